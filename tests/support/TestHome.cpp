@@ -1,0 +1,49 @@
+#include "support/TestHome.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/core/AppHome.h"
+
+namespace fs = std::filesystem;
+
+namespace tallyo::test {
+
+namespace {
+fs::path currentHome;
+}
+
+fs::path freshHome() {
+    removeHome();
+    std::string pattern = (fs::temp_directory_path() / "tallyo-test-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    if (!made) throw std::runtime_error("cannot make a test home");
+    currentHome = made;
+    setenv("TALLYO_HOME", made, 1);
+    core::AppHome::reset();
+    return currentHome;
+}
+
+void removeHome() {
+    if (currentHome.empty()) return;
+    std::error_code ec;
+    fs::remove_all(currentHome, ec);
+    currentHome.clear();
+}
+
+fs::path fixturePath(const std::string& relative) {
+    const char* dir = std::getenv("TALLYO_FIXTURES");
+    return fs::path(dir && *dir ? dir : TALLYO_SOURCE_DIR "/fixtures") / relative;
+}
+
+std::string readFixture(const std::string& relative) {
+    std::ifstream in(fixturePath(relative), std::ios::binary);
+    if (!in) throw std::runtime_error("missing fixture " + relative);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace tallyo::test

@@ -1,0 +1,26 @@
+// Every test process gets its own app home, so tests never see each other's users or files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "platform/core/AppHome.h"
+#include "support/TestHome.h"
+
+namespace {
+
+class HomeEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { tallyo::test::freshHome(); }
+    void TearDown() override { tallyo::test::removeHome(); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new HomeEnvironment);
+    return RUN_ALL_TESTS();
+}
