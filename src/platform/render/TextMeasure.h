@@ -1,0 +1,30 @@
+#pragma once
+// The one text measure for labels, buttons, text views and row heights. It lays text out with the
+// same Pango settings the renderer draws with, so a height computed here is the height drawn.
+#include <string>
+
+#include "platform/ui/Font.h"
+
+namespace render {
+
+struct TextOptions {
+    double maxWidth = 0;        // 0: no limit
+    int numberOfLines = 1;      // 0: unlimited
+    double lineSpacing = 0;     // extra points between lines
+    double kern = 0;            // extra points between characters
+    bool charWrap = false;      // wrap by character instead of by word
+};
+
+struct TextSize {
+    double width = 0;
+    double height = 0;
+};
+
+// Size in points of the laid-out text (unrounded). Width never exceeds a non-zero maxWidth; with
+// numberOfLines > 0 only the first lines count. Empty text measures 0 x 0.
+TextSize measureText(const std::string& text, const ui::Font& font, const TextOptions& options = {});
+
+// Height of one line of the font (what an empty field or a one-line label of that font takes).
+double lineHeight(const ui::Font& font);
+
+}  // namespace render
