@@ -1,0 +1,267 @@
+#include "platform/core/Plist.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <plist/plist.h>
+
+#include "platform/core/Files.h"
+
+namespace core {
+
+namespace {
+
+// Seconds between 1970-01-01 and the plist epoch, 2001-01-01 (UTC).
+constexpr double kPlistEpoch = 978307200.0;
+// Deeper nesting than this is refused: no stored file of the app comes near it, and the
+// recursive conversion must not run out of stack on hostile input.
+constexpr int kMaxDepth = 256;
+constexpr char kDateTag[] = "$date";
+constexpr char kNullTag[] = "$null";
+
+struct PlistFree {
+    void operator()(plist_t node) const { plist_free(node); }
+};
+using PlistHolder = std::unique_ptr<void, PlistFree>;
+
+bool toJson(plist_t node, Json& out, int depth) {
+    if (depth > kMaxDepth) return false;
+    switch (plist_get_node_type(node)) {
+    case PLIST_DICT: {
+        out = Json::object();
+        plist_dict_iter iter = nullptr;
+        plist_dict_new_iter(node, &iter);
+        if (!iter) return true;
+        bool ok = true;
+        for (;;) {
+            char* key = nullptr;
+            plist_t value = nullptr;
+            plist_dict_next_item(node, iter, &key, &value);
+            if (!value) {
+                free(key);
+                break;
+            }
+            Json item;
+            if (key && toJson(value, item, depth + 1)) {
+                out[key] = std::move(item);
+            } else if (key) {
+                ok = false;
+            }
+            free(key);
+            if (!ok) break;
+        }
+        free(iter);
+        if (!ok) return false;
+        if (out.size() == 1 && out.contains(kDateTag) && out[kDateTag].is_number()) return true;
+        if (out.size() == 1 && out.contains(kNullTag) && out[kNullTag].is_boolean()) out = nullptr;
+        return true;
+    }
+    case PLIST_ARRAY: {
+        out = Json::array();
+        uint32_t count = plist_array_get_size(node);
+        for (uint32_t i = 0; i < count; ++i) {
+            Json item;
+            if (!toJson(plist_array_get_item(node, i), item, depth + 1)) return false;
+            out.push_back(std::move(item));
+        }
+        return true;
+    }
+    case PLIST_STRING:
+    case PLIST_KEY: {
+        char* text = nullptr;
+        if (plist_get_node_type(node) == PLIST_KEY) plist_get_key_val(node, &text);
+        else plist_get_string_val(node, &text);
+        out = text ? std::string(text) : std::string();
+        free(text);
+        return true;
+    }
+    case PLIST_BOOLEAN: {
+        uint8_t value = 0;
+        plist_get_bool_val(node, &value);
+        out = value != 0;
+        return true;
+    }
+    case PLIST_UINT: {
+        uint64_t value = 0;
+        plist_get_uint_val(node, &value);
+        // Negative integers are kept as their two's complement.
+        out = static_cast<int64_t>(value);
+        return true;
+    }
+    case PLIST_UID: {
+        uint64_t value = 0;
+        plist_get_uid_val(node, &value);
+        out = value;
+        return true;
+    }
+    case PLIST_REAL: {
+        double value = 0;
+        plist_get_real_val(node, &value);
+        out = std::isfinite(value) ? value : 0.0;
+        return true;
+    }
+    case PLIST_DATA: {
+        char* bytes = nullptr;
+        uint64_t length = 0;
+        plist_get_data_val(node, &bytes, &length);
+        std::vector<uint8_t> data(bytes, bytes + (bytes ? length : 0));
+        free(bytes);
+        out = Json::binary(std::move(data));
+        return true;
+    }
+    case PLIST_DATE: {
+        int32_t sec = 0, usec = 0;
+        plist_get_date_val(node, &sec, &usec);
+        out = plistDate(kPlistEpoch + sec + usec / 1e6);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+plist_t fromJson(const Json& value, int depth) {
+    if (depth > kMaxDepth) return nullptr;
+    switch (value.type()) {
+    case Json::value_t::object: {
+        if (isPlistDate(value)) {
+            double micros = std::round((plistDateSeconds(value) - kPlistEpoch) * 1e6);
+            double limit = double(std::numeric_limits<int32_t>::max()) * 1e6;
+            micros = std::clamp(micros, -limit, limit);
+            auto total = static_cast<int64_t>(micros);
+            int64_t sec = total >= 0 ? total / 1000000 : -((-total + 999999) / 1000000);
+            return plist_new_date(static_cast<int32_t>(sec), static_cast<int32_t>(total - sec * 1000000));
+        }
+        plist_t dict = plist_new_dict();
+        for (const auto& [key, item] : value.items()) {
+            plist_t node = fromJson(item, depth + 1);
+            if (!node) {
+                plist_free(dict);
+                return nullptr;
+            }
+            plist_dict_set_item(dict, key.c_str(), node);
+        }
+        return dict;
+    }
+    case Json::value_t::array: {
+        plist_t array = plist_new_array();
+        for (const auto& item : value) {
+            plist_t node = fromJson(item, depth + 1);
+            if (!node) {
+                plist_free(array);
+                return nullptr;
+            }
+            plist_array_append_item(array, node);
+        }
+        return array;
+    }
+    case Json::value_t::string:
+        return plist_new_string(value.get_ref<const std::string&>().c_str());
+    case Json::value_t::boolean:
+        return plist_new_bool(value.get<bool>() ? 1 : 0);
+    case Json::value_t::number_integer:
+        return plist_new_uint(static_cast<uint64_t>(value.get<int64_t>()));
+    case Json::value_t::number_unsigned: {
+        uint64_t number = value.get<uint64_t>();
+        // Beyond the signed range the file could not tell it from a negative number.
+        if (number > uint64_t(std::numeric_limits<int64_t>::max())) return plist_new_real(double(number));
+        return plist_new_uint(number);
+    }
+    case Json::value_t::number_float: {
+        double number = value.get<double>();
+        return plist_new_real(std::isfinite(number) ? number : 0.0);
+    }
+    case Json::value_t::binary: {
+        const auto& bytes = value.get_binary();
+        return plist_new_data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+    default: {
+        plist_t dict = plist_new_dict();
+        plist_dict_set_item(dict, kNullTag, plist_new_bool(1));
+        return dict;
+    }
+    }
+}
+
+// Counts the deepest nesting of container elements in XML text without parsing it, so the
+// plist parser never recurses deeper than we allow.
+bool xmlNestingWithin(std::string_view text, int limit) {
+    int depth = 0;
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '<') continue;
+        std::string_view rest = text.substr(i + 1);
+        bool closing = !rest.empty() && rest[0] == '/';
+        if (closing) rest.remove_prefix(1);
+        bool container = rest.starts_with("dict") || rest.starts_with("array");
+        if (!container) continue;
+        size_t end = rest.find('>');
+        bool selfClosing = end != std::string_view::npos && end > 0 && rest[end - 1] == '/';
+        if (closing) --depth;
+        else if (!selfClosing && ++depth > limit) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Result<Json> parsePlist(std::string_view bytes) {
+    if (bytes.empty()) return fail("empty plist");
+    if (bytes.size() > std::numeric_limits<uint32_t>::max()) return fail("plist too large");
+    bool binary = plist_is_binary(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    if (!binary) {
+        if (bytes.find("<plist") == std::string_view::npos) return fail("not a plist");
+        if (!xmlNestingWithin(bytes, kMaxDepth)) return fail("plist nested too deeply");
+    }
+    plist_t root = nullptr;
+    if (binary) plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    else plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    if (!root) return fail("malformed plist");
+    PlistHolder holder(root);
+    Json out;
+    if (!toJson(root, out, 0)) return fail("unsupported or too deeply nested plist value");
+    return out;
+}
+
+std::string plistXml(const Json& value) {
+    PlistHolder root(fromJson(value, 0));
+    if (!root) root.reset(plist_new_dict());
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root.get(), &xml, &length);
+    std::string text(xml ? xml : "", xml ? length : 0);
+    if (xml) plist_to_xml_free(xml);
+    return text;
+}
+
+Result<Json> readPlist(const std::filesystem::path& path) {
+    auto bytes = readFile(path);
+    if (!bytes) return fail(bytes.error());
+    auto parsed = parsePlist(bytes.value());
+    if (!parsed) return fail(path.string() + ": " + parsed.error());
+    return parsed;
+}
+
+Result<void> writePlistAtomically(const std::filesystem::path& path, const Json& value) {
+    PlistHolder root(fromJson(value, 0));
+    if (!root) return fail("value nested too deeply for " + path.string());
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root.get(), &xml, &length);
+    if (!xml) return fail("cannot encode " + path.string());
+    std::string text(xml, length);
+    plist_to_xml_free(xml);
+    return writeFileAtomically(path, text);
+}
+
+Json plistDate(double secondsSince1970) { return Json{{kDateTag, secondsSince1970}}; }
+
+bool isPlistDate(const Json& value) {
+    return value.is_object() && value.size() == 1 && value.contains(kDateTag) && value[kDateTag].is_number();
+}
+
+double plistDateSeconds(const Json& value) { return isPlistDate(value) ? value[kDateTag].get<double>() : 0.0; }
+
+}  // namespace core

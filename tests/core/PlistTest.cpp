@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <plist/plist.h>
+#include <sys/stat.h>
+
+#include "platform/core/AppHome.h"
+#include "platform/core/Files.h"
+#include "platform/core/Plist.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Json bytes(std::initializer_list<uint8_t> list) { return Json::binary(std::vector<uint8_t>(list)); }
+
+unsigned modeOf(const fs::path& path) {
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return info.st_mode & 0777;
+}
+
+}  // namespace
+
+TEST(PlistTest, EveryKindSurvivesAWriteAndARead) {
+    struct Case {
+        const char* name;
+        Json value;
+    };
+    const Case cases[] = {
+        {"text with Chinese and markup", "选择公司 <&> \"q\""},
+        {"empty text", ""},
+        {"negative integer", -42},
+        {"large integer", int64_t(9007199254740993)},
+        {"real", 3.25},
+        {"booleans", Json::array({true, false})},
+        {"data", bytes({0, 1, 2, 0xff})},
+        {"empty data", Json::binary({})},
+        {"date", core::plistDate(1457773500)},
+        {"null inside a record", Json{{"c_name", nullptr}, {"c_id", 3}}},
+        {"nested", Json{{"list", Json::array({Json::object(), Json::array(), Json{{"a", Json::array({1, "b"})}}})}}},
+    };
+    fs::path file = core::AppHome::tmp() / "kinds.plist";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json root{{"value", c.value}};
+        ASSERT_TRUE(core::writePlistAtomically(file, root).ok());
+        auto read = core::readPlist(file);
+        ASSERT_TRUE(read.ok()) << read.error();
+        EXPECT_EQ(read.value(), root);
+    }
+}
+
+TEST(PlistTest, DatesAreStoredAsPlistDates) {
+    std::string xml = core::plistXml(Json{{"when", core::plistDate(978307200 + 86400)}});
+    EXPECT_NE(xml.find("<date>2001-01-02T00:00:00Z</date>"), std::string::npos) << xml;
+    EXPECT_TRUE(core::isPlistDate(core::plistDate(5)));
+    EXPECT_FALSE(core::isPlistDate(Json{{"$date", "x"}}));
+    EXPECT_DOUBLE_EQ(core::plistDateSeconds(Json{{"$date", 12.5}}), 12.5);
+}
+
+TEST(PlistTest, ReadsBinaryPlists) {
+    plist_t dict = plist_new_dict();
+    plist_dict_set_item(dict, "account", plist_new_string("13800138000"));
+    plist_dict_set_item(dict, "count", plist_new_uint(7));
+    char* bin = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(dict, &bin, &length);
+    std::string data(bin, length);
+    plist_to_bin_free(bin);
+    plist_free(dict);
+
+    auto parsed = core::parsePlist(data);
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    EXPECT_EQ(parsed.value(), (Json{{"account", "13800138000"}, {"count", 7}}));
+}
+
+TEST(PlistTest, MalformedInputGivesAnErrorNotACrash) {
+    std::string deep;
+    for (int i = 0; i < 20000; ++i) deep += "<array>";
+    const std::string cases[] = {
+        "",
+        "not a plist at all",
+        "{\"json\": true}",
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key>",
+        "<plist version=\"1.0\"><dict><key>a</key><string>b</string>",
+        "<plist version=\"1.0\">" + deep,
+        "bplist00",
+        "bplist00\xd1\x01\x02\x51\x61\x51\x62\x08\x0b\xff\xff\xff\xff\x00\x00\x00\x00\x00\x00\x01\x01",
+        std::string("bplist00") + std::string(64, '\xff'),
+    };
+    for (const auto& text : cases) {
+        SCOPED_TRACE(text.substr(0, 60));
+        EXPECT_FALSE(core::parsePlist(text).ok());
+    }
+}
+
+TEST(PlistTest, WritesReplaceTheFileAtomicallyAndOwnerOnly) {
+    fs::path folder = core::AppHome::documents() / "u1";
+    fs::path file = folder / "message.plist";
+    ASSERT_TRUE(core::writePlistAtomically(file, Json::array({"first"})).ok());
+    ASSERT_TRUE(core::writePlistAtomically(file, Json::array({"second"})).ok());
+    EXPECT_EQ(core::readPlist(file).value(), Json::array({"second"}));
+    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(modeOf(folder), 0700u);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++entries;
+    EXPECT_EQ(entries, 1) << "no temporary file is left behind";
+}
+
+TEST(PlistTest, MissingFileAndUnwritablePlaceAreErrors) {
+    EXPECT_FALSE(core::readPlist(core::AppHome::tmp() / "absent.plist").ok());
+    fs::path blocker = core::AppHome::tmp() / "blocker";
+    std::ofstream(blocker) << "x";
+    EXPECT_FALSE(core::writePlistAtomically(blocker / "inside.plist", Json::object()).ok());
+}
+
+TEST(PlistTest, MoveAsideKeepsTheBytesUnderANewName) {
+    fs::path file = core::AppHome::tmp() / "broken.plist";
+    std::ofstream(file) << "broken";
+    fs::path aside = core::moveAside(file);
+    ASSERT_FALSE(aside.empty());
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_NE(aside.filename().string().find("broken.plist.corrupt-"), std::string::npos);
+    EXPECT_EQ(core::readFile(aside).value(), "broken");
+}
