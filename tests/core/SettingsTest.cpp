@@ -67,7 +67,7 @@ TEST_F(ScratchBundle, AHomeFileThatIsNotAnObjectLeavesTheDefaults) {
 
 TEST_F(ScratchBundle, TypedReadersAndUnknownKeys) {
     write(root_ / "settings" / "x.json",
-          R"({"s": "text", "n": 8765, "t": "42", "b": true, "f": "false", "o": {"hosts": ["a"]}, "z": null})");
+          R"({"s": "value", "n": 8765, "t": "42", "b": true, "f": "false", "o": {"hosts": ["a"]}, "z": null})");
     Settings& settings = Settings::shared();
     settings.reload();
     struct Case {
@@ -78,7 +78,7 @@ TEST_F(ScratchBundle, TypedReadersAndUnknownKeys) {
         bool present;
     };
     const Case cases[] = {
-        {"s", "text", 0, false, true},
+        {"s", "value", 0, false, true},
         {"n", "8765", 8765, true, true},
         {"t", "42", 42, true, true},
         {"b", "1", 1, true, true},
