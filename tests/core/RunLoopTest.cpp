@@ -3,6 +3,7 @@
 #include <atomic>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Dispatch.h"
@@ -74,6 +75,16 @@ TEST(RunLoopTest, WorkFromThePoolComesBackOnTheMainThread) {
     });
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return backOnMain; }, 5));
     EXPECT_TRUE(offMain);
+}
+
+TEST(RunLoopTest, AWorkerThatAsksFirstDoesNotBecomeTheMainThread) {
+    bool workerSaysMain = true;
+    std::thread([&] { workerSaysMain = dispatch::isMainThread(); }).join();
+    EXPECT_FALSE(workerSaysMain);
+    EXPECT_TRUE(dispatch::isMainThread());
+    bool ran = false;
+    dispatch::main([&] { ran = dispatch::isMainThread(); });
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return ran; }, 5));
 }
 
 TEST(RunLoopTest, RealTimersFireOnTheRealClock) {

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace core {
 
@@ -67,7 +69,6 @@ struct Shared {
     std::deque<std::function<void()>> tasks;
     std::vector<std::shared_ptr<Timer>> timers;
     uint64_t sequence = 0;
-    std::thread::id mainThread;
     GMainContext* context = nullptr;
     GSource* source = nullptr;
     std::atomic<bool> stopped{false};
@@ -97,7 +98,6 @@ std::optional<double> nextFireDate(Shared& s) {
 
 RunLoop::RunLoop() : clock_(std::make_unique<RealClock>()) {
     auto& s = shared();
-    s.mainThread = std::this_thread::get_id();
     s.context = g_main_context_default();
     static GSourceFuncs funcs = {
         // prepare: ready when tasks wait or a timer is due; otherwise sleep until the next timer
@@ -282,7 +282,9 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double timeoutSeconds)
     return true;
 }
 
-bool RunLoop::isMainThread() const { return std::this_thread::get_id() == shared().mainThread; }
+// The process's first thread, whichever thread made the loop: a worker that asks first must
+// not become the main thread.
+bool RunLoop::isMainThread() const { return syscall(SYS_gettid) == getpid(); }
 
 uint64_t RunLoop::activityCount() const { return shared().activity.load(); }
 

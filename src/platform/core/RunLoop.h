@@ -63,7 +63,7 @@ private:
 
 class RunLoop {
 public:
-    // The loop of the main thread (the first thread that asks for it).
+    // The loop of the process's main thread (whichever thread asks for it first).
     static RunLoop& main();
 
     const Clock& clock() const { return *clock_; }
