@@ -1,7 +1,5 @@
 #include "foundation/DeviceFacts.h"
 
-#include <sys/utsname.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -10,26 +8,13 @@
 #include <utility>
 
 #include "platform/core/AppHome.h"
+#include "platform/core/Device.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/ValueReading.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The integer at the start of a text, as a server-side "intValue" reads it: leading spaces, a
-// sign, then digits; 0 when there are none. Clamped instead of overflowing.
-int64_t leadingInteger(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    int64_t value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-        if (value > (INT64_MAX - 9) / 10) return negative ? INT64_MIN : INT64_MAX;
-        value = value * 10 + (text[i] - '0');
-    }
-    return negative ? -value : value;
-}
 
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -52,11 +37,7 @@ std::string deviceStringForMachine(const std::string& machine) {
     return machine;
 }
 
-std::string deviceString() {
-    struct utsname info {};
-    if (uname(&info) != 0) return deviceStringForMachine("");
-    return deviceStringForMachine(info.machine);
-}
+std::string deviceString() { return deviceStringForMachine(core::Device::machine()); }
 
 int32_t deviceTypeForModel(const std::string& model) {
     std::string name = lower(model);
@@ -67,6 +48,8 @@ int32_t deviceTypeForModel(const std::string& model) {
     if (name.find("simulator") != std::string::npos) kind += 1;
     return kind;
 }
+
+int32_t DeviceType() { return deviceTypeForModel(core::Device::model()); }
 
 std::vector<std::string> getLoadingAdList() {
     std::vector<std::string> names;
@@ -92,8 +75,8 @@ std::optional<std::string> getTheAdImageToShow() {
     for (const std::string& name : getLoadingAdList()) {
         std::string stem = name.substr(0, name.find('.'));
         size_t dash = stem.find('-');
-        int64_t start = leadingInteger(stem.substr(0, dash));
-        int64_t end = dash == std::string::npos ? 0 : leadingInteger(stem.substr(dash + 1));
+        int64_t start = core::leadingInteger(stem.substr(0, dash));
+        int64_t end = dash == std::string::npos ? 0 : core::leadingInteger(stem.substr(dash + 1));
         if (start <= now && now < end) {
             chosen = name;
         } else {

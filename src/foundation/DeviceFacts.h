@@ -8,12 +8,14 @@
 // The device's model name for the kernel's machine identifier: a fixed table of early models,
 // "Simulator" for i386/x86_64, else the identifier itself.
 std::string deviceStringForMachine(const std::string& machine);
-// deviceStringForMachine() of this machine.
+// deviceStringForMachine() of this device's machine identifier (setting "device.model").
 std::string deviceString();
 
 // Device kind from a model name, case-insensitive: 4096 iPhone, 8192 iPad, 12288 iPod, else 0;
 // plus 1 when the name holds "simulator".
 int32_t deviceTypeForModel(const std::string& model);
+// deviceTypeForModel() of this device's model.
+int32_t DeviceType();
 
 // Launch-advertisement pictures are "START-END.jpg" files (Unix seconds) in tmp/, written by the
 // home screen. The relative path of every ".jpg" file under tmp/, sub-folders included, in a

@@ -1,0 +1,81 @@
+#include "foundation/Contacts.h"
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/InputChecks.h"
+#include "platform/core/AppHome.h"
+#include "platform/core/Files.h"
+#include "platform/services/AddressBook.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Pictures are handed on as files in the caches, named by their content, so image views load
+// them like any other local picture.
+std::string photoPath(const std::string& bytes) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%016zx", std::hash<std::string>{}(bytes));
+    fs::path path = core::AppHome::caches() / "ContactPhotos" / name;
+    std::error_code error;
+    if (!fs::exists(path, error)) {
+        core::makeOwnerOnlyDirectories(path.parent_path());
+        if (!core::writeFileAtomically(path, bytes).ok()) return "";
+    }
+    return path.string();
+}
+
+}  // namespace
+
+bool isCanVisitAddressBook() {
+    bool granted = false;
+    services::AddressBook::shared().requestAccess([&](bool answer) { granted = answer; });
+    return granted;
+}
+
+Json getPersonItemByPhone(const std::string& phone) {
+    Json item = Json::object();
+    if (!isCanVisitAddressBook()) return item;
+    for (const services::Contact& contact : services::AddressBook::shared().contacts()) {
+        for (std::string number : contact.phones) {
+            std::erase(number, '-');
+            if (number != phone) continue;
+            item["phone"] = phone;
+            if (!contact.photo.empty()) item["avatar"] = photoPath(contact.photo);
+        }
+    }
+    return item;
+}
+
+Json getPersonItem() {
+    Json items = Json::array();
+    isCanVisitAddressBook();
+    for (const services::Contact& contact : services::AddressBook::shared().contacts()) {
+        Json phones = Json::array();
+        for (const std::string& number : contact.phones) {
+            std::string digits;
+            for (char c : number)
+                if (c >= '0' && c <= '9') digits += c;
+            if (digits.size() < 11) continue;
+            digits = digits.substr(digits.size() - 11);
+            if (checkPhone(digits)) phones.push_back(digits);
+        }
+        if (phones.empty()) continue;
+        std::string name = contact.lastName + contact.firstName;
+        if (name.empty()) name = contact.organization;
+        if (name.empty()) name = phones[0].get<std::string>();
+        Json item;
+        item["avatar"] = contact.photo.empty() ? std::string() : photoPath(contact.photo);
+        item["name"] = name;
+        item["phone"] = std::move(phones);
+        item["static"] = 0;
+        items.push_back(std::move(item));
+    }
+    return items;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Contacts of the phone's address book as the customer and team screens use them.
+#include <string>
+
+#include "platform/core/Json.h"
+
+// Whether the address book may be read; the answer comes at once.
+bool isCanVisitAddressBook();
+// {"phone": phone, "avatar": picture path} of the (last) contact that has `phone` once its "-"
+// are removed; "avatar" only when that contact has a picture. {} without access or match.
+Json getPersonItemByPhone(const std::string& phone);
+// Every contact with at least one valid mobile number, in address-book order:
+// {"name", "phone": [11-digit numbers], "avatar": picture path or "", "static": 0}.
+// A number keeps its last 11 digits when it has at least 11 and they pass checkPhone().
+Json getPersonItem();

@@ -1,0 +1,203 @@
+#include "platform/services/AddressBook.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "platform/core/AppHome.h"
+
+namespace services {
+
+namespace {
+
+std::string upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+// Content lines with folding undone: a line that starts with a space or tab continues the one
+// before it; a quoted-printable value that ends in "=" continues on the next line.
+std::vector<std::string> unfold(std::string_view text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string line(text.substr(start, end - start));
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        bool continuation = !line.empty() && (line[0] == ' ' || line[0] == '\t');
+        if (continuation && !lines.empty()) {
+            lines.back() += line.substr(1);
+        } else if (!lines.empty() && !lines.back().empty() && lines.back().back() == '=' &&
+                   upper(lines.back()).find("QUOTED-PRINTABLE") != std::string::npos) {
+            lines.back().pop_back();
+            lines.back() += line;
+        } else if (!line.empty()) {
+            lines.push_back(std::move(line));
+        }
+        if (end == text.size()) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string decodeQuotedPrintable(const std::string& value) {
+    std::string out;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '=' && i + 2 < value.size() && hexValue(value[i + 1]) >= 0 && hexValue(value[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(value[i + 1]) * 16 + hexValue(value[i + 2]));
+            i += 2;
+        } else {
+            out += value[i];
+        }
+    }
+    return out;
+}
+
+std::string decodeBase64(const std::string& value) {
+    std::string compact;
+    for (char c : value)
+        if (!std::isspace(static_cast<unsigned char>(c))) compact += c;
+    gsize length = 0;
+    guchar* bytes = g_base64_decode(compact.c_str(), &length);
+    std::string out(reinterpret_cast<const char*>(bytes), length);
+    g_free(bytes);
+    return out;
+}
+
+// Splits a structured value at unescaped ";" and undoes the escapes of each component.
+std::vector<std::string> components(const std::string& value) {
+    std::vector<std::string> parts(1);
+    for (size_t i = 0; i < value.size(); ++i) {
+        char c = value[i];
+        if (c == '\\' && i + 1 < value.size()) {
+            char next = value[++i];
+            parts.back() += (next == 'n' || next == 'N') ? '\n' : next;
+        } else if (c == ';') {
+            parts.emplace_back();
+        } else {
+            parts.back() += c;
+        }
+    }
+    return parts;
+}
+
+struct Property {
+    std::string name;                 // upper case, group removed
+    std::vector<std::string> params;  // upper case, as written ("TYPE=CELL", "ENCODING=B", "BASE64")
+    std::string value;
+    bool base64 = false;  // the value was base64 and is decoded
+};
+
+Property parseLine(const std::string& line) {
+    Property property;
+    size_t colon = std::string::npos;
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') quoted = !quoted;
+        else if (line[i] == ':' && !quoted) {
+            colon = i;
+            break;
+        }
+    }
+    if (colon == std::string::npos) return property;
+    std::string head = line.substr(0, colon);
+    property.value = line.substr(colon + 1);
+    std::stringstream pieces(head);
+    std::string piece;
+    bool first = true;
+    while (std::getline(pieces, piece, ';')) {
+        if (first) {
+            size_t dot = piece.rfind('.');
+            property.name = upper(dot == std::string::npos ? piece : piece.substr(dot + 1));
+            first = false;
+        } else {
+            property.params.push_back(upper(piece));
+        }
+    }
+    bool qp = false, b64 = false;
+    for (const std::string& p : property.params) {
+        qp = qp || p == "ENCODING=QUOTED-PRINTABLE" || p == "QUOTED-PRINTABLE";
+        b64 = b64 || p == "ENCODING=B" || p == "ENCODING=BASE64" || p == "BASE64";
+    }
+    if (qp) property.value = decodeQuotedPrintable(property.value);
+    if (b64) property.value = decodeBase64(property.value);
+    property.base64 = b64;
+    return property;
+}
+
+}  // namespace
+
+std::vector<Contact> parseVCards(std::string_view text) {
+    std::vector<Contact> contacts;
+    bool inside = false;
+    Contact current;
+    for (const std::string& line : unfold(text)) {
+        Property property = parseLine(line);
+        if (property.name == "BEGIN" && upper(property.value) == "VCARD") {
+            inside = true;
+            current = Contact{};
+        } else if (property.name == "END" && upper(property.value) == "VCARD") {
+            if (inside) contacts.push_back(std::move(current));
+            inside = false;
+        } else if (!inside) {
+            continue;
+        } else if (property.name == "N") {
+            std::vector<std::string> parts = components(property.value);
+            current.lastName = parts[0];
+            if (parts.size() > 1) current.firstName = parts[1];
+        } else if (property.name == "ORG") {
+            current.organization = components(property.value)[0];
+        } else if (property.name == "TEL") {
+            std::string number = property.value;
+            if (upper(number.substr(0, 4)) == "TEL:") number = number.substr(4);
+            current.phones.push_back(number);
+        } else if (property.name == "PHOTO") {
+            const std::string& value = property.value;
+            size_t comma = value.find(',');
+            if (upper(value.substr(0, 5)) == "DATA:" && comma != std::string::npos &&
+                upper(value.substr(0, comma)).find(";BASE64") != std::string::npos) {
+                current.photo = decodeBase64(value.substr(comma + 1));
+            } else if (property.base64) {
+                current.photo = value;
+            }
+        }
+    }
+    return contacts;
+}
+
+AddressBook& AddressBook::shared() {
+    static AddressBook book;
+    return book;
+}
+
+std::filesystem::path AddressBook::path() { return core::AppHome::root() / "Contacts.vcf"; }
+
+bool AddressBook::isAccessGranted() const { return granted_; }
+
+void AddressBook::setAccessGranted(bool granted) { granted_ = granted; }
+
+void AddressBook::requestAccess(const std::function<void(bool granted)>& completion) const {
+    if (completion) completion(granted_);
+}
+
+std::vector<Contact> AddressBook::contacts() const {
+    if (!granted_) return {};
+    std::ifstream file(path(), std::ios::binary);
+    if (!file) return {};
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return parseVCards(text);
+}
+
+}  // namespace services

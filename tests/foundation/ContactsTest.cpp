@@ -1,0 +1,51 @@
+// Contact records for the customer and team imports.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/Contacts.h"
+#include "platform/core/Files.h"
+#include "platform/services/AddressBook.h"
+
+namespace {
+
+void writeBook(const std::string& text) { std::ofstream(services::AddressBook::path()) << text; }
+
+}  // namespace
+
+TEST(Contacts, KeepsPeopleWithMobileNumbersOnly) {
+    writeBook(
+        "BEGIN:VCARD\nN:张;三;;;\nTEL:010-12345678\nTEL:+86 138-1234-5678\nEND:VCARD\n"  // landline dropped
+        "BEGIN:VCARD\nN:Landline;Only;;;\nTEL:010-12345678\nEND:VCARD\n"                 // left out
+        "BEGIN:VCARD\nORG:保险公司\nTEL:8613912345678\nTEL:15412345678\nEND:VCARD\n"      // 154 refused
+        "BEGIN:VCARD\nTEL:137 0000 1111\nPHOTO;ENCODING=b:/9j/\nEND:VCARD\n"              // named by number
+        "BEGIN:VCARD\nN:;Amy;;;\nTEL:1381234567\nEND:VCARD\n");                             // 10 digits
+    Json items = getPersonItem();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0]["name"], "张三");
+    EXPECT_EQ(items[0]["phone"], Json::parse(R"(["13812345678"])"));
+    EXPECT_EQ(items[0]["avatar"], "");
+    EXPECT_EQ(items[0]["static"], 0);
+    EXPECT_EQ(items[1]["name"], "保险公司");
+    EXPECT_EQ(items[1]["phone"], Json::parse(R"(["13912345678"])"));
+    EXPECT_EQ(items[2]["name"], "13700001111");
+    auto photo = core::readFile(items[2]["avatar"].get<std::string>());
+    ASSERT_TRUE(photo.ok());
+    EXPECT_EQ(photo.value(), "\xff\xd8\xff");
+}
+
+TEST(Contacts, FindsTheLastContactWithANumber) {
+    writeBook("BEGIN:VCARD\nN:A;;;;\nTEL:138-1234-5678\nEND:VCARD\n"
+              "BEGIN:VCARD\nN:B;;;;\nTEL:13812345678\nPHOTO;ENCODING=b:iVBO\nEND:VCARD\n");
+    Json item = getPersonItemByPhone("13812345678");
+    EXPECT_EQ(item["phone"], "13812345678");
+    EXPECT_TRUE(item.contains("avatar"));
+    EXPECT_EQ(getPersonItemByPhone("13800000000"), Json::object());
+
+    services::AddressBook::shared().setAccessGranted(false);
+    EXPECT_FALSE(isCanVisitAddressBook());
+    EXPECT_EQ(getPersonItemByPhone("13812345678"), Json::object());
+    EXPECT_EQ(getPersonItem(), Json::array());
+}

@@ -1,0 +1,63 @@
+// Contacts read from the vCard file of the app home, and the permission answer.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/services/AddressBook.h"
+
+using services::AddressBook;
+using services::Contact;
+using services::parseVCards;
+
+TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
+    struct Case {
+        const char* label;
+        std::string text;
+        std::vector<Contact> contacts;
+    } cases[] = {
+        {"3.0 with folding and escapes",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nN:张;三;;;\r\nFN:张三\r\nORG:Acme\\, Inc;Sales\r\n"
+         "TEL;TYPE=CELL:+86 138-1234-\r\n 5678\r\nitem1.TEL:010-12345678\r\nEND:VCARD\r\n",
+         {{"张", "三", "Acme, Inc", {"+86 138-1234-5678", "010-12345678"}, ""}}},
+        {"2.1 quoted-printable with a soft break",
+         "BEGIN:VCARD\nVERSION:2.1\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E6=9D=8E;=E5=9B=\n=9B;;;\n"
+         "TEL;CELL:13912345678\nEND:VCARD\n",
+         {{"李", "四", "", {"13912345678"}, ""}}},
+        {"4.0 tel and data addresses",
+         "BEGIN:VCARD\nVERSION:4.0\nN:Smith;Amy;;;\nTEL;VALUE=uri;TYPE=cell:tel:+86-137-0000-1111\n"
+         "PHOTO:data:image/png;base64,iVBO\n R0g=\nEND:VCARD\n",
+         {{"Smith", "Amy", "", {"+86-137-0000-1111"}, "\x89PNGH"}}},
+        {"base64 photo by parameter, remote photo ignored, two cards",
+         "BEGIN:VCARD\nN:A;;;;\nPHOTO;ENCODING=b;TYPE=JPEG:/9j/\nEND:VCARD\n"
+         "BEGIN:VCARD\nORG:Shop\nPHOTO;VALUE=uri:http://example.com/a.jpg\nEND:VCARD\n",
+         {{"A", "", "", {}, "\xff\xd8\xff"}, {"", "", "Shop", {}, ""}}},
+        {"lines outside a card and an unterminated card",
+         "N:Nobody;;;;\nBEGIN:VCARD\nN:Lost;;;;\n", {}},
+        {"nothing readable", std::string("\0\xff:garbage\n;;;\n", 14), {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Contact> parsed = parseVCards(c.text);
+        ASSERT_EQ(parsed.size(), c.contacts.size()) << c.label;
+        for (size_t i = 0; i < parsed.size(); ++i) {
+            EXPECT_EQ(parsed[i].lastName, c.contacts[i].lastName) << c.label;
+            EXPECT_EQ(parsed[i].firstName, c.contacts[i].firstName) << c.label;
+            EXPECT_EQ(parsed[i].organization, c.contacts[i].organization) << c.label;
+            EXPECT_EQ(parsed[i].phones, c.contacts[i].phones) << c.label;
+            EXPECT_EQ(parsed[i].photo, c.contacts[i].photo) << c.label;
+        }
+    }
+}
+
+TEST(AddressBook, AnswersAtOnceAndReadsNothingWithoutAccess) {
+    std::ofstream(AddressBook::path()) << "BEGIN:VCARD\nN:Wang;Wu;;;\nTEL:13812345678\nEND:VCARD\n";
+    AddressBook& book = AddressBook::shared();
+    std::optional<bool> answer;
+    book.requestAccess([&](bool granted) { answer = granted; });
+    EXPECT_EQ(answer, true);
+    EXPECT_EQ(book.contacts().size(), 1u);
+
+    book.setAccessGranted(false);
+    book.requestAccess([&](bool granted) { answer = granted; });
+    EXPECT_EQ(answer, false);
+    EXPECT_TRUE(book.contacts().empty());
+}
