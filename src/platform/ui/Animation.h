@@ -1,0 +1,30 @@
+#pragma once
+// View animations on the run loop's clock. The final values are set at once (what a test or a
+// screenshot sees is the end state); the completion runs once the clock passed the duration.
+#include <cstddef>
+#include <functional>
+
+namespace ui {
+
+// Durations the controllers use for their own transitions.
+inline constexpr double kNavigationTransitionDuration = 0.35;
+inline constexpr double kModalTransitionDuration = 0.5;
+
+using AnimationCompletion = std::function<void(bool finished)>;
+
+// Runs `changes` now and `completion(true)` after `delay + duration` seconds; a zero total runs
+// the completion on the next turn of the run loop, never inside this call.
+void animate(double duration, std::function<void()> changes, AnimationCompletion completion = {});
+void animate(double duration, double delay, std::function<void()> changes, AnimationCompletion completion);
+
+// A controller transition: `finish` runs after `duration` seconds when animated, else at once.
+// A new transition first finishes the ones still under way, so they never interleave.
+void runTransition(bool animated, double duration, std::function<void()> finish);
+void finishPendingTransitions();
+
+// Animations and transitions whose completion has not run yet.
+size_t pendingAnimations();
+// Runs every pending completion now, in the order they were started.
+void finishPendingAnimations();
+
+}  // namespace ui

@@ -1,0 +1,43 @@
+#pragma once
+// The chain touches travel along when a view does not handle them: view, its controller
+// (when it is the controller's root view), superview, ..., window, application.
+#include "platform/ui/Geometry.h"
+
+namespace ui {
+
+class View;
+
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
+
+// One finger on the screen. Tests and the desktop window make them through Window::sendTouch.
+struct Touch {
+    TouchPhase phase = TouchPhase::Began;
+    Point locationInWindow;
+    Point startInWindow;  // where the finger went down
+    int tapCount = 1;
+    double timestamp = 0;   // run-loop clock seconds
+    View* view = nullptr;   // the view hit when the finger went down
+
+    // The location in `view`'s coordinates (window coordinates when null).
+    Point locationIn(const View* view) const;
+};
+
+class Responder {
+public:
+    virtual ~Responder() = default;
+
+    virtual Responder* nextResponder() const { return nullptr; }
+
+    // Defaults pass the touch on to the next responder.
+    virtual void touchesBegan(const Touch& touch);
+    virtual void touchesMoved(const Touch& touch);
+    virtual void touchesEnded(const Touch& touch);
+    virtual void touchesCancelled(const Touch& touch);
+
+    virtual bool canBecomeFirstResponder() const { return false; }
+    virtual bool becomeFirstResponder() { return false; }
+    virtual bool resignFirstResponder() { return true; }
+    virtual bool isFirstResponder() const { return false; }
+};
+
+}  // namespace ui

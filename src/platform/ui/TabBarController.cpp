@@ -1,0 +1,167 @@
+#include "platform/ui/TabBarController.h"
+
+#include <algorithm>
+
+#include "platform/ui/Animation.h"
+#include "platform/ui/NavigationController.h"
+
+namespace ui {
+
+// --- Bar
+
+TabBar::TabBar() : View(Rect{0, 667 - kHeight, 375, kHeight}) {
+    setBackgroundColor(Color::rgb(0xf7f7f7));
+    setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
+}
+
+void TabBar::showItems(const std::vector<const TabBarItem*>& items, int64_t selected) {
+    items_ = items;
+    selected_ = selected;
+    if (itemViews_.size() != items.size()) {
+        for (auto& v : itemViews_) v->removeFromSuperview();
+        itemViews_.clear();
+        for (size_t i = 0; i < items.size(); ++i) {
+            auto item = make<View>();
+            item->setTag(int64_t(i));
+            addSubview(item);
+            itemViews_.push_back(item);
+        }
+    }
+    setNeedsLayout();
+    layoutIfNeeded();
+    setNeedsDisplay();
+}
+
+void TabBar::layoutSubviews() {
+    if (itemViews_.empty()) return;
+    double width = bounds().width / double(itemViews_.size());
+    for (size_t i = 0; i < itemViews_.size(); ++i) itemViews_[i]->setFrame({width * double(i), 0, width, kHeight});
+}
+
+// --- Controller
+
+TabBarController::TabBarController() = default;
+
+TabBar& TabBarController::tabBar() {
+    if (!bar_) {
+        bar_ = make<TabBar>();
+        bar_->onSelect = [weak = weak_from_this()](int64_t index) {
+            if (auto self = std::static_pointer_cast<TabBarController>(weak.lock())) self->userSelectedIndex(index);
+        };
+    }
+    return *bar_;
+}
+
+void TabBarController::loadView() {
+    ViewController::loadView();
+    tabBar();
+    Rect b = view()->bounds();
+    bar_->setFrame({0, b.height - TabBar::kHeight, b.width, TabBar::kHeight});
+    view()->addSubview(bar_);
+    if (selected_ >= 0) show(selected_, false);
+    tabItemsNeedUpdate();
+}
+
+std::vector<ViewControllerPtr> TabBarController::childrenForAppearance() const {
+    if (selected_ < 0 || selected_ >= int64_t(controllers_.size())) return {};
+    return {controllers_[size_t(selected_)]};
+}
+
+void TabBarController::setViewControllers(const std::vector<ViewControllerPtr>& controllers) {
+    finishPendingTransitions();
+    bool visible = appearance() == Appearance::Appeared;
+    auto old = selectedViewController();
+    if (visible && old) old->beginAppearanceTransition(false, false);
+    for (auto& vc : controllers_) {
+        if (vc->isViewLoaded() && isViewLoaded() && vc->view()->superview() == view()) vc->view()->removeFromSuperview();
+        vc->willMoveToParentViewController(nullptr);
+        vc->removeFromParentViewController();
+    }
+    if (visible && old) old->endAppearanceTransition();
+    controllers_.clear();
+    for (auto& vc : controllers) {
+        if (!vc || vc.get() == this || std::find(controllers_.begin(), controllers_.end(), vc) != controllers_.end())
+            continue;
+        if (vc->parentViewController() || vc->presentingViewController()) continue;
+        addChildViewController(vc);
+        vc->didMoveToParentViewController(this);
+        controllers_.push_back(vc);
+    }
+    selected_ = controllers_.empty() ? -1 : 0;
+    if (selected_ >= 0 && isViewLoaded()) {
+        if (visible) controllers_[0]->beginAppearanceTransition(true, false);
+        show(0, false);
+        if (visible) controllers_[0]->endAppearanceTransition();
+    }
+    tabItemsNeedUpdate();
+}
+
+ViewControllerPtr TabBarController::selectedViewController() const {
+    if (selected_ < 0 || selected_ >= int64_t(controllers_.size())) return nullptr;
+    return controllers_[size_t(selected_)];
+}
+
+void TabBarController::setSelectedViewController(const ViewControllerPtr& controller) {
+    auto it = std::find(controllers_.begin(), controllers_.end(), controller);
+    if (it != controllers_.end()) setSelectedIndex(int64_t(it - controllers_.begin()));
+}
+
+void TabBarController::setSelectedIndex(int64_t index) {
+    if (index < 0 || index >= int64_t(controllers_.size()) || index == selected_) return;
+    finishPendingTransitions();
+    auto old = selectedViewController();
+    auto next = controllers_[size_t(index)];
+    if (isViewLoaded()) next->view();
+    bool visible = appearance() == Appearance::Appeared;
+    if (visible) {
+        if (old) old->beginAppearanceTransition(false, false);
+        next->beginAppearanceTransition(true, false);
+    }
+    if (old && old->isViewLoaded() && isViewLoaded() && old->view()->superview() == view())
+        old->view()->removeFromSuperview();
+    selected_ = index;
+    if (isViewLoaded()) show(index, false);
+    if (visible) {
+        if (old) old->endAppearanceTransition();
+        next->endAppearanceTransition();
+    }
+    tabItemsNeedUpdate();
+}
+
+void TabBarController::userSelectedIndex(int64_t index) {
+    if (index < 0 || index >= int64_t(controllers_.size())) return;
+    auto vc = controllers_[size_t(index)];
+    auto d = delegate.lock();
+    if (d && !d->shouldSelectViewController(*this, vc)) return;
+    if (index == selected_) {
+        // Tapping the selected tab takes its navigation stack back to the root, as on the phone.
+        if (auto nav = std::dynamic_pointer_cast<NavigationController>(vc)) nav->popToRootViewController(true);
+    } else {
+        setSelectedIndex(index);
+    }
+    if (d) d->didSelectViewController(*this, vc);
+}
+
+void TabBarController::show(int64_t index, bool) {
+    auto vc = controllers_[size_t(index)];
+    ViewPtr content = vc->view();
+    content->setFrame(view()->bounds());
+    content->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    view()->insertSubviewBelow(content, bar_);
+    updateTabBarVisibility();
+}
+
+void TabBarController::updateTabBarVisibility() {
+    if (!bar_) return;
+    auto nav = std::dynamic_pointer_cast<NavigationController>(selectedViewController());
+    bar_->setHidden(nav && nav->hidesBottomBar());
+}
+
+void TabBarController::tabItemsNeedUpdate() {
+    if (!bar_) return;
+    std::vector<const TabBarItem*> items;
+    for (auto& vc : controllers_) items.push_back(&vc->tabBarItem());
+    bar_->showItems(items, selected_);
+}
+
+}  // namespace ui

@@ -1,0 +1,69 @@
+#pragma once
+// The screen's window: shows the root controller's view and, above it, the views of the
+// presented controllers; routes touches; tracks the first responder.
+#include <memory>
+#include <vector>
+
+#include "platform/ui/View.h"
+
+namespace ui {
+
+class ViewController;
+using ViewControllerPtr = std::shared_ptr<ViewController>;
+
+class Window : public View {
+public:
+    static constexpr Size kDefaultSize{375, 667};
+
+    Window();
+    explicit Window(const Rect& frame);
+    ~Window() override;
+    const char* className() const override { return "UIWindow"; }
+
+    ViewControllerPtr rootViewController() const { return root_; }
+    // Swapping the root shows the new one (appear calls for both when the window is visible);
+    // controllers the old root presented leave with it.
+    void setRootViewController(const ViewControllerPtr& controller);
+    void makeKeyAndVisible();
+    bool isKeyWindow() const;
+    bool isVisible() const { return visible_; }
+
+    // The controller in front: the last one presented in the root's chain (or the root).
+    ViewControllerPtr frontController() const;
+
+    // Delivers one touch at a window point: recognisers of the touched view and its ancestors,
+    // then the view (touchesCancelled instead when a recogniser took the touch).
+    void sendTouch(TouchPhase phase, Point locationInWindow, int tapCount = 1);
+    // A whole tap at a window point (down, then up).
+    void tap(Point locationInWindow, int tapCount = 1);
+
+    // First responder (text fields and views that accept typing).
+    View* firstResponder() const { return firstResponder_.lock().get(); }
+    // Asks the current one to resign, then makes `view` first responder; false when refused.
+    bool makeFirstResponder(View* view);
+    // Clears the first responder without asking it.
+    void clearFirstResponder();
+
+    // --- Used by presentations: the stack of full-screen content views above the root's.
+    void pushPresentationView(const ViewPtr& view);
+    void removePresentationView(const ViewPtr& view);
+    // Takes a covered view out of the window, and puts it back below `above` later.
+    void hideCoveredView(const ViewPtr& view);
+    void restoreCoveredView(const ViewPtr& view, const ViewPtr& above);
+
+protected:
+    void boundsSizeDidChange(Size oldSize) override;
+
+private:
+    ViewControllerPtr root_;
+    bool visible_ = false;
+    std::weak_ptr<View> firstResponder_;
+    bool switchingResponder_ = false;  // the keyboard stays up while one field hands over to another
+    // Touch being tracked.
+    struct Tracking;
+    std::unique_ptr<Tracking> tracking_;
+};
+
+using WindowPtr = std::shared_ptr<Window>;
+
+}  // namespace ui
