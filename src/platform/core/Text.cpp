@@ -1,0 +1,196 @@
+#include "platform/core/Text.h"
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unicode/calendar.h>
+#include <unicode/gregocal.h>
+#include <unicode/locid.h>
+#include <unicode/regex.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+#include <unicode/utf16.h>
+
+#include "platform/core/Device.h"
+
+namespace core {
+
+namespace {
+
+icu::UnicodeString utf16(std::string_view text) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string utf8(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+// ---- time zone ----
+
+std::mutex zoneMutex;
+std::string zoneSource = "\x01";  // the $TZ value the cached zone was made from
+std::unique_ptr<icu::TimeZone> zone;
+
+// A new copy of the device's time zone, following $TZ as it changes.
+std::unique_ptr<icu::TimeZone> deviceZone() {
+    std::lock_guard lock(zoneMutex);
+    const char* env = std::getenv("TZ");
+    std::string tz = env ? env : "";
+    if (!zone || tz != zoneSource) {
+        zoneSource = tz;
+        std::string id = tz.starts_with(":") ? tz.substr(1) : tz;
+        zone.reset();
+        if (!id.empty()) {
+            std::unique_ptr<icu::TimeZone> named(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(id)));
+            if (named && *named != icu::TimeZone::getUnknown()) zone = std::move(named);
+        }
+        if (!zone) zone.reset(icu::TimeZone::detectHostTimeZone());
+    }
+    return std::unique_ptr<icu::TimeZone>(zone->clone());
+}
+
+icu::Locale deviceLocale() { return icu::Locale::createCanonical(Device::localeIdentifier().c_str()); }
+
+// A formatter per thread for each pattern, locale and zone (formatters are not thread-safe).
+icu::SimpleDateFormat* formatter(const std::string& pattern) {
+    thread_local std::map<std::string, std::unique_ptr<icu::SimpleDateFormat>> cache;
+    auto zoneNow = deviceZone();
+    icu::UnicodeString zoneId;
+    zoneNow->getID(zoneId);
+    std::string localeId = Device::localeIdentifier();
+    std::string key = pattern + '\x1f' + localeId + '\x1f' + utf8(zoneId);
+    if (auto found = cache.find(key); found != cache.end()) return found->second.get();
+    UErrorCode status = U_ZERO_ERROR;
+    auto made = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString::fromUTF8(pattern),
+                                                        icu::Locale::createCanonical(localeId.c_str()), status);
+    if (U_FAILURE(status)) return nullptr;
+    made->adoptTimeZone(zoneNow.release());
+    made->setLenient(false);
+    if (cache.size() >= 64) cache.clear();
+    return cache.emplace(key, std::move(made)).first->second.get();
+}
+
+std::unique_ptr<icu::Calendar> deviceCalendar() {
+    UErrorCode status = U_ZERO_ERROR;
+    auto calendar = std::make_unique<icu::GregorianCalendar>(deviceZone().release(), deviceLocale(), status);
+    if (U_FAILURE(status)) return nullptr;
+    return calendar;
+}
+
+// ---- regular expressions ----
+
+std::mutex regexMutex;
+std::map<std::string, std::shared_ptr<icu::RegexPattern>> regexCache;
+
+std::shared_ptr<icu::RegexPattern> compiled(const std::string& pattern) {
+    std::lock_guard lock(regexMutex);
+    if (auto found = regexCache.find(pattern); found != regexCache.end()) return found->second;
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError parseError;
+    std::shared_ptr<icu::RegexPattern> made(
+        icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(pattern), 0, parseError, status));
+    if (U_FAILURE(status)) made.reset();
+    if (regexCache.size() >= 256) regexCache.clear();
+    regexCache[pattern] = made;
+    return made;
+}
+
+}  // namespace
+
+size_t utf16Length(std::string_view text) { return static_cast<size_t>(utf16(text).length()); }
+
+std::string utf16Prefix(std::string_view text, size_t units) { return utf16Substring(text, 0, units); }
+
+std::string utf16Substring(std::string_view text, size_t start, size_t length) {
+    icu::UnicodeString wide = utf16(text);
+    auto size = static_cast<size_t>(wide.length());
+    if (start >= size) return {};
+    size_t end = length > size - start ? size : start + length;
+    auto insidePair = [&](size_t at) {
+        return at > 0 && at < size && U16_IS_LEAD(wide.charAt(int32_t(at - 1))) && U16_IS_TRAIL(wide.charAt(int32_t(at)));
+    };
+    if (insidePair(start)) ++start;
+    if (insidePair(end)) --end;
+    if (end <= start) return {};
+    return utf8(wide.tempSubStringBetween(int32_t(start), int32_t(end)));
+}
+
+bool regexFullMatch(const std::string& pattern, std::string_view text) {
+    auto regex = compiled(pattern);
+    if (!regex) return false;
+    icu::UnicodeString wide = utf16(text);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(regex->matcher(wide, status));
+    if (U_FAILURE(status)) return false;
+    bool matched = matcher->matches(status);
+    return U_SUCCESS(status) && matched;
+}
+
+std::string deviceTimeZoneId() {
+    icu::UnicodeString id;
+    deviceZone()->getID(id);
+    return utf8(id);
+}
+
+int64_t timeZoneOffset(double secondsSince1970) {
+    int32_t raw = 0, dst = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    deviceZone()->getOffset(secondsSince1970 * 1000.0, false, raw, dst, status);
+    return U_SUCCESS(status) ? (int64_t(raw) + dst) / 1000 : 0;
+}
+
+std::string formatDate(double secondsSince1970, const std::string& pattern) {
+    icu::SimpleDateFormat* format = formatter(pattern);
+    if (!format) return {};
+    icu::UnicodeString out;
+    format->format(secondsSince1970 * 1000.0, out);
+    return utf8(out);
+}
+
+std::optional<double> parseDate(const std::string& text, const std::string& pattern) {
+    icu::SimpleDateFormat* format = formatter(pattern);
+    if (!format || text.empty()) return std::nullopt;
+    icu::UnicodeString wide = utf16(text);
+    icu::ParsePosition position(0);
+    UDate parsed = format->parse(wide, position);
+    if (position.getErrorIndex() >= 0 || position.getIndex() != wide.length()) return std::nullopt;
+    return parsed / 1000.0;
+}
+
+DateParts dateParts(double secondsSince1970) {
+    DateParts parts;
+    auto calendar = deviceCalendar();
+    if (!calendar) return parts;
+    UErrorCode status = U_ZERO_ERROR;
+    calendar->setTime(secondsSince1970 * 1000.0, status);
+    parts.year = calendar->get(UCAL_YEAR, status);
+    if (calendar->get(UCAL_ERA, status) == 0) parts.year = 1 - parts.year;
+    parts.month = calendar->get(UCAL_MONTH, status) + 1;
+    parts.day = calendar->get(UCAL_DATE, status);
+    parts.hour = calendar->get(UCAL_HOUR_OF_DAY, status);
+    parts.minute = calendar->get(UCAL_MINUTE, status);
+    parts.second = calendar->get(UCAL_SECOND, status);
+    parts.weekday = calendar->get(UCAL_DAY_OF_WEEK, status);
+    return parts;
+}
+
+double dateFromParts(const DateParts& parts) {
+    auto calendar = deviceCalendar();
+    if (!calendar) return 0;
+    calendar->clear();
+    calendar->set(UCAL_EXTENDED_YEAR, parts.year);
+    calendar->set(UCAL_MONTH, parts.month - 1);
+    calendar->set(UCAL_DATE, parts.day);
+    calendar->set(UCAL_HOUR_OF_DAY, parts.hour);
+    calendar->set(UCAL_MINUTE, parts.minute);
+    calendar->set(UCAL_SECOND, parts.second);
+    UErrorCode status = U_ZERO_ERROR;
+    UDate moment = calendar->getTime(status);
+    return U_SUCCESS(status) ? moment / 1000.0 : 0;
+}
+
+}  // namespace core

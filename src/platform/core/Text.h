@@ -1,0 +1,52 @@
+#pragma once
+// Text and date helpers on ICU: lengths and cuts counted in UTF-16 units as the phone counts
+// characters, whole-text regular expressions, and dates in the device's time zone.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+// Length of UTF-8 text in UTF-16 code units (a character outside the BMP counts 2). Malformed
+// bytes count as one replacement character each.
+size_t utf16Length(std::string_view text);
+// The first `units` UTF-16 units as UTF-8. A cut that would fall inside a surrogate pair drops
+// the whole pair, so the result may be one unit shorter than asked.
+std::string utf16Prefix(std::string_view text, size_t units);
+// `length` units from `start`, clamped to the text. A start inside a pair moves past the pair,
+// an end inside a pair moves before it.
+std::string utf16Substring(std::string_view text, size_t start, size_t length);
+
+// True when the ICU regular expression matches the whole text. A pattern that does not compile
+// matches nothing. Compiled patterns are cached; safe from any thread.
+bool regexFullMatch(const std::string& pattern, std::string_view text);
+
+// The device's time zone: $TZ when it names a zone, else the system's zone.
+std::string deviceTimeZoneId();
+// Seconds the device's time zone is ahead of GMT at that moment.
+int64_t timeZoneOffset(double secondsSince1970);
+
+// Formats a moment with an ICU date pattern ("yyyy-MM-dd HH:mm") in the device's time zone and
+// locale.
+std::string formatDate(double secondsSince1970, const std::string& pattern);
+// Reads text written with the pattern in the device's time zone; nullopt unless the whole text
+// matches (no lenient roll-over: "2016-02-30" is refused).
+std::optional<double> parseDate(const std::string& text, const std::string& pattern);
+
+// Calendar fields of a moment in the device's time zone (Gregorian calendar).
+struct DateParts {
+    int year = 0;
+    int month = 0;    // 1-12
+    int day = 0;      // 1-31
+    int hour = 0;     // 0-23
+    int minute = 0;
+    int second = 0;
+    int weekday = 0;  // 1 = Sunday ... 7 = Saturday
+};
+DateParts dateParts(double secondsSince1970);
+// The moment of the given fields in the device's time zone (fields out of range roll over).
+double dateFromParts(const DateParts& parts);
+
+}  // namespace core
