@@ -1,0 +1,500 @@
+#include "platform/net/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "platform/core/Dispatch.h"
+#include "platform/core/RunLoop.h"
+
+namespace net {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Answers larger than this are refused rather than held in memory.
+constexpr size_t kMaxBodyBytes = 256u * 1024u * 1024u;
+
+std::string lowercase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string trim(const std::string& text) {
+    size_t begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos) return {};
+    size_t end = text.find_last_not_of(" \t\r\n");
+    return text.substr(begin, end - begin + 1);
+}
+
+// What the user is shown for a transport failure; the phone showed the system's texts.
+std::string transportErrorText(CURLcode code) {
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return "请求超时。";
+    case CURLE_COULDNT_CONNECT:
+        return "未能连接到服务器。";
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return "未能找到使用指定主机名的服务器。";
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return "不支持的URL。";
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        return "发生了SSL错误，无法建立与该服务器的安全连接。";
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+        return "网络连接已中断。";
+    case CURLE_TOO_MANY_REDIRECTS:
+        return "重定向次数过多。";
+    case CURLE_WRITE_ERROR:
+    case CURLE_FILESIZE_EXCEEDED:
+        return "服务器的回应过大。";
+    default:
+        return std::string("网络错误：") + curl_easy_strerror(code);
+    }
+}
+
+}  // namespace
+
+// One transfer as the worker sees it. Touched only by the worker thread between start and
+// finish; the completion goes back to the main thread with the result.
+struct Transfer {
+    Request request;
+    Completion completion;
+    std::optional<std::weak_ptr<const void>> owner;
+    TaskPtr task;
+
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    curl_mime* mime = nullptr;
+    Response response;
+    bool bodyTooLarge = false;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    SteadyClock::time_point lastActivity;
+    curl_off_t lastDown = 0;
+    curl_off_t lastUp = 0;
+    double timeout = 60;
+
+    ~Transfer() {
+        if (mime) curl_mime_free(mime);
+        if (headerList) curl_slist_free_all(headerList);
+        if (easy) curl_easy_cleanup(easy);
+    }
+
+    static size_t onBody(char* data, size_t size, size_t count, void* self) {
+        auto* t = static_cast<Transfer*>(self);
+        size_t bytes = size * count;
+        t->lastActivity = SteadyClock::now();
+        if (t->response.body.size() + bytes > kMaxBodyBytes) {
+            t->bodyTooLarge = true;
+            return 0;  // makes curl fail the transfer with a write error
+        }
+        t->response.body.append(data, bytes);
+        return bytes;
+    }
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* self) {
+        auto* t = static_cast<Transfer*>(self);
+        size_t bytes = size * count;
+        t->lastActivity = SteadyClock::now();
+        std::string line(data, bytes);
+        if (line.rfind("HTTP/", 0) == 0) {
+            t->response.headers.clear();  // a new answer (after a redirect or a 100 Continue)
+            return bytes;
+        }
+        size_t colon = line.find(':');
+        if (colon != std::string::npos) {
+            t->response.headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+        }
+        return bytes;
+    }
+
+    static int onProgress(void* self, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+        auto* t = static_cast<Transfer*>(self);
+        if (down != t->lastDown || up != t->lastUp) {
+            t->lastDown = down;
+            t->lastUp = up;
+            t->lastActivity = SteadyClock::now();
+        }
+        return t->task->isCancelled() ? 1 : 0;
+    }
+
+    // Prepares the easy handle; an error text when the request cannot be sent at all.
+    std::optional<std::string> setUp(const std::string& defaultUserAgent) {
+        easy = curl_easy_init();
+        if (!easy) return std::string("网络错误：无法开始请求。");
+        std::string url = request.url;
+        if (request.method == Method::Get) url = appendQuery(url, request.fields);
+
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout * 1000));
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+
+        bool hasUserAgent = false;
+        for (const auto& [name, value] : request.headers) {
+            if (lowercase(name) == "user-agent") hasUserAgent = true;
+            std::string line = name + ": " + value;
+            headerList = curl_slist_append(headerList, line.c_str());
+        }
+        // No "Expect: 100-continue" pause before larger bodies.
+        headerList = curl_slist_append(headerList, "Expect:");
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+        if (!hasUserAgent) curl_easy_setopt(easy, CURLOPT_USERAGENT, defaultUserAgent.c_str());
+
+        switch (request.method) {
+        case Method::Get:
+            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+            break;
+        case Method::Post: {
+            std::string body = encodeFields(request.fields);
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+            curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
+            break;
+        }
+        case Method::Multipart: {
+            mime = curl_mime_init(easy);
+            for (const auto& [name, value] : request.fields) {
+                curl_mimepart* part = curl_mime_addpart(mime);
+                curl_mime_name(part, name.c_str());
+                curl_mime_data(part, value.data(), value.size());
+            }
+            for (const auto& file : request.files) {
+                curl_mimepart* part = curl_mime_addpart(mime);
+                curl_mime_name(part, file.name.c_str());
+                curl_mime_data(part, file.data.data(), file.data.size());
+                curl_mime_filename(part, file.filename.c_str());
+                if (!file.contentType.empty()) curl_mime_type(part, file.contentType.c_str());
+            }
+            curl_easy_setopt(easy, CURLOPT_MIMEPOST, mime);
+            break;
+        }
+        }
+        lastActivity = SteadyClock::now();
+        return std::nullopt;
+    }
+
+    // Hands the result to the main thread. The completion always moves there, so whatever it
+    // captured is released on the main thread even when it is not called.
+    static void deliver(std::shared_ptr<Transfer> transfer, core::Result<Response> result) {
+        auto task = transfer->task;
+        dispatch::main([completion = std::move(transfer->completion), owner = std::move(transfer->owner), task,
+                        result = std::move(result)]() mutable {
+            task->finished_.store(true);
+            bool ownerGone = owner && owner->expired();
+            if (!task->isCancelled() && !ownerGone && completion) completion(result);
+            completion = nullptr;
+        });
+    }
+
+    void collectAnswer() {
+        long status = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        response.status = status;
+        char* type = nullptr;
+        if (curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) response.contentType = type;
+        char* finalUrl = nullptr;
+        if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &finalUrl) == CURLE_OK && finalUrl) response.url = finalUrl;
+    }
+};
+
+class HttpClient::Worker {
+public:
+    Worker() {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        multi_ = curl_multi_init();
+        thread_ = std::thread([this] { run(); });
+    }
+
+    ~Worker() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        curl_multi_wakeup(multi_);
+        thread_.join();
+        for (auto& [easy, transfer] : active_) curl_multi_remove_handle(multi_, easy);
+        active_.clear();
+        curl_multi_cleanup(multi_);
+    }
+
+    void submit(std::shared_ptr<Transfer> transfer) {
+        {
+            std::lock_guard lock(mutex_);
+            pending_.push_back(std::move(transfer));
+            ++count_;
+        }
+        curl_multi_wakeup(multi_);
+    }
+
+    void wake() { curl_multi_wakeup(multi_); }
+
+    size_t count() const {
+        std::lock_guard lock(mutex_);
+        return count_;
+    }
+
+    double defaultTimeout() const {
+        std::lock_guard lock(mutex_);
+        return defaultTimeout_;
+    }
+    void setDefaultTimeout(double seconds) {
+        std::lock_guard lock(mutex_);
+        defaultTimeout_ = seconds > 0 ? seconds : 60;
+    }
+    std::string userAgent() const {
+        std::lock_guard lock(mutex_);
+        return userAgent_;
+    }
+    void setUserAgent(std::string agent) {
+        std::lock_guard lock(mutex_);
+        userAgent_ = std::move(agent);
+    }
+
+private:
+    void run() {
+        for (;;) {
+            std::deque<std::shared_ptr<Transfer>> incoming;
+            std::string agent;
+            {
+                std::lock_guard lock(mutex_);
+                if (stopping_) return;
+                incoming.swap(pending_);
+                agent = userAgent_;
+            }
+            for (auto& transfer : incoming) begin(std::move(transfer), agent);
+
+            int running = 0;
+            curl_multi_perform(multi_, &running);
+            int queued = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+                if (message->msg != CURLMSG_DONE) continue;
+                finish(message->easy_handle, message->data.result);
+            }
+            sweep();
+            curl_multi_poll(multi_, nullptr, 0, nextWaitMs(), nullptr);
+        }
+    }
+
+    void begin(std::shared_ptr<Transfer> transfer, const std::string& agent) {
+        if (transfer->task->isCancelled()) {
+            end(std::move(transfer), core::fail("已取消"));
+            return;
+        }
+        if (auto error = transfer->setUp(agent)) {
+            end(std::move(transfer), core::fail(*error));
+            return;
+        }
+        CURL* easy = transfer->easy;
+        active_.emplace(easy, std::move(transfer));
+        curl_multi_add_handle(multi_, easy);
+    }
+
+    void finish(CURL* easy, CURLcode code) {
+        auto found = active_.find(easy);
+        if (found == active_.end()) return;
+        auto transfer = std::move(found->second);
+        active_.erase(found);
+        curl_multi_remove_handle(multi_, easy);
+        if (code == CURLE_OK) {
+            transfer->collectAnswer();
+            Response response = std::move(transfer->response);
+            end(std::move(transfer), std::move(response));
+        } else if (transfer->bodyTooLarge) {
+            end(std::move(transfer), core::fail(transportErrorText(CURLE_FILESIZE_EXCEEDED)));
+        } else {
+            end(std::move(transfer), core::fail(transportErrorText(code)));
+        }
+    }
+
+    // Ends cancelled transfers and those that made no progress within their time-out.
+    void sweep() {
+        auto now = SteadyClock::now();
+        std::vector<CURL*> ended;
+        for (auto& [easy, transfer] : active_) {
+            std::chrono::duration<double> idle = now - transfer->lastActivity;
+            if (transfer->task->isCancelled() || idle.count() >= transfer->timeout) ended.push_back(easy);
+        }
+        for (CURL* easy : ended) {
+            auto transfer = std::move(active_[easy]);
+            active_.erase(easy);
+            curl_multi_remove_handle(multi_, easy);
+            bool cancelled = transfer->task->isCancelled();
+            end(std::move(transfer), core::fail(cancelled ? "已取消" : transportErrorText(CURLE_OPERATION_TIMEDOUT)));
+        }
+    }
+
+    int nextWaitMs() const {
+        double wait = 1.0;
+        auto now = SteadyClock::now();
+        for (const auto& [easy, transfer] : active_) {
+            std::chrono::duration<double> idle = now - transfer->lastActivity;
+            wait = std::min(wait, transfer->timeout - idle.count());
+        }
+        return std::max(1, static_cast<int>(wait * 1000) + 1);
+    }
+
+    void end(std::shared_ptr<Transfer> transfer, core::Result<Response> result) {
+        {
+            std::lock_guard lock(mutex_);
+            --count_;
+        }
+        Transfer::deliver(std::move(transfer), std::move(result));
+    }
+
+    CURLM* multi_ = nullptr;
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    bool stopping_ = false;
+    std::deque<std::shared_ptr<Transfer>> pending_;
+    size_t count_ = 0;
+    double defaultTimeout_ = 60;
+    std::string userAgent_ = "Tallyo";
+    std::unordered_map<CURL*, std::shared_ptr<Transfer>> active_;  // worker thread only
+};
+
+// ---------------------------------------------------------------------------------------------
+
+std::string Response::mediaType() const {
+    return lowercase(trim(contentType.substr(0, contentType.find(';'))));
+}
+
+std::string Response::header(const std::string& name) const {
+    std::string wanted = lowercase(name);
+    for (const auto& [key, value] : headers) {
+        if (lowercase(key) == wanted) return value;
+    }
+    return {};
+}
+
+void Task::cancel() {
+    cancelled_.store(true);
+    if (wake_) wake_();
+}
+
+HttpClient& HttpClient::shared() {
+    core::RunLoop::main();  // results are posted there; make sure it exists first
+    static HttpClient* client = new HttpClient();  // never destroyed: late results stay safe
+    return *client;
+}
+
+HttpClient::HttpClient() : worker_(std::make_unique<Worker>()) {}
+HttpClient::~HttpClient() = default;
+
+TaskPtr HttpClient::send(Request request, Completion completion) {
+    return start(std::move(request), std::move(completion), std::nullopt);
+}
+
+TaskPtr HttpClient::send(Request request, Completion completion, std::weak_ptr<const void> owner) {
+    return start(std::move(request), std::move(completion), std::move(owner));
+}
+
+TaskPtr HttpClient::get(const std::string& url, Fields query, Completion completion) {
+    return send(Request{Method::Get, url, std::move(query)}, std::move(completion));
+}
+
+TaskPtr HttpClient::post(const std::string& url, Fields form, Completion completion) {
+    return send(Request{Method::Post, url, std::move(form)}, std::move(completion));
+}
+
+TaskPtr HttpClient::postMultipart(const std::string& url, Fields form, std::vector<FilePart> files,
+                                  Completion completion) {
+    return send(Request{Method::Multipart, url, std::move(form), std::move(files)}, std::move(completion));
+}
+
+TaskPtr HttpClient::start(Request request, Completion completion,
+                          std::optional<std::weak_ptr<const void>> owner) {
+    auto task = std::make_shared<Task>();
+    Worker* worker = worker_.get();
+    task->wake_ = [worker] { worker->wake(); };
+    auto transfer = std::make_shared<Transfer>();
+    transfer->timeout = request.timeout > 0 ? request.timeout : worker->defaultTimeout();
+    transfer->request = std::move(request);
+    transfer->completion = std::move(completion);
+    transfer->owner = std::move(owner);
+    transfer->task = task;
+    worker->submit(std::move(transfer));
+    return task;
+}
+
+void HttpClient::setDefaultTimeout(double seconds) { worker_->setDefaultTimeout(seconds); }
+double HttpClient::defaultTimeout() const { return worker_->defaultTimeout(); }
+void HttpClient::setDefaultUserAgent(std::string userAgent) { worker_->setUserAgent(std::move(userAgent)); }
+std::string HttpClient::defaultUserAgent() const { return worker_->userAgent(); }
+size_t HttpClient::activeCount() const { return worker_->count(); }
+
+// ---------------------------------------------------------------------------------------------
+
+std::string statusErrorText(long status) { return "请求失败（" + std::to_string(status) + "）"; }
+
+std::string percentEncode(const std::string& text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                          c == '-' || c == '.' || c == '_' || c == '~';
+        if (unreserved) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
+    return out;
+}
+
+std::string encodeFields(const Fields& fields) {
+    std::string out;
+    for (const auto& [name, value] : fields) {
+        if (!out.empty()) out.push_back('&');
+        out += percentEncode(name);
+        out.push_back('=');
+        out += percentEncode(value);
+    }
+    return out;
+}
+
+std::string appendQuery(const std::string& url, const Fields& fields) {
+    if (fields.empty()) return url;
+    std::string query = encodeFields(fields);
+    if (!url.empty() && (url.back() == '?' || url.back() == '&')) return url + query;
+    return url + (url.find('?') == std::string::npos ? "?" : "&") + query;
+}
+
+}  // namespace net

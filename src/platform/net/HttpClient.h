@@ -1,0 +1,129 @@
+#pragma once
+// HTTP transfers on libcurl. One worker thread drives every transfer through a curl multi
+// handle; each result comes back on the main run loop, exactly once, unless the transfer was
+// cancelled or its owner is gone by then.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Result.h"
+
+namespace net {
+
+// Ordered name/value pairs: query fields, form fields, headers.
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+enum class Method { Get, Post, Multipart };
+
+// One file part of a multipart body.
+struct FilePart {
+    std::string name;         // form field name, e.g. "file" or "file[]"
+    std::string filename;     // sent in Content-Disposition
+    std::string contentType;  // e.g. "image/png"
+    std::string data;         // the bytes sent
+};
+
+struct Request {
+    Method method = Method::Get;
+    std::string url;  // absolute http or https address
+    // GET: appended as the query; POST: the url-encoded body; Multipart: the text parts,
+    // sent ahead of the file parts.
+    Fields fields;
+    std::vector<FilePart> files;  // Multipart only
+    Fields headers;               // e.g. {"User-Agent", "..."}; replaces the client's default
+    // Seconds without any progress (connecting, sending or receiving) before the transfer
+    // fails with a time-out; 0 takes the client's default.
+    double timeout = 0;
+};
+
+struct Response {
+    long status = 0;
+    std::string contentType;  // the Content-Type header as sent, parameters included
+    std::string body;
+    Fields headers;           // of the final answer (after redirects)
+    std::string url;          // the final address
+
+    bool isSuccess() const { return status >= 200 && status < 300; }
+    // The content type lowercased and without parameters: "application/json".
+    std::string mediaType() const;
+    // First header of that name, compared without case; empty when absent.
+    std::string header(const std::string& name) const;
+};
+
+// Transport failures (no connection, time-out, TLS, malformed address, connection dropped)
+// arrive as errors with a text fit to show; any HTTP answer, whatever its status, arrives
+// as a Response (see statusErrorText for callers that treat non-2xx as failure).
+using Completion = std::function<void(const core::Result<Response>& result)>;
+
+// The caller's handle on a transfer. Dropping it does not cancel anything.
+class Task {
+public:
+    // Stops the transfer; the completion is never called afterwards. Call on the main thread.
+    void cancel();
+    bool isCancelled() const { return cancelled_.load(); }
+    // True once the result was delivered (or dropped because of cancel or a gone owner).
+    bool isFinished() const { return finished_.load(); }
+
+private:
+    friend class HttpClient;
+    friend struct Transfer;
+    std::atomic<bool> cancelled_{false};
+    std::atomic<bool> finished_{false};
+    std::function<void()> wake_;  // asks the worker to notice the cancel
+};
+using TaskPtr = std::shared_ptr<Task>;
+
+class HttpClient {
+public:
+    // The process-wide client; first use must be on the main thread.
+    static HttpClient& shared();
+
+    // Starts a transfer. `completion` runs on the main thread; it and whatever it captured
+    // are released there too. With an `owner`, a result that arrives after the owner died
+    // is dropped.
+    TaskPtr send(Request request, Completion completion);
+    TaskPtr send(Request request, Completion completion, std::weak_ptr<const void> owner);
+
+    TaskPtr get(const std::string& url, Fields query, Completion completion);
+    TaskPtr post(const std::string& url, Fields form, Completion completion);
+    TaskPtr postMultipart(const std::string& url, Fields form, std::vector<FilePart> files,
+                          Completion completion);
+
+    // The time-out of requests that set none (60 seconds unless changed).
+    void setDefaultTimeout(double seconds);
+    double defaultTimeout() const;
+    // The user-agent of requests that set no "User-Agent" header.
+    void setDefaultUserAgent(std::string userAgent);
+    std::string defaultUserAgent() const;
+
+    // Transfers started and not yet finished (for tests and diagnostics).
+    size_t activeCount() const;
+
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+private:
+    HttpClient();
+    ~HttpClient();
+    TaskPtr start(Request request, Completion completion,
+                  std::optional<std::weak_ptr<const void>> owner);
+    class Worker;
+    std::unique_ptr<Worker> worker_;
+};
+
+// Text for an HTTP status outside 200-299, for callers that fail on it: "请求失败（500）".
+std::string statusErrorText(long status);
+
+// Percent-encodes everything but letters, digits and "-._~" (UTF-8 bytes one by one).
+std::string percentEncode(const std::string& text);
+// "a=1&b=x%20y": fields joined as a query or form body.
+std::string encodeFields(const Fields& fields);
+// Adds fields to an address: directly after a trailing "?" or "&", after "&" when the
+// address already has a query, after "?" otherwise. No fields: the address unchanged.
+std::string appendQuery(const std::string& url, const Fields& fields);
+
+}  // namespace net

@@ -1,0 +1,229 @@
+#include "platform/net/HttpClient.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/Dispatch.h"
+#include "platform/core/RunLoop.h"
+#include "support/LoopbackServer.h"
+
+using core::RunLoop;
+using net::Fields;
+using net::HttpClient;
+using net::Method;
+using net::Request;
+using net::Response;
+using tallyo::test::LoopbackServer;
+using tallyo::test::Reply;
+
+namespace {
+
+// Sends and runs the main loop until the result is back.
+core::Result<Response> roundTrip(Request request, double wait = 10) {
+    std::optional<core::Result<Response>> result;
+    HttpClient::shared().send(std::move(request), [&](const core::Result<Response>& r) { result = r; });
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return result.has_value(); }, wait)) << "no result in time";
+    return result.value_or(core::fail("no result"));
+}
+
+}  // namespace
+
+TEST(HttpClientTest, SendsEachKindOfRequestAndDeliversTheAnswer) {
+    LoopbackServer server;
+    struct Case {
+        const char* name;
+        Request request;
+        std::string method, path;
+        Fields query, form;
+        std::string body, contentType;
+    };
+    std::vector<Case> cases = {
+        {"GET after a trailing ?",
+         {Method::Get, server.url("api/vcode?"), {{"phone", "138 0013 8000"}, {"name", "张三&李四=王"}}},
+         "GET", "/api/vcode", {{"phone", "138 0013 8000"}, {"name", "张三&李四=王"}}, {},
+         R"({"code":0,"message":"好"})", "application/json"},
+        {"GET without fields keeps the address",
+         {Method::Get, server.url("api/vcode")}, "GET", "/api/vcode", {}, {}, R"({"code":0,"message":"好"})",
+         "application/json"},
+        {"POST form on an address that has a query",
+         {Method::Post, server.url("rest.php?r=rww/one2one"), {{"userid", "7"}, {"password", "p@ss w+rd%"}}},
+         "POST", "/rest.php", {{"r", "rww/one2one"}}, {{"userid", "7"}, {"password", "p@ss w+rd%"}}, "legacy",
+         "text/html; charset=UTF-8"},
+        {"POST with no fields", {Method::Post, server.url("api/vcode?")}, "POST", "/api/vcode", {}, {},
+         R"({"code":0,"message":"好"})", "application/json"},
+        {"multipart text parts", {Method::Multipart, server.url("upload"), {{"userid", "7"}, {"note", "备注"}}},
+         "POST", "/upload", {}, {{"note", "备注"}, {"userid", "7"}}, R"({"code":0})", "application/json"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.reset();
+        server.on("/api/vcode", Reply::json({{"code", 0}, {"message", "好"}}));
+        server.on("/rest.php?r=rww/one2one", Reply::text("legacy", "text/html; charset=UTF-8"));
+        server.on("/upload", Reply::json({{"code", 0}}));
+
+        auto result = roundTrip(c.request);
+        ASSERT_TRUE(result.ok()) << result.error();
+        EXPECT_EQ(result.value().status, 200);
+        EXPECT_EQ(result.value().body, c.body);
+        EXPECT_EQ(result.value().contentType, c.contentType);
+        ASSERT_EQ(server.requestCount(), 1u);
+        auto received = server.lastRequest();
+        EXPECT_EQ(received.method, c.method);
+        EXPECT_EQ(received.path, c.path);
+        EXPECT_EQ(received.query, c.query);
+        auto form = received.form;
+        if (c.request.method == Method::Multipart) std::sort(form.begin(), form.end());  // parts come back by name
+        EXPECT_EQ(form, c.form);
+    }
+}
+
+TEST(HttpClientTest, MultipartCarriesFilesAfterTheFieldsWithNameFileNameAndType) {
+    LoopbackServer server;
+    server.on("/ufiles", Reply::json({{"code", 0}}));
+    std::string png("\x89PNG\r\n\x1a\n\0\0binary", 16);
+    auto result = roundTrip({Method::Multipart, server.url("ufiles"), {{"userid", "7"}},
+                             {{"file[]", "a.png", "image/png", png}, {"file[]", "b.jpg", "image/jpg", "jpeg-bytes"}}});
+    ASSERT_TRUE(result.ok()) << result.error();
+    auto received = server.lastRequest();
+    EXPECT_EQ(received.formValue("userid"), "7");
+    auto files = received.filesNamed("file[]");
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].filename, "a.png");
+    EXPECT_EQ(files[0].contentType, "image/png");
+    EXPECT_EQ(files[0].content, png);
+    EXPECT_EQ(files[1].filename, "b.jpg");
+    EXPECT_EQ(files[1].contentType, "image/jpg");
+    EXPECT_EQ(files[1].content, "jpeg-bytes");
+}
+
+TEST(HttpClientTest, RequestHeadersReplaceTheDefaultUserAgent) {
+    LoopbackServer server;
+    server.on("/ua", Reply::text("ok"));
+    ASSERT_TRUE(roundTrip({Method::Post, server.url("ua"), {}, {}, {{"User-Agent", "helper/6.0/iPhone/9.3"}}}).ok());
+    EXPECT_EQ(server.lastRequest().header("user-agent"), "helper/6.0/iPhone/9.3");
+    ASSERT_TRUE(roundTrip({Method::Multipart, server.url("ua"), {{"userid", "7"}}}).ok());
+    EXPECT_EQ(server.lastRequest().header("User-Agent"), HttpClient::shared().defaultUserAgent());
+}
+
+TEST(HttpClientTest, AnyHttpStatusIsAnAnswerAndRedirectsAreFollowed) {
+    LoopbackServer server;
+    server.on("/boom", Reply::withStatus(500, "<html>Internal Server Error</html>"));
+    Reply moved = Reply::withStatus(302);
+    moved.headers = {{"Location", "/new"}};
+    server.on("/old", moved);
+    server.on("/new", Reply::text("moved here"));
+
+    auto failed = roundTrip({Method::Get, server.url("boom")});
+    ASSERT_TRUE(failed.ok()) << failed.error();
+    EXPECT_EQ(failed.value().status, 500);
+    EXPECT_FALSE(failed.value().isSuccess());
+    EXPECT_EQ(failed.value().mediaType(), "text/html");
+    EXPECT_EQ(net::statusErrorText(500), "请求失败（500）");
+
+    auto redirected = roundTrip({Method::Get, server.url("old")});
+    ASSERT_TRUE(redirected.ok()) << redirected.error();
+    EXPECT_EQ(redirected.value().body, "moved here");
+    EXPECT_EQ(redirected.value().url, server.url("new"));
+}
+
+TEST(HttpClientTest, TransportFailuresArriveAsErrorTexts) {
+    LoopbackServer server;
+    server.on("/slow", Reply::json({{"code", 0}}).delayed(3));
+    server.on("/cut", Reply::text(std::string(1000, 'x')).truncated(10));
+    tallyo::test::ClosingServer closing;
+
+    struct Case {
+        const char* name;
+        Request request;
+        std::string error;
+    };
+    std::vector<Case> cases = {
+        {"refused", {Method::Get, tallyo::test::refusedUrl() + "vcode?"}, "未能连接到服务器。"},
+        {"time-out", {Method::Post, server.url("slow"), {}, {}, {}, 0.3}, "请求超时。"},
+        {"closed without an answer", {Method::Get, closing.baseUrl()}, "网络连接已中断。"},
+        {"body cut short", {Method::Get, server.url("cut")}, "网络连接已中断。"},
+        {"not an address", {Method::Get, "no scheme here"}, "不支持的URL。"},
+        {"other scheme", {Method::Get, "file:///etc/passwd"}, "不支持的URL。"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = roundTrip(c.request);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error(), c.error);
+    }
+}
+
+TEST(HttpClientTest, ResultsArriveOnTheMainThreadAndReleaseCapturesThere) {
+    LoopbackServer server;
+    server.on("/x", Reply::text("ok"));
+    struct Capture {
+        bool* releasedOnMain;
+        ~Capture() { *releasedOnMain = dispatch::isMainThread(); }
+    };
+    bool calledOnMain = false;
+    bool releasedOnMain = false;
+    bool done = false;
+    {
+        auto capture = std::make_shared<Capture>(Capture{&releasedOnMain});
+        HttpClient::shared().get(server.url("x"), {}, [&, capture](const core::Result<Response>&) {
+            calledOnMain = dispatch::isMainThread();
+            done = true;
+        });
+    }
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return done; }));
+    RunLoop::main().drain();
+    EXPECT_TRUE(calledOnMain);
+    EXPECT_TRUE(releasedOnMain);
+}
+
+TEST(HttpClientTest, CancelledOrOrphanedRequestsNeverCallBack) {
+    LoopbackServer server;
+    server.on("/slow", Reply::text("late").delayed(0.3));
+    server.on("/fast", Reply::text("now"));
+
+    enum class Ending { Cancel, OwnerGone, CancelAfterAnswerArrived };
+    for (Ending ending : {Ending::Cancel, Ending::OwnerGone, Ending::CancelAfterAnswerArrived}) {
+        SCOPED_TRACE(static_cast<int>(ending));
+        bool called = false;
+        auto owner = std::make_shared<int>(1);
+        bool fast = ending == Ending::CancelAfterAnswerArrived;
+        auto task = HttpClient::shared().send({Method::Get, server.url(fast ? "fast" : "slow")},
+                                              [&](const core::Result<Response>&) { called = true; }, owner);
+        if (ending == Ending::Cancel) task->cancel();
+        if (ending == Ending::OwnerGone) owner.reset();
+        if (fast) {
+            // The answer is on its way to the main loop; the loop has not run yet.
+            while (HttpClient::shared().activeCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            task->cancel();
+        }
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return task->isFinished(); }, 5));
+        RunLoop::main().runUntil([] { return false; }, 0.5);
+        EXPECT_FALSE(called);
+        EXPECT_EQ(HttpClient::shared().activeCount(), 0u);
+    }
+}
+
+TEST(HttpClientTest, QueryJoiningAndEscaping) {
+    struct Case {
+        std::string url;
+        Fields fields;
+        std::string expected;
+    };
+    std::vector<Case> cases = {
+        {"http://h/vcode?", {{"a", "1"}, {"b", "x y"}}, "http://h/vcode?a=1&b=x%20y"},
+        {"http://h/list", {{"page", "2"}}, "http://h/list?page=2"},
+        {"http://h/rest.php?r=rqa/answer", {{"id", "5"}}, "http://h/rest.php?r=rqa/answer&id=5"},
+        {"http://h/rest.php?r=x&", {{"id", "5"}}, "http://h/rest.php?r=x&id=5"},
+        {"http://h/vcode?", {}, "http://h/vcode?"},
+        {"http://h/q", {{"名", "张+三/&=?#"}}, "http://h/q?%E5%90%8D=%E5%BC%A0%2B%E4%B8%89%2F%26%3D%3F%23"},
+        {"http://h/q", {{"keep", "AZaz09-._~"}}, "http://h/q?keep=AZaz09-._~"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(net::appendQuery(c.url, c.fields), c.expected) << c.url;
+    }
+}
