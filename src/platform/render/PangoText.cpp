@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <mutex>
 
 #include "platform/render/IconGlyphs.h"
@@ -36,11 +37,11 @@ FaceChoice chooseFace(const std::string& name) {
         return face;
     }
     if (startsWith(name, "arial") || startsWith(name, "helvetica")) {
-        face.family = std::string("Liberation Sans,") + kCJK;
+        face.family = "Liberation Sans,Noto Sans CJK SC";
     } else if (startsWith(name, "courier") || startsWith(name, "menlo")) {
-        face.family = std::string("Liberation Mono,") + kCJK;
+        face.family = "Liberation Mono,Noto Sans CJK SC";
     } else if (startsWith(name, "times") || startsWith(name, "georgia")) {
-        face.family = std::string("Liberation Serif,") + kCJK;
+        face.family = "Liberation Serif,Noto Sans CJK SC";
     } else {
         // The system font, "FZLanTingHeiS-R-GB", PingFang and any name we do not know.
         face.family = kCJK;
@@ -82,11 +83,6 @@ void configureContext(PangoContext* context) {
 
 namespace {
 
-std::mutex& measureMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
 PangoContext* sharedContext() {
     static PangoContext* context = [] {
         PangoFontMap* map = pango_cairo_font_map_new();
@@ -100,7 +96,29 @@ PangoContext* sharedContext() {
 
 }  // namespace
 
+std::mutex& measureLock() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 LayoutPtr measuringLayout() { return LayoutPtr(pango_layout_new(sharedContext())); }
+
+LayoutPtr drawingLayout(cairo_t* cr) {
+    // One context per drawing thread, brought up to date with the target before each layout.
+    struct Holder {
+        PangoContext* context = nullptr;
+        ~Holder() {
+            if (context) g_object_unref(context);
+        }
+    };
+    thread_local Holder holder;
+    if (!holder.context) {
+        holder.context = pango_cairo_create_context(cr);
+        configureContext(holder.context);
+    }
+    pango_cairo_update_context(cr, holder.context);
+    return LayoutPtr(pango_layout_new(holder.context));
+}
 
 std::string sanitize(const std::string& text) {
     std::string clean;
@@ -143,16 +161,71 @@ void setUp(PangoLayout* layout, const std::string& text, const ui::Font& font, c
     pango_attr_list_unref(list);
 }
 
-void addAttribute(PangoLayout* layout, PangoAttribute* attribute) {
-    PangoAttrList* list = pango_layout_get_attributes(layout);
-    if (!list) {
-        list = pango_attr_list_new();
-        pango_layout_set_attributes(layout, list);
-        pango_attr_list_unref(list);
-        list = pango_layout_get_attributes(layout);
+namespace {
+
+// Byte offset in UTF-8 `text` of the UTF-16 index `units` (clamped to the end; never inside a character).
+size_t byteOffset(const char* text, size_t bytes, size_t units) {
+    size_t at = 0, counted = 0;
+    while (at < bytes && counted < units) {
+        gunichar c = g_utf8_get_char(text + at);
+        counted += c > 0xFFFF ? 2 : 1;
+        at = static_cast<size_t>(g_utf8_next_char(text + at) - text);
     }
-    pango_attr_list_change(list, attribute);
-    pango_layout_context_changed(layout);
+    return std::min(at, bytes);
+}
+
+void setRange(PangoAttribute* attribute, size_t start, size_t end) {
+    attribute->start_index = static_cast<guint>(start);
+    attribute->end_index = static_cast<guint>(end);
+}
+
+guint16 channel(double value) { return static_cast<guint16>(std::clamp(value, 0.0, 1.0) * 65535 + 0.5); }
+
+}  // namespace
+
+void applyRuns(PangoLayout* layout, const std::vector<TextRun>& runs) {
+    if (runs.empty()) return;
+    const char* text = pango_layout_get_text(layout);
+    const size_t bytes = std::strlen(text);
+    PangoAttrList* list = pango_attr_list_copy(pango_layout_get_attributes(layout));
+    if (!list) list = pango_attr_list_new();
+    for (const TextRun& run : runs) {
+        size_t start = byteOffset(text, bytes, run.location);
+        size_t end = byteOffset(text, bytes, run.location + std::min(run.length, SIZE_MAX / 2));
+        if (end <= start) continue;
+        if (run.font) {
+            PangoFontDescription* description = describe(*run.font);
+            PangoAttribute* attribute = pango_attr_font_desc_new(description);
+            pango_font_description_free(description);
+            setRange(attribute, start, end);
+            pango_attr_list_change(list, attribute);
+            if (chooseFace(run.font->name).iconfont) {
+                PangoAttrList* shapes = pango_attr_list_new();
+                icons::addShapes(shapes, std::string(text + start, end - start), run.font->size > 0 ? run.font->size : 17);
+                pango_attr_list_splice(list, shapes, static_cast<int>(start), 0);
+                pango_attr_list_unref(shapes);
+            }
+        }
+        if (run.colour) {
+            PangoAttribute* fg = pango_attr_foreground_new(channel(run.colour->r), channel(run.colour->g), channel(run.colour->b));
+            setRange(fg, start, end);
+            pango_attr_list_change(list, fg);
+            PangoAttribute* alpha = pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(run.colour->a)));
+            setRange(alpha, start, end);
+            pango_attr_list_change(list, alpha);
+        }
+        if (run.background && run.background->a > 0) {
+            PangoAttribute* bg = pango_attr_background_new(channel(run.background->r), channel(run.background->g),
+                                                           channel(run.background->b));
+            setRange(bg, start, end);
+            pango_attr_list_change(list, bg);
+            PangoAttribute* alpha = pango_attr_background_alpha_new(std::max<guint16>(1, channel(run.background->a)));
+            setRange(alpha, start, end);
+            pango_attr_list_change(list, alpha);
+        }
+    }
+    pango_layout_set_attributes(layout, list);
+    pango_attr_list_unref(list);
 }
 
 TextSize layoutSize(PangoLayout* layout, int numberOfLines) {
@@ -181,17 +254,23 @@ TextSize layoutSize(PangoLayout* layout, int numberOfLines) {
 namespace render {
 
 TextSize measureText(const std::string& text, const ui::Font& font, const TextOptions& options) {
+    return measureText(text, font, options, {});
+}
+
+TextSize measureText(const std::string& text, const ui::Font& font, const TextOptions& options,
+                     const std::vector<TextRun>& runs) {
     if (text.empty()) return {};
-    std::lock_guard lock(pango::measureMutex());
+    std::lock_guard lock(pango::measureLock());
     pango::LayoutPtr layout = pango::measuringLayout();
     pango::setUp(layout.get(), text, font, options);
+    pango::applyRuns(layout.get(), runs);
     TextSize size = pango::layoutSize(layout.get(), options.numberOfLines);
     if (options.maxWidth > 0) size.width = std::min(size.width, options.maxWidth);
     return size;
 }
 
 double lineHeight(const ui::Font& font) {
-    std::lock_guard lock(pango::measureMutex());
+    std::lock_guard lock(pango::measureLock());
     pango::LayoutPtr layout = pango::measuringLayout();
     pango::setUp(layout.get(), "Ag", font, {});
     return pango::layoutSize(layout.get(), 1).height;

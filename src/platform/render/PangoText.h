@@ -4,6 +4,8 @@
 #include <pango/pangocairo.h>
 
 #include <memory>
+#include <mutex>
+#include <vector>
 #include <string>
 
 #include "platform/render/TextMeasure.h"
@@ -31,16 +33,19 @@ using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
 // layouts have the same size at every scale and on every surface.
 void configureContext(PangoContext* context);
 
-// A layout on the shared measuring context.
+// A layout on the shared measuring context (callers hold measureLock()).
 LayoutPtr measuringLayout();
+std::mutex& measureLock();
+// A layout for drawing on `cr`, with the same settings as the measuring one.
+LayoutPtr drawingLayout(cairo_t* cr);
 
 // Fills a layout with text laid out by the common rules (font, wrap, width, spacing, kern, icon
 // glyphs). With `ellipsize` the text is cut with "…" to fit numberOfLines and maxWidth.
 void setUp(PangoLayout* layout, const std::string& text, const ui::Font& font, const TextOptions& options,
            PangoEllipsizeMode ellipsize = PANGO_ELLIPSIZE_NONE);
 
-// Adds attributes for an extra range (byte offsets) of another font or colour. Used by attributed labels.
-void addAttribute(PangoLayout* layout, PangoAttribute* attribute);
+// Adds the runs' fonts, colours and backgrounds to a layout already set up.
+void applyRuns(PangoLayout* layout, const std::vector<TextRun>& runs);
 
 // Logical size in points of the first `numberOfLines` lines (0: all).
 TextSize layoutSize(PangoLayout* layout, int numberOfLines);

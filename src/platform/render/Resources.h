@@ -4,7 +4,7 @@
 
 namespace render {
 
-// $TALLYO_RESOURCES when set, else the first "resources" folder found beside or above the program.
+// The bundle's resources folder.
 std::filesystem::path resourcesDir();
 
 }  // namespace render

@@ -1,8 +1,12 @@
 #pragma once
 // The one text measure for labels, buttons, text views and row heights. It lays text out with the
 // same Pango settings the renderer draws with, so a height computed here is the height drawn.
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
 
 namespace render {
@@ -23,6 +27,20 @@ struct TextSize {
 // Size in points of the laid-out text (unrounded). Width never exceeds a non-zero maxWidth; with
 // numberOfLines > 0 only the first lines count. Empty text measures 0 x 0.
 TextSize measureText(const std::string& text, const ui::Font& font, const TextOptions& options = {});
+
+// A range of attributed text with its own font, colour or background. `location` and `length`
+// count UTF-16 units, as attributed-string ranges do; parts outside the text are ignored.
+struct TextRun {
+    size_t location = 0;
+    size_t length = 0;
+    std::optional<ui::Font> font;
+    std::optional<ui::Color> colour;
+    std::optional<ui::Color> background;
+};
+
+// The same measure for attributed text: runs with another font change the size.
+TextSize measureText(const std::string& text, const ui::Font& font, const TextOptions& options,
+                     const std::vector<TextRun>& runs);
 
 // Height of one line of the font (what an empty field or a one-line label of that font takes).
 double lineHeight(const ui::Font& font);

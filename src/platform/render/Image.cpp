@@ -1,0 +1,398 @@
+#include "platform/render/Image.h"
+
+#include <librsvg/rsvg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+#include "platform/render/Canvas.h"
+#include "platform/render/ImageCodecs.h"
+#include "platform/render/ImageImpl.h"
+#include "platform/render/Resources.h"
+
+namespace render {
+
+SurfacePtr adoptSurface(cairo_surface_t* surface) {
+    if (!surface) return nullptr;
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    return SurfacePtr(surface, SurfaceDeleter());
+}
+
+ImagePtr makeImage(SurfacePtr surface, double scale, Orientation orientation, std::optional<ui::EdgeInsets> caps,
+                   bool vector) {
+    if (!surface) return nullptr;
+    auto impl = std::make_unique<Image::Impl>();
+    impl->surface = std::move(surface);
+    impl->scale = scale > 0 && std::isfinite(scale) ? scale : 1;
+    impl->orientation = orientation;
+    impl->caps = caps;
+    impl->vector = vector;
+    return std::make_shared<const Image>(std::move(impl));
+}
+
+Orientation orientationFromExif(int exif) {
+    switch (exif) {
+    case 3: return Orientation::Down;
+    case 8: return Orientation::Left;
+    case 6: return Orientation::Right;
+    case 2: return Orientation::UpMirrored;
+    case 4: return Orientation::DownMirrored;
+    case 5: return Orientation::LeftMirrored;
+    case 7: return Orientation::RightMirrored;
+    default: return Orientation::Up;
+    }
+}
+
+bool isTurned(Orientation orientation) {
+    return orientation == Orientation::Left || orientation == Orientation::Right ||
+           orientation == Orientation::LeftMirrored || orientation == Orientation::RightMirrored;
+}
+
+cairo_matrix_t orientationMatrix(Orientation orientation, double w, double h) {
+    cairo_matrix_t m;
+    // X = xx*x + xy*y + x0, Y = yx*x + yy*y + y0, raw (x, y) to upright (X, Y), y pointing down.
+    switch (orientation) {
+    case Orientation::Up: cairo_matrix_init(&m, 1, 0, 0, 1, 0, 0); break;
+    case Orientation::Down: cairo_matrix_init(&m, -1, 0, 0, -1, w, h); break;
+    case Orientation::Left: cairo_matrix_init(&m, 0, -1, 1, 0, 0, w); break;            // X = y, Y = w - x
+    case Orientation::Right: cairo_matrix_init(&m, 0, 1, -1, 0, h, 0); break;           // X = h - y, Y = x
+    case Orientation::UpMirrored: cairo_matrix_init(&m, -1, 0, 0, 1, w, 0); break;
+    case Orientation::DownMirrored: cairo_matrix_init(&m, 1, 0, 0, -1, 0, h); break;
+    case Orientation::LeftMirrored: cairo_matrix_init(&m, 0, 1, 1, 0, 0, 0); break;     // X = y, Y = x
+    case Orientation::RightMirrored: cairo_matrix_init(&m, 0, -1, -1, 0, h, w); break;  // X = h - y, Y = w - x
+    }
+    return m;
+}
+
+namespace {
+
+int rawWidth(const Image::Impl& impl) { return cairo_image_surface_get_width(impl.surface.get()); }
+int rawHeight(const Image::Impl& impl) { return cairo_image_surface_get_height(impl.surface.get()); }
+
+bool surfaceHasAlpha(cairo_surface_t* surface) {
+    return cairo_image_surface_get_format(surface) != CAIRO_FORMAT_RGB24;
+}
+
+SurfacePtr newSurface(bool alpha, int width, int height) {
+    width = std::clamp(width, 1, 32767);
+    height = std::clamp(height, 1, 32767);
+    return adoptSurface(cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height));
+}
+
+// Draws the raw pixels of `impl` with its orientation so that they fill (0, 0, width, height).
+void paintUpright(cairo_t* cr, const Image::Impl& impl, double width, double height) {
+    double w = rawWidth(impl), h = rawHeight(impl);
+    bool turned = isTurned(impl.orientation);
+    double uprightW = turned ? h : w, uprightH = turned ? w : h;
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_clip(cr);
+    cairo_scale(cr, width / uprightW, height / uprightH);
+    cairo_matrix_t m = orientationMatrix(impl.orientation, w, h);
+    cairo_transform(cr, &m);
+    cairo_set_source_surface(cr, impl.surface.get(), 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+// Draws the source rectangle `src` (upright pixels of `surface`) stretched over `dst`.
+void paintSlice(cairo_t* cr, cairo_surface_t* surface, const ui::Rect& src, const ui::Rect& dst, double alpha) {
+    if (dst.width <= 0 || dst.height <= 0 || src.width <= 0 || src.height <= 0) return;
+    cairo_save(cr);
+    cairo_rectangle(cr, dst.x, dst.y, dst.width, dst.height);
+    cairo_clip(cr);
+    cairo_translate(cr, dst.x, dst.y);
+    cairo_scale(cr, dst.width / src.width, dst.height / src.height);
+    cairo_translate(cr, -src.x, -src.y);
+    // Sample only the slice, so neighbouring slices do not bleed into a stretched one.
+    cairo_surface_t* sub = cairo_surface_create_for_rectangle(surface, src.x, src.y, src.width, src.height);
+    cairo_set_source_surface(cr, sub, src.x, src.y);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_surface_destroy(sub);
+    cairo_restore(cr);
+}
+
+void paintNineSlice(cairo_t* cr, const Image& image, const ui::Rect& rect, double alpha) {
+    ImagePtr upright = image.impl().orientation == Orientation::Up ? nullptr : image.upright();
+    const Image::Impl& impl = upright ? upright->impl() : image.impl();
+    const double scale = impl.scale;
+    const double pw = rawWidth(impl), ph = rawHeight(impl);
+    ui::EdgeInsets caps = *image.capInsets();
+    // Caps in source pixels, kept inside the picture.
+    double left = std::round(std::clamp(caps.left * scale, 0.0, pw));
+    double right = std::round(std::clamp(caps.right * scale, 0.0, pw - left));
+    double top = std::round(std::clamp(caps.top * scale, 0.0, ph));
+    double bottom = std::round(std::clamp(caps.bottom * scale, 0.0, ph - top));
+    // Caps on the destination in points, shrunk together when the rectangle is smaller than they are.
+    double dl = left / scale, dr = right / scale, dt = top / scale, db = bottom / scale;
+    if (dl + dr > rect.width && dl + dr > 0) {
+        double f = rect.width / (dl + dr);
+        dl *= f;
+        dr *= f;
+    }
+    if (dt + db > rect.height && dt + db > 0) {
+        double f = rect.height / (dt + db);
+        dt *= f;
+        db *= f;
+    }
+    // A middle with no pixels stretches the pixel next to the left (or top) cap.
+    double midW = pw - left - right, midH = ph - top - bottom;
+    double sx[3] = {0, left, pw - right}, sw[3] = {left, midW, right};
+    double sy[3] = {0, top, ph - bottom}, sh[3] = {top, midH, bottom};
+    if (midW <= 0) {
+        sx[1] = std::clamp(left - 1, 0.0, pw - 1);
+        sw[1] = 1;
+    }
+    if (midH <= 0) {
+        sy[1] = std::clamp(top - 1, 0.0, ph - 1);
+        sh[1] = 1;
+    }
+    double dx[3] = {rect.x, rect.x + dl, rect.maxX() - dr}, dw[3] = {dl, rect.width - dl - dr, dr};
+    double dy[3] = {rect.y, rect.y + dt, rect.maxY() - db}, dh[3] = {dt, rect.height - dt - db, db};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            paintSlice(cr, impl.surface.get(), {sx[col], sy[row], sw[col], sh[row]}, {dx[col], dy[row], dw[col], dh[row]},
+                       alpha);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+bool safeName(const std::string& name) {
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos ||
+        name.find('\0') != std::string::npos)
+        return false;
+    std::stringstream parts(name);
+    for (std::string part; std::getline(parts, part, '/');)
+        if (part.empty() || part == "." || part == "..") return false;
+    return true;
+}
+
+bool endsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+ImagePtr loadNamed(const std::string& name) {
+    const std::filesystem::path dir = resourcesDir() / "images";
+    std::string stem = name;
+    std::vector<std::string> extensions = {".svg", ".png", ".jpg", ".jpeg"};
+    for (const std::string& ext : extensions) {
+        if (endsWith(name, ext)) {
+            stem = name.substr(0, name.size() - ext.size());
+            extensions = {ext};
+            break;
+        }
+    }
+    for (const std::string& ext : extensions) {
+        // The sharpest variant first: screens draw at scale 2 or more.
+        for (const char* suffix : {"@3x", "@2x", ""}) {
+            std::filesystem::path path = dir / (stem + suffix + ext);
+            std::error_code error;
+            if (!std::filesystem::is_regular_file(path, error)) continue;
+            double scale = suffix[0] ? suffix[1] - '0' : 1;
+            if (ImagePtr image = Image::fromData(readFile(path.string()), scale)) return image;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void paintImage(cairo_t* cr, const Image& image, const ui::Rect& rect, double alpha) {
+    if (rect.width <= 0 || rect.height <= 0 || alpha <= 0) return;
+    if (image.capInsets()) {
+        paintNineSlice(cr, image, rect, alpha);
+        return;
+    }
+    cairo_save(cr);
+    cairo_translate(cr, rect.x, rect.y);
+    if (alpha < 1) cairo_push_group(cr);
+    paintUpright(cr, image.impl(), rect.width, rect.height);
+    if (alpha < 1) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, alpha);
+    }
+    cairo_restore(cr);
+}
+
+Image::Image(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Image::~Image() = default;
+
+ImagePtr Image::named(const std::string& name) {
+    if (!safeName(name)) return nullptr;
+    static std::mutex mutex;
+    static std::map<std::string, ImagePtr> cache;
+    std::lock_guard lock(mutex);
+    auto found = cache.find(name);
+    if (found != cache.end()) return found->second;
+    ImagePtr image = loadNamed(name);
+    if (image) cache[name] = image;  // unknown names are looked up again: resources may arrive later
+    return image;
+}
+
+ImagePtr Image::fromFile(const std::string& path) {
+    std::error_code error;
+    if (path.empty() || !std::filesystem::is_regular_file(path, error)) return nullptr;
+    return fromData(readFile(path));
+}
+
+ImagePtr Image::fromData(std::string_view bytes, double scale) {
+    switch (codecs::sniff(bytes)) {
+    case codecs::Kind::PNG: return makeImage(codecs::decodePNG(bytes), scale);
+    case codecs::Kind::JPEG: {
+        int exif = 1;
+        SurfacePtr surface = codecs::decodeJPEG(bytes, &exif);
+        return makeImage(std::move(surface), scale, orientationFromExif(exif));
+    }
+    case codecs::Kind::SVG: return makeImage(codecs::rasteriseSVG(bytes, codecs::kSvgScale), codecs::kSvgScale,
+                                             Orientation::Up, std::nullopt, true);
+    case codecs::Kind::Unknown: break;
+    }
+    return nullptr;
+}
+
+ImagePtr Image::drawn(ui::Size size, double scale, const std::function<void(Canvas&)>& draw, bool opaque) {
+    if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
+    if (!(size.width >= 0) || !(size.height >= 0)) return nullptr;
+    SurfacePtr surface = newSurface(!opaque, static_cast<int>(std::lround(size.width * scale)),
+                                    static_cast<int>(std::lround(size.height * scale)));
+    if (!surface) return nullptr;
+    cairo_t* cr = cairo_create(surface.get());
+    cairo_scale(cr, scale, scale);
+    {
+        Canvas canvas(cr, scale);
+        if (draw) draw(canvas);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface.get());
+    return makeImage(std::move(surface), scale);
+}
+
+ImagePtr Image::filled(ui::Size size, double scale, const ui::Color& colour) {
+    return drawn(size, scale, [&](Canvas& canvas) { canvas.fill(colour); }, colour.a >= 1);
+}
+
+ui::Size Image::size() const {
+    double w = rawWidth(*impl_) / impl_->scale, h = rawHeight(*impl_) / impl_->scale;
+    return isTurned(impl_->orientation) ? ui::Size{h, w} : ui::Size{w, h};
+}
+double Image::scale() const { return impl_->scale; }
+Orientation Image::orientation() const { return impl_->orientation; }
+int Image::pixelWidth() const { return rawWidth(*impl_); }
+int Image::pixelHeight() const { return rawHeight(*impl_); }
+bool Image::hasAlpha() const { return surfaceHasAlpha(impl_->surface.get()); }
+bool Image::isVector() const { return impl_->vector; }
+const std::optional<ui::EdgeInsets>& Image::capInsets() const { return impl_->caps; }
+
+Pixel Image::pixel(int x, int y) const {
+    cairo_surface_t* surface = impl_->surface.get();
+    if (x < 0 || y < 0 || x >= rawWidth(*impl_) || y >= rawHeight(*impl_)) return {};
+    cairo_surface_flush(surface);
+    const unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+    uint32_t value;
+    std::memcpy(&value, row + x * 4, 4);
+    int a = hasAlpha() ? static_cast<int>(value >> 24) : 255;
+    auto channel = [&](int shift) {
+        int c = static_cast<int>((value >> shift) & 0xff);
+        return a == 0 ? 0 : std::min(255, (c * 255 + a / 2) / a);
+    };
+    return {channel(16), channel(8), channel(0), a};
+}
+
+ImagePtr Image::withOrientation(Orientation orientation) const {
+    return makeImage(impl_->surface, impl_->scale, orientation, impl_->caps, impl_->vector);
+}
+ImagePtr Image::withScale(double scale) const {
+    return makeImage(impl_->surface, scale, impl_->orientation, impl_->caps, impl_->vector);
+}
+ImagePtr Image::withCapInsets(const ui::EdgeInsets& insets) const {
+    return makeImage(impl_->surface, impl_->scale, impl_->orientation, insets, impl_->vector);
+}
+
+ImagePtr Image::scaledTo(ui::Size size, double scale) const {
+    if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
+    if (!(size.width > 0) || !(size.height > 0)) return nullptr;
+    int w = static_cast<int>(std::lround(size.width * scale)), h = static_cast<int>(std::lround(size.height * scale));
+    SurfacePtr surface = newSurface(hasAlpha(), std::max(w, 1), std::max(h, 1));
+    if (!surface) return nullptr;
+    cairo_t* cr = cairo_create(surface.get());
+    paintUpright(cr, *impl_, cairo_image_surface_get_width(surface.get()), cairo_image_surface_get_height(surface.get()));
+    cairo_destroy(cr);
+    return makeImage(std::move(surface), scale);
+}
+
+ImagePtr Image::upright() const {
+    if (impl_->orientation == Orientation::Up) return makeImage(impl_->surface, impl_->scale, Orientation::Up, impl_->caps);
+    bool turned = isTurned(impl_->orientation);
+    int w = turned ? rawHeight(*impl_) : rawWidth(*impl_), h = turned ? rawWidth(*impl_) : rawHeight(*impl_);
+    SurfacePtr surface = newSurface(hasAlpha(), w, h);
+    if (!surface) return nullptr;
+    cairo_t* cr = cairo_create(surface.get());
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    paintUpright(cr, *impl_, w, h);
+    cairo_destroy(cr);
+    return makeImage(std::move(surface), impl_->scale, Orientation::Up, impl_->caps);
+}
+
+ImagePtr Image::cropped(const ui::Rect& pixels) const {
+    double x0 = std::max(0.0, std::floor(pixels.x)), y0 = std::max(0.0, std::floor(pixels.y));
+    double x1 = std::min<double>(rawWidth(*impl_), std::ceil(pixels.x + pixels.width));
+    double y1 = std::min<double>(rawHeight(*impl_), std::ceil(pixels.y + pixels.height));
+    if (!(x1 > x0) || !(y1 > y0)) return nullptr;
+    SurfacePtr surface = newSurface(hasAlpha(), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
+    if (!surface) return nullptr;
+    cairo_t* cr = cairo_create(surface.get());
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, impl_->surface.get(), -x0, -y0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return makeImage(std::move(surface), impl_->scale);
+}
+
+ImagePtr Image::withAlpha() const {
+    if (hasAlpha()) return makeImage(impl_->surface, impl_->scale, impl_->orientation, impl_->caps, impl_->vector);
+    SurfacePtr surface = newSurface(true, rawWidth(*impl_), rawHeight(*impl_));
+    if (!surface) return nullptr;
+    cairo_t* cr = cairo_create(surface.get());
+    cairo_set_source_surface(cr, impl_->surface.get(), 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return makeImage(std::move(surface), impl_->scale, impl_->orientation, impl_->caps, impl_->vector);
+}
+
+ImagePtr Image::blurred(double radius) const {
+    ImagePtr source = upright();
+    if (!source) return nullptr;
+    SurfacePtr surface = codecs::gaussianBlur(source->impl().surface.get(), radius * impl_->scale);
+    return makeImage(std::move(surface), impl_->scale);
+}
+
+std::string Image::encodePNG() const {
+    ImagePtr source = upright();
+    return source ? codecs::encodePNG(source->impl().surface.get()) : std::string();
+}
+
+std::string Image::encodeJPEG(double quality) const {
+    ImagePtr source = upright();
+    return source ? codecs::encodeJPEG(source->impl().surface.get(), quality) : std::string();
+}
+
+}  // namespace render

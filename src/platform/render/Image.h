@@ -1,0 +1,107 @@
+#pragma once
+// An immutable picture: pixels (or an SVG drawn on demand) with a size in points, a scale, the
+// phone's orientation flag and optional cap insets that make it stretchable. Pixels live behind a
+// pimpl, so this header needs no Cairo.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/ui/Color.h"
+#include "platform/ui/Geometry.h"
+
+namespace render {
+
+class Image;
+using ImagePtr = std::shared_ptr<const Image>;
+
+// How the raw pixels are turned to show the picture upright.
+enum class Orientation {
+    Up = 0,             // as stored
+    Down = 1,           // turned 180 degrees
+    Left = 2,           // stored turned so that it shows turned 90 degrees anticlockwise
+    Right = 3,          // ... 90 degrees clockwise (a phone photo taken upright)
+    UpMirrored = 4,     // mirrored left to right
+    DownMirrored = 5,   // mirrored top to bottom
+    LeftMirrored = 6,   // mirrored, then as Left (a transpose)
+    RightMirrored = 7,  // mirrored, then as Right
+};
+
+// Orientation from an EXIF orientation value (1 to 8); Up for anything else.
+Orientation orientationFromExif(int exif);
+
+// One pixel, not premultiplied, 0 to 255.
+struct Pixel {
+    int r = 0, g = 0, b = 0, a = 0;
+    bool operator==(const Pixel&) const = default;
+};
+
+class Canvas;
+
+class Image {
+public:
+    struct Impl;
+
+    // resources/images/NAME (.svg, @3x/@2x/@1x .png, .jpg; NAME may carry its extension); cached.
+    // nullptr for an unknown name or one that tries to leave the images folder.
+    static ImagePtr named(const std::string& name);
+    // A PNG, JPEG or SVG file (kind sniffed from the bytes); nullptr when it cannot be read.
+    static ImagePtr fromFile(const std::string& path);
+    // PNG, JPEG (EXIF orientation kept as the flag) or SVG bytes; nullptr for anything else.
+    // `scale` is the points-to-pixels factor the image gets.
+    static ImagePtr fromData(std::string_view bytes, double scale = 1);
+    // A new image of `size` points at `scale` drawn by `draw` (starting transparent, or white
+    // and without alpha when `opaque`).
+    static ImagePtr drawn(ui::Size size, double scale, const std::function<void(Canvas&)>& draw, bool opaque = false);
+    // An image of one colour.
+    static ImagePtr filled(ui::Size size, double scale, const ui::Color& colour);
+
+    explicit Image(std::unique_ptr<Impl> impl);
+    ~Image();
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    // Size in points as shown: the raw size over the scale, width and height exchanged for the
+    // turned orientations (Left, Right and their mirrored forms).
+    ui::Size size() const;
+    double scale() const;
+    Orientation orientation() const;
+    // The raw (stored) pixel size, before the orientation.
+    int pixelWidth() const;
+    int pixelHeight() const;
+    bool hasAlpha() const;
+    bool isVector() const;  // drawn from SVG
+    const std::optional<ui::EdgeInsets>& capInsets() const;
+
+    // Raw pixel at (x, y) from the top left; transparent black outside.
+    Pixel pixel(int x, int y) const;
+
+    // Copies sharing the pixels with another flag, scale or cap insets.
+    ImagePtr withOrientation(Orientation orientation) const;
+    ImagePtr withScale(double scale) const;
+    ImagePtr withCapInsets(const ui::EdgeInsets& insets) const;
+
+    // The picture redrawn with the orientation applied into a bitmap of `size` points at
+    // `scale` (stretched to fill it); an upright image.
+    ImagePtr scaledTo(ui::Size size, double scale = 1) const;
+    // The raw pixels redrawn so that the bitmap itself is upright (orientation Up), same scale.
+    ImagePtr upright() const;
+    // The raw pixels inside `pixels` (a rectangle in raw pixels; the orientation is not applied).
+    ImagePtr cropped(const ui::Rect& pixels) const;
+    // A Gaussian blur with standard deviation `radius` points; same size, edges extended.
+    ImagePtr blurred(double radius) const;
+    // The image with an alpha channel (itself when it has one).
+    ImagePtr withAlpha() const;
+
+    // Encodings of the raw pixels (the orientation is applied first). Empty on failure.
+    std::string encodePNG() const;
+    std::string encodeJPEG(double quality) const;  // quality 0 to 1; alpha is dropped
+
+    const Impl& impl() const { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace render

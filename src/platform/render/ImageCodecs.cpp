@@ -1,0 +1,323 @@
+#include "platform/render/ImageCodecs.h"
+
+#include <librsvg/rsvg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace render::codecs {
+
+Kind sniff(std::string_view bytes) {
+    if (bytes.size() >= 8 && bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8)) return Kind::PNG;
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xFF\xD8\xFF") return Kind::JPEG;
+    std::string_view head = bytes.substr(0, 4096);
+    if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);
+    size_t start = head.find_first_not_of(" \t\r\n");
+    if (start != std::string_view::npos && head[start] == '<' && head.find("<svg") != std::string_view::npos)
+        return Kind::SVG;
+    return Kind::Unknown;
+}
+
+// PNG ---------------------------------------------------------------------------------------------
+
+SurfacePtr decodePNG(std::string_view bytes) {
+    struct Reader {
+        std::string_view data;
+        size_t at = 0;
+    } reader{bytes};
+    auto read = [](void* closure, unsigned char* out, unsigned int length) -> cairo_status_t {
+        auto* r = static_cast<Reader*>(closure);
+        if (r->data.size() - r->at < length) return CAIRO_STATUS_READ_ERROR;
+        std::memcpy(out, r->data.data() + r->at, length);
+        r->at += length;
+        return CAIRO_STATUS_SUCCESS;
+    };
+    return adoptSurface(cairo_image_surface_create_from_png_stream(read, &reader));
+}
+
+std::string encodePNG(cairo_surface_t* surface) {
+    std::string out;
+    auto write = [](void* closure, const unsigned char* data, unsigned int length) -> cairo_status_t {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    if (cairo_surface_write_to_png_stream(surface, write, &out) != CAIRO_STATUS_SUCCESS) return {};
+    return out;
+}
+
+// JPEG --------------------------------------------------------------------------------------------
+
+namespace {
+
+struct JpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+void jpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+void jpegQuiet(j_common_ptr, int) {}
+void jpegNoMessage(j_common_ptr) {}
+
+uint32_t readU16(const unsigned char* p, bool little) { return little ? p[0] | (p[1] << 8) : (p[0] << 8) | p[1]; }
+uint32_t readU32(const unsigned char* p, bool little) {
+    return little ? p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24)
+                  : (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+}
+
+// Decodes into `pixels` (RGB24 words) without C++ objects on the stack between setjmp and longjmp.
+bool decodeJpegInto(const unsigned char* data, size_t size, std::vector<uint32_t>* pixels, int* width, int* height,
+                    int* exif) {
+    jpeg_decompress_struct info;
+    JpegError error;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jpegFail;
+    error.manager.emit_message = jpegQuiet;
+    error.manager.output_message = jpegNoMessage;
+    JSAMPARRAY row = nullptr;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&info, TRUE);
+    for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next)
+        if (marker->marker == JPEG_APP0 + 1)
+            *exif = exifOrientation(std::string_view(reinterpret_cast<const char*>(marker->data), marker->data_length));
+    bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_start_decompress(&info);
+    if (info.output_width > 32767 || info.output_height > 32767) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    *width = static_cast<int>(info.output_width);
+    *height = static_cast<int>(info.output_height);
+    pixels->assign(size_t(*width) * size_t(*height), 0);
+    row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                    info.output_width * info.output_components, 1);
+    while (info.output_scanline < info.output_height) {
+        unsigned y = info.output_scanline;
+        jpeg_read_scanlines(&info, row, 1);
+        uint32_t* out = pixels->data() + size_t(y) * size_t(*width);
+        const unsigned char* in = row[0];
+        for (int x = 0; x < *width; ++x) {
+            unsigned r, g, b;
+            if (cmyk) {
+                // Adobe writes CMYK JPEGs inverted: each value is already 255 - ink.
+                unsigned c = in[x * 4], m = in[x * 4 + 1], yy = in[x * 4 + 2], k = in[x * 4 + 3];
+                r = c * k / 255;
+                g = m * k / 255;
+                b = yy * k / 255;
+            } else {
+                r = in[x * 3];
+                g = in[x * 3 + 1];
+                b = in[x * 3 + 2];
+            }
+            out[x] = 0xff000000u | (r << 16) | (g << 8) | b;
+        }
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+bool encodeJpegFrom(const std::vector<unsigned char>& rgb, int width, int height, int quality, unsigned char** out,
+                    unsigned long* outSize) {
+    jpeg_compress_struct info;
+    JpegError error;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jpegFail;
+    error.manager.emit_message = jpegQuiet;
+    error.manager.output_message = jpegNoMessage;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, out, outSize);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<unsigned char*>(rgb.data() + size_t(info.next_scanline) * size_t(width) * 3);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return true;
+}
+
+}  // namespace
+
+int exifOrientation(std::string_view app1) {
+    // "Exif\0\0", then a TIFF header: byte order, 42, offset of the first directory.
+    if (app1.size() < 14 || app1.substr(0, 6) != std::string_view("Exif\0\0", 6)) return 1;
+    const auto* tiff = reinterpret_cast<const unsigned char*>(app1.data()) + 6;
+    const size_t size = app1.size() - 6;
+    bool little;
+    if (tiff[0] == 'I' && tiff[1] == 'I') little = true;
+    else if (tiff[0] == 'M' && tiff[1] == 'M') little = false;
+    else return 1;
+    if (readU16(tiff + 2, little) != 42) return 1;
+    uint32_t directory = readU32(tiff + 4, little);
+    if (directory > size || size - directory < 2) return 1;
+    uint32_t count = readU16(tiff + directory, little);
+    for (uint32_t i = 0; i < count; ++i) {
+        size_t entry = size_t(directory) + 2 + size_t(i) * 12;
+        if (entry + 12 > size) break;
+        if (readU16(tiff + entry, little) == 0x0112) {
+            uint32_t value = readU16(tiff + entry + 8, little);
+            return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
+        }
+    }
+    return 1;
+}
+
+SurfacePtr decodeJPEG(std::string_view bytes, int* exif) {
+    *exif = 1;
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    if (!decodeJpegInto(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &pixels, &width, &height,
+                        exif))
+        return nullptr;
+    SurfacePtr surface = adoptSurface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    if (!surface) return nullptr;
+    cairo_surface_flush(surface.get());
+    unsigned char* data = cairo_image_surface_get_data(surface.get());
+    int stride = cairo_image_surface_get_stride(surface.get());
+    for (int y = 0; y < height; ++y)
+        std::memcpy(data + size_t(y) * stride, pixels.data() + size_t(y) * width, size_t(width) * 4);
+    cairo_surface_mark_dirty(surface.get());
+    return surface;
+}
+
+std::string encodeJPEG(cairo_surface_t* surface, double quality) {
+    cairo_surface_flush(surface);
+    int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    std::vector<unsigned char> rgb(size_t(width) * size_t(height) * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint32_t value;
+            std::memcpy(&value, data + size_t(y) * stride + size_t(x) * 4, 4);
+            // Premultiplied colour without its alpha: transparency becomes black.
+            unsigned char* out = rgb.data() + (size_t(y) * width + x) * 3;
+            out[0] = (value >> 16) & 0xff;
+            out[1] = (value >> 8) & 0xff;
+            out[2] = value & 0xff;
+        }
+    if (!std::isfinite(quality)) quality = 1;
+    int q = static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    std::string result;
+    if (encodeJpegFrom(rgb, width, height, std::max(q, 1), &out, &outSize) && out)
+        result.assign(reinterpret_cast<const char*>(out), outSize);
+    std::free(out);
+    return result;
+}
+
+// SVG ---------------------------------------------------------------------------------------------
+
+SurfacePtr rasteriseSVG(std::string_view bytes, double scale) {
+    GError* error = nullptr;
+    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(bytes.data()), bytes.size(), &error);
+    if (!handle) {
+        if (error) g_error_free(error);
+        return nullptr;
+    }
+    gdouble width = 0, height = 0;
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height)) {
+        RsvgRectangle viewBox{};
+        gboolean hasViewBox = FALSE;
+        rsvg_handle_get_intrinsic_dimensions(handle, nullptr, nullptr, nullptr, nullptr, &hasViewBox, &viewBox);
+        width = hasViewBox ? viewBox.width : 0;
+        height = hasViewBox ? viewBox.height : 0;
+    }
+    if (!(width > 0) || !(height > 0) || width > 8192 || height > 8192) {
+        g_object_unref(handle);
+        return nullptr;
+    }
+    SurfacePtr surface = adoptSurface(cairo_image_surface_create(
+        CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil(width * scale)), static_cast<int>(std::ceil(height * scale))));
+    if (surface) {
+        cairo_t* cr = cairo_create(surface.get());
+        cairo_scale(cr, scale, scale);
+        RsvgRectangle viewport{0, 0, width, height};
+        bool drawn = rsvg_handle_render_document(handle, cr, &viewport, &error);
+        cairo_destroy(cr);
+        if (!drawn) surface.reset();
+    }
+    if (error) g_error_free(error);
+    g_object_unref(handle);
+    return surface;
+}
+
+// Blur --------------------------------------------------------------------------------------------
+
+SurfacePtr gaussianBlur(cairo_surface_t* surface, double sigma) {
+    cairo_surface_flush(surface);
+    const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+    const cairo_format_t format = cairo_image_surface_get_format(surface);
+    SurfacePtr out = adoptSurface(cairo_image_surface_create(format, width, height));
+    if (!out) return nullptr;
+    const int inStride = cairo_image_surface_get_stride(surface);
+    const int outStride = cairo_image_surface_get_stride(out.get());
+    const unsigned char* in = cairo_image_surface_get_data(surface);
+    unsigned char* dst = cairo_image_surface_get_data(out.get());
+    if (!(sigma > 0.05) || !std::isfinite(sigma)) {
+        for (int y = 0; y < height; ++y) std::memcpy(dst + size_t(y) * outStride, in + size_t(y) * inStride, size_t(width) * 4);
+        cairo_surface_mark_dirty(out.get());
+        return out;
+    }
+    sigma = std::min(sigma, 256.0);
+    const int reach = static_cast<int>(std::ceil(sigma * 3));
+    std::vector<float> kernel(size_t(reach) * 2 + 1);
+    float sum = 0;
+    for (int i = -reach; i <= reach; ++i) sum += kernel[size_t(i + reach)] = std::exp(-(i * i) / (2 * float(sigma * sigma)));
+    for (float& k : kernel) k /= sum;
+
+    // Premultiplied channels blur correctly as they are; work in floats, one pass per axis.
+    std::vector<float> a(size_t(width) * height * 4), b(a.size());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 4; ++c) a[(size_t(y) * width + x) * 4 + c] = in[size_t(y) * inStride + size_t(x) * 4 + c];
+    auto pass = [&](const std::vector<float>& from, std::vector<float>& to, bool horizontal) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                float acc[4] = {0, 0, 0, 0};
+                for (int i = -reach; i <= reach; ++i) {
+                    int sx = horizontal ? std::clamp(x + i, 0, width - 1) : x;
+                    int sy = horizontal ? y : std::clamp(y + i, 0, height - 1);
+                    const float* p = &from[(size_t(sy) * width + sx) * 4];
+                    float k = kernel[size_t(i + reach)];
+                    for (int c = 0; c < 4; ++c) acc[c] += p[c] * k;
+                }
+                for (int c = 0; c < 4; ++c) to[(size_t(y) * width + x) * 4 + c] = acc[c];
+            }
+    };
+    pass(a, b, true);
+    pass(b, a, false);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 4; ++c)
+                dst[size_t(y) * outStride + size_t(x) * 4 + c] =
+                    static_cast<unsigned char>(std::clamp(std::lround(a[(size_t(y) * width + x) * 4 + c]), 0L, 255L));
+    cairo_surface_mark_dirty(out.get());
+    return out;
+}
+
+}  // namespace render::codecs

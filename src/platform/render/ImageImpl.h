@@ -1,0 +1,37 @@
+#pragma once
+// Internal to render: what an Image holds, and the Cairo helpers images and the canvas share.
+#include <cairo.h>
+
+#include <memory>
+#include <optional>
+
+#include "platform/render/Image.h"
+
+namespace render {
+
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+using SurfacePtr = std::shared_ptr<cairo_surface_t>;
+SurfacePtr adoptSurface(cairo_surface_t* surface);  // null when the surface is in error
+
+struct Image::Impl {
+    SurfacePtr surface;  // raw pixels, ARGB32 (with alpha) or RGB24 (without)
+    double scale = 1;
+    Orientation orientation = Orientation::Up;
+    std::optional<ui::EdgeInsets> caps;
+    bool vector = false;
+};
+
+ImagePtr makeImage(SurfacePtr surface, double scale, Orientation orientation = Orientation::Up,
+                   std::optional<ui::EdgeInsets> caps = std::nullopt, bool vector = false);
+
+// True for the orientations that exchange width and height.
+bool isTurned(Orientation orientation);
+// Maps raw pixel coordinates (w x h) onto the upright picture's pixel coordinates.
+cairo_matrix_t orientationMatrix(Orientation orientation, double w, double h);
+
+// Paints the picture upright, stretched over `rect` (user space), clipped to it.
+void paintImage(cairo_t* cr, const Image& image, const ui::Rect& rect, double alpha);
+
+}  // namespace render

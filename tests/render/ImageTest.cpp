@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "support/TestHome.h"
+#include "platform/core/Bundle.h"
+#include "platform/render/Canvas.h"
+#include "platform/render/Image.h"
+
+using render::Image;
+using render::ImagePtr;
+using render::Orientation;
+using render::Pixel;
+
+namespace {
+
+const Pixel kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kGrey{128, 128, 128, 255};
+
+ui::Color toColour(const Pixel& p) { return {p.r / 255.0, p.g / 255.0, p.b / 255.0, p.a / 255.0}; }
+
+// A w x h picture at scale 1 whose top-left pixel is red, top-right green, bottom-left blue, rest grey.
+ImagePtr cornerImage(int w, int h, bool alpha = true) {
+    return Image::drawn({double(w), double(h)}, 1, [&](render::Canvas& c) {
+        c.fillRect({0, 0, double(w), double(h)}, toColour(kGrey));
+        c.fillRect({0, 0, 1, 1}, toColour(kRed));
+        c.fillRect({double(w - 1), 0, 1, 1}, toColour(kGreen));
+        c.fillRect({0, double(h - 1), 1, 1}, toColour(kBlue));
+    }, !alpha);
+}
+
+bool near(const Pixel& a, const Pixel& b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
+           std::abs(a.a - b.a) <= tolerance;
+}
+
+std::string describe(const Pixel& p) {
+    return "(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + "," + std::to_string(p.a) + ")";
+}
+
+}  // namespace
+
+TEST(Image, EveryOrientationTurnsTheRawPixelsUpright) {
+    // Where the raw top-left, top-right and bottom-left pixels of a 4 x 3 picture land when shown
+    // upright (W x H is the upright size).
+    struct Case {
+        Orientation orientation;
+        int w, h;  // upright size
+        int tl[2], tr[2], bl[2];
+    };
+    const Case cases[] = {
+        {Orientation::Up, 4, 3, {0, 0}, {3, 0}, {0, 2}},
+        {Orientation::Down, 4, 3, {3, 2}, {0, 2}, {3, 0}},
+        {Orientation::Left, 3, 4, {0, 3}, {0, 0}, {2, 3}},
+        {Orientation::Right, 3, 4, {2, 0}, {2, 3}, {0, 0}},
+        {Orientation::UpMirrored, 4, 3, {3, 0}, {0, 0}, {3, 2}},
+        {Orientation::DownMirrored, 4, 3, {0, 2}, {3, 2}, {0, 0}},
+        {Orientation::LeftMirrored, 3, 4, {0, 0}, {0, 3}, {2, 0}},
+        {Orientation::RightMirrored, 3, 4, {2, 3}, {2, 0}, {0, 3}},
+    };
+    ImagePtr raw = cornerImage(4, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.orientation));
+        ImagePtr turned = raw->withOrientation(c.orientation);
+        EXPECT_EQ(turned->size().width, c.w);
+        EXPECT_EQ(turned->size().height, c.h);
+        EXPECT_EQ(turned->pixelWidth(), 4) << "the raw pixels stay as stored";
+
+        // The bitmap made upright, and the picture drawn into a canvas, agree with the table.
+        ImagePtr upright = turned->upright();
+        ImagePtr drawn = Image::drawn({double(c.w), double(c.h)}, 1, [&](render::Canvas& canvas) {
+            canvas.drawImage(*turned, {0, 0, double(c.w), double(c.h)});
+        });
+        for (ImagePtr result : {upright, drawn}) {
+            ASSERT_EQ(result->orientation(), Orientation::Up);
+            ASSERT_EQ(result->pixelWidth(), c.w);
+            ASSERT_EQ(result->pixelHeight(), c.h);
+            EXPECT_EQ(result->pixel(c.tl[0], c.tl[1]), kRed) << describe(result->pixel(c.tl[0], c.tl[1]));
+            EXPECT_EQ(result->pixel(c.tr[0], c.tr[1]), kGreen);
+            EXPECT_EQ(result->pixel(c.bl[0], c.bl[1]), kBlue);
+        }
+        // Scaling keeps the orientation applied: a 2x enlargement has red at the same corner.
+        ImagePtr big = turned->scaledTo({c.w * 2.0, c.h * 2.0});
+        EXPECT_EQ(big->pixelWidth(), c.w * 2);
+        EXPECT_EQ(big->pixel(c.tl[0] * 2 + (c.tl[0] ? 1 : 0), c.tl[1] * 2 + (c.tl[1] ? 1 : 0)), kRed);
+    }
+}
+
+TEST(Image, ExifOrientationOfAJpegBecomesItsFlag) {
+    const std::pair<int, Orientation> cases[] = {
+        {1, Orientation::Up},           {2, Orientation::UpMirrored},   {3, Orientation::Down},
+        {4, Orientation::DownMirrored}, {5, Orientation::LeftMirrored}, {6, Orientation::Right},
+        {7, Orientation::RightMirrored}, {8, Orientation::Left},       {0, Orientation::Up},
+        {9, Orientation::Up},
+    };
+    const std::string jpeg = cornerImage(8, 6, false)->encodeJPEG(0.9);
+    ASSERT_FALSE(jpeg.empty());
+    for (auto [exif, orientation] : cases) {
+        for (bool bigEndian : {false, true}) {
+            SCOPED_TRACE(exif);
+            // APP1 "Exif" with one directory entry: tag 0x0112 (orientation), type SHORT, count 1.
+            std::string tiff = bigEndian ? std::string("MM\0\x2a\0\0\0\x08", 8) : std::string("II\x2a\0\x08\0\0\0", 8);
+            auto u16 = [&](int v) {
+                return bigEndian ? std::string{char(v >> 8), char(v & 255)} : std::string{char(v & 255), char(v >> 8)};
+            };
+            tiff += u16(1) + u16(0x0112) + u16(3) + (bigEndian ? std::string("\0\0\0\1", 4) : std::string("\1\0\0\0", 4)) +
+                    u16(exif) + std::string(2, '\0') + std::string(4, '\0');
+            std::string app1 = std::string("Exif\0\0", 6) + tiff;
+            size_t length = app1.size() + 2;
+            std::string segment = std::string("\xFF\xE1") + char(length >> 8) + char(length & 255) + app1;
+            std::string withExif = jpeg.substr(0, 2) + segment + jpeg.substr(2);
+            ImagePtr image = Image::fromData(withExif);
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(image->orientation(), orientation);
+        }
+    }
+}
+
+TEST(Image, PngAndJpegRoundTrips) {
+    ImagePtr source = Image::drawn({20, 10}, 2, [](render::Canvas& c) {
+        c.fillRect({0, 0, 10, 10}, {1, 0, 0, 1});
+        c.fillRect({10, 0, 10, 5}, {0, 0, 1, 1});
+        c.fillRect({10, 5, 10, 5}, {0, 1, 0, 0.5});  // half transparent
+    });
+    ImagePtr png = Image::fromData(source->encodePNG(), 2);
+    ASSERT_NE(png, nullptr);
+    EXPECT_TRUE(png->hasAlpha());
+    EXPECT_EQ(png->size().width, 20);
+    for (auto [x, y] : {std::pair{3, 3}, {30, 3}, {30, 15}, {39, 19}})
+        EXPECT_TRUE(near(png->pixel(x, y), source->pixel(x, y), 1)) << describe(png->pixel(x, y));
+
+    ImagePtr opaque = cornerImage(16, 16, false)->scaledTo({64, 64});
+    EXPECT_FALSE(opaque->hasAlpha());
+    const std::string good = opaque->encodeJPEG(0.95), poor = opaque->encodeJPEG(0.1);
+    ImagePtr jpeg = Image::fromData(good);
+    ASSERT_NE(jpeg, nullptr);
+    EXPECT_FALSE(jpeg->hasAlpha());
+    EXPECT_EQ(jpeg->pixelWidth(), 64);
+    EXPECT_LT(poor.size(), good.size()) << "lower quality, fewer bytes";
+    EXPECT_TRUE(near(jpeg->pixel(1, 1), kRed, 24)) << describe(jpeg->pixel(1, 1));
+    EXPECT_TRUE(near(jpeg->pixel(32, 32), kGrey, 8));
+    // Transparent parts have no alpha to go to in a JPEG: they come out black.
+    ImagePtr clear = Image::drawn({8, 8}, 1, [](render::Canvas&) {});
+    EXPECT_TRUE(near(Image::fromData(clear->encodeJPEG(1))->pixel(4, 4), {0, 0, 0, 255}, 4));
+    // withAlpha of a JPEG picture has alpha and the same pixels.
+    EXPECT_TRUE(jpeg->withAlpha()->hasAlpha());
+    EXPECT_EQ(jpeg->withAlpha()->pixel(32, 32), jpeg->pixel(32, 32));
+}
+
+TEST(Image, AnythingThatIsNotAPictureGivesNothing) {
+    std::string png = cornerImage(4, 4)->encodePNG();
+    std::string jpeg = cornerImage(40, 40, false)->encodeJPEG(0.8);
+    const std::string cases[] = {
+        "",
+        "hello",
+        png.substr(0, 30),
+        jpeg.substr(0, jpeg.size() / 3),
+        std::string("\xFF\xD8\xFF\xE0", 4) + std::string(100, '\0'),
+        "<svg xmlns='http://www.w3.org/2000/svg'",
+        "<svg xmlns='http://www.w3.org/2000/svg' width='100000' height='100000'/>",
+        "<html><body>not found</body></html>",
+    };
+    for (const std::string& bytes : cases) EXPECT_EQ(Image::fromData(bytes), nullptr) << bytes.substr(0, 20);
+    EXPECT_EQ(Image::fromFile("/nonexistent/x.png"), nullptr);
+    EXPECT_EQ(Image::fromFile(""), nullptr);
+    // Truncated JPEGs decode as far as they go or not at all, but never crash.
+    for (size_t cut = 0; cut < jpeg.size(); cut += 37) (void)Image::fromData(jpeg.substr(0, cut));
+}
+
+TEST(Image, SvgPicturesHaveTheirOwnSizeInPoints) {
+    const std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='24' height='12'><rect width='12' height='12' fill='#0088fb'/></svg>";
+    ImagePtr image = Image::fromData(svg);
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->isVector());
+    EXPECT_EQ(image->size().width, 24);
+    EXPECT_EQ(image->size().height, 12);
+    EXPECT_GE(image->scale(), 2) << "sharp at scale 2";
+    EXPECT_EQ(image->pixel(3, 3), (Pixel{0, 0x88, 0xfb, 255}));
+    EXPECT_EQ(image->pixel(image->pixelWidth() - 2, 3).a, 0);
+}
+
+TEST(Image, NamedImagesComeFromTheImagesFolderSharpestFirst) {
+    namespace fs = std::filesystem;
+    fs::path resources = tallyo::test::freshHome() / "resources";
+    fs::create_directories(resources / "images" / "tab");
+    auto write = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(resources / "images" / name, std::ios::binary) << bytes;
+    };
+    write("icon.png", Image::filled({10, 10}, 1, {1, 0, 0, 1})->encodePNG());
+    write("icon@2x.png", Image::filled({10, 10}, 2, {0, 1, 0, 1})->encodePNG());
+    write("only.png", Image::filled({7, 5}, 1, {0, 0, 1, 1})->encodePNG());
+    write("tab/home.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='25' height='25'/>");
+    fs::create_directories(resources / "secret");
+    std::ofstream(resources / "secret" / "key.png", std::ios::binary) << Image::filled({1, 1}, 1, {1, 1, 1, 1})->encodePNG();
+    setenv("TALLYO_RESOURCES", resources.c_str(), 1);
+    core::Bundle::reset();
+
+    ImagePtr icon = Image::named("icon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->scale(), 2);
+    EXPECT_EQ(icon->size().width, 10);
+    EXPECT_EQ(icon->pixel(0, 0), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(Image::named("icon"), icon) << "cached";
+    EXPECT_EQ(Image::named("icon.png"), Image::named("icon.png"));
+    ASSERT_NE(Image::named("only"), nullptr);
+    EXPECT_EQ(Image::named("only")->size().width, 7);
+    ASSERT_NE(Image::named("tab/home"), nullptr);
+    EXPECT_EQ(Image::named("tab/home")->size().width, 25);
+
+    for (const char* bad : {"", "missing", "../secret/key", "tab/../../secret/key", "/etc/hostname", "./icon",
+                            "tab//home", "..\\secret\\key"})
+        EXPECT_EQ(Image::named(bad), nullptr) << bad;
+}
+
+TEST(Image, StretchableImagesKeepTheirCapsAndStretchTheMiddle) {
+    // 30 x 30 points at scale 2: a 10-point red frame around a blue middle.
+    ImagePtr frame = Image::drawn({30, 30}, 2, [](render::Canvas& c) {
+        c.fill({1, 0, 0, 1});
+        c.fillRect({10, 10, 10, 10}, {0, 0, 1, 1});
+    })->withCapInsets({10, 10, 10, 10});
+    struct Case {
+        double w, h;
+    };
+    for (Case size : {Case{100, 60}, Case{30, 30}, Case{200, 24}}) {
+        SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+        ImagePtr out = Image::drawn({size.w, size.h}, 2, [&](render::Canvas& c) { c.drawImage(*frame, {0, 0, size.w, size.h}); });
+        auto at = [&](double x, double y) { return out->pixel(int(x * 2), int(y * 2)); };
+        // Caps keep their 10 points whatever the size (shrunk together when the size is smaller).
+        double cap = std::min(10.0, size.h / 2);
+        EXPECT_EQ(at(1, 1), kRed);
+        EXPECT_EQ(at(size.w - 1, size.h - 1), kRed);
+        EXPECT_EQ(at(size.w / 2, cap - 0.5), kRed) << "top edge as thick as the cap";
+        EXPECT_EQ(at(9.5, size.h / 2), kRed) << "left edge as thick as the cap";
+        if (size.h > 20) {
+            EXPECT_EQ(at(10.5, 10.5), kBlue) << "middle starts right after the caps";
+            EXPECT_EQ(at(size.w - 10.5, size.h - 10.5), kBlue);
+            EXPECT_EQ(at(size.w / 2, size.h / 2), kBlue);
+        }
+    }
+    // A cap-only picture (no middle pixels) stretches its centre line without a seam.
+    ImagePtr dot = Image::drawn({2, 2}, 1, [](render::Canvas& c) { c.fill({0, 0, 1, 1}); })->withCapInsets({1, 1, 1, 1});
+    ImagePtr out = Image::drawn({40, 40}, 1, [&](render::Canvas& c) { c.drawImage(*dot, {0, 0, 40, 40}); });
+    EXPECT_EQ(out->pixel(20, 20), kBlue);
+    EXPECT_EQ(out->pixel(39, 0), kBlue);
+}
+
+TEST(Image, GaussianBlurSpreadsLikeAGaussian) {
+    const double sigma = 3;
+    ImagePtr dot = Image::drawn({41, 41}, 1, [](render::Canvas& c) { c.fillRect({20, 20, 1, 1}, {1, 1, 1, 1}); });
+    ImagePtr blurred = dot->blurred(sigma);
+    ASSERT_EQ(blurred->pixelWidth(), 41);
+    ImagePtr square = Image::drawn({41, 41}, 1, [](render::Canvas& c) { c.fillRect({15, 15, 11, 11}, {1, 1, 1, 1}); });
+    ImagePtr spread = square->blurred(sigma);
+    double total = 0;
+    for (int y = 0; y < 41; ++y)
+        for (int x = 0; x < 41; ++x) total += spread->pixel(x, y).a;
+    EXPECT_NEAR(total, 121 * 255, 121 * 255 * 0.01) << "nothing gained or lost";
+    const double peak = 255 / (2 * M_PI * sigma * sigma);
+    EXPECT_NEAR(blurred->pixel(20, 20).a, peak, 1.5);
+    for (int d : {1, 3, 5}) {
+        double expected = peak * std::exp(-(d * d) / (2 * sigma * sigma));
+        EXPECT_NEAR(blurred->pixel(20 + d, 20).a, expected, 1.5) << d;
+        EXPECT_EQ(blurred->pixel(20 + d, 20), blurred->pixel(20 - d, 20)) << "symmetric";
+        EXPECT_EQ(blurred->pixel(20, 20 + d), blurred->pixel(20 + d, 20));
+    }
+    // A flat picture stays flat up to its edges: edges are extended, not faded.
+    ImagePtr flat = Image::filled({20, 20}, 1, {0.2, 0.4, 0.6, 1})->blurred(4);
+    EXPECT_TRUE(near(flat->pixel(0, 0), flat->pixel(10, 10), 1));
+    EXPECT_EQ(flat->pixel(0, 0).a, 255);
+    EXPECT_EQ(dot->blurred(0)->pixel(20, 20), dot->pixel(20, 20)) << "radius 0 changes nothing";
+}
+
+TEST(Image, CropAndScaleWorkOnTheRightPixels) {
+    ImagePtr wide = cornerImage(1000, 500);
+    ImagePtr thumb = wide->scaledTo({100, 100});
+    EXPECT_EQ(thumb->pixelWidth(), 100);
+    EXPECT_EQ(thumb->pixelHeight(), 100);
+    EXPECT_EQ(cornerImage(50, 50)->scaledTo({100, 100})->pixelWidth(), 100);
+    EXPECT_EQ(wide->scaledTo({0, 10}), nullptr);
+
+    ImagePtr crop = cornerImage(10, 8)->withOrientation(Orientation::Down)->cropped({8, 0, 10, 10});
+    ASSERT_NE(crop, nullptr);
+    EXPECT_EQ(crop->pixelWidth(), 2) << "cut to the picture";
+    EXPECT_EQ(crop->pixel(1, 0), kGreen) << "raw pixels, the orientation not applied";
+    EXPECT_EQ(cornerImage(10, 8)->cropped({20, 20, 5, 5}), nullptr);
+}
