@@ -51,8 +51,8 @@ public:
     // PNG, JPEG (EXIF orientation kept as the flag) or SVG bytes; nullptr for anything else.
     // `scale` is the points-to-pixels factor the image gets.
     static ImagePtr fromData(std::string_view bytes, double scale = 1);
-    // A new image of `size` points at `scale` drawn by `draw` (starting transparent, or white
-    // and without alpha when `opaque`).
+    // A new image of `size` points at `scale` drawn by `draw`: starting transparent, or, when
+    // `opaque`, black and without alpha (as a fresh opaque bitmap on the phone).
     static ImagePtr drawn(ui::Size size, double scale, const std::function<void(Canvas&)>& draw, bool opaque = false);
     // An image of one colour.
     static ImagePtr filled(ui::Size size, double scale, const ui::Color& colour);

@@ -3,57 +3,106 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/render/IconGlyphs.h"
+#include "platform/render/Resources.h"
 
 namespace render::pango {
 
 namespace {
 
-bool contains(const std::string& haystack, const char* needle) {
-    std::string lower = haystack;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    return lower.find(needle) != std::string::npos;
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
 }
 
-bool startsWith(const std::string& text, const char* prefix) {
-    std::string lower = text;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    return lower.rfind(prefix, 0) == 0;
-}
+bool contains(const std::string& lowered, const char* needle) { return lowered.find(needle) != std::string::npos; }
 
 // CJK glyphs always come from Noto Sans CJK SC, whatever Latin face a screen names, so Chinese
 // text never falls back to a Japanese or Korean variant of the same glyphs.
 constexpr const char* kCJK = "Noto Sans CJK SC";
 
+struct FamilyRule {
+    std::string prefix;  // lower case
+    std::string family;
+    bool iconfont = false;
+};
+
+struct FontsMap {
+    std::vector<FamilyRule> rules;
+    std::string fallback = kCJK;
+};
+
+FontsMap builtInMap() {
+    FontsMap map;
+    map.rules = {{"iconfont", kCJK, true},
+                 {"arial", "Liberation Sans,Noto Sans CJK SC"},
+                 {"helvetica", "Liberation Sans,Noto Sans CJK SC"},
+                 {"courier", "Liberation Mono,Noto Sans CJK SC"},
+                 {"menlo", "Liberation Mono,Noto Sans CJK SC"},
+                 {"times", "Liberation Serif,Noto Sans CJK SC"},
+                 {"georgia", "Liberation Serif,Noto Sans CJK SC"}};
+    return map;
+}
+
+// resources/fonts/fonts.json when it reads well, else the same rules built in.
+const FontsMap& fontsMap() {
+    static const FontsMap map = [] {
+        std::ifstream in(resourcesDir() / "fonts" / "fonts.json");
+        if (!in) return builtInMap();
+        const nlohmann::json data = nlohmann::json::parse(in, nullptr, false);
+        auto field = [](const nlohmann::json& object, const char* key) -> const nlohmann::json* {
+            if (!object.is_object()) return nullptr;
+            auto found = object.find(key);
+            return found == object.end() ? nullptr : &*found;
+        };
+        const nlohmann::json* families = field(data, "families");
+        if (!families || !families->is_array()) return builtInMap();
+        FontsMap read;
+        for (const auto& entry : *families) {
+            const nlohmann::json* prefix = field(entry, "prefix");
+            if (!prefix || !prefix->is_string()) continue;
+            FamilyRule rule;
+            rule.prefix = lower(prefix->get<std::string>());
+            const nlohmann::json* icon = field(entry, "iconfont");
+            rule.iconfont = icon && icon->is_boolean() && icon->get<bool>();
+            const nlohmann::json* family = field(entry, "family");
+            rule.family = family && family->is_string() ? family->get<std::string>() : kCJK;
+            read.rules.push_back(std::move(rule));
+        }
+        const nlohmann::json* fallback = field(data, "default");
+        if (fallback && fallback->is_string()) read.fallback = fallback->get<std::string>();
+        return read;
+    }();
+    return map;
+}
+
 }  // namespace
 
 FaceChoice chooseFace(const std::string& name) {
     FaceChoice face;
-    if (startsWith(name, "iconfont")) {
-        face.family = kCJK;
-        face.iconfont = true;
-        return face;
+    const std::string key = lower(name);
+    const FontsMap& map = fontsMap();
+    face.family = map.fallback;  // the system font, "FZLanTingHeiS-R-GB", PingFang and unknown names
+    for (const FamilyRule& rule : map.rules) {
+        if (key.rfind(rule.prefix, 0) != 0) continue;
+        face.family = rule.family;
+        face.iconfont = rule.iconfont;
+        if (face.iconfont) return face;
+        break;
     }
-    if (startsWith(name, "arial") || startsWith(name, "helvetica")) {
-        face.family = "Liberation Sans,Noto Sans CJK SC";
-    } else if (startsWith(name, "courier") || startsWith(name, "menlo")) {
-        face.family = "Liberation Mono,Noto Sans CJK SC";
-    } else if (startsWith(name, "times") || startsWith(name, "georgia")) {
-        face.family = "Liberation Serif,Noto Sans CJK SC";
-    } else {
-        // The system font, "FZLanTingHeiS-R-GB", PingFang and any name we do not know.
-        face.family = kCJK;
-    }
-    if (contains(name, "bold") || contains(name, "heavy") || contains(name, "black") || contains(name, "semibold")) {
+    if (contains(key, "bold") || contains(key, "heavy") || contains(key, "black") || contains(key, "semibold")) {
         face.weight = PANGO_WEIGHT_BOLD;
-    } else if (contains(name, "medium")) {
+    } else if (contains(key, "medium")) {
         face.weight = PANGO_WEIGHT_MEDIUM;
-    } else if (contains(name, "light") || contains(name, "thin")) {
+    } else if (contains(key, "light") || contains(key, "thin")) {
         face.weight = PANGO_WEIGHT_LIGHT;
     }
-    if (contains(name, "italic") || contains(name, "oblique")) face.style = PANGO_STYLE_ITALIC;
+    if (contains(key, "italic") || contains(key, "oblique")) face.style = PANGO_STYLE_ITALIC;
     return face;
 }
 
