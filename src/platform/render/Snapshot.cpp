@@ -1,0 +1,95 @@
+#include "platform/render/Snapshot.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "platform/render/Canvas.h"
+#include "platform/render/ViewContent.h"
+#include "platform/ui/View.h"
+
+namespace render {
+
+namespace {
+
+// A layer shadow under the view's background shape, softened with a blur of its radius.
+void drawShadow(const ui::View& view, Canvas& canvas) {
+    const ui::View::Shadow& shadow = view.shadow();
+    const ui::Rect& bounds = view.bounds();
+    if (!(shadow.opacity > 0) || bounds.width <= 0 || bounds.height <= 0) return;
+    const double radius = std::max(0.0, shadow.radius);
+    const double pad = std::ceil(radius * 3) + 1;
+    ui::Size size{bounds.width + 2 * pad, bounds.height + 2 * pad};
+    ImagePtr shape = Image::drawn(size, canvas.scale(), [&](Canvas& c) {
+        c.fillRoundedRect({pad, pad, bounds.width, bounds.height}, view.cornerRadius(), shadow.color.withAlpha(1));
+    });
+    if (!shape) return;
+    ImagePtr soft = radius > 0 ? shape->blurred(radius / 2) : shape;
+    canvas.drawImage(*soft, {shadow.offset.width - pad, shadow.offset.height - pad, size.width, size.height},
+                     std::clamp(shadow.opacity, 0.0, 1.0) * shadow.color.a);
+}
+
+void drawTree(const ui::View& view, Canvas& canvas, bool isRoot) {
+    if (view.isHidden() || view.alpha() <= 0.0) return;
+    const ui::Rect& bounds = view.bounds();
+    canvas.save();
+    if (!isRoot) {
+        // Place the view by its centre and transform, as the phone's layers do.
+        ui::Point centre = view.center();
+        canvas.translate(centre.x, centre.y);
+        const ui::Transform& t = view.transform();
+        if (!t.isIdentity()) {
+            cairo_matrix_t m;
+            cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+            cairo_transform(canvas.native(), &m);
+        }
+        canvas.translate(-bounds.width / 2, -bounds.height / 2);
+    }
+    const ui::Rect local{0, 0, bounds.width, bounds.height};
+    const bool layer = view.alpha() < 1;
+    if (layer) canvas.beginLayer(view.alpha());
+    drawShadow(view, canvas);
+    if (view.backgroundColor() && view.backgroundColor()->a > 0)
+        canvas.fillRoundedRect(local, view.cornerRadius(), *view.backgroundColor());
+    canvas.save();
+    if (view.clipsToBounds()) canvas.clipRoundedRect(local, view.cornerRadius());
+    // Content and subviews are in bounds coordinates (a scroll view's offset moves them).
+    canvas.translate(-bounds.x, -bounds.y);
+    drawKnownContent(view, canvas);
+    view.drawContent(canvas, bounds);
+    for (const ui::ViewPtr& child : view.subviews())
+        if (child) drawTree(*child, canvas, false);
+    canvas.restore();
+    // The border lies over the content and the subviews, inside the bounds.
+    if (view.borderWidth() > 0 && view.borderColor().a > 0)
+        canvas.strokeRoundedRect(local, view.cornerRadius(), view.borderColor(), view.borderWidth());
+    if (layer) canvas.endLayer();
+    canvas.restore();
+}
+
+}  // namespace
+
+void drawView(const ui::View& view, Canvas& canvas) { drawTree(view, canvas, true); }
+
+ImagePtr snapshot(const ui::View& view, double scale) {
+    // Laying out is what the phone does before it draws; the tree is shared and mutable, only
+    // this entry point takes it as const.
+    const_cast<ui::View&>(view).layoutIfNeeded();
+    ui::Size size = view.bounds().size();
+    if (!(size.width > 0) || !(size.height > 0)) return nullptr;
+    return Image::drawn(size, scale, [&](Canvas& canvas) { drawView(view, canvas); });
+}
+
+core::Result<void> writePNG(const ui::View& view, const std::string& path, double scale) {
+    ImagePtr image = snapshot(view, scale);
+    if (!image) return core::fail("nothing to draw: the view has no size");
+    std::string png = image->encodePNG();
+    if (png.empty()) return core::fail("the picture could not be encoded");
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out || !out.write(png.data(), static_cast<std::streamsize>(png.size())) || !out.flush())
+        return core::fail("cannot write " + path);
+    return {};
+}
+
+}  // namespace render

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/TestHome.h"
+#include "platform/render/Canvas.h"
+#include "platform/render/Snapshot.h"
+#include "platform/ui/View.h"
+
+using render::Pixel;
+
+namespace {
+
+// A view that draws a green square in its middle through the drawing hook.
+class Marker : public ui::View {
+public:
+    using ui::View::View;
+    void drawContent(render::Canvas& canvas, const ui::Rect& bounds) const override {
+        canvas.fillRect({bounds.x + bounds.width / 4, bounds.y + bounds.height / 4, bounds.width / 2, bounds.height / 2},
+                        {0, 1, 0, 1});
+    }
+};
+
+ui::ViewPtr box(const ui::Rect& frame, ui::Color colour) {
+    auto view = ui::make<ui::View>(frame);
+    view->setBackgroundColor(colour);
+    return view;
+}
+
+}  // namespace
+
+TEST(Snapshot, DrawsTheTreeWithItsLook) {
+    auto root = box({0, 0, 200, 100}, ui::Color::white());
+
+    auto plain = box({0, 0, 20, 20}, {1, 0, 0, 1});
+    auto hidden = box({0, 0, 20, 20}, {0, 0, 1, 1});
+    hidden->setHidden(true);
+    auto faded = box({20, 0, 20, 20}, {0, 0, 0, 1});
+    faded->setAlpha(0.5);
+    auto round = box({40, 0, 40, 40}, {0, 0, 1, 1});
+    round->setCornerRadius(20);
+    auto clipped = box({100, 0, 40, 40}, {1, 1, 0, 1});
+    clipped->setClipsToBounds(true);
+    clipped->addSubview(box({20, 20, 40, 40}, {1, 0, 0, 1}));  // sticks out, cut off
+    auto loose = box({150, 0, 20, 20}, {1, 1, 0, 1});
+    loose->addSubview(box({10, 10, 20, 20}, {1, 0, 1, 1}));  // sticks out, drawn
+    auto bordered = box({0, 50, 40, 40}, ui::Color::white());
+    bordered->setBorderWidth(4);
+    bordered->setBorderColor({0, 0, 1, 1});
+    bordered->addSubview(box({0, 0, 40, 40}, {1, 0, 0, 1}));  // the border lies over it
+    auto scrolled = box({60, 50, 40, 40}, ui::Color::white());
+    scrolled->setClipsToBounds(true);
+    scrolled->setBounds({0, 30, 40, 40});  // content moved up by 30
+    scrolled->addSubview(box({0, 30, 40, 10}, {0, 0, 0, 1}));
+    auto marker = ui::make<Marker>(ui::Rect{120, 50, 40, 40});
+    auto turned = box({170, 60, 20, 10}, {0, 0, 1, 1});
+    turned->setTransform(ui::Transform::rotation(M_PI / 2));  // now 10 wide and 20 high about its centre
+    for (auto& v : {plain, hidden, faded, round, clipped, loose, bordered, scrolled, ui::ViewPtr(marker), turned})
+        root->addSubview(v);
+
+    auto image = render::snapshot(*root, 2);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->pixelWidth(), 400);
+    ASSERT_EQ(image->pixelHeight(), 200);
+    const Pixel red{255, 0, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255}, yellow{255, 255, 0, 255},
+        magenta{255, 0, 255, 255}, black{0, 0, 0, 255}, green{0, 255, 0, 255};
+    struct Probe {
+        double x, y;
+        Pixel expected;
+        const char* what;
+    };
+    const Probe probes[] = {
+        {10, 10, red, "hidden view not drawn over the red one"},
+        {30, 10, {128, 128, 128, 255}, "half alpha black on white"},
+        {60, 20, blue, "rounded view's middle"},
+        {41.5, 1.5, white, "rounded corner cut off"},
+        {105, 5, yellow, "clipping view's own background"},
+        {130, 30, red, "child inside the clipping view"},
+        {145, 45, white, "child outside the clipping view is cut"},
+        {175, 25, magenta, "child outside a non-clipping view is drawn"},
+        {1, 70, blue, "border over the subview"},
+        {20, 70, red, "subview inside the border"},
+        {80, 55, black, "bounds origin moves the content"},
+        {80, 75, white, "below the moved content"},
+        {140, 70, green, "drawing hook"},
+        {125, 55, white, "hook draws only its square"},
+        {180, 55, blue, "rotated view reaches up"},
+        {173, 65, white, "rotated view is narrower"},
+    };
+    for (const Probe& p : probes) {
+        Pixel got = image->pixel(int(p.x * 2), int(p.y * 2));
+        EXPECT_NEAR(got.r, p.expected.r, 2) << p.what;
+        EXPECT_NEAR(got.g, p.expected.g, 2) << p.what;
+        EXPECT_NEAR(got.b, p.expected.b, 2) << p.what;
+        EXPECT_EQ(got.a, 255) << p.what;
+    }
+}
+
+TEST(Snapshot, WritesPngFilesAndReportsFailures) {
+    auto root = box({0, 0, 30, 20}, {1, 0, 0, 1});
+    const std::string path = (tallyo::test::freshHome() / "shot.png").string();
+    ASSERT_TRUE(render::writePNG(*root, path, 3).ok());
+    auto back = render::Image::fromFile(path);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->pixelWidth(), 90);
+    EXPECT_EQ(back->pixel(45, 30), (Pixel{255, 0, 0, 255}));
+
+    EXPECT_FALSE(render::writePNG(*root, "/nonexistent-dir/x.png").ok());
+    auto empty = ui::make<ui::View>(ui::Rect{0, 0, 0, 10});
+    EXPECT_EQ(render::snapshot(*empty), nullptr);
+    EXPECT_FALSE(render::writePNG(*empty, path).ok());
+}
