@@ -1,0 +1,167 @@
+#include "platform/net/ImageLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Files.h"
+#include "platform/core/RunLoop.h"
+#include "platform/net/HttpClient.h"
+#include "support/LoopbackServer.h"
+
+using core::RunLoop;
+using net::Bytes;
+using net::ImageLoader;
+using tallyo::test::LoopbackServer;
+using tallyo::test::Reply;
+
+namespace {
+
+struct Outcome {
+    std::optional<core::Result<Bytes>> result;
+    int calls = 0;
+};
+
+net::CancelToken loadInto(const std::string& url, Outcome& outcome) {
+    return ImageLoader::shared().load(url, [&outcome](const core::Result<Bytes>& r) {
+        outcome.result = r;
+        ++outcome.calls;
+    });
+}
+
+std::string bytesOf(const Outcome& outcome) {
+    if (!outcome.result || !outcome.result->ok()) return "<none>";
+    return *outcome.result->value();
+}
+
+void settle() { RunLoop::main().runUntil([] { return ImageLoader::shared().loadsInFlight() == 0; }, 5); }
+
+}  // namespace
+
+TEST(ImageLoaderTest, OneTransferPerAddressThenMemoryThenDisk) {
+    LoopbackServer server;
+    server.on("/avatar.png", Reply::text("picture-bytes", "image/png").delayed(0.2));
+    std::string url = server.url("avatar.png");
+
+    std::vector<Outcome> outcomes(3);
+    std::vector<net::CancelToken> tokens;
+    for (auto& outcome : outcomes) tokens.push_back(loadInto(url, outcome));
+    settle();
+    for (const auto& outcome : outcomes) {
+        EXPECT_EQ(outcome.calls, 1);
+        EXPECT_EQ(bytesOf(outcome), "picture-bytes");
+    }
+    EXPECT_EQ(server.requestCount(), 1u);
+
+    // From memory: no request, and never during the call itself.
+    Outcome fromMemory;
+    auto token = loadInto(url, fromMemory);
+    EXPECT_EQ(fromMemory.calls, 0);
+    settle();
+    EXPECT_EQ(bytesOf(fromMemory), "picture-bytes");
+    ASSERT_TRUE(ImageLoader::shared().memoryCached(url));
+
+    // From disk once memory is gone; the file name is a hash of the address.
+    auto path = ImageLoader::diskPath(url);
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return std::filesystem::exists(path); }, 5));
+    EXPECT_EQ(path.filename().string().size(), 40u);
+    EXPECT_EQ(core::readFile(path).value(), "picture-bytes");
+    ImageLoader::shared().clearMemory();
+    Outcome fromDisk;
+    auto again = loadInto(url, fromDisk);
+    settle();
+    EXPECT_EQ(bytesOf(fromDisk), "picture-bytes");
+    EXPECT_EQ(server.requestCount(), 1u);
+}
+
+TEST(ImageLoaderTest, FailuresReachEveryCallerAndAreNotCached) {
+    LoopbackServer server;
+    server.on("/missing.png", Reply::withStatus(404, "<html>not found</html>"));
+    server.on("/empty.png", Reply::text("", "image/png"));
+
+    struct Case {
+        std::string url;
+        std::string error;
+        size_t requests;
+    };
+    std::vector<Case> cases = {
+        {server.url("missing.png"), net::statusErrorText(404), 1},
+        {server.url("empty.png"), "图片数据为空。", 1},
+        {tallyo::test::refusedUrl() + "a.png", "未能连接到服务器。", 0},
+        {"", "无效的图片地址。", 0},
+        {"/home/user/picture.png", "无效的图片地址。", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            server.reset();
+            server.on("/missing.png", Reply::withStatus(404, "<html>not found</html>"));
+            server.on("/empty.png", Reply::text("", "image/png"));
+            Outcome first, second;
+            auto a = loadInto(c.url, first);
+            auto b = loadInto(c.url, second);
+            EXPECT_EQ(first.calls, 0);
+            settle();
+            RunLoop::main().drain();
+            for (const Outcome* outcome : {&first, &second}) {
+                ASSERT_EQ(outcome->calls, 1);
+                ASSERT_FALSE(outcome->result->ok());
+                EXPECT_EQ(outcome->result->error(), c.error);
+            }
+            EXPECT_EQ(server.requestCount(), c.requests) << "attempt " << attempt;
+        }
+        EXPECT_FALSE(ImageLoader::shared().memoryCached(c.url));
+    }
+}
+
+TEST(ImageLoaderTest, CancelledCallersHearNothingAndTheLastOneStopsTheTransfer) {
+    LoopbackServer server;
+    server.on("/slow.png", Reply::text("late", "image/png").delayed(0.5));
+    std::string url = server.url("slow.png");
+
+    Outcome kept, dropped, destroyed;
+    auto keep = loadInto(url, kept);
+    auto drop = loadInto(url, dropped);
+    { auto gone = loadInto(url, destroyed); }
+    drop.cancel();
+    settle();
+    EXPECT_EQ(bytesOf(kept), "late");
+    EXPECT_EQ(dropped.calls, 0);
+    EXPECT_EQ(destroyed.calls, 0);
+
+    Outcome abandoned;
+    server.on("/slower.png", Reply::text("much later", "image/png").delayed(5));
+    std::string other = server.url("slower.png");
+    {
+        auto token = loadInto(other, abandoned);
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return server.requestCount() >= 2; }, 5));
+    }
+    EXPECT_EQ(ImageLoader::shared().loadsInFlight(), 0u);
+    // The transfer ends long before the server would have answered.
+    EXPECT_TRUE(RunLoop::main().runUntil([] { return net::HttpClient::shared().activeCount() == 0; }, 2));
+    RunLoop::main().runUntil([] { return false; }, 0.3);
+    EXPECT_EQ(abandoned.calls, 0);
+    EXPECT_FALSE(ImageLoader::shared().memoryCached(other));
+}
+
+TEST(ImageLoaderTest, MemoryKeepsTheMostRecentlyUsedWithinItsLimit) {
+    LoopbackServer server;
+    for (const char* name : {"a", "b", "c"}) server.on(std::string("/") + name, Reply::text(std::string(10, name[0]), "image/png"));
+    ImageLoader::shared().setMemoryLimit(25);
+    auto load = [&](const char* name) {
+        Outcome outcome;
+        auto token = loadInto(server.url(name), outcome);
+        settle();
+        EXPECT_EQ(outcome.calls, 1);
+    };
+    load("a");
+    load("b");
+    load("a");  // a is now more recent than b
+    load("c");  // 30 bytes would pass the limit: b goes
+    EXPECT_TRUE(ImageLoader::shared().memoryCached(server.url("a")));
+    EXPECT_FALSE(ImageLoader::shared().memoryCached(server.url("b")));
+    EXPECT_TRUE(ImageLoader::shared().memoryCached(server.url("c")));
+}
