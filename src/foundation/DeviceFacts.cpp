@@ -10,11 +10,17 @@
 #include "platform/core/AppHome.h"
 #include "platform/core/Device.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/core/ValueReading.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+bool switchValue(const char* key) {
+    core::UserDefaults& defaults = core::UserDefaults::standard();
+    return defaults.objectForKey(key).is_null() || defaults.boolForKey(key);
+}
 
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -86,3 +92,8 @@ std::optional<std::string> getTheAdImageToShow() {
     }
     return chosen;
 }
+
+bool isOpenSystemMessageSound() { return switchValue("enableSystemSound"); }
+void setOpenSystemMessageSound(bool on) { core::UserDefaults::standard().setBool("enableSystemSound", on); }
+bool isOpenSystemMessageVibrate() { return switchValue("enableSystemMessageVibrate"); }
+void setOpenSystemMessageVibrate(bool on) { core::UserDefaults::standard().setBool("enableSystemMessageVibrate", on); }

@@ -23,3 +23,10 @@ int32_t DeviceType();
 std::vector<std::string> getLoadingAdList();
 // The last picture whose period holds now (START <= now < END); every other one is deleted.
 std::optional<std::string> getTheAdImageToShow();
+
+// The "声音" and "震动" switches of the new-message reminder (user defaults "enableSystemSound" and
+// "enableSystemMessageVibrate"); on until first switched off.
+bool isOpenSystemMessageSound();
+void setOpenSystemMessageSound(bool on);
+bool isOpenSystemMessageVibrate();
+void setOpenSystemMessageVibrate(bool on);

@@ -68,3 +68,20 @@ TEST_F(LaunchAdvertisement, NothingToShowWhenEveryPeriodIsElsewhere) {
     EXPECT_FALSE(exists("86900-90000.jpg"));
     EXPECT_EQ(getTheAdImageToShow(), std::nullopt);
 }
+
+TEST(DeviceFacts, ReminderSwitchesAreOnUntilSwitchedOff) {
+    struct Switch {
+        bool (*read)();
+        void (*write)(bool);
+    } switches[] = {{isOpenSystemMessageSound, setOpenSystemMessageSound},
+                    {isOpenSystemMessageVibrate, setOpenSystemMessageVibrate}};
+    for (const Switch& s : switches) {
+        EXPECT_TRUE(s.read());
+        s.write(false);
+        EXPECT_FALSE(s.read());
+        s.write(true);
+        EXPECT_TRUE(s.read());
+    }
+    setOpenSystemMessageSound(false);
+    EXPECT_TRUE(isOpenSystemMessageVibrate()) << "the switches are independent";
+}
