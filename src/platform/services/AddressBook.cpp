@@ -1,7 +1,5 @@
 #include "platform/services/AddressBook.h"
 
-#include <glib.h>
-
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -9,6 +7,7 @@
 #include <sstream>
 
 #include "platform/core/AppHome.h"
+#include "platform/core/Crypto.h"
 
 namespace services {
 
@@ -65,16 +64,7 @@ std::string decodeQuotedPrintable(const std::string& value) {
     return out;
 }
 
-std::string decodeBase64(const std::string& value) {
-    std::string compact;
-    for (char c : value)
-        if (!std::isspace(static_cast<unsigned char>(c))) compact += c;
-    gsize length = 0;
-    guchar* bytes = g_base64_decode(compact.c_str(), &length);
-    std::string out(reinterpret_cast<const char*>(bytes), length);
-    g_free(bytes);
-    return out;
-}
+std::string decodeBase64(const std::string& value) { return core::base64DecodeLenient(value); }
 
 // Splits a structured value at unescaped ";" and undoes the escapes of each component.
 std::vector<std::string> components(const std::string& value) {
