@@ -1,0 +1,101 @@
+#include "platform/ui/Control.h"
+
+#include <algorithm>
+
+#include "platform/ui/GestureRecognizer.h"
+
+namespace ui {
+
+void Control::setEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (!enabled) highlighted_ = false;
+    stateDidChange();
+}
+
+void Control::setSelected(bool selected) {
+    if (selected_ == selected) return;
+    selected_ = selected;
+    stateDidChange();
+}
+
+void Control::setHighlighted(bool highlighted) {
+    if (highlighted_ == highlighted) return;
+    highlighted_ = highlighted;
+    stateDidChange();
+}
+
+uint32_t Control::state() const {
+    uint32_t s = ControlStateNormal;
+    if (highlighted_) s |= ControlStateHighlighted;
+    if (!enabled_) s |= ControlStateDisabled;
+    if (selected_) s |= ControlStateSelected;
+    return s;
+}
+
+uint64_t Control::addTarget(Action action, uint32_t events) {
+    uint64_t id = nextId_++;
+    targets_.push_back({id, events, std::move(action)});
+    return id;
+}
+
+void Control::removeTarget(uint64_t id) {
+    targets_.erase(std::remove_if(targets_.begin(), targets_.end(), [id](const Target& t) { return t.id == id; }),
+                   targets_.end());
+}
+
+bool Control::hasTargets(uint32_t events) const {
+    return std::any_of(targets_.begin(), targets_.end(), [events](const Target& t) { return t.events & events; });
+}
+
+void Control::sendActions(uint32_t events) {
+    auto keep = shared_from_this();  // an action may release the control's screen
+    auto targets = targets_;
+    for (auto& t : targets)
+        if ((t.events & events) && t.action) t.action(*this);
+}
+
+void Control::touchesBegan(const Touch& touch) {
+    if (!enabled_) return;
+    tracking_ = true;
+    setHighlighted(true);
+    sendActions(touch.tapCount > 1 ? (TouchDown | TouchDownRepeat) : TouchDown);
+}
+
+void Control::touchesMoved(const Touch& touch) {
+    if (!tracking_) return;
+    bool inside = bounds().insetBy(-70, -70).contains(touch.locationIn(this));
+    setHighlighted(inside);
+    sendActions(inside ? TouchDragInside : TouchDragOutside);
+}
+
+void Control::touchesEnded(const Touch& touch) {
+    if (!tracking_) return;
+    tracking_ = false;
+    setHighlighted(false);
+    // The phone keeps a 70-point slack around a control for a lifting finger.
+    bool inside = bounds().insetBy(-70, -70).contains(touch.locationIn(this));
+    if (!enabled_) return;
+    if (inside) {
+        auto keep = shared_from_this();
+        tapped(touch);
+        sendActions(TouchUpInside);
+    } else {
+        sendActions(TouchUpOutside);
+    }
+}
+
+void Control::touchesCancelled(const Touch& touch) {
+    if (!tracking_) return;
+    tracking_ = false;
+    setHighlighted(false);
+    sendActions(TouchCancel);
+}
+
+bool Control::gestureRecognizerShouldBegin(const GestureRecognizer& recognizer) const {
+    // An ancestor's single tap does not take a control's own tap.
+    if (dynamic_cast<const TapGestureRecognizer*>(&recognizer)) return false;
+    return true;
+}
+
+}  // namespace ui

@@ -1,0 +1,68 @@
+#pragma once
+// Shows one picture (or cycles through several), fitted by the view's content mode. Pictures
+// can come from the app's images, a file, or a web address with a placeholder meanwhile.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Image.h"
+#include "platform/ui/View.h"
+
+namespace ui {
+
+// Size in points of a picture (zero for none).
+Size imageSize(const ImagePtr& image);
+
+// Fetches remote pictures for image views and buttons. The network layer installs the loader;
+// `done` runs on the main thread with the picture, or null when it could not be had.
+using RemoteImageLoader = std::function<void(const std::string& url, std::function<void(ImagePtr)> done)>;
+void setRemoteImageLoader(RemoteImageLoader loader);
+const RemoteImageLoader& remoteImageLoader();
+
+class ImageView : public View {
+public:
+    ImageView();
+    explicit ImageView(const Rect& frame);
+    explicit ImageView(ImagePtr image);
+    const char* className() const override { return "UIImageView"; }
+
+    const ImagePtr& image() const { return image_; }
+    void setImage(ImagePtr image);
+    const ImagePtr& highlightedImage() const { return highlightedImage_; }
+    void setHighlightedImage(ImagePtr image);
+    bool isHighlighted() const { return highlighted_; }
+    void setHighlighted(bool highlighted);
+    // The picture drawn now.
+    ImagePtr currentImage() const;
+
+    // Shows `placeholder` at once, then the picture at `url` once it has loaded. A later call
+    // (or setImage) wins over a load still under way. `completion` hears the outcome.
+    void setImageWithURL(const std::string& url, ImagePtr placeholder = nullptr,
+                         std::function<void(ImagePtr)> completion = {});
+    const std::string& imageURL() const { return url_; }
+
+    // Frame animation (a loading spinner made of pictures).
+    const std::vector<ImagePtr>& animationImages() const { return animationImages_; }
+    void setAnimationImages(std::vector<ImagePtr> images) { animationImages_ = std::move(images); }
+    double animationDuration = 0;
+    int animationRepeatCount = 0;
+    void startAnimating() { animating_ = true; }
+    void stopAnimating() { animating_ = false; }
+    bool isAnimating() const { return animating_; }
+
+    // The picture's size.
+    Size sizeThatFits(Size size) const override;
+
+private:
+    ImagePtr image_;
+    ImagePtr highlightedImage_;
+    bool highlighted_ = false;
+    std::string url_;
+    uint64_t loadGeneration_ = 0;
+    std::vector<ImagePtr> animationImages_;
+    bool animating_ = false;
+};
+
+using ImageViewPtr = std::shared_ptr<ImageView>;
+
+}  // namespace ui

@@ -1,0 +1,238 @@
+#include "platform/ui/TextField.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/NotificationCenter.h"
+#include "platform/render/TextMeasure.h"
+
+namespace ui {
+
+namespace {
+constexpr double kClearButtonSize = 19;
+
+void post(const char* name, const View* view) {
+    core::NotificationCenter::defaultCenter().post(name, notificationObject(view));
+}
+}  // namespace
+
+TextField::TextField() = default;
+
+TextField::TextField(const Rect& frame) : Control(frame) {}
+
+void TextField::setText(const std::string& text) {
+    text_ = text;
+    attributed_.reset();
+    selection_ = {utf16Length(text_), 0};
+    setNeedsDisplay();
+}
+
+void TextField::setAttributedText(std::optional<AttributedString> text) {
+    attributed_ = std::move(text);
+    text_ = attributed_ ? attributed_->string() : std::string();
+    selection_ = {utf16Length(text_), 0};
+    setNeedsDisplay();
+}
+
+void TextField::setAttributedPlaceholder(std::optional<AttributedString> placeholder) {
+    attributedPlaceholder_ = std::move(placeholder);
+    placeholder_ = attributedPlaceholder_ ? attributedPlaceholder_->string() : std::string();
+    setNeedsDisplay();
+}
+
+Color TextField::placeholderColor() const {
+    if (attributedPlaceholder_) {
+        if (auto c = attributedPlaceholder_->attributesAt(0).foregroundColor) return *c;
+    }
+    return Color::gray(0.7);
+}
+
+void TextField::setLeftView(const ViewPtr& view) {
+    if (leftView_) leftView_->removeFromSuperview();
+    leftView_ = view;
+    if (view) addSubview(view);
+    setNeedsLayout();
+}
+
+void TextField::setRightView(const ViewPtr& view) {
+    if (rightView_) rightView_->removeFromSuperview();
+    rightView_ = view;
+    if (view) addSubview(view);
+    setNeedsLayout();
+}
+
+void TextField::setSelectedRange(TextRange range) {
+    size_t len = utf16Length(text_);
+    range.location = std::min(range.location, len);
+    range.length = std::min(range.length, len - range.location);
+    selection_ = range;
+}
+
+bool TextField::showsSideView(TextFieldViewMode mode) const {
+    switch (mode) {
+        case TextFieldViewMode::Always: return true;
+        case TextFieldViewMode::WhileEditing: return editing_;
+        case TextFieldViewMode::UnlessEditing: return !editing_;
+        default: return false;
+    }
+}
+
+bool TextField::isClearButtonShown() const { return !text_.empty() && showsSideView(clearButtonMode); }
+
+// --- Editing
+
+bool TextField::becomeFirstResponder() {
+    if (isFirstResponder()) return true;
+    if (!canBecomeFirstResponder() || !window()) return false;
+    if (auto d = delegate.lock(); d && !d->textFieldShouldBeginEditing(*this)) return false;
+    return Control::becomeFirstResponder();
+}
+
+bool TextField::resignFirstResponder() {
+    if (!isFirstResponder()) return true;
+    if (auto d = delegate.lock(); d && !d->textFieldShouldEndEditing(*this)) return false;
+    return Control::resignFirstResponder();
+}
+
+void TextField::didBecomeFirstResponder() {
+    auto keep = shared_from_this();
+    editing_ = true;
+    if (clearsOnBeginEditing) text_.clear();
+    selection_ = {utf16Length(text_), 0};
+    setNeedsLayout();
+    setNeedsDisplay();
+    if (auto d = delegate.lock()) d->textFieldDidBeginEditing(*this);
+    sendActions(EditingDidBegin);
+    post(kTextFieldTextDidBeginEditingNotification, this);
+}
+
+void TextField::didResignFirstResponder() {
+    auto keep = shared_from_this();
+    editing_ = false;
+    setNeedsLayout();
+    setNeedsDisplay();
+    if (auto d = delegate.lock()) d->textFieldDidEndEditing(*this);
+    sendActions(EditingDidEnd);
+    post(kTextFieldTextDidEndEditingNotification, this);
+}
+
+void TextField::changed() {
+    setNeedsDisplay();
+    sendActions(EditingChanged);
+    post(kTextFieldTextDidChangeNotification, this);
+}
+
+bool TextField::insertText(const std::string& text) {
+    if (!editing_ || !isEnabled()) return false;
+    auto keep = shared_from_this();
+    TextRange range = selection_;
+    if (auto d = delegate.lock(); d && !d->shouldChangeCharacters(*this, range, text)) return false;
+    // The delegate may have changed the text itself; the range is cut to what is there now.
+    setSelectedRange(range);
+    range = selection_;
+    text_ = replaceRange(text_, range, text);
+    attributed_.reset();
+    selection_ = {range.location + utf16Length(text), 0};
+    changed();
+    return true;
+}
+
+bool TextField::deleteBackward() {
+    if (!editing_ || !isEnabled()) return false;
+    TextRange range = selection_;
+    if (range.length == 0) {
+        if (range.location == 0) return false;
+        // A character outside the basic plane is two units; delete it whole.
+        size_t start = utf16Length(text_.substr(0, utf8Offset(text_, range.location - 1)));
+        range = {start, range.location - start};
+    }
+    auto keep = shared_from_this();
+    if (auto d = delegate.lock(); d && !d->shouldChangeCharacters(*this, range, "")) return false;
+    setSelectedRange(range);
+    range = selection_;
+    text_ = replaceRange(text_, range, "");
+    attributed_.reset();
+    selection_ = {range.location, 0};
+    changed();
+    return true;
+}
+
+bool TextField::pressReturn() {
+    if (!editing_) return false;
+    auto keep = shared_from_this();
+    if (auto d = delegate.lock(); d && !d->textFieldShouldReturn(*this)) return false;
+    bool endsOnExit = hasTargets(EditingDidEndOnExit);
+    sendActions(EditingDidEndOnExit);
+    if (endsOnExit && isFirstResponder()) resignFirstResponder();
+    return true;
+}
+
+bool TextField::pressClear() {
+    if (!isClearButtonShown()) return false;
+    auto keep = shared_from_this();
+    if (auto d = delegate.lock(); d && !d->textFieldShouldClear(*this)) return false;
+    text_.clear();
+    attributed_.reset();
+    selection_ = {};
+    changed();
+    return true;
+}
+
+void TextField::tapped(const Touch& touch) {
+    if (editing_ && isClearButtonShown() && clearButtonRect().insetBy(-8, -8).contains(touch.locationIn(this))) {
+        pressClear();
+        return;
+    }
+    becomeFirstResponder();
+}
+
+// --- Geometry
+
+std::string TextField::displayText() const {
+    if (!secure_) return text_;
+    std::string dots;
+    for (size_t i = 0, n = utf16Length(text_); i < n; ++i) dots += "\u2022";
+    return dots;
+}
+
+Rect TextField::clearButtonRect() const {
+    double right = bounds().maxX() - (borderStyle_ == TextBorderStyle::RoundedRect ? 5 : 0);
+    if (rightView_ && showsSideView(rightViewMode_)) right = rightView_->frame().x;
+    return {right - kClearButtonSize - 2, bounds().midY() - kClearButtonSize / 2, kClearButtonSize,
+            kClearButtonSize};
+}
+
+Rect TextField::textRect() const {
+    double pad = borderStyle_ == TextBorderStyle::None ? 0 : 7;
+    double left = bounds().x + pad;
+    double right = bounds().maxX() - pad;
+    if (leftView_ && showsSideView(leftViewMode_)) left = leftView_->frame().maxX();
+    if (rightView_ && showsSideView(rightViewMode_)) right = rightView_->frame().x;
+    if (isClearButtonShown()) right = clearButtonRect().x - 2;
+    double lh = render::lineHeight(font_);
+    return {left, bounds().midY() - lh / 2, std::max(0.0, right - left), lh};
+}
+
+void TextField::layoutSubviews() {
+    if (leftView_) {
+        leftView_->setHidden(!showsSideView(leftViewMode_));
+        Rect f = leftView_->frame();
+        leftView_->setFrame({0, bounds().midY() - f.height / 2, f.width, f.height});
+    }
+    if (rightView_) {
+        rightView_->setHidden(!showsSideView(rightViewMode_));
+        Rect f = rightView_->frame();
+        rightView_->setFrame({bounds().maxX() - f.width, bounds().midY() - f.height / 2, f.width, f.height});
+    }
+}
+
+Size TextField::sizeThatFits(Size) const {
+    double pad = borderStyle_ == TextBorderStyle::None ? 0 : 14;
+    auto measured = render::measureText(text_.empty() ? placeholder_ : displayText(), font_);
+    double lh = render::lineHeight(font_);
+    return {std::ceil(measured.width + pad), std::ceil(std::max(lh, measured.height) + (pad > 0 ? 12 : 0))};
+}
+
+}  // namespace ui
