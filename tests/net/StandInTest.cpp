@@ -1,0 +1,141 @@
+// Runs the stand-in server binary on an ephemeral port against a fixtures folder of its own.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/AppHome.h"
+#include "platform/core/Files.h"
+#include "platform/core/RunLoop.h"
+#include "platform/net/HttpClient.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using net::Method;
+
+namespace {
+
+// The stand-in as a child process; its first line on standard output names its address.
+class StandIn {
+public:
+    StandIn(const fs::path& fixtures, const fs::path& log) {
+        fs::path binary = fs::read_symlink("/proc/self/exe").parent_path() / "tallyo-stand-in";
+        int out[2];
+        if (pipe(out) != 0) throw std::runtime_error("pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<std::string> args = {binary.string(), "--port", "0", "--fixtures", fixtures.string()};
+        std::vector<char*> argv;
+        for (auto& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        std::string line;
+        char c;
+        while (pid_ > 0 && read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
+        close(out[0]);
+        size_t at = line.find("http://");
+        if (at != std::string::npos) base_ = line.substr(at);
+    }
+    ~StandIn() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& baseUrl() const { return base_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string base_;
+};
+
+void write(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+core::Result<net::Response> roundTrip(net::Request request) {
+    std::optional<core::Result<net::Response>> result;
+    net::HttpClient::shared().send(std::move(request), [&](const core::Result<net::Response>& r) { result = r; });
+    core::RunLoop::main().runUntil([&] { return result.has_value(); }, 10);
+    return result.value_or(core::fail("no result"));
+}
+
+}  // namespace
+
+TEST(StandInTest, AnswersFromFixturesByPathRouteAndAction) {
+    fs::path root = core::AppHome::tmp() / "stand-in-fixtures";
+    write(root / "stand-in/vcode/_.json", R"({"code":0,"message":"验证码已发送"})");
+    write(root / "stand-in/address_book/_.json", R"({"code":0,"data":[]})");
+    write(root / "stand-in/address_book/add.json", R"({"code":0,"message":"added"})");
+    write(root / "stand-in/rest.php/rww/one2one/_.json", R"({"code":0,"msg":"legacy"})");
+    write(root / "stand-in/api/liker/add/_.json", R"({"code":0,"message":"liked"})");
+    write(root / "pages/about.html", "<html>about</html>");
+    write(root / "secret.json", R"({"code":0,"message":"outside the fixtures"})");
+    fs::path log = core::AppHome::tmp() / "stand-in.log";
+    StandIn standIn(root, log);
+    ASSERT_FALSE(standIn.baseUrl().empty()) << "the stand-in did not start";
+    std::string base = standIn.baseUrl();
+
+    struct Case {
+        const char* name;
+        net::Request request;
+        std::string body;  // exact body, or the message of the 404 envelope
+        std::string mediaType;
+    };
+    std::vector<Case> cases = {
+        {"GET with password in the query", {Method::Get, base + "vcode?", {{"phone", "1"}, {"password", "pw-7731"}}},
+         R"({"code":0,"message":"验证码已发送"})", "application/json"},
+        {"action file", {Method::Post, base + "address_book?", {{"action", "add"}, {"password", "pw-7731"}}},
+         R"({"code":0,"message":"added"})", "application/json"},
+        {"unknown action falls back", {Method::Post, base + "address_book?", {{"action", "del"}}},
+         R"({"code":0,"data":[]})", "application/json"},
+        {"legacy route", {Method::Post, base + "rest.php?r=rww/one2one", {{"userid", "7"}}},
+         R"({"code":0,"msg":"legacy"})", "application/json"},
+        {"doubled slash", {Method::Post, base + "/api/liker/add?"}, R"({"code":0,"message":"liked"})",
+         "application/json"},
+        {"static page", {Method::Get, base + "pages/about.html"}, "<html>about</html>", "text/html"},
+        {"unknown route", {Method::Post, base + "no/such/thing?"}, "stand-in has no answer for /no/such/thing",
+         "application/json"},
+        {"escape by action", {Method::Post, base + "address_book?", {{"action", "../../secret"}}},
+         R"({"code":0,"data":[]})", "application/json"},
+        {"escape by route", {Method::Post, base + "rest.php?r=../../secret"},
+         "stand-in has no answer for /rest.php/../../secret", "application/json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto result = roundTrip(c.request);
+        ASSERT_TRUE(result.ok()) << result.error();
+        EXPECT_EQ(result.value().status, 200);
+        EXPECT_EQ(result.value().mediaType(), c.mediaType);
+        if (c.body.rfind("stand-in", 0) == 0) {
+            auto envelope = nlohmann::json::parse(result.value().body);
+            EXPECT_EQ(envelope["code"], 404);
+            EXPECT_EQ(envelope["message"].get<std::string>().rfind(c.body, 0), 0u) << envelope.dump();
+        } else {
+            EXPECT_EQ(result.value().body, c.body);
+        }
+    }
+
+    // One line per request, and never a password.
+    auto logged = core::readFile(log);
+    ASSERT_TRUE(logged.ok());
+    EXPECT_NE(logged.value().find("POST /address_book action=add -> add.json"), std::string::npos) << logged.value();
+    EXPECT_EQ(logged.value().find("pw-7731"), std::string::npos) << logged.value();
+}
