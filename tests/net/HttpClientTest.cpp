@@ -136,6 +136,7 @@ TEST(HttpClientTest, TransportFailuresArriveAsErrorTexts) {
     server.on("/slow", Reply::json({{"code", 0}}).delayed(3));
     server.on("/cut", Reply::text(std::string(1000, 'x')).truncated(10));
     tallyo::test::ClosingServer closing;
+    tallyo::test::SelfSignedTlsServer untrusted;
 
     struct Case {
         const char* name;
@@ -149,6 +150,7 @@ TEST(HttpClientTest, TransportFailuresArriveAsErrorTexts) {
         {"body cut short", {Method::Get, server.url("cut")}, "网络连接已中断。"},
         {"not an address", {Method::Get, "no scheme here"}, "不支持的URL。"},
         {"other scheme", {Method::Get, "file:///etc/passwd"}, "不支持的URL。"},
+        {"untrusted certificate", {Method::Get, untrusted.baseUrl()}, "发生了SSL错误，无法建立与该服务器的安全连接。"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,6 +158,7 @@ TEST(HttpClientTest, TransportFailuresArriveAsErrorTexts) {
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error(), c.error);
     }
+    EXPECT_EQ(untrusted.requestCount(), 0u);
 }
 
 TEST(HttpClientTest, ResultsArriveOnTheMainThreadAndReleaseCapturesThere) {

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -389,5 +392,59 @@ ClosingServer::~ClosingServer() {
 }
 
 std::string ClosingServer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+// ---------------------------------------------------------------------------------------------
+
+struct SelfSignedTlsServer::State {
+    EVP_PKEY* key = nullptr;
+    X509* certificate = nullptr;
+    std::unique_ptr<httplib::SSLServer> server;
+    std::thread thread;
+    int port = 0;
+    std::atomic<size_t> requests{0};
+
+    State() {
+        key = EVP_EC_gen("P-256");
+        certificate = X509_new();
+        if (!key || !certificate) throw std::runtime_error("cannot make a test certificate");
+        ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
+        X509_gmtime_adj(X509_getm_notBefore(certificate), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(certificate), 3600);
+        X509_set_pubkey(certificate, key);
+        X509_NAME* name = X509_get_subject_name(certificate);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                                   -1, 0);
+        X509_set_issuer_name(certificate, name);
+        X509_sign(certificate, key, EVP_sha256());
+        server = std::make_unique<httplib::SSLServer>(certificate, key);
+        if (!server->is_valid()) throw std::runtime_error("cannot start a test https server");
+    }
+    ~State() {
+        server.reset();
+        X509_free(certificate);
+        EVP_PKEY_free(key);
+    }
+};
+
+SelfSignedTlsServer::SelfSignedTlsServer() : state_(std::make_unique<State>()) {
+    State* state = state_.get();
+    state->server->Get(".*", [state](const httplib::Request&, httplib::Response& res) {
+        ++state->requests;
+        res.set_content("ok", "text/plain");
+    });
+    state->server->set_keep_alive_max_count(1);
+    state->port = state->server->bind_to_any_port("127.0.0.1");
+    if (state->port <= 0) throw std::runtime_error("test https server cannot bind");
+    state->thread = std::thread([state] { state->server->listen_after_bind(); });
+}
+
+SelfSignedTlsServer::~SelfSignedTlsServer() {
+    state_->server->stop();
+    if (state_->thread.joinable()) state_->thread.join();
+}
+
+std::string SelfSignedTlsServer::baseUrl() const { return "https://127.0.0.1:" + std::to_string(state_->port) + "/"; }
+
+size_t SelfSignedTlsServer::requestCount() const { return state_->requests.load(); }
 
 }  // namespace tallyo::test

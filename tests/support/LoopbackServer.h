@@ -130,4 +130,21 @@ private:
     std::unique_ptr<Runner> runner_;
 };
 
+// An https server on 127.0.0.1 with a freshly made self-signed certificate, answering "ok" to
+// everything: a client that verifies certificates must refuse it.
+class SelfSignedTlsServer {
+public:
+    SelfSignedTlsServer();
+    ~SelfSignedTlsServer();
+    SelfSignedTlsServer(const SelfSignedTlsServer&) = delete;
+    SelfSignedTlsServer& operator=(const SelfSignedTlsServer&) = delete;
+    // "https://127.0.0.1:PORT/"
+    std::string baseUrl() const;
+    size_t requestCount() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 }  // namespace tallyo::test
