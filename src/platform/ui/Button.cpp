@@ -101,20 +101,24 @@ std::optional<AttributedString> Button::attributedTitleForState(uint32_t state) 
 
 void Button::setImageWithURL(const std::string& url, ImagePtr placeholder, uint32_t state) {
     setImage(placeholder, state);
-    const auto& loader = remoteImageLoader();
-    if (url.empty() || !loader) return;
+    if (url.empty()) {
+        imageLoads_.erase(state);
+        return;
+    }
     std::weak_ptr<View> weak = weak_from_this();
-    loader(url, [weak, state](ImagePtr image) {
+    imageLoads_[state] = loadRemoteImage(url, [weak, state](ImagePtr image) {
         if (auto self = std::static_pointer_cast<Button>(weak.lock()); self && image) self->setImage(image, state);
     });
 }
 
 void Button::setBackgroundImageWithURL(const std::string& url, ImagePtr placeholder, uint32_t state) {
     setBackgroundImage(placeholder, state);
-    const auto& loader = remoteImageLoader();
-    if (url.empty() || !loader) return;
+    if (url.empty()) {
+        backgroundLoads_.erase(state);
+        return;
+    }
     std::weak_ptr<View> weak = weak_from_this();
-    loader(url, [weak, state](ImagePtr image) {
+    backgroundLoads_[state] = loadRemoteImage(url, [weak, state](ImagePtr image) {
         if (auto self = std::static_pointer_cast<Button>(weak.lock()); self && image)
             self->setBackgroundImage(image, state);
     });

@@ -86,6 +86,8 @@ private:
     EdgeInsets contentInsets_;
     EdgeInsets titleInsets_;
     EdgeInsets imageInsets_;
+    std::map<uint32_t, net::CancelToken> imageLoads_;
+    std::map<uint32_t, net::CancelToken> backgroundLoads_;
 };
 
 using ButtonPtr = std::shared_ptr<Button>;

@@ -1,8 +1,8 @@
+#include "platform/render/Image.h"
 #include "platform/ui/ImageView.h"
 
 namespace ui {
 
-// Pictures come from render; until a picture reports its size it takes no room.
-Size imageSize(const ImagePtr& image) { return {}; }
+Size imageSize(const ImagePtr& image) { return image ? image->size() : Size{}; }
 
 }  // namespace ui

@@ -1,5 +1,8 @@
 #include "platform/ui/ImageView.h"
 
+#include "platform/net/ImageLoader.h"
+#include "platform/render/Image.h"
+
 namespace ui {
 
 namespace {
@@ -10,11 +13,21 @@ RemoteImageLoader& loaderSlot() {
 }  // namespace
 
 void setRemoteImageLoader(RemoteImageLoader loader) { loaderSlot() = std::move(loader); }
-const RemoteImageLoader& remoteImageLoader() { return loaderSlot(); }
+
+net::CancelToken loadRemoteImage(const std::string& url, std::function<void(ImagePtr)> done) {
+    if (loaderSlot()) return loaderSlot()(url, std::move(done));
+    return net::ImageLoader::shared().load(url, [done = std::move(done)](const core::Result<net::Bytes>& bytes) {
+        ImagePtr image;
+        if (bytes.ok() && bytes.value()) image = render::Image::fromData(*bytes.value());
+        if (done) done(image);
+    });
+}
 
 ImageView::ImageView() { setUserInteractionEnabled(false); }
 
 ImageView::ImageView(const Rect& frame) : View(frame) { setUserInteractionEnabled(false); }
+
+ImageView::~ImageView() = default;
 
 ImageView::ImageView(ImagePtr image) : image_(std::move(image)) {
     setUserInteractionEnabled(false);
@@ -23,7 +36,7 @@ ImageView::ImageView(ImagePtr image) : image_(std::move(image)) {
 }
 
 void ImageView::setImage(ImagePtr image) {
-    ++loadGeneration_;  // a direct picture wins over a load under way
+    load_.cancel();  // a direct picture wins over a load under way
     url_.clear();
     image_ = std::move(image);
     setNeedsDisplay();
@@ -47,16 +60,15 @@ ImagePtr ImageView::currentImage() const {
 void ImageView::setImageWithURL(const std::string& url, ImagePtr placeholder, std::function<void(ImagePtr)> completion) {
     setImage(std::move(placeholder));
     url_ = url;
-    uint64_t generation = loadGeneration_;
-    const auto& loader = remoteImageLoader();
-    if (url.empty() || !loader) {
+    if (url.empty()) {
         if (completion) completion(nullptr);
         return;
     }
+    // The token lives in the view: a released view or a newer picture drops this answer.
     std::weak_ptr<View> weak = weak_from_this();
-    loader(url, [weak, generation, completion = std::move(completion)](ImagePtr image) {
+    load_ = loadRemoteImage(url, [weak, completion = std::move(completion)](ImagePtr image) {
         auto self = std::static_pointer_cast<ImageView>(weak.lock());
-        if (self && self->loadGeneration_ == generation && image) {
+        if (self && image) {
             self->image_ = image;
             self->setNeedsDisplay();
         }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/CancelToken.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/View.h"
 
@@ -13,17 +14,20 @@ namespace ui {
 // Size in points of a picture (zero for none).
 Size imageSize(const ImagePtr& image);
 
-// Fetches remote pictures for image views and buttons. The network layer installs the loader;
-// `done` runs on the main thread with the picture, or null when it could not be had.
-using RemoteImageLoader = std::function<void(const std::string& url, std::function<void(ImagePtr)> done)>;
+// Fetches remote pictures for image views and buttons: `done` runs on the main thread, in a later
+// pass, with the picture or null when it could not be had; the token drops `done` when it goes.
+// The default reads through net::ImageLoader (memory and disk caches); tests may install another.
+using RemoteImageLoader =
+    std::function<net::CancelToken(const std::string& url, std::function<void(ImagePtr)> done)>;
 void setRemoteImageLoader(RemoteImageLoader loader);
-const RemoteImageLoader& remoteImageLoader();
+net::CancelToken loadRemoteImage(const std::string& url, std::function<void(ImagePtr)> done);
 
 class ImageView : public View {
 public:
     ImageView();
     explicit ImageView(const Rect& frame);
     explicit ImageView(ImagePtr image);
+    ~ImageView() override;
     const char* className() const override { return "UIImageView"; }
 
     const ImagePtr& image() const { return image_; }
@@ -58,7 +62,7 @@ private:
     ImagePtr highlightedImage_;
     bool highlighted_ = false;
     std::string url_;
-    uint64_t loadGeneration_ = 0;
+    net::CancelToken load_;
     std::vector<ImagePtr> animationImages_;
     bool animating_ = false;
 };

@@ -1,0 +1,127 @@
+#pragma once
+// Alerts (title, message, buttons, an optional text field) and action sheets (a list of
+// choices from the bottom). Both lay themselves over the key window until a button is pressed;
+// nobody else needs to keep them.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/TextField.h"
+#include "platform/ui/View.h"
+
+namespace ui {
+
+class AlertView;
+class ActionSheet;
+
+class AlertViewDelegate {
+public:
+    virtual ~AlertViewDelegate() = default;
+    virtual void alertViewClickedButtonAtIndex(AlertView& alert, int64_t index) {}
+    virtual void alertViewWillDismissWithButtonIndex(AlertView& alert, int64_t index) {}
+    virtual void alertViewDidDismissWithButtonIndex(AlertView& alert, int64_t index) {}
+};
+
+enum class AlertViewStyle { Default, SecureTextInput, PlainTextInput };
+
+class AlertView : public View {
+public:
+    // Buttons are numbered: the cancel button first (0) when there is one, then the others.
+    AlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
+              std::optional<std::string> cancelButtonTitle, std::vector<std::string> otherButtonTitles = {});
+    const char* className() const override { return "UIAlertView"; }
+
+    const std::string& title() const { return title_; }
+    void setTitle(const std::string& title) { title_ = title; rebuild(); }
+    const std::string& message() const { return message_; }
+    void setMessage(const std::string& message) { message_ = message; rebuild(); }
+    std::weak_ptr<AlertViewDelegate> delegate;
+    // Also told of the pressed button, after the delegate (for callers without a delegate class).
+    std::function<void(AlertView&, int64_t)> onClick;
+
+    int64_t addButtonWithTitle(const std::string& title);
+    int64_t numberOfButtons() const { return int64_t(buttons_.size()); }
+    std::string buttonTitleAtIndex(int64_t index) const;
+    int64_t cancelButtonIndex() const { return cancelIndex_; }
+    int64_t firstOtherButtonIndex() const;
+
+    AlertViewStyle alertViewStyle() const { return style_; }
+    void setAlertViewStyle(AlertViewStyle style);
+    // The input field (index 0) of the text-input styles; null otherwise.
+    TextFieldPtr textFieldAtIndex(int64_t index) const;
+
+    // Lays the alert over the key window (over a dimmed screen); newer alerts go on top.
+    void show();
+    bool isVisible() const { return visible_; }
+    // What a press on button `index` does: the delegate hears the click, then the alert goes.
+    void pressButton(int64_t index);
+    // Goes away without a click (the delegate hears only the dismissal).
+    void dismissWithClickedButtonIndex(int64_t index, bool animated);
+
+    // The alerts showing now, oldest first.
+    static std::vector<std::shared_ptr<AlertView>> visibleAlerts();
+
+private:
+    void rebuild();
+    std::string title_;
+    std::string message_;
+    std::vector<std::string> buttons_;
+    int64_t cancelIndex_ = -1;
+    AlertViewStyle style_ = AlertViewStyle::Default;
+    TextFieldPtr field_;
+    ViewPtr overlay_;
+    bool visible_ = false;
+};
+
+using AlertViewPtr = std::shared_ptr<AlertView>;
+
+class ActionSheetDelegate {
+public:
+    virtual ~ActionSheetDelegate() = default;
+    virtual void actionSheetClickedButtonAtIndex(ActionSheet& sheet, int64_t index) {}
+    virtual void actionSheetDidDismissWithButtonIndex(ActionSheet& sheet, int64_t index) {}
+};
+
+class ActionSheet : public View {
+public:
+    // Buttons are numbered: the destructive one first, then the others, the cancel button last.
+    ActionSheet(std::optional<std::string> title, std::weak_ptr<ActionSheetDelegate> delegate,
+                std::optional<std::string> cancelButtonTitle, std::optional<std::string> destructiveButtonTitle,
+                std::vector<std::string> otherButtonTitles = {});
+    const char* className() const override { return "UIActionSheet"; }
+
+    const std::optional<std::string>& title() const { return title_; }
+    std::weak_ptr<ActionSheetDelegate> delegate;
+    std::function<void(ActionSheet&, int64_t)> onClick;
+
+    int64_t numberOfButtons() const { return int64_t(buttons_.size()); }
+    std::string buttonTitleAtIndex(int64_t index) const;
+    int64_t cancelButtonIndex() const { return cancelIndex_; }
+    int64_t destructiveButtonIndex() const { return destructiveIndex_; }
+    int64_t firstOtherButtonIndex() const { return firstOther_; }
+
+    // Shows the sheet from the bottom of `view`'s window (the key window without one).
+    void showInView(const ViewPtr& view);
+    bool isVisible() const { return visible_; }
+    void pressButton(int64_t index);
+    void dismissWithClickedButtonIndex(int64_t index, bool animated);
+
+    static std::vector<std::shared_ptr<ActionSheet>> visibleSheets();
+
+private:
+    void build(const Rect& screen);
+    std::optional<std::string> title_;
+    std::vector<std::string> buttons_;
+    int64_t cancelIndex_ = -1;
+    int64_t destructiveIndex_ = -1;
+    int64_t firstOther_ = -1;
+    ViewPtr overlay_;
+    bool visible_ = false;
+};
+
+using ActionSheetPtr = std::shared_ptr<ActionSheet>;
+
+}  // namespace ui
