@@ -12,7 +12,8 @@
 
 #include "api/ReplyMapping.h"
 #include "platform/core/Dispatch.h"
-#include "foundation/DeviceFacts.h"
+#include "foundation/AppDelegateBase.h"
+#include "foundation/GlobalModel.h"
 #include "platform/core/AppHome.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Device.h"
@@ -266,8 +267,12 @@ std::string HTTPManager::requestUserAgent() {
     float system = std::strtof(core::Device::systemVersion().c_str(), nullptr);
     char version[32];
     std::snprintf(version, sizeof version, "%.1f", static_cast<double>(system));
-    return "helper/" + core::Bundle::shortVersion() + "/iPhone/" + version + "/" + deviceString() + "/" +
-           core::uuidString() + "/channelIOS";
+    // The device id is the current model's uuid, made afresh for every request.
+    GlobalModelPtr model;
+    if (auto delegate = sharedAppDelegateBase()) model = delegate->globalModel;
+    if (!model) model = GlobalModel::sharedInstance();
+    return "helper/" + core::Bundle::shortVersion() + "/iPhone/" + version + "/" + GlobalModel::deviceString() + "/" +
+           model->uuid() + "/channelIOS";
 }
 
 std::span<const Endpoint> HTTPManager::endpoints() { return kEndpoints; }

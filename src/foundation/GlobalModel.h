@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Json.h"
 
@@ -40,6 +41,23 @@ public:
     static std::string urlWithUid(const std::string& url);
     // True when the whole text is one integer (white space around it allowed).
     static bool isPureInt(const std::string& text);
+
+    // ---- Device facts, input checks, reminder switches, launch advertisements, contacts
+    // (GlobalModelDevice.cpp; DeviceFacts.h, InputChecks.h and Contacts.h tell what they do).
+    static std::string deviceString();
+    static bool checkPhone(const std::string& text);
+    static bool checkPassWordLength(const std::string& text);
+    static bool checkIDCard(const std::string& text);
+    static bool isOpenSystemMessageSound();
+    static void setOpenSystemMessageSound(bool on);
+    static bool isOpenSystemMessageVibrate();
+    static void setOpenSystemMessageVibrate(bool on);
+    static std::vector<std::string> getLoadingAdList();
+    static std::optional<std::string> getTheAdImageToShow();
+    static std::string getNetWorkType();
+    bool isCanVisitAddressBook() const;
+    Json getPersonItemByPhone(const std::string& phone) const;
+    Json getPersonItem() const;
 
     // The parameter sets every request starts from. They are values: a screen takes its copy
     // and adds its own keys; nothing writes into the model's sets.
