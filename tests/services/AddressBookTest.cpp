@@ -48,6 +48,20 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
     }
 }
 
+TEST(AddressBook, TakesAnyTextWithoutCrashing) {
+    const std::string pieces[] = {"BEGIN:VCARD\n", "END:VCARD\n", "N:", "TEL:", "PHOTO;ENCODING=b:", ";", ":", "\\",
+                                  "=", "=E6", "QUOTED-PRINTABLE", "\r\n ", "\n\t", "data:;base64,", "\"", "\xff", "\0"};
+    uint32_t seed = 12345;
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        for (int i = 0; i < 40; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            text += pieces[(seed >> 16) % std::size(pieces)];
+        }
+        for (const Contact& contact : parseVCards(text)) EXPECT_LE(contact.phones.size(), 40u);
+    }
+}
+
 TEST(AddressBook, AnswersAtOnceAndReadsNothingWithoutAccess) {
     std::ofstream(AddressBook::path()) << "BEGIN:VCARD\nN:Wang;Wu;;;\nTEL:13812345678\nEND:VCARD\n";
     AddressBook& book = AddressBook::shared();
