@@ -255,10 +255,12 @@ void send(const Endpoint& endpoint, const Json& parameters, Deliver done, Delive
 
 void HTTPManager::saveLoginResultDict(const Json& answer) {
     Json stored = answer.is_object() ? answer : Json::object();
-    Json data = stored.contains("data") && stored["data"].is_object() ? stored["data"] : Json::object();
-    for (auto& [key, value] : data.items())
-        if (value.is_null()) value = "";
-    stored["data"] = std::move(data);
+    Json& data = stored["data"];
+    if (data.is_null()) data = Json::object();
+    // Only the first level of a dictionary is cleaned; a payload of another kind is kept as it came.
+    if (data.is_object())
+        for (auto& [key, value] : data.items())
+            if (value.is_null()) value = "";
     core::UserDefaults::standard().setObject("login_result_dict", stored);
 }
 

@@ -431,6 +431,8 @@ TEST_F(HTTPManagerTest, LoginAnswersAreStoredWithTopLevelNullsCleaned) {
         {"register_", {{"code", 0}}, {"done", true, nullptr, nullptr}, {{"code", 0}, {"data", Json::object()}}},
         {"forget_password", {{"code", 1}, {"message", "no"}, {"data", {{"x", 1}}}}, {"fail", true, "no"},
          {{"code", 0}, {"data", Json::object()}}},
+        {"login", {{"code", 0}, {"data", {nullptr, 1}}}, {"done", true, nullptr, {nullptr, 1}},
+         {{"code", 0}, {"data", {nullptr, 1}}}},
     };
     for (Case& c : cases) {
         server.reset();
