@@ -1,5 +1,6 @@
 #include "foundation/JsonData.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -266,4 +267,43 @@ TEST(NotEmptyTest, OnlySpacesCountAsNothing) {
     for (const auto& c : cases) EXPECT_EQ(notEmpty(c.text), c.expected) << "[" << c.text << "]";
     EXPECT_FALSE(notEmpty(std::optional<std::string>()));
     EXPECT_TRUE(notEmpty(std::optional<std::string>("0")));
+}
+
+TEST(JsonDataFuzzTest, MangledTextsAndPathsNeverCrashTheReaders) {
+    // Deterministic mutations of a real record and paths made of the path syntax's own characters.
+    std::mt19937 random(20261212);
+    const std::string base = kRecord;
+    const std::string pathAlphabet = "datlis.@0123-x ";
+    for (int round = 0; round < 2000; ++round) {
+        std::string text = base;
+        int edits = 1 + static_cast<int>(random() % 6);
+        for (int e = 0; e < edits && !text.empty(); ++e) {
+            size_t at = random() % text.size();
+            switch (random() % 3) {
+                case 0: text.erase(at, 1 + random() % 8); break;
+                case 1: text.insert(at, 1, "{}[]\",:@.\\0\xff"[random() % 13]); break;
+                default: text[at] = static_cast<char>(random() % 256); break;
+            }
+        }
+        std::string path;
+        size_t length = random() % 20;
+        for (size_t i = 0; i < length; ++i) path += pathAlphabet[random() % pathAlphabet.size()];
+
+        JsonData data(text);
+        (void)data.objFor(path);
+        (void)data.intValue(path, 1);
+        (void)data.strValue(path);
+        (void)data.dictValue(path);
+        (void)data.arrayValue(path);
+        (void)data.dataFor(path).strValue("name");
+        if (data.node()) {
+            (void)JsonData::jsonStringForObj(*data.node());
+            (void)intValue(*data.node(), path);
+            (void)floatValue(*data.node(), path);
+            (void)strValue(*data.node(), path);
+            (void)arrayValue(*data.node(), path);
+        }
+        (void)json_convert::leadingDouble(text.substr(0, 30));
+    }
+    SUCCEED();
 }
