@@ -5,6 +5,8 @@
 #include "support/TestHome.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/Snapshot.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/View.h"
 
 using render::Pixel;
@@ -109,4 +111,22 @@ TEST(Snapshot, WritesPngFilesAndReportsFailures) {
     auto empty = ui::make<ui::View>(ui::Rect{0, 0, 0, 10});
     EXPECT_EQ(render::snapshot(*empty), nullptr);
     EXPECT_FALSE(render::writePNG(*empty, path).ok());
+}
+
+TEST(Snapshot, SystemBarsDrawTheirBackgroundAndHairline) {
+    auto root = box({0, 0, 100, 200}, ui::Color::white());
+    auto nav = ui::make<ui::NavigationBar>();
+    nav->setFrame({0, 0, 100, 64});
+    nav->barTintColor = ui::Color::rgb(0x0088fb);
+    auto tabs = ui::make<ui::TabBar>();
+    tabs->setFrame({0, 151, 100, 49});
+    root->addSubview(nav);
+    root->addSubview(tabs);
+    auto image = render::snapshot(*root, 2);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->pixel(20, 20), (Pixel{0, 0x88, 0xfb, 255})) << "tint colour";
+    EXPECT_LT(image->pixel(20, 128).r, 200) << "hairline under the navigation bar";
+    EXPECT_EQ(image->pixel(20, 132), (Pixel{255, 255, 255, 255})) << "content below it";
+    EXPECT_LT(image->pixel(20, 301).r, 200) << "hairline over the tab bar";
+    EXPECT_NEAR(image->pixel(20, 350).r, 0xf7, 2) << "default bar grey";
 }
