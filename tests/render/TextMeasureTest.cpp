@@ -115,9 +115,18 @@ TEST(TextMeasure, OptionsChangeTheSizeTheWayTheyShould) {
     // Word wrap moves a whole word to the next line; character wrap fills the first line.
     const std::string words = "aaaa bbbbbb";
     const double cut = measureText("aaaa bbb", kBody).width + 0.5;
-    const double firstWord = measureText("aaaa", kBody).width;
-    EXPECT_LT(measureText(words, kBody, {.maxWidth = cut}).width, firstWord + 5);
-    EXPECT_GT(measureText(words, kBody, {.maxWidth = cut, .charWrap = true}).width, firstWord + 10);
+    const double longest = std::max(measureText("aaaa", kBody).width, measureText("bbbbbb", kBody).width);
+    const auto byWord = measureText(words, kBody, {.maxWidth = cut, .numberOfLines = 0});
+    const auto byChar = measureText(words, kBody, {.maxWidth = cut, .numberOfLines = 0, .charWrap = true});
+    EXPECT_NEAR(byWord.height, 2 * line, 0.01);
+    EXPECT_LE(byWord.width, longest + 0.5);
+    EXPECT_GT(byChar.width, longest + 2);
+
+    // One line in a limited width is the text cut to that width, not its first wrapped line.
+    const auto single = measureText(words, kBody, {.maxWidth = cut});
+    EXPECT_GT(single.width, longest + 2);
+    EXPECT_LE(single.width, cut);
+    EXPECT_NEAR(single.height, line, 0.01);
 
     // Explicit line breaks count as lines even without a width.
     EXPECT_NEAR(measureText("a\nb\nc", kBody, {.numberOfLines = 0}).height, 3 * line, 0.01);

@@ -311,7 +311,9 @@ TextSize measureText(const std::string& text, const ui::Font& font, const TextOp
     if (text.empty()) return {};
     std::lock_guard lock(pango::measureLock());
     pango::LayoutPtr layout = pango::measuringLayout();
-    pango::setUp(layout.get(), text, font, options);
+    // Limited lines in a limited width are cut with "…" when drawn; measure the same lines.
+    bool cut = options.numberOfLines > 0 && options.maxWidth > 0;
+    pango::setUp(layout.get(), text, font, options, cut ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
     pango::applyRuns(layout.get(), runs);
     TextSize size = pango::layoutSize(layout.get(), options.numberOfLines);
     if (options.maxWidth > 0) size.width = std::min(size.width, options.maxWidth);
