@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -263,6 +264,15 @@ void applyRuns(PangoLayout* layout, const std::vector<TextRun>& runs) {
             setRange(alpha, start, end);
             pango_attr_list_change(list, alpha);
         }
+        auto add = [&](PangoAttribute* attribute) {
+            setRange(attribute, start, end);
+            pango_attr_list_change(list, attribute);
+        };
+        if (run.kern && std::isfinite(*run.kern)) add(pango_attr_letter_spacing_new(static_cast<int>(*run.kern * PANGO_SCALE)));
+        if (run.underline) add(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        if (run.strikethrough) add(pango_attr_strikethrough_new(TRUE));
+        if (run.baselineOffset != 0 && std::isfinite(run.baselineOffset))
+            add(pango_attr_rise_new(static_cast<int>(run.baselineOffset * PANGO_SCALE)));
         if (run.background && run.background->a > 0) {
             PangoAttribute* bg = pango_attr_background_new(channel(run.background->r), channel(run.background->g),
                                                            channel(run.background->b));

@@ -36,6 +36,10 @@ struct TextRun {
     std::optional<ui::Font> font;
     std::optional<ui::Color> colour;
     std::optional<ui::Color> background;
+    std::optional<double> kern;
+    bool underline = false;
+    bool strikethrough = false;
+    double baselineOffset = 0;  // points up
 };
 
 // The same measure for attributed text: runs with another font change the size.

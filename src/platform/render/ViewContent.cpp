@@ -1,9 +1,16 @@
 #include "platform/render/ViewContent.h"
 
-#include "platform/render/Canvas.h"
+#include <algorithm>
+#include <cmath>
+
 #include "platform/render/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 
 namespace render {
@@ -29,14 +36,197 @@ void drawBarBackground(const ui::Rect& bounds, const render::ImagePtr& backgroun
     }
 }
 
+TextAlignment alignmentOf(ui::TextAlignment alignment) {
+    switch (alignment) {
+    case ui::TextAlignment::Center: return TextAlignment::Center;
+    case ui::TextAlignment::Right: return TextAlignment::Right;
+    case ui::TextAlignment::Justified: return TextAlignment::Justified;
+    default: return TextAlignment::Left;
+    }
+}
+
+LineBreak lineBreakOf(ui::LineBreakMode mode) {
+    switch (mode) {
+    case ui::LineBreakMode::WordWrap: return LineBreak::WordWrap;
+    case ui::LineBreakMode::CharWrap: return LineBreak::CharWrap;
+    case ui::LineBreakMode::Clip: return LineBreak::Clip;
+    case ui::LineBreakMode::TruncatingHead: return LineBreak::TruncateHead;
+    case ui::LineBreakMode::TruncatingMiddle: return LineBreak::TruncateMiddle;
+    default: return LineBreak::TruncateTail;
+    }
+}
+
+// Where a picture of `size` goes in `bounds` for a content mode.
+ui::Rect placeImage(ui::ContentMode mode, ui::Size size, const ui::Rect& bounds) {
+    const double w = size.width, h = size.height;
+    const double left = bounds.x, top = bounds.y, right = bounds.maxX() - w, bottom = bounds.maxY() - h;
+    const double midX = bounds.x + (bounds.width - w) / 2, midY = bounds.y + (bounds.height - h) / 2;
+    switch (mode) {
+    case ui::ContentMode::ScaleAspectFit:
+    case ui::ContentMode::ScaleAspectFill: {
+        if (!(w > 0) || !(h > 0)) return bounds;
+        double sx = bounds.width / w, sy = bounds.height / h;
+        double k = mode == ui::ContentMode::ScaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
+        return {bounds.x + (bounds.width - w * k) / 2, bounds.y + (bounds.height - h * k) / 2, w * k, h * k};
+    }
+    case ui::ContentMode::Center: return {midX, midY, w, h};
+    case ui::ContentMode::Top: return {midX, top, w, h};
+    case ui::ContentMode::Bottom: return {midX, bottom, w, h};
+    case ui::ContentMode::Left: return {left, midY, w, h};
+    case ui::ContentMode::Right: return {right, midY, w, h};
+    case ui::ContentMode::TopLeft: return {left, top, w, h};
+    case ui::ContentMode::TopRight: return {right, top, w, h};
+    case ui::ContentMode::BottomLeft: return {left, bottom, w, h};
+    case ui::ContentMode::BottomRight: return {right, bottom, w, h};
+    default: return bounds;  // scale to fill, redraw
+    }
+}
+
+void drawLabel(const ui::Label& label, Canvas& canvas) {
+    const std::string& text = label.attributedText() ? label.attributedText()->string() : label.text();
+    if (text.empty()) return;
+    TextBlock block;
+    block.alignment = alignmentOf(label.textAlignment());
+    block.numberOfLines = label.numberOfLines();
+    block.lineBreak = lineBreakOf(label.lineBreakMode());
+    block.lineSpacing = label.lineSpacing();
+    block.kern = label.kern();
+    if (label.attributedText()) block.runs = runsOf(*label.attributedText());
+    ui::Font font = label.font();
+    const ui::Rect& bounds = label.bounds();
+    if (label.adjustsFontSizeToFitWidth() && label.numberOfLines() == 1 && font.size > 0) {
+        // Shrink a one-line text to the width, down to the smallest scale allowed.
+        double natural = measureText(text, font, {}).width;
+        if (natural > bounds.width && natural > 0) {
+            double smallest = label.minimumScaleFactor() > 0 ? label.minimumScaleFactor() : 0.1;
+            font.size *= std::max(smallest, bounds.width / natural);
+        }
+    }
+    if (label.shadowColor() && label.shadowColor()->a > 0) {
+        ui::Size o = label.shadowOffset();
+        canvas.drawText(text, bounds.offsetBy(o.width, o.height), font, *label.shadowColor(), block);
+    }
+    canvas.drawText(text, bounds, font, label.currentTextColor(), block);
+}
+
+void drawTextField(const ui::TextField& field, Canvas& canvas) {
+    const ui::Rect& bounds = field.bounds();
+    if (field.background()) {
+        canvas.drawImage(*field.background(), bounds);
+    } else {
+        switch (field.borderStyle()) {
+        case ui::TextBorderStyle::RoundedRect:
+            canvas.fillRoundedRect(bounds, 5, ui::Color::white());
+            canvas.strokeRoundedRect(bounds, 5, ui::Color::gray(0.8), 0.5);
+            break;
+        case ui::TextBorderStyle::Line: canvas.strokeRoundedRect(bounds, 0, ui::Color::black(), 1); break;
+        case ui::TextBorderStyle::Bezel: canvas.strokeRoundedRect(bounds, 0, ui::Color::gray(0.6), 1); break;
+        case ui::TextBorderStyle::None: break;
+        }
+    }
+    const ui::Rect rect = field.textRect();
+    // Secure entry shows small round dots; the CJK face's bullet is a full-width sign.
+    const ui::Font textFont = field.isSecureTextEntry() ? ui::Font::named("Arial", field.font().size) : field.font();
+    TextBlock block;
+    block.alignment = alignmentOf(field.textAlignment());
+    block.lineBreak = LineBreak::TruncateTail;
+    if (field.text().empty()) {
+        if (field.attributedPlaceholder()) {
+            block.runs = runsOf(*field.attributedPlaceholder());
+            canvas.drawText(field.attributedPlaceholder()->string(), rect, field.font(), field.placeholderColor(), block);
+        } else {
+            canvas.drawText(field.placeholder(), rect, field.font(), field.placeholderColor(), block);
+        }
+    } else {
+        if (field.attributedText() && !field.isSecureTextEntry()) block.runs = runsOf(*field.attributedText());
+        canvas.drawText(field.displayText(), rect, textFont, field.textColor(), block);
+    }
+    if (field.isEditing()) {
+        // The caret after the text (or at the start of an empty field).
+        double x = rect.x;
+        if (!field.text().empty()) x += std::min(rect.width, measureText(field.displayText(), textFont, {}).width);
+        if (block.alignment == TextAlignment::Center && field.text().empty()) x = rect.x + rect.width / 2;
+        canvas.fillRect({x + 0.5, rect.y + 1, 2, std::max(0.0, rect.height - 2)}, field.tintColor());
+    }
+    if (field.isClearButtonShown()) {
+        ui::Rect r = field.clearButtonRect();
+        canvas.fillEllipse(r, ui::Color::gray(0.7));
+        double d = r.width * 0.18;
+        ui::Point c = r.center();
+        canvas.drawLine({c.x - d, c.y - d}, {c.x + d, c.y + d}, ui::Color::white(), 1.5);
+        canvas.drawLine({c.x - d, c.y + d}, {c.x + d, c.y - d}, ui::Color::white(), 1.5);
+    }
+}
+
+void drawTextView(const ui::TextView& view, Canvas& canvas) {
+    const std::string& text = view.attributedText() ? view.attributedText()->string() : view.text();
+    if (text.empty()) return;
+    // The text lives in content coordinates: the bounds origin (the scroll offset) moves it.
+    ui::EdgeInsets inset = view.textContainerInset();
+    const double pad = ui::TextView::kLineFragmentPadding;
+    ui::Rect rect{inset.left + pad, inset.top, std::max(0.0, view.bounds().width - inset.left - inset.right - 2 * pad),
+                  std::max(view.contentSize().height, view.bounds().height) + std::abs(view.bounds().y)};
+    TextBlock block;
+    block.alignment = alignmentOf(view.textAlignment());
+    block.numberOfLines = 0;
+    block.lineBreak = LineBreak::WordWrap;
+    block.centreVertically = false;
+    if (view.attributedText()) {
+        block.runs = runsOf(*view.attributedText());
+        block.lineSpacing = view.attributedText()->lineSpacing().value_or(0);
+        block.kern = view.attributedText()->kern().value_or(0);
+    }
+    canvas.drawText(text, rect, view.font(), view.textColor(), block);
+}
+
+void drawImageView(const ui::ImageView& view, Canvas& canvas) {
+    ui::ImagePtr image = view.currentImage();
+    if (!image) return;
+    canvas.drawImage(*image, placeImage(view.contentMode(), image->size(), view.bounds()));
+}
+
 }  // namespace
 
-void drawKnownContent(const ui::View& view, Canvas& canvas) {
-    if (auto* bar = dynamic_cast<const ui::NavigationBar*>(&view)) {
+std::vector<TextRun> runsOf(const ui::AttributedString& text) {
+    std::vector<TextRun> runs;
+    for (const auto& run : text.runs()) {
+        TextRun out;
+        out.location = run.range.location;
+        out.length = run.range.length;
+        const ui::TextAttributes& a = run.attributes;
+        out.font = a.font;
+        out.colour = a.foregroundColor;
+        out.background = a.backgroundColor;
+        out.kern = a.kern;
+        out.underline = a.underline.value_or(false);
+        out.strikethrough = a.strikethrough.value_or(false);
+        out.baselineOffset = a.baselineOffset.value_or(0);
+        runs.push_back(std::move(out));
+    }
+    return runs;
+}
+
+bool drawTextContent(const ui::View& view, Canvas& canvas) {
+    if (auto* label = dynamic_cast<const ui::Label*>(&view)) {
+        drawLabel(*label, canvas);
+    } else if (auto* field = dynamic_cast<const ui::TextField*>(&view)) {
+        drawTextField(*field, canvas);
+    } else if (auto* text = dynamic_cast<const ui::TextView*>(&view)) {
+        drawTextView(*text, canvas);
+    } else if (auto* image = dynamic_cast<const ui::ImageView*>(&view)) {
+        drawImageView(*image, canvas);
+    } else if (auto* bar = dynamic_cast<const ui::NavigationBar*>(&view)) {
         drawBarBackground(view.bounds(), bar->backgroundImage, bar->barTintColor, bar->shadowImage, false, canvas);
     } else if (auto* tabs = dynamic_cast<const ui::TabBar*>(&view)) {
         drawBarBackground(view.bounds(), tabs->backgroundImage, tabs->barTintColor, tabs->shadowImage, true, canvas);
+    } else {
+        return false;
     }
+    return true;
+}
+
+void drawKnownContent(const ui::View& view, Canvas& canvas) {
+    if (!drawTextContent(view, canvas)) drawControlContent(view, canvas);
 }
 
 }  // namespace render

@@ -1,0 +1,175 @@
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/Image.h"
+#include "platform/render/ViewContent.h"
+#include "platform/ui/Controls.h"
+
+namespace render {
+
+namespace {
+
+const ui::Color kSwitchGreen = ui::Color::rgb(0x4cd964);
+const ui::Color kTrackGrey = ui::Color::rgb(0xb7b7b7);
+const ui::Color kThumbEdge = ui::Color::black().withAlpha(0.12);
+
+// A white knob with a soft edge, as switches and sliders have.
+void drawKnob(Canvas& canvas, ui::Point centre, double diameter) {
+    ui::Rect r{centre.x - diameter / 2, centre.y - diameter / 2, diameter, diameter};
+    canvas.fillEllipse(r.offsetBy(0, 1.5), ui::Color::black().withAlpha(0.12));
+    canvas.fillEllipse(r, ui::Color::white());
+    canvas.strokeEllipse(r.insetBy(0.25, 0.25), kThumbEdge, 0.5);
+}
+
+void drawSwitch(const ui::Switch& control, Canvas& canvas) {
+    const ui::Rect& b = control.bounds();
+    ui::Rect track{b.x, b.y, std::min(b.width, 51.0), std::min(b.height, 31.0)};
+    track = track.offsetBy((b.width - track.width) / 2, (b.height - track.height) / 2);
+    double radius = track.height / 2;
+    if (control.isOn()) {
+        canvas.fillRoundedRect(track, radius, control.onTintColor.value_or(kSwitchGreen));
+    } else {
+        canvas.fillRoundedRect(track, radius, ui::Color::white());
+        canvas.strokeRoundedRect(track, radius, ui::Color::rgb(0xe5e5e5), 1.5);
+    }
+    double knob = track.height - 4;
+    double x = control.isOn() ? track.maxX() - 2 - knob / 2 : track.x + 2 + knob / 2;
+    drawKnob(canvas, {x, track.midY()}, knob);
+    if (control.thumbTintColor)
+        canvas.fillEllipse({x - knob / 2, track.midY() - knob / 2, knob, knob}, *control.thumbTintColor);
+}
+
+void drawSlider(const ui::Slider& control, Canvas& canvas) {
+    const ui::Rect& b = control.bounds();
+    const double x = control.thumbCenterX(), y = b.midY();
+    ui::Rect minTrack{b.x, y - 1, std::max(0.0, x - b.x), 2}, maxTrack{x, y - 1, std::max(0.0, b.maxX() - x), 2};
+    if (control.minimumTrackImage) {
+        canvas.drawImage(*control.minimumTrackImage, minTrack);
+    } else {
+        canvas.fillRoundedRect(minTrack, 1, control.minimumTrackTintColor.value_or(control.tintColor()));
+    }
+    if (control.maximumTrackImage) {
+        canvas.drawImage(*control.maximumTrackImage, maxTrack);
+    } else {
+        canvas.fillRoundedRect(maxTrack, 1, control.maximumTrackTintColor.value_or(kTrackGrey));
+    }
+    if (control.thumbImage) {
+        ui::Size s = control.thumbImage->size();
+        canvas.drawImage(*control.thumbImage, {x - s.width / 2, y - s.height / 2, s.width, s.height});
+    } else {
+        drawKnob(canvas, {x, y}, 28);
+    }
+}
+
+void drawSegments(const ui::SegmentedControl& control, Canvas& canvas) {
+    const ui::Rect& b = control.bounds();
+    const size_t count = control.numberOfSegments();
+    if (count == 0) return;
+    const ui::Color tint = control.tintColor();
+    const int64_t selected = control.selectedSegmentIndex();
+    const bool custom = control.backgroundImage != nullptr;
+    if (custom) {
+        canvas.drawImage(*control.backgroundImage, b);
+    } else {
+        canvas.save();
+        canvas.clipRoundedRect(b, 4);
+    }
+    const auto normal = control.titleTextAttributes(ui::ControlStateNormal);
+    const auto chosen = control.titleTextAttributes(ui::ControlStateSelected);
+    for (size_t i = 0; i < count; ++i) {
+        ui::Rect r = control.segmentRect(i);
+        bool on = int64_t(i) == selected;
+        if (on) {
+            if (control.selectedBackgroundImage) {
+                canvas.drawImage(*control.selectedBackgroundImage, r);
+            } else if (!custom) {
+                canvas.fillRect(r, tint);
+            }
+        }
+        if (i > 0) {
+            if (control.dividerImage) {
+                ui::Size s = control.dividerImage->size();
+                canvas.drawImage(*control.dividerImage, {r.x - s.width / 2, r.y, s.width, r.height});
+            } else if (!custom) {
+                canvas.fillRect({r.x - 0.5, r.y, 1, r.height}, tint);
+            }
+        }
+        double alpha = control.isEnabledForSegment(i) ? 1 : 0.4;
+        if (ui::ImagePtr image = control.imageForSegment(i)) {
+            ui::Size s = image->size();
+            canvas.drawImage(*image, {r.midX() - s.width / 2, r.midY() - s.height / 2, s.width, s.height}, alpha);
+        } else {
+            const auto& look = on ? chosen : normal;
+            ui::Font font = look.font.value_or(normal.font.value_or(ui::Font::system(13)));
+            ui::Color colour = look.color.value_or(on ? ui::Color::white() : tint);
+            TextBlock block;
+            block.alignment = TextAlignment::Center;
+            canvas.drawText(control.titleForSegment(i), r.insetBy(4, 0), font, colour.withAlpha(colour.a * alpha), block);
+        }
+    }
+    if (!custom) {
+        canvas.restore();
+        canvas.strokeRoundedRect(b, 4, tint, 1);
+    }
+}
+
+void drawPageDots(const ui::PageControl& control, Canvas& canvas) {
+    if (control.isEffectivelyHidden() || control.numberOfPages() <= 0) return;
+    const ui::Rect& b = control.bounds();
+    const int64_t pages = std::min<int64_t>(control.numberOfPages(), 1000);
+    const double spacing = 16, dot = 7;
+    double x = b.midX() - (double(pages) * spacing - (spacing - dot)) / 2;
+    for (int64_t i = 0; i < pages; ++i, x += spacing) {
+        bool current = i == control.currentPage();
+        ui::Color colour = current ? control.currentPageIndicatorTintColor.value_or(ui::Color::white())
+                                   : control.pageIndicatorTintColor.value_or(ui::Color::white().withAlpha(0.2));
+        canvas.fillEllipse({x, b.midY() - dot / 2, dot, dot}, colour);
+    }
+}
+
+void drawSpinner(const ui::ActivityIndicatorView& view, Canvas& canvas) {
+    if (!view.isAnimating() && view.hidesWhenStopped()) return;
+    const ui::Rect& b = view.bounds();
+    const bool large = view.style() == ui::ActivityIndicatorStyle::WhiteLarge;
+    const double size = large ? 37 : 20;
+    ui::Color colour = view.color.value_or(view.style() == ui::ActivityIndicatorStyle::Gray ? ui::Color::gray(0.42)
+                                                                                             : ui::Color::white());
+    const ui::Point c = b.center();
+    const double outer = size / 2, inner = size * 0.28, width = size * 0.09;
+    for (int i = 0; i < 12; ++i) {
+        double angle = -M_PI / 2 + i * M_PI / 6;
+        double alpha = 1.0 - 0.07 * double((12 - i) % 12);
+        ui::Point from{c.x + std::cos(angle) * inner, c.y + std::sin(angle) * inner};
+        ui::Point to{c.x + std::cos(angle) * (outer - width / 2), c.y + std::sin(angle) * (outer - width / 2)};
+        cairo_set_line_cap(canvas.native(), CAIRO_LINE_CAP_ROUND);
+        canvas.drawLine(from, to, colour.withAlpha(colour.a * alpha), width);
+    }
+}
+
+}  // namespace
+
+bool drawControlContent(const ui::View& view, Canvas& canvas) {
+    const auto* control = dynamic_cast<const ui::Control*>(&view);
+    const bool dim = control && !control->isEnabled();
+    if (dim) canvas.beginLayer(0.5);
+    bool known = true;
+    if (auto* toggle = dynamic_cast<const ui::Switch*>(&view)) {
+        drawSwitch(*toggle, canvas);
+    } else if (auto* slider = dynamic_cast<const ui::Slider*>(&view)) {
+        drawSlider(*slider, canvas);
+    } else if (auto* segments = dynamic_cast<const ui::SegmentedControl*>(&view)) {
+        drawSegments(*segments, canvas);
+    } else if (auto* dots = dynamic_cast<const ui::PageControl*>(&view)) {
+        drawPageDots(*dots, canvas);
+    } else if (auto* spinner = dynamic_cast<const ui::ActivityIndicatorView*>(&view)) {
+        drawSpinner(*spinner, canvas);
+    } else {
+        known = false;
+    }
+    if (dim) canvas.endLayer();
+    return known;
+}
+
+}  // namespace render

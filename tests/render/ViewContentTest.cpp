@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include "platform/render/Image.h"
+#include "platform/render/Snapshot.h"
+#include "platform/render/TextMeasure.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
+
+using render::Pixel;
+
+namespace {
+
+struct Ink {
+    double left = 1e9, top = 1e9, right = -1, bottom = -1;
+    bool any() const { return right >= 0; }
+};
+
+// Box of the pixels that differ from the white background, in points.
+Ink inkOf(const render::ImagePtr& image, double scale) {
+    Ink ink;
+    for (int y = 0; y < image->pixelHeight(); ++y)
+        for (int x = 0; x < image->pixelWidth(); ++x) {
+            Pixel p = image->pixel(x, y);
+            if (p.r > 250 && p.g > 250 && p.b > 250) continue;
+            ink.left = std::min(ink.left, x / scale);
+            ink.top = std::min(ink.top, y / scale);
+            ink.right = std::max(ink.right, (x + 1) / scale);
+            ink.bottom = std::max(ink.bottom, (y + 1) / scale);
+        }
+    return ink;
+}
+
+ui::ViewPtr whiteRoot(double w, double h) {
+    auto root = ui::make<ui::View>(ui::Rect{0, 0, w, h});
+    root->setBackgroundColor(ui::Color::white());
+    return root;
+}
+
+}  // namespace
+
+TEST(ViewContent, LabelsSizedToFitDrawInsideTheirSize) {
+    struct Case {
+        std::string text;
+        ui::Font font;
+        int lines;
+        double width;
+    };
+    const Case cases[] = {
+        {"客户管理", ui::Font::named("FZLanTingHeiS-R-GB", 15), 1, 0},
+        {"Agent Tools 2026", ui::Font::named("Arial-BoldMT", 18), 1, 0},
+        {"保险计划书 Insurance plan proposals for the whole family, 每年保费 12,000.00 元, 保障至七十岁", ui::Font::system(14), 0, 200},
+        {"一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十", ui::Font::system(16), 2, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto root = whiteRoot(400, 300);
+        auto label = ui::make<ui::Label>(ui::Rect{20, 20, c.width > 0 ? c.width : 300, 10});
+        label->setText(c.text);
+        label->setFont(c.font);
+        label->setNumberOfLines(c.lines);
+        ui::Size fit = label->sizeThatFits({c.width > 0 ? c.width : 0, 0});
+        label->setFrame({20, 20, fit.width, fit.height});
+        root->addSubview(label);
+        Ink ink = inkOf(render::snapshot(*root, 2), 2);
+        ASSERT_TRUE(ink.any());
+        EXPECT_GE(ink.left, 20 - 0.5);
+        EXPECT_GE(ink.top, 20 - 0.5);
+        EXPECT_LE(ink.right, 20 + fit.width + 0.5);
+        EXPECT_LE(ink.bottom, 20 + fit.height + 0.5);
+        EXPECT_GT(ink.right, 20 + fit.width - c.font.size) << "the text fills its width";
+        EXPECT_GT(ink.bottom, 20 + fit.height - c.font.size) << "and its lines";
+    }
+}
+
+TEST(ViewContent, ImageViewsPlacePicturesByContentMode) {
+    // A 40 x 20 red picture in an 80 x 80 view at (10, 10); where red starts and ends.
+    struct Case {
+        ui::ContentMode mode;
+        ui::Rect red;
+    };
+    const Case cases[] = {
+        {ui::ContentMode::ScaleToFill, {10, 10, 80, 80}},
+        {ui::ContentMode::ScaleAspectFit, {10, 30, 80, 40}},
+        {ui::ContentMode::ScaleAspectFill, {-30, 10, 160, 80}},
+        {ui::ContentMode::Center, {30, 40, 40, 20}},
+        {ui::ContentMode::TopLeft, {10, 10, 40, 20}},
+        {ui::ContentMode::BottomRight, {50, 70, 40, 20}},
+        {ui::ContentMode::Left, {10, 40, 40, 20}},
+    };
+    auto picture = render::Image::filled({40, 20}, 2, {1, 0, 0, 1});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        auto root = whiteRoot(100, 100);
+        auto view = ui::make<ui::ImageView>(ui::Rect{10, 10, 80, 80});
+        view->setImage(picture);
+        view->setContentMode(c.mode);
+        root->addSubview(view);
+        Ink ink = inkOf(render::snapshot(*root, 2), 2);
+        EXPECT_NEAR(ink.left, std::max(0.0, c.red.x), 0.01);
+        EXPECT_NEAR(ink.top, std::max(0.0, c.red.y), 0.01);
+        EXPECT_NEAR(ink.right, std::min(100.0, c.red.maxX()), 0.01);
+        EXPECT_NEAR(ink.bottom, std::min(100.0, c.red.maxY()), 0.01);
+    }
+}
+
+TEST(ViewContent, ControlsShowTheirState) {
+    auto root = whiteRoot(300, 120);
+    auto off = ui::make<ui::Switch>(ui::Rect{0, 0, 51, 31});
+    auto on = ui::make<ui::Switch>(ui::Rect{60, 0, 51, 31});
+    on->setOn(true);
+    auto disabled = ui::make<ui::Switch>(ui::Rect{120, 0, 51, 31});
+    disabled->setOn(true);
+    disabled->setEnabled(false);
+    auto dots = ui::make<ui::PageControl>(ui::Rect{0, 40, 100, 37});
+    dots->setNumberOfPages(3);
+    dots->setCurrentPage(2);
+    dots->pageIndicatorTintColor = ui::Color::rgb(0x999999);
+    dots->currentPageIndicatorTintColor = ui::Color::rgb(0x0088fb);
+    auto segments = ui::make<ui::SegmentedControl>(std::vector<std::string>{"A", "B"});
+    segments->setFrame({120, 40, 100, 29});
+    segments->setSelectedSegmentIndex(1);
+    auto field = ui::make<ui::TextField>(ui::Rect{0, 85, 200, 30});
+    field->setPlaceholder("请输入密码");
+    field->setFont(ui::Font::system(15));
+    for (ui::ViewPtr v : std::vector<ui::ViewPtr>{off, on, disabled, dots, segments, field}) root->addSubview(v);
+    auto image = render::snapshot(*root, 2);
+    auto at = [&](double x, double y) { return image->pixel(int(x * 2), int(y * 2)); };
+
+    EXPECT_EQ(at(42, 15.5), (Pixel{255, 255, 255, 255})) << "an off switch is white";
+    EXPECT_EQ(at(68, 15.5), (Pixel{0x4c, 0xd9, 0x64, 255})) << "an on switch is green";
+    Pixel dim = at(128, 15.5);
+    EXPECT_GT(dim.g, 0xd9) << "a disabled switch is faded";
+    EXPECT_LT(dim.r, 200);
+    // Dots: three 7-point dots 16 apart, centred: the last one is the current one.
+    EXPECT_EQ(at(50 + 16, 40 + 18.5), (Pixel{0, 0x88, 0xfb, 255}));
+    EXPECT_EQ(at(50, 40 + 18.5), (Pixel{0x99, 0x99, 0x99, 255}));
+    EXPECT_EQ(at(50 - 16, 40 + 18.5), (Pixel{0x99, 0x99, 0x99, 255}));
+    EXPECT_EQ(at(210, 45), (Pixel{0, 0x7a, 0xff, 255})) << "selected segment in the tint";
+    EXPECT_EQ(at(140, 45), (Pixel{255, 255, 255, 255})) << "other segment clear";
+    // An empty field shows its placeholder in the placeholder grey, no darker.
+    Pixel darkest{255, 255, 255, 255};
+    for (int y = 85 * 2; y < 115 * 2; ++y)
+        for (int x = 0; x < 200 * 2; ++x)
+            if (image->pixel(x, y).r < darkest.r) darkest = image->pixel(x, y);
+    EXPECT_LT(darkest.r, 200) << "placeholder drawn";
+    EXPECT_GE(darkest.r, 170) << "in grey";
+}
