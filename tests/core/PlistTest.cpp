@@ -4,6 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <plist/plist.h>
+#include <random>
 #include <sys/stat.h>
 
 #include "platform/core/AppHome.h"
@@ -15,6 +16,37 @@ namespace fs = std::filesystem;
 namespace {
 
 Json bytes(std::initializer_list<uint8_t> list) { return Json::binary(std::vector<uint8_t>(list)); }
+
+// A binary plist of one-member arrays: object i holds object refs[i], or nothing when -1.
+std::string arrayChain(const std::vector<int>& refs) {
+    std::string body = "bplist00";
+    std::vector<uint32_t> offsets;
+    for (int ref : refs) {
+        offsets.push_back(uint32_t(body.size()));
+        if (ref < 0) {
+            body += '\xA0';
+            continue;
+        }
+        body += '\xA1';
+        for (int shift = 24; shift >= 0; shift -= 8) body += char((uint32_t(ref) >> shift) & 0xff);
+    }
+    uint64_t table = body.size();
+    for (uint32_t offset : offsets)
+        for (int shift = 24; shift >= 0; shift -= 8) body += char((offset >> shift) & 0xff);
+    body += std::string(6, '\0');
+    body += '\x04';
+    body += '\x04';
+    for (uint64_t value : {uint64_t(refs.size()), uint64_t(0), table})
+        for (int shift = 56; shift >= 0; shift -= 8) body += char((value >> shift) & 0xff);
+    return body;
+}
+
+std::string nestedArrays(int levels) {
+    std::vector<int> refs;
+    for (int i = 0; i + 1 < levels; ++i) refs.push_back(i + 1);
+    refs.push_back(-1);
+    return arrayChain(refs);
+}
 
 unsigned modeOf(const fs::path& path) {
     struct stat info {};
@@ -87,6 +119,9 @@ TEST(PlistTest, MalformedInputGivesAnErrorNotACrash) {
         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key>",
         "<plist version=\"1.0\"><dict><key>a</key><string>b</string>",
         "<plist version=\"1.0\">" + deep,
+        std::string("<plist version=\"1.0\"><string>a\0b</string></plist>", 49),
+        "<plist version=\"1.0\"><dict><key>a&#0;b</key><string>x</string></dict></plist>",
+        "<plist version=\"1.0\"><string>a&#x0000;b</string></plist>",
         "bplist00",
         "bplist00\xd1\x01\x02\x51\x61\x51\x62\x08\x0b\xff\xff\xff\xff\x00\x00\x00\x00\x00\x00\x01\x01",
         std::string("bplist00") + std::string(64, '\xff'),
@@ -95,6 +130,23 @@ TEST(PlistTest, MalformedInputGivesAnErrorNotACrash) {
         SCOPED_TRACE(text.substr(0, 60));
         EXPECT_FALSE(core::parsePlist(text).ok());
     }
+}
+
+TEST(PlistTest, BinaryNestingIsBoundedAndCyclesAreRefused) {
+    auto modest = core::parsePlist(nestedArrays(100));
+    ASSERT_TRUE(modest.ok()) << modest.error();
+    const Json* inner = &modest.value();
+    int levels = 1;
+    while (!inner->empty()) {
+        inner = &(*inner)[0];
+        ++levels;
+    }
+    EXPECT_EQ(levels, 100);
+
+    EXPECT_FALSE(core::parsePlist(nestedArrays(100000)).ok()) << "would overflow the stack";
+    EXPECT_FALSE(core::parsePlist(arrayChain({1, 0})).ok()) << "an array holding its holder";
+    EXPECT_FALSE(core::parsePlist(arrayChain({0})).ok()) << "an array holding itself";
+    EXPECT_FALSE(core::parsePlist(arrayChain({5, -1})).ok()) << "a reference past the table";
 }
 
 TEST(PlistTest, WritesReplaceTheFileAtomicallyAndOwnerOnly) {
@@ -125,4 +177,37 @@ TEST(PlistTest, MoveAsideKeepsTheBytesUnderANewName) {
     EXPECT_FALSE(fs::exists(file));
     EXPECT_NE(aside.filename().string().find("broken.plist.corrupt-"), std::string::npos);
     EXPECT_EQ(core::readFile(aside).value(), "broken");
+}
+
+TEST(PlistTest, DamagedFilesNeverCrashTheReader) {
+    Json record{{"userid", 7},      {"c_name", "选择公司"}, {"list", Json::array({1.5, true, "x", Json::object()})},
+                {"blob", bytes({1, 2})}, {"when", core::plistDate(1457773500)}};
+    std::string xml = core::plistXml(record);
+    plist_t root = nullptr;
+    plist_from_xml(xml.data(), uint32_t(xml.size()), &root);
+    char* bin = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(root, &bin, &length);
+    std::string binary(bin, length);
+    plist_to_bin_free(bin);
+    plist_free(root);
+
+    std::mt19937 random(20261212);
+    for (const std::string& original : {xml, binary}) {
+        for (int round = 0; round < 3000; ++round) {
+            std::string damaged = original;
+            int edits = 1 + int(random() % 4);
+            for (int e = 0; e < edits; ++e) {
+                size_t at = random() % damaged.size();
+                switch (random() % 3) {
+                case 0: damaged[at] = char(random()); break;
+                case 1: damaged.erase(at, 1 + random() % 8); break;
+                default: damaged.resize(at + 1); break;
+                }
+                if (damaged.empty()) damaged = "x";
+            }
+            auto parsed = core::parsePlist(damaged);
+            if (parsed.ok()) core::plistXml(parsed.value());
+        }
+    }
 }

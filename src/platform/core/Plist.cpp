@@ -1,8 +1,11 @@
 #include "platform/core/Plist.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 #include <nlohmann/json.hpp>
 #include <plist/plist.h>
 
@@ -205,6 +208,110 @@ bool xmlNestingWithin(std::string_view text, int limit) {
     return true;
 }
 
+// libplist's text accessors abort on a text with a NUL character inside, so XML that would
+// make one (a raw NUL byte, or a character reference to code point 0) is refused. Valid XML
+// can hold neither.
+bool xmlFreeOfNul(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos) return false;
+    for (size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2)) {
+        size_t i = at + 2;
+        bool hexadecimal = i < text.size() && (text[i] == 'x' || text[i] == 'X');
+        if (hexadecimal) ++i;
+        bool nonZero = false;
+        for (; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
+            if (!hexadecimal && !std::isdigit(static_cast<unsigned char>(text[i]))) break;
+            nonZero |= text[i] != '0';
+        }
+        if (!nonZero) return false;
+    }
+    return true;
+}
+
+// Checks that a binary plist's containers nest no deeper than `limit` and form no cycle,
+// walking its object table without recursion. libplist's binary reader recurses once per
+// level and would overflow the stack on a hostile file; anything this walk cannot follow is
+// refused too.
+bool binaryNestingWithin(std::string_view data, int limit) {
+    constexpr size_t kHeader = 8, kTrailer = 32;
+    if (data.size() < kHeader + kTrailer) return false;
+    auto byteAt = [&](size_t at) { return static_cast<uint8_t>(data[at]); };
+    auto number = [&](size_t at, size_t size, uint64_t& out) {
+        if (size == 0 || size > 8 || at > data.size() || data.size() - at < size) return false;
+        out = 0;
+        for (size_t i = 0; i < size; ++i) out = (out << 8) | byteAt(at + i);
+        return true;
+    };
+    size_t trailer = data.size() - kTrailer;
+    size_t offsetSize = byteAt(trailer + 6), refSize = byteAt(trailer + 7);
+    uint64_t count = 0, top = 0, table = 0;
+    if (!number(trailer + 8, 8, count) || !number(trailer + 16, 8, top) || !number(trailer + 24, 8, table)) return false;
+    if (offsetSize == 0 || offsetSize > 8 || refSize == 0 || refSize > 8) return false;
+    if (count == 0 || top >= count || table >= trailer || (trailer - table) / offsetSize < count) return false;
+
+    // The references an object holds (array, set and dictionary members), or false when broken.
+    auto children = [&](uint64_t object, std::vector<uint64_t>& out) {
+        out.clear();
+        uint64_t offset = 0;
+        if (!number(size_t(table + object * offsetSize), offsetSize, offset) || offset < kHeader || offset >= trailer)
+            return false;
+        uint8_t marker = byteAt(size_t(offset));
+        uint8_t kind = marker >> 4;
+        if (kind != 0xA && kind != 0xC && kind != 0xD) return true;
+        uint64_t members = marker & 0xF;
+        size_t at = size_t(offset) + 1;
+        if (members == 0xF) {
+            if (at >= trailer || (byteAt(at) >> 4) != 0x1) return false;
+            size_t size = size_t(1) << (byteAt(at) & 0xF);
+            if (!number(at + 1, size, members)) return false;
+            at += 1 + size;
+        }
+        uint64_t refs = kind == 0xD ? members * 2 : members;
+        if (members > trailer || refs > (trailer - std::min<size_t>(at, trailer)) / refSize) return false;
+        for (uint64_t i = 0; i < refs; ++i) {
+            uint64_t ref = 0;
+            if (!number(at + size_t(i) * refSize, refSize, ref) || ref >= count) return false;
+            out.push_back(ref);
+        }
+        return true;
+    };
+
+    // Depth-first walk with an explicit stack; each object's depth is worked out once.
+    std::vector<int> depth(size_t(count), -1);  // -1 unseen, -2 on the current path
+    struct Frame {
+        uint64_t object;
+        std::vector<uint64_t> refs;
+        size_t next = 0;
+        int deepest = 0;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({top, {}, 0, 0});
+    if (!children(top, stack.back().refs)) return false;
+    depth[size_t(top)] = -2;
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next < frame.refs.size()) {
+            uint64_t child = frame.refs[frame.next++];
+            int known = depth[size_t(child)];
+            if (known == -2) return false;  // a cycle
+            if (known >= 0) {
+                frame.deepest = std::max(frame.deepest, known + 1);
+                continue;
+            }
+            if (int(stack.size()) > limit) return false;
+            Frame next{child, {}, 0, 0};
+            if (!children(child, next.refs)) return false;
+            depth[size_t(child)] = -2;
+            stack.push_back(std::move(next));
+            continue;
+        }
+        int done = frame.refs.empty() ? 0 : frame.deepest;
+        depth[size_t(frame.object)] = done;
+        stack.pop_back();
+        if (!stack.empty()) stack.back().deepest = std::max(stack.back().deepest, done + 1);
+    }
+    return depth[size_t(top)] <= limit;
+}
+
 }  // namespace
 
 Result<Json> parsePlist(std::string_view bytes) {
@@ -214,10 +321,30 @@ Result<Json> parsePlist(std::string_view bytes) {
     if (!binary) {
         if (bytes.find("<plist") == std::string_view::npos) return fail("not a plist");
         if (!xmlNestingWithin(bytes, kMaxDepth)) return fail("plist nested too deeply");
+        if (!xmlFreeOfNul(bytes)) return fail("plist text holds a NUL character");
     }
     plist_t root = nullptr;
-    if (binary) plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-    else plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    if (binary) {
+        // A damaged binary plist can hold texts with NUL bytes inside, on which libplist's
+        // accessors abort. Its XML writer copes with them, and its XML reader never makes them,
+        // so a binary plist is read through its XML form.
+        if (!binaryNestingWithin(bytes, kMaxDepth)) return fail("malformed or too deeply nested binary plist");
+        plist_t raw = nullptr;
+        plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &raw);
+        if (!raw) return fail("malformed binary plist");
+        PlistHolder rawHolder(raw);
+        char* xml = nullptr;
+        uint32_t length = 0;
+        plist_to_xml(raw, &xml, &length);
+        if (!xml) return fail("malformed binary plist");
+        std::string text(xml, length);
+        plist_to_xml_free(xml);
+        if (!xmlNestingWithin(text, kMaxDepth)) return fail("plist nested too deeply");
+        if (!xmlFreeOfNul(text)) return fail("plist text holds a NUL character");
+        plist_from_xml(text.data(), static_cast<uint32_t>(text.size()), &root);
+    } else {
+        plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    }
     if (!root) return fail("malformed plist");
     PlistHolder holder(root);
     Json out;
