@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/Canvas.h"
 #include "platform/render/Image.h"
 #include "platform/render/ImageImpl.h"
 #include "platform/render/Snapshot.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
 namespace {
@@ -63,30 +64,6 @@ Screen makeScreen() {
     return s;
 }
 
-// Views that draw one text or one picture, the way the renderer draws labels and image views.
-class TextBox : public ui::View {
-public:
-    TextBox(const Text& t) : ui::View(t.frame), text_(t) {}
-    void drawContent(render::Canvas& canvas, const ui::Rect& bounds) const override {
-        render::TextBlock block;
-        block.alignment = text_.centred ? render::TextAlignment::Center : render::TextAlignment::Left;
-        canvas.drawText(text_.text, bounds, ui::Font::named("FZLanTingHeiS-R-GB", text_.size), text_.colour, block);
-    }
-
-private:
-    Text text_;
-};
-class PictureBox : public ui::View {
-public:
-    PictureBox(const Picture& p) : ui::View(p.frame), image_(render::Image::named(p.name)) {}
-    void drawContent(render::Canvas& canvas, const ui::Rect& bounds) const override {
-        if (image_) canvas.drawImage(*image_, bounds);
-    }
-
-private:
-    render::ImagePtr image_;
-};
-
 ui::ViewPtr makeTree(const Screen& s) {
     auto root = ui::make<ui::View>(ui::Rect{0, 0, kWidth, kHeight});
     root->setBackgroundColor(ui::Color::rgb(0xf6f6f9));
@@ -97,8 +74,19 @@ ui::ViewPtr makeTree(const Screen& s) {
         first = false;
         root->addSubview(fill);
     }
-    for (const Text& t : s.texts) root->addSubview(ui::make<TextBox>(t));
-    for (const Picture& p : s.pictures) root->addSubview(ui::make<PictureBox>(p));
+    for (const Text& t : s.texts) {
+        auto label = ui::make<ui::Label>(t.frame);
+        label->setText(t.text);
+        label->setFont(ui::Font::named("FZLanTingHeiS-R-GB", t.size));
+        label->setTextColor(t.colour);
+        label->setTextAlignment(t.centred ? ui::TextAlignment::Center : ui::TextAlignment::Left);
+        root->addSubview(label);
+    }
+    for (const Picture& p : s.pictures) {
+        auto view = ui::make<ui::ImageView>(p.frame);
+        view->setImage(render::Image::named(p.name));
+        root->addSubview(view);
+    }
     return root;
 }
 

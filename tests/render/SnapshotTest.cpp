@@ -8,6 +8,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 using render::Pixel;
 
@@ -129,4 +131,35 @@ TEST(Snapshot, SystemBarsDrawTheirBackgroundAndHairline) {
     EXPECT_EQ(image->pixel(20, 132), (Pixel{255, 255, 255, 255})) << "content below it";
     EXPECT_LT(image->pixel(20, 301).r, 200) << "hairline over the tab bar";
     EXPECT_NEAR(image->pixel(20, 350).r, 0xf7, 2) << "default bar grey";
+}
+
+TEST(Snapshot, TabBarShowsItsControllersItems) {
+    auto window = ui::make<ui::Window>();
+    auto tabs = std::make_shared<ui::TabBarController>();
+    std::vector<ui::ViewControllerPtr> controllers;
+    for (const char* title : {"首页", "我的"}) {
+        auto vc = std::make_shared<ui::ViewController>();
+        vc->tabBarItem().title = title;
+        vc->tabBarItem().image = render::Image::filled({25, 25}, 2, ui::Color::rgb(0x999999));
+        vc->tabBarItem().selectedImage = render::Image::filled({25, 25}, 2, ui::Color::rgb(0x0088fb));
+        controllers.push_back(vc);
+    }
+    controllers[1]->tabBarItem().badgeValue = "2";
+    tabs->setViewControllers(controllers);
+    window->setRootViewController(tabs);
+    window->makeKeyAndVisible();
+    auto image = render::snapshot(*window, 2);
+    ASSERT_NE(image, nullptr);
+    auto at = [&](double x, double y) { return image->pixel(int(x * 2), int(y * 2)); };
+    const double top = 667 - 49;
+    EXPECT_EQ(at(375 / 4.0, top + 19), (Pixel{0, 0x88, 0xfb, 255})) << "selected item's picture";
+    EXPECT_EQ(at(375 * 3 / 4.0 - 6, top + 19), (Pixel{0x99, 0x99, 0x99, 255})) << "other item's picture";
+    EXPECT_EQ(at(375 * 3 / 4.0 + 8, top + 11), (Pixel{0xff, 0x3b, 0x30, 255})) << "badge";
+    // Titles under the pictures: some dark pixels in each title area.
+    for (double cx : {375 / 4.0, 375 * 3 / 4.0}) {
+        int darkest = 255;
+        for (double y = top + 34; y < top + 47; y += 0.5)
+            for (double x = cx - 15; x < cx + 15; x += 0.5) darkest = std::min(darkest, at(x, y).g);
+        EXPECT_LT(darkest, 200) << cx;
+    }
 }

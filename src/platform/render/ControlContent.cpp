@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "platform/render/Image.h"
 #include "platform/render/ViewContent.h"
@@ -148,6 +149,31 @@ void drawSpinner(const ui::ActivityIndicatorView& view, Canvas& canvas) {
     }
 }
 
+// The standard table-cell accessories, known by their class names.
+bool drawAccessory(const ui::View& view, Canvas& canvas) {
+    const std::string_view name = view.className();
+    const ui::Rect& b = view.bounds();
+    const ui::Point c = b.center();
+    if (name == "UITableViewCellDisclosureIndicator") {
+        cairo_set_line_cap(canvas.native(), CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(canvas.native(), CAIRO_LINE_JOIN_ROUND);
+        canvas.drawLine({c.x - 2.5, c.y - 6}, {c.x + 3, c.y}, ui::Color::rgb(0xc7c7cc), 2);
+        canvas.drawLine({c.x + 3, c.y}, {c.x - 2.5, c.y + 6}, ui::Color::rgb(0xc7c7cc), 2);
+    } else if (name == "UITableViewCellCheckmark") {
+        cairo_set_line_cap(canvas.native(), CAIRO_LINE_CAP_ROUND);
+        canvas.drawLine({c.x - 6, c.y}, {c.x - 2, c.y + 4.5}, view.tintColor(), 2);
+        canvas.drawLine({c.x - 2, c.y + 4.5}, {c.x + 6, c.y - 5}, view.tintColor(), 2);
+    } else if (name == "UITableViewCellDetailButton") {
+        canvas.strokeEllipse({c.x - 11, c.y - 11, 22, 22}, view.tintColor(), 1);
+        TextBlock block;
+        block.alignment = TextAlignment::Center;
+        canvas.drawText("i", ui::Rect{c.x - 11, c.y - 11, 22, 22}, ui::Font::named("Times-Italic", 15), view.tintColor(), block);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool drawControlContent(const ui::View& view, Canvas& canvas) {
@@ -166,7 +192,7 @@ bool drawControlContent(const ui::View& view, Canvas& canvas) {
     } else if (auto* spinner = dynamic_cast<const ui::ActivityIndicatorView*>(&view)) {
         drawSpinner(*spinner, canvas);
     } else {
-        known = false;
+        known = drawAccessory(view, canvas);
     }
     if (dim) canvas.endLayer();
     return known;
