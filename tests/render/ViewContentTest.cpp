@@ -6,6 +6,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Pickers.h"
 #include "platform/ui/TextField.h"
 
 using render::Pixel;
@@ -146,4 +147,38 @@ TEST(ViewContent, ControlsShowTheirState) {
             if (image->pixel(x, y).r < darkest.r) darkest = image->pixel(x, y);
     EXPECT_LT(darkest.r, 200) << "placeholder drawn";
     EXPECT_GE(darkest.r, 170) << "in grey";
+}
+
+namespace {
+struct Regions : ui::PickerViewDataSource, ui::PickerViewDelegate {
+    int64_t numberOfComponents(ui::PickerView&) override { return 1; }
+    int64_t numberOfRows(ui::PickerView&, int64_t) override { return 3; }
+    std::optional<std::string> titleForRow(ui::PickerView&, int64_t row, int64_t) override {
+        return std::string(row == 1 ? "广东省" : "北京市");
+    }
+};
+}  // namespace
+
+TEST(ViewContent, PickersShowTheChosenRowBetweenLines) {
+    auto root = whiteRoot(200, 216);
+    auto regions = std::make_shared<Regions>();
+    auto picker = ui::make<ui::PickerView>(ui::Rect{0, 0, 200, 216});
+    picker->dataSource = regions;
+    picker->delegate = regions;
+    picker->reloadAllComponents();
+    picker->selectRow(1, 0);
+    root->addSubview(picker);
+    auto image = render::snapshot(*root, 2);
+    auto darkestIn = [&](double top, double bottom) {
+        int darkest = 255;
+        for (int y = int(top * 2); y < int(bottom * 2); ++y)
+            for (int x = 0; x < 400; ++x) darkest = std::min(darkest, image->pixel(x, y).r);
+        return darkest;
+    };
+    EXPECT_LT(darkestIn(93, 123), 60) << "the chosen row in black";
+    EXPECT_GT(darkestIn(60, 90), 80) << "a neighbour faded";
+    EXPECT_GT(darkestIn(60, 90), darkestIn(93, 123));
+    EXPECT_LT(darkestIn(150, 160), 255) << "the row after";
+    EXPECT_EQ(darkestIn(190, 216), 255) << "nothing beyond the last row";
+    EXPECT_LT(image->pixel(10, 2 * 92).r, 230) << "selection line";
 }
