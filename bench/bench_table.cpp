@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/RunLoop.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 
 namespace {
@@ -28,7 +29,7 @@ public:
     ui::TableViewCellPtr cellForRow(ui::TableView& table, const ui::IndexPath& path) override {
         auto cell = table.dequeueReusableCell("Text");
         if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Text");
-        cell->setAccessibilityIdentifier(texts[path.row]);
+        cell->textLabel()->setText(texts[path.row]);
         return cell;
     }
     double heightForRow(ui::TableView&, const ui::IndexPath&) override { return kRowHeight; }

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "platform/core/RunLoop.h"
+#include "platform/render/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/test/Lists.h"
@@ -498,6 +501,85 @@ TEST_F(TableViewTest, SectionIndexJumpsToItsSection) {
     rows->indexTitles.clear();
     table->reloadData();
     EXPECT_EQ(table->sectionIndexView(), nullptr);
+}
+
+// ---- Cells ----
+
+TEST_F(TableViewTest, CellStylesPlaceTheStandardParts) {
+    struct Case {
+        TableViewCellStyle style;
+        TableViewCellAccessoryType accessory;
+        bool image;
+        double contentWidth;
+        double textX;
+        bool detailRightAligned;  // Value1: the detail ends at the right margin
+        bool stacked;             // Subtitle: the detail below the text
+    } cases[] = {
+        {TableViewCellStyle::Default, TableViewCellAccessoryType::None, false, 375, 15, false, false},
+        {TableViewCellStyle::Default, TableViewCellAccessoryType::DisclosureIndicator, true, 375 - 33, 0, false, false},
+        {TableViewCellStyle::Value1, TableViewCellAccessoryType::None, false, 375, 15, true, false},
+        {TableViewCellStyle::Subtitle, TableViewCellAccessoryType::Checkmark, false, 375 - 33, 15, false, true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.style));
+        auto cell = std::make_shared<TableViewCell>(c.style, "Cell");
+        cell->setFrame({0, 0, 375, 60});
+        cell->setAccessoryType(c.accessory);
+        cell->textLabel()->setText("张三");
+        if (c.style != TableViewCellStyle::Default) cell->detailTextLabel()->setText("13800000000");
+        EXPECT_EQ(c.style == TableViewCellStyle::Default, cell->detailTextLabel() == nullptr);
+        auto picture = render::Image::named("login_man");
+        if (c.image) {
+            ASSERT_NE(picture, nullptr);
+            cell->imageView()->setImage(picture);
+        }
+        cell->setNeedsLayout();
+        cell->layoutIfNeeded();
+        EXPECT_EQ(cell->contentView()->superview(), cell);
+        EXPECT_EQ(cell->textLabel()->superview(), cell->contentView());
+        EXPECT_EQ(cell->contentView()->frame().width, c.contentWidth);
+        Rect text = cell->textLabel()->frame();
+        if (c.image) {
+            Rect image = cell->imageView()->frame();
+            EXPECT_EQ(image.x, 15);
+            EXPECT_DOUBLE_EQ(image.midY(), 30);
+            EXPECT_EQ(text.x, image.maxX() + 15);
+        } else {
+            EXPECT_EQ(text.x, c.textX);
+        }
+        EXPECT_LE(text.maxX(), c.contentWidth);
+        if (c.detailRightAligned) {
+            Rect detail = cell->detailTextLabel()->frame();
+            EXPECT_DOUBLE_EQ(detail.maxX(), 375 - 15);
+            EXPECT_LE(text.maxX(), detail.x);
+        }
+        if (c.stacked) {
+            Rect detail = cell->detailTextLabel()->frame();
+            EXPECT_DOUBLE_EQ(detail.y, text.maxY());
+            EXPECT_NEAR(text.y - 0, 60 - detail.maxY(), 1e-9);  // the pair is centred
+        }
+    }
+}
+
+TEST_F(TableViewTest, TitlesBecomeHeaderViewsWithThatText) {
+    class Titled : public Rows {
+    public:
+        std::optional<std::string> titleForHeader(TableView&, int64_t s) override {
+            return s == 0 ? std::optional<std::string>("常用") : std::nullopt;
+        }
+        ViewPtr viewForHeader(TableView&, int64_t) override { return nullptr; }
+    };
+    auto rows = std::make_shared<Titled>();
+    rows->sections = {{"a"}, {"b"}};
+    auto table = makeTable(rows);
+    auto header = table->headerView(0);
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(table->rectForHeader(0).height, 22);
+    EXPECT_EQ(table->rectForHeader(1).height, 0);  // plain, no title: no header
+    bool found = false;
+    for (auto& v : header->subviews())
+        if (auto label = std::dynamic_pointer_cast<Label>(v)) found = label->text() == "常用";
+    EXPECT_TRUE(found);
 }
 
 // ---- Fingers through the window ----

@@ -4,6 +4,9 @@
 #include <cstdio>
 
 #include "platform/core/RunLoop.h"
+#include "platform/render/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 
 namespace ui {
@@ -21,6 +24,34 @@ const std::vector<std::string> kNoImages;
 
 RefreshControl::RefreshControl(double height) : View(Rect{0, 0, 0, height}) {
     setBackgroundColor(Color::clear());
+    label_ = std::make_shared<Label>();
+    label_->setBackgroundColor(Color::clear());
+    label_->setFont(Font::system(13));
+    label_->setTextColor(Color::rgb(0x666666));
+    label_->setTextAlignment(TextAlignment::Center);
+    picture_ = std::make_shared<ImageView>();
+    picture_->setBackgroundColor(Color::clear());
+}
+
+void RefreshControl::refreshLook() {
+    label_->setText(currentTitle());
+    std::string name = currentImageName();
+    picture_->setHidden(name.empty());
+    picture_->setImage(name.empty() ? nullptr : render::Image::named(name));
+    setNeedsLayout();
+    layoutIfNeeded();
+}
+
+void RefreshControl::layoutSubviews() {
+    View::layoutSubviews();
+    Rect b = bounds();
+    label_->setFrame({0, 0, b.width, b.height});
+    if (picture_->isHidden()) return;
+    Size p = picture_->image() ? picture_->image()->size() : Size{};
+    double textWidth = label_->text().empty() ? 0 : label_->sizeThatFits({b.width, b.height}).width;
+    // The picture stands left of the centred text (in the middle when there is none).
+    double x = textWidth > 0 ? (b.width - textWidth) / 2 - 15 - p.width : (b.width - p.width) / 2;
+    picture_->setFrame({x, (b.height - p.height) / 2, p.width, p.height});
 }
 
 std::shared_ptr<ScrollView> RefreshControl::scrollView() const {
@@ -35,8 +66,16 @@ bool RefreshControl::isAttached() const {
 
 void RefreshControl::didMoveToSuperview() {
     View::didMoveToSuperview();
+    if (label_->superview().get() != this) {
+        addSubview(picture_);
+        addSubview(label_);
+    }
+    refreshLook();
     // Taken off its scroll view, a refreshing control has nothing left to refresh.
-    if (!superview() && state_ != RefreshState::Idle) state_ = RefreshState::Idle;
+    if (!superview() && state_ != RefreshState::Idle) {
+        state_ = RefreshState::Idle;
+        frameTimer_.invalidate();
+    }
 }
 
 void RefreshControl::beginRefreshing() {
@@ -56,7 +95,14 @@ void RefreshControl::setState(RefreshState state) {
     RefreshState old = state_;
     double before = insetContribution();
     state_ = state;
-    if (state == RefreshState::Refreshing) refreshingSince_ = core::now();
+    frameTimer_.invalidate();
+    if (state == RefreshState::Refreshing) {
+        refreshingSince_ = core::now();
+        if (images(state).size() > 1 && frameDuration_ > 0) {
+            frameTimer_ = core::Timer::scheduled(frameDuration_, true, [this](core::Timer&) { refreshLook(); });
+        }
+    }
+    refreshLook();
     stateDidChange(old);
     setNeedsDisplay();
     if (insetContribution() != before) {
@@ -72,13 +118,13 @@ const std::string& RefreshControl::title(RefreshState state) const {
 void RefreshControl::setTitle(std::string title, RefreshState state) {
     size_t i = slot(state);
     if (i < 3) titles_[i] = std::move(title);
-    setNeedsDisplay();
+    refreshLook();
 }
 
 void RefreshControl::setImages(std::vector<std::string> names, RefreshState state) {
     size_t i = slot(state);
     if (i < 3) images_[i] = std::move(names);
-    setNeedsDisplay();
+    refreshLook();
 }
 
 const std::vector<std::string>& RefreshControl::images(RefreshState state) const {

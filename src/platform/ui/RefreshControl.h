@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/RunLoop.h"
 #include "platform/ui/View.h"
 
 namespace ui {
 
 class ScrollView;
+class Label;
+class ImageView;
 
 enum class RefreshState {
     Idle,        // resting
@@ -48,9 +51,13 @@ public:
     void setFrameDuration(double seconds) { frameDuration_ = seconds; }
 
     std::shared_ptr<ScrollView> scrollView() const;
+    // What it shows: the state's text, and the state's picture beside it.
+    const std::shared_ptr<Label>& stateLabel() const { return label_; }
+    const std::shared_ptr<ImageView>& pictureView() const { return picture_; }
 
     // View.
     void didMoveToSuperview() override;
+    void layoutSubviews() override;
 
 protected:
     explicit RefreshControl(double height);
@@ -61,7 +68,12 @@ protected:
     bool isAttached() const;
 
 private:
+    void refreshLook();
+
     RefreshState state_ = RefreshState::Idle;
+    std::shared_ptr<Label> label_;
+    std::shared_ptr<ImageView> picture_;
+    core::ScopedTimer frameTimer_;
     Block block_;
     std::string titles_[3];
     std::vector<std::string> images_[3];

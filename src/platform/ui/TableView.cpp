@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <set>
 
+#include "platform/render/Canvas.h"
+#include "platform/ui/Label.h"
+
 namespace ui {
 
 namespace {
@@ -18,14 +21,31 @@ double sane(double value) { return std::isfinite(value) && value > 0 ? value : 0
 // The header or footer a table makes for a section that has a title but no view of its own.
 class TitleHeaderFooterView : public View {
 public:
-    TitleHeaderFooterView(std::string title, bool grouped) : title_(std::move(title)) {
+    TitleHeaderFooterView(const std::string& title, bool grouped) : grouped_(grouped) {
         setBackgroundColor(grouped ? Color::clear() : Color::rgb(0xf7f7f7));
+        label_ = std::make_shared<Label>();
+        label_->setText(title);
+        label_->setBackgroundColor(Color::clear());
+        label_->setFont(grouped ? Font::system(14) : Font::boldSystem(15));
+        label_->setTextColor(grouped ? Color::rgb(0x6d6d72) : Color::black());
     }
     const char* className() const override { return "UITableViewHeaderFooterView"; }
-    const std::string& title() const { return title_; }
+    const std::shared_ptr<Label>& textLabel() const { return label_; }
+    void didMoveToSuperview() override {
+        View::didMoveToSuperview();
+        if (label_->superview().get() != this) addSubview(label_);
+    }
+    void layoutSubviews() override {
+        View::layoutSubviews();
+        Rect b = bounds();
+        // Grouped titles sit at the bottom of their gap, plain ones fill their bar.
+        double h = grouped_ ? std::min(b.height, 30.0) : b.height;
+        label_->setFrame({15, b.height - h, std::max(0.0, b.width - 30), h});
+    }
 
 private:
-    std::string title_;
+    bool grouped_;
+    std::shared_ptr<Label> label_;
 };
 
 }  // namespace
@@ -42,6 +62,15 @@ public:
     void touchesMoved(const Touch& touch) override { jump(touch); }
     void touchesEnded(const Touch&) override {}
     void touchesCancelled(const Touch&) override {}
+
+    void drawContent(render::Canvas& canvas, const Rect& b) const override {
+        double top = b.y + (b.height - kIndexEntryHeight * titles.size()) / 2;
+        Color colour = textColor.value_or(tintColor());
+        for (size_t i = 0; i < titles.size(); ++i) {
+            canvas.drawText(titles[i], Rect{b.x, top + i * kIndexEntryHeight, b.width, kIndexEntryHeight},
+                            Font::boldSystem(11), colour, render::TextBlock{render::TextAlignment::Center});
+        }
+    }
 
     int64_t entryAt(double y) const {
         if (titles.empty()) return -1;

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/render/Canvas.h"
+#include "platform/render/Image.h"
 #include "platform/render/TextMeasure.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 
 namespace ui {
 
@@ -18,9 +22,23 @@ public:
     DeleteConfirmationButton(std::string title, std::function<void()> onTap)
         : title_(std::move(title)), onTap_(std::move(onTap)) {
         setBackgroundColor(kDeleteRed);
+        label_ = std::make_shared<Label>();
+        label_->setText(title_);
+        label_->setFont(Font::system(15));
+        label_->setTextColor(Color::white());
+        label_->setTextAlignment(TextAlignment::Center);
+        label_->setBackgroundColor(Color::clear());
     }
     const char* className() const override { return "UITableViewCellDeleteConfirmationButton"; }
     const std::string& title() const { return title_; }
+    void didMoveToSuperview() override {
+        View::didMoveToSuperview();
+        if (label_->superview().get() != this) addSubview(label_);
+    }
+    void layoutSubviews() override {
+        View::layoutSubviews();
+        label_->setFrame({0, 0, bounds().width, bounds().height});
+    }
     void touchesBegan(const Touch&) override {}
     void touchesMoved(const Touch&) override {}
     void touchesEnded(const Touch& touch) override {
@@ -31,6 +49,7 @@ public:
 private:
     std::string title_;
     std::function<void()> onTap_;
+    std::shared_ptr<Label> label_;
 };
 
 // The standard accessories: a chevron, a tick or an info button, drawn at the right edge.
@@ -45,6 +64,31 @@ public:
         }
     }
     TableViewCellAccessoryType type() const { return type_; }
+
+    void drawContent(render::Canvas& canvas, const Rect& b) const override {
+        double cx = b.x + b.width / 2, cy = b.y + b.height / 2;
+        switch (type_) {
+            case TableViewCellAccessoryType::DisclosureIndicator: {
+                Color grey = Color::rgb(0xc7c7cc);
+                canvas.drawLine({cx - 3, cy - 6.5}, {cx + 3.5, cy}, grey, 2);
+                canvas.drawLine({cx + 3.5, cy}, {cx - 3, cy + 6.5}, grey, 2);
+                break;
+            }
+            case TableViewCellAccessoryType::Checkmark: {
+                Color tint = tintColor();
+                canvas.drawLine({cx - 6, cy}, {cx - 2, cy + 4.5}, tint, 2);
+                canvas.drawLine({cx - 2, cy + 4.5}, {cx + 6, cy - 5}, tint, 2);
+                break;
+            }
+            default: {
+                Color tint = tintColor();
+                canvas.strokeEllipse({cx - 11, cy - 11, 22, 22}, tint, 1);
+                canvas.drawText("i", Rect{cx - 11, cy - 11, 22, 22}, Font::system(15), tint,
+                                render::TextBlock{render::TextAlignment::Center});
+                break;
+            }
+        }
+    }
 
 private:
     TableViewCellAccessoryType type_;
@@ -94,6 +138,95 @@ void TableViewCell::didMoveToSuperview() {
 }
 
 TableViewCell::~TableViewCell() = default;
+
+std::shared_ptr<Label> TableViewCell::textLabel() {
+    if (!textLabel_) {
+        textLabel_ = std::make_shared<Label>();
+        textLabel_->setBackgroundColor(Color::clear());
+        textLabel_->setFont(style_ == TableViewCellStyle::Value2 ? Font::boldSystem(12) : Font::system(17));
+        if (style_ == TableViewCellStyle::Value2) {
+            textLabel_->setTextColor(Color::rgb(0x007aff));
+            textLabel_->setTextAlignment(TextAlignment::Right);
+        }
+        contentView_->addSubview(textLabel_);
+        setNeedsLayout();
+    }
+    return textLabel_;
+}
+
+std::shared_ptr<Label> TableViewCell::detailTextLabel() {
+    // The default style has no detail line.
+    if (!detailTextLabel_ && style_ != TableViewCellStyle::Default) {
+        detailTextLabel_ = std::make_shared<Label>();
+        detailTextLabel_->setBackgroundColor(Color::clear());
+        switch (style_) {
+            case TableViewCellStyle::Value1:
+                detailTextLabel_->setFont(Font::system(17));
+                detailTextLabel_->setTextColor(Color::rgb(0x8e8e93));
+                detailTextLabel_->setTextAlignment(TextAlignment::Right);
+                break;
+            case TableViewCellStyle::Value2: detailTextLabel_->setFont(Font::boldSystem(15)); break;
+            default: detailTextLabel_->setFont(Font::system(12)); break;
+        }
+        contentView_->addSubview(detailTextLabel_);
+        setNeedsLayout();
+    }
+    return detailTextLabel_;
+}
+
+std::shared_ptr<ImageView> TableViewCell::imageView() {
+    if (!imageView_) {
+        imageView_ = std::make_shared<ImageView>();
+        imageView_->setBackgroundColor(Color::clear());
+        contentView_->insertSubviewAt(imageView_, 0);
+        setNeedsLayout();
+    }
+    return imageView_;
+}
+
+void TableViewCell::layoutStandardParts() {
+    if (!textLabel_ && !detailTextLabel_ && !imageView_) return;
+    const Rect c = contentView_->bounds();
+    constexpr double kMargin = 15;
+    double x = kMargin;
+    if (imageView_) {
+        Size s = imageView_->image() ? imageView_->image()->size() : Size{};
+        imageView_->setFrame({kMargin, (c.height - s.height) / 2, s.width, s.height});
+        if (s.width > 0) x = kMargin + s.width + kMargin;
+    }
+    double right = c.width - (accessoryRoom() > 0 ? 0 : kMargin);
+    double room = std::max(0.0, right - x);
+    auto fit = [](const std::shared_ptr<Label>& label, double width) {
+        return label && !label->text().empty() ? label->sizeThatFits({width, 0}) : Size{};
+    };
+    switch (style_) {
+        case TableViewCellStyle::Default:
+            if (textLabel_) textLabel_->setFrame({x, 0, room, c.height});
+            break;
+        case TableViewCellStyle::Value1: {
+            Size d = fit(detailTextLabel_, room);
+            double dw = std::min(d.width, room);
+            if (detailTextLabel_) detailTextLabel_->setFrame({right - dw, 0, dw, c.height});
+            double tw = std::max(0.0, room - dw - (dw > 0 ? 10 : 0));
+            if (textLabel_) textLabel_->setFrame({x, 0, std::min(tw, fit(textLabel_, tw).width), c.height});
+            break;
+        }
+        case TableViewCellStyle::Value2: {
+            constexpr double kColumn = 67;
+            if (textLabel_) textLabel_->setFrame({kMargin, 0, kColumn, c.height});
+            double dx = kMargin + kColumn + 6;
+            if (detailTextLabel_) detailTextLabel_->setFrame({dx, 0, std::max(0.0, right - dx), c.height});
+            break;
+        }
+        case TableViewCellStyle::Subtitle: {
+            double th = fit(textLabel_, room).height, dh = fit(detailTextLabel_, room).height;
+            double top = (c.height - th - dh) / 2;
+            if (textLabel_) textLabel_->setFrame({x, top, room, th});
+            if (detailTextLabel_) detailTextLabel_->setFrame({x, top + th, room, dh});
+            break;
+        }
+    }
+}
 
 void TableViewCell::setAccessoryType(TableViewCellAccessoryType type) {
     if (type == accessoryType_) return;
@@ -229,6 +362,7 @@ void TableViewCell::layoutSubviews() {
         Rect f = deleteButton_->frame();
         deleteButton_->setFrame({b.width - f.width, 0, f.width, b.height});
     }
+    layoutStandardParts();
 }
 
 void TableViewCell::showDeleteConfirmation(const std::string& title, std::function<void()> onTap) {

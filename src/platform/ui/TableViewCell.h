@@ -10,6 +10,9 @@
 
 namespace ui {
 
+class Label;
+class ImageView;
+
 enum class TableViewCellStyle { Default, Value1, Value2, Subtitle };
 enum class TableViewCellAccessoryType { None, DisclosureIndicator, DetailDisclosureButton, Checkmark, DetailButton };
 enum class TableViewCellSelectionStyle { None, Blue, Gray, Default };
@@ -26,6 +29,12 @@ public:
     TableViewCellStyle cellStyle() const { return style_; }
     // Where screens add their subviews; narrower than the cell when an accessory shows.
     const ViewPtr& contentView() const { return contentView_; }
+    // The standard parts, made on first use inside the content view and placed by the style:
+    // Default (image, text), Value1 (text left, grey detail right), Value2 (small blue text,
+    // detail beside it), Subtitle (text over a smaller detail).
+    std::shared_ptr<Label> textLabel();
+    std::shared_ptr<Label> detailTextLabel();
+    std::shared_ptr<ImageView> imageView();
 
     // --- Accessory at the right edge.
     TableViewCellAccessoryType accessoryType() const { return accessoryType_; }
@@ -88,9 +97,14 @@ private:
     void updateBackgrounds();
     double accessoryRoom() const;
 
+    void layoutStandardParts();
+
     TableViewCellStyle style_;
     std::string reuseIdentifier_;
     ViewPtr contentView_;
+    std::shared_ptr<Label> textLabel_;
+    std::shared_ptr<Label> detailTextLabel_;
+    std::shared_ptr<ImageView> imageView_;
     TableViewCellAccessoryType accessoryType_ = TableViewCellAccessoryType::None;
     ViewPtr accessoryView_;
     ViewPtr standardAccessory_;
