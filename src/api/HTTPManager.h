@@ -40,7 +40,7 @@ enum class Reply {
     SpecialFeedbackConfig,  // done(message, data.feedback_type, data.feedback_weixin)
 };
 enum Modifier : unsigned {
-    None = 0,
+    Plain = 0,  // no modifier
     Silent = 1u << 0,        // refusals are kept quiet (failure block with false)
     RetryText = 1u << 1,     // refusals carry "请求失败,请稍后重试"
     FailedText = 1u << 2,    // refusals carry "操作失败"
