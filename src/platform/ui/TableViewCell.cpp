@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/render/Canvas.h"
 #include "platform/render/Image.h"
 #include "platform/render/TextMeasure.h"
 #include "platform/ui/ImageView.h"
@@ -52,7 +51,7 @@ private:
     std::shared_ptr<Label> label_;
 };
 
-// The standard accessories: a chevron, a tick or an info button, drawn at the right edge.
+// The standard accessories at the right edge; render draws them by class name.
 class AccessoryMark : public View {
 public:
     explicit AccessoryMark(TableViewCellAccessoryType type) : type_(type) { setBackgroundColor(Color::clear()); }
@@ -64,31 +63,6 @@ public:
         }
     }
     TableViewCellAccessoryType type() const { return type_; }
-
-    void drawContent(render::Canvas& canvas, const Rect& b) const override {
-        double cx = b.x + b.width / 2, cy = b.y + b.height / 2;
-        switch (type_) {
-            case TableViewCellAccessoryType::DisclosureIndicator: {
-                Color grey = Color::rgb(0xc7c7cc);
-                canvas.drawLine({cx - 3, cy - 6.5}, {cx + 3.5, cy}, grey, 2);
-                canvas.drawLine({cx + 3.5, cy}, {cx - 3, cy + 6.5}, grey, 2);
-                break;
-            }
-            case TableViewCellAccessoryType::Checkmark: {
-                Color tint = tintColor();
-                canvas.drawLine({cx - 6, cy}, {cx - 2, cy + 4.5}, tint, 2);
-                canvas.drawLine({cx - 2, cy + 4.5}, {cx + 6, cy - 5}, tint, 2);
-                break;
-            }
-            default: {
-                Color tint = tintColor();
-                canvas.strokeEllipse({cx - 11, cy - 11, 22, 22}, tint, 1);
-                canvas.drawText("i", Rect{cx - 11, cy - 11, 22, 22}, Font::system(15), tint,
-                                render::TextBlock{render::TextAlignment::Center});
-                break;
-            }
-        }
-    }
 
 private:
     TableViewCellAccessoryType type_;
