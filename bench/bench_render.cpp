@@ -11,6 +11,7 @@
 #include "platform/render/Image.h"
 #include "platform/render/ImageImpl.h"
 #include "platform/render/Snapshot.h"
+#include "platform/render/TextMeasure.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
@@ -155,6 +156,40 @@ void BM_BareCairoPangoFrame(benchmark::State& state) {
     }
 }
 
+// Row heights come from measured text: one measure of a two-line cell text, against a bare
+// Pango layout of the same text on a reused context (the floor).
+const std::string kCellText = "重疾险计划书 · 年缴保费 12,000.00 元 · 最近联系 3 天前 · 备注: 下周回访, 带上新的产品资料";
+
+void BM_MeasureCellText(benchmark::State& state) {
+    render::TextOptions options;
+    options.maxWidth = 260;
+    options.numberOfLines = 0;
+    const ui::Font font = ui::Font::named("FZLanTingHeiS-R-GB", 13);
+    for (auto _ : state) benchmark::DoNotOptimize(render::measureText(kCellText, font, options));
+}
+
+void BM_BarePangoMeasure(benchmark::State& state) {
+    PangoFontMap* map = pango_cairo_font_map_get_default();
+    PangoContext* context = pango_font_map_create_context(map);
+    PangoFontDescription* font = pango_font_description_from_string("Noto Sans CJK SC");
+    pango_font_description_set_absolute_size(font, 13 * PANGO_SCALE);
+    for (auto _ : state) {
+        PangoLayout* layout = pango_layout_new(context);
+        pango_layout_set_font_description(layout, font);
+        pango_layout_set_width(layout, 260 * PANGO_SCALE);
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_text(layout, kCellText.c_str(), -1);
+        int w, h;
+        pango_layout_get_size(layout, &w, &h);
+        benchmark::DoNotOptimize(h);
+        g_object_unref(layout);
+    }
+    pango_font_description_free(font);
+    g_object_unref(context);
+}
+
+BENCHMARK(BM_BarePangoMeasure)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MeasureCellText)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareCairoPangoFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewTreeFrame)->Unit(benchmark::kMillisecond);
 

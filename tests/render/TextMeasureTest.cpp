@@ -148,6 +148,9 @@ TEST(TextMeasure, FontNamesMapToInstalledFaces) {
         {"Helvetica-Bold", "Liberation Sans", PANGO_WEIGHT_BOLD},
         {"PingFangSC-Medium", "Noto Sans CJK SC", PANGO_WEIGHT_MEDIUM},
         {"", "Noto Sans CJK SC", PANGO_WEIGHT_NORMAL},
+        {"经典宋体简", "Noto Serif CJK SC", PANGO_WEIGHT_NORMAL},
+        {"Avenir-Heavy", "Noto Sans CJK SC", PANGO_WEIGHT_BOLD},
+        {"MicrosoftYaHei-Bold", "Noto Sans CJK SC", PANGO_WEIGHT_BOLD},
     };
     PangoFontMap* map = pango_cairo_font_map_get_default();
     PangoContext* context = pango_font_map_create_context(map);

@@ -46,7 +46,10 @@ FontsMap builtInMap() {
                  {"courier", "Liberation Mono,Noto Sans CJK SC"},
                  {"menlo", "Liberation Mono,Noto Sans CJK SC"},
                  {"times", "Liberation Serif,Noto Sans CJK SC"},
-                 {"georgia", "Liberation Serif,Noto Sans CJK SC"}};
+                 {"georgia", "Liberation Serif,Noto Sans CJK SC"},
+                 {"经典宋体", "Noto Serif CJK SC"},
+                 {"songti", "Noto Serif CJK SC"},
+                 {"stsong", "Noto Serif CJK SC"}};
     return map;
 }
 
