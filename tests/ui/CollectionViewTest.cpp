@@ -9,6 +9,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/test/Lists.h"
+#include "platform/ui/Window.h"
 
 using namespace ui;
 
@@ -184,6 +185,19 @@ TEST_F(CollectionViewTest, TappingAnItemSelectsIt) {
     EXPECT_EQ(cv->indexPathsForSelectedItems(), (std::vector<IndexPath>{{1, 41}}));
     EXPECT_EQ(cv->indexPathForItem(cv->frameForItem({0, 1})->center()), (IndexPath{0, 1}));
     EXPECT_FALSE(cv->indexPathForItem({150, 1}));  // between the two items of the first line
+}
+
+TEST_F(CollectionViewTest, AFingerOnTheWindowSelectsTheItemUnderIt) {
+    auto grid = std::make_shared<Grid>();
+    grid->counts = {30};
+    auto window = std::make_shared<Window>();
+    auto cv = make(grid, {ScrollDirection::Vertical, {100, 100}, 10, 10, {}, {}, {}}, {0, 64, 375, 603});
+    window->addSubview(cv);
+    cv->setContentOffset({0, 110});  // the second line at the top
+    window->tap({50, 64 + 50});
+    EXPECT_EQ(grid->selected, (std::vector<IndexPath>{{0, 3}}));
+    window->tap({120, 64 + 50});  // in the gap between the first two items
+    EXPECT_EQ(grid->selected.size(), 1u);
 }
 
 TEST_F(CollectionViewTest, ReloadAsksAgainAndKeepsCellsInThePool) {
