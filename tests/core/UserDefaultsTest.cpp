@@ -9,6 +9,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Plist.h"
 #include "platform/core/UserDefaults.h"
+#include "support/TestHome.h"
 
 namespace fs = std::filesystem;
 using core::UserDefaults;
@@ -130,4 +131,9 @@ TEST(UserDefaultsTest, StandardDefaultsLiveInPreferencesOwnerOnlyAndResetRereads
     EXPECT_EQ(&UserDefaults::standard(), &standard);
     EXPECT_EQ(standard.stringForKey("account"), "13900139000");
     EXPECT_TRUE(standard.objectForKey("welcomeURL").is_null());
+
+    tallyo::test::freshHome();
+    EXPECT_EQ(&UserDefaults::standard(), &standard);
+    EXPECT_TRUE(standard.objectForKey("account").is_null()) << "a new home has its own defaults";
+    EXPECT_EQ(standard.path().parent_path(), core::AppHome::library() / "Preferences");
 }

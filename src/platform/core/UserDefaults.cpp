@@ -24,18 +24,30 @@ fs::path standardPath() {
 
 std::mutex standardMutex;
 std::unique_ptr<UserDefaults> standardDefaults;
+fs::path standardHome;  // the app home standardDefaults was read from
 
 }  // namespace
 
 UserDefaults& UserDefaults::standard() {
-    std::lock_guard lock(standardMutex);
-    if (!standardDefaults) standardDefaults = std::make_unique<UserDefaults>(standardPath());
+    bool moved = false;
+    {
+        std::lock_guard lock(standardMutex);
+        if (!standardDefaults) {
+            standardHome = AppHome::root();
+            standardDefaults = std::make_unique<UserDefaults>(standardPath());
+            return *standardDefaults;
+        }
+        moved = standardHome != AppHome::root();
+    }
+    // A new app home (a test's fresh home) starts with that home's defaults.
+    if (moved) resetStandard();
     return *standardDefaults;
 }
 
 void UserDefaults::resetStandard() {
     std::lock_guard lock(standardMutex);
     if (!standardDefaults) return;
+    standardHome = AppHome::root();
     // The object stays (callers may hold the reference); only what it holds starts over.
     UserDefaults& defaults = *standardDefaults;
     std::lock_guard inner(defaults.mutex_);

@@ -17,6 +17,7 @@ namespace core {
 class UserDefaults {
 public:
     // The app's defaults, in Library/Preferences/<bundle identifier>.plist of the app home.
+    // The reference stays valid; when the app home changes, it holds the new home's defaults.
     static UserDefaults& standard();
     // Forgets what standard() holds, registration domain included, and reads its file again on
     // next use (for tests: a restart of the app, or a new app home).
