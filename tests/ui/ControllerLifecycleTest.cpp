@@ -8,9 +8,11 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PageViewController.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/test/Driver.h"
 
 using namespace ui;
 
@@ -258,4 +260,81 @@ TEST(ScreenRegistry, MakesRegisteredScreensOnly) {
     EXPECT_FALSE(registry.has("QHUnknown"));
     EXPECT_EQ(registry.make("QHUnknown"), nullptr);
     EXPECT_EQ(registry.make(""), nullptr);
+}
+
+TEST_F(ControllerLifecycle, BarsShowTitlesAndActLikeTheirButtons) {
+    auto home = screen("Home"), mine = screen("Mine");
+    home->setTitle("首页");
+    auto navHome = std::make_shared<NavigationController>(home);
+    auto navMine = std::make_shared<NavigationController>(mine);
+    auto tabs = std::make_shared<TabBarController>();
+    tabs->setViewControllers({navHome, navMine});
+    mine->setTitle("我的");  // a title set later reaches the tab
+    show(tabs);
+    ASSERT_TRUE(test::tapText("我的"));
+    EXPECT_EQ(tabs->selectedIndex(), 1);
+
+    auto detail = screen("Detail");
+    detail->setTitle("详情");
+    bool saved = false;
+    detail->navigationItem().rightBarButtonItem = std::make_shared<BarButtonItem>();
+    detail->navigationItem().rightBarButtonItem->title = "保存";
+    detail->navigationItem().rightBarButtonItem->action = [&] { saved = true; };
+    navMine->pushViewController(detail, false);
+    ASSERT_TRUE(test::tapText("保存"));
+    EXPECT_TRUE(saved);
+    EXPECT_NE(test::findByText("详情"), nullptr);
+    // The back button pops.
+    auto back = test::findAll([](const View& v) { return v.accessibilityIdentifier() == "back"; });
+    ASSERT_EQ(back.size(), 1u);
+    ASSERT_TRUE(test::tap(back.front()));
+    test::settle();
+    EXPECT_EQ(navMine->topViewController(), mine);
+    // A hidden bar shows nothing and takes no taps.
+    navMine->setNavigationBarHidden(true);
+    EXPECT_EQ(test::findByText("我的", navMine->view()), nullptr);
+}
+
+TEST_F(ControllerLifecycle, PagesTurnInCodeAndBySwipe) {
+    struct Pages : PageViewControllerDataSource, PageViewControllerDelegate {
+        std::vector<std::shared_ptr<Screen>> list{screen("P0"), screen("P1"), screen("P2")};
+        int finished = 0;
+        ViewControllerPtr at(const ViewControllerPtr& vc, int step) {
+            for (size_t i = 0; i < list.size(); ++i)
+                if (list[i] == vc) {
+                    int j = int(i) + step;
+                    return j >= 0 && j < int(list.size()) ? list[size_t(j)] : nullptr;
+                }
+            return nullptr;
+        }
+        ViewControllerPtr viewControllerBefore(PageViewController&, const ViewControllerPtr& vc) override {
+            return at(vc, -1);
+        }
+        ViewControllerPtr viewControllerAfter(PageViewController&, const ViewControllerPtr& vc) override {
+            return at(vc, 1);
+        }
+        void didFinishAnimating(PageViewController&, bool, const std::vector<ViewControllerPtr>&, bool) override {
+            ++finished;
+        }
+    };
+    auto data = std::make_shared<Pages>();
+    auto pages = std::make_shared<PageViewController>();
+    pages->dataSource = data;
+    pages->delegate = data;
+    pages->setViewControllers({data->list[0]}, PageDirection::Forward, false);
+    show(pages);
+    EXPECT_EQ(events, Events{});
+    bool done = false;
+    pages->setViewControllers({data->list[2]}, PageDirection::Forward, true, [&](bool) { done = true; });
+    EXPECT_FALSE(done);
+    core::RunLoop::main().advance(1);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(events, (Events{"P2.load", "P0.willDisappear", "P2.willAppear", "P0.didDisappear", "P2.didAppear"}));
+    EXPECT_EQ(data->finished, 0);  // turns in code are not reported
+    EXPECT_FALSE(pages->userTurn(PageDirection::Forward));  // no page after the last
+    ASSERT_TRUE(test::swipe(pages->view(), SwipeRight));
+    test::settle();
+    EXPECT_EQ(pages->viewControllers().front(), data->list[1]);
+    EXPECT_EQ(data->finished, 1);
+    EXPECT_EQ(data->list[2]->parentViewController(), nullptr);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/ui/Animation.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TabBarController.h"
 
 namespace ui {
@@ -14,13 +16,128 @@ NavigationBar::NavigationBar() : View(Rect{0, 0, 375, kStatusBarHeight + kHeight
     setAutoresizingMask(FlexibleWidth);
 }
 
+void NavigationBar::setBarTintColor(std::optional<Color> color) {
+    barTintColor = color;
+    setBackgroundColor(color.value_or(Color::rgb(0xf7f7f7)));
+}
+
+namespace {
+
+// A bar button item as a view: its custom view, or a button with its image or title.
+ViewPtr viewForItem(const BarButtonItemPtr& item, const Color& tint) {
+    if (!item) return nullptr;
+    if (item->customView) return item->customView;
+    auto button = make<Button>();
+    if (item->image) {
+        button->setImage(item->image);
+    } else {
+        std::string title = item->title;
+        if (title.empty()) {
+            switch (item->systemItem) {
+                case BarButtonSystemItem::Done: title = "完成"; break;
+                case BarButtonSystemItem::Cancel: title = "取消"; break;
+                case BarButtonSystemItem::Edit: title = "编辑"; break;
+                case BarButtonSystemItem::Save: title = "保存"; break;
+                case BarButtonSystemItem::Add: title = "+"; break;
+                default: break;
+            }
+        }
+        button->setTitle(title);
+        button->titleLabel()->setFont(item->style == BarButtonStyle::Done ? Font::boldSystem(17) : Font::system(17));
+    }
+    button->setTitleColor(item->tintColor.value_or(tint));
+    button->setEnabled(item->enabled);
+    button->setTag(item->tag);
+    std::weak_ptr<BarButtonItem> weak = item;
+    button->addTarget(
+        [weak](Control&) {
+            if (auto i = weak.lock(); i && i->action) i->action();
+        },
+        TouchUpInside);
+    Size fit = button->sizeThatFits({});
+    button->setFrame({0, 0, std::max(fit.width + 10, 44.0), NavigationBar::kHeight});
+    return button;
+}
+
+}  // namespace
+
 void NavigationBar::showItem(const NavigationItem* item, bool showsBack, const std::string& backTitle) {
     item_ = item;
-    setNeedsLayout();
+    for (auto& v : itemViews_) v->removeFromSuperview();
+    itemViews_.clear();
+    if (!item) return;
+    Color tint = tintColor();
+    Color titleColour = titleColor.value_or(Color::black());
+    double top = kStatusBarHeight;
+    double width = bounds().width;
+
+    std::vector<BarButtonItemPtr> lefts = item->leftBarButtonItems;
+    if (lefts.empty() && item->leftBarButtonItem) lefts.push_back(item->leftBarButtonItem);
+    std::vector<BarButtonItemPtr> rights = item->rightBarButtonItems;
+    if (rights.empty() && item->rightBarButtonItem) rights.push_back(item->rightBarButtonItem);
+
+    double left = 8;
+    if (!lefts.empty()) {
+        for (auto& i : lefts) {
+            if (auto v = viewForItem(i, tint)) {
+                Rect f = v->frame();
+                v->setFrame({left, top + (kHeight - f.height) / 2, f.width, f.height});
+                addSubview(v);
+                itemViews_.push_back(v);
+                left += f.width;
+            }
+        }
+    } else if (showsBack && !item->hidesBackButton) {
+        auto back = make<Button>();
+        back->setTitle("‹ " + (backTitle.empty() ? std::string("返回") : backTitle));
+        back->setTitleColor(tint);
+        back->titleLabel()->setFont(Font::system(17));
+        Size fit = back->sizeThatFits({});
+        back->setFrame({left, top, std::min(fit.width + 10, width / 3), kHeight});
+        back->setAccessibilityIdentifier("back");
+        std::weak_ptr<View> weak = weak_from_this();
+        back->addTarget(
+            [weak](Control&) {
+                auto bar = std::static_pointer_cast<NavigationBar>(weak.lock());
+                if (bar && bar->onBack) bar->onBack();
+            },
+            TouchUpInside);
+        addSubview(back);
+        itemViews_.push_back(back);
+        left += back->frame().width;
+    }
+    double right = width - 8;
+    for (auto& i : rights) {
+        if (auto v = viewForItem(i, tint)) {
+            Rect f = v->frame();
+            right -= f.width;
+            v->setFrame({right, top + (kHeight - f.height) / 2, f.width, f.height});
+            addSubview(v);
+            itemViews_.push_back(v);
+        }
+    }
+    // The title stays centred on the bar, narrowed to keep clear of the items.
+    double half = std::max(0.0, std::min(width / 2 - left, right - width / 2) - 4);
+    if (item->titleView) {
+        Rect f = item->titleView->frame();
+        item->titleView->setFrame({(width - f.width) / 2, top + (kHeight - f.height) / 2, f.width, f.height});
+        addSubview(item->titleView);
+        itemViews_.push_back(item->titleView);
+    } else if (!item->title.empty()) {
+        auto title = make<Label>(Rect{width / 2 - half, top, 2 * half, kHeight});
+        title->setText(item->title);
+        title->setFont(titleFont.value_or(Font::boldSystem(17)));
+        title->setTextColor(titleColour);
+        title->setTextAlignment(TextAlignment::Center);
+        addSubview(title);
+        itemViews_.push_back(title);
+    }
     setNeedsDisplay();
 }
 
-void NavigationBar::layoutSubviews() {}
+void NavigationBar::layoutSubviews() {
+    if (barTintColor) setBackgroundColor(*barTintColor);
+}
 
 // --- Controller
 

@@ -24,6 +24,7 @@ public:
     const char* className() const override { return "UINavigationBar"; }
 
     std::optional<Color> barTintColor;
+    void setBarTintColor(std::optional<Color> color);
     bool translucent = true;
     ImagePtr backgroundImage;
     ImagePtr shadowImage;

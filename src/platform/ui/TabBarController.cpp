@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "platform/ui/Animation.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 
 namespace ui {
@@ -14,17 +17,65 @@ TabBar::TabBar() : View(Rect{0, 667 - kHeight, 375, kHeight}) {
     setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
 }
 
-void TabBar::showItems(const std::vector<const TabBarItem*>& items, int64_t selected) {
+namespace {
+
+// One tab: its picture above its title; a tap selects it.
+class TabBarButton : public Control {
+public:
+    TabBarButton() {
+        image = make<ImageView>();
+        image->setContentMode(ContentMode::Center);
+        title = make<Label>();
+        title->setFont(Font::system(10));
+        title->setTextAlignment(TextAlignment::Center);
+    }
+    const char* className() const override { return "UITabBarButton"; }
+    std::shared_ptr<ImageView> image;
+    std::shared_ptr<Label> title;
+    std::function<void()> onTap;
+
+    void show(const TabBarItem& item, bool selected, const Color& tint) {
+        if (!image->superview()) {
+            addSubview(image);
+            addSubview(title);
+        }
+        image->setImage(selected && item.selectedImage ? item.selectedImage : item.image);
+        title->setText(item.title);
+        if (item.titleFont) title->setFont(*item.titleFont);
+        Color normal = item.titleColor.value_or(Color::rgb(0x929292));
+        title->setTextColor(selected ? item.selectedTitleColor.value_or(tint) : normal);
+        setSelected(selected);
+        Rect b = bounds();
+        Size img = imageSize(image->image());
+        double imgH = std::min(img.height, 30.0);
+        image->setFrame(Rect{0, 4 + (30 - imgH) / 2, b.width, imgH}.inset(item.imageInsets));
+        title->setFrame({item.titlePositionAdjustment.x, 35 + item.titlePositionAdjustment.y, b.width, 12});
+    }
+
+protected:
+    void tapped(const Touch&) override {
+        if (onTap) onTap();
+    }
+};
+
+}  // namespace
+
+void TabBar::showItems(const std::vector<TabBarItem>& items, int64_t selected) {
     items_ = items;
     selected_ = selected;
     if (itemViews_.size() != items.size()) {
         for (auto& v : itemViews_) v->removeFromSuperview();
         itemViews_.clear();
         for (size_t i = 0; i < items.size(); ++i) {
-            auto item = make<View>();
-            item->setTag(int64_t(i));
-            addSubview(item);
-            itemViews_.push_back(item);
+            auto button = make<TabBarButton>();
+            button->setTag(int64_t(i));
+            std::weak_ptr<View> weak = weak_from_this();
+            button->onTap = [weak, i] {
+                auto bar = std::static_pointer_cast<TabBar>(weak.lock());
+                if (bar && bar->onSelect) bar->onSelect(int64_t(i));
+            };
+            addSubview(button);
+            itemViews_.push_back(button);
         }
     }
     setNeedsLayout();
@@ -33,9 +84,15 @@ void TabBar::showItems(const std::vector<const TabBarItem*>& items, int64_t sele
 }
 
 void TabBar::layoutSubviews() {
+    if (barTintColor) setBackgroundColor(*barTintColor);
     if (itemViews_.empty()) return;
     double width = bounds().width / double(itemViews_.size());
-    for (size_t i = 0; i < itemViews_.size(); ++i) itemViews_[i]->setFrame({width * double(i), 0, width, kHeight});
+    Color tint = selectedTintColor.value_or(tintColor());
+    for (size_t i = 0; i < itemViews_.size(); ++i) {
+        itemViews_[i]->setFrame({width * double(i), 0, width, kHeight});
+        if (i < items_.size())
+            std::static_pointer_cast<TabBarButton>(itemViews_[i])->show(items_[i], int64_t(i) == selected_, tint);
+    }
 }
 
 // --- Controller
@@ -159,8 +216,16 @@ void TabBarController::updateTabBarVisibility() {
 
 void TabBarController::tabItemsNeedUpdate() {
     if (!bar_) return;
-    std::vector<const TabBarItem*> items;
-    for (auto& vc : controllers_) items.push_back(&vc->tabBarItem());
+    std::vector<TabBarItem> items;
+    for (auto& vc : controllers_) {
+        TabBarItem item = vc->tabBarItem();
+        // A navigation stack shows its root screen's title when it has none of its own.
+        if (auto nav = std::dynamic_pointer_cast<NavigationController>(vc); nav && item.title.empty()) {
+            auto stack = nav->viewControllers();
+            if (!stack.empty()) item.title = stack.front()->tabBarItem().title;
+        }
+        items.push_back(std::move(item));
+    }
     bar_->showItems(items, selected_);
 }
 

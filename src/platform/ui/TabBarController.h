@@ -25,15 +25,16 @@ public:
     ImagePtr shadowImage;
     bool translucent = true;
 
-    // The item views, one per controller (rebuilt when the controllers change).
+    // The item views, one per controller (rebuilt when the controllers change); each shows its
+    // title and picture, and a tap on it selects its tab as the user would.
     const std::vector<ViewPtr>& itemViews() const { return itemViews_; }
-    void showItems(const std::vector<const TabBarItem*>& items, int64_t selected);
+    void showItems(const std::vector<TabBarItem>& items, int64_t selected);
     void layoutSubviews() override;
     // A tap on item `index` (the controller asks its delegate, then selects).
     std::function<void(int64_t)> onSelect;
 
 private:
-    std::vector<const TabBarItem*> items_;
+    std::vector<TabBarItem> items_;
     std::vector<ViewPtr> itemViews_;
     int64_t selected_ = -1;
 };

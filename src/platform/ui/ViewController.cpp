@@ -75,6 +75,7 @@ void ViewController::setTitle(const std::string& title) {
     tabBarItem_.title = title;
     // The bar showing this controller picks the new title up.
     if (auto nav = navigationController()) nav->navigationBarNeedsUpdate();
+    if (auto tabs = tabBarController()) tabs->tabItemsNeedUpdate();
 }
 
 void ViewController::runLayout() {

@@ -1,0 +1,134 @@
+#pragma once
+// Choosing and viewing pictures. Where the phone opens its photo library or its camera, these
+// read the app home's Pictures folder: every PNG or JPEG in Pictures/ and Pictures/Camera/ is the
+// library (by file name), and Pictures/Camera/ holds what "the camera" can take; without that
+// folder (or with nothing in it) the camera is unavailable. Tests and users put pictures there.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Image.h"
+#include "platform/ui/NavigationController.h"
+
+namespace ui {
+
+class ImageView;
+class Label;
+
+enum class ImagePickerSourceType { PhotoLibrary, Camera, SavedPhotosAlbum };
+
+std::filesystem::path photoLibraryFolder();
+std::filesystem::path cameraFolder();
+// The picture files a source offers, in order.
+std::vector<std::filesystem::path> picturesForSource(ImagePickerSourceType source);
+
+class ImagePickerController;
+
+// What was picked: the picture as it is, the square the user kept when editing, the file.
+struct PickedMedia {
+    ImagePtr originalImage;
+    ImagePtr editedImage;
+    std::string path;
+};
+
+class ImagePickerControllerDelegate {
+public:
+    virtual ~ImagePickerControllerDelegate() = default;
+    virtual void imagePickerDidFinishPicking(ImagePickerController& picker, const PickedMedia& media) {}
+    virtual void imagePickerDidCancel(ImagePickerController& picker) {}
+};
+
+// Picks one picture from a source; with editing allowed the edited picture is its centred square.
+class ImagePickerController : public NavigationController {
+public:
+    ImagePickerController();
+    const char* className() const override { return "UIImagePickerController"; }
+
+    static bool isSourceTypeAvailable(ImagePickerSourceType source);
+    ImagePickerSourceType sourceType = ImagePickerSourceType::PhotoLibrary;
+    bool allowsEditing = false;
+    std::weak_ptr<ImagePickerControllerDelegate> delegate;
+
+    // What a tap on picture `index` of the grid does, and the cancel button.
+    bool pick(size_t index);
+    void cancel();
+    const std::vector<std::filesystem::path>& pictures() const { return pictures_; }
+
+    void loadView() override;
+
+private:
+    std::vector<std::filesystem::path> pictures_;
+};
+
+class AssetsPickerController;
+
+class AssetsPickerControllerDelegate {
+public:
+    virtual ~AssetsPickerControllerDelegate() = default;
+    // The full-size pictures in the order they were chosen.
+    virtual void assetsPickerDidFinishPicking(AssetsPickerController& picker, const std::vector<ImagePtr>& images) {}
+    virtual void assetsPickerDidCancel(AssetsPickerController& picker) {}
+};
+
+// Picks up to maximumNumberOfSelection pictures from the library (the camera-roll album).
+class AssetsPickerController : public NavigationController {
+public:
+    AssetsPickerController();
+    const char* className() const override { return "ZYQAssetPickerController"; }
+
+    int64_t maximumNumberOfSelection = 9;
+    std::weak_ptr<AssetsPickerControllerDelegate> delegate;
+
+    const std::vector<std::filesystem::path>& pictures() const { return pictures_; }
+    const std::vector<size_t>& selection() const { return selection_; }
+    // A tap on picture `index`: chooses or unchooses it; choosing past the maximum shows the
+    // alert "最多只能选择%zd张图片" and chooses nothing. False when refused.
+    bool toggle(size_t index);
+    // "完成": hands the chosen pictures over and closes; "取消" closes.
+    void done();
+    void cancel();
+
+    void loadView() override;
+
+private:
+    void refreshMarks();
+    std::vector<std::filesystem::path> pictures_;
+    std::vector<size_t> selection_;
+    std::vector<std::shared_ptr<View>> marks_;
+};
+
+// One entry of the photo browser: a picture, or the address of one loaded on demand.
+struct BrowserPhoto {
+    ImagePtr image;
+    std::string url;
+    std::string caption;
+};
+
+// Shows one picture at a time over black, with "k / n" on top; swipes move between them.
+// Pushed, it is left with the bar's back button; presented, a tap closes it.
+class PhotoBrowser : public ViewController {
+public:
+    explicit PhotoBrowser(std::vector<BrowserPhoto> photos, size_t startIndex = 0);
+    const char* className() const override { return "MWPhotoBrowser"; }
+
+    size_t numberOfPhotos() const { return photos_.size(); }
+    size_t currentIndex() const { return index_; }
+    // Out-of-range indexes go to the nearest photo.
+    void setCurrentPhotoIndex(size_t index);
+    void showNextPhoto();
+    void showPreviousPhoto();
+    const std::shared_ptr<ImageView>& imageView() const { return imageView_; }
+
+    void viewDidLoad() override;
+
+private:
+    void showCurrent();
+    std::vector<BrowserPhoto> photos_;
+    size_t index_;
+    std::shared_ptr<ImageView> imageView_;
+    std::shared_ptr<Label> counter_;
+};
+
+}  // namespace ui
