@@ -38,96 +38,14 @@ void drawBarBackground(const ui::Rect& bounds, const render::ImagePtr& backgroun
     }
 }
 
-// A bar button: its image, else its title, placed from the left or the right edge of `area`.
-void drawBarButton(const ui::BarButtonItem& item, const ui::Rect& area, bool fromRight, const ui::Color& tint, Canvas& canvas) {
-    ui::Color colour = item.tintColor.value_or(tint);
-    if (!item.enabled) colour = colour.withAlpha(colour.a * 0.35);
-    if (item.image) {
-        ui::Size s = item.image->size();
-        double x = fromRight ? area.maxX() - s.width : area.x;
-        canvas.drawImage(*item.image, {x, area.midY() - s.height / 2, s.width, s.height});
-        return;
-    }
-    if (item.title.empty()) return;
-    TextBlock block;
-    block.alignment = fromRight ? TextAlignment::Right : TextAlignment::Left;
-    canvas.drawText(item.title, area, ui::Font::system(17), colour, block);
-}
-
+// The bars draw their background; their titles, buttons and tab items are subviews the bars
+// lay out themselves (so taps reach them), drawn like any other view.
 void drawNavigationBar(const ui::NavigationBar& bar, Canvas& canvas) {
     drawBarBackground(bar.bounds(), bar.backgroundImage, bar.barTintColor, bar.shadowImage, false, canvas);
-    const ui::NavigationItem* item = bar.item();
-    if (!item) return;
-    const ui::Rect& b = bar.bounds();
-    const ui::Rect row{b.x, b.maxY() - ui::NavigationBar::kHeight, b.width, ui::NavigationBar::kHeight};
-    const ui::Color tint = bar.tintColor();
-    if (item->titleView) {
-        ui::Rect f = item->titleView->frame();
-        canvas.save();
-        canvas.translate(row.midX() - f.width / 2, row.midY() - f.height / 2);
-        drawView(*item->titleView, canvas);
-        canvas.restore();
-    } else if (!item->title.empty()) {
-        TextBlock block;
-        block.alignment = TextAlignment::Center;
-        canvas.drawText(item->title, row.insetBy(80, 0), bar.titleFont.value_or(ui::Font::boldSystem(17)),
-                        bar.titleColor.value_or(ui::Color::black()), block);
-    }
-    const ui::Rect left{row.x + 8, row.y, 72, row.height}, right{row.maxX() - 80, row.y, 72, row.height};
-    if (item->leftBarButtonItem) {
-        drawBarButton(*item->leftBarButtonItem, left, false, tint, canvas);
-    } else if (!item->hidesBackButton) {
-        // The back chevron shows under a pushed screen.
-        auto holder = bar.superview();
-        auto controller = holder ? std::dynamic_pointer_cast<ui::NavigationController>(holder->viewController()) : nullptr;
-        if (controller && controller->viewControllers().size() > 1) {
-            ui::Point c{row.x + 14, row.midY()};
-            canvas.drawLine({c.x + 6, c.y - 10.5}, {c.x - 4, c.y}, tint, 3);
-            canvas.drawLine({c.x - 4, c.y}, {c.x + 6, c.y + 10.5}, tint, 3);
-        }
-    }
-    if (item->rightBarButtonItem) drawBarButton(*item->rightBarButtonItem, right, true, tint, canvas);
 }
 
 void drawTabBar(const ui::TabBar& tabs, Canvas& canvas) {
     drawBarBackground(tabs.bounds(), tabs.backgroundImage, tabs.barTintColor, tabs.shadowImage, true, canvas);
-    // The items belong to the controllers of the tab bar controller whose view holds the bar.
-    auto holder = tabs.superview();
-    auto controller = holder ? std::dynamic_pointer_cast<ui::TabBarController>(holder->viewController()) : nullptr;
-    if (!controller) return;
-    const auto& controllers = controller->viewControllers();
-    const auto& slots = tabs.itemViews();
-    const ui::Color selectedTint = tabs.selectedTintColor.value_or(tabs.tintColor());
-    for (size_t i = 0; i < controllers.size() && i < slots.size(); ++i) {
-        if (!controllers[i] || !slots[i]) continue;
-        const ui::TabBarItem& item = controllers[i]->tabBarItem();
-        const bool selected = int64_t(i) == controller->selectedIndex();
-        const ui::Rect slot = slots[i]->frame();
-        ui::ImagePtr image = selected && item.selectedImage ? item.selectedImage : item.image;
-        if (image) {
-            ui::Size s = image->size();
-            ui::Rect r{slot.midX() - s.width / 2, slot.y + 7 + item.imageInsets.top - item.imageInsets.bottom, s.width, s.height};
-            r = r.offsetBy(item.imageInsets.left - item.imageInsets.right, 0);
-            canvas.drawImage(*image, r, item.enabled ? 1 : 0.4);
-        }
-        if (!item.title.empty()) {
-            ui::Color colour = selected ? item.selectedTitleColor.value_or(selectedTint)
-                                        : item.titleColor.value_or(ui::Color::gray(0.57));
-            TextBlock block;
-            block.alignment = TextAlignment::Center;
-            ui::Rect r{slot.x + item.titlePositionAdjustment.x, slot.maxY() - 16 + item.titlePositionAdjustment.y, slot.width, 14};
-            canvas.drawText(item.title, r, item.titleFont.value_or(ui::Font::system(10)), colour, block);
-        }
-        if (item.badgeValue) {
-            const std::string& text = *item.badgeValue;
-            double w = std::max(18.0, measureText(text, ui::Font::system(13), {}).width + 10);
-            ui::Rect r{slot.midX() + 6, slot.y + 2, text.empty() ? 10.0 : w, text.empty() ? 10.0 : 18.0};
-            canvas.fillRoundedRect(r, r.height / 2, ui::Color::rgb(0xff3b30));
-            TextBlock block;
-            block.alignment = TextAlignment::Center;
-            if (!text.empty()) canvas.drawText(text, r, ui::Font::system(13), ui::Color::white(), block);
-        }
-    }
 }
 
 TextAlignment alignmentOf(ui::TextAlignment alignment) {

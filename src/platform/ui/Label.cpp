@@ -11,21 +11,27 @@ Label::Label() { setUserInteractionEnabled(false); }
 
 Label::Label(const Rect& frame) : View(frame) { setUserInteractionEnabled(false); }
 
+void Label::contentDidChange() {
+    setNeedsDisplay();
+    // Whoever sized this label to its text (a button, a cell) lays out again.
+    if (auto super = superview()) super->setNeedsLayout();
+}
+
 void Label::setText(const std::string& text) {
     text_ = text;
     attributed_.reset();
-    setNeedsDisplay();
+    contentDidChange();
 }
 
 void Label::setAttributedText(std::optional<AttributedString> text) {
     attributed_ = std::move(text);
     text_ = attributed_ ? attributed_->string() : std::string();
-    setNeedsDisplay();
+    contentDidChange();
 }
 
 void Label::setFont(const Font& font) {
     font_ = font;
-    setNeedsDisplay();
+    contentDidChange();
 }
 
 void Label::setTextColor(const Color& color) {
@@ -40,7 +46,7 @@ void Label::setTextAlignment(TextAlignment alignment) {
 
 void Label::setNumberOfLines(int lines) {
     numberOfLines_ = std::max(0, lines);
-    setNeedsDisplay();
+    contentDidChange();
 }
 
 void Label::setLineBreakMode(LineBreakMode mode) {

@@ -63,6 +63,8 @@ public:
     Rect textRect() const;
 
 private:
+    void contentDidChange();
+
     std::string text_;
     std::optional<AttributedString> attributed_;
     Font font_ = Font::system(17);

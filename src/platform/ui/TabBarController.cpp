@@ -28,16 +28,24 @@ public:
         title = make<Label>();
         title->setFont(Font::system(10));
         title->setTextAlignment(TextAlignment::Center);
+        badge = make<Label>();
+        badge->setFont(Font::system(13));
+        badge->setTextColor(Color::white());
+        badge->setTextAlignment(TextAlignment::Center);
+        badge->setBackgroundColor(Color::rgb(0xff3b30));
+        badge->setClipsToBounds(true);
     }
     const char* className() const override { return "UITabBarButton"; }
     std::shared_ptr<ImageView> image;
     std::shared_ptr<Label> title;
+    std::shared_ptr<Label> badge;
     std::function<void()> onTap;
 
     void show(const TabBarItem& item, bool selected, const Color& tint) {
         if (!image->superview()) {
             addSubview(image);
             addSubview(title);
+            addSubview(badge);
         }
         image->setImage(selected && item.selectedImage ? item.selectedImage : item.image);
         title->setText(item.title);
@@ -50,6 +58,15 @@ public:
         double imgH = std::min(img.height, 30.0);
         image->setFrame(Rect{0, 4 + (30 - imgH) / 2, b.width, imgH}.inset(item.imageInsets));
         title->setFrame({item.titlePositionAdjustment.x, 35 + item.titlePositionAdjustment.y, b.width, 12});
+        // A badge value shows as a red mark; an empty one as a dot.
+        badge->setHidden(!item.badgeValue);
+        if (item.badgeValue) {
+            badge->setText(*item.badgeValue);
+            double w = item.badgeValue->empty() ? 10 : std::max(18.0, badge->sizeThatFits({}).width + 10);
+            double h = item.badgeValue->empty() ? 10 : 18;
+            badge->setFrame({b.width / 2 + 6, 2, w, h});
+            badge->setCornerRadius(h / 2);
+        }
     }
 
 protected:
@@ -219,10 +236,15 @@ void TabBarController::tabItemsNeedUpdate() {
     std::vector<TabBarItem> items;
     for (auto& vc : controllers_) {
         TabBarItem item = vc->tabBarItem();
-        // A navigation stack shows its root screen's title when it has none of its own.
-        if (auto nav = std::dynamic_pointer_cast<NavigationController>(vc); nav && item.title.empty()) {
+        // A navigation stack shows its root screen's title and pictures where it has none of its own.
+        if (auto nav = std::dynamic_pointer_cast<NavigationController>(vc)) {
             auto stack = nav->viewControllers();
-            if (!stack.empty()) item.title = stack.front()->tabBarItem().title;
+            if (!stack.empty()) {
+                const TabBarItem& root = stack.front()->tabBarItem();
+                if (item.title.empty()) item.title = root.title;
+                if (!item.image) item.image = root.image;
+                if (!item.selectedImage) item.selectedImage = root.selectedImage;
+            }
         }
         items.push_back(std::move(item));
     }
