@@ -6,6 +6,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -23,7 +24,7 @@ std::vector<ActionSheetPtr>& sheets() {
 }
 
 Rect screenRect(const std::shared_ptr<Window>& window) {
-    return window ? window->bounds() : Rect{0, 0, Window::kDefaultSize.width, Window::kDefaultSize.height};
+    return window ? window->bounds() : Screen::bounds();
 }
 
 ViewPtr dimmedOverlay(const Rect& bounds) {

@@ -5,6 +5,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 
@@ -25,7 +26,7 @@ ViewControllerPtr outermost(ViewControllerPtr vc) {
 
 Rect screenBounds() {
     if (auto window = Application::shared().keyWindow()) return window->bounds();
-    return {0, 0, Window::kDefaultSize.width, Window::kDefaultSize.height};
+    return Screen::bounds();
 }
 
 // The window showing `vc`'s screen. Covered screens leave the window, so look at the front of

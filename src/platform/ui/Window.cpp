@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 
 namespace ui {
@@ -18,7 +19,7 @@ struct Window::Tracking {
     bool viewCancelled = false;
 };
 
-Window::Window() : Window(Rect{0, 0, kDefaultSize.width, kDefaultSize.height}) {}
+Window::Window() : Window(Screen::bounds()) {}
 
 Window::Window(const Rect& frame) : View(frame) {}
 

@@ -15,6 +15,7 @@ class Window : public View {
 public:
     static constexpr Size kDefaultSize{375, 667};
 
+    // A window the size of the main screen (Screen::size()).
     Window();
     explicit Window(const Rect& frame);
     ~Window() override;
