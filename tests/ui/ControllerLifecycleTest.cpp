@@ -338,3 +338,20 @@ TEST_F(ControllerLifecycle, PagesTurnInCodeAndBySwipe) {
     EXPECT_EQ(data->finished, 1);
     EXPECT_EQ(data->list[2]->parentViewController(), nullptr);
 }
+
+TEST_F(ControllerLifecycle, BarShowsItemsAScreenSetsWhileAppearing) {
+    struct Late : Screen {
+        Late() : Screen("Late") {}
+        void viewWillAppear(bool animated) override {
+            Screen::viewWillAppear(animated);
+            auto item = std::make_shared<BarButtonItem>();
+            item->title = "编辑";
+            navigationItem().rightBarButtonItem = item;
+        }
+    };
+    auto nav = std::make_shared<NavigationController>(screen("A"));
+    show(nav);
+    nav->pushViewController(std::make_shared<Late>(), true);
+    test::settle();
+    EXPECT_NE(test::findByText("编辑"), nullptr);
+}

@@ -367,6 +367,8 @@ void NavigationController::replaceStack(std::vector<ViewControllerPtr> stack, bo
                           if (oldTop) oldTop->endAppearanceTransition();
                           if (newTop) newTop->endAppearanceTransition();
                       }
+                      // Items a screen set while appearing show now.
+                      self->updateBar();
                       for (auto& vc : removed) {
                           vc->removeFromParentViewController();
                           vc->setMovingFlags(false, false);
