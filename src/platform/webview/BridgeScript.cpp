@@ -1,0 +1,107 @@
+#include "platform/webview/BridgeScript.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/core/Json.h"
+#include "platform/webview/WebView.h"
+
+namespace ui {
+
+namespace {
+
+// A JSON text is a script literal; invalid UTF-8 is replaced rather than thrown on.
+std::string literal(const std::string& text) {
+    return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string literal(const std::optional<std::string>& text) { return text ? literal(*text) : "null"; }
+
+// A test of the page's own host made of strict comparisons only, which the page's scripts
+// cannot redefine. location.hostname writes IPv6 hosts in brackets.
+std::string hostTest(const std::vector<std::string>& hosts) {
+    std::string test = "(location.protocol === \"http:\" || location.protocol === \"https:\") && (false";
+    for (const auto& host : hosts) {
+        std::string shown = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+        test += " || location.hostname === " + literal(shown);
+    }
+    return test + ")";
+}
+
+std::string constantFunction(const std::optional<std::string>& text) {
+    return "(function (v) { return function () { return v; }; })(" + literal(text) + ")";
+}
+
+}  // namespace
+
+std::string bridgeInstallScript(const std::string& object, const std::string& handler, const std::string& token,
+                                const std::vector<std::string>& hosts, const std::vector<std::string>& methods,
+                                const std::map<std::string, std::optional<std::string>>& values) {
+    std::string s;
+    s += "(function () {\n";
+    s += "  if (!(" + hostTest(hosts) + ")) return;\n";
+    s += "  var handlers = window.webkit && window.webkit.messageHandlers;\n";
+    s += "  var channel = handlers && handlers[" + literal(handler) + "];\n";
+    s += "  if (!channel) return;\n";
+    // Taken now, before the page's scripts could replace them.
+    s += "  var post = channel.postMessage.bind(channel);\n";
+    s += "  var stringify = JSON.stringify;\n";
+    s += "  var slice = Array.prototype.slice;\n";
+    s += "  var token = " + literal(token) + ";\n";
+    s += "  var bridge = {};\n";
+    s += "  function method(name) {\n";
+    s += "    return function () {\n";
+    s += "      post(stringify({ token: token, method: name, args: slice.call(arguments) }));\n";
+    s += "    };\n";
+    s += "  }\n";
+    for (const auto& name : methods) s += "  bridge[" + literal(name) + "] = method(" + literal(name) + ");\n";
+    for (const auto& [name, text] : values) s += "  bridge[" + literal(name) + "] = " + constantFunction(text) + ";\n";
+    s += "  window[" + literal(object) + "] = bridge;\n";
+    s += "})();\n";
+    return s;
+}
+
+std::string bridgeValueRefreshScript(const std::string& object, const std::vector<std::string>& hosts,
+                                     const std::string& name, const std::optional<std::string>& text) {
+    std::string s = "(function () {\n";
+    s += "  if (!(" + hostTest(hosts) + ")) return;\n";
+    s += "  var bridge = window[" + literal(object) + "];\n";
+    s += "  if (!bridge || (typeof bridge !== \"object\" && typeof bridge !== \"function\")) return;\n";
+    s += "  bridge[" + literal(name) + "] = " + constantFunction(text) + ";\n";
+    s += "})();\n";
+    return s;
+}
+
+std::string userAgentScript(const std::string& agent) {
+    std::string version = agent.rfind("Mozilla/", 0) == 0 ? agent.substr(8) : agent;
+    std::string s = "(function () {\n";
+    s += "  function constant(v) { return { get: function () { return v; }, configurable: true }; }\n";
+    s += "  Object.defineProperty(Navigator.prototype, \"userAgent\", constant(" + literal(agent) + "));\n";
+    s += "  Object.defineProperty(Navigator.prototype, \"appVersion\", constant(" + literal(version) + "));\n";
+    s += "})();\n";
+    return s;
+}
+
+std::string normaliseAllowedHost(const std::string& entry) {
+    std::string text = entry;
+    auto notSpace = [](unsigned char c) { return !std::isspace(c); };
+    text.erase(text.begin(), std::find_if(text.begin(), text.end(), notSpace));
+    text.erase(std::find_if(text.rbegin(), text.rend(), notSpace).base(), text.end());
+    if (text.empty()) return {};
+    if (text.find("://") != std::string::npos) return webHostOf(text);
+    std::string host;
+    if (text.front() == '[') {
+        auto close = text.find(']');
+        if (close == std::string::npos) return {};
+        host = text.substr(1, close - 1);
+    } else {
+        host = text.substr(0, text.find_first_of(":/"));
+    }
+    std::transform(host.begin(), host.end(), host.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return host;
+}
+
+}  // namespace ui

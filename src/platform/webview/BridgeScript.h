@@ -1,0 +1,29 @@
+#pragma once
+// The page-side scripts of the web view: the bridge object installed before a page's own
+// scripts, the refresh of one synchronous value in the page shown, and the user agent pages read.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+// The script that installs `object` (e.g. "CustomJS") on pages of `hosts`: each of `methods`
+// posts {token, method, args} through the message handler `handler`; each of `values` returns
+// its text (or null) at once. On other hosts, or when the handler is missing, it does nothing.
+std::string bridgeInstallScript(const std::string& object, const std::string& handler, const std::string& token,
+                                const std::vector<std::string>& hosts, const std::vector<std::string>& methods,
+                                const std::map<std::string, std::optional<std::string>>& values);
+
+// Replaces the synchronous value `name` of the page's bridge object, on allowed hosts only.
+std::string bridgeValueRefreshScript(const std::string& object, const std::vector<std::string>& hosts,
+                                     const std::string& name, const std::optional<std::string>& text);
+
+// Makes navigator.userAgent (and appVersion, derived from it) read `agent`.
+std::string userAgentScript(const std::string& agent);
+
+// "Example.COM", "example.com:8080" and "http://example.com/x" all give "example.com";
+// empty for an entry without a host.
+std::string normaliseAllowedHost(const std::string& entry);
+
+}  // namespace ui

@@ -1,0 +1,572 @@
+#include "platform/webview/WebView.h"
+
+#include <gtk/gtk.h>
+#include <webkit/webkit.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <random>
+
+#include "platform/core/AppHome.h"
+#include "platform/core/RunLoop.h"
+#include "platform/webview/BridgeScript.h"
+
+namespace ui {
+
+namespace {
+
+// Name of the engine's message handler the bridge object posts through. Pages never use it
+// directly: a message without this web view's token is refused.
+constexpr const char* kHandlerName = "tallyoBridge";
+
+// Lower-cased scheme of an address; empty when it has none.
+std::string schemeOf(const std::string& url) {
+    const char* scheme = g_uri_peek_scheme(url.c_str());  // interned by GLib, not freed
+    return scheme ? scheme : "";
+}
+
+bool isPageCommandScheme(const std::string& url) {
+    std::string scheme = schemeOf(url);
+    return scheme == "kvthelper" || scheme == "helper";
+}
+
+// Page commands are decided before any load; a command that still gets through (the owner let
+// it load) is answered here with an error, so nothing leaves the machine.
+void refuseCommandRequest(WebKitURISchemeRequest* request, gpointer) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED, "page command addresses are not loaded");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+}
+
+// GTK and the shared engine state, set up once on the main thread. False without a display.
+bool engineReady() {
+    static const bool ready = [] {
+        if (!gtk_is_initialized() && !gtk_init_check()) return false;
+        WebKitWebContext* context = webkit_web_context_get_default();
+        const char* extensions = g_getenv("TALLYO_WEB_EXTENSIONS_DIR");
+        webkit_web_context_set_web_process_extensions_directory(context, extensions ? extensions : TALLYO_WEB_EXTENSIONS_DIR);
+        for (const char* scheme : {"kvthelper", "helper"})
+            webkit_web_context_register_uri_scheme(context, scheme, refuseCommandRequest, nullptr, nullptr);
+        return true;
+    }();
+    return ready;
+}
+
+// Cookies and the page cache live in the app home, like the rest of the app's data.
+WebKitNetworkSession* networkSession() {
+    static WebKitNetworkSession* session = [] {
+        auto data = core::AppHome::library() / "WebKit";
+        auto cache = core::AppHome::caches() / "WebKit";
+        if (core::makeOwnerOnlyDirectories(data) && core::makeOwnerOnlyDirectories(cache))
+            return webkit_network_session_new(data.c_str(), cache.c_str());
+        return webkit_network_session_new_ephemeral();
+    }();
+    return session;
+}
+
+std::string randomToken() {
+    std::random_device device;
+    static const char* digits = "0123456789abcdef";
+    std::string token;
+    for (int i = 0; i < 32; ++i) token += digits[device() % 16];
+    return token;
+}
+
+WebNavigationType navigationTypeOf(WebKitNavigationType type) {
+    switch (type) {
+        case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return WebNavigationType::LinkClicked;
+        case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED: return WebNavigationType::FormSubmitted;
+        case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: return WebNavigationType::BackForward;
+        case WEBKIT_NAVIGATION_TYPE_RELOAD: return WebNavigationType::Reload;
+        case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return WebNavigationType::FormResubmitted;
+        default: return WebNavigationType::Other;
+    }
+}
+
+std::string dumpJson(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// A value the engine handed back, as JSON: undefined and null give null; values JSON cannot
+// hold (functions, symbols) give null as well.
+Json jsonOf(JSCValue* value) {
+    if (!value || jsc_value_is_undefined(value) || jsc_value_is_null(value)) return nullptr;
+    char* text = jsc_value_to_json(value, 0);
+    if (!text) return nullptr;
+    Json parsed = Json::parse(text, nullptr, false);
+    g_free(text);
+    return parsed.is_discarded() ? Json(nullptr) : parsed;
+}
+
+bool isScriptName(const std::string& name) {
+    if (name.empty()) return false;
+    bool start = true;
+    for (char c : name) {
+        if (c == '.') {
+            if (start) return false;
+            start = true;
+            continue;
+        }
+        bool letter = std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '$';
+        bool digit = std::isdigit(static_cast<unsigned char>(c));
+        if (!(letter || (digit && !start))) return false;
+        start = false;
+    }
+    return !start;
+}
+
+}  // namespace
+
+std::string webHostOf(const std::string& url) {
+    GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (!uri) return {};
+    const char* host = g_uri_get_host(uri);
+    std::string result = host ? host : "";
+    g_uri_unref(uri);
+    std::transform(result.begin(), result.end(), result.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return result;
+}
+
+// ---- Impl ----
+
+class WebView::Impl : public std::enable_shared_from_this<Impl> {
+public:
+    WebView* owner = nullptr;
+    WebKitWebView* view = nullptr;
+    WebKitUserContentManager* content = nullptr;
+    GCancellable* cancellable = nullptr;
+    std::vector<gulong> viewSignals;
+    gulong messageSignal = 0;
+
+    std::vector<std::string> allowedHosts;
+    std::vector<std::string> methods;
+    std::map<std::string, std::optional<std::string>> values;
+    std::string token = randomToken();
+    std::string customUserAgent;
+    bool failed = false;
+    // A new-window navigation the owner allowed, loaded in place without asking twice.
+    std::string approvedURL;
+
+    ~Impl() {
+        if (cancellable) {
+            g_cancellable_cancel(cancellable);
+            g_object_unref(cancellable);
+        }
+        if (view) {
+            for (gulong id : viewSignals) g_signal_handler_disconnect(view, id);
+            webkit_web_view_stop_loading(view);
+            g_object_unref(view);
+        }
+        if (content) {
+            if (messageSignal) g_signal_handler_disconnect(content, messageSignal);
+            webkit_user_content_manager_unregister_script_message_handler(content, kHandlerName, nullptr);
+            g_object_unref(content);
+        }
+    }
+
+    void create() {
+        if (!engineReady()) return;
+        cancellable = g_cancellable_new();
+        content = webkit_user_content_manager_new();
+        webkit_user_content_manager_register_script_message_handler(content, kHandlerName, nullptr);
+        std::string signal = std::string("script-message-received::") + kHandlerName;
+        messageSignal = g_signal_connect(content, signal.c_str(), G_CALLBACK(onMessage), this);
+        view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webkit_web_context_get_default(),
+                                            "network-session", networkSession(), "user-content-manager",
+                                            content, nullptr));
+        g_object_ref_sink(view);
+        viewSignals.push_back(g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), this));
+        viewSignals.push_back(g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this));
+        viewSignals.push_back(g_signal_connect(view, "load-failed", G_CALLBACK(onLoadFailed), this));
+        viewSignals.push_back(g_signal_connect(view, "web-process-terminated", G_CALLBACK(onTerminated), this));
+        installScripts();
+    }
+
+    bool allowed(const std::string& url) const {
+        std::string scheme = schemeOf(url);
+        if (scheme != "http" && scheme != "https") return false;
+        std::string host = webHostOf(url);
+        return !host.empty() && std::find(allowedHosts.begin(), allowedHosts.end(), host) != allowedHosts.end();
+    }
+
+    std::string pageURL() const {
+        const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+        return uri ? uri : "";
+    }
+
+    // The scripts every page of this web view gets before its own: the user agent it reads, in
+    // every frame, and the bridge, in the top frame of allowed hosts.
+    void installScripts() {
+        if (!content) return;
+        webkit_user_content_manager_remove_all_scripts(content);
+        auto add = [&](const std::string& source, WebKitUserContentInjectedFrames frames) {
+            WebKitUserScript* script = webkit_user_script_new(
+                source.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+            webkit_user_content_manager_add_script(content, script);
+            webkit_user_script_unref(script);
+        };
+        if (!customUserAgent.empty()) add(userAgentScript(customUserAgent), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
+        if (!allowedHosts.empty())
+            add(bridgeInstallScript(kBridgeObject, kHandlerName, token, allowedHosts, methods, values),
+                WEBKIT_USER_CONTENT_INJECT_TOP_FRAME);
+    }
+
+    // Runs `call` on the main run loop later, only while this web view and its owner live.
+    void post(std::function<void(WebView&)> call) {
+        std::weak_ptr<Impl> weak = weak_from_this();
+        core::RunLoop::main().post([weak, call = std::move(call)] {
+            auto self = weak.lock();
+            if (self && self->owner) call(*self->owner);
+        });
+    }
+
+    void reportDenied(const std::string& page, const std::string& what) {
+        post([page, what](WebView& owner) {
+            if (auto callback = owner.onBridgeDenied) callback(page, what);
+        });
+    }
+
+    // ---- engine signals ----
+
+    static void onMessage(WebKitUserContentManager*, JSCValue* value, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        std::string page = self->pageURL();
+        if (!self->allowed(page)) {
+            self->reportDenied(page, "bridge message");
+            return;
+        }
+        Json message = jsc_value_is_string(value) ? [&] {
+            char* text = jsc_value_to_string(value);
+            Json parsed = Json::parse(text ? text : "", nullptr, false);
+            g_free(text);
+            return parsed;
+        }() : Json();
+        bool wellFormed = message.is_object() && message.value("token", Json()).is_string() &&
+                          message["token"].get<std::string>() == self->token &&
+                          message.value("method", Json()).is_string() && message.value("args", Json()).is_array();
+        if (!wellFormed) {
+            self->reportDenied(page, "bridge message");
+            return;
+        }
+        std::string method = message["method"].get<std::string>();
+        if (std::find(self->methods.begin(), self->methods.end(), method) == self->methods.end()) {
+            self->reportDenied(page, method);
+            return;
+        }
+        Json args = std::move(message["args"]);
+        self->post([method, args = std::move(args)](WebView& owner) {
+            if (auto callback = owner.onBridgeCall) callback(method, args);
+        });
+    }
+
+    static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+            // Nothing is downloaded: what the engine cannot show is dropped.
+            auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+            if (!webkit_response_policy_decision_is_mime_type_supported(response)) {
+                webkit_policy_decision_ignore(decision);
+                return TRUE;
+            }
+            return FALSE;
+        }
+        auto keep = self->shared_from_this();
+        auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* raw = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        std::string url = raw ? raw : "";
+        bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+
+        if (!newWindow && !self->approvedURL.empty() && url == self->approvedURL) {
+            self->approvedURL.clear();
+            webkit_policy_decision_use(decision);
+            return TRUE;
+        }
+        if (isPageCommandScheme(url)) {
+            std::string page = self->pageURL();
+            if (!self->allowed(page)) {
+                webkit_policy_decision_ignore(decision);
+                self->reportDenied(page, url);
+                return TRUE;
+            }
+        }
+        bool start = true;
+        if (self->owner) {
+            if (auto ask = self->owner->shouldStartLoad)
+                start = ask(url, navigationTypeOf(webkit_navigation_action_get_navigation_type(action)));
+        }
+        if (!start) {
+            webkit_policy_decision_ignore(decision);
+        } else if (newWindow) {
+            // No second window here: an allowed new-window link opens in this web view.
+            webkit_policy_decision_ignore(decision);
+            if (self->view) {
+                self->approvedURL = url;
+                webkit_web_view_load_request(self->view, webkit_navigation_action_get_request(action));
+            }
+        } else {
+            webkit_policy_decision_use(decision);
+        }
+        return TRUE;
+    }
+
+    static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        auto keep = self->shared_from_this();
+        if (event == WEBKIT_LOAD_STARTED) {
+            self->failed = false;
+            if (self->owner)
+                if (auto callback = self->owner->didStartLoad) callback();
+        } else if (event == WEBKIT_LOAD_FINISHED) {
+            if (self->failed) return;
+            if (self->owner)
+                if (auto callback = self->owner->didFinishLoad) callback();
+        }
+    }
+
+    static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        auto keep = self->shared_from_this();
+        self->failed = true;
+        WebError failure;
+        failure.domain = g_quark_to_string(error->domain);
+        failure.code = error->code;
+        failure.message = error->message ? error->message : "";
+        failure.url = uri ? uri : "";
+        failure.cancelled =
+            (error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_CANCELLED) ||
+            (error->domain == WEBKIT_POLICY_ERROR &&
+             error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+        if (self->owner)
+            if (auto callback = self->owner->didFailLoad) callback(failure);
+        return TRUE;  // no engine error page: the page shown stays
+    }
+
+    static void onTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        auto keep = self->shared_from_this();
+        WebError failure{"WebProcess", 0, "the page's process ended", self->pageURL(), false};
+        if (self->owner)
+            if (auto callback = self->owner->didFailLoad) callback(failure);
+    }
+
+    // ---- scripts ----
+
+    struct Evaluation {
+        std::weak_ptr<Impl> impl;
+        ScriptCompletion completion;
+    };
+
+    void evaluate(const std::string& script, ScriptCompletion completion) {
+        if (!view) {
+            if (completion)
+                post([completion](WebView&) { completion(nullptr, std::string("the web engine is not available")); });
+            return;
+        }
+        auto* evaluation = new Evaluation{weak_from_this(), std::move(completion)};
+        webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                            nullptr, cancellable, onEvaluated, evaluation);
+    }
+
+    static void onEvaluated(GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Evaluation> evaluation(static_cast<Evaluation*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        Json json = jsonOf(value);
+        std::optional<std::string> failure;
+        bool cancelled = false;
+        if (error) {
+            cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+            failure = error->message ? error->message : "script failed";
+            g_error_free(error);
+        }
+        if (value) g_object_unref(value);
+        auto self = evaluation->impl.lock();
+        if (cancelled || !self || !self->owner || !evaluation->completion) return;
+        evaluation->completion(json, failure);
+    }
+};
+
+// ---- WebView ----
+
+WebView::WebView() : WebView(Rect{}) {}
+
+WebView::WebView(const Rect& frame) : View(frame), impl_(std::make_shared<Impl>()) {
+    impl_->owner = this;
+    impl_->create();
+}
+
+WebView::~WebView() {
+    impl_->owner = nullptr;
+}
+
+bool WebView::isAvailable() const { return impl_->view != nullptr; }
+
+void WebView::loadURL(const std::string& url) {
+    if (!impl_->view) {
+        impl_->post([url](WebView& owner) {
+            if (auto callback = owner.didFailLoad) callback({"WebView", 0, "the web engine is not available", url, false});
+        });
+        return;
+    }
+    webkit_web_view_load_uri(impl_->view, url.c_str());
+}
+
+void WebView::loadHTML(const std::string& html, const std::string& baseURL) {
+    if (!impl_->view) {
+        impl_->post([baseURL](WebView& owner) {
+            if (auto callback = owner.didFailLoad)
+                callback({"WebView", 0, "the web engine is not available", baseURL, false});
+        });
+        return;
+    }
+    webkit_web_view_load_html(impl_->view, html.c_str(), baseURL.empty() ? nullptr : baseURL.c_str());
+}
+
+void WebView::reload() {
+    if (impl_->view) webkit_web_view_reload(impl_->view);
+}
+
+void WebView::stopLoading() {
+    if (impl_->view) webkit_web_view_stop_loading(impl_->view);
+}
+
+void WebView::goBack() {
+    if (impl_->view) webkit_web_view_go_back(impl_->view);
+}
+
+void WebView::goForward() {
+    if (impl_->view) webkit_web_view_go_forward(impl_->view);
+}
+
+bool WebView::canGoBack() const { return impl_->view && webkit_web_view_can_go_back(impl_->view); }
+
+bool WebView::canGoForward() const { return impl_->view && webkit_web_view_can_go_forward(impl_->view); }
+
+bool WebView::isLoading() const { return impl_->view && webkit_web_view_is_loading(impl_->view); }
+
+std::string WebView::url() const { return impl_->pageURL(); }
+
+std::string WebView::title() const {
+    const char* title = impl_->view ? webkit_web_view_get_title(impl_->view) : nullptr;
+    return title ? title : "";
+}
+
+void WebView::evaluateScript(const std::string& script, ScriptCompletion completion) {
+    impl_->evaluate(script, std::move(completion));
+}
+
+void WebView::callFunction(const std::string& name, const Json& arguments, ScriptCompletion completion) {
+    if (!isScriptName(name)) {
+        if (completion)
+            impl_->post([completion, name](WebView&) { completion(nullptr, "not a function name: " + name); });
+        return;
+    }
+    std::string script = name + "(";
+    if (arguments.is_array()) {
+        for (size_t i = 0; i < arguments.size(); ++i) script += (i ? ", " : "") + dumpJson(arguments[i]);
+    } else if (!arguments.is_null()) {
+        script += dumpJson(arguments);
+    }
+    script += ")";
+    impl_->evaluate(script, std::move(completion));
+}
+
+core::Result<Json> WebView::evaluateScriptAndWait(const std::string& script, double timeoutSeconds) {
+    struct Outcome {
+        bool done = false;
+        Json value;
+        std::optional<std::string> error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    auto keep = impl_;  // the owner may go away while the loop runs
+    keep->evaluate(script, [outcome](const Json& value, const std::optional<std::string>& error) {
+        outcome->done = true;
+        outcome->value = value;
+        outcome->error = error;
+    });
+    if (!core::RunLoop::main().runUntil([&] { return outcome->done || !keep->owner; }, timeoutSeconds))
+        return core::fail("the page did not answer in time");
+    if (!outcome->done) return core::fail("the web view was released");
+    if (outcome->error) return core::fail(*outcome->error);
+    return outcome->value;
+}
+
+std::string WebView::defaultUserAgent() {
+    WebKitSettings* settings = webkit_settings_new();
+    const char* agent = webkit_settings_get_user_agent(settings);
+    std::string result = agent ? agent : "";
+    g_object_unref(settings);
+    return result;
+}
+
+bool WebView::setCustomUserAgent(const std::string& userAgent) {
+    for (unsigned char c : userAgent)
+        if ((c < 0x20 && c != '\t') || c == 0x7f) return false;  // one header line, nothing more
+    impl_->customUserAgent = userAgent;
+    if (impl_->view) {
+        // WebKit takes only agents of product tokens; it gets a carrier holding the exact text,
+        // which the web-process module writes back into each request.
+        static const char* digits = "0123456789abcdef";
+        std::string carrier = "TallyoUserAgent/";
+        for (unsigned char c : userAgent) {
+            carrier += digits[c >> 4];
+            carrier += digits[c & 15];
+        }
+        webkit_settings_set_user_agent(webkit_web_view_get_settings(impl_->view),
+                                       userAgent.empty() ? nullptr : carrier.c_str());
+    }
+    impl_->installScripts();
+    return true;
+}
+
+std::string WebView::customUserAgent() const { return impl_->customUserAgent; }
+
+std::string WebView::userAgent() const {
+    return impl_->customUserAgent.empty() ? defaultUserAgent() : impl_->customUserAgent;
+}
+
+void WebView::setAllowedHosts(std::vector<std::string> hosts) {
+    std::vector<std::string> normalised;
+    for (auto& entry : hosts) {
+        std::string host = normaliseAllowedHost(entry);
+        if (!host.empty() && std::find(normalised.begin(), normalised.end(), host) == normalised.end())
+            normalised.push_back(host);
+    }
+    impl_->allowedHosts = std::move(normalised);
+    impl_->installScripts();
+}
+
+const std::vector<std::string>& WebView::allowedHosts() const { return impl_->allowedHosts; }
+
+bool WebView::isBridgeAllowed(const std::string& url) const { return impl_->allowed(url); }
+
+void WebView::setBridgeMethods(std::vector<std::string> names) {
+    std::vector<std::string> kept;
+    for (auto& name : names)
+        if (isScriptName(name) && name.find('.') == std::string::npos &&
+            std::find(kept.begin(), kept.end(), name) == kept.end())
+            kept.push_back(name);
+    impl_->methods = std::move(kept);
+    impl_->installScripts();
+}
+
+const std::vector<std::string>& WebView::bridgeMethods() const { return impl_->methods; }
+
+void WebView::setSynchronousValue(const std::string& name, std::optional<std::string> text) {
+    if (!isScriptName(name) || name.find('.') != std::string::npos) return;
+    auto found = impl_->values.find(name);
+    if (found != impl_->values.end() && found->second == text) return;
+    impl_->values[name] = text;
+    impl_->installScripts();
+    if (impl_->view && impl_->allowed(impl_->pageURL()))
+        impl_->evaluate(bridgeValueRefreshScript(kBridgeObject, impl_->allowedHosts, name, text), {});
+}
+
+void* WebView::nativeWidget() const { return impl_->view ? GTK_WIDGET(impl_->view) : nullptr; }
+
+}  // namespace ui

@@ -1,0 +1,132 @@
+#pragma once
+// ui::WebView: a web page in the view tree, backed by WebKitGTK. Loads addresses or HTML text,
+// asks before every navigation, runs scripts, and offers allowed pages the "CustomJS" bridge.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Json.h"
+#include "platform/core/Result.h"
+#include "platform/ui/View.h"
+
+namespace ui {
+
+// Why a navigation starts, as the phone's web view reports it.
+enum class WebNavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
+
+// A failed load: the engine's error domain and code, a readable message and the address.
+struct WebError {
+    std::string domain;
+    int code = 0;
+    std::string message;
+    std::string url;
+    // The load was replaced by another one or stopped; not a failure of the page.
+    bool cancelled = false;
+};
+
+class WebView : public View {
+public:
+    // The page object through which allowed pages call native code.
+    static constexpr const char* kBridgeObject = "CustomJS";
+
+    WebView();
+    explicit WebView(const Rect& frame);
+    ~WebView() override;
+    WebView(const WebView&) = delete;
+    WebView& operator=(const WebView&) = delete;
+
+    const char* className() const override { return "UIWebView"; }
+
+    // False when no display is available to the web engine; loads then fail and scripts
+    // report an error, nothing crashes.
+    bool isAvailable() const;
+
+    // ---- Loading ----
+    void loadURL(const std::string& url);
+    // Shows `html` as if it had been served from `baseURL` (its host decides the bridge).
+    void loadHTML(const std::string& html, const std::string& baseURL = {});
+    void reload();
+    void stopLoading();
+    void goBack();
+    void goForward();
+    bool canGoBack() const;
+    bool canGoForward() const;
+    bool isLoading() const;
+    // The address of the page shown (or being committed); empty before the first load.
+    std::string url() const;
+    // The engine's copy of the page's title; it may follow the finish by a moment, so code
+    // that reads it at the finish evaluates "document.title" instead.
+    std::string title() const;
+
+    // Asked for every navigation of the page, its frames and new windows, including the page
+    // command addresses ("kvthelper:…", "helper://…"), which never reach the network. Returning
+    // false cancels the navigation. Unset: everything loads.
+    std::function<bool(const std::string& url, WebNavigationType type)> shouldStartLoad;
+    std::function<void()> didStartLoad;
+    std::function<void()> didFinishLoad;
+    std::function<void(const WebError& error)> didFailLoad;
+
+    // ---- Scripts ----
+    // Runs `script` in the page; the completion gets the result as JSON (undefined and null
+    // give null, a string gives a JSON string) or an error text (also for results JSON cannot
+    // carry, such as functions). It is not called when the web view is released first.
+    using ScriptCompletion = std::function<void(const Json& result, const std::optional<std::string>& error)>;
+    void evaluateScript(const std::string& script, ScriptCompletion completion = {});
+    // Calls the page's global function `name` with `arguments` (each written as a JSON
+    // literal, so texts need no escaping by the caller).
+    void callFunction(const std::string& name, const Json& arguments, ScriptCompletion completion = {});
+    // Waits for the result by running the main run loop nested; for code that must read a
+    // page value inline. Callbacks of other sources may run meanwhile.
+    core::Result<Json> evaluateScriptAndWait(const std::string& script, double timeoutSeconds = 5);
+
+    // ---- User agent ----
+    // The engine's own user agent, what "navigator.userAgent" gives a web view without a
+    // custom one.
+    static std::string defaultUserAgent();
+    // Replaces the user agent of this web view, exactly as given, in its requests and in
+    // navigator.userAgent, from the next load; empty text goes back to the default. False (and
+    // nothing changed) for text that cannot be one header line (control characters).
+    bool setCustomUserAgent(const std::string& userAgent);
+    std::string customUserAgent() const;
+    std::string userAgent() const;
+
+    // ---- The page bridge ----
+    // Hosts whose pages get the bridge (exact host names, compared without case; a "host:port"
+    // or full address entry counts by its host). Pages elsewhere, or not on http(s), get no
+    // bridge object, and their bridge messages and page commands are denied.
+    void setAllowedHosts(std::vector<std::string> hosts);
+    const std::vector<std::string>& allowedHosts() const;
+    bool isBridgeAllowed(const std::string& url) const;
+    // The methods of the bridge object that post to the native side: the page calls
+    // `CustomJS.name(args...)` and `onBridgeCall` gets (name, args as a JSON array) on the main
+    // run loop. Takes effect from the next page load.
+    void setBridgeMethods(std::vector<std::string> names);
+    const std::vector<std::string>& bridgeMethods() const;
+    // A method of the bridge object that returns `text` to the page at once (null when
+    // nullopt). Installed with the object at each load, and refreshed in the page shown.
+    void setSynchronousValue(const std::string& name, std::optional<std::string> text);
+    std::function<void(const std::string& method, const Json& arguments)> onBridgeCall;
+    // A bridge message or a page command ("kvthelper:", "helper://") refused because the page
+    // is not on an allowed host, or a malformed bridge message: the page's address and what was
+    // refused.
+    std::function<void(const std::string& pageURL, const std::string& what)> onBridgeDenied;
+
+    // ---- Embedding ----
+    // The engine's widget (a GtkWidget*), for the desktop window to place; null when
+    // unavailable.
+    void* nativeWidget() const;
+
+    class Impl;
+
+private:
+    std::shared_ptr<Impl> impl_;
+};
+
+using WebViewPtr = std::shared_ptr<WebView>;
+
+// Host name of an address, lower-cased; empty when it has none.
+std::string webHostOf(const std::string& url);
+
+}  // namespace ui

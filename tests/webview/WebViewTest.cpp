@@ -1,0 +1,520 @@
+// ui::WebView on real WebKit (under Xvfb), with pages served by a loopback server.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <nlohmann/json.hpp>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "platform/core/RunLoop.h"
+#include "platform/webview/WebView.h"
+#include "support/TestHome.h"
+
+namespace {
+
+using ui::WebNavigationType;
+using ui::WebView;
+
+constexpr double kWait = 20;
+
+// Serves fixtures/pages on 127.0.0.1 and remembers every path asked for.
+class PageServer {
+public:
+    PageServer() {
+        server_.Get(R"(/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
+            {
+                std::lock_guard lock(mutex_);
+                paths_.push_back(request.path);
+                userAgents_.push_back(request.get_header_value("User-Agent"));
+            }
+            std::string name = request.matches[1];
+            if (name.find("..") != std::string::npos || name.find('/') != std::string::npos) {
+                response.status = 404;
+                return;
+            }
+            auto path = tallyo::test::fixturePath("pages/" + name);
+            if (!std::filesystem::is_regular_file(path)) {
+                response.status = 404;
+                return;
+            }
+            response.set_content(tallyo::test::readFixture("pages/" + name), "text/html; charset=utf-8");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::yield();
+    }
+    ~PageServer() {
+        server_.stop();
+        thread_.join();
+    }
+    // `host` "localhost" reaches the same server under a host name the bridge does not allow.
+    std::string url(const std::string& page, const std::string& host = "127.0.0.1") const {
+        return "http://" + host + ":" + std::to_string(port_) + "/" + page;
+    }
+    std::vector<std::string> paths() {
+        std::lock_guard lock(mutex_);
+        return paths_;
+    }
+    std::vector<std::string> userAgents() {
+        std::lock_guard lock(mutex_);
+        return userAgents_;
+    }
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+    std::mutex mutex_;
+    std::vector<std::string> paths_;
+    std::vector<std::string> userAgents_;
+};
+
+// A loopback port nobody listens on: bound once by the system's choice, then closed.
+int unusedPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+struct Navigation {
+    std::string url;
+    WebNavigationType type;
+};
+
+struct BridgeCall {
+    std::string method;
+    Json args;
+};
+
+class WebViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("GTK_A11Y", "none", 0);
+        web = std::make_shared<WebView>();
+        ASSERT_TRUE(web->isAvailable()) << "no display for the web engine";
+        web->setAllowedHosts({"127.0.0.1"});
+        web->setBridgeMethods({"share", "showActivity", "setCanShare", "onGetAddress", "pageReady"});
+        web->shouldStartLoad = [this](const std::string& url, WebNavigationType type) {
+            navigations.push_back({url, type});
+            return refuse.empty() || url.find(refuse) == std::string::npos;
+        };
+        web->didStartLoad = [this] { ++started; };
+        web->didFinishLoad = [this] { ++finished; };
+        web->didFailLoad = [this](const ui::WebError& error) { failures.push_back(error); };
+        web->onBridgeCall = [this](const std::string& method, const Json& args) {
+            EXPECT_TRUE(core::RunLoop::main().isMainThread());
+            calls.push_back({method, args});
+        };
+        web->onBridgeDenied = [this](const std::string& page, const std::string& what) {
+            denied.emplace_back(page, what);
+        };
+    }
+
+    bool waitFor(const std::function<bool()>& done) { return core::RunLoop::main().runUntil(done, kWait); }
+
+    void load(const std::string& url) {
+        int before = finished;
+        web->loadURL(url);
+        ASSERT_TRUE(waitFor([&] { return finished > before; })) << "no finish for " << url;
+    }
+
+    Json run(const std::string& script) {
+        auto result = web->evaluateScriptAndWait(script, kWait);
+        EXPECT_TRUE(result.ok()) << script << ": " << (result.ok() ? "" : result.error());
+        return result.ok() ? result.value() : Json();
+    }
+
+    // Lets messages and navigations already under way arrive.
+    void settle() {
+        run("1");
+        core::RunLoop::main().runUntil([] { return false; }, 0.3);
+    }
+
+    int pageRequests(const std::string& page) {
+        int count = 0;
+        for (auto& path : server.paths())
+            if (path == "/" + page) ++count;
+        return count;
+    }
+
+    PageServer server;
+    std::shared_ptr<WebView> web;
+    std::vector<Navigation> navigations;
+    std::string refuse;
+    int started = 0;
+    int finished = 0;
+    std::vector<ui::WebError> failures;
+    std::vector<BridgeCall> calls;
+    std::vector<std::pair<std::string, std::string>> denied;
+};
+
+TEST_F(WebViewTest, LoadsAServedPageAndReportsStartAndFinish) {
+    load(server.url("webview-second.html"));
+    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(failures.empty());
+    EXPECT_TRUE(waitFor([&] { return web->title() == "Second"; }));
+    EXPECT_EQ(web->url(), server.url("webview-second.html"));
+    ASSERT_EQ(navigations.size(), 1u);
+    EXPECT_EQ(navigations[0].type, WebNavigationType::Other);
+    EXPECT_FALSE(web->isLoading());
+}
+
+TEST_F(WebViewTest, LoadsHTMLTextAsIfServedFromItsBase) {
+    web->loadHTML("<title>本地</title><p>x</p>", server.url("anything.html"));
+    ASSERT_TRUE(waitFor([&] { return finished == 1; }));
+    EXPECT_EQ(run("document.title"), "本地");
+    EXPECT_EQ(run("location.href"), server.url("anything.html"));
+    EXPECT_EQ(run("typeof CustomJS"), "object");  // the base's host decides the bridge
+    EXPECT_EQ(pageRequests("anything.html"), 0);
+}
+
+TEST_F(WebViewTest, FailedLoadReportsTheErrorAndNoFinish) {
+    load(server.url("webview-second.html"));
+    int closedPort = unusedPort();
+    web->loadURL("http://127.0.0.1:" + std::to_string(closedPort) + "/gone.html");
+    ASSERT_TRUE(waitFor([&] { return !failures.empty(); }));
+    settle();
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(failures[0].cancelled);
+    EXPECT_NE(failures[0].url.find("/gone.html"), std::string::npos);
+    EXPECT_FALSE(failures[0].message.empty());
+    EXPECT_EQ(run("document.title"), "Second");  // no engine error page replaces the page shown
+    EXPECT_EQ(web->url(), server.url("webview-second.html"));
+}
+
+TEST_F(WebViewTest, AsksBeforeEveryNavigationWithItsType) {
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* expectedPage;
+        WebNavigationType type;
+    };
+    const Case cases[] = {
+        {"link click", "document.getElementById('link').click()", "webview-second.html", WebNavigationType::LinkClicked},
+        {"new-window link", "document.getElementById('blank').click()", "webview-second.html?blank=1",
+         WebNavigationType::LinkClicked},
+        {"form", "document.getElementById('form').submit()", "webview-second.html?q=x", WebNavigationType::FormSubmitted},
+        {"script", "go('webview-second.html?script=1')", "webview-second.html?script=1", WebNavigationType::Other},
+        {"reload", "location.reload()", "webview-links.html", WebNavigationType::Reload},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(server.url("webview-links.html"));
+        navigations.clear();
+        int before = finished;
+        web->evaluateScript(c.script);
+        ASSERT_TRUE(waitFor([&] { return finished > before; }));
+        ASSERT_EQ(navigations.size(), 1u) << "asked once";
+        EXPECT_EQ(navigations[0].url, server.url(c.expectedPage));
+        EXPECT_EQ(navigations[0].type, c.type);
+        EXPECT_EQ(web->url(), server.url(c.expectedPage));  // new-window links open in place
+    }
+}
+
+TEST_F(WebViewTest, RefusedNavigationKeepsThePageAndNeverReachesTheServer) {
+    load(server.url("webview-links.html"));
+    refuse = "webview-second.html";
+    for (const char* script : {"document.getElementById('link').click()", "document.getElementById('blank').click()",
+                               "go('webview-second.html?x=1')"}) {
+        SCOPED_TRACE(script);
+        size_t asked = navigations.size();
+        web->evaluateScript(script);
+        ASSERT_TRUE(waitFor([&] { return navigations.size() > asked; }));
+    }
+    settle();
+    EXPECT_EQ(web->url(), server.url("webview-links.html"));
+    EXPECT_EQ(finished, 1);
+    for (auto& path : server.paths()) EXPECT_EQ(path.find("webview-second"), std::string::npos) << path;
+}
+
+TEST_F(WebViewTest, PageCommandsAreAskedAboutAndNeverLoadedFromTheNetwork) {
+    load(server.url("webview-bridge.html"));
+    // Standard Base64 with '+', '/' and '=' must arrive as the page wrote it.
+    const std::string handOver = "eyJwYXJhbXMiOnsiYSI6Ij4/PiJ9fQ+/==";
+    struct Case {
+        std::string script;
+        std::string url;
+        bool allow;
+    };
+    const Case cases[] = {
+        {"command('share')", "kvthelper:share", false},
+        {"command('closeCurrentPage')", "kvthelper:closeCurrentPage", true},
+        {"handOver('" + handOver + "')", "helper://" + handOver, false},
+        {"handOver('" + handOver + "')", "helper://" + handOver, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url + (c.allow ? " allowed" : " refused"));
+        navigations.clear();
+        failures.clear();
+        refuse = c.allow ? "" : c.url;
+        web->evaluateScript(c.script);
+        ASSERT_TRUE(waitFor([&] { return !navigations.empty(); }));
+        EXPECT_EQ(navigations[0].url, c.url);
+        EXPECT_EQ(navigations[0].type, WebNavigationType::Other);
+        if (c.allow) {
+            // Let through, it fails locally, like any address the engine cannot load.
+            ASSERT_TRUE(waitFor([&] { return !failures.empty(); }));
+            EXPECT_EQ(failures[0].url, c.url);
+        }
+        settle();
+        EXPECT_EQ(web->url(), server.url("webview-bridge.html"));
+        EXPECT_EQ(web->title(), "桥接页");
+    }
+    auto paths = server.paths();
+    EXPECT_EQ(paths, std::vector<std::string>{"/webview-bridge.html"});
+    EXPECT_TRUE(denied.empty());
+}
+
+TEST_F(WebViewTest, BridgeCallsArriveWithTheirArgumentsInOrder) {
+    load(server.url("webview-bridge.html"));
+    EXPECT_EQ(run("bridgeAtParse"), "object");  // installed before the page's own scripts
+    run("callAll()");
+    ASSERT_TRUE(waitFor([&] { return calls.size() >= 5; }));
+    ASSERT_EQ(calls.size(), 5u);
+    EXPECT_EQ(calls[0].method, "pageReady");
+    EXPECT_EQ(calls[0].args, Json::array({"parse"}));
+    EXPECT_EQ(calls[1].method, "share");
+    EXPECT_EQ(calls[1].args, Json::array({R"({"title":"标题","shortlink":"http://example.com/a?b=1&c=\"q\""})"}));
+    EXPECT_EQ(calls[2].method, "showActivity");
+    EXPECT_EQ(calls[2].args, Json::array({3}));
+    EXPECT_EQ(calls[3].method, "setCanShare");
+    EXPECT_EQ(calls[3].args, Json::array());
+    EXPECT_EQ(calls[4].method, "onGetAddress");
+    EXPECT_EQ(calls[4].args, Json::parse(R"([{"city":"上海","list":[1,null,null]},"second"])"));
+    EXPECT_TRUE(denied.empty());
+}
+
+TEST_F(WebViewTest, MethodsNotOfferedAreMissingInThePage) {
+    web->setBridgeMethods({"share"});
+    load(server.url("webview-bridge.html"));
+    EXPECT_EQ(run("typeof CustomJS.share"), "function");
+    EXPECT_EQ(run("typeof CustomJS.getLocation"), "undefined");
+    auto thrown = web->evaluateScriptAndWait("CustomJS.getLocation()");
+    EXPECT_FALSE(thrown.ok());  // a script error in the page, nothing on the native side
+    settle();
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(WebViewTest, SynchronousValuesReadBackExactlyAndRefreshInThePageShown) {
+    load(server.url("webview-bridge.html"));
+    EXPECT_EQ(run("typeof CustomJS.getUserInfo"), "undefined");
+
+    web->setSynchronousValue("getUserInfo", std::nullopt);
+    load(server.url("webview-bridge.html"));
+    EXPECT_EQ(run("readUserInfo()"), nullptr);
+
+    const std::string texts[] = {
+        R"({"code":"0","message":"登录成功","data":{"uid":"12"}})",
+        "quote ' double \" backslash \\ </script> <!--",
+        "lines\nand\r\ttabs \u2028 \u2029 end",
+        "",
+        "emoji 😀 and NUL-free text",
+    };
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text);
+        web->setSynchronousValue("getUserInfo", text);
+        EXPECT_EQ(run("readUserInfo()"), text) << "refreshed in the page shown";
+        load(server.url("webview-bridge.html"));
+        EXPECT_EQ(run("readUserInfo()"), text) << "installed with the object at the next load";
+        EXPECT_EQ(run("bridgeAtParse"), "object");
+    }
+}
+
+TEST_F(WebViewTest, EvaluatesScriptsToJsonOrAnError) {
+    load(server.url("webview-second.html"));
+    struct Case {
+        const char* script;
+        Json expected;
+    };
+    const Case cases[] = {
+        {"1 + 1", 2},
+        {"'文本'", "文本"},
+        {"({a: [1, null, 'x'], b: true})", Json::parse(R"({"a":[1,null,"x"],"b":true})")},
+        {"undefined", nullptr},
+        {"null", nullptr},
+        {"document.title", "Second"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(run(c.script), c.expected);
+    }
+    // Errors thrown, bad syntax, and results JSON cannot carry (functions, promises).
+    for (const char* bad : {"throw new Error('boom')", "this is not a script", "undefinedName.x", "(function () {})",
+                            "Promise.resolve(1)"}) {
+        SCOPED_TRACE(bad);
+        std::optional<std::string> error;
+        bool done = false;
+        web->evaluateScript(bad, [&](const Json& value, const std::optional<std::string>& e) {
+            EXPECT_TRUE(value.is_null());
+            error = e;
+            done = true;
+        });
+        ASSERT_TRUE(waitFor([&] { return done; }));
+        EXPECT_TRUE(error.has_value());
+    }
+}
+
+TEST_F(WebViewTest, CallsPageFunctionsWithLiteralArguments) {
+    load(server.url("webview-bridge.html"));
+    const std::string text = R"({"platform":"Wechat","shareUrl":"http://x/?a='1'&b=\"2\"","imageUrl":""})";
+    bool done = false;
+    Json result;
+    web->callFunction("onShareComplete", Json::array({text}), [&](const Json& value, const std::optional<std::string>& error) {
+        EXPECT_FALSE(error.has_value());
+        result = value;
+        done = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(run("received[0]"), text);
+
+    for (const char* name : {"", "alert(1);x", "a..b", "1abc", "x)"}) {
+        SCOPED_TRACE(name);
+        std::optional<std::string> error;
+        web->callFunction(name, Json::array(), [&](const Json&, const std::optional<std::string>& e) { error = e; });
+        ASSERT_TRUE(waitFor([&] { return error.has_value(); }));
+    }
+    EXPECT_EQ(run("received.length"), 1);
+}
+
+TEST_F(WebViewTest, PagesOnOtherHostsGetNoBridgeAndTheirCommandsAreDenied) {
+    web->setSynchronousValue("getUserInfo", R"({"data":"secret"})");
+    load(server.url("webview-bridge.html", "localhost"));
+    EXPECT_EQ(run("bridgeAtParse"), "undefined");
+    EXPECT_EQ(run("typeof CustomJS"), "undefined");
+    EXPECT_EQ(run("readUserInfo()"), "no bridge");
+
+    // A page that makes its own object gets no native values pushed into it.
+    run("window.CustomJS = {}");
+    web->setSynchronousValue("getUserInfo", R"({"data":"changed"})");
+    settle();
+    EXPECT_EQ(run("typeof CustomJS.getUserInfo"), "undefined");
+
+    // Commands are refused before the owner is asked; posting straight to the engine's
+    // channel reaches no handler either. One at a time: a page's later navigation replaces
+    // one not yet started.
+    const char* attempts[] = {
+        "command('share')",
+        "handOver('e30=')",
+        "window.webkit.messageHandlers.tallyoBridge.postMessage(JSON.stringify({token: 'x', method: 'share', args: []})); 1",
+    };
+    for (const char* attempt : attempts) {
+        size_t before = denied.size();
+        run(attempt);
+        ASSERT_TRUE(waitFor([&] { return denied.size() > before; })) << attempt;
+    }
+    settle();
+    EXPECT_TRUE(navigations.size() == 1) << "only the page itself was asked about";
+    EXPECT_TRUE(calls.empty());
+    ASSERT_EQ(denied.size(), 3u);
+    EXPECT_EQ(denied[0].first, server.url("webview-bridge.html", "localhost"));
+    EXPECT_EQ(denied[0].second, "kvthelper:share");
+    EXPECT_EQ(denied[1].second, "helper://e30=");
+    EXPECT_EQ(denied[2].second, "bridge message");
+}
+
+TEST_F(WebViewTest, ForgedMessagesOnAnAllowedPageAreDenied) {
+    load(server.url("webview-bridge.html"));
+    const char* forged[] = {
+        "postMessage(JSON.stringify({token: 'guess', method: 'share', args: []}))",
+        "postMessage('not json')",
+        "postMessage({method: 'share'})",
+    };
+    calls.clear();  // the page's own call at load
+    for (const char* call : forged) run(std::string("window.webkit.messageHandlers.tallyoBridge.") + call + "; 1");
+    ASSERT_TRUE(waitFor([&] { return denied.size() >= 3; }));
+    settle();
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(WebViewTest, AllowedHostEntriesCountByTheirHost) {
+    struct Case {
+        std::vector<std::string> hosts;
+        const char* url;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {{"127.0.0.1"}, "http://127.0.0.1:8765/p", true},
+        {{"Example.COM"}, "https://example.com/a", true},
+        {{"example.com:8080"}, "http://example.com/a", true},
+        {{"http://example.com/base/"}, "https://EXAMPLE.com:9/x", true},
+        {{" example.com "}, "http://example.com/", true},
+        {{"example.com"}, "http://sub.example.com/", false},
+        {{"example.com"}, "http://example.com.evil.net/", false},
+        {{"example.com"}, "http://evil.net/?example.com", false},
+        {{"example.com"}, "http://example.com@evil.net/", false},
+        {{"example.com"}, "file://example.com/etc/passwd", false},
+        {{"example.com"}, "kvthelper:share", false},
+        {{"example.com"}, "about:blank", false},
+        {{"example.com"}, "", false},
+        {{""}, "http://example.com/", false},
+        {{}, "http://127.0.0.1/", false},
+        {{"[::1]:80"}, "http://[::1]:8080/", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        web->setAllowedHosts(c.hosts);
+        EXPECT_EQ(web->isBridgeAllowed(c.url), c.allowed);
+    }
+}
+
+TEST_F(WebViewTest, CustomUserAgentIsSentAndReadExactly) {
+    const std::string engine = WebView::defaultUserAgent();
+    ASSERT_FALSE(engine.empty());
+    load(server.url("webview-second.html"));
+    EXPECT_EQ(run("navigator.userAgent"), engine);
+    EXPECT_EQ(server.userAgents().back(), engine);
+
+    // Not a list of product tokens, which WebKit alone would refuse.
+    const std::string custom = engine + " / Tallyo Browser";
+    ASSERT_TRUE(web->setCustomUserAgent(custom));
+    EXPECT_EQ(web->userAgent(), custom);
+    load(server.url("webview-second.html?ua=1"));
+    EXPECT_EQ(run("navigator.userAgent"), custom);
+    EXPECT_EQ(run("navigator.appVersion"), custom.substr(std::string("Mozilla/").size()));
+    run("fetch('webview-second.html?fetch=1'); 1");
+    ASSERT_TRUE(waitFor([&] { return pageRequests("webview-second.html") == 3; }));
+    for (auto& agent : server.userAgents()) EXPECT_TRUE(agent == engine || agent == custom) << agent;
+    EXPECT_EQ(server.userAgents().back(), custom);
+
+    const std::string unsafe[] = {"agent\r\nX-Injected: 1", "agent\n", std::string("a\0b", 3), "a\x7f"};
+    for (const auto& bad : unsafe) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(web->setCustomUserAgent(bad));
+        EXPECT_EQ(web->userAgent(), custom);
+    }
+
+    ASSERT_TRUE(web->setCustomUserAgent(""));
+    EXPECT_EQ(web->userAgent(), engine);
+    load(server.url("webview-second.html?ua=2"));
+    EXPECT_EQ(run("navigator.userAgent"), engine);
+    EXPECT_EQ(server.userAgents().back(), engine);
+}
+
+TEST_F(WebViewTest, ReleasedWebViewCallsNothingBack) {
+    load(server.url("webview-bridge.html"));
+    calls.clear();
+    bool called = false;
+    web->evaluateScript("callAll(); 1", [&](const Json&, const std::optional<std::string>&) { called = true; });
+    web->loadURL(server.url("webview-second.html"));
+    web.reset();
+    core::RunLoop::main().runUntil([] { return false; }, 1.0);
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(finished, 1);
+}
+
+}  // namespace
