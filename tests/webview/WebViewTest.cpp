@@ -504,6 +504,15 @@ TEST_F(WebViewTest, CustomUserAgentIsSentAndReadExactly) {
     EXPECT_EQ(server.userAgents().back(), engine);
 }
 
+TEST_F(WebViewTest, PagesOutsideAWindowGetTheViewsSizeAsViewport) {
+    web->setFrame(ui::Rect{0, 64, 375, 603});
+    load(server.url("webview-second.html"));
+    EXPECT_EQ(run("[innerWidth, innerHeight]"), Json::array({375, 603}));
+    web->setFrame(ui::Rect{0, 0, 320, 480});
+    EXPECT_TRUE(waitFor([&] { return run("innerWidth") == Json(320); }));
+    EXPECT_EQ(run("innerHeight"), 480);
+}
+
 TEST_F(WebViewTest, ReleasedWebViewCallsNothingBack) {
     load(server.url("webview-bridge.html"));
     calls.clear();

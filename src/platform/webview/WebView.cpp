@@ -186,6 +186,15 @@ public:
         installScripts();
     }
 
+    // A widget with no parent gets no size from GTK; give it the view's, so the page has a
+    // viewport to lay out in. Inside the desktop window the window's layout decides.
+    void fitViewport(const Rect& bounds) {
+        if (!view || gtk_widget_get_parent(GTK_WIDGET(view))) return;
+        GtkAllocation allocation = {0, 0, std::max(0, static_cast<int>(bounds.width)),
+                                    std::max(0, static_cast<int>(bounds.height))};
+        gtk_widget_size_allocate(GTK_WIDGET(view), &allocation, -1);
+    }
+
     bool allowed(const std::string& url) const {
         std::string scheme = schemeOf(url);
         if (scheme != "http" && scheme != "https") return false;
@@ -398,6 +407,17 @@ WebView::WebView() : WebView(Rect{}) {}
 WebView::WebView(const Rect& frame) : View(frame), impl_(std::make_shared<Impl>()) {
     impl_->owner = this;
     impl_->create();
+    impl_->fitViewport(bounds());
+}
+
+void WebView::setFrame(const Rect& frame) {
+    View::setFrame(frame);
+    impl_->fitViewport(bounds());
+}
+
+void WebView::setBounds(const Rect& bounds) {
+    View::setBounds(bounds);
+    impl_->fitViewport(View::bounds());
 }
 
 WebView::~WebView() {

@@ -38,6 +38,9 @@ public:
     WebView& operator=(const WebView&) = delete;
 
     const char* className() const override { return "UIWebView"; }
+    // Outside a desktop window the page is laid out at the view's size, as on the phone.
+    void setFrame(const Rect& frame) override;
+    void setBounds(const Rect& bounds) override;
 
     // False when no display is available to the web engine; loads then fail and scripts
     // report an error, nothing crashes.
