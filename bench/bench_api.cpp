@@ -110,6 +110,7 @@ void BM_RawCurlTransfer(benchmark::State& state) {
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, form.c_str());
         curl_easy_setopt(curl, CURLOPT_USERAGENT, "helper/6.0/iPhone/9.3/iPhone 6s/ABC/channelIOS");
+        curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");  // as the app's client asks
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
         curl_easy_perform(curl);
         curl_easy_cleanup(curl);

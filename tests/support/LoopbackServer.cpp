@@ -259,6 +259,8 @@ LoopbackServer::LoopbackServer() : state_(std::make_unique<State>()) {
     state_->server.Options(".*", handler);
     // One request per connection: a pooled client connection would hold the server open at exit.
     state_->server.set_keep_alive_max_count(1);
+    // Without TCP_NODELAY a reused connection waits on delayed ACKs (~40 ms a request).
+    state_->server.set_tcp_nodelay(true);
     state_->port = state_->server.bind_to_any_port("127.0.0.1");
     if (state_->port <= 0) throw std::runtime_error("loopback server cannot bind");
     state_->thread = std::thread([this] { state_->server.listen_after_bind(); });
@@ -433,6 +435,7 @@ SelfSignedTlsServer::SelfSignedTlsServer() : state_(std::make_unique<State>()) {
         res.set_content("ok", "text/plain");
     });
     state->server->set_keep_alive_max_count(1);
+    state->server->set_tcp_nodelay(true);
     state->port = state->server->bind_to_any_port("127.0.0.1");
     if (state->port <= 0) throw std::runtime_error("test https server cannot bind");
     state->thread = std::thread([state] { state->server->listen_after_bind(); });

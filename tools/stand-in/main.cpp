@@ -156,6 +156,8 @@ int main(int argc, char** argv) {
     server.Get(".*", handler);
     server.Post(".*", handler);
 
+    // Without TCP_NODELAY a reused connection waits on delayed ACKs (~40 ms a request).
+    server.set_tcp_nodelay(true);
     int port = options.port;
     if (port == 0) {
         port = server.bind_to_any_port(options.host);

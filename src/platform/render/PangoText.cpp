@@ -39,17 +39,23 @@ struct FontsMap {
 };
 
 FontsMap builtInMap() {
+    struct Rule {
+        const char* prefix;
+        const char* family;
+        bool iconfont;
+    };
+    static constexpr Rule kRules[] = {{"iconfont", kCJK, true},
+                                      {"arial", "Liberation Sans,Noto Sans CJK SC", false},
+                                      {"helvetica", "Liberation Sans,Noto Sans CJK SC", false},
+                                      {"courier", "Liberation Mono,Noto Sans CJK SC", false},
+                                      {"menlo", "Liberation Mono,Noto Sans CJK SC", false},
+                                      {"times", "Liberation Serif,Noto Sans CJK SC", false},
+                                      {"georgia", "Liberation Serif,Noto Sans CJK SC", false},
+                                      {"经典宋体", "Noto Serif CJK SC", false},
+                                      {"songti", "Noto Serif CJK SC", false},
+                                      {"stsong", "Noto Serif CJK SC", false}};
     FontsMap map;
-    map.rules = {{"iconfont", kCJK, true},
-                 {"arial", "Liberation Sans,Noto Sans CJK SC"},
-                 {"helvetica", "Liberation Sans,Noto Sans CJK SC"},
-                 {"courier", "Liberation Mono,Noto Sans CJK SC"},
-                 {"menlo", "Liberation Mono,Noto Sans CJK SC"},
-                 {"times", "Liberation Serif,Noto Sans CJK SC"},
-                 {"georgia", "Liberation Serif,Noto Sans CJK SC"},
-                 {"经典宋体", "Noto Serif CJK SC"},
-                 {"songti", "Noto Serif CJK SC"},
-                 {"stsong", "Noto Serif CJK SC"}};
+    for (const auto& rule : kRules) map.rules.push_back({rule.prefix, rule.family, rule.iconfont});
     return map;
 }
 
