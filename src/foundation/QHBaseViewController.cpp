@@ -1,0 +1,320 @@
+#include "foundation/QHBaseViewController.h"
+
+#include <cctype>
+
+#include "foundation/AppDelegateBase.h"
+#include "foundation/HdMsgBox.h"
+#include "foundation/JsonData.h"
+#include "foundation/Pinyin.h"
+#include "platform/core/AppHome.h"
+#include "platform/core/Device.h"
+#include "platform/core/Dispatch.h"
+#include "platform/core/Files.h"
+#include "platform/core/Text.h"
+#include "platform/render/Image.h"
+#include "platform/services/Analytics.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+// The bar's fixed measures.
+constexpr double kBarHeight = 64;
+constexpr double kStatusBarHeight = 20;
+constexpr double kBarButtonWidth = 70;
+constexpr double kBarButtonHeight = 44;
+// The reading tab of the main tab bar.
+constexpr int64_t kReadingTab = 1;
+// How long the request-failure text stays.
+constexpr double kFailMessageDuration = 2.0;
+
+const char* const kBarFont = "FZLanTingHeiS-R-GB";
+
+ui::Color hex(uint32_t rgb) { return ui::Color::rgb(rgb); }
+
+ui::Size mainScreenSize() {
+    if (auto window = ui::Application::shared().keyWindow()) return window->bounds().size();
+    return ui::Window::kDefaultSize;
+}
+
+std::shared_ptr<ui::Button> makeBarButton(const ui::Rect& frame) {
+    auto button = std::make_shared<ui::Button>(frame, ui::ButtonType::Custom);
+    button->setBackgroundColor(ui::Color::clear());
+    button->setTitleColor(ui::Color::white());
+    button->titleLabel()->setFont(ui::Font::named(kBarFont, 15));
+    button->setExclusiveTouch(true);
+    return button;
+}
+
+std::string noDataMessage(int32_t type) {
+    switch (type) {
+        case 1: return "尚未有客户对您进行1对1咨询\n赶快分享增加自己的曝光度吧";
+        case 2: return "您尚未回复客户咨询\n开单展业要主动出击哦";
+        case 3: return "快来说说公司优势是什么吧";
+        case 4: return "还没有添加客户,赶紧去添加客户吧";
+        default: return "";
+    }
+}
+
+// The first UTF-16 unit of UTF-8 text (a high surrogate for characters past the BMP); 0 for
+// empty text, U+FFFD for a malformed lead byte.
+char16_t firstUtf16Unit(const std::string& text) {
+    if (text.empty()) return 0;
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    uint32_t cp = 0;
+    size_t extra = 0;
+    if (s[0] < 0x80) return s[0];
+    if ((s[0] & 0xE0) == 0xC0) { cp = s[0] & 0x1F; extra = 1; }
+    else if ((s[0] & 0xF0) == 0xE0) { cp = s[0] & 0x0F; extra = 2; }
+    else if ((s[0] & 0xF8) == 0xF0) { cp = s[0] & 0x07; extra = 3; }
+    else return 0xFFFD;
+    if (n < extra + 1) return 0xFFFD;
+    for (size_t i = 1; i <= extra; ++i) {
+        if ((s[i] & 0xC0) != 0x80) return 0xFFFD;
+        cp = (cp << 6) | (s[i] & 0x3F);
+    }
+    if (cp > 0x10FFFF) return 0xFFFD;
+    if (cp > 0xFFFF) return char16_t(0xD800 + ((cp - 0x10000) >> 10));
+    return char16_t(cp);
+}
+
+}  // namespace
+
+QHBaseViewController::QHBaseViewController() = default;
+QHBaseViewController::~QHBaseViewController() = default;
+
+// --- Lifecycle
+
+void QHBaseViewController::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    const double width = mainScreenSize().width;
+    auto root = view();
+    root->setBackgroundColor(hex(0xf6f6f9));
+    if (auto nav = navigationController()) nav->setNavigationBarHidden(true);
+    ui::Application::shared().setLightStatusBar(true);
+
+    navView = ui::make<ui::View>(ui::Rect{0, 0, width, kBarHeight});
+    navView->setBackgroundColor(hex(0x0088fb));
+    root->addSubview(navView);
+
+    titleView = ui::make<ui::View>(ui::Rect{kBarButtonWidth, kStatusBarHeight, width - 2 * kBarButtonWidth, kBarHeight});
+    titleView->setBackgroundColor(ui::Color::clear());
+    navView->addSubview(titleView);
+
+    titleLabel = std::make_shared<ui::Label>(ui::Rect{0, 0, width - 2 * kBarButtonWidth, kBarButtonHeight});
+    titleLabel->setBackgroundColor(ui::Color::clear());
+    titleLabel->setTextColor(ui::Color::white());
+    titleLabel->setTextAlignment(ui::TextAlignment::Center);
+    titleLabel->setFont(ui::Font::named(kBarFont, 18));
+    // A title given before the view was made still shows.
+    titleLabel->setText(titleString_);
+    titleView->addSubview(titleLabel);
+
+    std::weak_ptr<QHBaseViewController> weak =
+        std::static_pointer_cast<QHBaseViewController>(shared_from_this());
+    navBarLeftBtn = makeBarButton({0, kStatusBarHeight, kBarButtonWidth, kBarButtonHeight});
+    navBarLeftBtn->setImage(render::Image::named("navBar_back"));
+    navBarLeftBtn->addTarget([weak](ui::Control& sender) {
+        if (auto self = weak.lock()) self->navigationBarLeftButtonPressed(&sender);
+    }, ui::TouchUpInside);
+    navView->addSubview(navBarLeftBtn);
+
+    navBarRightBtn = makeBarButton({width - kBarButtonWidth, kStatusBarHeight, kBarButtonWidth, kBarButtonHeight});
+    navBarRightBtn->addTarget([weak](ui::Control& sender) {
+        if (auto self = weak.lock()) self->navigationBarRightButtonPressed(&sender);
+    }, ui::TouchUpInside);
+    navView->addSubview(navBarRightBtn);
+}
+
+void QHBaseViewController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    services::Analytics::shared().beginLogPageView(className());
+}
+
+void QHBaseViewController::viewWillDisappear(bool animated) {
+    ui::ViewController::viewWillDisappear(animated);
+    HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
+    services::Analytics::shared().endLogPageView(className());
+}
+
+// --- The bar
+
+void QHBaseViewController::setNavigationBarLeftButtonHidden() {
+    view();
+    navBarLeftBtn->setHidden(true);
+}
+
+void QHBaseViewController::setNavigationBarLeftButtonTitle(const std::string&) {
+    // Screens pass "返回" here; the back button keeps its arrow alone.
+}
+
+void QHBaseViewController::setNavigationBarRightButtonTitle(const std::string& title) {
+    view();
+    navBarRightBtn->setTitle(title, ui::ControlStateNormal);
+}
+
+void QHBaseViewController::setNavigationBarLeftButtonImage(const std::string& imageName) {
+    view();
+    navBarLeftBtn->setImage(render::Image::named(imageName), ui::ControlStateNormal);
+}
+
+void QHBaseViewController::setNavigationBarRightButtonImage(const std::string& imageName) {
+    view();
+    navBarRightBtn->setImage(render::Image::named(imageName), ui::ControlStateNormal);
+}
+
+void QHBaseViewController::navigationBarLeftButtonPressed(ui::Control*) {
+    if (auto nav = navigationController()) nav->popViewController(true);
+}
+
+void QHBaseViewController::navigationBarRightButtonPressed(ui::Control*) {}
+
+void QHBaseViewController::setTitleString(const std::string& title) {
+    if (title == titleString_) return;
+    titleString_ = title;
+    if (titleLabel) titleLabel->setText(title);
+    setTitle(title);
+}
+
+// --- Helpers
+
+std::shared_ptr<ui::TableViewCell> QHBaseViewController::findTableViewCell(const ui::ViewPtr& view) {
+    if (!view) return nullptr;
+    for (auto parent = view->superview(); parent; parent = parent->superview())
+        if (auto cell = std::dynamic_pointer_cast<ui::TableViewCell>(parent)) return cell;
+    return nullptr;
+}
+
+void QHBaseViewController::loadNoDataViewWithMessageType(int32_t type, bool isShow) {
+    auto root = view();
+    // Screens show the view after every empty load: one shown already is replaced rather than
+    // stacked, so that a later removal leaves none behind.
+    while (auto old = root->viewWithTag(kNoDataViewTag)) old->removeFromSuperview();
+    if (!isShow) return;
+
+    const ui::Size screen = mainScreenSize();
+    const double width = screen.width;
+    auto holder = ui::make<ui::View>(ui::Rect{0, kBarHeight, width, screen.height - 2 * kBarHeight});
+    holder->setTag(kNoDataViewTag);
+    holder->setBackgroundColor(ui::Color::clear());
+
+    const double holderHeight = holder->bounds().height;
+    auto image = std::make_shared<ui::ImageView>(render::Image::named("common_empty_data_default"));
+    image->setFrame({(width - 130) / 2, (holderHeight - 130) / 2, 130, 130});
+    holder->addSubview(image);
+
+    auto label = std::make_shared<ui::Label>(ui::Rect{0, image->frame().maxY(), width, 0});
+    label->setBackgroundColor(ui::Color::clear());
+    label->setTextColor(ui::Color{0.6, 0.6, 0.6, 1});
+    label->setFont(ui::Font::named(kBarFont, 15));
+    label->setNumberOfLines(0);
+    label->setTextAlignment(ui::TextAlignment::Center);
+    ui::AttributedString text(noDataMessage(type));
+    ui::TextAttributes spacing;
+    spacing.lineSpacing = 5;
+    text.addAttributes(spacing, {0, text.length()});
+    label->setAttributedText(text);
+    label->sizeToFit();
+    ui::Rect labelFrame = label->frame();
+    labelFrame.width = width;
+    label->setFrame(labelFrame);
+    holder->addSubview(label);
+
+    if (type == 1) {
+        auto share = std::make_shared<ui::Button>(ui::Rect{(width - 100) / 2, labelFrame.maxY() + 20, 100, 40});
+        share->setBackgroundColor(ui::Color::clear());
+        share->setTitle(std::string("分享微阅读"));
+        share->setTitleColor(hex(0x1c89cc));
+        std::weak_ptr<QHBaseViewController> weak =
+            std::static_pointer_cast<QHBaseViewController>(shared_from_this());
+        share->addTarget([weak](ui::Control& sender) {
+            if (auto self = weak.lock()) self->goToRead(&sender);
+        }, ui::TouchUpInside);
+        holder->addSubview(share);
+    }
+    root->addSubview(holder);
+}
+
+void QHBaseViewController::showHttpRequestFailMessage(const std::optional<std::string>& message) {
+    auto box = HdMsgBox::sharedInstance();
+    box->hideAllHUDsInView(view());
+    box->showHUDTextOnly(message, kFailMessageDuration, view());
+}
+
+void QHBaseViewController::goToRead(ui::Control*) {
+    // The main tab bar is the window's root once the main interface is up.
+    std::shared_ptr<ui::Window> window;
+    if (auto app = sharedAppDelegateBase()) window = app->window;
+    if (!window) window = ui::Application::shared().keyWindow();
+    if (!window) return;
+    if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(window->rootViewController()))
+        tabs->setSelectedIndex(kReadingTab);
+}
+
+std::string QHBaseViewController::getDateString(double secondsSince1970) {
+    return core::formatDate(secondsSince1970, "yyyy-MM-dd");
+}
+
+void QHBaseViewController::goToLogin() {
+    auto login = ui::ScreenRegistry::shared().make("QHLoginViewController");
+    if (!login) return;
+    auto nav = std::make_shared<ui::NavigationController>(login);
+    presentViewController(nav, true, [] {});
+}
+
+// --- Photo picking
+
+void QHBaseViewController::openImagePicker() {
+    std::weak_ptr<ui::ActionSheetDelegate> delegate =
+        std::static_pointer_cast<QHBaseViewController>(shared_from_this());
+    auto sheet = std::make_shared<ui::ActionSheet>(std::nullopt, delegate, std::string("取消"), std::nullopt,
+                                                   std::vector<std::string>{"拍照", "从相册中选择"});
+    sheet->showInView(view());
+}
+
+void QHBaseViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int64_t index) {
+    if (index == sheet.cancelButtonIndex()) return;
+    // The phone's numbering of picker sources: 0 library, 1 camera.
+    const int64_t source = index == 0 ? 1 : 0;
+    const double delay = core::Device::model() == "iPad" ? 0.3 : 0;
+    std::weak_ptr<QHBaseViewController> weak = std::static_pointer_cast<QHBaseViewController>(shared_from_this());
+    dispatch::after(delay, [weak, source] {
+        if (auto self = weak.lock()) self->showImagePicker(source);
+    });
+}
+
+void QHBaseViewController::showImagePicker(int64_t source) {
+    (void)source;  // TODO: present the platform's image picker once it is there.
+}
+
+void QHBaseViewController::imagePicked(const ui::ImagePtr&, const ui::ImagePtr&) {}
+
+void QHBaseViewController::imagePickCancelled() {}
+
+void QHBaseViewController::imagePickDone(const std::string&, const ui::ImagePtr&, const std::string&) {}
+
+// --- Sorting by pinyin initial
+
+char pinyinInitialOfName(const Json& record) {
+    const std::string name = strValue(record, "name").value_or("");
+    const char16_t unit = firstUtf16Unit(name);
+    if (unit == 0) return 0;
+    const char initial = char(pinyinInitial(unit));
+    return char(std::toupper(static_cast<unsigned char>(initial)));
+}
+
+int pinyinInitialNameCompare(const Json& first, const Json& second, void*) {
+    const auto a = static_cast<unsigned char>(pinyinInitialOfName(first));
+    const auto b = static_cast<unsigned char>(pinyinInitialOfName(second));
+    if (a < b) return -1;
+    if (a > b) return 1;
+    return 0;
+}
