@@ -18,10 +18,13 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PhotoPicker.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
+#include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIImageExtensions.h"
 
 namespace {
 
@@ -37,7 +40,6 @@ constexpr double kFailMessageDuration = 2.0;
 
 const char* const kBarFont = "FZLanTingHeiS-R-GB";
 
-ui::Color hex(uint32_t rgb) { return ui::Color::rgb(rgb); }
 
 ui::Size mainScreenSize() {
     if (auto window = ui::Application::shared().keyWindow()) return window->bounds().size();
@@ -88,6 +90,19 @@ char16_t firstUtf16Unit(const std::string& text) {
 
 }  // namespace
 
+// Hands the picker's answers to the screen that opened it.
+class QHBaseViewController::PickerDelegate : public ui::ImagePickerControllerDelegate {
+public:
+    std::weak_ptr<QHBaseViewController> screen;
+    void imagePickerDidFinishPicking(ui::ImagePickerController&, const ui::PickedMedia& media) override {
+        if (auto s = screen.lock()) s->imagePicked(media.editedImage, media.originalImage);
+    }
+    void imagePickerDidCancel(ui::ImagePickerController& picker) override {
+        if (auto s = screen.lock()) s->imagePickCancelled();
+        else picker.dismissViewController(true);
+    }
+};
+
 QHBaseViewController::QHBaseViewController() = default;
 QHBaseViewController::~QHBaseViewController() = default;
 
@@ -97,12 +112,12 @@ void QHBaseViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     const double width = mainScreenSize().width;
     auto root = view();
-    root->setBackgroundColor(hex(0xf6f6f9));
+    root->setBackgroundColor(UIColor::colorWithHexString("f6f6f9"));
     if (auto nav = navigationController()) nav->setNavigationBarHidden(true);
     ui::Application::shared().setLightStatusBar(true);
 
     navView = ui::make<ui::View>(ui::Rect{0, 0, width, kBarHeight});
-    navView->setBackgroundColor(hex(0x0088fb));
+    navView->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
     root->addSubview(navView);
 
     titleView = ui::make<ui::View>(ui::Rect{kBarButtonWidth, kStatusBarHeight, width - 2 * kBarButtonWidth, kBarHeight});
@@ -232,7 +247,7 @@ void QHBaseViewController::loadNoDataViewWithMessageType(int32_t type, bool isSh
         auto share = std::make_shared<ui::Button>(ui::Rect{(width - 100) / 2, labelFrame.maxY() + 20, 100, 40});
         share->setBackgroundColor(ui::Color::clear());
         share->setTitle(std::string("分享微阅读"));
-        share->setTitleColor(hex(0x1c89cc));
+        share->setTitleColor(UIColor::colorWithHexString("1c89cc"));
         std::weak_ptr<QHBaseViewController> weak =
             std::static_pointer_cast<QHBaseViewController>(shared_from_this());
         share->addTarget([weak](ui::Control& sender) {
@@ -292,12 +307,30 @@ void QHBaseViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet& shee
 }
 
 void QHBaseViewController::showImagePicker(int64_t source) {
-    (void)source;  // TODO: present the platform's image picker once it is there.
+    ui::ImagePickerSourceType type = ui::ImagePickerSourceType::PhotoLibrary;
+    if (source == 1) type = ui::ImagePickerSourceType::Camera;
+    else if (source == 2) type = ui::ImagePickerSourceType::SavedPhotosAlbum;
+    if (!ui::ImagePickerController::isSourceTypeAvailable(type)) return;
+    auto picker = std::make_shared<ui::ImagePickerController>();
+    picker->sourceType = type;
+    picker->allowsEditing = true;
+    auto adapter = std::make_shared<PickerDelegate>();
+    adapter->screen = std::static_pointer_cast<QHBaseViewController>(shared_from_this());
+    pickerDelegate_ = adapter;
+    picker->delegate = adapter;
+    presentViewController(picker, true);
 }
 
-void QHBaseViewController::imagePicked(const ui::ImagePtr&, const ui::ImagePtr&) {}
+void QHBaseViewController::imagePicked(const ui::ImagePtr& edited, const ui::ImagePtr& original) {
+    ui::ImagePtr reduced = Utility::getUploadImage(edited ? edited : original);
+    const auto path = core::AppHome::tmp() / kPickedImageName;
+    // Written to a temporary name and renamed, so an older picture is replaced whole.
+    const bool saved = reduced && core::writeFileAtomically(path, reduced->encodePNG()).ok();
+    dismissViewController(true);
+    if (saved) imagePickDone(path.string(), reduced, kPickedImageName);
+}
 
-void QHBaseViewController::imagePickCancelled() {}
+void QHBaseViewController::imagePickCancelled() { dismissViewController(true); }
 
 void QHBaseViewController::imagePickDone(const std::string&, const ui::ImagePtr&, const std::string&) {}
 

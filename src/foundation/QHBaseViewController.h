@@ -95,8 +95,9 @@ public:
     void imagePickCancelled();
 
 private:
+    class PickerDelegate;
     std::string titleString_;
-    std::shared_ptr<void> pickerDelegate_;
+    std::shared_ptr<PickerDelegate> pickerDelegate_;
 };
 
 // Orders two records by the capitalised pinyin initial of their "name": -1, 0 or 1.

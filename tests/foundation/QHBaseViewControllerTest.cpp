@@ -22,6 +22,9 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PhotoPicker.h"
+#include "platform/core/AppHome.h"
+#include "platform/core/Files.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
@@ -66,6 +69,11 @@ public:
 class PlainScreen : public QHBaseViewController {
 public:
     const char* className() const override { return "QHPlainViewController"; }
+    void imagePickDone(const std::string& path, const ImagePtr& image, const std::string& name) override {
+        picked.push_back({path, image, name});
+    }
+    struct Picked { std::string path; ImagePtr image; std::string name; };
+    std::vector<Picked> picked;
 };
 
 std::vector<services::LinuxAnalytics::PageView> pageViewsFrom(size_t start) {
@@ -364,4 +372,66 @@ TEST_F(BaseScreen, SampleScreenDrawsAsTheStoredPicture) {
     test::screenshotIfFailed(failed, "base_screen", window);
     EXPECT_LT(total / double(pixels), 1.0);
     EXPECT_LT(double(far) / double(pixels), 0.002) << far << " pixels differ clearly";
+}
+
+TEST_F(BaseScreen, PickedPhotoIsReducedSavedAndHandedOver) {
+    // A picture wider than the upload limit in the library; no camera.
+    std::filesystem::create_directories(photoLibraryFolder());
+    auto wide = render::Image::named("login_man");
+    ASSERT_NE(wide, nullptr);
+    ASSERT_TRUE(core::writeFileAtomically(photoLibraryFolder() / "wide.png", wide->encodePNG()).ok());
+
+    for (const char* model : {"iPhone8,1", "iPad4,1"}) {
+        SCOPED_TRACE(model);
+        core::Settings::shared().set("device.model", model);
+        const double delay = std::string(model).starts_with("iPad") ? 0.3 : 0;
+        root->openImagePicker();
+        auto sheet = test::topSheet();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->buttonTitleAtIndex(0), "拍照");
+        EXPECT_EQ(sheet->buttonTitleAtIndex(1), "从相册中选择");
+        EXPECT_EQ(sheet->buttonTitleAtIndex(sheet->cancelButtonIndex()), "取消");
+        EXPECT_TRUE(test::answerSheet("从相册中选择"));
+        if (delay > 0) {
+            test::advance(delay / 2);
+            EXPECT_EQ(root->presentedViewController(), nullptr);
+        }
+        test::advance(delay + 0.01);
+        auto picker = std::dynamic_pointer_cast<ImagePickerController>(root->presentedViewController());
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->sourceType, ImagePickerSourceType::PhotoLibrary);
+        EXPECT_TRUE(picker->allowsEditing);
+        ASSERT_TRUE(picker->pick(0));
+        test::settle();
+        test::advance(1);
+        EXPECT_EQ(root->presentedViewController(), nullptr);
+        ASSERT_FALSE(root->picked.empty());
+        const auto& last = root->picked.back();
+        EXPECT_EQ(last.name, "tempSelectedImage.png");
+        EXPECT_EQ(last.path, (core::AppHome::tmp() / "tempSelectedImage.png").string());
+        auto saved = render::Image::fromFile(last.path);
+        ASSERT_NE(saved, nullptr);
+        EXPECT_LE(saved->size().width, 640);
+        EXPECT_EQ(saved->size().width, saved->size().height);  // the edited square
+    }
+    EXPECT_EQ(root->picked.size(), 2u);
+
+    // The camera is not there: nothing opens. Cancelling the sheet does nothing either.
+    root->openImagePicker();
+    EXPECT_TRUE(test::answerSheet("拍照"));
+    test::advance(1);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    root->openImagePicker();
+    EXPECT_TRUE(test::answerSheet("取消"));
+    test::advance(1);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+
+    // Cancelling the picker only closes it.
+    root->showImagePicker(0);
+    auto picker = std::dynamic_pointer_cast<ImagePickerController>(root->presentedViewController());
+    ASSERT_NE(picker, nullptr);
+    picker->cancel();
+    test::advance(1);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(root->picked.size(), 2u);
 }
