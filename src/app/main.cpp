@@ -1,15 +1,23 @@
-// The tallyo executable: runs the app's launch against its home and then its run loop, until
-// SIGINT or SIGTERM.
+// The tallyo executable: runs the app's launch against its home, opens the desktop window and
+// runs the loop until the window closes, or SIGINT or SIGTERM. Push messages dropped into the
+// app home's PushInbox folder reach the app while it runs.
 //   tallyo [--headless]
-// --headless runs without a desktop window (the only way for now).
+//   tallyo --screenshot NAME OUT.png
+// --headless runs without a desktop window. --screenshot draws the screen registered as NAME
+// ("blank": what the launch shows) in the logged-in state stored in the app home, writes it
+// to OUT.png and exits.
 #include <glib-unix.h>
 
 #include <cstring>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "platform/core/RunLoop.h"
+#include "platform/desktop/Screenshot.h"
+#include "platform/desktop/Window.h"
+#include "platform/services/PushInbox.h"
 #include "platform/ui/Application.h"
 #include "shell/AppDelegate.h"
 
@@ -21,31 +29,73 @@ gboolean stopOnSignal(gpointer) {
     return G_SOURCE_CONTINUE;
 }
 
+// Each feature library adds its screens to ui::ScreenRegistry here, before the launch, so
+// that routes and --screenshot find them. None of them has a registration function yet.
+void registerScreens() {}
+
+int usage() {
+    std::cerr << "usage: tallyo [--headless]\n"
+                 "       tallyo --screenshot NAME OUT.png\n";
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     bool headless = false;
+    std::string screenshotName;
+    std::string screenshotPath;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--headless") == 0) {
             headless = true;
+        } else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 2 < argc) {
+            screenshotName = argv[i + 1];
+            screenshotPath = argv[i + 2];
+            i += 2;
         } else {
-            std::cerr << "usage: tallyo [--headless]\n";
-            return 2;
+            return usage();
         }
     }
-    (void)headless;  // there is no desktop window yet: every run is headless
+    if (screenshotPath.empty() && !headless && !desktop::initialise()) {
+        std::cerr << "tallyo: no display to open a window on (use --headless)\n";
+        return 1;
+    }
+
+    registerScreens();
 
     core::RunLoop& loop = core::RunLoop::main();
-    guint interrupt = g_unix_signal_add(SIGINT, stopOnSignal, nullptr);
-    guint terminate = g_unix_signal_add(SIGTERM, stopOnSignal, nullptr);
-
     auto delegate = std::make_shared<AppDelegate>();
     auto& app = ui::Application::shared();
     app.setDelegate(delegate);
     app.launch(Json::object());
 
+    if (!screenshotPath.empty()) {
+        auto written = desktop::writeScreenshot(screenshotName, screenshotPath);
+        app.terminate();
+        if (!written) {
+            std::cerr << "tallyo: " << written.error() << "\n";
+            return 1;
+        }
+        return 0;
+    }
+
+    guint interrupt = g_unix_signal_add(SIGINT, stopOnSignal, nullptr);
+    guint terminate = g_unix_signal_add(SIGTERM, stopOnSignal, nullptr);
+
+    services::PushInbox inbox;
+    if (auto watching = inbox.start(); !watching) std::cerr << "tallyo: " << watching.error() << "\n";
+
+    std::unique_ptr<desktop::Window> window;
+    if (!headless) {
+        window = std::make_unique<desktop::Window>();
+        window->onClose = [&loop] { loop.stop(); };
+        window->present();
+    }
+
     loop.run();
 
+    inbox.stop();
+    window.reset();
     app.terminate();
     g_source_remove(interrupt);
     g_source_remove(terminate);

@@ -1,0 +1,33 @@
+#include "platform/desktop/Screenshot.h"
+
+#include "platform/core/RunLoop.h"
+#include "platform/render/Snapshot.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+namespace desktop {
+
+namespace {
+// Long enough for a screen's start-up tasks and short animations, short enough for scripts.
+constexpr double kSettleSeconds = 0.5;
+}  // namespace
+
+core::Result<void> writeScreenshot(const std::string& name, const std::string& path, double scale) {
+    auto window = ui::Application::shared().keyWindow();
+    if (!window) return core::fail("there is no key window to draw");
+    if (name != kBlankScreen) {
+        auto screen = ui::ScreenRegistry::shared().make(name);
+        if (!screen) return core::fail("no screen is registered under the name \"" + name + "\"");
+        window->setRootViewController(screen);
+    }
+    // Let posted work and quick animations finish before drawing.
+    auto& loop = core::RunLoop::main();
+    const double until = loop.now() + kSettleSeconds;
+    loop.runUntil([&] { return loop.now() >= until; }, kSettleSeconds + 1);
+    window->layoutIfNeeded();
+    return render::writePNG(*window, path, scale);
+}
+
+}  // namespace desktop

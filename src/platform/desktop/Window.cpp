@@ -1,0 +1,293 @@
+#include "platform/desktop/Window.h"
+
+#include <gtk/gtk.h>
+
+#include "platform/core/RunLoop.h"
+#include "platform/render/Canvas.h"
+#include "platform/render/Snapshot.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Responder.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
+
+namespace desktop {
+
+namespace {
+// Points one wheel step scrolls, as a phone flick of a short distance would.
+constexpr double kWheelStep = 40;
+// How often the window looks for work the run loop did (a cheap counter comparison).
+constexpr guint kRedrawCheckMilliseconds = 16;
+}  // namespace
+
+bool initialise() {
+    static bool done = false;
+    if (!done) done = gtk_init_check();
+    return done;
+}
+
+struct Window::Impl {
+    Window* owner = nullptr;
+    std::shared_ptr<ui::Window> fixed;
+    GtkWidget* window = nullptr;  // null once GTK destroyed it
+    GtkWidget* held = nullptr;    // our reference, dropped with the Impl
+    GtkWidget* area = nullptr;
+    GtkIMContext* im = nullptr;
+    guint redrawSource = 0;
+    uint64_t drawnActivity = ~uint64_t(0);
+    bool dirty = true;
+    bool closedByCode = false;
+    uint64_t redrawRequests = 0;
+    ui::Point dragStart;
+
+    std::shared_ptr<ui::Window> target() const {
+        return fixed ? fixed : ui::Application::shared().keyWindow();
+    }
+};
+
+namespace {
+
+void draw(GtkDrawingArea* area, cairo_t* cr, int width, int height, gpointer data) {
+    auto* impl = static_cast<Window::Impl*>(data);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_fill(cr);
+    auto window = impl->target();
+    if (!window) return;
+    window->layoutIfNeeded();
+    render::Canvas canvas(cr, gtk_widget_get_scale_factor(GTK_WIDGET(area)));
+    render::drawView(*window, canvas);
+}
+
+gboolean checkRedraw(gpointer data) {
+    static_cast<Window::Impl*>(data)->owner->redrawIfNeeded();
+    return G_SOURCE_CONTINUE;
+}
+
+void dragBegin(GtkGestureDrag*, double x, double y, gpointer data) {
+    auto* impl = static_cast<Window::Impl*>(data);
+    impl->dragStart = {x, y};
+    if (impl->area) gtk_widget_grab_focus(impl->area);
+    impl->owner->pointerPressed({x, y});
+}
+
+void dragUpdate(GtkGestureDrag*, double dx, double dy, gpointer data) {
+    auto* impl = static_cast<Window::Impl*>(data);
+    impl->owner->pointerMoved({impl->dragStart.x + dx, impl->dragStart.y + dy});
+}
+
+void dragEnd(GtkGestureDrag*, double dx, double dy, gpointer data) {
+    auto* impl = static_cast<Window::Impl*>(data);
+    impl->owner->pointerReleased({impl->dragStart.x + dx, impl->dragStart.y + dy});
+}
+
+gboolean scrolled(GtkEventControllerScroll* controller, double dx, double dy, gpointer data) {
+    auto* impl = static_cast<Window::Impl*>(data);
+    double x = 0, y = 0;
+    if (GdkEvent* event = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller))) {
+        gdk_event_get_position(event, &x, &y);
+        // Positions are in the surface; the drawing area fills it.
+    }
+    // Touchpads report surface pixels; wheels report steps.
+    if (gtk_event_controller_scroll_get_unit(controller) == GDK_SCROLL_UNIT_WHEEL) {
+        dx *= kWheelStep;
+        dy *= kWheelStep;
+    }
+    impl->owner->wheel({x, y}, dx, dy);
+    return TRUE;
+}
+
+void imCommit(GtkIMContext*, const char* text, gpointer data) {
+    static_cast<Window::Impl*>(data)->owner->commitText(text ? text : "");
+}
+
+gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType, gpointer data) {
+    auto* impl = static_cast<Window::Impl*>(data);
+    switch (keyval) {
+        case GDK_KEY_BackSpace:
+            impl->owner->pressBackspace();
+            return TRUE;
+        case GDK_KEY_Return:
+        case GDK_KEY_KP_Enter:
+            impl->owner->pressReturn();
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+void focusEnter(GtkEventControllerFocus*, gpointer data) {
+    gtk_im_context_focus_in(static_cast<Window::Impl*>(data)->im);
+}
+
+void focusLeave(GtkEventControllerFocus*, gpointer data) {
+    gtk_im_context_focus_out(static_cast<Window::Impl*>(data)->im);
+}
+
+gboolean closeRequested(GtkWindow*, gpointer data) {
+    auto* impl = static_cast<Window::Impl*>(data);
+    if (!impl->closedByCode && impl->owner->onClose) impl->owner->onClose();
+    return FALSE;  // let GTK close it
+}
+
+void destroyed(GtkWidget*, gpointer data) {
+    auto* impl = static_cast<Window::Impl*>(data);
+    impl->window = nullptr;
+    impl->area = nullptr;
+}
+
+}  // namespace
+
+Window::Window(std::shared_ptr<ui::Window> window) : impl_(std::make_unique<Impl>()) {
+    impl_->owner = this;
+    impl_->fixed = std::move(window);
+    initialise();
+
+    const ui::Size size = impl_->target() ? impl_->target()->bounds().size() : ui::Window::kDefaultSize;
+    impl_->window = gtk_window_new();
+    impl_->held = GTK_WIDGET(g_object_ref_sink(impl_->window));
+    gtk_window_set_title(GTK_WINDOW(impl_->window), "Tallyo");
+    gtk_window_set_resizable(GTK_WINDOW(impl_->window), FALSE);
+
+    impl_->area = gtk_drawing_area_new();
+    gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(impl_->area), int(size.width));
+    gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(impl_->area), int(size.height));
+    gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(impl_->area), draw, impl_.get(), nullptr);
+    gtk_widget_set_focusable(impl_->area, TRUE);
+    gtk_window_set_child(GTK_WINDOW(impl_->window), impl_->area);
+
+    GtkGesture* drag = gtk_gesture_drag_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(drag), GDK_BUTTON_PRIMARY);
+    g_signal_connect(drag, "drag-begin", G_CALLBACK(dragBegin), impl_.get());
+    g_signal_connect(drag, "drag-update", G_CALLBACK(dragUpdate), impl_.get());
+    g_signal_connect(drag, "drag-end", G_CALLBACK(dragEnd), impl_.get());
+    gtk_widget_add_controller(impl_->area, GTK_EVENT_CONTROLLER(drag));
+
+    GtkEventController* scroll = gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES);
+    g_signal_connect(scroll, "scroll", G_CALLBACK(scrolled), impl_.get());
+    gtk_widget_add_controller(impl_->area, scroll);
+
+    // Typing goes through an input method so that Chinese input methods compose text.
+    impl_->im = gtk_im_multicontext_new();
+    gtk_im_context_set_client_widget(impl_->im, impl_->area);
+    g_signal_connect(impl_->im, "commit", G_CALLBACK(imCommit), impl_.get());
+    GtkEventController* keys = gtk_event_controller_key_new();
+    gtk_event_controller_key_set_im_context(GTK_EVENT_CONTROLLER_KEY(keys), impl_->im);
+    g_signal_connect(keys, "key-pressed", G_CALLBACK(keyPressed), impl_.get());
+    gtk_widget_add_controller(impl_->area, keys);
+    GtkEventController* focus = gtk_event_controller_focus_new();
+    g_signal_connect(focus, "enter", G_CALLBACK(focusEnter), impl_.get());
+    g_signal_connect(focus, "leave", G_CALLBACK(focusLeave), impl_.get());
+    gtk_widget_add_controller(impl_->area, focus);
+
+    g_signal_connect(impl_->window, "close-request", G_CALLBACK(closeRequested), impl_.get());
+    g_signal_connect(impl_->window, "destroy", G_CALLBACK(destroyed), impl_.get());
+    impl_->redrawSource = g_timeout_add(kRedrawCheckMilliseconds, checkRedraw, impl_.get());
+}
+
+Window::~Window() {
+    if (impl_->redrawSource) g_source_remove(impl_->redrawSource);
+    if (impl_->im) {
+        gtk_im_context_set_client_widget(impl_->im, nullptr);
+        g_signal_handlers_disconnect_by_data(impl_->im, impl_.get());
+        g_object_unref(impl_->im);
+    }
+    if (GtkWidget* window = impl_->held) {
+        g_signal_handlers_disconnect_by_data(window, impl_.get());
+        impl_->closedByCode = true;
+        if (impl_->window) gtk_window_destroy(GTK_WINDOW(window));
+        g_object_unref(window);
+    }
+}
+
+void Window::present() {
+    if (impl_->window) gtk_window_present(GTK_WINDOW(impl_->window));
+    impl_->dirty = true;
+}
+
+void Window::close() {
+    if (!impl_->window) return;
+    impl_->closedByCode = true;
+    gtk_window_close(GTK_WINDOW(impl_->window));
+}
+
+bool Window::isOpen() const { return impl_->window && gtk_widget_get_visible(impl_->window); }
+
+void* Window::nativeWindow() const { return impl_->window; }
+
+void Window::pointerPressed(ui::Point point) {
+    if (auto window = impl_->target()) window->sendTouch(ui::TouchPhase::Began, point);
+    impl_->dirty = true;
+}
+
+void Window::pointerMoved(ui::Point point) {
+    if (auto window = impl_->target()) window->sendTouch(ui::TouchPhase::Moved, point);
+    impl_->dirty = true;
+}
+
+void Window::pointerReleased(ui::Point point) {
+    if (auto window = impl_->target()) window->sendTouch(ui::TouchPhase::Ended, point);
+    impl_->dirty = true;
+}
+
+void Window::wheel(ui::Point point, double dx, double dy) {
+    auto window = impl_->target();
+    if (!window) return;
+    // The innermost scroll view under the pointer that can move along the wheel's axis.
+    for (auto view = window->hitTest(point); view; view = view->superview()) {
+        auto* scroll = dynamic_cast<ui::ScrollView*>(view.get());
+        if (!scroll || !scroll->isScrollEnabled()) continue;
+        ui::Point offset = scroll->contentOffset();
+        ui::Point next = scroll->clampedOffset({offset.x + dx, offset.y + dy});
+        if (next.x == offset.x && next.y == offset.y) continue;
+        scroll->setContentOffset(next, false);
+        break;
+    }
+    impl_->dirty = true;
+}
+
+namespace {
+template <typename Edit>
+void editFirstResponder(const std::shared_ptr<ui::Window>& window, Edit edit) {
+    if (!window) return;
+    ui::View* responder = window->firstResponder();
+    if (auto* field = dynamic_cast<ui::TextField*>(responder)) {
+        edit(*field);
+    } else if (auto* text = dynamic_cast<ui::TextView*>(responder)) {
+        edit(*text);
+    }
+}
+}  // namespace
+
+void Window::commitText(const std::string& text) {
+    if (text.empty()) return;
+    editFirstResponder(impl_->target(), [&](auto& editor) { editor.insertText(text); });
+    impl_->dirty = true;
+}
+
+void Window::pressBackspace() {
+    editFirstResponder(impl_->target(), [](auto& editor) { editor.deleteBackward(); });
+    impl_->dirty = true;
+}
+
+void Window::pressReturn() {
+    editFirstResponder(impl_->target(), [](auto& editor) { editor.pressReturn(); });
+    impl_->dirty = true;
+}
+
+void Window::redrawIfNeeded() {
+    uint64_t activity = core::RunLoop::main().activityCount();
+    if (!impl_->dirty && activity == impl_->drawnActivity) return;
+    impl_->dirty = false;
+    impl_->drawnActivity = activity;
+    if (impl_->area) {
+        gtk_widget_queue_draw(impl_->area);
+        ++impl_->redrawRequests;
+    }
+}
+
+uint64_t Window::redrawRequests() const { return impl_->redrawRequests; }
+
+}  // namespace desktop

@@ -1,0 +1,65 @@
+#pragma once
+// The desktop window: a GTK 4 window the size of the phone screen that shows the key
+// ui::Window drawn by render, and turns the mouse, the wheel and the keyboard into touches,
+// scrolling and typing. GTK runs on the GLib main context the core run loop drives, so there
+// is one loop and no second thread. GTK must be initialised (desktop::initialise) first.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/ui/Geometry.h"
+
+namespace ui {
+class Window;
+}
+
+namespace desktop {
+
+// Initialises GTK on the default display; false when there is no display to open.
+bool initialise();
+
+class Window {
+public:
+    // Shows `window` (the application's key window when null, looked up at each redraw).
+    explicit Window(std::shared_ptr<ui::Window> window = nullptr);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    void present();
+    // Closes the GTK window (onClose is not called for a close asked by code).
+    void close();
+    bool isOpen() const;
+    // Called once when the user closes the window.
+    std::function<void()> onClose;
+
+    // --- The event path. GTK's event controllers call these with points in the window's
+    // coordinates; tests may call them too, as GTK would.
+    void pointerPressed(ui::Point point);
+    void pointerMoved(ui::Point point);
+    void pointerReleased(ui::Point point);
+    // Wheel steps: positive dy scrolls the content up (shows what is below).
+    void wheel(ui::Point point, double dx, double dy);
+    // Text an input method committed, typed into the first responder.
+    void commitText(const std::string& text);
+    // Editing keys that are not text.
+    void pressBackspace();
+    void pressReturn();
+
+    // Redraws when the run loop did something since the last drawing, or an event came in.
+    void redrawIfNeeded();
+    // How many times the drawing area asked for a redraw (tests watch the redraw path).
+    uint64_t redrawRequests() const;
+
+    // The GtkWindow, as a GtkWidget* (opaque here to keep GTK out of this header).
+    void* nativeWindow() const;
+
+    // The GTK side, reached by the signal handlers in the .cpp file.
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace desktop

@@ -1,0 +1,118 @@
+#include "platform/desktop/Window.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/core/RunLoop.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+// A field that refuses any change containing a digit, as a name field's delegate might.
+class NoDigits : public ui::TextFieldDelegate {
+public:
+    bool shouldChangeCharacters(ui::TextField&, ui::TextRange, const std::string& replacement) override {
+        return replacement.find_first_of("0123456789") == std::string::npos;
+    }
+};
+
+class DesktopWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!desktop::initialise()) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
+        screen = std::make_shared<ui::Window>();
+        screen->setBackgroundColor(ui::Color::white());
+        screen->setRootViewController(std::make_shared<ui::ViewController>());
+        screen->makeKeyAndVisible();
+        root = screen->rootViewController()->view();
+        window = std::make_unique<desktop::Window>(screen);
+        window->present();
+        core::RunLoop::main().runUntil([&] { return window->isOpen(); }, 5);
+    }
+
+    std::shared_ptr<ui::Window> screen;
+    ui::ViewPtr root;
+    std::unique_ptr<desktop::Window> window;
+};
+
+TEST_F(DesktopWindow, APressAndReleaseOnAButtonIsATapAndElsewhereIsNot) {
+    auto button = std::make_shared<ui::Button>(ui::Rect{100, 200, 120, 44});
+    root->addSubview(button);
+    int taps = 0;
+    button->addTarget([&](ui::Control&) { ++taps; }, ui::TouchUpInside);
+
+    window->pointerPressed({160, 222});
+    window->pointerReleased({160, 222});
+    core::RunLoop::main().drain();
+    EXPECT_EQ(taps, 1);
+
+    window->pointerPressed({20, 20});
+    window->pointerReleased({20, 20});
+    window->pointerPressed({160, 222});  // pressed on the button, lifted far away
+    window->pointerMoved({300, 600});
+    window->pointerReleased({300, 600});
+    core::RunLoop::main().drain();
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(DesktopWindow, TheWheelScrollsTheScrollViewUnderThePointerWithinItsContent) {
+    auto list = std::make_shared<ui::ScrollView>(ui::Rect{0, 100, 375, 300});
+    list->setContentSize({375, 500});
+    root->addSubview(list);
+
+    struct Step {
+        ui::Point at;
+        double dy;
+        double expectedOffset;
+    } steps[] = {
+        {{100, 50}, 40, 0},     // above the list: nothing under the pointer scrolls
+        {{100, 200}, 40, 40},   // over the list
+        {{100, 200}, 400, 200}, // stops at the end of the content
+        {{100, 200}, -500, 0},  // and at its start
+    };
+    for (const auto& s : steps) {
+        window->wheel(s.at, 0, s.dy);
+        EXPECT_EQ(list->contentOffset().y, s.expectedOffset) << "wheel " << s.dy << " at y " << s.at.y;
+    }
+}
+
+TEST_F(DesktopWindow, CommittedTextGoesToTheFirstResponderThroughItsDelegate) {
+    auto field = std::make_shared<ui::TextField>(ui::Rect{20, 100, 300, 40});
+    auto delegate = std::make_shared<NoDigits>();
+    field->delegate = delegate;
+    root->addSubview(field);
+
+    window->commitText("ignored");  // no first responder yet: typing goes nowhere
+    window->pointerPressed({100, 120});
+    window->pointerReleased({100, 120});
+    core::RunLoop::main().drain();
+    ASSERT_EQ(screen->firstResponder(), field.get());
+
+    window->commitText("你好");
+    window->commitText("7");  // refused by the delegate
+    window->commitText("a");
+    window->pressBackspace();
+    EXPECT_EQ(field->text(), "你好");
+}
+
+TEST_F(DesktopWindow, RedrawsAfterRunLoopWorkOrInputAndNotWhenIdle) {
+    window->redrawIfNeeded();
+    const auto settled = window->redrawRequests();
+    window->redrawIfNeeded();
+    EXPECT_EQ(window->redrawRequests(), settled);
+
+    core::RunLoop::main().post([] {});
+    core::RunLoop::main().drain();
+    window->redrawIfNeeded();
+    EXPECT_EQ(window->redrawRequests(), settled + 1);
+
+    window->pointerPressed({1, 1});
+    window->pointerReleased({1, 1});
+    window->redrawIfNeeded();
+    EXPECT_EQ(window->redrawRequests(), settled + 2);
+}
+
+}  // namespace
