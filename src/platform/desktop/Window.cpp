@@ -172,6 +172,9 @@ Window::Window(std::shared_ptr<ui::Window> window) : impl_(std::make_unique<Impl
     // Typing goes through an input method so that Chinese input methods compose text.
     impl_->im = gtk_im_multicontext_new();
     gtk_im_context_set_client_widget(impl_->im, impl_->area);
+    // The drawing does not show text being composed: the input method shows it in its own
+    // popup, placed at the field being typed into (see redrawIfNeeded).
+    gtk_im_context_set_use_preedit(impl_->im, FALSE);
     g_signal_connect(impl_->im, "commit", G_CALLBACK(imCommit), impl_.get());
     GtkEventController* keys = gtk_event_controller_key_new();
     gtk_event_controller_key_set_im_context(GTK_EVENT_CONTROLLER_KEY(keys), impl_->im);
@@ -282,6 +285,13 @@ void Window::redrawIfNeeded() {
     if (!impl_->dirty && activity == impl_->drawnActivity) return;
     impl_->dirty = false;
     impl_->drawnActivity = activity;
+    if (auto window = impl_->target(); window && impl_->im) {
+        if (ui::View* responder = window->firstResponder()) {
+            ui::Rect r = responder->convertRectTo(responder->bounds(), window.get());
+            GdkRectangle caret{int(r.x), int(r.y), int(r.width), int(r.height)};
+            gtk_im_context_set_cursor_location(impl_->im, &caret);
+        }
+    }
     if (impl_->area) {
         gtk_widget_queue_draw(impl_->area);
         ++impl_->redrawRequests;
