@@ -13,6 +13,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "shell/QHAppIndexViewController.h"
 
 namespace {
 const char* const kChooseCompany = "选择公司";
@@ -50,6 +51,21 @@ void AppDelegate::startSdkWith(const std::string& appId, const std::string& appK
 void AppDelegate::addLocationManager() {
     mapManager = services::LocationManager::make();
     (void)mapManager->start(core::Settings::shared().string("services.location.accessKey"));
+}
+
+void AppDelegate::postInitAppIndexViewController() {
+    auto& app = ui::Application::shared();
+    app.registerUserNotificationSettings(
+        {ui::UserNotificationBadge | ui::UserNotificationSound | ui::UserNotificationAlert, {}});
+    app.registerForRemoteNotifications();
+
+    tabBar = std::make_shared<QHAppIndexViewController>();
+    auto& bar = tabBar->tabBar();
+    auto line = std::make_shared<ui::View>();
+    line->setFrame({0, 0, window->bounds().width, 1});
+    line->setBackgroundColor(ui::Color::rgb(0xf6f6f9));  // grayf6
+    bar.addSubview(line);
+    window->setRootViewController(tabBar);
 }
 
 void AppDelegate::chooseFirstScreen() { window->setRootViewController(std::make_shared<ui::ViewController>()); }

@@ -1,0 +1,335 @@
+#include "shell/QHLoginViewController.h"
+
+#include <nlohmann/json.hpp>
+
+#include "api/HTTPManager.h"
+#include "foundation/GlobalModel.h"
+#include "foundation/JsonData.h"
+#include "platform/core/Keychain.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/render/Image.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Window.h"
+#include "shell/AppDelegate.h"
+
+namespace {
+
+const char* const kFont = "FZLanTingHeiS-R-GB";
+const ui::Color kTabColor = ui::Color::rgb(0x37bc9b);
+const ui::Color kBlack95 = ui::Color::rgb(0x959595);
+const char* const kGetCode = "获取验证码";
+
+std::string countdownTitle(int64_t seconds) { return std::to_string(seconds) + "秒重新获取"; }
+
+ui::Size screenSize() {
+    if (auto window = ui::Application::shared().keyWindow()) return {window->bounds().width, window->bounds().height};
+    return ui::Window::kDefaultSize;
+}
+
+// The 3.5-inch phones (320 x 480 points) need room above the keyboard.
+bool isSmallScreen() {
+    auto size = screenSize();
+    return size.width == 320 && size.height == 480;
+}
+
+std::shared_ptr<ui::Button> makeTab(const std::string& title, const ui::Rect& frame) {
+    auto button = std::make_shared<ui::Button>();
+    button->setFrame(frame);
+    button->setTitle(title);
+    button->setTitleColor(kBlack95);
+    button->setTitleColor(ui::Color::white(), ui::ControlStateSelected);
+    button->titleLabel()->setFont(ui::Font::named(kFont, 15));
+    button->setCornerRadius(frame.height / 2);
+    return button;
+}
+
+}  // namespace
+
+void QHLoginViewController::viewDidLoad() {
+    isLogin_ = true;
+    time_ = 60;
+    isCanGetVCode_ = true;
+    if (auto nav = navigationController()) {
+        nav->setNavigationBarHidden(true);
+        nav->interactivePopGestureRecognizer()->setEnabled(false);
+    }
+    auto root = view();
+    root->setBackgroundColor(ui::Color::rgb255(239, 239, 244));  // grouped-table background
+    const double W = screenSize().width;
+    const double T = 20, H = 64;
+    const auto guard = std::weak_ptr<QHLoginViewController>(
+        std::static_pointer_cast<QHLoginViewController>(shared_from_this()));
+    auto on = [guard](void (QHLoginViewController::*action)()) {
+        return [guard, action](ui::Control&) {
+            if (auto self = guard.lock()) ((*self).*action)();
+        };
+    };
+
+    bgView = std::make_shared<ui::View>();
+    bgView->setFrame(root->bounds());
+    bgView->setBackgroundColor(ui::Color::clear());
+    root->addSubview(bgView);
+
+    auto topBar = std::make_shared<ui::View>();
+    topBar->setFrame({0, 0, W, H});
+    topBar->setBackgroundColor(ui::Color::rgb(0x0088fb));
+    root->addSubview(topBar);
+    auto title = std::make_shared<ui::Label>(ui::Rect{70, T, W - 140, H - T});
+    title->setText("登录");
+    title->setTextColor(ui::Color::white());
+    title->setTextAlignment(ui::TextAlignment::Center);
+    title->setFont(ui::Font::named(kFont, 18));
+    topBar->addSubview(title);
+    auto back = std::make_shared<ui::Button>();
+    back->setFrame({0, T, 80, 44});
+    back->setImage(render::Image::named("navBar_back"));
+    back->addTarget(on(&QHLoginViewController::cancelBtnClick), ui::TouchUpInside);
+    topBar->addSubview(back);
+
+    loginBtn = makeTab("登录", {((W - 12) / 2 - 60) / 2 + 12, H + 40, 60, 25});
+    loginBtn->setSelected(true);
+    loginBtn->setBackgroundColor(kTabColor);
+    loginBtn->addTarget(on(&QHLoginViewController::changeToLogin), ui::TouchUpInside);
+    bgView->addSubview(loginBtn);
+    otherLoginBtn = makeTab("验证码登录", {W / 2 + ((W - 12) / 2 - 110) / 2, H + 40, 110, 25});
+    otherLoginBtn->setBackgroundColor(ui::Color::clear());
+    otherLoginBtn->addTarget(on(&QHLoginViewController::changeToOtherLogin), ui::TouchUpInside);
+    bgView->addSubview(otherLoginBtn);
+
+    const double tabBottom = loginBtn->frame().maxY();
+    auto man = render::Image::named("login_man");
+    leftManImgv_ = std::make_shared<ui::ImageView>(man);
+    leftManY_ = tabBottom + 17;
+    leftManImgv_->setFrame({loginBtn->center().x - 18, leftManY_, 36, 35});
+    bgView->addSubview(leftManImgv_);
+    rightManImgv_ = std::make_shared<ui::ImageView>(man);
+    rightManY_ = tabBottom + 52;
+    rightManImgv_->setFrame({otherLoginBtn->center().x - 18, rightManY_, 36, 35});
+    bgView->addSubview(rightManImgv_);
+
+    auto card = std::make_shared<ui::View>();
+    card->setFrame({12, tabBottom + 35, W - 24, 110});
+    card->setBackgroundColor(ui::Color::white());
+    card->setCornerRadius(4);
+    card->setClipsToBounds(true);
+    bgView->addSubview(card);
+    const double cardW = W - 24;
+    auto separator = std::make_shared<ui::View>();
+    separator->setFrame({0, 54.5, cardW, 0.5});
+    separator->setBackgroundColor(ui::Color::rgb255(229, 229, 229));
+    card->addSubview(separator);
+
+    auto self = std::static_pointer_cast<QHLoginViewController>(shared_from_this());
+    auto endOnDone = [](ui::Control& field) { field.resignFirstResponder(); };
+    phoneTF = std::make_shared<ui::TextField>();
+    phoneTF->setFrame({10, 0, cardW - 20, 55});
+    phoneTF->setPlaceholder("请输入手机号");
+    phoneTF->setFont(ui::Font::named(kFont, 15));
+    phoneTF->returnKeyType = ui::ReturnKeyType::Done;
+    phoneTF->clearButtonMode = ui::TextFieldViewMode::UnlessEditing;
+    phoneTF->delegate = std::weak_ptr<ui::TextFieldDelegate>(std::shared_ptr<ui::TextFieldDelegate>(self));
+    phoneTF->addTarget(endOnDone, ui::EditingDidEndOnExit);
+    const std::string account = core::UserDefaults::standard().stringForKey("account").value_or("");
+    if (notEmpty(account)) phoneTF->setText(account);
+    card->addSubview(phoneTF);
+
+    forgetBtn = std::make_shared<ui::Button>();
+    forgetBtn->setFrame({cardW - 90, 55, 90, 55});
+    forgetBtn->setTitle("忘记密码");
+    forgetBtn->setTitleColor(kTabColor);
+    forgetBtn->titleLabel()->setFont(ui::Font::named(kFont, 12));
+    forgetBtn->setHidden(true);
+    forgetBtn->addTarget(on(&QHLoginViewController::actionBtnClick), ui::TouchUpInside);
+    card->addSubview(forgetBtn);
+
+    pwdTF = std::make_shared<ui::TextField>();
+    pwdTF->setFrame({10, 55, cardW - 100, 55});
+    pwdTF->setPlaceholder("请输入密码");
+    pwdTF->setSecureTextEntry(true);
+    pwdTF->setFont(ui::Font::named(kFont, 15));
+    pwdTF->returnKeyType = ui::ReturnKeyType::Done;
+    pwdTF->delegate = phoneTF->delegate;
+    pwdTF->addTarget(endOnDone, ui::EditingDidEndOnExit);
+    if (auto password = core::Keychain::shared().read(kKeychainService, account); password && notEmpty(*password))
+        pwdTF->setText(*password);
+    card->addSubview(pwdTF);
+
+    auto submit = std::make_shared<ui::Button>();
+    submit->setFrame({12, card->frame().maxY() + 15, W - 24, 40});
+    submit->setTitle("登   录");
+    submit->setTitleColor(ui::Color::white());
+    submit->titleLabel()->setFont(ui::Font::named(kFont, 15));
+    submit->setBackgroundColor(kTabColor);
+    submit->setCornerRadius(4);
+    submit->setClipsToBounds(true);
+    submit->addTarget(on(&QHLoginViewController::submitBtnClick), ui::TouchUpInside);
+    bgView->addSubview(submit);
+}
+
+void QHLoginViewController::viewWillDisappear(bool animated) {
+    ui::ViewController::viewWillDisappear(animated);
+    timer_.invalidate();
+}
+
+void QHLoginViewController::cancelBtnClick() { dismissViewController(true); }
+
+void QHLoginViewController::changeToLogin() { switchMode(true); }
+void QHLoginViewController::changeToOtherLogin() { switchMode(false); }
+
+void QHLoginViewController::switchMode(bool passwordMode) {
+    auto left = leftManImgv_, right = rightManImgv_;
+    const double leftY = passwordMode ? leftManY_ : leftManY_ + 35;
+    const double rightY = passwordMode ? rightManY_ : rightManY_ - 35;
+    ui::animate(0.3, [left, right, leftY, rightY] {
+        auto lf = left->frame();
+        lf.y = leftY;
+        left->setFrame(lf);
+        auto rf = right->frame();
+        rf.y = rightY;
+        right->setFrame(rf);
+    });
+
+    // A password filled in from the keychain must not be shown in clear or sent as a code, so
+    // the second field starts empty whenever the mode changes.
+    if (isLogin_ != passwordMode) pwdTF->setText("");
+    isLogin_ = passwordMode;
+    auto selected = passwordMode ? loginBtn : otherLoginBtn;
+    auto other = passwordMode ? otherLoginBtn : loginBtn;
+    selected->setSelected(true);
+    other->setSelected(false);
+    selected->setBackgroundColor(kTabColor);
+    other->setBackgroundColor(ui::Color::clear());
+    if (passwordMode) {
+        pwdTF->setPlaceholder("请输入密码");
+        pwdTF->setSecureTextEntry(true);
+        forgetBtn->setHidden(true);
+        forgetBtn->setTitle("忘记密码");
+        isCanGetVCode_ = true;
+        stopTimer();
+    } else {
+        pwdTF->setPlaceholder("请输入您的验证码");
+        pwdTF->setSecureTextEntry(false);
+        forgetBtn->setHidden(false);
+        forgetBtn->setTitle(kGetCode);
+    }
+}
+
+void QHLoginViewController::actionBtnClick() {
+    if (!isLogin_ && isCanGetVCode_) getVcode();
+}
+
+void QHLoginViewController::getVcode() {
+    isCanGetVCode_ = false;
+    Json params = {{"phone", phoneTF->text()}};
+    showText("正在获取验证码,请稍后");
+    auto self = std::static_pointer_cast<QHLoginViewController>(shared_from_this());
+    HTTPManager::login_vcode(
+        params,
+        [self](bool) {
+            ui::ProgressHUD::hideAllForView(self->view(), true);
+            self->time_ = 60;
+            self->forgetBtn->setTitle(countdownTitle(self->time_));
+            self->updateTime();
+        },
+        [self](bool, const api::Message& message) {
+            self->isCanGetVCode_ = true;
+            ui::ProgressHUD::hideAllForView(self->view(), true);
+            self->showText(message.value_or(""));
+        });
+}
+
+void QHLoginViewController::updateTime() {
+    std::weak_ptr<QHLoginViewController> guard =
+        std::static_pointer_cast<QHLoginViewController>(shared_from_this());
+    timer_ = core::Timer::scheduled(1.0, true, [guard](core::Timer&) {
+        if (auto self = guard.lock()) self->updateTimes();
+    });
+}
+
+void QHLoginViewController::updateTimes() {
+    if (time_ > 0) {
+        --time_;
+        forgetBtn->setTitle(countdownTitle(time_));
+        return;
+    }
+    isCanGetVCode_ = true;
+    stopTimer();
+    forgetBtn->setTitle(kGetCode);
+}
+
+void QHLoginViewController::stopTimer() { timer_.invalidate(); }
+
+void QHLoginViewController::submitBtnClick() {
+    stopTimer();
+    isCanGetVCode_ = true;
+    forgetBtn->setTitle(kGetCode);
+    phoneTF->resignFirstResponder();
+    pwdTF->resignFirstResponder();
+    if (isSmallScreen()) moveContainer(0);
+
+    const std::string phone = phoneTF->text();
+    const std::string second = pwdTF->text();
+    if (!notEmpty(phone)) return showAlert("请输入手机号");
+    if (!GlobalModel::checkPhone(phone)) return showAlert("请确认手机号码输入正确");
+    if (!notEmpty(second)) return showAlert(isLogin_ ? "请输入密码" : "请输入验证码");
+
+    const bool passwordMode = isLogin_;
+    Json params = {{"account", phone}};
+    params[passwordMode ? "password" : "vcode"] = second;
+    ui::ProgressHUD::showAddedTo(view(), true);
+    auto self = std::static_pointer_cast<QHLoginViewController>(shared_from_this());
+    HTTPManager::login(
+        params,
+        [self, phone, second, passwordMode](bool, const api::Message&, const Json& data) {
+            ui::ProgressHUD::hideAllForView(self->view(), true);
+            auto model = GlobalModel::parseGlobalModelWithLoginDictionary(data);
+            if (auto delegate = sharedAppDelegate()) delegate->globalModel = model;
+            core::UserDefaults::standard().setObject("account", phone);
+            if (passwordMode) (void)core::Keychain::shared().store(kKeychainService, phone, second);
+            const bool rebuild = self->from == 1;
+            self->dismissViewController(true, [rebuild] {
+                if (!rebuild) return;
+                if (auto delegate = sharedAppDelegate()) delegate->postInitAppIndexViewController();
+            });
+        },
+        [self](bool, const api::Message& message) {
+            ui::ProgressHUD::hideAllForView(self->view(), true);
+            self->showText(message.value_or(""));
+        });
+}
+
+void QHLoginViewController::showText(const std::string& text) {
+    auto hud = ui::ProgressHUD::showAddedTo(view(), true);
+    hud->setMode(ui::HUDMode::Text);
+    hud->setLabelText(text);
+    hud->hide(true, 2.0);
+}
+
+void QHLoginViewController::showAlert(const std::string& message) {
+    auto alert = std::make_shared<ui::AlertView>("提示", message, std::weak_ptr<ui::AlertViewDelegate>(), "确定");
+    alert->show();
+}
+
+void QHLoginViewController::moveContainer(double y) {
+    auto container = bgView;
+    ui::animate(0.35, [container, y] {
+        auto frame = container->frame();
+        frame.y = y;
+        container->setFrame(frame);
+    });
+}
+
+void QHLoginViewController::textFieldDidBeginEditing(ui::TextField&) {
+    if (isSmallScreen()) moveContainer(-100);
+}
+
+bool QHLoginViewController::textFieldShouldReturn(ui::TextField&) {
+    if (isSmallScreen()) moveContainer(0);
+    return true;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The one login screen: phone number with a password or with an SMS code. A successful login
+// makes the answer the current user, remembers the number (user default "account") and, for a
+// password login, the password (keychain item of service "com.kvt.mate").
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/core/RunLoop.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
+
+namespace ui {
+class Button;
+class ImageView;
+}  // namespace ui
+
+class QHLoginViewController : public ui::ViewController, public ui::TextFieldDelegate {
+public:
+    const char* className() const override { return "QHLoginViewController"; }
+
+    // 1: the main interface is rebuilt once the dismissal after a login has finished.
+    int64_t from = 0;
+
+    // The keychain service of the last password login.
+    static constexpr const char* kKeychainService = "com.kvt.mate";
+
+    void viewDidLoad() override;
+    void viewWillDisappear(bool animated) override;
+
+    void cancelBtnClick();
+    void changeToLogin();
+    void changeToOtherLogin();
+    void actionBtnClick();
+    void getVcode();
+    void updateTime();
+    void updateTimes();
+    void submitBtnClick();
+
+    // State the tests read.
+    bool isLogin() const { return isLogin_; }
+    bool isCanGetVCode() const { return isCanGetVCode_; }
+    int64_t time() const { return time_; }
+    std::shared_ptr<ui::TextField> phoneTF;
+    std::shared_ptr<ui::TextField> pwdTF;
+    std::shared_ptr<ui::Button> forgetBtn;
+    std::shared_ptr<ui::Button> loginBtn;
+    std::shared_ptr<ui::Button> otherLoginBtn;
+    std::shared_ptr<ui::View> bgView;
+
+    // ui::TextFieldDelegate
+    void textFieldDidBeginEditing(ui::TextField& field) override;
+    bool textFieldShouldReturn(ui::TextField& field) override;
+
+private:
+    void switchMode(bool passwordMode);
+    void stopTimer();
+    void showText(const std::string& text);
+    void showAlert(const std::string& message);
+    void moveContainer(double y);
+
+    bool isLogin_ = true;
+    int64_t time_ = 60;
+    bool isCanGetVCode_ = true;
+    core::ScopedTimer timer_;
+    std::shared_ptr<ui::ImageView> leftManImgv_;
+    std::shared_ptr<ui::ImageView> rightManImgv_;
+    double leftManY_ = 0;
+    double rightManY_ = 0;
+};
