@@ -30,6 +30,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/test/Driver.h"
+#include "support/ReferencePicture.h"
 
 using namespace ui;
 
@@ -345,33 +346,9 @@ TEST_F(BaseScreen, SampleScreenDrawsAsTheStoredPicture) {
     nav->pushViewController(screen, false);
     test::settle();
     window->layoutIfNeeded();
-    const std::string reference = (std::filesystem::path(TALLYO_SOURCE_DIR) / "tests" / "foundation" /
-                                   "reference" / "base_screen.png").string();
-    render::ImagePtr drawn = render::snapshot(*window, 2);
-    ASSERT_NE(drawn, nullptr);
-    if (const char* update = std::getenv("TALLYO_UPDATE_REFERENCE"); update && std::string(update) == "1") {
-        std::ofstream(reference, std::ios::binary) << drawn->encodePNG();
-        GTEST_SKIP() << "reference stored";
-    }
-    render::ImagePtr stored = render::Image::fromFile(reference);
-    ASSERT_NE(stored, nullptr) << reference;
-    ASSERT_EQ(stored->pixelWidth(), drawn->pixelWidth());
-    ASSERT_EQ(stored->pixelHeight(), drawn->pixelHeight());
-    // Antialiasing or a font update may move a few pixels; a lost bar, title or row may not.
-    double total = 0;
-    long far = 0;
-    const long pixels = long(drawn->pixelWidth()) * drawn->pixelHeight();
-    for (int y = 0; y < drawn->pixelHeight(); ++y)
-        for (int x = 0; x < drawn->pixelWidth(); ++x) {
-            render::Pixel a = drawn->pixel(x, y), b = stored->pixel(x, y);
-            int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
-            total += d;
-            if (d > 48) ++far;
-        }
-    const bool failed = total / double(pixels) >= 1.0 || double(far) / double(pixels) >= 0.002;
-    test::screenshotIfFailed(failed, "base_screen", window);
-    EXPECT_LT(total / double(pixels), 1.0);
-    EXPECT_LT(double(far) / double(pixels), 0.002) << far << " pixels differ clearly";
+    auto outcome = tallyo::test::compareWithReference(render::snapshot(*window, 2), "foundation/reference/base_screen.png");
+    if (outcome == tallyo::test::ReferenceOutcome::Stored) GTEST_SKIP() << "reference stored";
+    test::screenshotIfFailed(outcome == tallyo::test::ReferenceOutcome::Differs, "base_screen", window);
 }
 
 TEST_F(BaseScreen, PickedPhotoIsReducedSavedAndHandedOver) {

@@ -10,6 +10,7 @@
 #include "platform/render/QRCode.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/View.h"
+#include "support/ReferencePicture.h"
 
 // One drawn screen against a stored picture, to catch a renderer that broke (text, pictures,
 // stretchable images, clipping, alpha). Set TALLYO_UPDATE_REFERENCE=1 to store a new picture
@@ -99,30 +100,6 @@ ui::ViewPtr makeScreen() {
 }  // namespace
 
 TEST(ReferenceScreen, DrawsAsTheStoredPicture) {
-    const std::string reference =
-        (std::filesystem::path(TALLYO_SOURCE_DIR) / "tests" / "render" / "reference" / "login_like.png").string();
-    render::ImagePtr drawn = render::snapshot(*makeScreen(), 2);
-    ASSERT_NE(drawn, nullptr);
-    if (const char* update = std::getenv("TALLYO_UPDATE_REFERENCE"); update && std::string(update) == "1") {
-        std::ofstream(reference, std::ios::binary) << drawn->encodePNG();
-        GTEST_SKIP() << "reference stored";
-    }
-    render::ImagePtr stored = render::Image::fromFile(reference);
-    ASSERT_NE(stored, nullptr) << reference;
-    ASSERT_EQ(stored->pixelWidth(), drawn->pixelWidth());
-    ASSERT_EQ(stored->pixelHeight(), drawn->pixelHeight());
-    // Small differences (antialiasing, a font update) are allowed; a missing text, picture or
-    // colour is not.
-    double total = 0;
-    long far = 0;
-    const long pixels = long(drawn->pixelWidth()) * drawn->pixelHeight();
-    for (int y = 0; y < drawn->pixelHeight(); ++y)
-        for (int x = 0; x < drawn->pixelWidth(); ++x) {
-            render::Pixel a = drawn->pixel(x, y), b = stored->pixel(x, y);
-            int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
-            total += d;
-            if (d > 48) ++far;
-        }
-    EXPECT_LT(total / double(pixels), 1.0);
-    EXPECT_LT(double(far) / double(pixels), 0.002) << far << " pixels differ clearly";
+    auto outcome = tallyo::test::compareWithReference(render::snapshot(*makeScreen(), 2), "render/reference/login_like.png");
+    if (outcome == tallyo::test::ReferenceOutcome::Stored) GTEST_SKIP() << "reference stored";
 }
