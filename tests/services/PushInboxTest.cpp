@@ -8,16 +8,21 @@
 #include <vector>
 
 #include "platform/core/RunLoop.h"
-#include "platform/ui/Application.h"
+#include "platform/core/Json.h"
+#include "platform/services/PushService.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class Recorder : public ui::ApplicationDelegate {
+// Hears payloads as the app's push hook does: by id, fetching the bytes from the client.
+class Recorder : public services::PushServiceDelegate {
 public:
     std::vector<Json> received;
-    void didReceiveRemoteNotification(const Json& userInfo) override { received.push_back(userInfo); }
+    void pushServiceDidReceivePayload(const std::string& payloadId) override {
+        auto bytes = services::LinuxPushService::instance().retrievePayload(payloadId);
+        received.push_back(bytes ? Json::parse(*bytes, nullptr, false) : Json());
+    }
 };
 
 void writeFile(const fs::path& path, const std::string& bytes) {
@@ -33,7 +38,7 @@ void drop(const fs::path& folder, const std::string& name, const std::string& by
 
 class PushInboxTest : public ::testing::Test {
 protected:
-    void SetUp() override { ui::Application::shared().setDelegate(recorder); }
+    void SetUp() override { services::LinuxPushService::instance().startSdk("app", "key", "secret", recorder); }
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
 };
 

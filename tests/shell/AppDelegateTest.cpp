@@ -106,14 +106,14 @@ TEST_F(AppDelegateTest, LaunchRegistersTheServicesWithTheirSettings) {
     EXPECT_NO_THROW(push.registerClient("c1"));
 }
 
-TEST_F(AppDelegateTest, LaunchShowsTheWindowAndAnEmptyFirstScreen) {
+TEST_F(AppDelegateTest, LaunchShowsTheWindowAndEntersTheMainInterface) {
     launch();
     ASSERT_TRUE(delegate->window);
     EXPECT_TRUE(delegate->window->isKeyWindow());
     EXPECT_TRUE(delegate->window->isVisible());
     EXPECT_EQ(delegate->window->backgroundColor(), ui::Color::white());
     ASSERT_TRUE(delegate->window->rootViewController());
-    EXPECT_STREQ(delegate->window->rootViewController()->className(), "UIViewController");
+    EXPECT_STREQ(delegate->window->rootViewController()->className(), "QHAppIndexViewController");
 }
 
 TEST_F(AppDelegateTest, LaunchRestoresTheStoredUserAndWritesTheChosenCompany) {

@@ -1,4 +1,5 @@
 #include "platform/services/PushInbox.h"
+#include "platform/services/PushService.h"
 
 #include <gio/gio.h>
 
@@ -110,12 +111,14 @@ int PushInbox::deliverWaiting() {
         std::uintmax_t size = fs::file_size(file, error);
         if (error) continue;  // gone already (delivered by an earlier pass)
         Json message;
+        std::string text;
         bool valid = false;
         if (size <= kMaxMessageBytes) {
             std::ifstream in(file, std::ios::binary);
             std::stringstream bytes;
             bytes << in.rdbuf();
-            message = Json::parse(bytes.str(), nullptr, false);
+            text = bytes.str();
+            message = Json::parse(text, nullptr, false);
             valid = in.good() || in.eof();
             valid = valid && message.is_object();
         }
@@ -130,7 +133,9 @@ int PushInbox::deliverWaiting() {
         fs::remove(file, error);
         if (error) continue;
         ++delivered;
-        ui::Application::shared().deliverRemoteNotification(message);
+        // The push client's own message path (payload by id), which stores the message, as a
+        // message from the push service would arrive on the phone.
+        LinuxPushService::instance().deliverPayload(text);
     }
     return delivered;
 }
