@@ -95,11 +95,11 @@ struct Route {
     uint64_t order = 0;
 };
 
-Route parseRoute(const std::string& spec, Handler handler, uint64_t order) {
+Route parseRoute(const std::string& pattern, Handler handler, uint64_t order) {
     Route route;
-    size_t question = spec.find('?');
-    route.path = withLeadingSlash(spec.substr(0, question));
-    if (question != std::string::npos) route.conditions = parseFields(spec.substr(question + 1));
+    size_t question = pattern.find('?');
+    route.path = withLeadingSlash(pattern.substr(0, question));
+    if (question != std::string::npos) route.conditions = parseFields(pattern.substr(question + 1));
     route.handler = std::move(handler);
     route.order = order;
     return route;
