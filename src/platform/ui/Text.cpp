@@ -1,5 +1,7 @@
 #include "platform/ui/Text.h"
 
+#include "platform/core/Text.h"
+
 #include <algorithm>
 
 namespace ui {
@@ -35,15 +37,7 @@ void TextAttributes::merge(const TextAttributes& o) {
     if (o.baselineOffset) baselineOffset = o.baselineOffset;
 }
 
-size_t utf16Length(const std::string& text) {
-    size_t units = 0;
-    for (size_t i = 0; i < text.size();) {
-        auto c = charAt(text, i);
-        units += c.units;
-        i += c.bytes;
-    }
-    return units;
-}
+size_t utf16Length(const std::string& text) { return core::utf16Length(text); }
 
 size_t utf8Offset(const std::string& text, size_t utf16Index) {
     size_t units = 0;
