@@ -20,6 +20,8 @@
 #include "platform/services/PushInbox.h"
 #include "platform/ui/Application.h"
 #include "shell/AppDelegate.h"
+#include "shell/ShellScreens.h"
+#include "web/WebScreens.h"
 
 namespace {
 
@@ -29,9 +31,12 @@ gboolean stopOnSignal(gpointer) {
     return G_SOURCE_CONTINUE;
 }
 
-// Each feature library adds its screens to ui::ScreenRegistry here, before the launch, so
-// that routes and --screenshot find them. None of them has a registration function yet.
-void registerScreens() {}
+// Each library with screens adds them to ui::ScreenRegistry here, before the launch, so
+// that routes, tabs and --screenshot find them.
+void registerScreens() {
+    registerWebScreens();
+    registerShellScreens();
+}
 
 int usage() {
     std::cerr << "usage: tallyo [--headless]\n"
