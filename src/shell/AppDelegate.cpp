@@ -68,10 +68,6 @@ void AppDelegate::postInitAppIndexViewController() {
     window->setRootViewController(tabBar);
 }
 
-// Until the first-launch guide and the launch advertisement exist, every launch takes the
-// third road of the launch choice: straight into the main interface.
-void AppDelegate::chooseFirstScreen() { postInitAppIndexViewController(); }
-
 bool AppDelegate::didFinishLaunching(const Json& launchOptions) {
     // The window and its first root, as the app's main interface provides them.
     if (!window) {

@@ -9,11 +9,17 @@
 #include <string>
 
 #include "foundation/AppDelegateBase.h"
+#include "platform/core/RunLoop.h"
 #include "platform/services/LocationService.h"
 #include "platform/services/PushService.h"
 #include "platform/services/QQBridge.h"
 
 class QHAppIndexViewController;
+
+namespace ui {
+class Button;
+class View;
+}  // namespace ui
 
 class AppDelegate : public AppDelegateBase,
                     public services::PushServiceDelegate,
@@ -35,9 +41,39 @@ public:
     void addAppShareMessage();
     void startSdkWith(const std::string& appId, const std::string& appKey, const std::string& appSecret);
     void addLocationManager();
-    // The launch's last step: what the window shows first. Until the launch screens exist, an
-    // empty screen.
+    // The launch's last step: what the window shows first. The guide of a build not yet
+    // started past it, else the launch advertisement when a stored picture is valid now, else
+    // the main interface (AppDelegateLaunch.cpp).
     virtual void chooseFirstScreen();
+    // The user default key of the guide flag of this build: "APP_IsInstall-" + CFBundleVersion.
+    static std::string guideFlagKey();
+
+    // --- Launch screens (AppDelegateLaunch.cpp).
+    // The window's root becomes a navigation controller around a new guide screen.
+    void initGuideView();
+    // The window's root becomes a navigation controller around a new login screen.
+    void initLoginView();
+    // Lays the launch advertisement showing the picture `imageName` of the temporary folder
+    // over the window and starts its five-second countdown.
+    void showLaunchAdvertisement(const std::string& imageName);
+    // One tick of the advertisement: one second less on the skip button; the app at 0.
+    void countdown();
+    void skitBtnClick();
+    void imageBtnClick();
+    // The advertisement's end: the advertisement leaves the window and the main interface
+    // comes.
+    void goToApp();
+    void clearTimer();
+    // The silent login with the saved phone number and its keychain password; the main
+    // interface when it works, the login screen as root otherwise.
+    void autoLogin();
+
+    // The launch advertisement while it shows.
+    std::shared_ptr<ui::View> adView;
+    std::shared_ptr<ui::Button> skipBtn;
+    // Seconds left on the advertisement.
+    double countdownValue = 5;
+    core::ScopedTimer adTimer;
 
     // Enters the main interface: asks for push permission, makes a new tab bar and makes it
     // the window's root, so every entry starts on the home tab with fresh stacks.
@@ -65,6 +101,9 @@ public:
     // services::PushServiceDelegate
     void pushServiceDidRegisterClient(const std::string& clientId) override;
     void pushServiceDidReceivePayload(const std::string& payloadId) override;
+
+private:
+    void removeAdvertisement();
 };
 
 // The application's delegate; every subsystem reaches the current user and the window here.

@@ -4,6 +4,7 @@
 
 #include "api/HTTPManager.h"
 #include "foundation/GlobalModel.h"
+#include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
 #include "platform/core/Keychain.h"
 #include "platform/core/UserDefaults.h"
@@ -14,15 +15,15 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Window.h"
 #include "shell/AppDelegate.h"
+#include "shell/QHVerifyLoginViewController.h"
+#include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 namespace {
 
-const char* const kFont = "FZLanTingHeiS-R-GB";
-const ui::Color kTabColor = ui::Color::rgb(0x37bc9b);
-const ui::Color kBlack95 = ui::Color::rgb(0x959595);
+ui::Color tabColor() { return UIColor::colorWithHexString("37bc9b"); }
 const char* const kGetCode = "获取验证码";
 
 std::string countdownTitle(int64_t seconds) { return std::to_string(seconds) + "秒重新获取"; }
@@ -42,9 +43,9 @@ std::shared_ptr<ui::Button> makeTab(const std::string& title, const ui::Rect& fr
     auto button = std::make_shared<ui::Button>();
     button->setFrame(frame);
     button->setTitle(title);
-    button->setTitleColor(kBlack95);
+    button->setTitleColor(UIColor::black95());
     button->setTitleColor(ui::Color::white(), ui::ControlStateSelected);
-    button->titleLabel()->setFont(ui::Font::named(kFont, 15));
+    button->titleLabel()->setFont(UIFont::regular(15));
     button->setCornerRadius(frame.height / 2);
     return button;
 }
@@ -78,13 +79,13 @@ void QHLoginViewController::viewDidLoad() {
 
     auto topBar = std::make_shared<ui::View>();
     topBar->setFrame({0, 0, W, H});
-    topBar->setBackgroundColor(ui::Color::rgb(0x0088fb));
+    topBar->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
     root->addSubview(topBar);
     auto title = std::make_shared<ui::Label>(ui::Rect{70, T, W - 140, H - T});
     title->setText("登录");
     title->setTextColor(ui::Color::white());
     title->setTextAlignment(ui::TextAlignment::Center);
-    title->setFont(ui::Font::named(kFont, 18));
+    title->setFont(UIFont::regular(18));
     topBar->addSubview(title);
     auto back = std::make_shared<ui::Button>();
     back->setFrame({0, T, 80, 44});
@@ -94,7 +95,7 @@ void QHLoginViewController::viewDidLoad() {
 
     loginBtn = makeTab("登录", {((W - 12) / 2 - 60) / 2 + 12, H + 40, 60, 25});
     loginBtn->setSelected(true);
-    loginBtn->setBackgroundColor(kTabColor);
+    loginBtn->setBackgroundColor(tabColor());
     loginBtn->addTarget(on(&QHLoginViewController::changeToLogin), ui::TouchUpInside);
     bgView->addSubview(loginBtn);
     otherLoginBtn = makeTab("验证码登录", {W / 2 + ((W - 12) / 2 - 110) / 2, H + 40, 110, 25});
@@ -122,7 +123,7 @@ void QHLoginViewController::viewDidLoad() {
     const double cardW = W - 24;
     auto separator = std::make_shared<ui::View>();
     separator->setFrame({0, 54.5, cardW, 0.5});
-    separator->setBackgroundColor(ui::Color::rgb255(229, 229, 229));
+    separator->setBackgroundColor(UIColor::colorWithRedi(229, 229, 229));
     card->addSubview(separator);
 
     auto self = std::static_pointer_cast<QHLoginViewController>(shared_from_this());
@@ -130,7 +131,7 @@ void QHLoginViewController::viewDidLoad() {
     phoneTF = std::make_shared<ui::TextField>();
     phoneTF->setFrame({10, 0, cardW - 20, 55});
     phoneTF->setPlaceholder("请输入手机号");
-    phoneTF->setFont(ui::Font::named(kFont, 15));
+    phoneTF->setFont(UIFont::regular(15));
     phoneTF->returnKeyType = ui::ReturnKeyType::Done;
     phoneTF->clearButtonMode = ui::TextFieldViewMode::UnlessEditing;
     phoneTF->delegate = std::weak_ptr<ui::TextFieldDelegate>(std::shared_ptr<ui::TextFieldDelegate>(self));
@@ -142,8 +143,8 @@ void QHLoginViewController::viewDidLoad() {
     forgetBtn = std::make_shared<ui::Button>();
     forgetBtn->setFrame({cardW - 90, 55, 90, 55});
     forgetBtn->setTitle("忘记密码");
-    forgetBtn->setTitleColor(kTabColor);
-    forgetBtn->titleLabel()->setFont(ui::Font::named(kFont, 12));
+    forgetBtn->setTitleColor(tabColor());
+    forgetBtn->titleLabel()->setFont(UIFont::regular(12));
     forgetBtn->setHidden(true);
     forgetBtn->addTarget(on(&QHLoginViewController::actionBtnClick), ui::TouchUpInside);
     card->addSubview(forgetBtn);
@@ -152,7 +153,7 @@ void QHLoginViewController::viewDidLoad() {
     pwdTF->setFrame({10, 55, cardW - 100, 55});
     pwdTF->setPlaceholder("请输入密码");
     pwdTF->setSecureTextEntry(true);
-    pwdTF->setFont(ui::Font::named(kFont, 15));
+    pwdTF->setFont(UIFont::regular(15));
     pwdTF->returnKeyType = ui::ReturnKeyType::Done;
     pwdTF->delegate = phoneTF->delegate;
     pwdTF->addTarget(endOnDone, ui::EditingDidEndOnExit);
@@ -164,8 +165,8 @@ void QHLoginViewController::viewDidLoad() {
     submit->setFrame({12, card->frame().maxY() + 15, W - 24, 40});
     submit->setTitle("登   录");
     submit->setTitleColor(ui::Color::white());
-    submit->titleLabel()->setFont(ui::Font::named(kFont, 15));
-    submit->setBackgroundColor(kTabColor);
+    submit->titleLabel()->setFont(UIFont::regular(15));
+    submit->setBackgroundColor(tabColor());
     submit->setCornerRadius(4);
     submit->setClipsToBounds(true);
     submit->addTarget(on(&QHLoginViewController::submitBtnClick), ui::TouchUpInside);
@@ -203,7 +204,7 @@ void QHLoginViewController::switchMode(bool passwordMode) {
     auto other = passwordMode ? otherLoginBtn : loginBtn;
     selected->setSelected(true);
     other->setSelected(false);
-    selected->setBackgroundColor(kTabColor);
+    selected->setBackgroundColor(tabColor());
     other->setBackgroundColor(ui::Color::clear());
     if (passwordMode) {
         pwdTF->setPlaceholder("请输入密码");
@@ -232,14 +233,14 @@ void QHLoginViewController::getVcode() {
     HTTPManager::login_vcode(
         params,
         [self](bool) {
-            ui::ProgressHUD::hideAllForView(self->view(), true);
+            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             self->time_ = 60;
             self->forgetBtn->setTitle(countdownTitle(self->time_));
             self->updateTime();
         },
         [self](bool, const api::Message& message) {
             self->isCanGetVCode_ = true;
-            ui::ProgressHUD::hideAllForView(self->view(), true);
+            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             self->showText(message.value_or(""));
         });
 }
@@ -282,12 +283,12 @@ void QHLoginViewController::submitBtnClick() {
     const bool passwordMode = isLogin_;
     Json params = {{"account", phone}};
     params[passwordMode ? "password" : "vcode"] = second;
-    ui::ProgressHUD::showAddedTo(view(), true);
+    HdMsgBox::sharedInstance()->showHUDLoading(view());
     auto self = std::static_pointer_cast<QHLoginViewController>(shared_from_this());
     HTTPManager::login(
         params,
         [self, phone, second, passwordMode](bool, const api::Message&, const Json& data) {
-            ui::ProgressHUD::hideAllForView(self->view(), true);
+            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             auto model = GlobalModel::parseGlobalModelWithLoginDictionary(data);
             if (auto delegate = sharedAppDelegate()) delegate->globalModel = model;
             core::UserDefaults::standard().setObject("account", phone);
@@ -299,13 +300,17 @@ void QHLoginViewController::submitBtnClick() {
             });
         },
         [self](bool, const api::Message& message) {
-            ui::ProgressHUD::hideAllForView(self->view(), true);
+            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             self->showText(message.value_or(""));
         });
 }
 
+void QHLoginViewController::moneyBtnClick() {
+    if (auto nav = navigationController()) nav->pushViewController(std::make_shared<QHVerifyLoginViewController>(), true);
+}
+
 void QHLoginViewController::showText(const std::string& text) {
-    auto hud = ui::ProgressHUD::showAddedTo(view(), true);
+    auto hud = HdMsgBox::sharedInstance()->showHUDLoading(view());
     hud->setMode(ui::HUDMode::Text);
     hud->setLabelText(text);
     hud->hide(true, 2.0);

@@ -36,6 +36,8 @@ public:
     void updateTime();
     void updateTimes();
     void submitBtnClick();
+    // Pushes the phone step of a code login; no control of this screen calls it.
+    void moneyBtnClick();
 
     // State the tests read.
     bool isLogin() const { return isLogin_; }

@@ -1,8 +1,30 @@
 #include "shell/ShellScreens.h"
 
+#include <memory>
+
 #include "platform/ui/ScreenRegistry.h"
+#include "shell/QHEditVerifyViewController.h"
+#include "shell/QHGuideViewController.h"
+#include "shell/QHLoginViewController.h"
+#include "shell/QHNameSettingViewController.h"
+#include "shell/QHPasswordSettingViewController.h"
+#include "shell/QHRegisterViewController.h"
+#include "shell/QHVerifyLoginViewController.h"
+
+namespace {
+template <typename Screen>
+void add(ui::ScreenRegistry& registry, const char* name) {
+    registry.add(name, [] { return std::make_shared<Screen>(); });
+}
+}  // namespace
 
 void registerShellScreens() {
     auto& registry = ui::ScreenRegistry::shared();
-    (void)registry;
+    add<QHGuideViewController>(registry, "QHGuideViewController");
+    add<QHLoginViewController>(registry, "QHLoginViewController");
+    add<QHVerifyLoginViewController>(registry, "QHVerifyLoginViewController");
+    add<QHEditVerifyViewController>(registry, "QHEditVerifyViewController");
+    add<QHNameSettingViewController>(registry, "QHNameSettingViewController");
+    add<QHPasswordSettingViewController>(registry, "QHPasswordSettingViewController");
+    add<QHRegisterViewController>(registry, "QHRegisterViewController");
 }

@@ -107,6 +107,7 @@ TEST_F(AppDelegateTest, LaunchRegistersTheServicesWithTheirSettings) {
 }
 
 TEST_F(AppDelegateTest, LaunchShowsTheWindowAndEntersTheMainInterface) {
+    core::UserDefaults::standard().setBool(AppDelegate::guideFlagKey(), true);  // the guide was seen
     launch();
     ASSERT_TRUE(delegate->window);
     EXPECT_TRUE(delegate->window->isKeyWindow());

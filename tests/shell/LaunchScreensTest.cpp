@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "foundation/GlobalModel.h"
+#include "platform/core/AppHome.h"
+#include "platform/core/Files.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/render/Image.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/test/Driver.h"
+#include "shell/AppDelegate.h"
+#include "shell/QHGuideViewController.h"
+#include "support/TestHome.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The virtual clock's start (2025-12-12 08:00 UTC), which the pictures' periods are set around.
+constexpr int64_t kNow = 1765526400;
+
+// A launch of the app over the test's home, as main() does it.
+class LaunchScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override { core::RunLoop::main().useVirtualClock(kNow); }
+    void TearDown() override { ui::test::screenshotIfFailed(HasFailure(), "launch"); }
+
+    void launch() {
+        core::UserDefaults::resetStandard();
+        delegate = std::make_shared<AppDelegate>();
+        ui::Application::shared().setDelegate(delegate);
+        ASSERT_TRUE(ui::Application::shared().launch(Json::object()));
+    }
+    static void guideSeen() { core::UserDefaults::standard().setBool(AppDelegate::guideFlagKey(), true); }
+
+    // A launch-advertisement picture as the home screen stores it: "<start>-<end>.jpg" in tmp.
+    static std::string storeAdvertisement(int64_t start, int64_t end) {
+        const std::string name = std::to_string(start) + "-" + std::to_string(end) + ".jpg";
+        auto picture = render::Image::named("guide_2.jpg");
+        EXPECT_TRUE(picture);
+        EXPECT_TRUE(core::writeFileAtomically(core::AppHome::tmp() / name, picture->encodeJPEG(0.8)));
+        return name;
+    }
+
+    std::string rootClass() const {
+        auto root = delegate->window->rootViewController();
+        if (auto nav = std::dynamic_pointer_cast<ui::NavigationController>(root))
+            return std::string("nav:") + nav->viewControllers().front()->className();
+        return root ? root->className() : "";
+    }
+    bool advertisementShown() const { return delegate->adView && delegate->adView->superview() != nullptr; }
+    std::string skipTitle() const { return delegate->skipBtn ? ui::test::textOf(*delegate->skipBtn) : ""; }
+
+    std::shared_ptr<AppDelegate> delegate;
+};
+
+}  // namespace
+
+TEST_F(LaunchScreensTest, FirstScreenFollowsTheGuideFlagAndTheStoredPictures) {
+    struct Case {
+        const char* name;
+        bool guideSeenBefore;
+        bool loggedIn;
+        std::vector<std::pair<int64_t, int64_t>> pictures;
+        std::string root;
+        bool advertisement;
+    };
+    const std::vector<Case> cases = {
+        {"new build, nothing stored", false, false, {}, "nav:QHGuideViewController", false},
+        {"new build beats a valid picture", false, true, {{kNow - 10, kNow + 100}}, "nav:QHGuideViewController", false},
+        {"guide seen, nothing stored", true, false, {}, "QHAppIndexViewController", false},
+        {"guide seen, a valid picture", true, false, {{kNow - 10, kNow + 100}}, "", true},
+        {"guide seen, all periods over or to come", true, true, {{kNow - 100, kNow - 1}, {kNow + 10, kNow + 100}},
+         "QHAppIndexViewController", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tallyo::test::freshHome();
+        if (c.guideSeenBefore) guideSeen();
+        if (c.loggedIn) {
+            launch();
+            GlobalModel::parseGlobalModelWithLoginDictionary(
+                Json::parse(tallyo::test::readFixture("login/login_answer.json"))["data"]);
+        }
+        for (auto [start, end] : c.pictures) storeAdvertisement(start, end);
+        launch();
+        EXPECT_EQ(advertisementShown(), c.advertisement);
+        if (!c.advertisement) {
+            EXPECT_EQ(rootClass(), c.root);
+        }
+        // The chooser leaves only pictures that may still be shown.
+        size_t kept = 0;
+        for (auto [start, end] : c.pictures) kept += start <= kNow && kNow < end;
+        if (c.guideSeenBefore) {
+            EXPECT_EQ(GlobalModel::getLoadingAdList().size(), kept);
+        }
+    }
+}
+
+TEST_F(LaunchScreensTest, GuideFlagBelongsToTheBuild) {
+    core::UserDefaults::standard().setBool("APP_IsInstall-0.0.1", true);  // an older build's guide
+    launch();
+    EXPECT_EQ(rootClass(), "nav:QHGuideViewController");
+}
+
+TEST_F(LaunchScreensTest, GuideStartAreaEntersTheAppAndRemembersTheBuild) {
+    launch();
+    ui::test::settle();
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(delegate->window->rootViewController());
+    ASSERT_TRUE(nav);
+    auto guide = std::dynamic_pointer_cast<QHGuideViewController>(nav->viewControllers().front());
+    ASSERT_TRUE(guide);
+    ASSERT_EQ(guide->imageArray.size(), 4u);
+    for (const auto& picture : guide->imageArray) EXPECT_TRUE(picture);
+    EXPECT_TRUE(guide->navView->isHidden());
+
+    // The start area lies on the fourth picture: a tap on the first page finds nothing there.
+    EXPECT_FALSE(ui::test::tap(guide->goBtn));
+    const double width = guide->bgScrollView->frame().width;
+    guide->bgScrollView->setContentOffset({width * 3, 0});
+    ui::test::settle();
+    EXPECT_FALSE(core::UserDefaults::standard().boolForKey(AppDelegate::guideFlagKey()));
+    ASSERT_TRUE(ui::test::tap(guide->goBtn));
+    EXPECT_TRUE(core::UserDefaults::standard().boolForKey(AppDelegate::guideFlagKey()));
+    EXPECT_EQ(rootClass(), "QHAppIndexViewController");
+
+    // The next start of the same build goes past the guide.
+    launch();
+    EXPECT_EQ(rootClass(), "QHAppIndexViewController");
+}
+
+TEST_F(LaunchScreensTest, GuideFromTheAboutPageOnlyGoesBack) {
+    launch();
+    auto about = std::make_shared<ui::ViewController>();
+    auto nav = std::make_shared<ui::NavigationController>(about);
+    delegate->window->setRootViewController(nav);
+    auto guide = std::make_shared<QHGuideViewController>();
+    guide->from = 1;
+    nav->pushViewController(guide, false);
+    ui::test::settle();
+    guide->goBtnClick();
+    ui::test::settle();
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    EXPECT_EQ(delegate->window->rootViewController(), nav);
+    EXPECT_FALSE(core::UserDefaults::standard().boolForKey(AppDelegate::guideFlagKey()));
+}
+
+TEST_F(LaunchScreensTest, AdvertisementCountsFiveSecondsThenLeavesTheWindow) {
+    guideSeen();
+    storeAdvertisement(kNow - 10, kNow + 100);
+    launch();
+    ASSERT_TRUE(advertisementShown());
+    EXPECT_EQ(skipTitle(), "5  跳过 >");
+    ASSERT_TRUE(ui::test::findByText("5  跳过 >"));  // in front of the window, where it can be seen
+    ui::test::advance(1);
+    EXPECT_EQ(skipTitle(), "4  跳过 >");
+    ui::test::advance(3);
+    EXPECT_EQ(skipTitle(), "1  跳过 >");
+    EXPECT_TRUE(advertisementShown());
+    ui::test::advance(1);
+    ui::test::settle();
+    EXPECT_FALSE(advertisementShown());
+    EXPECT_EQ(rootClass(), "QHAppIndexViewController");
+    EXPECT_FALSE(delegate->adTimer);
+    // Nothing of the advertisement is left over the tabs: a tap reaches the tab bar.
+    EXPECT_TRUE(ui::test::tapText("微阅读"));
+}
+
+TEST_F(LaunchScreensTest, SkipEntersTheAppAtOnce) {
+    guideSeen();
+    storeAdvertisement(kNow - 10, kNow + 100);
+    launch();
+    ui::test::advance(2);
+    ASSERT_TRUE(ui::test::tapText("3  跳过 >"));
+    EXPECT_FALSE(advertisementShown());
+    EXPECT_FALSE(delegate->adTimer);
+    EXPECT_EQ(rootClass(), "QHAppIndexViewController");
+    ui::test::advance(5);  // no tick is left to enter the app a second time
+    EXPECT_EQ(rootClass(), "QHAppIndexViewController");
+    EXPECT_TRUE(ui::test::tapText("微阅读"));
+}
+
+TEST_F(LaunchScreensTest, TapOnThePictureOpensTheAdvertisedPageOnlyWhenThereIsOne) {
+    // The page reads "welcomeURL" itself; a build without the web pages gets a plain one.
+    auto& registry = ui::ScreenRegistry::shared();
+    if (!registry.has("QHGuideAdWebViewController")) {
+        struct Page : ui::ViewController {
+            const char* className() const override { return "QHGuideAdWebViewController"; }
+        };
+        registry.add("QHGuideAdWebViewController", [] { return std::make_shared<Page>(); });
+    }
+    guideSeen();
+    storeAdvertisement(kNow - 10, kNow + 100);
+    launch();
+    auto picture = ui::test::findByClass("UIButton", delegate->adView);
+    ASSERT_TRUE(picture);
+    ASSERT_NE(picture, std::static_pointer_cast<ui::View>(delegate->skipBtn));
+
+    // Without an address the tap changes nothing and the count goes on.
+    ASSERT_TRUE(ui::test::tap(picture));
+    EXPECT_TRUE(advertisementShown());
+    ui::test::advance(1);
+    EXPECT_EQ(skipTitle(), "4  跳过 >");
+
+    core::UserDefaults::standard().setObject("welcomeURL", "http://127.0.0.1:8765/pages/ad.html");
+    ASSERT_TRUE(ui::test::tap(picture));
+    EXPECT_FALSE(advertisementShown());
+    EXPECT_FALSE(delegate->adTimer);
+    EXPECT_EQ(rootClass(), "nav:QHGuideAdWebViewController");
+    ui::test::advance(6);
+    EXPECT_EQ(rootClass(), "nav:QHGuideAdWebViewController");
+}
