@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "platform/webview/WebView.h"
 
 namespace {
 
@@ -116,3 +120,47 @@ TEST_F(DesktopWindow, RedrawsAfterRunLoopWorkOrInputAndNotWhenIdle) {
 }
 
 }  // namespace
+
+TEST_F(DesktopWindow, WebViewsShowTheirEngineWidgetAtTheirFrameAndFollowTheirView) {
+    auto holder = std::make_shared<ui::View>(ui::Rect{0, 64, 375, 603});
+    root->addSubview(holder);
+    auto web = std::make_shared<ui::WebView>(ui::Rect{10, 20, 300, 400});
+    if (!web->isAvailable()) GTEST_SKIP() << "no web engine";
+    holder->addSubview(web);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool shown;
+        ui::Rect frame;
+    };
+    const std::vector<Step> steps = {
+        {"placed at its window frame", [] {}, true, {10, 84, 300, 400}},
+        {"follows a move of its container", [&] { holder->setFrame({0, 100, 375, 567}); }, true, {10, 120, 300, 400}},
+        {"follows its own size", [&] { web->setFrame({0, 0, 375, 200}); }, true, {0, 100, 375, 200}},
+        {"hides with its container", [&] { holder->setHidden(true); }, false, {}},
+        {"comes back with it", [&] { holder->setHidden(false); }, true, {0, 100, 375, 200}},
+        {"transparent is not shown", [&] { web->setAlpha(0); }, false, {}},
+        {"leaves with its view", [&] { web->setAlpha(1); web->removeFromSuperview(); }, false, {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        window->placeWebViews();
+        ui::Rect frame;
+        EXPECT_EQ(window->webViewPlacement(web->nativeWidget(), frame), step.shown);
+        EXPECT_EQ(window->placedWebViewCount(), step.shown ? 1 : 0);
+        if (step.shown) {
+            EXPECT_EQ(frame, step.frame);
+        }
+    }
+
+    // A web view that goes away takes its widget with it.
+    holder->addSubview(web);
+    window->placeWebViews();
+    EXPECT_EQ(window->placedWebViewCount(), 1);
+    web->removeFromSuperview();
+    web.reset();
+    window->placeWebViews();
+    EXPECT_EQ(window->placedWebViewCount(), 0);
+}

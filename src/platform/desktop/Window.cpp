@@ -2,6 +2,9 @@
 
 #include <gtk/gtk.h>
 
+#include <map>
+#include <vector>
+
 #include "platform/core/RunLoop.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/Snapshot.h"
@@ -12,6 +15,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
+#include "platform/webview/WebView.h"
 
 namespace desktop {
 
@@ -34,6 +38,14 @@ struct Window::Impl {
     GtkWidget* window = nullptr;  // null once GTK destroyed it
     GtkWidget* held = nullptr;    // our reference, dropped with the Impl
     GtkWidget* area = nullptr;
+    // Holds the drawing area and, over it, the web views' own widgets at their frames.
+    GtkWidget* layer = nullptr;
+    // The web view widgets placed in `layer`, each with our reference and where it lies.
+    struct Placed {
+        GtkWidget* held = nullptr;
+        ui::Rect frame;
+    };
+    std::map<GtkWidget*, Placed> placed;
     GtkIMContext* im = nullptr;
     guint redrawSource = 0;
     uint64_t drawnActivity = ~uint64_t(0);
@@ -136,6 +148,9 @@ void destroyed(GtkWidget*, gpointer data) {
     auto* impl = static_cast<Window::Impl*>(data);
     impl->window = nullptr;
     impl->area = nullptr;
+    impl->layer = nullptr;
+    for (auto& [widget, placed] : impl->placed) g_object_unref(placed.held);
+    impl->placed.clear();
 }
 
 }  // namespace
@@ -156,7 +171,9 @@ Window::Window(std::shared_ptr<ui::Window> window) : impl_(std::make_unique<Impl
     gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(impl_->area), int(size.height));
     gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(impl_->area), draw, impl_.get(), nullptr);
     gtk_widget_set_focusable(impl_->area, TRUE);
-    gtk_window_set_child(GTK_WINDOW(impl_->window), impl_->area);
+    impl_->layer = gtk_fixed_new();
+    gtk_fixed_put(GTK_FIXED(impl_->layer), impl_->area, 0, 0);
+    gtk_window_set_child(GTK_WINDOW(impl_->window), impl_->layer);
 
     GtkGesture* drag = gtk_gesture_drag_new();
     gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(drag), GDK_BUTTON_PRIMARY);
@@ -197,6 +214,11 @@ Window::~Window() {
         g_signal_handlers_disconnect_by_data(impl_->im, impl_.get());
         g_object_unref(impl_->im);
     }
+    if (impl_->layer) {
+        for (auto& [widget, placed] : impl_->placed) gtk_fixed_remove(GTK_FIXED(impl_->layer), widget);
+    }
+    for (auto& [widget, placed] : impl_->placed) g_object_unref(placed.held);
+    impl_->placed.clear();
     if (GtkWidget* window = impl_->held) {
         g_signal_handlers_disconnect_by_data(window, impl_.get());
         impl_->closedByCode = true;
@@ -292,10 +314,88 @@ void Window::redrawIfNeeded() {
             gtk_im_context_set_cursor_location(impl_->im, &caret);
         }
     }
+    placeWebViews();
     if (impl_->area) {
         gtk_widget_queue_draw(impl_->area);
         ++impl_->redrawRequests;
     }
+}
+
+namespace {
+
+// Shown to a person: in the window, and neither it nor any container hidden or transparent.
+bool showsOnScreen(const ui::View& view, const ui::Window& window) {
+    const ui::View* node = &view;
+    while (node) {
+        if (node->isHidden() || node->alpha() <= 0.01) return false;
+        if (node == &window) return true;
+        auto parent = node->superview();
+        node = parent.get();
+    }
+    return false;
+}
+
+void collectWebViews(const ui::ViewPtr& view, std::vector<ui::WebView*>& found) {
+    if (auto* web = dynamic_cast<ui::WebView*>(view.get())) found.push_back(web);
+    for (const auto& child : view->subviews()) collectWebViews(child, found);
+}
+
+}  // namespace
+
+// WebKit draws its pages itself, so each web view of the tree gets its engine widget laid over
+// the drawing at the view's frame; the widget follows the view's moves and hides with it, and
+// leaves when the view leaves the tree.
+void Window::placeWebViews() {
+    if (!impl_->layer) return;
+    std::map<GtkWidget*, ui::Rect> wanted;
+    if (auto window = impl_->target()) {
+        std::vector<ui::WebView*> webViews;
+        collectWebViews(window, webViews);
+        for (ui::WebView* web : webViews) {
+            auto* widget = static_cast<GtkWidget*>(web->nativeWidget());
+            if (!widget) continue;
+            ui::Rect frame = showsOnScreen(*web, *window) ? web->convertRectTo(web->bounds(), window.get()) : ui::Rect{};
+            wanted[widget] = frame;
+        }
+    }
+    GtkFixed* fixed = GTK_FIXED(impl_->layer);
+    for (auto it = impl_->placed.begin(); it != impl_->placed.end();) {
+        if (wanted.count(it->first)) {
+            ++it;
+            continue;
+        }
+        gtk_fixed_remove(fixed, it->first);
+        g_object_unref(it->second.held);
+        it = impl_->placed.erase(it);
+    }
+    for (const auto& [widget, frame] : wanted) {
+        const bool visible = frame.width > 0 && frame.height > 0;
+        auto found = impl_->placed.find(widget);
+        if (found == impl_->placed.end()) {
+            if (gtk_widget_get_parent(widget)) continue;  // shown by another desktop window
+            impl_->placed[widget] = {GTK_WIDGET(g_object_ref(widget)), frame};
+            gtk_fixed_put(fixed, widget, frame.x, frame.y);
+        } else {
+            found->second.frame = frame;
+            gtk_fixed_move(fixed, widget, frame.x, frame.y);
+        }
+        gtk_widget_set_size_request(widget, visible ? int(frame.width) : 1, visible ? int(frame.height) : 1);
+        gtk_widget_set_visible(widget, visible);
+    }
+}
+
+int Window::placedWebViewCount() const {
+    int count = 0;
+    for (const auto& entry : impl_->placed) count += gtk_widget_get_visible(entry.first) ? 1 : 0;
+    return count;
+}
+
+bool Window::webViewPlacement(void* widget, ui::Rect& frame) const {
+    auto* gtkWidget = static_cast<GtkWidget*>(widget);
+    auto found = impl_->placed.find(gtkWidget);
+    if (found == impl_->placed.end() || !gtk_widget_get_visible(gtkWidget)) return false;
+    frame = found->second.frame;
+    return true;
 }
 
 uint64_t Window::redrawRequests() const { return impl_->redrawRequests; }

@@ -52,6 +52,14 @@ public:
     // How many times the drawing area asked for a redraw (tests watch the redraw path).
     uint64_t redrawRequests() const;
 
+    // Web views draw themselves: their engine widgets lie over the drawing at the views'
+    // frames (in window points), and follow them at each redraw.
+    void placeWebViews();
+    // How many web view widgets are shown now.
+    int placedWebViewCount() const;
+    // Where the widget `widget` (a web view's nativeWidget()) is shown; false when it is not.
+    bool webViewPlacement(void* widget, ui::Rect& frame) const;
+
     // The GtkWindow, as a GtkWidget* (opaque here to keep GTK out of this header).
     void* nativeWindow() const;
 
