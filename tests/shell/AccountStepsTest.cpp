@@ -16,6 +16,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/test/Driver.h"
@@ -446,6 +447,34 @@ TEST_F(AccountStepsTest, PasswordStepOnTheResetRoadLogsOutAndAsksForANewLogin) {
     EXPECT_EQ(login->from, 1);
     EXPECT_EQ(login->phoneTF->text(), kPhone);
     EXPECT_EQ(login->pwdTF->text(), "");
+}
+
+TEST_F(AccountStepsTest, PasswordStepMakesRoomForTheKeyboardOnlyOnShortScreens) {
+    struct Case {
+        ui::Size screen;
+        double whileTyping;
+    };
+    const std::vector<Case> cases = {{{320, 480}, 0}, {{375, 667}, 64}};
+    const ui::Size original = ui::Screen::size();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen.height);
+        ui::Screen::setSize(c.screen);
+        auto step = push<QHPasswordSettingViewController>([](auto& s) { s.phone = kPhone; });
+        ui::test::settle();
+        EXPECT_EQ(step->bgView->frame().y, 64);
+        ASSERT_TRUE(ui::test::type(step->pwdTF, "a"));
+        ui::test::advance(0.4);
+        EXPECT_EQ(step->bgView->frame().y, 64);  // only the last field needs the room
+        ASSERT_TRUE(ui::test::type(step->rePwdTF, "a"));
+        ui::test::advance(0.4);
+        EXPECT_EQ(step->bgView->frame().y, c.whileTyping);
+        ASSERT_TRUE(ui::test::pressReturn(step->rePwdTF));
+        ui::test::advance(0.4);
+        EXPECT_EQ(step->bgView->frame().y, 64);
+        EXPECT_FALSE(step->rePwdTF->isFirstResponder());
+        stack()->popToRootViewController(false);
+    }
+    ui::Screen::setSize(original);
 }
 
 TEST_F(AccountStepsTest, PasswordStepFailureKeepsTheScreenAndItsInput) {

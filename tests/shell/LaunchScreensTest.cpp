@@ -9,7 +9,9 @@
 #include "foundation/GlobalModel.h"
 #include "platform/core/AppHome.h"
 #include "platform/core/Files.h"
+#include "platform/core/Keychain.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/Settings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/render/Image.h"
 #include "platform/ui/Application.h"
@@ -21,6 +23,8 @@
 #include "platform/ui/test/Driver.h"
 #include "shell/AppDelegate.h"
 #include "shell/QHGuideViewController.h"
+#include "shell/QHLoginViewController.h"
+#include "support/LoopbackServer.h"
 #include "support/TestHome.h"
 
 namespace {
@@ -220,4 +224,56 @@ TEST_F(LaunchScreensTest, TapOnThePictureOpensTheAdvertisedPageOnlyWhenThereIsOn
     EXPECT_EQ(rootClass(), "nav:QHGuideAdWebViewController");
     ui::test::advance(6);
     EXPECT_EQ(rootClass(), "nav:QHGuideAdWebViewController");
+}
+
+TEST_F(LaunchScreensTest, SilentLoginAtStartUsesTheSavedAccountAndPassword) {
+    tallyo::test::LoopbackServer server;
+    core::Settings::shared().set("api.mainBase", server.baseUrl());
+    guideSeen();
+    struct Case {
+        const char* name;
+        std::string account, password;
+        tallyo::test::Reply answer;
+        std::string root;
+    };
+    const std::vector<Case> cases = {
+        {"nothing saved", "", "", tallyo::test::Reply::json(Json::object()), "nav:QHLoginViewController"},
+        {"no password for the account", "13800138000", "", tallyo::test::Reply::json(Json::object()),
+         "nav:QHLoginViewController"},
+        {"refused", "13800138000", "secret", tallyo::test::Reply::envelope(1, "密码错误", nullptr),
+         "nav:QHLoginViewController"},
+        {"accepted", "13800138000", "secret",
+         tallyo::test::Reply::text(tallyo::test::readFixture("login/login_answer.json"), "application/json"),
+         "QHAppIndexViewController"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        launch();
+        core::UserDefaults::standard().setObject("account", c.account);
+        (void)core::Keychain::shared().remove(QHLoginViewController::kKeychainService, c.account);
+        if (!c.password.empty())
+            (void)core::Keychain::shared().store(QHLoginViewController::kKeychainService, c.account, c.password);
+        server.on("/login", c.answer);
+        const size_t before = server.requestsTo("/login").size();
+        delegate->window->setRootViewController(nullptr);  // the root of the main interface file
+        delegate->autoLogin();
+        if (!c.password.empty()) {
+            ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return rootClass() == c.root; }, 10)) << rootClass();
+            auto sent = server.requestsTo("/login").back();
+            EXPECT_EQ(sent.param("account"), c.account);
+            EXPECT_EQ(sent.param("password"), c.password);
+        } else {
+            EXPECT_EQ(server.requestsTo("/login").size(), before);
+        }
+        EXPECT_EQ(rootClass(), c.root);
+    }
+    EXPECT_TRUE(delegate->globalModel->isLogin());
+    EXPECT_EQ(core::Keychain::shared().read(QHLoginViewController::kKeychainService, "13800138000"), "secret");
+
+    // A logged-in user goes straight to the tabs without asking the server.
+    delegate->window->setRootViewController(nullptr);
+    const size_t before = server.requestCount();
+    delegate->autoLogin();
+    EXPECT_EQ(rootClass(), "QHAppIndexViewController");
+    EXPECT_EQ(server.requestCount(), before);
 }
