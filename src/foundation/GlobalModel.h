@@ -9,6 +9,10 @@
 
 #include "platform/core/Json.h"
 
+namespace audio {
+class AudioStream;
+}
+
 class GlobalModel;
 using GlobalModelPtr = std::shared_ptr<GlobalModel>;
 
@@ -124,6 +128,9 @@ public:
     std::string captainName;
     std::string shareUrl;
     Json shareDict;
+    // The one stream that plays lessons; whoever starts a lesson stops it first, then puts
+    // its own stream here.
+    std::shared_ptr<audio::AudioStream> audioStream;
 
 private:
     friend class UserDAO;

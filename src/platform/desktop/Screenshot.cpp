@@ -3,6 +3,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/PendingContent.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -17,7 +18,8 @@ constexpr double kSettleSeconds = 0.5;
 core::Result<void> writeScreenshot(const std::string& name, const std::string& path, double scale) {
     auto window = ui::Application::shared().keyWindow();
     if (!window) return core::fail("there is no key window to draw");
-    if (name != kBlankScreen) {
+    const bool waitsForContent = name != kBlankScreen;
+    if (name != kBlankScreen && name != kHomeScreen) {
         auto screen = ui::ScreenRegistry::shared().make(name);
         if (!screen) return core::fail("no screen is registered under the name \"" + name + "\"");
         window->setRootViewController(screen);
@@ -26,6 +28,14 @@ core::Result<void> writeScreenshot(const std::string& name, const std::string& p
     auto& loop = core::RunLoop::main();
     const double until = loop.now() + kSettleSeconds;
     loop.runUntil([&] { return loop.now() >= until; }, kSettleSeconds + 1);
+    if (waitsForContent) {
+        const bool needsOwner = name == kHomeScreen;
+        loop.runUntil([&] { return (!needsOwner || ui::PendingContent::liveCount() > 0) && ui::PendingContent::allDrawn(); },
+                      kContentWaitSeconds);
+        // What the last answers handed to the main queue (ticker lines, decoded pictures).
+        const double after = loop.now() + 0.1;
+        loop.runUntil([&] { return loop.now() >= after; }, 1);
+    }
     window->layoutIfNeeded();
     return render::writePNG(*window, path, scale);
 }

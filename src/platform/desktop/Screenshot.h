@@ -7,11 +7,18 @@
 
 namespace desktop {
 
-// The screen name "blank" keeps whatever the launch put in the key window.
+// The screen name "blank" keeps whatever the launch put in the key window and draws it as soon
+// as the loop has settled.
 inline constexpr const char* kBlankScreen = "blank";
+// "home" keeps the launch's key window too (the main interface on its home tab) and draws it
+// once the screens' first loads are drawn.
+inline constexpr const char* kHomeScreen = "home";
 
-// Needs a launched application with a key window. `name` is a screen registry class name or
-// kBlankScreen; fails (writing nothing) for an unknown name or when there is no key window.
+// Needs a launched application with a key window. `name` is a screen registry class name,
+// kBlankScreen or kHomeScreen; fails (writing nothing) for an unknown name or when there is no
+// key window. Except for kBlankScreen it waits (at most kContentWaitSeconds) until the screens
+// that load their content say it is drawn (ui::PendingContent).
+inline constexpr double kContentWaitSeconds = 20;
 core::Result<void> writeScreenshot(const std::string& name, const std::string& path, double scale = 2);
 
 }  // namespace desktop

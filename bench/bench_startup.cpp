@@ -1,0 +1,167 @@
+// Cold start of the app showing its home screen, against the same program's blank start.
+// Each iteration runs `tallyo --screenshot home` (a logged-in user in a prepared app home, the
+// home's answers from a loopback server, drawn once every first load has answered and its
+// pictures are in) and `tallyo --screenshot blank` (process start, fonts, the launch's first
+// frame). Picture caches are emptied before every run. The ratio is printed after the run.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "foundation/GlobalModel.h"
+#include "platform/core/AppHome.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/Application.h"
+#include "shell/AppDelegate.h"
+#include "support/LoopbackServer.h"
+#include "support/TestHome.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using tallyo::test::LoopbackServer;
+using tallyo::test::Reply;
+
+constexpr const char* kFixtureHost = "http://127.0.0.1:8765/";
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// Answers as the stand-in does, from fixtures/stand-in and fixtures/pages, with the fixtures'
+// addresses pointed at this server.
+LoopbackServer& server() {
+    static auto* instance = [] {
+        auto* s = new LoopbackServer();
+        const fs::path fixtures = tallyo::test::fixturePath("");
+        const std::string base = s->baseUrl();
+        s->otherwise([fixtures, base](const tallyo::test::ReceivedRequest& request) {
+            std::string route = request.path;
+            while (route.find("//") != std::string::npos) route = replaceAll(route, "//", "/");
+            if (!route.empty() && route[0] == '/') route.erase(0, 1);
+            if (route.rfind("pages/", 0) == 0 || route.rfind("audio/", 0) == 0) {
+                const fs::path file = fixtures / route;
+                if (route.find("..") != std::string::npos || !fs::exists(file)) return Reply::withStatus(404);
+                const auto ext = file.extension().string();
+                const char* type = ext == ".svg" ? "image/svg+xml" : ext == ".wav" ? "audio/x-wav" : "text/html";
+                return Reply::text(readFile(file), type);
+            }
+            fs::path file = fixtures / "stand-in" / route / (request.param("action").value_or("_") + ".json");
+            if (!fs::exists(file)) file = fixtures / "stand-in" / route / "_.json";
+            if (route.find("..") != std::string::npos || !fs::exists(file))
+                return Reply::envelope(404, "no answer for " + route, nullptr);
+            return Reply::text(replaceAll(readFile(file), kFixtureHost, base), "application/json");
+        });
+        return s;
+    }();
+    return *instance;
+}
+
+fs::path programDir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+
+// An app home with the fixture user logged in and the server bases on the loopback server.
+fs::path preparedHome() {
+    static const fs::path home = [] {
+        const fs::path dir = tallyo::test::freshHome();
+        std::ofstream(dir / "settings.json") << nlohmann::json{{"api.mainBase", server().baseUrl()},
+                                                               {"api.legacyBase", server().url("rest.php?r=")},
+                                                               {"api.payBase", server().url("zhifu")},
+                                                               {"audio.sink", "fakesink"}}
+                                                    .dump();
+        core::AppHome::reset();
+        core::UserDefaults::resetStandard();
+        auto delegate = std::make_shared<AppDelegate>();
+        ui::Application::shared().setDelegate(delegate);
+        ui::Application::shared().launch(nlohmann::json::object());
+        const auto login = nlohmann::json::parse(readFile(tallyo::test::fixturePath("stand-in/login/_.json")));
+        GlobalModel::parseGlobalModelWithLoginDictionary(login["data"]);
+        core::UserDefaults::standard().synchronize();
+        return dir;
+    }();
+    return home;
+}
+
+// Runs the app once; the loopback server answers from this process's run loop meanwhile.
+bool runApp(const std::string& screen) {
+    const fs::path home = preparedHome();
+    std::error_code ignored;
+    fs::remove_all(home / "Library" / "Caches", ignored);
+    const std::string program = (programDir() / "tallyo").string();
+    const std::string out = (home / ("shot-" + screen + ".png")).string();
+    std::string homeVar = "TALLYO_HOME=" + home.string();
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("TALLYO_HOME=", 0) != 0) env.emplace_back(*e);
+    env.push_back(homeVar);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string a0 = program, a1 = "--screenshot", a2 = screen, a3 = out;
+    char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return false;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) core::RunLoop::main().runOnce(0.002);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void BM_StartBlank(benchmark::State& state) {
+    for (auto _ : state)
+        if (!runApp("blank")) state.SkipWithError("tallyo --screenshot blank failed");
+}
+
+void BM_StartHome(benchmark::State& state) {
+    for (auto _ : state)
+        if (!runApp("home")) state.SkipWithError("tallyo --screenshot home failed");
+}
+
+BENCHMARK(BM_StartBlank)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_StartHome)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    core::RunLoop::main();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    double floor = 0, home = 0;
+    for (const auto& [name, time] : reporter.times) {
+        if (name.rfind("BM_StartBlank", 0) == 0) floor = time;
+        if (name.rfind("BM_StartHome", 0) == 0) home = time;
+    }
+    if (floor > 0 && home > 0) std::printf("tallyo --screenshot home / --screenshot blank: %.2f\n", home / floor);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,44 @@
+#include "platform/ui/PendingContent.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace ui {
+
+namespace {
+
+struct Entry {
+    std::weak_ptr<const void> owner;
+    PendingContent::DrawnCheck drawn;
+};
+
+std::vector<Entry>& entries() {
+    static std::vector<Entry> list;
+    return list;
+}
+
+void prune() {
+    auto& list = entries();
+    list.erase(std::remove_if(list.begin(), list.end(), [](const Entry& e) { return e.owner.expired(); }), list.end());
+}
+
+}  // namespace
+
+void PendingContent::add(const std::shared_ptr<const void>& owner, DrawnCheck drawn) {
+    prune();
+    entries().push_back({owner, std::move(drawn)});
+}
+
+bool PendingContent::allDrawn() {
+    prune();
+    for (const auto& entry : entries())
+        if (entry.drawn && !entry.drawn()) return false;
+    return true;
+}
+
+size_t PendingContent::liveCount() {
+    prune();
+    return entries().size();
+}
+
+}  // namespace ui
