@@ -14,6 +14,7 @@ class AudioStream;
 }
 
 class GlobalModel;
+class QHShareContent;
 using GlobalModelPtr = std::shared_ptr<GlobalModel>;
 
 class GlobalModel {
@@ -62,6 +63,21 @@ public:
     bool isCanVisitAddressBook() const;
     Json getPersonItemByPhone(const std::string& phone) const;
     Json getPersonItem() const;
+
+    // ---- Sharing (GlobalModelShare.cpp): each sender hands the payload to its target's bridge as
+    // the message of the current shareModel and records the share in shareDict.
+    void shareLinkToWechatSession(const QHShareContent& content);
+    void shareLinkToWechatTimeline(const QHShareContent& content);
+    void shareLinkToQQ(const QHShareContent& content);
+    void shareLinkToQzone(const QHShareContent& content);
+    void shareLinkToSina(const QHShareContent& content);
+    void shareLinkToSms(const QHShareContent& content);
+    bool checkWeixinEnable();
+    void handleSendResult(int code);
+    void weiboSSO();
+    // Logs in again without showing anything, with the saved number and password; defined with
+    // the login request (api/SilentLogin.cpp, which also offers silentLogin for other callers).
+    void login();
 
     // The parameter sets every request starts from. They are values: a screen takes its copy
     // and adds its own keys; nothing writes into the model's sets.

@@ -13,6 +13,8 @@
 #include "platform/services/LocationService.h"
 #include "platform/services/PushService.h"
 #include "platform/services/QQBridge.h"
+#include "platform/services/WeChatBridge.h"
+#include "platform/services/WeiboBridge.h"
 
 class QHAppIndexViewController;
 
@@ -23,6 +25,8 @@ class View;
 
 class AppDelegate : public AppDelegateBase,
                     public services::PushServiceDelegate,
+                    public services::WXApiDelegate,
+                    public services::WeiboSDKDelegate,
                     public std::enable_shared_from_this<AppDelegate> {
 public:
     AppDelegate();
@@ -97,6 +101,18 @@ public:
     void didRegisterForRemoteNotifications(const std::vector<uint8_t>& deviceToken) override;
     void didFailToRegisterForRemoteNotifications(const std::string& error) override;
     void didReceiveRemoteNotification(const Json& userInfo) override;
+
+    // Addresses other apps hand back (AppDelegateOpenURL.cpp). Only an address of the scheme
+    // registered for the bridge it routes to counts: others are ignored and answer false.
+    // openURL tells the web pages a share came back, announces an invitation share and clears
+    // the share in flight, then routes; handleOpenURL only routes.
+    bool openURL(const std::string& url, const std::string& sourceApplication) override;
+    bool handleOpenURL(const std::string& url);
+
+    // services::WXApiDelegate: WeChat Pay results.
+    void onResp(const services::WXBaseResp& response) override;
+    // services::WeiboSDKDelegate: the Weibo token and user id.
+    void didReceiveWeiboResponse(const services::WBBaseResponse& response) override;
 
     // services::PushServiceDelegate
     void pushServiceDidRegisterClient(const std::string& clientId) override;

@@ -96,6 +96,7 @@ struct Transfer {
     curl_off_t lastDown = 0;
     curl_off_t lastUp = 0;
     double timeout = 60;
+    size_t maxBodyBytes = kMaxBodyBytes;
 
     ~Transfer() {
         if (mime) curl_mime_free(mime);
@@ -107,7 +108,7 @@ struct Transfer {
         auto* t = static_cast<Transfer*>(self);
         size_t bytes = size * count;
         t->lastActivity = SteadyClock::now();
-        if (t->response.body.size() + bytes > kMaxBodyBytes) {
+        if (t->response.body.size() + bytes > t->maxBodyBytes) {
             t->bodyTooLarge = true;
             return 0;  // makes curl fail the transfer with a write error
         }
@@ -446,6 +447,7 @@ TaskPtr HttpClient::start(Request request, Completion completion,
     task->wake_ = [worker] { worker->wake(); };
     auto transfer = std::make_shared<Transfer>();
     transfer->timeout = request.timeout > 0 ? request.timeout : worker->defaultTimeout();
+    if (request.maxBodyBytes > 0 && request.maxBodyBytes < kMaxBodyBytes) transfer->maxBodyBytes = request.maxBodyBytes;
     transfer->request = std::move(request);
     transfer->completion = std::move(completion);
     transfer->owner = std::move(owner);

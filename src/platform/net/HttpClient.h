@@ -38,6 +38,8 @@ struct Request {
     // Seconds without any progress (connecting, sending or receiving) before the transfer
     // fails with a time-out; 0 takes the client's default.
     double timeout = 0;
+    // Answers longer than this many bytes fail instead (0: the client's own cap).
+    size_t maxBodyBytes = 0;
 };
 
 struct Response {

@@ -1,0 +1,33 @@
+#include "api/SilentLogin.h"
+
+#include <nlohmann/json.hpp>
+
+#include "api/HTTPManager.h"
+#include "foundation/AppDelegateBase.h"
+#include "foundation/GlobalModel.h"
+#include "foundation/JsonData.h"
+#include "platform/core/Keychain.h"
+#include "platform/core/UserDefaults.h"
+
+namespace {
+// The keychain service the login screen saves the password under.
+const char* const kKeychainService = "com.kvt.mate";
+}  // namespace
+
+bool silentLogin(std::function<void()> onLoggedIn) {
+    const std::string account = core::UserDefaults::standard().stringForKey("account").value_or("");
+    if (!notEmpty(account)) return false;
+    const std::string password = core::Keychain::shared().read(kKeychainService, account).value_or("");
+    if (!notEmpty(password)) return false;
+    HTTPManager::login(
+        Json{{"account", account}, {"password", password}},
+        [onLoggedIn = std::move(onLoggedIn)](bool, const api::Message&, const Json& data) {
+            auto model = GlobalModel::parseGlobalModelWithLoginDictionary(data);
+            if (auto delegate = sharedAppDelegateBase()) delegate->globalModel = model;
+            if (onLoggedIn) onLoggedIn();
+        },
+        [](bool, const api::Message&) {});
+    return true;
+}
+
+void GlobalModel::login() { (void)silentLogin(); }

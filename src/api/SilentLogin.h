@@ -1,0 +1,15 @@
+#pragma once
+// The silent re-login: logs the user in again without showing anything, with the phone number
+// of the last successful login (user default "account") and the password the login screen saved
+// for that number (keychain service "com.kvt.mate"). Used where the server may have changed the
+// profile behind the app's back: push messages that change it, an avatar upload, a WeChat Pay
+// success, the launch's automatic login and the payment pages. GlobalModel::login() is the same
+// call without a follow-up.
+#include <functional>
+
+// Without both saved values nothing is sent and false comes back. Otherwise the login request
+// goes out; on success its answer goes through the ordinary login parse (stored record, saved
+// answer, parameter sets, push binding, "NSNotification_Login_Success"), becomes the delegate's
+// current model, and then `onLoggedIn` runs on the main thread. A refused or failed request is
+// ignored: no message, the current model stays.
+bool silentLogin(std::function<void()> onLoggedIn = {});
