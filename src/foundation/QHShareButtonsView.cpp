@@ -166,3 +166,8 @@ void QHShareButtonsView::selectBtnClick(ui::Button& button) { button.setSelected
 void QHShareButtonsView::cancelBtnClick(ui::Button&) {
     if (auto owner = delegate.lock()) owner->dismissShareButtonsView();
 }
+
+bool QHShareButtonsView::shouldChangeText(ui::TextView& view, ui::TextRange, const std::string& replacement) {
+    if (replacement == "\n") view.resignFirstResponder();
+    return true;
+}

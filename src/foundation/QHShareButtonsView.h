@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/Json.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -30,7 +31,7 @@ public:
     virtual void selectShareButtonWithIdea(int index, const Json& idea) {}
 };
 
-class QHShareButtonsView : public ui::View {
+class QHShareButtonsView : public ui::View, public ui::TextViewDelegate {
 public:
     // All six targets. Owners pass (0, 0, screen width - 20, viewForHeight()).
     static std::shared_ptr<QHShareButtonsView> make(const ui::Rect& frame);
@@ -62,6 +63,10 @@ public:
     void buttonClick(ui::Button& button);
     void selectBtnClick(ui::Button& button);
     void cancelBtnClick(ui::Button& button);
+
+    // ui::TextViewDelegate: a line end closes the keyboard of a text view the panel is told of
+    // (it holds none of its own); every change is allowed.
+    bool shouldChangeText(ui::TextView& view, ui::TextRange range, const std::string& replacement) override;
 
 private:
     void build(const std::vector<int>& targets);

@@ -23,15 +23,17 @@ public:
     // The audio data of an audio lesson.
     std::string musicDataUrl;
 
-    // Limits of a thumbnail download: seconds without progress, and bytes.
+    // Limits of a thumbnail fetch: seconds without progress, seconds in all (a server that
+    // trickles bytes must not hold a share back), and bytes.
     static constexpr double kThumbnailTimeout = 15;
+    static constexpr double kThumbnailDeadline = 30;
     static constexpr size_t kThumbnailMaxBytes = 10u * 1024u * 1024u;
 
     // Fetches the picture at `address` for a share: downloads it off the main thread within
     // the limits above, scales it to 100 × 100 points and recompresses it as JPEG of quality
-    // 0.1 on a worker, then calls `completion` on the main thread with the result, or with
-    // nullptr when the picture could not be fetched or decoded. Never blocks the caller;
-    // cancelling the task drops the completion.
+    // 0.1 on a worker, then calls `completion` once on the main thread with the result, or with
+    // nullptr when the picture could not be fetched or decoded in time. Call on the main
+    // thread; never blocks it. Cancelling the task drops the completion.
     static net::TaskPtr fetchThumbnail(const std::string& address, std::function<void(ui::ImagePtr)> completion);
 };
 

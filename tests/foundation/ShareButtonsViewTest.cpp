@@ -265,13 +265,12 @@ TEST_F(ShareButtonsViewTest, ThumbnailIsFetchedScaledAndRecompressed) {
             result = image;
         });
         // The main loop keeps turning while the picture comes.
-        int ticks = 0;
-        core::ScopedTimer ticker(core::Timer::scheduled(0.01, true, [&](core::Timer&) { ++ticks; }));
+        int passes = 0;
         ASSERT_TRUE(core::RunLoop::main().runUntil([&] {
-            core::RunLoop::main().advance(0.01);
+            ++passes;
             return called;
         }, 10));
-        EXPECT_GT(ticks, 0);
+        EXPECT_GT(passes, 1);
         ASSERT_EQ(result != nullptr, c.image);
         if (result) {
             EXPECT_EQ(result->size(), (ui::Size{100, 100}));
@@ -280,6 +279,26 @@ TEST_F(ShareButtonsViewTest, ThumbnailIsFetchedScaledAndRecompressed) {
             EXPECT_NEAR(centre.g, 0x33, 24);
         }
     }
+}
+
+TEST_F(ShareButtonsViewTest, ThumbnailFetchGivesUpAtItsDeadline) {
+    LoopbackServer server;
+    server.on("/slow.png", Reply::text(render::Image::filled({10, 10}, 1, ui::Color::black())->encodePNG(), "image/png")
+                               .delayed(1.0));
+    int calls = 0;
+    ui::ImagePtr result = render::Image::filled({1, 1}, 1, ui::Color::black());
+    auto task = QHShareContent::fetchThumbnail(server.url("slow.png"), [&](ui::ImagePtr image) {
+        ++calls;
+        result = image;
+    });
+    core::RunLoop::main().advance(QHShareContent::kThumbnailDeadline - 1);
+    EXPECT_EQ(calls, 0);
+    core::RunLoop::main().advance(1.01);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(result, nullptr);
+    // The late answer changes nothing.
+    core::RunLoop::main().runUntil([] { return false; }, 1.5);
+    EXPECT_EQ(calls, 1);
 }
 
 TEST_F(ShareButtonsViewTest, CancelledThumbnailFetchCallsNothing) {

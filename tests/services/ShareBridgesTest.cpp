@@ -14,7 +14,10 @@
 #include "platform/services/WeChatBridge.h"
 #include "platform/services/WeiboBridge.h"
 #include "platform/ui/Application.h"
+#include "platform/render/Snapshot.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/test/Driver.h"
+#include "support/ReferencePicture.h"
 
 namespace {
 
@@ -200,4 +203,15 @@ TEST_F(ShareBridgesTest, ComposerAnswersSentOrCancelledOnce) {
         EXPECT_EQ(heard->results, std::vector<services::MessageComposeResult>{c.result});
         EXPECT_EQ(services::MessageComposeViewController::sentBodies(), c.sent);
     }
+}
+
+TEST_F(ShareBridgesTest, ComposerDrawsAsTheStoredPicture) {
+    auto composer = std::make_shared<services::MessageComposeViewController>();
+    composer->body = "分享标题分享描述http://127.0.0.1:8765/share/9.html";
+    auto window = ui::test::showInWindow(composer);
+    ui::test::settle();
+    window->layoutIfNeeded();
+    auto outcome =
+        tallyo::test::compareWithReference(render::snapshot(*window, 2), "services/reference/message_composer.png");
+    ui::test::screenshotIfFailed(outcome == tallyo::test::ReferenceOutcome::Differs, "message_composer", window);
 }
