@@ -283,3 +283,25 @@ TEST_F(OpenURLTest, WeiboAnswersKeepTheirTokenAndUser) {
         EXPECT_EQ(model().weiboUserID, c.expectUser);
     }
 }
+
+TEST_F(OpenURLTest, MangledAnswersOfRegisteredAppsNeverCrash) {
+    const std::string urls[] = {
+        "wx7b3fd06a91c4e8d2://", "wx7b3fd06a91c4e8d2://pay", "wx7b3fd06a91c4e8d2://pay?errCode=%%%",
+        "wx7b3fd06a91c4e8d2://pay?errCode=99999999999999999999", "wx7b3fd06a91c4e8d2://unknown?x=1",
+        "QQ113E9D344:", "QQ113E9D344://response_from_qq?error=-99999999999",
+        "wb3870264195://response", "wb3870264195://response?kind=send&accessToken=%E4%B8%&userID=%00",
+        "wb3870264195://request?x", std::string("wb3870264195://response?kind=pay&userID=a\0b", 44),
+    };
+    std::vector<std::string> alerts;
+    for (const auto& url : urls) {
+        SCOPED_TRACE(url);
+        EXPECT_TRUE(ui::Application::shared().receiveOpenURL(url, ""));
+        while (auto alert = ui::test::topAlert()) {
+            alerts.push_back(alert->message());
+            alert->pressButton(0);
+        }
+    }
+    // A pay answer without a readable code is a failure, never a success.
+    EXPECT_EQ(alerts, std::vector<std::string>(3, "支付过程出错!"));
+    EXPECT_EQ(server.requestCount(), 0u);
+}
