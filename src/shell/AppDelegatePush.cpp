@@ -80,8 +80,13 @@ void AppDelegate::savePushMessage(const std::string& text) {
     if (type == 0 || type == 12 || type == 13) center.post(kChatMessage, record);
     if (type == 9) center.post(kADMessage);
     if (type == 10) return;
-    // Types 5, 7, 14 and 16 ask for a silent re-login that refreshes the profile; the model's
-    // re-login is not part of this build yet, so the message is only stored.
+    // These types tell that the server changed the profile: log in again silently to fetch it.
+    // Requests start on the main thread, whichever thread the push client calls back on.
+    if (type == 5 || type == 7 || type == 14 || type == 16) {
+        dispatch::main([] {
+            if (auto delegate = sharedAppDelegate(); delegate && delegate->globalModel) delegate->globalModel->login();
+        });
+    }
 
     record["isCanClick"] = isCanClickForType(type);
 

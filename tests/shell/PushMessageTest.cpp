@@ -18,6 +18,9 @@
 #include "platform/services/PushService.h"
 #include "platform/ui/Application.h"
 #include "shell/AppDelegate.h"
+#include "platform/core/Keychain.h"
+#include "platform/core/Settings.h"
+#include "support/LoopbackServer.h"
 #include "support/TestHome.h"
 
 namespace {
@@ -229,4 +232,32 @@ TEST_F(PushMessageTest, DeviceTokenReachesThePushClient) {
     delegate->didReceiveRemoteNotification(Json::object({{"type", 1}}));
     EXPECT_EQ(ui::Application::shared().applicationIconBadgeNumber(), 0);
     EXPECT_FALSE(std::filesystem::exists(storeIn("0")));
+}
+
+TEST_F(PushMessageTest, ProfileChangingTypesLogInAgainSilently) {
+    tallyo::test::LoopbackServer server;
+    core::Settings::shared().set("api.mainBase", server.baseUrl());
+    server.on("/login", tallyo::test::Reply::text(tallyo::test::readFixture("login/login_answer.json"),
+                                                  "application/json"));
+    logIn("77");
+    core::UserDefaults::standard().setObject("account", "13800138000");
+    ASSERT_TRUE(core::Keychain::shared().store("com.kvt.mate", "13800138000", "secret"));
+
+    // Other types store their message and ask nothing.
+    for (int type : {0, 1, 6, 9, 10, 15, 201}) deliver(Json{{"type", type}, {"title", "t"}}.dump());
+    core::RunLoop::main().drain();
+    EXPECT_FALSE(server.waitForRequests(1, 0.3));
+
+    size_t expected = 0;
+    for (int type : {5, 7, 14, 16}) {
+        SCOPED_TRACE(type);
+        deliver(Json{{"type", type}, {"title", "资料已更新"}}.dump());
+        ++expected;
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return server.requestCount() == expected; }, 10));
+        auto sent = server.lastRequest();
+        EXPECT_EQ(sent.param("account"), "13800138000");
+        EXPECT_EQ(sent.param("password"), "secret");
+    }
+    // The messages themselves are stored as any other.
+    EXPECT_EQ(stored("77").size(), 10u);
 }
