@@ -1,0 +1,119 @@
+#include "foundation/PagedList.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/ScrollView.h"
+
+struct PagedList::State {
+    Options options;
+    int64_t page = 1;
+    Json records = Json::array();
+    bool loading = false;
+    bool loadingMore = false;
+    bool hasMore = false;
+    std::weak_ptr<ui::ScrollView> scrollView;
+    Request request;
+
+    std::optional<int64_t> begin(bool more) {
+        if (loading) return std::nullopt;
+        loading = true;
+        loadingMore = more;
+        page = more ? page + 1 : 1;
+        return page;
+    }
+
+    // What the header, the footer and code starting a load do.
+    void start(bool more) {
+        if (!request) return;
+        if (auto asked = begin(more)) {
+            request(*asked);
+            return;
+        }
+        // The control that began refreshing for a load that is not sent ends again; the
+        // other one goes on with the load under way.
+        if (auto scroll = scrollView.lock()) {
+            if (more) {
+                if (auto& footer = scroll->refreshFooter()) footer->endRefreshing();
+            } else if (auto& header = scroll->refreshHeader()) {
+                header->endRefreshing();
+            }
+        }
+    }
+
+    void endControls() {
+        auto scroll = scrollView.lock();
+        if (!scroll) return;
+        if (auto& header = scroll->refreshHeader()) header->endRefreshing();
+        if (auto& footer = scroll->refreshFooter()) footer->endRefreshing();
+    }
+};
+
+PagedList::PagedList() : PagedList(Options{}) {}
+
+PagedList::PagedList(Options options) : state_(std::make_shared<State>()) { state_->options = options; }
+
+PagedList::~PagedList() = default;
+
+const PagedList::Options& PagedList::options() const { return state_->options; }
+int64_t PagedList::page() const { return state_->page; }
+const Json& PagedList::records() const { return state_->records; }
+bool PagedList::isLoading() const { return state_->loading; }
+bool PagedList::hasMore() const { return state_->hasMore; }
+
+std::optional<int64_t> PagedList::beginRefresh() { return state_->begin(false); }
+
+std::optional<int64_t> PagedList::beginLoadMore() { return state_->begin(true); }
+
+bool PagedList::finish(const Json& pageRecords) {
+    auto& s = *state_;
+    if (!s.loading) return false;
+    s.loading = false;
+    const Json none = Json::array();
+    const Json& list = pageRecords.is_array() ? pageRecords : none;
+    const auto count = int64_t(list.size());
+    s.hasMore = count >= s.options.pageSize;
+    if (s.page == 1 && !(s.options.keepsRecordsOnEmptyFirstPage && list.empty())) s.records = Json::array();
+    for (const auto& record : list) s.records.push_back(record);
+    s.endControls();
+    if (auto scroll = s.scrollView.lock())
+        if (auto& footer = scroll->refreshFooter(); footer && s.options.hidesFooterWhenShort)
+            footer->setHidden(!s.hasMore);
+    return true;
+}
+
+void PagedList::fail() {
+    auto& s = *state_;
+    if (!s.loading) return;
+    s.loading = false;
+    // The page that did not come is asked for again by the next load-more.
+    if (s.loadingMore && s.page > 1) s.page -= 1;
+    s.endControls();
+}
+
+void PagedList::reset() {
+    state_->page = 1;
+    state_->records = Json::array();
+    state_->loading = false;
+    state_->hasMore = false;
+}
+
+void PagedList::attach(const std::shared_ptr<ui::ScrollView>& scrollView, Request request) {
+    state_->scrollView = scrollView;
+    state_->request = std::move(request);
+    if (!scrollView) return;
+    // The controls hold the list's state weakly: a screen that is gone sends nothing.
+    std::weak_ptr<State> weak = state_;
+    if (auto& header = scrollView->refreshHeader())
+        header->setRefreshingBlock([weak] {
+            if (auto s = weak.lock()) s->start(false);
+        });
+    if (auto& footer = scrollView->refreshFooter())
+        footer->setRefreshingBlock([weak] {
+            if (auto s = weak.lock()) s->start(true);
+        });
+}
+
+void PagedList::refresh() { state_->start(false); }
+
+void PagedList::loadMore() { state_->start(true); }

@@ -1,0 +1,68 @@
+#pragma once
+// The paged list every list screen loads through: the page number starts at 1, page 1
+// replaces the records and later pages append, a page with fewer records than a full page is
+// the last (the load-more footer hides), a failed load-more gives its page number back, and a
+// load under way cannot be started again.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/core/Json.h"
+
+namespace ui {
+class ScrollView;
+}
+
+class PagedList {
+public:
+    struct Options {
+        // A page with fewer records than this is the last one.
+        int64_t pageSize = 10;
+        // Lists whose footer always stays turn this off.
+        bool hidesFooterWhenShort = true;
+        // Lists that keep what they show when a refresh brings nothing turn this on.
+        bool keepsRecordsOnEmptyFirstPage = false;
+    };
+    // Sends the request for a page; the screen answers with finish() or fail().
+    using Request = std::function<void(int64_t page)>;
+
+    PagedList();
+    explicit PagedList(Options options);
+    ~PagedList();
+    PagedList(const PagedList&) = delete;
+    PagedList& operator=(const PagedList&) = delete;
+
+    const Options& options() const;
+    // The page last asked for (1 before any load).
+    int64_t page() const;
+    // The records so far, in order (a JSON array).
+    const Json& records() const;
+    bool isLoading() const;
+    // Whether the last page was a full one, so another may follow.
+    bool hasMore() const;
+
+    // Start a load of page 1, or of the page after the last; the page to ask for, or nothing
+    // while a load is under way.
+    std::optional<int64_t> beginRefresh();
+    std::optional<int64_t> beginLoadMore();
+    // The records of the page under way (anything that is not an array counts as none).
+    // Returns false, changing nothing, when no load is under way.
+    bool finish(const Json& pageRecords);
+    // The load under way failed: a load-more gives its page number back.
+    void fail();
+    // Forgets the records and goes back to page 1 (a load under way is dropped).
+    void reset();
+
+    // Ties the list to a scroll view's pull-to-refresh header and load-more footer: pulling
+    // asks for page 1, the footer for the next page, each through `request`; finish() and
+    // fail() end both controls' refreshing and hide or show the footer.
+    void attach(const std::shared_ptr<ui::ScrollView>& scrollView, Request request);
+    // What the header and the footer do, for code that starts a load itself.
+    void refresh();
+    void loadMore();
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
