@@ -66,6 +66,7 @@ TEST_F(SmallWidgetsTest, DateSheetHandsBackTheModesText) {
     sheet->delegate = picked;
     screen->view()->addSubview(sheet);
     EXPECT_NEAR(sheet->datePicker->date(), core::now(), 1);
+    test::screenshot("date_sheet");
 
     struct Case {
         DatePickerMode mode;
@@ -114,6 +115,7 @@ TEST_F(SmallWidgetsTest, GridLaysOutRowsAndReportsTaps) {
     Json list = Json::array({"http://127.0.0.1:1/a.png", nullptr, 42, "http://127.0.0.1:1/d.png"});
     grid->updateData(list, true);
     ASSERT_EQ(grid->subviews().size(), 4u);
+    test::screenshot("picture_grid");
     EXPECT_EQ(grid->subviews()[3]->frame(), (Rect{0, 65, 80, 60}));
     EXPECT_EQ(grid->subviews()[2]->frame(), (Rect{170, 0, 80, 60}));
     EXPECT_EQ(grid->subviews()[1]->tag(), 101);
