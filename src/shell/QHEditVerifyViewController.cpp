@@ -91,12 +91,15 @@ void QHEditVerifyViewController::viewWillDisappear(bool animated) {
 }
 
 void QHEditVerifyViewController::getVcode() {
+    if (requesting_) return;
+    requesting_ = true;
     auto box = HdMsgBox::sharedInstance();
     box->showHUDTextOnly("正在获取验证码,请稍后", 2.0, view());
     auto self = std::static_pointer_cast<QHEditVerifyViewController>(shared_from_this());
     HTTPManager::login_vcode(
         Json{{"phone", phoneString}},
         [self](bool) {
+            self->requesting_ = false;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             self->timeLabel->setText(waitText(self->time));
             self->timeLabel->setHidden(false);
@@ -104,6 +107,7 @@ void QHEditVerifyViewController::getVcode() {
             self->startCountdown();
         },
         [self](bool, const api::Message& message) {
+            self->requesting_ = false;
             self->timeLabel->setHidden(true);
             self->reButton->setHidden(false);
             auto box = HdMsgBox::sharedInstance();

@@ -44,4 +44,6 @@ private:
     // Ends the countdown: no timer, the line hidden, the re-request button shown.
     void stopCountdown();
     core::ScopedTimer timer_;
+    // A code request is under way: the re-request button waits for it.
+    bool requesting_ = false;
 };

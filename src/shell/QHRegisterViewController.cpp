@@ -73,10 +73,13 @@ void QHRegisterViewController::nextBtnClick() {
         account_form::showAlert("请输入手机号码");
         return;
     }
+    if (checking_) return;
+    checking_ = true;
     auto self = std::static_pointer_cast<QHRegisterViewController>(shared_from_this());
     HTTPManager::check_reg(
         Json{{"phone", phone}},
         [self, phone](bool) {
+            self->checking_ = false;
             if (!GlobalModel::checkPhone(phone)) {
                 account_form::showAlert("手机号码格式错误");
                 return;
@@ -86,7 +89,10 @@ void QHRegisterViewController::nextBtnClick() {
             next->phoneString = phone;
             if (auto nav = self->navigationController()) nav->pushViewController(next, true);
         },
-        [self](bool, const api::Message& message) { self->showHttpRequestFailMessage(message); });
+        [self](bool, const api::Message& message) {
+            self->checking_ = false;
+            self->showHttpRequestFailMessage(message);
+        });
 }
 
 QHVerifyLoginView::QHVerifyLoginView(const ui::Rect& frame) {

@@ -19,6 +19,10 @@ public:
     void nextBtnClick();
     // The user agreement page.
     void protocolBtnClick();
+
+private:
+    // The number's check is under way: another tap waits for it.
+    bool checking_ = false;
 };
 
 // The white rounded holder of a code field and a phone field.

@@ -284,6 +284,32 @@ TEST_F(AccountStepsTest, RegistrationAsksTheServerBeforeCheckingTheNumber) {
     EXPECT_EQ(top(), screen);
 }
 
+TEST_F(AccountStepsTest, ARequestUnderWayIsNotSentTwice) {
+    // The registration screen's check shows no HUD, so its button stays reachable.
+    server.on("/check_reg", Reply::envelope(0, "", nullptr).delayed(0.5));
+    auto screen = push<QHRegisterViewController>();
+    ui::test::settle();
+    type(screen->phoneTF, kPhone);
+    ASSERT_TRUE(ui::test::tapText("下一步", screen->view()));
+    ASSERT_TRUE(ui::test::tapText("下一步", screen->view()));
+    ASSERT_TRUE(waitFor([&] { return top() != screen; }));
+    EXPECT_EQ(server.requestsTo("/check_reg").size(), 1u);
+    EXPECT_EQ(stack()->viewControllers().size(), 3u);  // one code step
+
+    // A new code asked for twice while the first request runs goes out once.
+    stack()->popToRootViewController(false);
+    server.on("/vcode", Reply::envelope(1, "发送失败", nullptr));
+    auto step = push<QHEditVerifyViewController>([](auto& s) { s.phoneString = kPhone; });
+    ASSERT_TRUE(waitFor([&] { return !step->reButton->isHidden(); }));
+    ui::test::advance(3);  // the failure text has gone
+    server.on("/vcode", Reply::envelope(0, "发送成功", nullptr).delayed(0.5));
+    const size_t before = server.requestsTo("/vcode").size();
+    step->reGetVcode();
+    step->reGetVcode();
+    ASSERT_TRUE(waitFor([&] { return step->isCounting(); }));
+    EXPECT_EQ(server.requestsTo("/vcode").size(), before + 1);
+}
+
 // --- The name step
 
 TEST_F(AccountStepsTest, NameStepSendsAnyNonEmptyNameAndGoesOnToThePassword) {
