@@ -127,6 +127,9 @@ TEST_F(DesktopWindow, WebViewsShowTheirEngineWidgetAtTheirFrameAndFollowTheirVie
     auto web = std::make_shared<ui::WebView>(ui::Rect{10, 20, 300, 400});
     if (!web->isAvailable()) GTEST_SKIP() << "no web engine";
     holder->addSubview(web);
+    // Stands for a HUD or a presented screen over the page.
+    auto cover = std::make_shared<ui::View>(root->bounds());
+    cover->setBackgroundColor(ui::Color::black());
 
     struct Step {
         const char* what;
@@ -140,7 +143,13 @@ TEST_F(DesktopWindow, WebViewsShowTheirEngineWidgetAtTheirFrameAndFollowTheirVie
         {"follows its own size", [&] { web->setFrame({0, 0, 375, 200}); }, true, {0, 100, 375, 200}},
         {"hides with its container", [&] { holder->setHidden(true); }, false, {}},
         {"comes back with it", [&] { holder->setHidden(false); }, true, {0, 100, 375, 200}},
-        {"transparent is not shown", [&] { web->setAlpha(0); }, false, {}},
+        {"steps aside for a view that covers it", [&] { root->addSubview(cover); }, false, {}},
+        {"a hidden cover hides nothing", [&] { cover->setHidden(true); }, true, {0, 100, 375, 200}},
+        {"a view over part of it leaves it", [&] { cover->setHidden(false); cover->setFrame({0, 0, 100, 100}); },
+         true, {0, 100, 375, 200}},
+        {"a view under it leaves it", [&] { cover->setFrame(root->bounds()); root->insertSubviewAt(cover, 0); },
+         true, {0, 100, 375, 200}},
+        {"transparent is not shown", [&] { cover->removeFromSuperview(); web->setAlpha(0); }, false, {}},
         {"leaves with its view", [&] { web->setAlpha(1); web->removeFromSuperview(); }, false, {}},
     };
     for (const auto& step : steps) {

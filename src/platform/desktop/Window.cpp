@@ -335,6 +335,30 @@ bool showsOnScreen(const ui::View& view, const ui::Window& window) {
     return false;
 }
 
+// A view drawn after `view` (a later sibling of it or of a container) that hides all of it:
+// a presented screen, an alert's dimming, a HUD over the page's screen. The engine widget lies
+// over every drawing, so it steps aside for them.
+bool coveredByLaterView(const ui::View& view, const ui::Window& window, const ui::Rect& frame) {
+    const ui::View* node = &view;
+    while (node && node != &window) {
+        auto parent = node->superview();
+        if (!parent) return false;
+        bool after = false;
+        for (const auto& sibling : parent->subviews()) {
+            if (sibling.get() == node) {
+                after = true;
+                continue;
+            }
+            if (!after || !showsOnScreen(*sibling, window)) continue;
+            ui::Rect cover = sibling->convertRectTo(sibling->bounds(), &window);
+            if (cover.x <= frame.x && cover.y <= frame.y && cover.maxX() >= frame.maxX() && cover.maxY() >= frame.maxY())
+                return true;
+        }
+        node = parent.get();
+    }
+    return false;
+}
+
 void collectWebViews(const ui::ViewPtr& view, std::vector<ui::WebView*>& found) {
     if (auto* web = dynamic_cast<ui::WebView*>(view.get())) found.push_back(web);
     for (const auto& child : view->subviews()) collectWebViews(child, found);
@@ -354,7 +378,11 @@ void Window::placeWebViews() {
         for (ui::WebView* web : webViews) {
             auto* widget = static_cast<GtkWidget*>(web->nativeWidget());
             if (!widget) continue;
-            ui::Rect frame = showsOnScreen(*web, *window) ? web->convertRectTo(web->bounds(), window.get()) : ui::Rect{};
+            ui::Rect frame;
+            if (showsOnScreen(*web, *window)) {
+                frame = web->convertRectTo(web->bounds(), window.get());
+                if (coveredByLaterView(*web, *window, frame)) frame = {};
+            }
             wanted[widget] = frame;
         }
     }

@@ -53,7 +53,8 @@ public:
     uint64_t redrawRequests() const;
 
     // Web views draw themselves: their engine widgets lie over the drawing at the views'
-    // frames (in window points), and follow them at each redraw.
+    // frames (in window points) and follow them at each redraw; a widget steps aside while a
+    // view drawn after its web view covers it whole (a presented screen, an alert, a HUD).
     void placeWebViews();
     // How many web view widgets are shown now.
     int placedWebViewCount() const;
