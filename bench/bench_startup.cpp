@@ -96,6 +96,8 @@ fs::path preparedHome() {
         ui::Application::shared().launch(nlohmann::json::object());
         const auto login = nlohmann::json::parse(readFile(tallyo::test::fixturePath("stand-in/login/_.json")));
         GlobalModel::parseGlobalModelWithLoginDictionary(login["data"]);
+        // Past the first-launch guide of this build.
+        core::UserDefaults::standard().setBool(AppDelegate::guideFlagKey(), true);
         core::UserDefaults::standard().synchronize();
         return dir;
     }();
@@ -107,6 +109,9 @@ bool runApp(const std::string& screen) {
     const fs::path home = preparedHome();
     std::error_code ignored;
     fs::remove_all(home / "Library" / "Caches", ignored);
+    // No launch advertisement: the pictures an earlier run kept are removed.
+    for (const auto& entry : fs::directory_iterator(home / "tmp", ignored))
+        if (entry.path().extension() == ".jpg") fs::remove(entry.path(), ignored);
     const std::string program = (programDir() / "tallyo").string();
     const std::string out = (home / ("shot-" + screen + ".png")).string();
     std::string homeVar = "TALLYO_HOME=" + home.string();
@@ -154,6 +159,9 @@ int main(int argc, char** argv) {
     core::RunLoop::main();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // One unmeasured run of each first, so that neither pays for the system's cold file caches.
+    runApp("blank");
+    runApp("home");
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     double floor = 0, home = 0;
@@ -162,6 +170,7 @@ int main(int argc, char** argv) {
         if (name.rfind("BM_StartHome", 0) == 0) home = time;
     }
     if (floor > 0 && home > 0) std::printf("tallyo --screenshot home / --screenshot blank: %.2f\n", home / floor);
+    std::printf("pictures of the last runs: %s/shot-{home,blank}.png\n", preparedHome().c_str());
     benchmark::Shutdown();
     return 0;
 }

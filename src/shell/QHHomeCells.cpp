@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "foundation/AutoAdPageScrollView.h"
 #include "foundation/JsonData.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Text.h"
@@ -16,6 +17,43 @@
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
 #include "tools/Extensions/UIImageExtensions.h"
+
+// ---- QHAdCell
+
+Json QHAdCell::invitationRecord() {
+    auto& settings = core::Settings::shared();
+    return {{"id", "33"},
+            {"type", "0"},
+            {"name", "红包大放送"},
+            {"weburl", settings.string("api.mainBase") + "invite/0"},
+            {"imgurl", settings.string("home.invitationPicture")}};
+}
+
+QHAdCell::QHAdCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier)
+    : ui::TableViewCell(style, reuseIdentifier) {
+    const double width = ui::Screen::size().width;
+    setFrame({0, 0, width, cellForHeight()});
+    setBackgroundColor(ui::Color::clear());
+    // No delegate: a tap on the banner does nothing.
+    adView_ = AutoAdPageScrollView::create(ui::Rect{10, 0, width - 20, cellForHeight()}, 0);
+    adView_->autoScrollDelayTime = 3;
+    adView_->setClipsToBounds(true);
+    adView_->shouldAutoShow(true);
+    contentView()->addSubview(adView_);
+}
+
+void QHAdCell::updateData(const Json& list) {
+    Json records = list.is_array() ? list : Json::array();
+    if (records.empty()) records = Json::array({invitationRecord(), invitationRecord()});
+    const double width = ui::Screen::size().width - 20;
+    std::vector<ui::ViewPtr> views;
+    for (const auto& record : records) {
+        auto image = std::make_shared<ui::ImageView>(ui::Rect{0, 0, width, 75});
+        image->setImageWithURL(strValue(record, "imgurl").value_or(""));
+        views.push_back(image);
+    }
+    adView_->setViewsArray(views);
+}
 
 // ---- QHEliteCell
 

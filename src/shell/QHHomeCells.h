@@ -16,6 +16,26 @@ class Label;
 class ScrollView;
 }  // namespace ui
 
+class AutoAdPageScrollView;
+
+// A banner row of invitation pictures; without records it shows the fixed invitation twice.
+class QHAdCell : public ui::TableViewCell {
+public:
+    QHAdCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier);
+    const char* className() const override { return "QHAdCell"; }
+    static double cellForHeight() { return 85; }
+    // The record shown when the list is empty.
+    static Json invitationRecord();
+
+    // One picture per record ("imgurl"); an empty list shows the invitation twice.
+    void updateData(const Json& list);
+
+    const std::shared_ptr<AutoAdPageScrollView>& adView() const { return adView_; }
+
+private:
+    std::shared_ptr<AutoAdPageScrollView> adView_;
+};
+
 class QHEliteCellDelegate {
 public:
     virtual ~QHEliteCellDelegate() = default;

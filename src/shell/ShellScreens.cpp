@@ -5,6 +5,7 @@
 #include "platform/ui/ScreenRegistry.h"
 #include "shell/QHEditVerifyViewController.h"
 #include "shell/QHGuideViewController.h"
+#include "shell/QHHomeViewController.h"
 #include "shell/QHLoginViewController.h"
 #include "shell/QHNameSettingViewController.h"
 #include "shell/QHPasswordSettingViewController.h"
@@ -21,6 +22,7 @@ void add(ui::ScreenRegistry& registry, const char* name) {
 void registerShellScreens() {
     auto& registry = ui::ScreenRegistry::shared();
     add<QHGuideViewController>(registry, "QHGuideViewController");
+    add<QHHomeViewController>(registry, "QHHomeViewController");
     add<QHLoginViewController>(registry, "QHLoginViewController");
     add<QHVerifyLoginViewController>(registry, "QHVerifyLoginViewController");
     add<QHEditVerifyViewController>(registry, "QHEditVerifyViewController");

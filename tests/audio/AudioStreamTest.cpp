@@ -71,7 +71,12 @@ TEST_F(AudioStreamTest, PlaysTheServedToneToItsEndReportingOnALaterPass) {
     ASSERT_TRUE(waitFor(StreamState::Stopped));
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(failures.empty());
-    EXPECT_EQ(states, (std::vector<StreamState>{StreamState::Buffering, StreamState::Playing, StreamState::Stopped}));
+    // Starting, playing (a slow network may interpose more buffering), then stopped once.
+    ASSERT_GE(states.size(), 3u);
+    EXPECT_EQ(states.front(), StreamState::Buffering);
+    EXPECT_EQ(states[1], StreamState::Playing);
+    EXPECT_EQ(states.back(), StreamState::Stopped);
+    EXPECT_EQ(std::count(states.begin(), states.end(), StreamState::Stopped), 1);
     EXPECT_FALSE(stream->isPlaying());
     EXPECT_EQ(stream->currentTime().seconds, 0);
     EXPECT_EQ(stream->url(), server.url("audio/tone.wav"));

@@ -15,6 +15,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/test/Driver.h"
+#include "foundation/AutoAdPageScrollView.h"
 #include "shell/QHHomeCells.h"
 #include "shell/QHHomeListenCell.h"
 #include "shell/QHProductLibraryCell.h"
@@ -215,6 +216,35 @@ TEST_F(HomeCellsTest, TimelineEntryTextsAndHeightFollowTheRecord) {
         EXPECT_NEAR(cell.vLine->frame().maxY(), height, 1e-9);
     }
     EXPECT_GT(QHWhatHappenCell::cellForHeight(records[1]), QHWhatHappenCell::cellForHeight(records[0]));
+}
+
+TEST_F(HomeCellsTest, InvitationRowShowsItsPicturesOrTheFixedInvitationTwice) {
+    core::Settings::shared().set("api.mainBase", "http://127.0.0.1:8765/");
+    QHAdCell cell(ui::TableViewCellStyle::Default, "QHAdCell");
+    EXPECT_EQ(cell.adView()->frame(), (ui::Rect{10, 0, 355, 85}));
+    EXPECT_TRUE(cell.adView()->delegate.expired());
+    struct Case {
+        Json list;
+        std::vector<std::string> pictures;
+    };
+    const std::string fixed = core::Settings::shared().string("home.invitationPicture");
+    const std::vector<Case> cases = {
+        {Json::array(), {fixed, fixed}},
+        {Json(), {fixed, fixed}},
+        {Json::array({{{"imgurl", "http://a/1.png"}}, {{"imgurl", "http://a/2.png"}}, {{"imgurl", "http://a/3.png"}}}),
+         {"http://a/1.png", "http://a/2.png", "http://a/3.png"}},
+    };
+    for (const auto& c : cases) {
+        cell.updateData(c.list);
+        std::vector<std::string> shown;
+        for (const auto& view : cell.adView()->viewsArray()) {
+            auto image = std::dynamic_pointer_cast<ui::ImageView>(view);
+            ASSERT_TRUE(image);
+            shown.push_back(image->imageURL());
+        }
+        EXPECT_EQ(shown, c.pictures);
+    }
+    EXPECT_EQ(QHAdCell::invitationRecord()["weburl"], "http://127.0.0.1:8765/invite/0");
 }
 
 TEST_F(HomeCellsTest, TrainingRowHandsTheListAddressToItsDelegate) {
