@@ -34,6 +34,10 @@ public:
     // Why the store could not be opened (nullopt when it is open or not tried yet).
     const std::optional<std::string>& storeError() const { return storeError_; }
 
+    // Enters the main interface (a new main tab bar as the window's root). The shell's
+    // delegate does it; screens below the shell reach it here.
+    virtual void postInitAppIndexViewController() {}
+
     // From the window's root, the last controller of the presented chain; nullptr without a root.
     std::shared_ptr<ui::ViewController> topmostViewController() const;
 

@@ -1,0 +1,34 @@
+#include "web/QHCommonWebViewController.h"
+
+#include "foundation/HdMsgBox.h"
+#include "foundation/JsonData.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/webview/WebView.h"
+
+void QHCommonWebViewController::viewDidLoad() {
+    QHWebBaseViewController::viewDidLoad();
+    if (notEmpty(titleStr)) setTitleString(titleStr);
+    web = makeWebView(webPageFrame());
+    setWebViewDelegate(web, weakDelegate());
+    setCustomJS(web);
+    if (notEmpty(url)) web->loadURL(url);
+    else web->loadHTML(htmlStr);
+    view()->addSubview(web);
+    showWebLoadingHUD();
+}
+
+bool QHCommonWebViewController::webViewShouldStartLoad(ui::WebView&, const std::string& address,
+                                                       ui::WebNavigationType type) {
+    if (type != ui::WebNavigationType::LinkClicked) return true;
+    auto page = std::make_shared<QHCommonWebViewController>();
+    page->url = address;
+    page->setHidesBottomBarWhenPushed(true);
+    if (auto navigation = navigationController()) navigation->pushViewController(page, true);
+    return false;
+}
+
+void QHCommonWebViewController::webViewDidFinishLoad(ui::WebView& webView) {
+    HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
+    if (notEmpty(titleStr)) setTitleString(titleStr);
+    else takeTitleFromPage(webView);
+}

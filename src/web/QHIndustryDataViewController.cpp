@@ -1,0 +1,25 @@
+#include "web/QHIndustryDataViewController.h"
+
+#include "platform/ui/NavigationController.h"
+#include "platform/webview/WebView.h"
+#include "web/QHIndustryDataWebViewController.h"
+
+void QHIndustryDataViewController::viewDidLoad() {
+    QHWebBaseViewController::viewDidLoad();
+    web = makeWebView(webPageFrame());
+    setWebViewDelegate(web, weakDelegate());
+    setCustomJS(web);
+    web->loadURL(webMainRestBase() + "data");
+    view()->addSubview(web);
+    showWebLoadingHUD();
+}
+
+bool QHIndustryDataViewController::webViewShouldStartLoad(ui::WebView&, const std::string& url,
+                                                          ui::WebNavigationType type) {
+    if (type != ui::WebNavigationType::LinkClicked) return true;
+    auto article = std::make_shared<QHIndustryDataWebViewController>();
+    article->url = url;
+    article->setHidesBottomBarWhenPushed(true);
+    if (auto navigation = navigationController()) navigation->pushViewController(article, true);
+    return false;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The industry-data list page; a tapped link opens the article in its own page.
+#include <memory>
+#include <string>
+
+#include "web/QHWebBaseViewController.h"
+
+class QHIndustryDataViewController : public QHWebBaseViewController {
+public:
+    const char* className() const override { return "QHIndustryDataViewController"; }
+    // WebPageDelegate
+    bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type) override;
+
+    // ui::ViewController
+    void viewDidLoad() override;
+
+private:
+    std::shared_ptr<ui::WebView> web;
+};

@@ -1,0 +1,37 @@
+#include "web/QHNewhandViewController.h"
+
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScreenRegistry.h"
+#include "platform/webview/WebView.h"
+
+void QHNewhandViewController::viewDidLoad() {
+    QHWebBaseViewController::viewDidLoad();
+    setTitleString("新手入门");
+    web = makeWebView(webPageFrame());
+    setWebViewDelegate(web, weakDelegate());
+    setCustomJS(web);
+    web->loadURL(webMainRestBase() + "newhand");
+    view()->addSubview(web);
+    showWebLoadingHUD();
+}
+
+void QHNewhandViewController::PersonData(const std::string&) {}
+
+std::map<std::string, QHWebBaseViewController::PageCommandHandler> QHNewhandViewController::pageCommands() {
+    std::weak_ptr<QHNewhandViewController> weakSelf = std::static_pointer_cast<QHNewhandViewController>(shared_from_this());
+    return {{"PersonData", [weakSelf](const std::string& argument) {
+                 if (auto self = weakSelf.lock()) self->PersonData(argument);
+             }}};
+}
+
+bool QHNewhandViewController::webViewShouldStartLoad(ui::WebView&, const std::string& url, ui::WebNavigationType) {
+    const std::string levelPage = "userlevelInfo";
+    if (url.size() >= levelPage.size() && url.compare(url.size() - levelPage.size(), levelPage.size(), levelPage) == 0) {
+        if (auto level = ui::ScreenRegistry::shared().make("QHUserLevelInfoViewController")) {
+            level->setHidesBottomBarWhenPushed(true);
+            if (auto navigation = navigationController()) navigation->pushViewController(level, true);
+        }
+        return false;
+    }
+    return !runPageCommand(url);
+}

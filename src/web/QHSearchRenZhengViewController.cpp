@@ -1,0 +1,13 @@
+#include "web/QHSearchRenZhengViewController.h"
+
+#include "platform/webview/WebView.h"
+
+void QHSearchRenZhengViewController::viewDidLoad() {
+    QHWebBaseViewController::viewDidLoad();
+    setTitleString("资格证查询");
+    web = makeWebView(webPageFrame());
+    setWebViewDelegate(web, weakDelegate());
+    web->loadURL(webSiteRoot() + "renzheng");
+    view()->addSubview(web);
+    showWebLoadingHUD();
+}

@@ -1,0 +1,162 @@
+#include "web/WebPageSupport.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "foundation/AppDelegateBase.h"
+#include "foundation/GlobalModel.h"
+#include "foundation/JsonData.h"
+#include "platform/core/Crypto.h"
+#include "platform/core/Device.h"
+#include "platform/core/Settings.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/Screen.h"
+#include "platform/webview/WebView.h"
+#include "web/JoDes.h"
+
+namespace {
+
+constexpr double kBarHeight = 64;
+constexpr const char* kLegacyTail = "rest.php?r=";
+
+void addHost(std::vector<std::string>& hosts, const std::string& address) {
+    std::string host = ui::webHostOf(address);
+    if (host.empty()) {
+        // An entry may be a bare host name.
+        host = address;
+        host.erase(0, host.find_first_not_of(" \t"));
+        host.erase(host.find_last_not_of(" \t") + 1);
+        std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+    }
+    if (!host.empty() && std::find(hosts.begin(), hosts.end(), host) == hosts.end()) hosts.push_back(host);
+}
+
+}  // namespace
+
+std::vector<std::string> webBridgeHosts() {
+    auto& settings = core::Settings::shared();
+    std::vector<std::string> hosts;
+    for (const char* key : {"api.mainBase", "api.legacyBase", "api.payBase"}) addHost(hosts, settings.string(key));
+    Json extra = settings.json("web.allowedHosts");
+    if (extra.is_array())
+        for (const auto& entry : extra)
+            if (entry.is_string()) addHost(hosts, entry.get<std::string>());
+    return hosts;
+}
+
+std::string webMainRestBase() { return core::Settings::shared().string("api.mainBase"); }
+
+std::string webSiteRoot() {
+    std::string base = core::Settings::shared().string("api.legacyBase");
+    const std::string tail = kLegacyTail;
+    if (base.size() >= tail.size() && base.compare(base.size() - tail.size(), tail.size(), tail) == 0)
+        base.erase(base.size() - tail.size());
+    return base;
+}
+
+void registerWebUserAgentSuffix() {
+    auto& defaults = core::UserDefaults::standard();
+    // What "navigator.userAgent" reads in a new web view: the registered agent, else the engine's.
+    std::string agent = defaults.stringForKey("UserAgent").value_or(ui::WebView::defaultUserAgent());
+    const std::string suffix = kTallyoBrowserSuffix;
+    if (agent.size() >= suffix.size() && agent.compare(agent.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return;
+    defaults.registerDefaults(Json{{"UserAgent", agent + suffix}, {"User-Agent", agent + suffix}});
+}
+
+void prepareWebView(ui::WebView& webView) {
+    if (auto agent = core::UserDefaults::standard().stringForKey("UserAgent")) webView.setCustomUserAgent(*agent);
+}
+
+std::optional<std::string> storedLoginAnswerText() {
+    Json answer = core::UserDefaults::standard().objectForKey("login_result_dict");
+    if (answer.is_null()) return std::nullopt;
+    return JsonData::jsonStringForObj(answer);
+}
+
+std::string deviceMessageText() {
+    char version[32];
+    std::snprintf(version, sizeof version, "%.1f", json_convert::leadingDouble(core::Device::systemVersion()));
+    Json message = {
+        {"devicetype", GlobalModel::deviceString()},
+        {"system_version", version},
+        {"nettype", GlobalModel::getNetWorkType()},
+    };
+    return JoDes::encode(message.dump(), core::Settings::shared().string("web.deviceMessageKey"));
+}
+
+std::optional<PageCommand> parsePageCommand(const std::string& url) {
+    const std::string scheme = "kvthelper";
+    if (url.compare(0, scheme.size(), scheme) != 0) return std::nullopt;
+    size_t colon = url.find(':');
+    if (colon == std::string::npos) return std::nullopt;
+    size_t end = url.find(':', colon + 1);
+    std::string name = url.substr(colon + 1, end == std::string::npos ? std::string::npos : end - colon - 1);
+    if (name.empty()) return std::nullopt;
+    // The argument is the address less "kvthelper" and the command; with the colon between
+    // them that text never occurs, so the whole address is passed, unescaped.
+    std::string argument = url;
+    const std::string prefix = scheme + name + ":";
+    if (argument.compare(0, prefix.size(), prefix) == 0) argument.erase(0, prefix.size());
+    if (char* unescaped = g_uri_unescape_string(argument.c_str(), nullptr)) {
+        if (g_utf8_validate(unescaped, -1, nullptr)) argument = unescaped;
+        g_free(unescaped);
+    }
+    return PageCommand{name, argument};
+}
+
+ui::Rect webPageFrame(double bottomBarHeight) {
+    ui::Size screen = ui::Screen::size();
+    return {0, kBarHeight, screen.width, screen.height - kBarHeight - bottomBarHeight};
+}
+
+std::shared_ptr<GlobalModel> currentWebUser() {
+    if (auto delegate = sharedAppDelegateBase(); delegate && delegate->globalModel) return delegate->globalModel;
+    return GlobalModel::sharedInstance();
+}
+
+std::string bridgeTextArgument(const Json& arguments, size_t index) {
+    if (!arguments.is_array() || index >= arguments.size()) return {};
+    const Json& value = arguments[index];
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_null()) return {};
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+bool WebPageDelegate::webViewShouldStartLoad(ui::WebView&, const std::string&, ui::WebNavigationType) { return true; }
+void WebPageDelegate::webViewDidFinishLoad(ui::WebView&) {}
+void WebPageDelegate::webViewDidFailLoad(ui::WebView&, const ui::WebError&) {}
+
+void setWebViewDelegate(const std::shared_ptr<ui::WebView>& webView, std::weak_ptr<WebPageDelegate> delegate) {
+    std::weak_ptr<ui::WebView> weakView = webView;
+    webView->shouldStartLoad = [delegate, weakView](const std::string& url, ui::WebNavigationType type) {
+        auto target = delegate.lock();
+        auto view = weakView.lock();
+        return !target || !view || target->webViewShouldStartLoad(*view, url, type);
+    };
+    webView->didFinishLoad = [delegate, weakView] {
+        auto target = delegate.lock();
+        auto view = weakView.lock();
+        if (target && view) target->webViewDidFinishLoad(*view);
+    };
+    webView->didFailLoad = [delegate, weakView](const ui::WebError& error) {
+        auto target = delegate.lock();
+        auto view = weakView.lock();
+        if (target && view) target->webViewDidFailLoad(*view, error);
+    };
+}
+
+Json decodeHelperHandOver(const std::string& url) {
+    size_t separator = url.find("://");
+    if (separator == std::string::npos) return nullptr;
+    auto bytes = core::base64Decode(std::string_view(url).substr(separator + 3));
+    if (!bytes.ok()) return nullptr;
+    for (char c : bytes.value())
+        if (static_cast<unsigned char>(c) >= 0x80) return nullptr;
+    JsonData parsed(bytes.value());
+    if (!parsed.valid() || !parsed.node()) return nullptr;
+    return *parsed.node();
+}

@@ -1,0 +1,79 @@
+#pragma once
+// What every web page screen shares: the hosts whose pages get the bridge, the server
+// addresses pages are built on, the user-agent suffix, the values pages read back (stored
+// login answer, device message) and the page command convention.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Json.h"
+#include "platform/ui/Geometry.h"
+
+#include "platform/webview/WebView.h"
+
+// Appended once to the web engine's user agent, so the maker's pages know they run in the app.
+inline constexpr const char* kTallyoBrowserSuffix = " / Tallyo Browser";
+// Posted with the last share record when a share comes back; every web page passes it on.
+inline constexpr const char* kWebViewShareCompleteNotification = "NSNotification_WebView_ShareComplete";
+// The loading text of every web page.
+inline constexpr const char* kWebPageLoadingText = "网页加载中";
+
+// Hosts of the three server bases and of the setting "web.allowedHosts": only their pages get
+// "CustomJS", the plan bridge, page commands and "helper://" hand-overs.
+std::vector<std::string> webBridgeHosts();
+// The main REST base ("api.mainBase"), ending in "/".
+std::string webMainRestBase();
+// The web site's root: the legacy base without its "rest.php?r=" tail.
+std::string webSiteRoot();
+
+// Registers "UserAgent" and "User-Agent" as the engine's agent followed by the suffix, unless
+// the agent a new web view would send already ends with it.
+void registerWebUserAgentSuffix();
+// Gives a web view made by a page screen the registered user agent. Its pages get no bridge and
+// no page commands until the screen's setCustomJS gives it the bridge's hosts.
+void prepareWebView(ui::WebView& webView);
+
+// The JSON text of the stored login answer ("login_result_dict"); nullopt when none is stored.
+std::optional<std::string> storedLoginAnswerText();
+// The device message {"devicetype", "system_version", "nettype"} as JSON text, encoded with the
+// device-message key.
+std::string deviceMessageText();
+
+// A page command address "kvthelper:<name>…": its name and argument (the whole address with
+// percent escapes read as UTF-8). nullopt for other addresses and for "kvthelper" without a
+// second part.
+struct PageCommand {
+    std::string name;
+    std::string argument;
+};
+std::optional<PageCommand> parsePageCommand(const std::string& url);
+
+// The frame of a page's web view: below the 64-point bar, full width, down to the screen's
+// bottom less `bottomBarHeight`.
+ui::Rect webPageFrame(double bottomBarHeight = 0);
+
+class GlobalModel;
+// The current user: the application delegate's model, else the shared one.
+std::shared_ptr<GlobalModel> currentWebUser();
+
+// Bridge arguments read as the page's script engine hands them to native text parameters: a
+// string as it is, a missing value or null as "", any other value as its JSON text.
+std::string bridgeTextArgument(const Json& arguments, size_t index);
+
+// What a page screen answers for its web view: the should-start question, finish and failure.
+class WebPageDelegate {
+public:
+    virtual ~WebPageDelegate() = default;
+    virtual bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type);
+    virtual void webViewDidFinishLoad(ui::WebView& webView);
+    virtual void webViewDidFailLoad(ui::WebView& webView, const ui::WebError& error);
+};
+// Makes `delegate` the web view's delegate; it is not retained, and a gone delegate lets every
+// load go on and hears nothing.
+void setWebViewDelegate(const std::shared_ptr<ui::WebView>& webView, std::weak_ptr<WebPageDelegate> delegate);
+
+// The JSON of a "helper://" hand-over: the text after the first "://" read as standard Base64
+// of 7-bit ASCII JSON. Null when any step fails.
+Json decodeHelperHandOver(const std::string& url);

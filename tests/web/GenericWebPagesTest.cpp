@@ -1,0 +1,178 @@
+// The generic server pages and the common web page on real WebKit: what each loads, its
+// titles, which of them has the bridge, and what a tapped link or the back button does.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/UserDefaults.h"
+#include "web/QHCommonWebViewController.h"
+#include "web/QHGuideAdWebViewController.h"
+#include "web/QHHomeAdWebViewController.h"
+#include "web/QHIndustryDataViewController.h"
+#include "web/QHIndustryDataWebViewController.h"
+#include "web/QHNewhandViewController.h"
+#include "web/QHSearchRenZhengViewController.h"
+#include "web/QHUserAgreementViewController.h"
+#include "web/WebPageFixture.h"
+
+namespace {
+
+using tallyo::test::WebPageFixture;
+
+class GenericWebPagesTest : public WebPageFixture {
+protected:
+    static std::shared_ptr<ui::WebView> webOf(const ui::ViewControllerPtr& screen) {
+        return std::dynamic_pointer_cast<ui::WebView>(ui::test::findByClass("UIWebView", screen->view()));
+    }
+    static std::shared_ptr<QHBaseViewController> base(const ui::ViewControllerPtr& screen) {
+        return std::dynamic_pointer_cast<QHBaseViewController>(screen);
+    }
+    // Waits for the page at `url` to finish in `screen` and the title to become `title`.
+    void waitForTitle(const ui::ViewControllerPtr& screen, const std::string& url, const std::string& title) {
+        auto web = webOf(screen);
+        ASSERT_TRUE(web);
+        ASSERT_TRUE(waitForPage(*web, url)) << web->url();
+        ASSERT_TRUE(waitFor([&] { return base(screen)->titleString() == title; })) << base(screen)->titleString();
+    }
+};
+
+TEST_F(GenericWebPagesTest, EachPageLoadsItsAddressWithOrWithoutTheBridge) {
+    servePage("/user_service", "web-second.html");
+    servePage("/data", "web-list.html");
+    servePage("/newhand", "web-bridge.html");
+    servePage("/renzheng", "web-second.html");
+    core::UserDefaults::standard().setString("welcomeURL", page("web-bridge.html"));
+    struct Case {
+        const char* name;
+        std::function<ui::ViewControllerPtr()> make;
+        std::string url;
+        std::string titleBeforeLoad;
+        std::string titleAfterLoad;
+        bool bridge;
+        int shareModel;
+    };
+    const Case cases[] = {
+        {"agreement", [] { return std::make_shared<QHUserAgreementViewController>(); }, server.url("user_service"),
+         "用户协议", "第二页", false, 0},
+        {"guide advertisement", [] { return std::make_shared<QHGuideAdWebViewController>(); }, page("web-bridge.html"),
+         "", "网页桥接", true, 3},
+        {"banner",
+         [this] {
+             auto screen = std::make_shared<QHHomeAdWebViewController>();
+             screen->url = page("web-bridge.html");
+             return screen;
+         },
+         page("web-bridge.html"), "", "网页桥接", true, 3},
+        {"industry data", [] { return std::make_shared<QHIndustryDataViewController>(); }, server.url("data"), "",
+         "行业数据", true, 0},
+        {"newcomer", [] { return std::make_shared<QHNewhandViewController>(); }, server.url("newhand"), "新手入门",
+         "网页桥接", true, 0},
+        {"certificate lookup", [] { return std::make_shared<QHSearchRenZhengViewController>(); },
+         server.url("renzheng"), "资格证查询", "第二页", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        currentWebUser()->shareModel = 0;
+        auto screen = c.make();
+        show(screen);
+        EXPECT_EQ(base(screen)->titleString(), c.titleBeforeLoad);
+        EXPECT_TRUE(ui::test::findByText("网页加载中", window)) << "loading HUD";
+        waitForTitle(screen, c.url, c.titleAfterLoad);
+        auto web = webOf(screen);
+        EXPECT_EQ(run(*web, "typeof CustomJS"), std::string(c.bridge ? "object" : "undefined"));
+        EXPECT_EQ(currentWebUser()->shareModel, c.shareModel);
+        EXPECT_EQ(web->frame(), (ui::Rect{0, 64, 375, 667 - 64}));
+        EXPECT_TRUE(waitFor([&] { return !ui::test::findByText("网页加载中", window); })) << "HUD hidden at finish";
+    }
+}
+
+TEST_F(GenericWebPagesTest, GuideAdvertisementBackButtonEntersTheMainInterface) {
+    core::UserDefaults::standard().setString("welcomeURL", page("web-second.html"));
+    auto screen = std::make_shared<QHGuideAdWebViewController>();
+    show(screen);
+    screen->navigationBarLeftButtonPressed(nullptr);
+    EXPECT_EQ(delegate->mainInterfaceEntries, 1);
+}
+
+TEST_F(GenericWebPagesTest, TappedLinksOpenNewPagesWhileOtherNavigationsLoadInPlace) {
+    servePage("/data", "web-list.html");
+    servePage("/web-second.html", "web-second.html");
+    servePage("/web-article.html", "web-article.html");
+    auto list = std::make_shared<QHIndustryDataViewController>();
+    auto navigation = show(list);
+    waitForTitle(list, server.url("data"), "行业数据");
+    auto web = webOf(list);
+
+    // A script navigation stays in the list page.
+    run(*web, "go('web-second.html'); 1");
+    ASSERT_TRUE(waitForPage(*web, server.url("web-second.html")));
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    run(*web, "history.back(); 1");
+    ASSERT_TRUE(waitForPage(*web, server.url("data")));
+
+    run(*web, "document.getElementById('link').click(); 1");
+    ASSERT_TRUE(waitFor([&] { return navigation->viewControllers().size() == 2; }));
+    auto article = std::dynamic_pointer_cast<QHIndustryDataWebViewController>(navigation->viewControllers().back());
+    ASSERT_TRUE(article);
+    EXPECT_EQ(article->url, server.url("web-article.html"));
+    EXPECT_TRUE(article->hidesBottomBarWhenPushed());
+    settle();
+    EXPECT_EQ(web->url(), server.url("data")) << "the list page did not load the link";
+}
+
+TEST_F(GenericWebPagesTest, CommonPageShowsAddressOrTextAndPushesItselfForEachTappedLink) {
+    // With both set, the address wins.
+    auto first = std::make_shared<QHCommonWebViewController>();
+    first->url = page("web-bridge.html");
+    first->htmlStr = "<title>ignored</title>";
+    auto navigation = show(first);
+    waitForTitle(first, page("web-bridge.html"), "网页桥接");
+
+    run(*webOf(first), "document.getElementById('link').click(); 1");
+    ASSERT_TRUE(waitFor([&] { return navigation->viewControllers().size() == 2; }));
+    auto second = std::dynamic_pointer_cast<QHCommonWebViewController>(navigation->viewControllers().back());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->url, page("web-second.html"));
+    EXPECT_TRUE(second->titleStr.empty() && second->htmlStr.empty());
+    waitForTitle(second, page("web-second.html"), "第二页");
+
+    run(*webOf(second), "document.getElementById('link').click(); 1");
+    ASSERT_TRUE(waitFor([&] { return navigation->viewControllers().size() == 3; }));
+    navigation->popViewController(false);
+    navigation->popViewController(false);
+    EXPECT_EQ(navigation->topViewController(), first);
+}
+
+TEST_F(GenericWebPagesTest, CommonPageKeepsAFixedTitleOverThePagesOwn) {
+    auto message = std::make_shared<QHCommonWebViewController>();
+    message->htmlStr = "<html><head><title>页内标题</title></head><body><p>消息正文</p></body></html>";
+    message->titleStr = "系统消息";
+    show(message);
+    EXPECT_EQ(message->titleString(), "系统消息");
+    auto web = webOf(message);
+    ASSERT_TRUE(waitFor([&] { return !web->isLoading() && run(*web, "document.title") == "页内标题"; }));
+    settle();
+    EXPECT_EQ(message->titleString(), "系统消息");
+}
+
+TEST_F(GenericWebPagesTest, NewcomerPageOpensTheLevelScreenAndAnswersItsCommand) {
+    servePage("/newhand", "web-list.html");
+    auto newcomer = std::make_shared<QHNewhandViewController>();
+    auto navigation = show(newcomer);
+    waitForTitle(newcomer, server.url("newhand"), "行业数据");
+    auto web = webOf(newcomer);
+
+    run(*web, "command('PersonData'); 1");
+    settle(0.5);
+    EXPECT_EQ(web->url(), server.url("newhand"));
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+
+    run(*web, "document.getElementById('level').click(); 1");
+    ASSERT_TRUE(waitFor([&] { return navigation->viewControllers().size() == 2; }));
+    auto level = navigation->viewControllers().back();
+    EXPECT_STREQ(level->className(), "QHUserLevelInfoViewController");
+    EXPECT_TRUE(level->hidesBottomBarWhenPushed());
+    EXPECT_TRUE(server.requestsTo("/userlevelInfo").empty());
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+// The plan-book web base on real WebKit: its five bridge methods and nothing else, the values a
+// plan page reads back, and the blue background while it is shown.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "api/HTTPManager.h"
+#include "web/QHWebPlanBaseViewController.h"
+#include "web/QHWebBaseViewController.h"
+#include "web/WebPageFixture.h"
+
+namespace {
+
+using tallyo::test::WebPageFixture;
+
+class RecordingPlanPage : public QHWebPlanBaseViewController {
+public:
+    std::string address;
+    std::vector<std::pair<std::string, Json>> calls;
+    std::shared_ptr<ui::WebView> web;
+
+    void viewDidLoad() override {
+        QHWebPlanBaseViewController::viewDidLoad();
+        web = makeWebView(webPageFrame());
+        setWebViewDelegate(web, weakDelegate());
+        setCustomJS(web);
+        web->loadURL(address);
+        view()->addSubview(web);
+    }
+    void closePlanList() override { calls.emplace_back("closePlanList", nullptr); }
+    void share(const std::string& text) override { calls.emplace_back("share", text); }
+    void showActivity(const Json& value) override { calls.emplace_back("showActivity", value); }
+    void onGetAddress(const std::string& text) override { calls.emplace_back("onGetAddress", text); }
+};
+
+class QHWebPlanBaseViewControllerTest : public WebPageFixture {};
+
+TEST_F(QHWebPlanBaseViewControllerTest, PlanPagesGetTheirFiveMethodsOnly) {
+    HTTPManager::saveLoginResultDict(loginAnswer());
+    auto plan = std::make_shared<RecordingPlanPage>();
+    plan->address = page("web-bridge.html");
+    auto navigation = show(plan);
+    ASSERT_TRUE(waitForPage(*plan->web, plan->address));
+    ASSERT_TRUE(waitFor([&] { return plan->titleString() == "网页桥接"; }));
+
+    for (const char* method : {"getLocation", "onGetAddress", "setReadingInfo", "setWebReadingInfo", "setCanShare",
+                               "isComment", "activatedSuccess"})
+        EXPECT_EQ(run(*plan->web, std::string("typeof CustomJS.") + method), "undefined") << method;
+    EXPECT_FALSE(plan->web->evaluateScriptAndWait("CustomJS.onGetAddress('{}')").ok());
+
+    run(*plan->web, "CustomJS.closePlanList(); CustomJS.share('{\"title\":\"计划书\"}'); CustomJS.showActivity('WebViewActivity'); 1");
+    ASSERT_TRUE(waitFor([&] { return plan->calls.size() >= 3; }));
+    settle();
+    const std::vector<std::pair<std::string, Json>> expected = {
+        {"closePlanList", nullptr}, {"share", R"({"title":"计划书"})"}, {"showActivity", "WebViewActivity"}};
+    EXPECT_EQ(plan->calls, expected);
+
+    // The same values as the general base gives.
+    Json user = run(*plan->web, "readUserInfo()");
+    ASSERT_TRUE(user.is_string());
+    EXPECT_EQ(Json::parse(user.get<std::string>())["data"]["userid"], "77");
+    EXPECT_EQ(run(*plan->web, "readDeviceMsg()"), deviceMessageText());
+
+    EXPECT_EQ(plan->view()->backgroundColor(), ui::Color::rgb(0x0088fb));
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    EXPECT_EQ(plan->view()->backgroundColor(), ui::Color::rgb(0xf6f6f9));
+}
+
+}  // namespace
