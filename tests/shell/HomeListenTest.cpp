@@ -30,6 +30,29 @@ using tallyo::test::Reply;
 
 namespace {
 
+// A short lesson (0.3 s of a soft tone, WAV), so a run of lessons plays out quickly without
+// seeking, which the loopback server's answers do not offer.
+std::string shortLesson() {
+    const uint32_t rate = 8000, samples = rate * 3 / 10, bytes = samples * 2;
+    std::string wav;
+    auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) wav.push_back(char((v >> (8 * i)) & 0xff)); };
+    auto put16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) wav.push_back(char((v >> (8 * i)) & 0xff)); };
+    wav += "RIFF";
+    put32(36 + bytes);
+    wav += "WAVEfmt ";
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(rate);
+    put32(rate * 2);
+    put16(2);
+    put16(16);
+    wav += "data";
+    put32(bytes);
+    for (uint32_t i = 0; i < samples; ++i) put16(uint16_t(int16_t(3000 * ((i / 9) % 2 ? 1 : -1))));
+    return wav;
+}
+
 class HomeListenTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -40,8 +63,9 @@ protected:
         // Past the first-launch guide: the launch enters the main interface.
         core::UserDefaults::standard().setBool(AppDelegate::guideFlagKey(), true);
         registerShellScreens();
-        const std::string tone = tallyo::test::readFixture("audio/tone.wav");
-        for (int i = 1; i <= 5; ++i) server.on("/audio/lesson-" + std::to_string(i) + ".wav", Reply::text(tone, "audio/x-wav"));
+        const std::string tone = shortLesson();
+        for (int i = 1; i <= 4; ++i) server.on("/audio/lesson-" + std::to_string(i) + ".wav", Reply::text(tone, "audio/x-wav"));
+        lastsLonger(5);
         server.on("/api/listenDaily/itemlist", Reply::envelope(0, "", lessons({1, 2, 3})));
         server.otherwise([](const tallyo::test::ReceivedRequest&) { return Reply::envelope(0, "", Json::array()); });
 
@@ -68,6 +92,12 @@ protected:
         return list;
     }
 
+    // Serves lesson `n` as the two-second tone, for cases that need it still playing a while on.
+    void lastsLonger(int n) {
+        server.on("/audio/lesson-" + std::to_string(n) + ".wav",
+                  Reply::text(tallyo::test::readFixture("audio/tone.wav"), "audio/x-wav"));
+    }
+
     std::shared_ptr<AudioStream> shared() const { return delegate->globalModel->audioStream; }
     std::shared_ptr<QHHomeListenCell> cell() const {
         return std::dynamic_pointer_cast<QHHomeListenCell>(home->table->cellForRow({QHHomeViewController::kListenSection, 0}));
@@ -84,8 +114,6 @@ protected:
         const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         waitUntil([&] { return std::chrono::steady_clock::now() >= until; }, seconds + 1);
     }
-    // Moves the playing lesson close to its end.
-    void skipToEnd() { shared()->seek(0.9); }
     int playingCount() const {
         int count = 0;
         for (const auto& stream : home->audioStreamList) count += stream->isPlaying();
@@ -111,7 +139,6 @@ TEST_F(HomeListenTest, PlayButtonPlaysTheLessonsInTurnThenStops) {
         EXPECT_EQ(cell()->audioStream, shared());
         EXPECT_TRUE(cell()->playBtn->isSelected());
         EXPECT_EQ(playingCount(), 1);
-        skipToEnd();
     }
     ASSERT_TRUE(waitUntil([&] { return !shared(); }));
     EXPECT_TRUE(home->audioStreamList.empty());
@@ -146,6 +173,7 @@ TEST_F(HomeListenTest, PlayWithoutLessonsOnlyStopsTheSharedStream) {
 }
 
 TEST_F(HomeListenTest, LessonPageAnnouncementsAreFollowed) {
+    for (int n : {2, 4}) lastsLonger(n);
     // A listed lesson played by the page: the block marks it.
     auto page = AudioStream::make(server.url("audio/lesson-2.wav"));
     page->play();
@@ -173,13 +201,13 @@ TEST_F(HomeListenTest, LessonPageAnnouncementsAreFollowed) {
         EXPECT_NE(shared(), pageStream) << "the home plays it on its own stream";
         EXPECT_FALSE(pageStream->isPlaying());
     }
-    skipToEnd();
     ASSERT_TRUE(waitUntil([&] { return !shared(); }));
     run(0.3);
     EXPECT_FALSE(shared());
 }
 
 TEST_F(HomeListenTest, AStreamThatWasReplacedNeverStartsAnotherLesson) {
+    lastsLonger(1);
     home->didClickPlayBtn();
     ASSERT_TRUE(waitUntil([&] { return playing(server.url("audio/lesson-1.wav")); }));
     // The lesson page takes over: it stops the shared stream at once and installs its own.
@@ -205,3 +233,14 @@ TEST_F(HomeListenTest, AStreamThatWasReplacedNeverStartsAnotherLesson) {
 }
 
 }  // namespace
+
+// A home whose tab bar was replaced (after a login or logout) is released, so it never plays
+// lessons or follows announcements again.
+TEST_F(HomeListenTest, AReplacedHomeIsReleased) {
+    std::weak_ptr<QHHomeViewController> old = home;
+    home.reset();
+    delegate->postInitAppIndexViewController();
+    ui::test::settle();
+    run(0.3);
+    EXPECT_TRUE(old.expired()) << old.use_count();
+}
