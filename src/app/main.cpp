@@ -3,9 +3,10 @@
 // app home's PushInbox folder reach the app while it runs.
 //   tallyo [--headless]
 //   tallyo --screenshot NAME OUT.png
-// --headless runs without a desktop window. --screenshot draws the screen registered as NAME
-// ("blank": what the launch shows) in the logged-in state stored in the app home, writes it
-// to OUT.png and exits.
+// --headless runs without a desktop window. --screenshot draws the screen registered as NAME in
+// the logged-in state stored in the app home, writes it to OUT.png and exits. "home" is the
+// launch's main interface once its first loads are drawn; "blank" is one frame with a line of
+// text and no launch (the floor of start-up measurements).
 #include <glib-unix.h>
 
 #include <cstring>
@@ -19,6 +20,9 @@
 #include "platform/desktop/Window.h"
 #include "platform/services/PushInbox.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShellScreens.h"
 #include "web/WebScreens.h"
@@ -37,6 +41,27 @@ void registerScreens() {
     registerWebScreens();
     registerShellScreens();
 }
+
+// The floor of start-up measurements: process start, the font machinery and one frame with a
+// line of text, without the app's launch.
+class BlankFrameDelegate : public ui::ApplicationDelegate {
+public:
+    bool didFinishLaunching(const Json&) override {
+        window = std::make_shared<ui::Window>();
+        window->setBackgroundColor(ui::Color::white());
+        window->setRootViewController(std::make_shared<ui::ViewController>());
+        auto label = std::make_shared<ui::Label>();
+        label->setFrame({0, 300, 375, 40});
+        label->setTextAlignment(ui::TextAlignment::Center);
+        label->setText("Tallyo");
+        window->rootViewController()->view()->addSubview(label);
+        window->makeKeyAndVisible();
+        return true;
+    }
+
+private:
+    std::shared_ptr<ui::Window> window;
+};
 
 int usage() {
     std::cerr << "usage: tallyo [--headless]\n"
@@ -69,7 +94,12 @@ int main(int argc, char** argv) {
     registerScreens();
 
     core::RunLoop& loop = core::RunLoop::main();
-    auto delegate = std::make_shared<AppDelegate>();
+    std::shared_ptr<ui::ApplicationDelegate> delegate;
+    if (screenshotName == desktop::kBlankScreen) {
+        delegate = std::make_shared<BlankFrameDelegate>();
+    } else {
+        delegate = std::make_shared<AppDelegate>();
+    }
     auto& app = ui::Application::shared();
     app.setDelegate(delegate);
     app.launch(Json::object());

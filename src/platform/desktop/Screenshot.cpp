@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/PendingContent.h"
 #include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -24,17 +25,20 @@ core::Result<void> writeScreenshot(const std::string& name, const std::string& p
         if (!screen) return core::fail("no screen is registered under the name \"" + name + "\"");
         window->setRootViewController(screen);
     }
-    // Let posted work and quick animations finish before drawing.
     auto& loop = core::RunLoop::main();
-    const double until = loop.now() + kSettleSeconds;
-    loop.runUntil([&] { return loop.now() >= until; }, kSettleSeconds + 1);
+    if (name != kBlankScreen && name != kHomeScreen) {
+        // Let the new screen's posted work and quick animations finish before drawing.
+        const double until = loop.now() + kSettleSeconds;
+        loop.runUntil([&] { return loop.now() >= until; }, kSettleSeconds + 1);
+    }
     if (waitsForContent) {
         const bool needsOwner = name == kHomeScreen;
         loop.runUntil([&] { return (!needsOwner || ui::PendingContent::liveCount() > 0) && ui::PendingContent::allDrawn(); },
                       kContentWaitSeconds);
         // What the last answers handed to the main queue (ticker lines, decoded pictures).
-        const double after = loop.now() + 0.1;
-        loop.runUntil([&] { return loop.now() >= after; }, 1);
+        loop.drain();
+        // Rows a reload replaced fade out over the new ones; draw once they are gone.
+        loop.runUntil([] { return ui::ListAnimation::runningCount() == 0; }, 2);
     }
     window->layoutIfNeeded();
     return render::writePNG(*window, path, scale);

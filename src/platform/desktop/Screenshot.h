@@ -7,8 +7,7 @@
 
 namespace desktop {
 
-// The screen name "blank" keeps whatever the launch put in the key window and draws it as soon
-// as the loop has settled.
+// The screen name "blank" keeps whatever the launch put in the key window and draws it at once.
 inline constexpr const char* kBlankScreen = "blank";
 // "home" keeps the launch's key window too (the main interface on its home tab) and draws it
 // once the screens' first loads are drawn.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "platform/ui/RefreshControl.h"
 
@@ -27,6 +28,17 @@ Point lerp(Point a, Point b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b
 
 // ---- ListAnimation ----
 
+namespace {
+std::unordered_set<const ListAnimation*>& runningAnimations() {
+    static std::unordered_set<const ListAnimation*> running;
+    return running;
+}
+}  // namespace
+
+ListAnimation::~ListAnimation() { runningAnimations().erase(this); }
+
+size_t ListAnimation::runningCount() { return runningAnimations().size(); }
+
 double ListAnimation::easeOut(double t) {
     t = std::clamp(t, 0.0, 1.0);
     return 1 - (1 - t) * (1 - t) * (1 - t);
@@ -45,16 +57,19 @@ void ListAnimation::start(double duration, Step step, std::function<void()> done
     // The timer holds only this object's address; the owner keeps the animation as a member and
     // the ScopedTimer ends with it, so the timer never outlives what it points at.
     timer_ = core::Timer::scheduled(kTick, true, [this](core::Timer&) { tick(); });
+    runningAnimations().insert(this);
 }
 
 void ListAnimation::cancel() {
     timer_.invalidate();
+    runningAnimations().erase(this);
     step_ = nullptr;
     done_ = nullptr;
 }
 
 void ListAnimation::finish() {
     timer_.invalidate();
+    runningAnimations().erase(this);
     auto step = std::move(step_);
     auto done = std::move(done_);
     step_ = nullptr;

@@ -33,6 +33,7 @@ class ListAnimation {
 public:
     using Step = std::function<void(double progress)>;  // eased progress, 1 on the last call
     ListAnimation() = default;
+    ~ListAnimation();
     ListAnimation(const ListAnimation&) = delete;
     ListAnimation& operator=(const ListAnimation&) = delete;
 
@@ -46,6 +47,8 @@ public:
 
     // The ease-out curve the lists use.
     static double easeOut(double t);
+    // List animations under way in the process (a screenshot waits for them). Main thread only.
+    static size_t runningCount();
 
 private:
     void tick();
