@@ -8,6 +8,7 @@
 #include "shell/QHHomeViewController.h"
 #include "shell/QHLoginViewController.h"
 #include "shell/QHNameSettingViewController.h"
+#include "shell/QHNewToolBoxViewController.h"
 #include "shell/QHPasswordSettingViewController.h"
 #include "shell/QHRegisterViewController.h"
 #include "shell/QHVerifyLoginViewController.h"
@@ -29,4 +30,5 @@ void registerShellScreens() {
     add<QHNameSettingViewController>(registry, "QHNameSettingViewController");
     add<QHPasswordSettingViewController>(registry, "QHPasswordSettingViewController");
     add<QHRegisterViewController>(registry, "QHRegisterViewController");
+    add<QHNewToolBoxViewController>(registry, "QHNewToolBoxViewController");
 }
