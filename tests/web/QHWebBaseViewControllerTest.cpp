@@ -135,7 +135,8 @@ TEST_F(QHWebBaseViewControllerTest, PageOnAnotherHostGetsNoBridgeAndItsCommandsD
     EXPECT_EQ(screen->asked, std::vector<std::string>{screen->address});
 }
 
-TEST_F(QHWebBaseViewControllerTest, AllowedHostsFollowTheServerBasesAndTheSetting) {
+// No server or page needed: the hosts come from the settings alone.
+TEST(WebBridgeHostsTest, AllowedHostsFollowTheServerBasesAndTheSetting) {
     auto& settings = core::Settings::shared();
     settings.set("api.mainBase", "http://Api.Example.com/");
     settings.set("api.legacyBase", "http://www.example.com/rest.php?r=");
