@@ -17,7 +17,7 @@ private:
     AutoAdPageScrollView& banner_;
 };
 
-std::shared_ptr<AutoAdPageScrollView> AutoAdPageScrollView::create(const ui::Rect& frame, int64_t direction) {
+std::shared_ptr<AutoAdPageScrollView> AutoAdPageScrollView::make(const ui::Rect& frame, int64_t direction) {
     auto banner = std::make_shared<AutoAdPageScrollView>(Passkey{}, frame, direction);
     banner->build();
     return banner;

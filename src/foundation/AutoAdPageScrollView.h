@@ -37,7 +37,7 @@ public:
     // A banner with the frame, stepping horizontally (0, with page dots) or vertically (1).
     // The caller then sets autoScrollDelayTime and the delegate, calls shouldAutoShow(true),
     // and hands over its views with setViewsArray once they are made.
-    static std::shared_ptr<AutoAdPageScrollView> create(const ui::Rect& frame, int64_t direction);
+    static std::shared_ptr<AutoAdPageScrollView> make(const ui::Rect& frame, int64_t direction);
     AutoAdPageScrollView(Passkey, const ui::Rect& frame, int64_t direction);
     ~AutoAdPageScrollView() override;
 

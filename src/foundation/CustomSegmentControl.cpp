@@ -14,7 +14,7 @@ constexpr double kIndicatorDuration = 0.4;
 constexpr const char* kIndicatorImageName = "topbtn_line";
 }  // namespace
 
-std::shared_ptr<CustomSegmentControl> CustomSegmentControl::create(const std::vector<std::string>& items,
+std::shared_ptr<CustomSegmentControl> CustomSegmentControl::make(const std::vector<std::string>& items,
                                                                    int32_t stype) {
     auto control = std::make_shared<CustomSegmentControl>(Passkey{}, items, stype);
     control->build();

@@ -21,7 +21,7 @@ class CustomSegmentControl : public ui::Control {
 public:
     // Style 0 draws the titles; any other style draws the pictures only. The frame is zero
     // until the caller sets it.
-    static std::shared_ptr<CustomSegmentControl> create(const std::vector<std::string>& items, int32_t stype);
+    static std::shared_ptr<CustomSegmentControl> make(const std::vector<std::string>& items, int32_t stype);
     CustomSegmentControl(Passkey, const std::vector<std::string>& items, int32_t stype);
 
     const char* className() const override { return "CustomSegmentControl"; }

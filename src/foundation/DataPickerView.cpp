@@ -6,7 +6,7 @@
 #include "platform/ui/Pickers.h"
 #include "platform/ui/Screen.h"
 
-std::shared_ptr<DataPickerView> DataPickerView::create(const ui::Rect& frame) {
+std::shared_ptr<DataPickerView> DataPickerView::make(const ui::Rect& frame) {
     auto view = std::make_shared<DataPickerView>(Passkey{}, frame);
     view->build();
     return view;

@@ -22,7 +22,7 @@ class DataPickerView : public ui::View {
     struct Passkey {};
 
 public:
-    static std::shared_ptr<DataPickerView> create(const ui::Rect& frame);
+    static std::shared_ptr<DataPickerView> make(const ui::Rect& frame);
     DataPickerView(Passkey, const ui::Rect& frame);
     const char* className() const override { return "DataPickerView"; }
 

@@ -18,7 +18,7 @@ std::string QHMaskView::imageNameForType(int32_t type) {
     }
 }
 
-std::shared_ptr<QHMaskView> QHMaskView::create(const ui::Rect& frame, int32_t type) {
+std::shared_ptr<QHMaskView> QHMaskView::make(const ui::Rect& frame, int32_t type) {
     auto mask = std::make_shared<QHMaskView>(Passkey{});
     const std::string name = imageNameForType(type);
     auto image = name.empty() ? nullptr : render::Image::named(name);

@@ -16,7 +16,7 @@ class QHMaskView : public ui::View {
 
 public:
     // Kinds: 0 customers, 1 mine, 2 team, 3 adding a customer; others show no picture.
-    static std::shared_ptr<QHMaskView> create(const ui::Rect& frame, int32_t type);
+    static std::shared_ptr<QHMaskView> make(const ui::Rect& frame, int32_t type);
     QHMaskView(Passkey);
     const char* className() const override { return "QHMaskView"; }
 

@@ -29,7 +29,7 @@ bool isBlankForSending(const std::string& text) {
 
 }  // namespace
 
-std::shared_ptr<QHReadReplyView> QHReadReplyView::create(const ui::Rect& frame, int64_t maxTextCount) {
+std::shared_ptr<QHReadReplyView> QHReadReplyView::make(const ui::Rect& frame, int64_t maxTextCount) {
     auto view = std::make_shared<QHReadReplyView>(Passkey{}, frame, maxTextCount);
     view->build();
     return view;

@@ -37,7 +37,7 @@ public:
 
     // A box of `frame` whose sent texts may have at most `maxTextCount` characters. It counts
     // its text from the start.
-    static std::shared_ptr<QHReadReplyView> create(const ui::Rect& frame, int64_t maxTextCount);
+    static std::shared_ptr<QHReadReplyView> make(const ui::Rect& frame, int64_t maxTextCount);
     QHReadReplyView(Passkey, const ui::Rect& frame, int64_t maxTextCount);
 
     const char* className() const override { return "QHReadReplyView"; }

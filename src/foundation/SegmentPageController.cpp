@@ -78,7 +78,7 @@ std::shared_ptr<CustomSegmentControl> SegmentPageController::addTitleStrip(const
                                                                            const std::vector<std::string>& titles,
                                                                            const TitleStripLook& look) {
     if (titleStrip_) titleStrip_->removeFromSuperview();
-    titleStrip_ = CustomSegmentControl::create(titles, 0);
+    titleStrip_ = CustomSegmentControl::make(titles, 0);
     titleStrip_->setFrame(frame);
     titleStrip_->setFont(look.font);
     titleStrip_->setUnselectedItemColor(look.unselectedColor);

@@ -2,7 +2,7 @@
 
 #include "platform/ui/GestureRecognizer.h"
 
-std::shared_ptr<SlideView> SlideView::create(const ui::Rect& frame) {
+std::shared_ptr<SlideView> SlideView::make(const ui::Rect& frame) {
     auto view = std::make_shared<SlideView>(Passkey{}, frame);
     view->build();
     return view;

@@ -21,7 +21,7 @@ class SlideView : public ui::View {
     struct Passkey {};
 
 public:
-    static std::shared_ptr<SlideView> create(const ui::Rect& frame = {});
+    static std::shared_ptr<SlideView> make(const ui::Rect& frame = {});
     SlideView(Passkey, const ui::Rect& frame);
     const char* className() const override { return "SlideView"; }
 

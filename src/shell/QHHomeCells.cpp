@@ -35,7 +35,7 @@ QHAdCell::QHAdCell(ui::TableViewCellStyle style, const std::string& reuseIdentif
     setFrame({0, 0, width, cellForHeight()});
     setBackgroundColor(ui::Color::clear());
     // No delegate: a tap on the banner does nothing.
-    adView_ = AutoAdPageScrollView::create(ui::Rect{10, 0, width - 20, cellForHeight()}, 0);
+    adView_ = AutoAdPageScrollView::make(ui::Rect{10, 0, width - 20, cellForHeight()}, 0);
     adView_->autoScrollDelayTime = 3;
     adView_->setClipsToBounds(true);
     adView_->shouldAutoShow(true);

@@ -181,7 +181,7 @@ void QHHomeViewController::loadTopView() {
     bgImgView->setBackgroundColor(ui::Color::clear());
     topView->addSubview(bgImgView);
 
-    auto banner = AutoAdPageScrollView::create(bgImgView->frame(), 0);
+    auto banner = AutoAdPageScrollView::make(bgImgView->frame(), 0);
     banner->autoScrollDelayTime = 5;
     auto self = std::static_pointer_cast<QHHomeViewController>(shared_from_this());
     banner->delegate = std::static_pointer_cast<AutoAdPageScrollViewDelegate>(self);
@@ -206,7 +206,7 @@ void QHHomeViewController::loadTopView() {
     divider->setBackgroundColor(separatorColor());
     splendorView->addSubview(divider);
 
-    auto ticker = AutoAdPageScrollView::create(
+    auto ticker = AutoAdPageScrollView::make(
         ui::Rect{divider->frame().maxX() + 15, 0, width - 60 - iconFrame.width, 44}, 1);
     ticker->autoScrollDelayTime = 4;
     ticker->delegate = std::static_pointer_cast<AutoAdPageScrollViewDelegate>(self);

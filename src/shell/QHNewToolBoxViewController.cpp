@@ -67,7 +67,7 @@ void QHNewToolBoxViewController::viewDidLoad() {
     setNavigationBarLeftButtonHidden();
     const double screenWidth = ui::Screen::size().width;
 
-    adView = AutoAdPageScrollView::create(
+    adView = AutoAdPageScrollView::make(
         ui::Rect{kBannerMargin, kBarHeight + kBannerMargin, screenWidth - 2 * kBannerMargin, kBannerHeight},
         AutoAdPageScrollView::kHorizontal);
     adView->autoScrollDelayTime = kBannerDelay;

@@ -3,13 +3,17 @@
 #include <memory>
 #include <string>
 
+#include "foundation/QHHelper.h"
 #include "web/QHWebBaseViewController.h"
 
-class QHHomeAdWebViewController : public QHWebBaseViewController {
+class QHHomeAdWebViewController : public QHWebBaseViewController, public QHScreenValues {
 public:
     const char* className() const override { return "QHHomeAdWebViewController"; }
-    // The address to load, set before the page is shown.
+    // The address to load, set before the page is shown (directly or as the screen value "url").
     std::string url;
+
+    // QHScreenValues
+    void setScreenValue(const std::string& key, const Json& value) override;
 
     // ui::ViewController
     void viewDidLoad() override;

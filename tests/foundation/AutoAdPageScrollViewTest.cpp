@@ -26,7 +26,7 @@ protected:
     void SetUp() override { core::RunLoop::main().useVirtualClock(); }
 
     std::shared_ptr<AutoAdPageScrollView> makeBanner(int64_t direction, size_t count) {
-        auto banner = AutoAdPageScrollView::create(kFrame, direction);
+        auto banner = AutoAdPageScrollView::make(kFrame, direction);
         banner->autoScrollDelayTime = kDelay;
         banner->shouldAutoShow(true);
         views.clear();

@@ -22,7 +22,7 @@ protected:
     }
 
     std::shared_ptr<CustomSegmentControl> addControl(std::vector<std::string> titles, Rect frame) {
-        auto control = CustomSegmentControl::create(titles, 0);
+        auto control = CustomSegmentControl::make(titles, 0);
         control->setFrame(frame);
         screen->view()->addSubview(control);
         control->addTarget([this](Control& c) { events.push_back(static_cast<CustomSegmentControl&>(c).selectedSegmentIndex()); },
@@ -103,7 +103,7 @@ TEST_F(CustomSegmentControlTest, DrawnSegmentsLookRight) {
     auto bar = make<View>(Rect{0, 64, 375, 48});
     bar->setBackgroundColor(Color::rgb(0xf6f6f6));
     screen->view()->addSubview(bar);
-    auto control = CustomSegmentControl::create({"咨询", "文章", "音频课"}, 0);
+    auto control = CustomSegmentControl::make({"咨询", "文章", "音频课"}, 0);
     control->setFrame(bar->bounds());
     control->setIndicatorImage(render::Image::named("topbtn_line"));
     control->setFont(Font::named("FZLanTingHeiS-R-GB", 13));

@@ -39,7 +39,7 @@ protected:
     void TearDown() override { test::screenshotIfFailed(HasFailure(), "reply_view"); }
 
     std::shared_ptr<QHReadReplyView> show(int64_t maxCount) {
-        auto box = QHReadReplyView::create({0, 0, Screen::size().width, 160}, maxCount);
+        auto box = QHReadReplyView::make({0, 0, Screen::size().width, 160}, maxCount);
         box->delegate = recorder;
         Popup::present(*screen, box, PopupAnimation::Fade, false);
         test::settle();

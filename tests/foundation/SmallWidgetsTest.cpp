@@ -61,7 +61,7 @@ protected:
 }  // namespace
 
 TEST_F(SmallWidgetsTest, DateSheetHandsBackTheModesText) {
-    auto sheet = DataPickerView::create({0, 667 - 256, 375, 256});
+    auto sheet = DataPickerView::make({0, 667 - 256, 375, 256});
     auto picked = std::make_shared<Picked>();
     sheet->delegate = picked;
     screen->view()->addSubview(sheet);
@@ -149,7 +149,7 @@ TEST_F(SmallWidgetsTest, TagWidthGrowsWithItsName) {
 }
 
 TEST_F(SmallWidgetsTest, SlideViewFollowsTheFingerAndReports) {
-    auto slide = SlideView::create({100, 200, 80, 80});
+    auto slide = SlideView::make({100, 200, 80, 80});
     auto slides = std::make_shared<Slides>();
     slide->delegate = slides;
     auto content = make<View>(Rect{0, 0, 10, 10});
@@ -172,7 +172,7 @@ TEST_F(SmallWidgetsTest, SlideViewFollowsTheFingerAndReports) {
 TEST_F(SmallWidgetsTest, GuideOverlayShowsThePictureOfItsKind) {
     for (int32_t type : {0, 1, 2, 3, 7}) {
         SCOPED_TRACE(type);
-        auto mask = QHMaskView::create({0, 64, 100, 100}, type);
+        auto mask = QHMaskView::make({0, 64, 100, 100}, type);
         EXPECT_EQ(mask->frame(), (Rect{0, 0, 375, 667}));
         EXPECT_EQ(mask->type, 0);
         const auto& guide = mask->guideView();

@@ -21,6 +21,15 @@ namespace tallyo::test {
 
 namespace {
 
+// A stop() that comes before the listening loop has started is lost and the loop then runs
+// for ever, so a server is handed out only once it is running.
+template <typename Server>
+void waitUntilRunning(const Server& server) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server.is_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 std::string lowercase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -264,6 +273,7 @@ LoopbackServer::LoopbackServer() : state_(std::make_unique<State>()) {
     state_->port = state_->server.bind_to_any_port("127.0.0.1");
     if (state_->port <= 0) throw std::runtime_error("loopback server cannot bind");
     state_->thread = std::thread([this] { state_->server.listen_after_bind(); });
+    waitUntilRunning(state_->server);
 }
 
 LoopbackServer::~LoopbackServer() {
@@ -439,6 +449,7 @@ SelfSignedTlsServer::SelfSignedTlsServer() : state_(std::make_unique<State>()) {
     state->port = state->server->bind_to_any_port("127.0.0.1");
     if (state->port <= 0) throw std::runtime_error("test https server cannot bind");
     state->thread = std::thread([state] { state->server->listen_after_bind(); });
+    waitUntilRunning(*state->server);
 }
 
 SelfSignedTlsServer::~SelfSignedTlsServer() {

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/QHHelper.h"
 #include "platform/core/UserDefaults.h"
 #include "web/QHCommonWebViewController.h"
 #include "web/QHGuideAdWebViewController.h"
@@ -58,8 +59,9 @@ TEST_F(GenericWebPagesTest, EachPageLoadsItsAddressWithOrWithoutTheBridge) {
          "", "网页桥接", true, 3},
         {"banner",
          [this] {
-             auto screen = std::make_shared<QHHomeAdWebViewController>();
-             screen->url = page("web-bridge.html");
+             // Openers hand the address over as a screen value, since they make it by class name.
+             ui::ViewControllerPtr screen = std::make_shared<QHHomeAdWebViewController>();
+             EXPECT_TRUE(setScreenValue(screen, "url", page("web-bridge.html")));
              return screen;
          },
          page("web-bridge.html"), "", "网页桥接", true, 3},
