@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "RatioReporter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/HttpClient.h"
 #include "support/LoopbackServer.h"
@@ -65,16 +66,6 @@ void BM_HttpClientPost(benchmark::State& state) {
 
 BENCHMARK(BM_RawCurlEasyPost)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HttpClientPost)->Unit(benchmark::kMicrosecond);
-
-// Prints as usual and keeps each benchmark's time per iteration for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 

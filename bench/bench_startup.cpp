@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+#include "RatioReporter.h"
 #include "foundation/GlobalModel.h"
 #include "platform/core/AppHome.h"
 #include "platform/core/RunLoop.h"
@@ -143,15 +144,6 @@ void BM_StartHome(benchmark::State& state) {
 
 BENCHMARK(BM_StartBlank)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_StartHome)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 

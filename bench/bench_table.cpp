@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "RatioReporter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -66,22 +67,12 @@ void ScrollOneScreen(benchmark::State& state) {
 BENCHMARK(FirstScreen)->Arg(20)->Arg(1000);
 BENCHMARK(ScrollOneScreen)->Arg(20)->Arg(1000);
 
-// Keeps each run's time so the ratios can be printed after the table of runs.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     core::RunLoop::main();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter(RatioReporter::Clock::Cpu);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* name : {"FirstScreen", "ScrollOneScreen"}) {
         auto small = reporter.times.find(std::string(name) + "/20");

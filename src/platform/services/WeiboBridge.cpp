@@ -1,8 +1,8 @@
 #include "platform/services/WeiboBridge.h"
 
-#include <cctype>
 #include <nlohmann/json.hpp>
 
+#include "platform/net/HttpClient.h"
 #include "platform/services/ReturnURL.h"
 #include "platform/ui/Application.h"
 
@@ -10,21 +10,6 @@ namespace services {
 
 namespace {
 const char* const kWeiboApp = "com.sina.weibo";
-
-std::string escape(const std::string& text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
-        }
-    }
-    return out;
-}
 }  // namespace
 
 WeiboBridge& WeiboBridge::shared() { return LinuxWeiboBridge::instance(); }
@@ -132,8 +117,8 @@ void LinuxWeiboBridge::clearRequests() {
 
 std::string LinuxWeiboBridge::answerURL(const std::string& kind, int statusCode, const std::string& accessToken,
                                         const std::string& userID) const {
-    return urlScheme() + "://response?kind=" + escape(kind) + "&statusCode=" + std::to_string(statusCode) +
-           "&accessToken=" + escape(accessToken) + "&userID=" + escape(userID);
+    return urlScheme() + "://response?kind=" + net::percentEncode(kind) + "&statusCode=" + std::to_string(statusCode) +
+           "&accessToken=" + net::percentEncode(accessToken) + "&userID=" + net::percentEncode(userID);
 }
 
 bool LinuxWeiboBridge::answer(const std::string& kind, int statusCode, const std::string& accessToken,
