@@ -14,6 +14,9 @@
 #include <thread>
 
 #include "platform/core/RunLoop.h"
+#include "platform/render/Image.h"
+#include "platform/render/Snapshot.h"
+#include "platform/ui/PendingContent.h"
 #include "platform/webview/WebView.h"
 #include "support/TestHome.h"
 
@@ -511,6 +514,21 @@ TEST_F(WebViewTest, PagesOutsideAWindowGetTheViewsSizeAsViewport) {
     web->setFrame(ui::Rect{0, 0, 320, 480});
     EXPECT_TRUE(waitFor([&] { return run("innerWidth") == Json(320); }));
     EXPECT_EQ(run("innerHeight"), 480);
+}
+
+TEST_F(WebViewTest, DrawingsOfTheViewTreeShowThePageOnceItsPictureIsTaken) {
+    web->setFrame(ui::Rect{0, 0, 200, 100});
+    EXPECT_TRUE(ui::PendingContent::allDrawn());
+    web->loadHTML("<body style='margin:0;background:#ff0000'></body>", server.url("red.html"));
+    ASSERT_TRUE(waitFor([&] { return finished == 1; }));
+    // A screenshot taken now would wait for the picture.
+    ASSERT_TRUE(waitFor([] { return ui::PendingContent::allDrawn(); }));
+    auto drawn = render::snapshot(*web, 1);
+    ASSERT_TRUE(drawn);
+    auto centre = drawn->pixel(100, 50);
+    EXPECT_GT(centre.r, 240);
+    EXPECT_LT(centre.g, 16);
+    EXPECT_LT(centre.b, 16);
 }
 
 TEST_F(WebViewTest, ReleasedWebViewCallsNothingBack) {

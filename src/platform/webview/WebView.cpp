@@ -12,6 +12,9 @@
 
 #include "platform/core/AppHome.h"
 #include "platform/core/RunLoop.h"
+#include "platform/render/Canvas.h"
+#include "platform/render/Image.h"
+#include "platform/ui/PendingContent.h"
 #include "platform/webview/BridgeScript.h"
 
 namespace ui {
@@ -148,6 +151,12 @@ public:
     std::string token = randomToken();
     std::string customUserAgent;
     bool failed = false;
+    // The last drawn picture of the page, so a drawing of the view tree (a screenshot, a
+    // window without the live widget) shows the page too. Pending from a load's start until
+    // the picture of its end is taken or the load failed.
+    std::shared_ptr<const render::Image> pagePicture;
+    bool picturePending = false;
+    bool pictureReported = false;
     // A new-window navigation the owner allowed, loaded in place without asking twice.
     std::string approvedURL;
 
@@ -323,15 +332,57 @@ public:
         return TRUE;
     }
 
+    // Screenshots wait while a page's picture is on its way.
+    void reportPicture(const std::shared_ptr<Impl>& self) {
+        if (pictureReported) return;
+        pictureReported = true;
+        std::weak_ptr<Impl> weak = self;
+        ui::PendingContent::add(self, [weak] {
+            auto impl = weak.lock();
+            return !impl || !impl->picturePending;
+        });
+    }
+
+    void takePicture(const std::shared_ptr<Impl>& self) {
+        webkit_web_view_get_snapshot(view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, cancellable,
+                                     onPicture, new std::weak_ptr<Impl>(self));
+    }
+
+    static void onPicture(GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::weak_ptr<Impl>> weak(static_cast<std::weak_ptr<Impl>*>(data));
+        GError* error = nullptr;
+        GdkTexture* texture = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (error) g_error_free(error);
+        std::shared_ptr<const render::Image> picture;
+        if (texture) {
+            if (GBytes* png = gdk_texture_save_to_png_bytes(texture)) {
+                gsize size = 0;
+                const auto* bytes = static_cast<const char*>(g_bytes_get_data(png, &size));
+                picture = render::Image::fromData(std::string_view(bytes, size));
+                g_bytes_unref(png);
+            }
+            g_object_unref(texture);
+        }
+        auto self = weak->lock();
+        if (!self) return;
+        self->picturePending = false;
+        if (!picture) return;
+        self->pagePicture = std::move(picture);
+        if (self->owner) self->owner->setNeedsDisplay();
+    }
+
     static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         auto keep = self->shared_from_this();
         if (event == WEBKIT_LOAD_STARTED) {
             self->failed = false;
+            self->picturePending = true;
+            self->reportPicture(keep);
             if (self->owner)
                 if (auto callback = self->owner->didStartLoad) callback();
         } else if (event == WEBKIT_LOAD_FINISHED) {
             if (self->failed) return;
+            self->takePicture(keep);
             if (self->owner)
                 if (auto callback = self->owner->didFinishLoad) callback();
         }
@@ -341,6 +392,7 @@ public:
         auto* self = static_cast<Impl*>(data);
         auto keep = self->shared_from_this();
         self->failed = true;
+        self->picturePending = false;
         WebError failure;
         failure.domain = g_quark_to_string(error->domain);
         failure.code = error->code;
@@ -585,6 +637,10 @@ void WebView::setSynchronousValue(const std::string& name, std::optional<std::st
     impl_->installScripts();
     if (impl_->view && impl_->allowed(impl_->pageURL()))
         impl_->evaluate(bridgeValueRefreshScript(kBridgeObject, impl_->allowedHosts, name, text), {});
+}
+
+void WebView::drawContent(render::Canvas& canvas, const Rect& bounds) const {
+    if (impl_->pagePicture) canvas.drawImage(*impl_->pagePicture, bounds);
 }
 
 void* WebView::nativeWidget() const { return impl_->view ? GTK_WIDGET(impl_->view) : nullptr; }

@@ -41,6 +41,8 @@ public:
     // Outside a desktop window the page is laid out at the view's size, as on the phone.
     void setFrame(const Rect& frame) override;
     void setBounds(const Rect& bounds) override;
+    // Draws the page's last picture (taken when a load finishes).
+    void drawContent(render::Canvas& canvas, const Rect& bounds) const override;
 
     // False when no display is available to the web engine; loads then fail and scripts
     // report an error, nothing crashes.
