@@ -169,6 +169,37 @@ TEST(Image, AnythingThatIsNotAPictureGivesNothing) {
     for (size_t cut = 0; cut < jpeg.size(); cut += 37) (void)Image::fromData(jpeg.substr(0, cut));
 }
 
+// The CRC-32 of PNG chunks, so a rewritten header still reads as sound.
+uint32_t pngCrc(std::string_view bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void putBigEndian(std::string& bytes, size_t at, uint32_t value, int width) {
+    for (int i = 0; i < width; ++i) bytes[at + i] = static_cast<char>((value >> (8 * (width - 1 - i))) & 0xFF);
+}
+
+TEST(Image, SmallFilesDeclaringHugePicturesAreRefusedBeforeDecoding) {
+    // 20000 x 20000 pixels would take 1.6 GB; the files themselves stay tiny.
+    std::string png = cornerImage(4, 4)->encodePNG();
+    putBigEndian(png, 16, 20000, 4);
+    putBigEndian(png, 20, 20000, 4);
+    putBigEndian(png, 29, pngCrc(std::string_view(png).substr(12, 17)), 4);
+    std::string jpeg = cornerImage(16, 16, false)->encodeJPEG(0.8);
+    const size_t frame = jpeg.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    putBigEndian(jpeg, frame + 5, 20000, 2);
+    putBigEndian(jpeg, frame + 7, 20000, 2);
+    for (const std::string& bytes : {png, jpeg}) EXPECT_EQ(Image::fromData(bytes), nullptr) << bytes.size();
+    // A large but plausible photo still decodes.
+    std::string big = cornerImage(16, 16, false)->scaledTo({3000, 2000})->encodeJPEG(0.5);
+    EXPECT_NE(Image::fromData(big), nullptr);
+}
+
 TEST(Image, SvgPicturesHaveTheirOwnSizeInPoints) {
     const std::string svg =
         "<svg xmlns='http://www.w3.org/2000/svg' width='24' height='12'><rect width='12' height='12' fill='#0088fb'/></svg>";

@@ -27,6 +27,16 @@ Kind sniff(std::string_view bytes) {
 // PNG ---------------------------------------------------------------------------------------------
 
 SurfacePtr decodePNG(std::string_view bytes) {
+    // The size stands in the header chunk, which comes first: signature, length, "IHDR", width
+    // and height as big-endian 32-bit numbers.
+    if (bytes.size() >= 24 && bytes.substr(12, 4) == "IHDR") {
+        auto number = [&](size_t at) {
+            uint64_t value = 0;
+            for (size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+            return value;
+        };
+        if (number(16) * number(20) > kMaxPixels) return {};
+    }
     struct Reader {
         std::string_view data;
         size_t at = 0;
@@ -88,6 +98,10 @@ bool decodeJpegInto(const unsigned char* data, size_t size, std::vector<uint32_t
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
+    if (uint64_t(info.image_width) * info.image_height > kMaxPixels) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next)
         if (marker->marker == JPEG_APP0 + 1)
             *exif = exifOrientation(std::string_view(reinterpret_cast<const char*>(marker->data), marker->data_length));

@@ -1,5 +1,6 @@
 #pragma once
 // Internal to render: reading and writing picture files, and pixel filters.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,10 @@ Kind sniff(std::string_view bytes);
 
 // Pixels per point SVG pictures are drawn at: sharp on every screen the app draws for.
 constexpr double kSvgScale = 3;
+
+// Pictures come from servers: a small file may declare a huge picture, so one larger than this
+// (a 48-megapixel photo fits) is refused before its pixels are allocated.
+constexpr uint64_t kMaxPixels = 64'000'000;
 
 SurfacePtr decodePNG(std::string_view bytes);
 // `exifOrientation` receives the EXIF orientation value (1 when there is none).
