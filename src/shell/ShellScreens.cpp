@@ -13,22 +13,15 @@
 #include "shell/QHRegisterViewController.h"
 #include "shell/QHVerifyLoginViewController.h"
 
-namespace {
-template <typename Screen>
-void add(ui::ScreenRegistry& registry, const char* name) {
-    registry.add(name, [] { return std::make_shared<Screen>(); });
-}
-}  // namespace
-
 void registerShellScreens() {
     auto& registry = ui::ScreenRegistry::shared();
-    add<QHGuideViewController>(registry, "QHGuideViewController");
-    add<QHHomeViewController>(registry, "QHHomeViewController");
-    add<QHLoginViewController>(registry, "QHLoginViewController");
-    add<QHVerifyLoginViewController>(registry, "QHVerifyLoginViewController");
-    add<QHEditVerifyViewController>(registry, "QHEditVerifyViewController");
-    add<QHNameSettingViewController>(registry, "QHNameSettingViewController");
-    add<QHPasswordSettingViewController>(registry, "QHPasswordSettingViewController");
-    add<QHRegisterViewController>(registry, "QHRegisterViewController");
-    add<QHNewToolBoxViewController>(registry, "QHNewToolBoxViewController");
+    registry.add<QHGuideViewController>("QHGuideViewController");
+    registry.add<QHHomeViewController>("QHHomeViewController");
+    registry.add<QHLoginViewController>("QHLoginViewController");
+    registry.add<QHVerifyLoginViewController>("QHVerifyLoginViewController");
+    registry.add<QHEditVerifyViewController>("QHEditVerifyViewController");
+    registry.add<QHNameSettingViewController>("QHNameSettingViewController");
+    registry.add<QHPasswordSettingViewController>("QHPasswordSettingViewController");
+    registry.add<QHRegisterViewController>("QHRegisterViewController");
+    registry.add<QHNewToolBoxViewController>("QHNewToolBoxViewController");
 }

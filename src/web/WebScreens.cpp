@@ -11,24 +11,15 @@
 #include "web/QHSearchRenZhengViewController.h"
 #include "web/QHUserAgreementViewController.h"
 
-namespace {
-
-template <typename Screen>
-void add(ui::ScreenRegistry& registry, const char* name) {
-    registry.add(name, [] { return std::make_shared<Screen>(); });
-}
-
-}  // namespace
-
 void registerWebScreens() {
     auto& registry = ui::ScreenRegistry::shared();
-    add<QHUserAgreementViewController>(registry, "QHUserAgreementViewController");
-    add<QHGuideAdWebViewController>(registry, "QHGuideAdWebViewController");
-    add<QHHomeAdWebViewController>(registry, "QHHomeAdWebViewController");
-    add<QHIndustryDataViewController>(registry, "QHIndustryDataViewController");
-    add<QHIndustryDataWebViewController>(registry, "QHIndustryDataWebViewController");
-    add<QHNewhandViewController>(registry, "QHNewhandViewController");
-    add<QHCommonWebViewController>(registry, "QHCommonWebViewController");
-    add<QHSearchRenZhengViewController>(registry, "QHSearchRenZhengViewController");
-    add<QHMapWebViewController>(registry, "QHMapWebViewController");
+    registry.add<QHUserAgreementViewController>("QHUserAgreementViewController");
+    registry.add<QHGuideAdWebViewController>("QHGuideAdWebViewController");
+    registry.add<QHHomeAdWebViewController>("QHHomeAdWebViewController");
+    registry.add<QHIndustryDataViewController>("QHIndustryDataViewController");
+    registry.add<QHIndustryDataWebViewController>("QHIndustryDataWebViewController");
+    registry.add<QHNewhandViewController>("QHNewhandViewController");
+    registry.add<QHCommonWebViewController>("QHCommonWebViewController");
+    registry.add<QHSearchRenZhengViewController>("QHSearchRenZhengViewController");
+    registry.add<QHMapWebViewController>("QHMapWebViewController");
 }

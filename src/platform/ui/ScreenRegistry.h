@@ -3,6 +3,7 @@
 // be opened that way are registered; an unknown name opens nothing.
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ public:
 
     // Registers (or replaces) the factory of `className`.
     void add(const std::string& className, Factory factory);
+    // Registers `className` as made by Screen's plain constructor.
+    template <typename Screen>
+    void add(const std::string& className) {
+        add(className, [] { return std::make_shared<Screen>(); });
+    }
     // A new screen of that class, or null when the name is not registered.
     ViewControllerPtr make(const std::string& className) const;
     bool has(const std::string& className) const;
