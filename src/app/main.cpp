@@ -2,11 +2,12 @@
 // runs the loop until the window closes, or SIGINT or SIGTERM. Push messages dropped into the
 // app home's PushInbox folder reach the app while it runs.
 //   tallyo [--headless]
-//   tallyo --screenshot NAME OUT.png
+//   tallyo --screenshot NAME OUT.png [--value KEY=JSON]...
 // --headless runs without a desktop window. --screenshot draws the screen registered as NAME in
 // the logged-in state stored in the app home, writes it to OUT.png and exits. "home" is the
 // launch's main interface once its first loads are drawn; "blank" is one frame with a line of
-// text and no launch (the floor of start-up measurements).
+// text and no launch (the floor of start-up measurements). Each --value hands the screen a
+// value as its openers would (QHScreenValues); JSON that does not parse is taken as a text.
 #include <glib-unix.h>
 
 #include <cstring>
@@ -14,7 +15,10 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "foundation/QHHelper.h"
 #include "platform/core/RunLoop.h"
 #include "platform/desktop/Screenshot.h"
 #include "platform/desktop/Window.h"
@@ -65,7 +69,7 @@ private:
 
 int usage() {
     std::cerr << "usage: tallyo [--headless]\n"
-                 "       tallyo --screenshot NAME OUT.png\n";
+                 "       tallyo --screenshot NAME OUT.png [--value KEY=JSON]...\n";
     return 2;
 }
 
@@ -75,6 +79,7 @@ int main(int argc, char** argv) {
     bool headless = false;
     std::string screenshotName;
     std::string screenshotPath;
+    std::vector<std::pair<std::string, Json>> screenValues;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--headless") == 0) {
             headless = true;
@@ -82,6 +87,14 @@ int main(int argc, char** argv) {
             screenshotName = argv[i + 1];
             screenshotPath = argv[i + 2];
             i += 2;
+        } else if (std::strcmp(argv[i], "--value") == 0 && i + 1 < argc) {
+            std::string pair = argv[++i];
+            auto equals = pair.find('=');
+            if (equals == std::string::npos || equals == 0) return usage();
+            std::string text = pair.substr(equals + 1);
+            Json value = Json::parse(text, nullptr, false);
+            if (value.is_discarded()) value = text;
+            screenValues.emplace_back(pair.substr(0, equals), std::move(value));
         } else {
             return usage();
         }
@@ -105,7 +118,9 @@ int main(int argc, char** argv) {
     app.launch(Json::object());
 
     if (!screenshotPath.empty()) {
-        auto written = desktop::writeScreenshot(screenshotName, screenshotPath);
+        auto written = desktop::writeScreenshot(screenshotName, screenshotPath, 2, [&](const ui::ViewControllerPtr& screen) {
+            for (const auto& [key, value] : screenValues) setScreenValue(screen, key, value);
+        });
         app.terminate();
         if (!written) {
             std::cerr << "tallyo: " << written.error() << "\n";

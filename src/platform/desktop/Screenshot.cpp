@@ -16,13 +16,15 @@ namespace {
 constexpr double kSettleSeconds = 0.5;
 }  // namespace
 
-core::Result<void> writeScreenshot(const std::string& name, const std::string& path, double scale) {
+core::Result<void> writeScreenshot(const std::string& name, const std::string& path, double scale,
+                                   const PrepareScreen& prepare) {
     auto window = ui::Application::shared().keyWindow();
     if (!window) return core::fail("there is no key window to draw");
     const bool waitsForContent = name != kBlankScreen;
     if (name != kBlankScreen && name != kHomeScreen) {
         auto screen = ui::ScreenRegistry::shared().make(name);
         if (!screen) return core::fail("no screen is registered under the name \"" + name + "\"");
+        if (prepare) prepare(screen);
         window->setRootViewController(screen);
     }
     auto& loop = core::RunLoop::main();

@@ -1,9 +1,15 @@
 #pragma once
 // Rendering one screen without a desktop window: the named screen becomes the key window's
 // root, the run loop settles, and the window is written as a PNG.
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/core/Result.h"
+
+namespace ui {
+class ViewController;
+}
 
 namespace desktop {
 
@@ -17,7 +23,11 @@ inline constexpr const char* kHomeScreen = "home";
 // kBlankScreen or kHomeScreen; fails (writing nothing) for an unknown name or when there is no
 // key window. Except for kBlankScreen it waits (at most kContentWaitSeconds) until the screens
 // that load their content say it is drawn (ui::PendingContent).
+// `prepare` gets a registered screen after it is made and before its view loads (to hand it
+// the values its openers would).
 inline constexpr double kContentWaitSeconds = 20;
-core::Result<void> writeScreenshot(const std::string& name, const std::string& path, double scale = 2);
+using PrepareScreen = std::function<void(const std::shared_ptr<ui::ViewController>&)>;
+core::Result<void> writeScreenshot(const std::string& name, const std::string& path, double scale = 2,
+                                   const PrepareScreen& prepare = {});
 
 }  // namespace desktop
