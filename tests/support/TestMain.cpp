@@ -21,6 +21,8 @@ public:
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // Tests keep secrets in the test home's file, never in the desktop's keyring.
+    setenv("TALLYO_KEYCHAIN_STORE", "file", 0);
     ::testing::AddGlobalTestEnvironment(new HomeEnvironment);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,10 @@
 #include "platform/core/Keychain.h"
 
+#include <libsecret/secret.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
@@ -14,8 +18,10 @@ namespace core {
 
 namespace {
 
-// One lock for every keychain file: items are few and operations rare.
+// One lock for every keychain: items are few and operations rare.
 std::mutex keychainMutex;
+// Guards what is remembered about the session (which store answers, what was said).
+std::mutex sessionMutex;
 
 // The file holds {"<service>": {"<account>": "<secret>"}}. It is read on every call, so
 // every Keychain on the same file sees the same items.
@@ -29,12 +35,126 @@ Json loadItems(const fs::path& path) {
     return Json::object();
 }
 
+// Items of the Secret Service carry the app home they belong to, so two homes (a test's, a
+// second installation) never see each other's secrets, as with the file.
+const SecretSchema* schema() {
+    static const SecretSchema value = {"com.tallyo.Keychain",
+                                       SECRET_SCHEMA_NONE,
+                                       {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                        {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                        {"home", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                        {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                       0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    return &value;
+}
+
+std::string homeTag() { return AppHome::root().string(); }
+
+std::string takeError(GError* error) {
+    std::string text = error && error->message ? error->message : "unknown error";
+    if (error) g_error_free(error);
+    return text;
+}
+
+// Whether a Secret Service answers on this session's bus, asked once per bus. Without a bus
+// address nothing is asked, so a headless run never starts a bus of its own.
+bool secretServiceAnswers() {
+    const char* forced = std::getenv("TALLYO_KEYCHAIN_STORE");
+    if (forced && std::string(forced) == "file") return false;
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!bus || !*bus) return false;
+    std::lock_guard lock(sessionMutex);
+    static std::map<std::string, bool> answers;
+    auto found = answers.find(bus);
+    if (found != answers.end()) return found->second;
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+    bool answered = service != nullptr && error == nullptr;
+    if (service) g_object_unref(service);
+    if (error) g_error_free(error);
+    answers[bus] = answered;
+    return answered;
+}
+
+// Says once per store and home where the secrets are, so a person can tell.
+void announce(Keychain::Store store, const fs::path& file) {
+    std::lock_guard lock(sessionMutex);
+    static std::map<std::string, bool> said;
+    std::string key = (store == Keychain::Store::SecretService ? "s:" : "f:") + file.string();
+    if (said[key]) return;
+    said[key] = true;
+    if (store == Keychain::Store::SecretService)
+        std::fprintf(stderr, "keychain: secrets are kept in the desktop's Secret Service\n");
+    else
+        std::fprintf(stderr, "keychain: no Secret Service in use; secrets are kept in %s (owner only)\n", file.c_str());
+}
+
+std::optional<std::string> serviceRead(const std::string& service, const std::string& account) {
+    GError* error = nullptr;
+    std::string home = homeTag();
+    gchar* secret = secret_password_lookup_sync(schema(), nullptr, &error, "service", service.c_str(), "account",
+                                                account.c_str(), "home", home.c_str(), nullptr);
+    if (error) {
+        std::fprintf(stderr, "keychain: the Secret Service could not be read: %s\n", takeError(error).c_str());
+        return std::nullopt;
+    }
+    if (!secret) return std::nullopt;
+    std::string value = secret;
+    secret_password_free(secret);
+    return value;
+}
+
+Result<void> serviceStore(const std::string& service, const std::string& account, const std::string& secret) {
+    GError* error = nullptr;
+    std::string home = homeTag();
+    std::string label = "Tallyo: " + service;
+    bool stored = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), nullptr,
+                                             &error, "service", service.c_str(), "account", account.c_str(), "home",
+                                             home.c_str(), nullptr);
+    if (!stored || error) return fail("the Secret Service did not keep the item: " + takeError(error));
+    return {};
+}
+
+Result<void> serviceRemove(const std::string& service, const std::string& account) {
+    GError* error = nullptr;
+    std::string home = homeTag();
+    secret_password_clear_sync(schema(), nullptr, &error, "service", service.c_str(), "account", account.c_str(),
+                               "home", home.c_str(), nullptr);
+    if (error) return fail("the Secret Service did not remove the item: " + takeError(error));
+    return {};
+}
+
+// Items left in the file from a run without the Secret Service move there; the file keeps only
+// what could not be moved, and goes when nothing is left.
+void moveFileItems(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return;
+    Json items = loadItems(path);
+    Json left = Json::object();
+    int moved = 0;
+    for (auto& [service, group] : items.items()) {
+        if (!group.is_object()) continue;
+        for (auto& [account, secret] : group.items()) {
+            if (!secret.is_string()) continue;
+            if (serviceStore(service, account, secret.get<std::string>()).ok()) ++moved;
+            else left[service][account] = secret;
+        }
+    }
+    if (left.empty()) fs::remove(path, ec);
+    else (void)writePlistAtomically(path, left);
+    if (moved > 0) std::fprintf(stderr, "keychain: %d item(s) moved from %s to the Secret Service\n", moved, path.c_str());
+}
+
 }  // namespace
 
 Keychain& Keychain::shared() {
     // An empty path: the file of the current app home, resolved on every call, so that a
     // test's new app home gets a new keychain and the reference never goes stale.
-    static Keychain instance{fs::path()};
+    static Keychain instance = [] {
+        Keychain keychain{fs::path()};
+        keychain.mayUseSecretService_ = true;
+        return keychain;
+    }();
     return instance;
 }
 
@@ -42,10 +162,20 @@ fs::path Keychain::path() const {
     return path_.empty() ? AppHome::library() / "Keychains" / "keychain.plist" : path_;
 }
 
+Keychain::Store Keychain::store() const {
+    Store store = mayUseSecretService_ && secretServiceAnswers() ? Store::SecretService : Store::File;
+    announce(store, path());
+    return store;
+}
+
 Keychain::Keychain(fs::path path) : path_(std::move(path)) {}
 
 std::optional<std::string> Keychain::read(const std::string& service, const std::string& account) const {
     std::lock_guard lock(keychainMutex);
+    if (store() == Store::SecretService) {
+        moveFileItems(path());
+        return serviceRead(service, account);
+    }
     Json items = loadItems(path());
     auto group = items.find(service);
     if (group == items.end() || !group->is_object()) return std::nullopt;
@@ -56,6 +186,10 @@ std::optional<std::string> Keychain::read(const std::string& service, const std:
 
 Result<void> Keychain::store(const std::string& service, const std::string& account, const std::string& secret) {
     std::lock_guard lock(keychainMutex);
+    if (store() == Store::SecretService) {
+        moveFileItems(path());
+        return serviceStore(service, account, secret);
+    }
     Json items = loadItems(path());
     if (!items[service].is_object()) items[service] = Json::object();
     items[service][account] = secret;
@@ -64,6 +198,10 @@ Result<void> Keychain::store(const std::string& service, const std::string& acco
 
 Result<void> Keychain::remove(const std::string& service, const std::string& account) {
     std::lock_guard lock(keychainMutex);
+    if (store() == Store::SecretService) {
+        moveFileItems(path());
+        return serviceRemove(service, account);
+    }
     Json items = loadItems(path());
     auto group = items.find(service);
     if (group == items.end() || !group->is_object() || !group->contains(account)) return {};
