@@ -173,3 +173,36 @@ TEST_F(DesktopWindow, WebViewsShowTheirEngineWidgetAtTheirFrameAndFollowTheirVie
     window->placeWebViews();
     EXPECT_EQ(window->placedWebViewCount(), 0);
 }
+
+TEST_F(DesktopWindow, TheInputMethodIsToldOfPasswordsWhileASecureFieldHasFocus) {
+    auto name = std::make_shared<ui::TextField>(ui::Rect{20, 100, 300, 40});
+    auto password = std::make_shared<ui::TextField>(ui::Rect{20, 160, 300, 40});
+    password->setSecureTextEntry(true);
+    root->addSubview(name);
+    root->addSubview(password);
+    auto tap = [&](const ui::View& view) {
+        ui::Point at{view.frame().x + 10, view.frame().y + 10};
+        window->pointerPressed(at);
+        window->pointerReleased(at);
+        core::RunLoop::main().drain();
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool isPrivate;
+    };
+    const Step steps[] = {
+        {"nothing has focus", [] {}, false},
+        {"tap on the plain field", [&] { tap(*name); }, false},
+        {"tap on the password field", [&] { tap(*password); }, true},
+        {"back to the plain field", [&] { tap(*name); }, false},
+        // Focus moved by code is taken up at the next redraw.
+        {"password field focused by code", [&] { password->becomeFirstResponder(); window->redrawIfNeeded(); }, true},
+        {"focus given up", [&] { password->resignFirstResponder(); window->redrawIfNeeded(); }, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(window->isInputPrivate(), step.isPrivate);
+    }
+}

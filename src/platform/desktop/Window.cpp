@@ -47,6 +47,10 @@ struct Window::Impl {
     };
     std::map<GtkWidget*, Placed> placed;
     GtkIMContext* im = nullptr;
+    // The input method's purpose and hints as set up, put back when a password field leaves.
+    GtkInputPurpose imPurpose = GTK_INPUT_PURPOSE_FREE_FORM;
+    GtkInputHints imHints = GTK_INPUT_HINT_NONE;
+    bool imPrivate = false;
     guint redrawSource = 0;
     uint64_t drawnActivity = ~uint64_t(0);
     bool dirty = true;
@@ -56,6 +60,24 @@ struct Window::Impl {
 
     std::shared_ptr<ui::Window> target() const {
         return fixed ? fixed : ui::Application::shared().keyWindow();
+    }
+
+    // While a secure text field has focus the input method is told it takes a password, so it
+    // neither learns nor suggests what is typed; the purpose and hints come back after.
+    void syncInputPurpose() {
+        if (!im) return;
+        bool secure = false;
+        if (auto window = target())
+            if (auto* field = dynamic_cast<ui::TextField*>(window->firstResponder())) secure = field->isSecureTextEntry();
+        if (secure == imPrivate) return;
+        imPrivate = secure;
+        if (secure) {
+            auto hints = static_cast<GtkInputHints>(GTK_INPUT_HINT_PRIVATE | GTK_INPUT_HINT_NO_SPELLCHECK |
+                                                    GTK_INPUT_HINT_NO_EMOJI);
+            g_object_set(im, "input-purpose", GTK_INPUT_PURPOSE_PASSWORD, "input-hints", hints, nullptr);
+        } else {
+            g_object_set(im, "input-purpose", imPurpose, "input-hints", imHints, nullptr);
+        }
     }
 };
 
@@ -113,6 +135,13 @@ gboolean scrolled(GtkEventControllerScroll* controller, double dx, double dy, gp
 
 void imCommit(GtkIMContext*, const char* text, gpointer data) {
     static_cast<Window::Impl*>(data)->owner->commitText(text ? text : "");
+}
+
+// Runs before the input method sees the key, so a key typed at once after a focus change by code
+// already goes in with the right purpose.
+gboolean keyCaptured(GtkEventControllerKey*, guint, guint, GdkModifierType, gpointer data) {
+    static_cast<Window::Impl*>(data)->syncInputPurpose();
+    return FALSE;
 }
 
 gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType, gpointer data) {
@@ -192,6 +221,11 @@ Window::Window(std::shared_ptr<ui::Window> window) : impl_(std::make_unique<Impl
     // The drawing does not show text being composed: the input method shows it in its own
     // popup, placed at the field being typed into (see redrawIfNeeded).
     gtk_im_context_set_use_preedit(impl_->im, FALSE);
+    g_object_get(impl_->im, "input-purpose", &impl_->imPurpose, "input-hints", &impl_->imHints, nullptr);
+    GtkEventController* early = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(early, GTK_PHASE_CAPTURE);
+    g_signal_connect(early, "key-pressed", G_CALLBACK(keyCaptured), impl_.get());
+    gtk_widget_add_controller(impl_->area, early);
     g_signal_connect(impl_->im, "commit", G_CALLBACK(imCommit), impl_.get());
     GtkEventController* keys = gtk_event_controller_key_new();
     gtk_event_controller_key_set_im_context(GTK_EVENT_CONTROLLER_KEY(keys), impl_->im);
@@ -254,6 +288,7 @@ void Window::pointerMoved(ui::Point point) {
 
 void Window::pointerReleased(ui::Point point) {
     if (auto window = impl_->target()) window->sendTouch(ui::TouchPhase::Ended, point);
+    impl_->syncInputPurpose();
     impl_->dirty = true;
 }
 
@@ -303,6 +338,8 @@ void Window::pressReturn() {
 }
 
 void Window::redrawIfNeeded() {
+    // Focus may move without other work (a field giving it up): the purpose follows each check.
+    impl_->syncInputPurpose();
     uint64_t activity = core::RunLoop::main().activityCount();
     if (!impl_->dirty && activity == impl_->drawnActivity) return;
     impl_->dirty = false;
@@ -427,5 +464,13 @@ bool Window::webViewPlacement(void* widget, ui::Rect& frame) const {
 }
 
 uint64_t Window::redrawRequests() const { return impl_->redrawRequests; }
+
+bool Window::isInputPrivate() const {
+    if (!impl_->im) return false;
+    GtkInputPurpose purpose = GTK_INPUT_PURPOSE_FREE_FORM;
+    GtkInputHints hints = GTK_INPUT_HINT_NONE;
+    g_object_get(impl_->im, "input-purpose", &purpose, "input-hints", &hints, nullptr);
+    return purpose == GTK_INPUT_PURPOSE_PASSWORD && (hints & GTK_INPUT_HINT_PRIVATE);
+}
 
 }  // namespace desktop

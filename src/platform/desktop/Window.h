@@ -49,6 +49,9 @@ public:
 
     // Redraws when the run loop did something since the last drawing, or an event came in.
     void redrawIfNeeded();
+    // True while the input method is told that what is typed is a password (purpose password,
+    // private hints): a secure text field has focus. Follows focus at each event and redraw.
+    bool isInputPrivate() const;
     // How many times the drawing area asked for a redraw (tests watch the redraw path).
     uint64_t redrawRequests() const;
 
