@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -10,6 +17,7 @@
 
 #include "platform/core/Dispatch.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/Settings.h"
 #include "support/LoopbackServer.h"
 
 using core::RunLoop;
@@ -30,6 +38,58 @@ core::Result<Response> roundTrip(Request request, double wait = 10) {
     EXPECT_TRUE(RunLoop::main().runUntil([&] { return result.has_value(); }, wait)) << "no result in time";
     return result.value_or(core::fail("no result"));
 }
+
+// Answers every request with a large announced body and then sends it one byte every 50 ms, so
+// the transfer never stalls long enough for the no-progress time-out.
+class DripServer {
+public:
+    DripServer() {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        listen(listener_, 8);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~DripServer() {
+        stopping_ = true;
+        shutdown(listener_, SHUT_RDWR);
+        close(listener_);
+        thread_.join();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/drip"; }
+
+private:
+    void serve() {
+        for (;;) {
+            int client = accept(listener_, nullptr, nullptr);
+            if (client < 0) return;
+            std::string request;
+            char buffer[1024];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                ssize_t got = recv(client, buffer, sizeof buffer, 0);
+                if (got <= 0) break;
+                request.append(buffer, size_t(got));
+            }
+            std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n";
+            bool open = send(client, head.data(), head.size(), MSG_NOSIGNAL) > 0;
+            while (open && !stopping_) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                open = send(client, " ", 1, MSG_NOSIGNAL) == 1;
+            }
+            close(client);
+        }
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
 
 }  // namespace
 
@@ -218,6 +278,60 @@ TEST(HttpClientTest, RedirectRuleComparesSchemeHostAndPort) {
         SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
         EXPECT_EQ(net::redirectAllowed(c.from, c.to, c.kind), c.allowed);
     }
+}
+
+// Each kind of transfer has an overall deadline and an answer cap, from the settings; past
+// either the transfer fails, however steadily data arrives.
+TEST(HttpClientTest, DeadlinesAndAnswerCapsFollowTheKindOfTransfer) {
+    DripServer drip;
+    LoopbackServer server;
+    server.on("/big", Reply::text(std::string(2000, 'x')));
+    auto& settings = core::Settings::shared();
+    settings.set("net.api.deadline", 0.4);
+    settings.set("net.picture.deadline", 0.6);
+    settings.set("net.api.maxBytes", 1000);
+    settings.set("net.picture.maxBytes", 5000);
+    settings.set("net.page.maxBytes", "not a number");  // the built-in cap stays
+
+    const std::string timedOut = "请求超时。", tooLarge = "服务器的回应过大。";
+    struct Case {
+        const char* name;
+        std::string url;
+        net::Kind kind;
+        double deadline;    // of the request itself; 0 takes the kind's
+        size_t maxBytes;    // of the request itself; 0 takes the kind's
+        std::string error;  // empty: the answer arrives
+        double atLeast, atMost;
+    };
+    std::vector<Case> cases = {
+        {"an answer dripping past its deadline", drip.url(), net::Kind::Api, 0, 0, timedOut, 0.35, 3},
+        {"a picture has its own deadline", drip.url(), net::Kind::Picture, 0, 0, timedOut, 0.55, 3},
+        {"a request's own deadline wins", drip.url(), net::Kind::Picture, 0.2, 0, timedOut, 0.15, 3},
+        {"an answer over the cap of answers", server.url("big"), net::Kind::Api, 0, 0, tooLarge, 0, 3},
+        {"the same size is a fine picture", server.url("big"), net::Kind::Picture, 0, 0, "", 0, 3},
+        {"a page keeps the built-in cap", server.url("big"), net::Kind::Page, 0, 0, "", 0, 3},
+        {"a request's own cap wins", server.url("big"), net::Kind::Picture, 0, 1500, tooLarge, 0, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Request request{Method::Get, c.url};
+        request.kind = c.kind;
+        request.deadline = c.deadline;
+        request.maxBodyBytes = c.maxBytes;
+        auto began = std::chrono::steady_clock::now();
+        auto result = roundTrip(request);
+        std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
+        if (c.error.empty()) {
+            ASSERT_TRUE(result.ok()) << result.error();
+            EXPECT_EQ(result.value().body.size(), 2000u);
+        } else {
+            ASSERT_FALSE(result.ok());
+            EXPECT_EQ(result.error(), c.error);
+        }
+        EXPECT_GE(took.count(), c.atLeast);
+        EXPECT_LE(took.count(), c.atMost);
+    }
+    settings.reload();
 }
 
 TEST(HttpClientTest, TransportFailuresArriveAsErrorTexts) {

@@ -14,6 +14,7 @@
 
 #include "platform/core/Dispatch.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/Settings.h"
 
 namespace net {
 
@@ -24,8 +25,30 @@ using SteadyClock = std::chrono::steady_clock;
 // What the phone's client accepted; brotli would cost loopback servers more than it saves.
 constexpr const char* kAcceptEncoding = "gzip, deflate";
 
-// Answers larger than this are refused rather than held in memory.
+// Answers larger than this are refused rather than held in memory, whatever a request asks.
 constexpr size_t kMaxBodyBytes = 256u * 1024u * 1024u;
+
+// What each kind of transfer may take in all, and how large its answer may be: the settings
+// "net.<kind>.deadline" (seconds) and "net.<kind>.maxBytes", else these.
+struct KindLimits {
+    const char* name;
+    double deadline;
+    size_t maxBytes;
+};
+
+KindLimits limitsOf(Kind kind) {
+    KindLimits limits{"api", 90, 8u * 1024u * 1024u};
+    if (kind == Kind::Picture) limits = {"picture", 120, 32u * 1024u * 1024u};
+    if (kind == Kind::Page) limits = {"page", 120, 16u * 1024u * 1024u};
+    auto& settings = core::Settings::shared();
+    const std::string prefix = std::string("net.") + limits.name + ".";
+    Json deadline = settings.json(prefix + "deadline");
+    if (deadline.is_number() && deadline.get<double>() > 0) limits.deadline = deadline.get<double>();
+    Json maxBytes = settings.json(prefix + "maxBytes");
+    if (maxBytes.is_number() && maxBytes.get<double>() >= 1)
+        limits.maxBytes = static_cast<size_t>(std::min(maxBytes.get<double>(), double(kMaxBodyBytes)));
+    return limits;
+}
 
 std::string lowercase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -147,6 +170,8 @@ struct Transfer {
     long answerStatus = 0;  // of the answer whose headers are arriving
     char errorBuffer[CURL_ERROR_SIZE] = {};
     SteadyClock::time_point lastActivity;
+    SteadyClock::time_point startedAt = SteadyClock::now();
+    double deadline = 90;
     curl_off_t lastDown = 0;
     curl_off_t lastUp = 0;
     double timeout = 60;
@@ -418,13 +443,16 @@ private:
         }
     }
 
-    // Ends cancelled transfers and those that made no progress within their time-out.
+    // Ends cancelled transfers, those that made no progress within their time-out and those
+    // past their deadline, however steadily data still drips in.
     void sweep() {
         auto now = SteadyClock::now();
         std::vector<CURL*> ended;
         for (auto& [easy, transfer] : active_) {
             std::chrono::duration<double> idle = now - transfer->lastActivity;
-            if (transfer->task->isCancelled() || idle.count() >= transfer->timeout) ended.push_back(easy);
+            std::chrono::duration<double> age = now - transfer->startedAt;
+            if (transfer->task->isCancelled() || idle.count() >= transfer->timeout || age.count() >= transfer->deadline)
+                ended.push_back(easy);
         }
         for (CURL* easy : ended) {
             auto transfer = std::move(active_[easy]);
@@ -440,7 +468,8 @@ private:
         auto now = SteadyClock::now();
         for (const auto& [easy, transfer] : active_) {
             std::chrono::duration<double> idle = now - transfer->lastActivity;
-            wait = std::min(wait, transfer->timeout - idle.count());
+            std::chrono::duration<double> age = now - transfer->startedAt;
+            wait = std::min({wait, transfer->timeout - idle.count(), transfer->deadline - age.count()});
         }
         return std::max(1, static_cast<int>(wait * 1000) + 1);
     }
@@ -522,7 +551,9 @@ TaskPtr HttpClient::start(Request request, Completion completion,
     task->wake_ = [worker] { worker->wake(); };
     auto transfer = std::make_shared<Transfer>();
     transfer->timeout = request.timeout > 0 ? request.timeout : worker->defaultTimeout();
-    if (request.maxBodyBytes > 0 && request.maxBodyBytes < kMaxBodyBytes) transfer->maxBodyBytes = request.maxBodyBytes;
+    KindLimits limits = limitsOf(request.kind);
+    transfer->deadline = request.deadline > 0 ? request.deadline : limits.deadline;
+    transfer->maxBodyBytes = request.maxBodyBytes > 0 ? std::min(request.maxBodyBytes, kMaxBodyBytes) : limits.maxBytes;
     transfer->request = std::move(request);
     transfer->completion = std::move(completion);
     transfer->owner = std::move(owner);
