@@ -137,3 +137,40 @@ TEST(UserDefaultsTest, StandardDefaultsLiveInPreferencesOwnerOnlyAndResetRereads
     EXPECT_TRUE(standard.objectForKey("account").is_null()) << "a new home has its own defaults";
     EXPECT_EQ(standard.path().parent_path(), core::AppHome::library() / "Preferences");
 }
+
+// One answer nested deeper than a plist file is read back must not take the store with it.
+TEST(UserDefaultsTest, AValueTheFileCannotHoldIsRefusedAndLaterWritesStillPersist) {
+    auto nested = [](int levels, bool arrays) {
+        Json value = "leaf";
+        for (int i = 0; i < levels; ++i) value = arrays ? Json::array({std::move(value)}) : Json{{"data", std::move(value)}};
+        return value;
+    };
+    struct Case {
+        const char* name;
+        Json value;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a login answer nested 10,000 deep", nested(10000, false), false},
+        {"arrays one level past what is read back", nested(256, true), false},
+        {"the deepest value read back", nested(255, true), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(defaultsFile());
+        const Json old = {{"code", 0}};
+        const Json expected = c.kept ? c.value : old;
+        {
+            UserDefaults defaults(defaultsFile());
+            defaults.setObject("login_result_dict", old);
+            defaults.setObject("login_result_dict", c.value);
+            EXPECT_EQ(defaults.objectForKey("login_result_dict"), expected);
+            defaults.setString("account", "13800138000");
+            EXPECT_TRUE(defaults.synchronize());
+        }
+        UserDefaults restarted(defaultsFile());
+        EXPECT_TRUE(restarted.movedAsidePath().empty());
+        EXPECT_EQ(restarted.stringForKey("account"), "13800138000");
+        EXPECT_EQ(restarted.objectForKey("login_result_dict"), expected);
+    }
+}

@@ -363,6 +363,18 @@ std::string plistXml(const Json& value) {
     return text;
 }
 
+bool fitsInPlist(const Json& value, int depth) {
+    if (depth > kMaxDepth) return false;
+    if (value.is_object() && !isPlistDate(value)) {
+        for (const auto& [key, item] : value.items())
+            if (!fitsInPlist(item, depth + 1)) return false;
+    } else if (value.is_array()) {
+        for (const auto& item : value)
+            if (!fitsInPlist(item, depth + 1)) return false;
+    }
+    return true;
+}
+
 Result<Json> readPlist(const std::filesystem::path& path) {
     auto bytes = readFile(path);
     if (!bytes) return fail(bytes.error());

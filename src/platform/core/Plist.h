@@ -22,6 +22,10 @@ Result<Json> parsePlist(std::string_view bytes);
 // The XML plist text of `value`.
 std::string plistXml(const Json& value);
 
+// True when a plist file can hold `value` placed `depth` containers deep (0: as the root); false
+// when it nests deeper than plist files are read back.
+bool fitsInPlist(const Json& value, int depth = 0);
+
 Result<Json> readPlist(const std::filesystem::path& path);
 // Writes the XML plist of `value` with writeFileAtomically (temp file + rename, 0600).
 Result<void> writePlistAtomically(const std::filesystem::path& path, const Json& value);

@@ -117,6 +117,13 @@ std::optional<std::vector<uint8_t>> UserDefaults::dataForKey(const std::string& 
 
 void UserDefaults::setObject(const std::string& key, const Json& value) {
     std::lock_guard lock(mutex_);
+    // A value the file cannot hold is refused here: kept in memory, it would make every later
+    // write of the file fail too.
+    if (!value.is_null() && !fitsInPlist(value, 1)) {
+        std::fprintf(stderr, "user defaults: the value for \"%s\" nests too deeply to be stored; the key keeps its old value\n",
+                     key.c_str());
+        return;
+    }
     if (value.is_null()) stored_->erase(key);
     else (*stored_)[key] = value;
     dirty_ = true;

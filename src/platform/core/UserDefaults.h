@@ -41,7 +41,8 @@ public:
     Json dictionaryForKey(const std::string& key) const;
     std::optional<std::vector<uint8_t>> dataForKey(const std::string& key) const;
 
-    // Stores `value` (null removes the key) and writes the file.
+    // Stores `value` (null removes the key) and writes the file. A value the file cannot hold
+    // (nested too deeply) is refused: the key keeps its old value and one line says so.
     void setObject(const std::string& key, const Json& value);
     void setString(const std::string& key, const std::string& value);
     void setInteger(const std::string& key, int64_t value);
