@@ -23,7 +23,10 @@ protected:
     void SetUp() override {
         // No sound hardware in CI: a silent sink that still keeps time.
         core::Settings::shared().set("audio.sink", "fakesink");
-        server.on("/audio/tone.wav", Reply::text(tallyo::test::readFixture("audio/tone.wav"), "audio/x-wav"));
+        // Served with ranges, so the player can seek in it.
+        Reply tone = Reply::text(tallyo::test::readFixture("audio/tone.wav"), "audio/x-wav");
+        tone.headers = {{"Accept-Ranges", "bytes"}};
+        server.on("/audio/tone.wav", tone);
         server.on("/audio/missing.wav", Reply::withStatus(404));
     }
 
@@ -109,7 +112,7 @@ TEST_F(AudioStreamTest, StopPauseAndResumeReportEachChangeOnce) {
 }
 
 TEST_F(AudioStreamTest, SeeksToARelativePosition) {
-    auto stream = streamRecording(tallyo::test::fixturePath("audio/tone.wav").string());
+    auto stream = streamRecording(server.url("audio/tone.wav"));
     stream->play();
     ASSERT_TRUE(waitFor(StreamState::Playing));
     stream->seek(0.6);
@@ -130,6 +133,13 @@ TEST_F(AudioStreamTest, AddressesThatCannotPlayFailThenReportStopped) {
         {"not audio", server.url("nothing-here")},
         {"refused port", "http://127.0.0.1:9/tone.wav"},
         {"unknown scheme", "nosuchscheme://tone.wav"},
+        // A playable file, but not from the network: the player never opens it.
+        {"local path", tallyo::test::fixturePath("audio/tone.wav").string()},
+        {"local file address", "file://" + tallyo::test::fixturePath("audio/tone.wav").string()},
+        {"upper-case file scheme", "FILE://" + tallyo::test::fixturePath("audio/tone.wav").string()},
+        {"other source", "fd://0"},
+        {"streaming scheme", "rtsp://127.0.0.1:9/tone"},
+        {"data address", "data:audio/x-wav;base64,UklGRg=="},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -242,7 +242,8 @@ struct LoopbackServer::State {
             std::unique_lock lock(mutex);
             changed.wait_for(lock, std::chrono::duration<double>(reply.delaySeconds), [this] { return stopping; });
         }
-        res.status = reply.status;
+        // A whole answer asked for in ranges goes out as the part asked for (players seek so).
+        res.status = reply.status == 200 && !req.ranges.empty() && !reply.truncateAfter ? 206 : reply.status;
         for (const auto& [name, value] : reply.headers) res.set_header(name.c_str(), value);
         if (reply.truncateAfter) {
             size_t keep = std::min(*reply.truncateAfter, reply.body.size());

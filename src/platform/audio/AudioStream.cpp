@@ -21,14 +21,15 @@ void initialiseGStreamer() {
     std::call_once(once, [] { gst_init(nullptr, nullptr); });
 }
 
+// The address as the player takes it: http and https only. Addresses come from the server's
+// answers, and the player would otherwise open local files, devices or any source GStreamer
+// knows; anything else fails like an address that cannot play.
 std::string toUri(const std::string& address) {
-    if (gst_uri_is_valid(address.c_str())) return address;
-    // A plain path plays as a local file.
-    gchar* uri = g_filename_to_uri(address.c_str(), nullptr, nullptr);
-    if (!uri) return {};
-    std::string text = uri;
-    g_free(uri);
-    return text;
+    if (!gst_uri_is_valid(address.c_str())) return {};
+    const char* scheme = g_uri_peek_scheme(address.c_str());  // lower-cased and interned by GLib
+    if (!scheme) return {};
+    const std::string name = scheme;
+    return name == "http" || name == "https" ? address : std::string();
 }
 
 PlayTime playTime(gint64 nanoseconds, gint64 total) {
