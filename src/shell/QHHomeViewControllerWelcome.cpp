@@ -65,7 +65,7 @@ void keepWelcomePictures(std::shared_ptr<const Json> records, size_t index) {
                 }
             }
             keepWelcomePictures(records, index + 1);
-        });
+        }, net::Kind::Picture);
         return;
     }
 }
