@@ -67,10 +67,32 @@ bool secretServiceAnswers() {
     static std::map<std::string, bool> answers;
     auto found = answers.find(bus);
     if (found != answers.end()) return found->second;
+    // Asked on a connection of its own, so the answer is about this bus and nothing is kept:
+    // a Secret Service answers a plain session (and starts, where the bus can start one).
+    bool answered = false;
     GError* error = nullptr;
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
-    bool answered = service != nullptr && error == nullptr;
-    if (service) g_object_unref(service);
+    GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
+        bus, static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                               G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &error);
+    if (connection) {
+        GVariant* reply = g_dbus_connection_call_sync(
+            connection, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service",
+            "OpenSession", g_variant_new("(sv)", "plain", g_variant_new_string("")), G_VARIANT_TYPE("(vo)"),
+            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+        if (reply) {
+            answered = true;
+            const char* session = nullptr;
+            g_variant_get_child(reply, 1, "&o", &session);
+            GVariant* closed = g_dbus_connection_call_sync(connection, "org.freedesktop.secrets", session,
+                                                           "org.freedesktop.Secret.Session", "Close", nullptr, nullptr,
+                                                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+            if (closed) g_variant_unref(closed);
+            g_variant_unref(reply);
+        }
+        g_dbus_connection_close_sync(connection, nullptr, nullptr);
+        g_object_unref(connection);
+    }
     if (error) g_error_free(error);
     answers[bus] = answered;
     return answered;
