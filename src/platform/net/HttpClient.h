@@ -74,8 +74,9 @@ struct Response {
     std::string header(const std::string& name) const;
 };
 
-// Transport failures (no connection, time-out, TLS, malformed address, connection dropped)
-// arrive as errors with a text fit to show; any HTTP answer, whatever its status, arrives
+// Transport failures (no connection, time-out or deadline passed, TLS, malformed address,
+// connection dropped, a redirect the kind may not follow, an answer over its cap) arrive as
+// errors with a text fit to show; any HTTP answer, whatever its status, arrives
 // as a Response (see statusErrorText for callers that treat non-2xx as failure).
 using Completion = std::function<void(const core::Result<Response>& result)>;
 
