@@ -155,6 +155,13 @@ Json QHPlanEditClauseViewController::initialInput(const Json& clause, const Json
     return input;
 }
 
+void QHPlanEditClauseViewController::setScreenValue(const std::string& key, const Json& value) {
+    if (key == "selectClauses" && value.is_array()) selectClauses = value;
+    else if (key == "planPersonDict" && value.is_object()) planPersonDict = value;
+    else if (key == "useForType") useForType = json_convert::toInt64(value).value_or(0);
+    else if (key == "myUrl") myUrl = json_convert::toText(value).value_or("");
+}
+
 void QHPlanEditClauseViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("填写条款信息");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/QHBaseViewController.h"
+#include "foundation/QHHelper.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -16,6 +17,7 @@
 class QHPlanEditClauseViewControllerDelegate;
 
 class QHPlanEditClauseViewController : public QHBaseViewController,
+                                       public QHScreenValues,
                                        public ui::TableViewDataSource,
                                        public ui::TableViewDelegate,
                                        public ui::TextFieldDelegate {
@@ -65,6 +67,8 @@ public:
     // Whether a comparison request is under way (a second tap sends nothing).
     bool isComparing() const { return comparing_; }
 
+    // QHScreenValues: "selectClauses", "planPersonDict", "useForType", "myUrl".
+    void setScreenValue(const std::string& key, const Json& value) override;
     // QHBaseViewController
     void navigationBarLeftButtonPressed(ui::Control* sender) override;
     void actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int64_t index) override;

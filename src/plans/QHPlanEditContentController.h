@@ -5,6 +5,8 @@
 #include <string>
 
 #include "foundation/QHBaseViewController.h"
+#include "foundation/QHHelper.h"
+#include "foundation/JsonData.h"
 
 namespace ui {
 class TextView;
@@ -16,7 +18,7 @@ public:
     virtual void planEditContentControllerContent(const std::string& content) {}
 };
 
-class QHPlanEditContentController : public QHBaseViewController {
+class QHPlanEditContentController : public QHBaseViewController, public QHScreenValues {
 public:
     const char* className() const override { return "QHPlanEditContentController"; }
 
@@ -25,6 +27,11 @@ public:
     std::weak_ptr<QHPlanEditContentControllerDelegate> delegate;
     std::shared_ptr<ui::TextView> textView;
 
+    // QHScreenValues: "myTitle", "content".
+    void setScreenValue(const std::string& key, const Json& value) override {
+        if (key == "myTitle") myTitle = json_convert::toText(value).value_or("");
+        else if (key == "content") content = json_convert::toText(value).value_or("");
+    }
     // QHBaseViewController ("完成")
     void navigationBarRightButtonPressed(ui::Control* sender) override;
     // ui::ViewController

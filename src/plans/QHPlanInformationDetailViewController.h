@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/QHBaseViewController.h"
+#include "foundation/QHHelper.h"
 #include "platform/ui/TableView.h"
 
 namespace ui {
@@ -30,6 +31,7 @@ public:
 };
 
 class QHPlanInformationDetailViewController : public QHBaseViewController,
+                                              public QHScreenValues,
                                               public ui::TableViewDataSource,
                                               public ui::TableViewDelegate {
 public:
@@ -38,6 +40,10 @@ public:
     Json dataArray = Json::array();
     std::shared_ptr<ui::TableView> table;
 
+    // QHScreenValues: "dataArray".
+    void setScreenValue(const std::string& key, const Json& value) override {
+        if (key == "dataArray" && value.is_array()) dataArray = value;
+    }
     // ui::ViewController
     void viewDidLoad() override;
     // ui::TableViewDataSource

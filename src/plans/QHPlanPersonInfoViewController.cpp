@@ -134,6 +134,9 @@ void QHPlanPersonInfoViewController::fillSexRow(ui::TableViewCell& cell) {
         button->setTitleColor(grey40());
         button->titleLabel()->setFont(UIFont::regular(15));
         button->setImage(render::Image::named("common_circle"));
+        // The circle sits where the dot goes: 5 points in, centred in the row.
+        button->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
+        button->setContentEdgeInsets({0, 5, 0, 0});
         auto dot = std::make_shared<ui::ImageView>(render::Image::named("common_bluePoint"));
         dot->setFrame({5, 15, 15, 15});
         dot->setTag(kDotTag);

@@ -31,6 +31,12 @@ std::string QHPlanPreviewEditorViewController::themeName(int64_t colorStyle) {
     }
 }
 
+void QHPlanPreviewEditorViewController::setScreenValue(const std::string& key, const Json& value) {
+    if (key == "planPersonDict" && value.is_object()) planPersonDict = value;
+    else if (key == "planDictArray" && value.is_array()) planDictArray = value;
+    else if (key == "selectClauses" && value.is_array()) selectClauses = value;
+}
+
 void QHPlanPreviewEditorViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("计划书预览编辑");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/QHBaseViewController.h"
+#include "foundation/QHHelper.h"
 #include "platform/ui/TableView.h"
 #include "plans/QHPlanEditContentController.h"
 #include "plans/QHPlanEditThemeBgViewControllerDelegate.h"
@@ -14,6 +15,7 @@
 #include "plans/QHPlanVideoChooseViewControllerDelegate.h"
 
 class QHPlanPreviewEditorViewController : public QHBaseViewController,
+                                          public QHScreenValues,
                                           public ui::TableViewDataSource,
                                           public ui::TableViewDelegate,
                                           public QHPlanEditContentControllerDelegate,
@@ -65,6 +67,8 @@ public:
     void planPicChooseViewControllerPicUrl(const std::string& picUrl) override;
     void planVideoChooseViewControllerVideoUrl(const std::string& videoUrl, const std::string& title) override;
 
+    // QHScreenValues: "planPersonDict", "planDictArray", "selectClauses".
+    void setScreenValue(const std::string& key, const Json& value) override;
     // ui::ViewController
     void viewDidLoad() override;
 
