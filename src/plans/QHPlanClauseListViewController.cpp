@@ -148,21 +148,36 @@ void QHPlanClauseListViewController::loadClauseListByCompanyId(int64_t companyId
         });
 }
 
-void QHPlanClauseListViewController::applyClauseList(const Json& data) {
-    rowOfSectionArr = Json::array();
-    statusSectionArr.clear();
-    dataArray = Json::array();
-    const Json mains = arrayValue(data, "zhuxian_list");
-    const Json riders = arrayValue(data, "fujiaxian_list");
-    for (const auto& clause : mains) {
-        Json rows = Json::array();
-        for (const auto& bound : arrayValue(clause, "bind")) rows.push_back(bound);
-        for (const auto& rider : riders) rows.push_back(rider);
-        rowOfSectionArr.push_back({{"array", std::move(rows)}});
-        statusSectionArr.push_back("0");
-    }
-    if (mains.is_array()) dataArray = mains;
+void QHPlanClauseListViewController::applyClauseList(Json data) {
+    auto take = [&data](const char* key) {
+        if (!data.is_object()) return Json::array();
+        auto found = data.find(key);
+        return found != data.end() && found->is_array() ? std::move(*found) : Json::array();
+    };
+    dataArray = take("zhuxian_list");
+    riderArray = take("fujiaxian_list");
+    statusSectionArr.assign(dataArray.size(), "0");
     if (table) table->reloadData();
+}
+
+const Json& QHPlanClauseListViewController::boundRiders(int64_t section) const {
+    static const Json none = Json::array();
+    if (section < 0 || section >= static_cast<int64_t>(dataArray.size()) || !dataArray[section].is_object()) return none;
+    auto found = dataArray[section].find("bind");
+    return found != dataArray[section].end() && found->is_array() ? *found : none;
+}
+
+int64_t QHPlanClauseListViewController::rowCount(int64_t section) const {
+    if (section < 0 || section >= static_cast<int64_t>(dataArray.size())) return 0;
+    return static_cast<int64_t>(boundRiders(section).size() + riderArray.size());
+}
+
+const Json& QHPlanClauseListViewController::rowAt(int64_t section, int64_t row) const {
+    static const Json none;
+    const Json& bound = boundRiders(section);
+    if (row < 0 || row >= rowCount(section)) return none;
+    if (row < static_cast<int64_t>(bound.size())) return bound[row];
+    return riderArray[row - bound.size()];
 }
 
 void QHPlanClauseListViewController::buttonClick(ui::Button& sender) {
@@ -197,8 +212,7 @@ void QHPlanClauseListViewController::removeClause(const Json& clause) {
 }
 
 bool QHPlanClauseListViewController::isBoundRider(int64_t section, const Json& record) const {
-    if (section < 0 || section >= static_cast<int64_t>(dataArray.size())) return false;
-    for (const auto& bound : arrayValue(dataArray[section], "bind"))
+    for (const auto& bound : boundRiders(section))
         if (bound == record) return true;
     return false;
 }
@@ -223,7 +237,7 @@ void QHPlanClauseListViewController::sectionSelectBtnClick(ui::Button& sender) {
     const Json main = dataArray[section];
     if (!passesAgeTest(main)) return;
     sender.setSelected(!sender.isSelected());
-    const Json bound = arrayValue(main, "bind");
+    const Json bound = boundRiders(section);
     if (sender.isSelected()) {
         addClause(main);
         for (const auto& rider : bound) addClause(rider);
@@ -248,9 +262,8 @@ void QHPlanClauseListViewController::selectBtnClick(ui::Button& sender) {
 
 void QHPlanClauseListViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     tableView.deselectRow(indexPath, true);
-    const Json rows = arrayValue(rowOfSectionArr[indexPath.section], "array");
-    if (indexPath.row < 0 || indexPath.row >= static_cast<int64_t>(rows.size())) return;
-    const Json record = rows[indexPath.row];
+    if (indexPath.row < 0 || indexPath.row >= rowCount(indexPath.section)) return;
+    const Json& record = rowAt(indexPath.section, indexPath.row);
     if (isBoundRider(indexPath.section, record)) return;
     if (!passesAgeTest(record)) return;
     auto cell = std::dynamic_pointer_cast<QHPlanClauseCell>(tableView.cellForRow(indexPath));
@@ -304,7 +317,7 @@ int64_t QHPlanClauseListViewController::numberOfSections(ui::TableView&) { retur
 int64_t QHPlanClauseListViewController::numberOfRows(ui::TableView&, int64_t section) {
     if (section < 0 || section >= static_cast<int64_t>(statusSectionArr.size())) return 0;
     if (json_convert::leadingInt32(statusSectionArr[section]) == 0) return 0;
-    return static_cast<int64_t>(arrayValue(rowOfSectionArr[section], "array").size());
+    return rowCount(section);
 }
 
 double QHPlanClauseListViewController::heightForRow(ui::TableView&, const ui::IndexPath&) {
@@ -318,7 +331,8 @@ double QHPlanClauseListViewController::heightForFooter(ui::TableView&, int64_t) 
 
 ui::ViewPtr QHPlanClauseListViewController::viewForHeader(ui::TableView&, int64_t section) {
     const double width = ui::Screen::size().width;
-    const Json main = section < static_cast<int64_t>(dataArray.size()) ? dataArray[section] : Json();
+    static const Json none;
+    const Json& main = section < static_cast<int64_t>(dataArray.size()) ? dataArray[section] : none;
     auto header = std::make_shared<ui::View>(ui::Rect{0, 0, width, kHeaderHeight});
     header->setBackgroundColor(ui::Color::white());
 
@@ -373,8 +387,7 @@ ui::TableViewCellPtr QHPlanClauseListViewController::cellForRow(ui::TableView& t
             static_cast<QHPlanClauseListViewController&>(page).selectBtnClick(sender);
         });
     }
-    const Json rows = arrayValue(rowOfSectionArr[indexPath.section], "array");
-    cell->dict = indexPath.row < static_cast<int64_t>(rows.size()) ? rows[indexPath.row] : Json();
+    cell->dict = rowAt(indexPath.section, indexPath.row);
     cell->updateData();
     cell->selectBtn->setSelected(isSelected(cell->dict));
     cell->selectBtn->setUserInteractionEnabled(!isBoundRider(indexPath.section, cell->dict));

@@ -41,10 +41,11 @@ public:
 
     // 0 by popularity, 1 by category, 2 by listing time.
     int64_t type = 0;
-    // Main clauses, one per section; each section's rows (bound riders, then the company's
-    // riders) under "array"; "0" collapsed or "1" expanded per section.
+    // Main clauses, one per section, and the company's riders. A section's rows are its main
+    // clause's bound riders followed by every company rider (kept once, not per section).
     Json dataArray = Json::array();
-    Json rowOfSectionArr = Json::array();
+    Json riderArray = Json::array();
+    // "0" collapsed or "1" expanded per section.
     std::vector<std::string> statusSectionArr;
     // The chosen clause records in the order chosen; compared by content.
     Json selectClauses = Json::array();
@@ -60,7 +61,10 @@ public:
 
     void loadClauseListByCompanyId(int64_t companyId, int64_t sortType);
     // Replaces the sections with a list answer's data (every section collapsed).
-    void applyClauseList(const Json& data);
+    void applyClauseList(Json data);
+    // The rows of a section and one of them (null past the end).
+    int64_t rowCount(int64_t section) const;
+    const Json& rowAt(int64_t section, int64_t row) const;
     void buttonClick(ui::Button& sender);
     void tapHeader(int64_t section);
     void sectionSelectBtnClick(ui::Button& sender);
@@ -95,6 +99,7 @@ public:
 private:
     int64_t shownCompany() const;
     bool isBoundRider(int64_t section, const Json& record) const;
+    const Json& boundRiders(int64_t section) const;
     void addClause(const Json& clause);
     void removeClause(const Json& clause);
     // Runs the age test; shows the refusal and answers false when the record does not fit.
