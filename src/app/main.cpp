@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "customers/CustomersScreens.h"
 #include "foundation/QHHelper.h"
 #include "platform/core/RunLoop.h"
 #include "platform/desktop/Screenshot.h"
@@ -44,6 +45,7 @@ gboolean stopOnSignal(gpointer) {
 void registerScreens() {
     registerWebScreens();
     registerShellScreens();
+    registerCustomersScreens();
 }
 
 // The floor of start-up measurements: process start, the font machinery and one frame with a
