@@ -185,8 +185,9 @@ void QHCustomerViewController::animateActionView(bool open) {
 void QHCustomerViewController::didSelectActionAtIndex(int64_t index) {
     selectIndex = index;
     std::weak_ptr<QHCustomerViewController> weak = self();
+    // The tab may have closed the bar already as the chooser covered it; this never reopens it.
     auto closeAfter = [weak] {
-        if (auto tab = weak.lock()) tab->addButtonClick();
+        if (auto tab = weak.lock()) tab->closeActionView();
     };
     switch (index) {
         case 0: {
