@@ -18,7 +18,9 @@
 #include <utility>
 #include <vector>
 
+#include "customers/CustomersScreens.h"
 #include "foundation/QHHelper.h"
+#include "plans/PlansScreens.h"
 #include "platform/core/RunLoop.h"
 #include "platform/desktop/Screenshot.h"
 #include "platform/desktop/Window.h"
@@ -27,7 +29,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "plans/PlansScreens.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShellScreens.h"
 #include "web/WebScreens.h"
@@ -46,6 +47,7 @@ void registerScreens() {
     registerWebScreens();
     registerShellScreens();
     registerPlansScreens();
+    registerCustomersScreens();
 }
 
 // The floor of start-up measurements: process start, the font machinery and one frame with a
