@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "consult/ConsultScreens.h"
 #include "foundation/QHHelper.h"
 #include "platform/core/RunLoop.h"
 #include "platform/desktop/Screenshot.h"
@@ -44,6 +45,7 @@ gboolean stopOnSignal(gpointer) {
 void registerScreens() {
     registerWebScreens();
     registerShellScreens();
+    registerConsultScreens();
 }
 
 // The floor of start-up measurements: process start, the font machinery and one frame with a

@@ -1,0 +1,7 @@
+#include "consult/ConsultScreens.h"
+
+#include "platform/ui/ScreenRegistry.h"
+
+void registerConsultScreens() {
+    [[maybe_unused]] auto& registry = ui::ScreenRegistry::shared();
+}
