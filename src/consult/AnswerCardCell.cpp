@@ -51,6 +51,7 @@ AnswerCardCell::AnswerCardCell(ui::TableViewCellStyle style, const std::string& 
     bgView->addSubview(avatarBtn);
 
     nameLabel = label({kContentLeft, 12, 150, 13}, 12, UIColor::colorWithRGB(0x333333));
+    consult::fitLineHeight(*nameLabel);
     bgView->addSubview(nameLabel);
 
     levalIcon = std::make_shared<ui::ImageView>(ui::Rect{nameLabel->frame().maxX() + 5, 0, 12, 12});
@@ -58,10 +59,12 @@ AnswerCardCell::AnswerCardCell(ui::TableViewCellStyle style, const std::string& 
     levalIcon->setCenter({levalIcon->center().x, nameLabel->center().y});
     bgView->addSubview(levalIcon);
 
-    cityCompanyLabel = label({kContentLeft, nameLabel->frame().maxY() + 7, 150, 11}, 10, UIColor::black95());
+    cityCompanyLabel = label({kContentLeft, 12 + 13 + 7, 150, 11}, 10, UIColor::black95());
+    consult::fitLineHeight(*cityCompanyLabel);
     bgView->addSubview(cityCompanyLabel);
 
-    timeLabel = label({width - 12 - 100, cityCompanyLabel->frame().y, 100, 11}, 10, UIColor::black95());
+    timeLabel = label({width - 12 - 100, 12 + 13 + 7, 100, 11}, 10, UIColor::black95());
+    consult::fitLineHeight(*timeLabel);
     timeLabel->setTextAlignment(ui::TextAlignment::Right);
     bgView->addSubview(timeLabel);
 
@@ -79,11 +82,10 @@ void AnswerCardCell::updateData(const Json& answer) {
     avatarBtn->setImageWithURL(strValue(answer, keys_.avatar).value_or(""),
                                render::Image::named("common_default_person"));
 
+    const auto nameLine = nameLabel->frame();
     nameLabel->setText(strValue(answer, keys_.name).value_or(""));
     nameLabel->sizeToFit();
-    auto nameFrame = nameLabel->frame();
-    nameFrame.height = 13;
-    nameLabel->setFrame(nameFrame);
+    nameLabel->setFrame({nameLine.x, nameLine.y, nameLabel->frame().width, nameLine.height});
     auto levelFrame = levalIcon->frame();
     levelFrame.x = nameLabel->frame().maxX() + 5;
     levalIcon->setFrame(levelFrame);

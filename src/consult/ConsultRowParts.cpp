@@ -2,7 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 #include "foundation/JsonData.h"
+#include "platform/render/TextMeasure.h"
 #include "platform/ui/Screen.h"
 #include "tools/Extensions/UIFontAdditions.h"
 
@@ -26,6 +29,14 @@ void fitSpacedText(ui::Label& label, const std::string& text, double lineSpacing
     label.sizeToFit();
     frame = label.frame();
     frame.width = width;
+    label.setFrame(frame);
+}
+
+void fitLineHeight(ui::Label& label) {
+    auto frame = label.frame();
+    const double middle = frame.midY();
+    frame.height = std::ceil(render::lineHeight(label.font()));
+    frame.y = middle - frame.height / 2;
     label.setFrame(frame);
 }
 

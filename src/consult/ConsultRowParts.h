@@ -23,6 +23,10 @@ ui::AttributedString spacedText(const std::string& text, double lineSpacing);
 // `text` with `lineSpacing`; its width is set back to `width` afterwards.
 void fitSpacedText(ui::Label& label, const std::string& text, double lineSpacing, double width);
 
+// A one-line label as high as its font's line, its vertical middle kept (a row's small labels
+// are laid out a little lower than their font needs).
+void fitLineHeight(ui::Label& label);
+
 // The height fitSpacedText gives a label of that font and line count.
 double fittedHeight(const std::string& text, double fontSize, int lines, double lineSpacing, double width);
 

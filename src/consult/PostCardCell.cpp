@@ -44,9 +44,11 @@ PostCardCell::PostCardCell(ui::TableViewCellStyle style, const std::string& reus
     namelabel->setBackgroundColor(ui::Color::clear());
     namelabel->setFont(appFont(12));
     namelabel->setTextColor(UIColor::colorWithRGB(0x333333));
+    consult::fitLineHeight(*namelabel);
     bgView->addSubview(namelabel);
 
-    cityCompanyLabel = smallGreyLabel({namelabel->frame().x, namelabel->frame().maxY() + 7, 150, 11});
+    cityCompanyLabel = smallGreyLabel({namelabel->frame().x, 12 + 13 + 7, 150, 11});
+    consult::fitLineHeight(*cityCompanyLabel);
     bgView->addSubview(cityCompanyLabel);
 
     timeLabel = smallGreyLabel({width - 162, 0, 150, kBandHeight});

@@ -28,11 +28,10 @@ double QHAgentoneCell::cellForHeight(const Json& post) { return heightForText(st
 void QHAgentoneCell::updateData(const Json& post) {
     showAvatar(strValue(post, "avatar"));
 
+    const auto nameLine = namelabel->frame();
     namelabel->setText(strValue(post, "name").value_or(""));
     namelabel->sizeToFit();
-    auto nameFrame = namelabel->frame();
-    nameFrame.height = 13;
-    namelabel->setFrame(nameFrame);
+    namelabel->setFrame({nameLine.x, nameLine.y, namelabel->frame().width, nameLine.height});
     const auto levelName = consult::levelIconName(intValue(post, "user_icon"));
     levalIcon->setImage(levelName.empty() ? nullptr : render::Image::named(levelName));
     auto levelFrame = levalIcon->frame();

@@ -194,26 +194,29 @@ QHClientConsultCell::QHClientConsultCell(ui::TableViewCellStyle style, const std
     nameLabel->setBackgroundColor(ui::Color::clear());
     nameLabel->setTextColor(grey(50.0 / 255));
     nameLabel->setFont(appFont(15));
+    consult::fitLineHeight(*nameLabel);
     bgView->addSubview(nameLabel);
 
-    timeLabel = std::make_shared<ui::Label>(ui::Rect{nameLabel->frame().x, nameLabel->frame().maxY() + 5, 0, 15});
+    timeLabel = std::make_shared<ui::Label>(ui::Rect{nameLabel->frame().x, 15 + 20 + 5, 0, 15});
     timeLabel->setBackgroundColor(ui::Color::clear());
     timeLabel->setTextColor(grey(0.6));
     timeLabel->setFont(appFont(12));
+    consult::fitLineHeight(*timeLabel);
     bgView->addSubview(timeLabel);
 
     locationImg = std::make_shared<ui::ImageView>(render::Image::named("home_location"));
     locationImg->setBackgroundColor(ui::Color::clear());
     auto pin = locationImg->frame();
     pin.x = 0;
-    pin.y = nameLabel->frame().maxY() + 6;
+    pin.y = 15 + 20 + 6;
     locationImg->setFrame(pin);
     bgView->addSubview(locationImg);
 
-    locationLabel = std::make_shared<ui::Label>(ui::Rect{0, nameLabel->frame().maxY() + 5, 0, 0});
+    locationLabel = std::make_shared<ui::Label>(ui::Rect{0, 15 + 20 + 5, 0, 15});
     locationLabel->setBackgroundColor(ui::Color::clear());
     locationLabel->setTextColor(grey(0.6));
     locationLabel->setFont(appFont(12));
+    consult::fitLineHeight(*locationLabel);
     bgView->addSubview(locationLabel);
 
     contentLabel = std::make_shared<ui::Label>(ui::Rect{10, avatarBtn->frame().maxY() + 10, width - 20 - inset, 0});
@@ -266,19 +269,20 @@ void QHClientConsultCell::updateData() {
                                render::Image::named("common_default_person"));
     nameLabel->setText(strValue(dictionary, "u_nick").value_or(""));
 
+    const auto timeLine = timeLabel->frame();
     timeLabel->setText(relativeTimeFromDateString(strValue(dictionary, "q_last_answer_date")));
     timeLabel->sizeToFit();
     auto time = timeLabel->frame();
-    time.height = 15;
+    time.y = timeLine.y;
+    time.height = timeLine.height;
     timeLabel->setFrame(time);
     auto pin = locationImg->frame();
     pin.x = time.maxX() + 10;
     locationImg->setFrame(pin);
+    const auto placeLine = locationLabel->frame();
     locationLabel->setText(strValue(dictionary, "city").value_or(""));
     locationLabel->sizeToFit();
-    auto place = locationLabel->frame();
-    place.x = pin.maxX() + 5;
-    locationLabel->setFrame(place);
+    locationLabel->setFrame({pin.maxX() + 5, placeLine.y, locationLabel->frame().width, placeLine.height});
 
     contentLabel->setFrame({10, avatarBtn->frame().maxY() + 10, width - 20 - inset_, 0});
     contentLabel->setAttributedText(titleText(strValue(dictionary, "q_title").value_or(""), keyword));

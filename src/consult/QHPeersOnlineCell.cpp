@@ -51,12 +51,14 @@ QHPeersOnlineCell::QHPeersOnlineCell(ui::TableViewCellStyle style, const std::st
     nameLabel->setBackgroundColor(ui::Color::clear());
     nameLabel->setFont(appFont(15));
     nameLabel->setTextColor(UIColor::colorWithRedi(50, 50, 50));
+    consult::fitLineHeight(*nameLabel);
     bgView->addSubview(nameLabel);
 
     timeLabel = std::make_shared<ui::Label>(ui::Rect{80, 35, 0, 15});
     timeLabel->setBackgroundColor(ui::Color::clear());
     timeLabel->setFont(appFont(12));
     timeLabel->setTextColor(grey153());
+    consult::fitLineHeight(*timeLabel);
     bgView->addSubview(timeLabel);
 
     locationImg = std::make_shared<ui::ImageView>(render::Image::named("home_location"));
@@ -69,6 +71,7 @@ QHPeersOnlineCell::QHPeersOnlineCell(ui::TableViewCellStyle style, const std::st
     locationLabel->setBackgroundColor(ui::Color::clear());
     locationLabel->setFont(appFont(12));
     locationLabel->setTextColor(grey153());
+    consult::fitLineHeight(*locationLabel);
     bgView->addSubview(locationLabel);
 
     iconView = QHMineIconView::make({80, 50, 200, 20});
@@ -118,20 +121,20 @@ void QHPeersOnlineCell::updateData() {
     avatarBtn->setImageWithURL(strValue(dict, "avatar").value_or(""), render::Image::named("common_default_person"));
     nameLabel->setText(strValue(dict, "name").value_or(""));
 
+    const auto timeLine = timeLabel->frame();
     timeLabel->setText(strValue(dict, "ri_create_time").value_or(""));
     timeLabel->sizeToFit();
     auto time = timeLabel->frame();
-    time.height = 15;
+    time.y = timeLine.y;
+    time.height = timeLine.height;
     timeLabel->setFrame(time);
     auto pin = locationImg->frame();
     pin.x = time.maxX() + 10;
     locationImg->setFrame(pin);
+    const auto placeLine = locationLabel->frame();
     locationLabel->setText(locationText(longValue(dict, "prncode"), longValue(dict, "citycode")));
     locationLabel->sizeToFit();
-    auto place = locationLabel->frame();
-    place.x = pin.maxX() + 5;
-    place.height = 15;
-    locationLabel->setFrame(place);
+    locationLabel->setFrame({pin.maxX() + 5, placeLine.y, locationLabel->frame().width, placeLine.height});
 
     const Json marks = arrayValue(dict, "agent_mark");
     iconView->setIconArray(marks.is_array() ? marks : Json::array());
