@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "consult/ConsultScreens.h"
 #include "customers/CustomersScreens.h"
 #include "foundation/QHHelper.h"
 #include "plans/PlansScreens.h"
@@ -48,6 +49,7 @@ void registerScreens() {
     registerShellScreens();
     registerPlansScreens();
     registerCustomersScreens();
+    registerConsultScreens();
 }
 
 // The floor of start-up measurements: process start, the font machinery and one frame with a
