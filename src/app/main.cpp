@@ -27,6 +27,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "reading/ReadingScreens.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShellScreens.h"
 #include "web/WebScreens.h"
@@ -44,6 +45,7 @@ gboolean stopOnSignal(gpointer) {
 void registerScreens() {
     registerWebScreens();
     registerShellScreens();
+    registerReadingScreens();
 }
 
 // The floor of start-up measurements: process start, the font machinery and one frame with a
