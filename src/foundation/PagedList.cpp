@@ -1,5 +1,7 @@
 #include "foundation/PagedList.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/ui/RefreshControl.h"
@@ -100,6 +102,16 @@ void PagedList::reset() {
     state_->records = Json::array();
     state_->loading = false;
     state_->hasMore = false;
+}
+
+void PagedList::removeRecord(size_t index) {
+    auto& records = state_->records;
+    if (index < records.size()) records.erase(records.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void PagedList::insertRecord(size_t index, const Json& record) {
+    auto& records = state_->records;
+    records.insert(records.begin() + static_cast<std::ptrdiff_t>(std::min(index, records.size())), record);
 }
 
 void PagedList::attach(const std::shared_ptr<ui::ScrollView>& scrollView, Request request) {

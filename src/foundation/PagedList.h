@@ -56,6 +56,10 @@ public:
     void fail();
     // Forgets the records and goes back to page 1 (a load under way is dropped).
     void reset();
+    // A record the screen took out (a delete) or put back (a refused delete); an index past
+    // the end removes nothing and puts a record last.
+    void removeRecord(size_t index);
+    void insertRecord(size_t index, const Json& record);
 
     // Ties the list to a scroll view's pull-to-refresh header and load-more footer: pulling
     // asks for page 1, the footer for the next page, each through `request`; finish() and
