@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -45,7 +46,7 @@ struct ReadMarksCache {
     fs::path path;
     fs::file_time_type time;
     std::uintmax_t size = 0;
-    Json ids;
+    std::unordered_set<int64_t> ids;
     bool valid = false;
 };
 
@@ -71,7 +72,9 @@ void remember(const fs::path& path, const Json& ids) {
     if (!error) cache.size = fs::file_size(path, error);
     cache.valid = !error;
     cache.path = path;
-    cache.ids = ids;
+    cache.ids.clear();
+    for (const auto& id : ids)
+        if (id.is_number_integer()) cache.ids.insert(id.get<int64_t>());
 }
 
 }  // namespace
@@ -142,7 +145,5 @@ bool Unity::isArticleReaded(int64_t articleId) {
             return false;
         }
     }
-    for (const auto& id : readMarksCache().ids)
-        if (id.is_number_integer() && id.get<int64_t>() == articleId) return true;
-    return false;
+    return readMarksCache().ids.count(articleId) != 0;
 }
