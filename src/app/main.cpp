@@ -30,6 +30,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "reading/ReadingScreens.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShellScreens.h"
 #include "web/WebScreens.h"
@@ -50,6 +51,7 @@ void registerScreens() {
     registerPlansScreens();
     registerCustomersScreens();
     registerConsultScreens();
+    registerReadingScreens();
 }
 
 // The floor of start-up measurements: process start, the font machinery and one frame with a
