@@ -29,6 +29,7 @@
 #include "platform/ui/Window.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShellScreens.h"
+#include "team/TeamScreens.h"
 #include "web/WebScreens.h"
 
 namespace {
@@ -44,6 +45,7 @@ gboolean stopOnSignal(gpointer) {
 void registerScreens() {
     registerWebScreens();
     registerShellScreens();
+    registerTeamScreens();
 }
 
 // The floor of start-up measurements: process start, the font machinery and one frame with a
