@@ -46,13 +46,11 @@ void QHMyTeamAddressBookController::viewDidLoad() {
     }, ui::TouchUpInside);
     view()->addSubview(addBtn);
 
-    // People the opener already has cannot be chosen again.
+    // People the opener already has cannot be chosen again. The opener's numbers are gathered
+    // once: a large address book against a large team stays linear.
+    const auto present = team::numbersOf(memberArray);
     for (auto& contact : dataArray)
-        for (const auto& member : memberArray)
-            if (team::haveSamePhone(member, contact)) {
-                contact["static"] = 2;
-                break;
-            }
+        if (team::sharesNumber(contact, present)) contact["static"] = 2;
     sortContacts();
     table->reloadData();
 }

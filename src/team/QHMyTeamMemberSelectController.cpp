@@ -57,12 +57,9 @@ void QHMyTeamMemberSelectController::reloadMember() {
 }
 
 void QHMyTeamMemberSelectController::dataDeal() {
+    const auto earlier = team::numbersOf(memberArray);
     for (auto& member : dataArray)
-        for (const auto& earlier : memberArray)
-            if (team::haveSamePhone(earlier, member)) {
-                member["static"] = 1;
-                break;
-            }
+        if (team::sharesNumber(member, earlier)) member["static"] = 1;
     table->reloadData();
 }
 

@@ -51,11 +51,19 @@ std::string sectionTitle(const Json& record) {
 Sections Sections::group(const Json& records) {
     Sections sections;
     if (!records.is_array()) return sections;
-    std::vector<Json> sorted(records.begin(), records.end());
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const Json& a, const Json& b) { return pinyinInitialNameCompare(a, b, nullptr) < 0; });
-    for (auto& record : sorted) {
-        const std::string title = sectionTitle(record);
+    // The order pinyinInitialNameCompare gives, with each name's initial read once.
+    struct Keyed {
+        unsigned char initial;
+        const Json* record;
+    };
+    std::vector<Keyed> sorted;
+    sorted.reserve(records.size());
+    for (const auto& record : records) sorted.push_back({static_cast<unsigned char>(pinyinInitialOfName(record)), &record});
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Keyed& a, const Keyed& b) { return a.initial < b.initial; });
+    for (const auto& keyed : sorted) {
+        const Json& record = *keyed.record;
+        const char initial = char(keyed.initial);
+        const std::string title = initial < 'A' || initial > 'Z' ? "#" : std::string(1, initial);
         auto found = sections.records.find(title);
         if (found == sections.records.end()) {
             sections.titles.push_back(title);
@@ -90,6 +98,20 @@ bool haveSamePhone(const Json& first, const Json& second) {
     const auto b = phonesOf(second);
     for (const auto& x : a)
         if (std::find(b.begin(), b.end(), x) != b.end()) return true;
+    return false;
+}
+
+std::unordered_set<std::string> numbersOf(const Json& records) {
+    std::unordered_set<std::string> numbers;
+    if (!records.is_array()) return numbers;
+    for (const auto& record : records)
+        for (auto& phone : phonesOf(record)) numbers.insert(std::move(phone));
+    return numbers;
+}
+
+bool sharesNumber(const Json& record, const std::unordered_set<std::string>& numbers) {
+    for (const auto& phone : phonesOf(record))
+        if (numbers.count(phone)) return true;
     return false;
 }
 

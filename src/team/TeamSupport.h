@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/Json.h"
@@ -48,6 +49,10 @@ std::string sectionTitle(const Json& record);
 // Two records are one person when any number of the first's "phone" array equals any of the
 // second's, as text.
 bool haveSamePhone(const Json& first, const Json& second);
+// The same test against many records at once: every number of `records`, and whether `record`
+// has one of them.
+std::unordered_set<std::string> numbersOf(const Json& records);
+bool sharesNumber(const Json& record, const std::unordered_set<std::string>& numbers);
 
 // Whether row `index` of a day-grouped list opens with a date header: always for the first
 // row and for a record without "date", else when its "date" differs from the previous one's
