@@ -33,6 +33,7 @@
 #include "reading/ReadingScreens.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShellScreens.h"
+#include "team/TeamScreens.h"
 #include "web/WebScreens.h"
 
 namespace {
@@ -52,6 +53,7 @@ void registerScreens() {
     registerCustomersScreens();
     registerConsultScreens();
     registerReadingScreens();
+    registerTeamScreens();
 }
 
 // The floor of start-up measurements: process start, the font machinery and one frame with a
