@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "foundation/QHHelper.h"
+#include "microsite/MicrositeScreens.h"
 #include "platform/core/RunLoop.h"
 #include "platform/desktop/Screenshot.h"
 #include "platform/desktop/Window.h"
@@ -44,6 +45,7 @@ gboolean stopOnSignal(gpointer) {
 void registerScreens() {
     registerWebScreens();
     registerShellScreens();
+    registerMicrositeScreens();
 }
 
 // The floor of start-up measurements: process start, the font machinery and one frame with a
