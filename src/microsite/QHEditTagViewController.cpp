@@ -29,6 +29,7 @@ constexpr double kPanelHeight = 150;
 constexpr double kKeyboardHeight = 216;
 constexpr double kBoxHeight = 30;
 constexpr double kSlide = 0.35;
+constexpr double kTagTop = 10;
 
 ui::Color tagBlue() { return UIColor::colorWithRedi(28, 137, 206); }
 
@@ -93,7 +94,8 @@ void QHEditTagViewController::viewDidLoad() {
     scrollView = std::make_shared<ui::ScrollView>(ui::Rect{0, kBarHeight, screen.width, screen.height - kBarHeight});
     scrollView->setBackgroundColor(background);
     view()->addSubview(scrollView);
-    tagView = std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, 0});
+    // A little room between the bar and the first line of boxes.
+    tagView = std::make_shared<ui::View>(ui::Rect{0, kTagTop, screen.width, 0});
     scrollView->addSubview(tagView);
 
     actionView = std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, kPanelHeight});
@@ -187,7 +189,7 @@ void QHEditTagViewController::showAlert(const std::string& message) {
 }
 
 void QHEditTagViewController::addBtnClick() {
-    slidePanel(tagView->frame().height);
+    slidePanel(kTagTop + tagView->frame().height);
     const size_t count = tagArray.size();
     if (limit_->refuses(count)) return;
     if (micrositeUser()->agent_level >= 1 && count >= kCertifiedLimit) {
@@ -248,9 +250,9 @@ void QHEditTagViewController::refreshTagView() {
     frame.height = height;
     tagView->setFrame(frame);
     auto panel = actionView->frame();
-    panel.y = height;
+    panel.y = kTagTop + height;
     actionView->setFrame(panel);
-    scrollView->setContentSize({screen.width, height + kPanelHeight});
+    scrollView->setContentSize({screen.width, kTagTop + height + kPanelHeight});
     tagTF->setText("");
 }
 
@@ -274,7 +276,7 @@ void QHEditTagViewController::textFieldDidBeginEditing(ui::TextField&) {
 
 bool QHEditTagViewController::textFieldShouldReturn(ui::TextField& field) {
     field.resignFirstResponder();
-    slidePanel(tagView->frame().height);
+    slidePanel(kTagTop + tagView->frame().height);
     return false;
 }
 
