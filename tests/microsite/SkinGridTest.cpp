@@ -208,3 +208,32 @@ TEST_F(SkinScreens, AnApplyAnsweredAfterThePreviewWentStillCounts) {
     EXPECT_EQ(user()->skin_name, "皮肤4");
     EXPECT_EQ(nav->viewControllers().size(), 1u) << "no site page without the preview";
 }
+
+TEST_F(SkinScreens, StorePagesBySixAndAFailedPageIsAskedAgain) {
+    Json six = Json::array();
+    for (int i = 1; i <= 6; ++i) six.push_back(skin(i, "0", 0, 0));
+    server.on("/getthemelist?from=theme&page=1", Reply::envelope(0, "ok", six));
+    server.on("/getthemelist?from=theme&page=2", Reply::envelope(1, "加载失败", nullptr).delayed(0.3));
+    auto store = open<QHSkinStoreViewController>();
+    ASSERT_EQ(store->dataArray.size(), 6u);
+    EXPECT_FALSE(store->table->refreshFooter()->isHidden()) << "a full page may have a next one";
+
+    ASSERT_TRUE(ui::test::triggerLoadMore(*store->table));
+    // A pull-down while the next page is on its way sends nothing more.
+    store->loadNewTableData();
+    ASSERT_TRUE(waitFor([&] { return !store->list.isLoading(); }));
+    EXPECT_EQ(server.requestsTo("/getthemelist").size(), 2u);
+    EXPECT_EQ(store->dataArray.size(), 6u);
+
+    server.on("/getthemelist?from=theme&page=2", Reply::envelope(0, "ok", Json::array({skin(7, "0", 0, 0)})));
+    ui::test::advance(2.5);
+    store->loadMoreTableData();
+    ASSERT_TRUE(waitFor([&] { return store->dataArray.size() == 7; }));
+    EXPECT_EQ(server.lastRequest().param("page"), "2") << "the failed page is asked for again";
+    EXPECT_TRUE(store->table->refreshFooter()->isHidden());
+    EXPECT_EQ(store->table->numberOfRows(0), 3);
+
+    store->loadNewTableData();
+    ASSERT_TRUE(waitFor([&] { return server.requestsTo("/getthemelist").size() == 4 && !store->list.isLoading(); }));
+    EXPECT_EQ(store->dataArray.size(), 6u) << "page 1 replaces";
+}

@@ -285,3 +285,23 @@ TEST_F(SkinPurchase, WithoutAPriceConfirmAsksForItAgainAndNeverBuys) {
     EXPECT_EQ(buy->actionLabel->text(), "本次使用余额30.00元");
     EXPECT_TRUE(server.requestsTo("/activate_account").empty()) << "the tap only fetched the price";
 }
+
+TEST(SkinPurchaseMoney, AmountsReadAndWrittenInWholeCents) {
+    struct Read {
+        Json value;
+        std::optional<int64_t> cents;
+    } reads[] = {
+        {"30.00", 3000}, {"19.9", 1990}, {" 5", 500},       {"-1", -100},          {12.345, 1235},
+        {0.1 + 0.2, 30}, {"0.80元", 80},  {"abc", std::nullopt}, {"", std::nullopt}, {nullptr, std::nullopt},
+        {Json::array(), std::nullopt}, {"1e400", std::nullopt}, {"nan", std::nullopt},
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.value.dump());
+        EXPECT_EQ(centsFrom(r.value), r.cents);
+    }
+    struct Write {
+        int64_t cents;
+        const char* text;
+    } writes[] = {{0, "0.00"}, {5, "0.05"}, {-5, "-0.05"}, {123456, "1234.56"}, {-12800, "-128.00"}};
+    for (const auto& w : writes) EXPECT_EQ(yuanText(w.cents), w.text);
+}
