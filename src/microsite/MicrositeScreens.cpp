@@ -1,5 +1,6 @@
 #include "microsite/MicrositeScreens.h"
 
+#include "microsite/QHECodeViewController.h"
 #include "microsite/QHEditTagViewController.h"
 #include "microsite/QHMyProductWebViewController.h"
 #include "microsite/QHMySkinViewController.h"
@@ -22,4 +23,5 @@ void registerMicrositeScreens() {
     registry.add<QHSkinStoreViewController>("QHSkinStoreViewController");
     registry.add<QHMySkinViewController>("QHMySkinViewController");
     registry.add<QHEditTagViewController>("QHEditTagViewController");
+    registry.add<QHECodeViewController>("QHECodeViewController");
 }
