@@ -21,6 +21,7 @@
 #include "consult/ConsultScreens.h"
 #include "customers/CustomersScreens.h"
 #include "foundation/QHHelper.h"
+#include "microsite/MicrositeScreens.h"
 #include "plans/PlansScreens.h"
 #include "platform/core/RunLoop.h"
 #include "platform/desktop/Screenshot.h"
@@ -54,6 +55,7 @@ void registerScreens() {
     registerConsultScreens();
     registerReadingScreens();
     registerTeamScreens();
+    registerMicrositeScreens();
 }
 
 // The floor of start-up measurements: process start, the font machinery and one frame with a
