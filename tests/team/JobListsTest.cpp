@@ -153,7 +153,10 @@ TEST_F(JobLists, ReportPhotoOpensTheBrowserAtItsPlace) {
     server.on("/team?action=check_report", Reply::envelope(0, "ok", Json{report}));
     auto screen = show(std::make_shared<QHMyTeamJobReportController>());
     answered(2, screen->view());
-    EXPECT_EQ(server.lastRequest().param("action"), "check_report");
+    // The photos' own downloads may already follow; the list's request is the last to the team.
+    auto teamRequests = server.requestsTo("/team");
+    ASSERT_FALSE(teamRequests.empty());
+    EXPECT_EQ(teamRequests.back().param("action"), "check_report");
     auto cell = std::dynamic_pointer_cast<QHMyTeamJobReportCell>(screen->table->cellForRow({0, 0}));
     ASSERT_TRUE(cell);
     ASSERT_EQ(cell->picView->subviews().size(), 3u);
