@@ -16,6 +16,7 @@
 #include "platform/render/Image.h"
 #include "platform/ui/PendingContent.h"
 #include "platform/webview/BridgeScript.h"
+#include "platform/webview/Sandbox.h"
 
 namespace ui {
 
@@ -48,6 +49,7 @@ void refuseCommandRequest(WebKitURISchemeRequest* request, gpointer) {
 bool engineReady() {
     static const bool ready = [] {
         if (!gtk_is_initialized() && !gtk_init_check()) return false;
+        if (!webSandbox().usable) return false;
         WebKitWebContext* context = webkit_web_context_get_default();
         const char* extensions = g_getenv("TALLYO_WEB_EXTENSIONS_DIR");
         webkit_web_context_set_web_process_extensions_directory(context, extensions ? extensions : TALLYO_WEB_EXTENSIONS_DIR);
@@ -56,6 +58,13 @@ bool engineReady() {
         return true;
     }();
     return ready;
+}
+
+// What a load or script is told when there is no engine to run it.
+std::string unavailableText() {
+    const auto& sandbox = webSandbox();
+    if (!sandbox.reason.empty()) return "web pages cannot open: " + sandbox.reason;
+    return "the web engine is not available";
 }
 
 // Cookies and the page cache live in the app home, like the rest of the app's data.
@@ -458,7 +467,7 @@ public:
     void evaluate(const std::string& script, ScriptCompletion completion) {
         if (!view) {
             if (completion)
-                post([completion](WebView&) { completion(nullptr, std::string("the web engine is not available")); });
+                post([completion](WebView&) { completion(nullptr, std::string(unavailableText())); });
             return;
         }
         auto* evaluation = new Evaluation{weak_from_this(), std::move(completion)};
@@ -514,7 +523,7 @@ bool WebView::isAvailable() const { return impl_->view != nullptr; }
 void WebView::loadURL(const std::string& url) {
     if (!impl_->view) {
         impl_->post([url](WebView& owner) {
-            if (auto callback = owner.didFailLoad) callback({"WebView", 0, "the web engine is not available", url, false});
+            if (auto callback = owner.didFailLoad) callback({"WebView", 0, unavailableText(), url, false});
         });
         return;
     }
@@ -525,7 +534,7 @@ void WebView::loadHTML(const std::string& html, const std::string& baseURL) {
     if (!impl_->view) {
         impl_->post([baseURL](WebView& owner) {
             if (auto callback = owner.didFailLoad)
-                callback({"WebView", 0, "the web engine is not available", baseURL, false});
+                callback({"WebView", 0, unavailableText(), baseURL, false});
         });
         return;
     }
