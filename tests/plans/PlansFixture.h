@@ -108,6 +108,7 @@ protected:
     void push(const ui::ViewControllerPtr& screen) {
         nav->pushViewController(screen, false);
         ui::test::settle();
+        window->layoutIfNeeded();  // a frame is drawn before anyone touches the new screen
     }
     ui::ViewControllerPtr top() {
         ui::test::settle();
