@@ -67,3 +67,19 @@ namespace plans {
 Json proposalParameters(const Json& base, const Json& person, const Json& selectClauses, const Json& clauseInputs);
 
 }  // namespace plans
+
+namespace plans {
+
+// Holds the current user's share kind at 0 (a link share) while a page is shown and gives the
+// previous kind back when it goes, so the page's shares never change what other screens share.
+class ShareKindHold {
+public:
+    void hold();
+    void release();
+
+private:
+    bool holding_ = false;
+    int32_t previous_ = 0;
+};
+
+}  // namespace plans

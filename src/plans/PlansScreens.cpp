@@ -1,6 +1,10 @@
 #include "plans/PlansScreens.h"
 
 #include "platform/ui/ScreenRegistry.h"
+#include "plans/QHBusinessPlanViewController.h"
+#include "plans/QHCompanyBoxViewController.h"
+#include "plans/QHNewPlanViewController.h"
+#include "plans/QHProductLibraryViewController.h"
 #include "plans/QHPlanClauseListViewController.h"
 #include "plans/QHPlanEditClauseViewController.h"
 #include "plans/QHPlanEditContentController.h"
@@ -18,4 +22,8 @@ void registerPlansScreens() {
     registry.add<QHPlanEditContentController>("QHPlanEditContentController");
     registry.add<QHPlanInformationDetailViewController>("QHPlanInformationDetailViewController");
     registry.add<QHPlanPreViewViewController>("QHPlanPreViewViewController");
+    registry.add<QHCompanyBoxViewController>("QHCompanyBoxViewController");
+    registry.add<QHNewPlanViewController>("QHNewPlanViewController");
+    registry.add<QHBusinessPlanViewController>("QHBusinessPlanViewController");
+    registry.add<QHProductLibraryViewController>("QHProductLibraryViewController");
 }

@@ -59,7 +59,7 @@ void QHPlanPreViewViewController::viewDidLoad() {
     view()->addSubview(web);
     showWebLoadingHUD();
 
-    holdShareKind();
+    shareKind_.hold();
     shareButtonsView = QHShareButtonsView::make({0, 0, screen.width - 20, QHShareButtonsView::viewForHeight()});
     shareButtonsView->delegate = std::dynamic_pointer_cast<QHShareButtonsViewDelegate>(self);
     shareContent = std::make_shared<QHShareContent>();
@@ -115,28 +115,14 @@ void QHPlanPreViewViewController::viewDidLoad() {
             }));
 }
 
-void QHPlanPreViewViewController::holdShareKind() {
-    if (holdsShareKind_) return;
-    auto user = plans::currentUser();
-    previousShareKind_ = user->shareModel;
-    user->shareModel = 0;
-    holdsShareKind_ = true;
-}
-
-void QHPlanPreViewViewController::restoreShareKind() {
-    if (!holdsShareKind_) return;
-    plans::currentUser()->shareModel = previousShareKind_;
-    holdsShareKind_ = false;
-}
-
 void QHPlanPreViewViewController::viewWillAppear(bool animated) {
     QHWebBaseViewController::viewWillAppear(animated);
-    holdShareKind();
+    shareKind_.hold();
 }
 
 void QHPlanPreViewViewController::viewWillDisappear(bool animated) {
     QHWebBaseViewController::viewWillDisappear(animated);
-    restoreShareKind();
+    shareKind_.release();
 }
 
 // ---- The page

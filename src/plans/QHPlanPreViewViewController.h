@@ -10,6 +10,7 @@
 #include "foundation/QHHelper.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/TextView.h"
+#include "plans/PlanSupport.h"
 #include "web/QHWebBaseViewController.h"
 
 // Posted when a proposal is sent to a client: {"planid" (number), "url", "content"}.
@@ -53,12 +54,9 @@ public:
     void viewWillDisappear(bool animated) override;
 
 private:
-    void holdShareKind();
-    void restoreShareKind();
     void sendAnswer();
     void keyboardMoved(const core::Notification& note);
 
     std::vector<core::Observer> keyboardObservers_;
-    bool holdsShareKind_ = false;
-    int32_t previousShareKind_ = 0;
+    plans::ShareKindHold shareKind_;
 };

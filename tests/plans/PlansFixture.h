@@ -64,6 +64,7 @@ inline const char* const kStandIns[] = {
     "QHLoginViewController",         "QHPlanCompanyListViewController", "QHPlanRewardViewController",
     "QHPlanCompareViewController",   "QHPlanEditThemeBgViewController", "QHPlanPicChooseViewController",
     "QHPlanVideoChooseViewController", "QHPlanTermCompareViewController", "QHMyVemoKvtViewController",
+    "QHNewPlanViewController",       "QHGetProductInfoWebViewController", "QHFeedbackViewController",
 };
 
 // The user's own parameter set as the login builds it.
