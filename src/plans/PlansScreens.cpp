@@ -3,6 +3,7 @@
 #include "platform/ui/ScreenRegistry.h"
 #include "plans/QHBusinessPlanViewController.h"
 #include "plans/QHCompanyBoxViewController.h"
+#include "plans/QHLifeInsurancePlanViewController.h"
 #include "plans/QHNewPlanViewController.h"
 #include "plans/QHProductLibraryViewController.h"
 #include "plans/QHPlanClauseListViewController.h"
@@ -26,4 +27,5 @@ void registerPlansScreens() {
     registry.add<QHNewPlanViewController>("QHNewPlanViewController");
     registry.add<QHBusinessPlanViewController>("QHBusinessPlanViewController");
     registry.add<QHProductLibraryViewController>("QHProductLibraryViewController");
+    registry.add<QHLifeInsurancePlanViewController>("QHLifeInsurancePlanViewController");
 }
