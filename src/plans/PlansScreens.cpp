@@ -3,6 +3,10 @@
 #include "platform/ui/ScreenRegistry.h"
 #include "plans/QHBusinessPlanViewController.h"
 #include "plans/QHCompanyBoxViewController.h"
+#include "plans/QHCompanyListViewController.h"
+#include "plans/QHPlanCompanyListViewController.h"
+#include "plans/QHPlanCompareViewController.h"
+#include "plans/QHPlanTermCompareViewController.h"
 #include "plans/QHLifeInsurancePlanViewController.h"
 #include "plans/QHNewPlanViewController.h"
 #include "plans/QHProductLibraryViewController.h"
@@ -28,4 +32,9 @@ void registerPlansScreens() {
     registry.add<QHBusinessPlanViewController>("QHBusinessPlanViewController");
     registry.add<QHProductLibraryViewController>("QHProductLibraryViewController");
     registry.add<QHLifeInsurancePlanViewController>("QHLifeInsurancePlanViewController");
+    registry.add<QHPlanTermCompareViewController>("QHPlanTermCompareViewController");
+    registry.add<QHPlanCompareViewController>("QHPlanCompareViewController");
+    registry.add<QHCompanyListViewController>("QHCompanyListViewController");
+    registry.add<QHPlanCompanyListViewController>("QHPlanCompanyListViewController");
+    registry.add<QHPlanCompanyChooseController>("QHPlanCompanyChooseController");
 }
