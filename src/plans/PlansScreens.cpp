@@ -6,6 +6,9 @@
 #include "plans/QHCompanyListViewController.h"
 #include "plans/QHPlanCompanyListViewController.h"
 #include "plans/QHPlanCompareViewController.h"
+#include "plans/QHPlanEditThemeBgViewController.h"
+#include "plans/QHPlanPicChooseViewController.h"
+#include "plans/QHPlanVideoChooseViewController.h"
 #include "plans/QHPlanTermCompareViewController.h"
 #include "plans/QHLifeInsurancePlanViewController.h"
 #include "plans/QHNewPlanViewController.h"
@@ -37,4 +40,7 @@ void registerPlansScreens() {
     registry.add<QHCompanyListViewController>("QHCompanyListViewController");
     registry.add<QHPlanCompanyListViewController>("QHPlanCompanyListViewController");
     registry.add<QHPlanCompanyChooseController>("QHPlanCompanyChooseController");
+    registry.add<QHPlanEditThemeBgViewController>("QHPlanEditThemeBgViewController");
+    registry.add<QHPlanPicChooseViewController>("QHPlanPicChooseViewController");
+    registry.add<QHPlanVideoChooseViewController>("QHPlanVideoChooseViewController");
 }
