@@ -139,7 +139,7 @@ void ShareKindHold::hold() {
     if (holding_) return;
     auto user = currentUser();
     previous_ = user->shareModel;
-    user->shareModel = 0;
+    user->shareModel = kind_;
     holding_ = true;
 }
 

@@ -2,8 +2,12 @@
 
 #include "platform/ui/ScreenRegistry.h"
 #include "plans/QHBusinessPlanViewController.h"
+#include "plans/QHCarChoosers.h"
+#include "plans/QHCarInsuranceCalculationViewController.h"
+#include "plans/QHCarInsurancePreViewViewController.h"
 #include "plans/QHCompanyBoxViewController.h"
 #include "plans/QHCompanyListViewController.h"
+#include "plans/QHGetProductInfoWebViewController.h"
 #include "plans/QHPlanCompanyListViewController.h"
 #include "plans/QHPlanCompareViewController.h"
 #include "plans/QHPlanEditThemeBgViewController.h"
@@ -13,6 +17,7 @@
 #include "plans/QHLifeInsurancePlanViewController.h"
 #include "plans/QHNewPlanViewController.h"
 #include "plans/QHProductLibraryViewController.h"
+#include "plans/QHProductWebPages.h"
 #include "plans/QHPlanClauseListViewController.h"
 #include "plans/QHPlanEditClauseViewController.h"
 #include "plans/QHPlanEditContentController.h"
@@ -43,4 +48,13 @@ void registerPlansScreens() {
     registry.add<QHPlanEditThemeBgViewController>("QHPlanEditThemeBgViewController");
     registry.add<QHPlanPicChooseViewController>("QHPlanPicChooseViewController");
     registry.add<QHPlanVideoChooseViewController>("QHPlanVideoChooseViewController");
+    registry.add<QHCorrectProdectWebViewController>("QHCorrectProdectWebViewController");
+    registry.add<QHProductFeedbackViewController>("QHProductFeedbackViewController");
+    registry.add<QHPlanRewardViewController>("QHPlanRewardViewController");
+    registry.add<QHGetProductInfoWebViewController>("QHGetProductInfoWebViewController");
+    registry.add<QHCarInsurancePreViewViewController>("QHCarInsurancePreViewViewController");
+    registry.add<QHCarInsuranceCalculationViewController>("QHCarInsuranceCalculationViewController");
+    registry.add<QHCarVehicleTypeViewController>("QHCarVehicleTypeViewController");
+    registry.add<QHThirdCoverageViewController>("QHThirdCoverageViewController");
+    registry.add<QHDiscountViewController>("QHDiscountViewController");
 }
