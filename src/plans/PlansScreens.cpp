@@ -4,6 +4,8 @@
 #include "plans/QHBusinessPlanViewController.h"
 #include "plans/QHCarChoosers.h"
 #include "plans/QHCarInsuranceCalculationViewController.h"
+#include "plans/QHCarInsurancePlanViewController.h"
+#include "plans/QHMyPlanBookViewController.h"
 #include "plans/QHCarInsurancePreViewViewController.h"
 #include "plans/QHCompanyBoxViewController.h"
 #include "plans/QHCompanyListViewController.h"
@@ -57,4 +59,6 @@ void registerPlansScreens() {
     registry.add<QHCarVehicleTypeViewController>("QHCarVehicleTypeViewController");
     registry.add<QHThirdCoverageViewController>("QHThirdCoverageViewController");
     registry.add<QHDiscountViewController>("QHDiscountViewController");
+    registry.add<QHCarInsurancePlanViewController>("QHCarInsurancePlanViewController");
+    registry.add<QHMyPlanBookViewController>("QHMyPlanBookViewController");
 }

@@ -4,9 +4,7 @@
 // swipe deletes it on the server.
 #include <memory>
 
-#include "foundation/PagedList.h"
-#include "foundation/QHBaseViewController.h"
-#include "platform/ui/TableView.h"
+#include "plans/QHSavedPlansController.h"
 
 namespace ui {
 class ImageView;
@@ -29,35 +27,15 @@ public:
     void updateData();
 };
 
-class QHLifeInsurancePlanViewController : public QHBaseViewController,
-                                          public ui::TableViewDataSource,
-                                          public ui::TableViewDelegate {
+class QHLifeInsurancePlanViewController : public QHSavedPlansController {
 public:
     const char* className() const override { return "QHLifeInsurancePlanViewController"; }
-
-    Json dictionary = Json::object();
-    std::shared_ptr<ui::TableView> table;
-    PagedList list;
-    // The proposals shown (the list's records less those deleted since).
-    Json dataArray = Json::array();
-
-    void loadNewTableData() { list.refresh(); }
-    void loadMoreTableData() { list.loadMore(); }
-
-    // ui::ViewController
     void viewDidLoad() override;
-    // ui::TableViewDataSource
-    int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
-    ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    bool canEditRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    void commitEditingStyle(ui::TableView& tableView, ui::TableViewCellEditingStyle style, const ui::IndexPath& indexPath) override;
-    // ui::TableViewDelegate
-    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    std::string titleForDeleteConfirmationButton(ui::TableView& tableView, const ui::IndexPath& indexPath) override {
-        return "删除";
-    }
 
-private:
-    void loadDataList(int64_t page);
+protected:
+    void sendPage(const Json& parameters, Done done, Fail fail) override;
+    void sendDelete(const Json& record, Deleted deleted, Fail fail) override;
+    ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override;
+    double recordHeight() const override { return QHLifeInsurancePlanCell::cellForHeight(); }
+    void openRecord(const Json& record) override;
 };
