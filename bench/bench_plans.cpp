@@ -1,7 +1,9 @@
-// The clause picker for a large company: 150 main clauses with two bound riders each and 100
-// company riders listed under every section, from the answer's text to the drawn table with
-// every section expanded, against a bare nlohmann parse of the same text. The program ends with
-// the ratio picker / parse.
+// Two proposal screens against their floors. The clause picker for a large company (150 main
+// clauses with two bound riders each and 100 company riders listed under every section), from
+// the answer's text to the drawn table with every section expanded, against a bare nlohmann
+// parse of the same text. The product library holding 1,000 products: one more page of 10
+// appended and drawn and one screen scrolled, against the same with 20 products. The program
+// ends with the ratios picker / parse and library 1,000 / 20.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 #include "plans/QHPlanClauseListViewController.h"
+#include "plans/QHProductLibraryViewController.h"
 
 namespace {
 
@@ -74,8 +77,49 @@ void PickerFromAnswer(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(picker->table->numberOfRows(0) * picker->table->numberOfSections());
 }
 
+Json products(int64_t count, int64_t from) {
+    Json list = Json::array();
+    for (int64_t i = from; i < from + count; ++i)
+        list.push_back({{"p_name", "平安福终身寿险第" + std::to_string(i) + "款"}, {"p_age", "出生满28天-55周岁"},
+                        {"p_short_feature", "重疾保障100种,轻症豁免保费"}, {"p_is_main", i % 2}, {"p_is_hot", i % 3 == 0},
+                        {"p_is_new", i % 5 == 0}, {"p_img", ""}, {"url", "http://127.0.0.1:9/p/" + std::to_string(i)}});
+    return list;
+}
+
+// The library's pages arrive as its answers would (PagedList's finish), without a network.
+void LibraryPageAndScroll(benchmark::State& state) {
+    const int64_t loaded = state.range(0);
+    auto library = std::make_shared<QHProductLibraryViewController>();
+    auto window = std::make_shared<ui::Window>();
+    window->setRootViewController(std::make_shared<ui::NavigationController>(library));
+    window->makeKeyAndVisible();
+    library->view()->layoutIfNeeded();
+    const Json page = products(10, loaded);
+    const double screen = library->table->bounds().height;
+    for (auto _ : state) {
+        state.PauseTiming();
+        library->list.reset();
+        library->list.beginRefresh();
+        library->list.finish(products(loaded, 0));
+        library->table->reloadData();
+        library->table->setContentOffset({0, std::max(0.0, library->table->contentSize().height - 2 * screen)});
+        library->table->layoutIfNeeded();
+        state.ResumeTiming();
+
+        library->list.beginLoadMore();
+        library->list.finish(page);
+        library->table->reloadData();
+        library->table->layoutIfNeeded();
+        benchmark::DoNotOptimize(render::snapshot(*library->table, 2));
+        const double start = library->table->contentOffset().y;
+        for (int step = 1; step <= 40; ++step) library->table->setContentOffset({0, start + screen * step / 40});
+        benchmark::DoNotOptimize(render::snapshot(*library->table, 2));
+    }
+}
+
 BENCHMARK(BareParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(PickerFromAnswer)->Unit(benchmark::kMillisecond);
+BENCHMARK(LibraryPageAndScroll)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -94,5 +138,10 @@ int main(int argc, char** argv) {
     auto picker = reporter.times.find("PickerFromAnswer");
     if (parse != reporter.times.end() && picker != reporter.times.end() && parse->second > 0)
         std::printf("clause picker, answer text to drawn table / bare parse: %.2f\n", picker->second / parse->second);
+    auto small = reporter.times.find("LibraryPageAndScroll/20");
+    auto large = reporter.times.find("LibraryPageAndScroll/1000");
+    if (small != reporter.times.end() && large != reporter.times.end() && small->second > 0)
+        std::printf("product library, a page appended and a screen scrolled, 1,000 / 20 products: %.2f\n",
+                    large->second / small->second);
     return 0;
 }

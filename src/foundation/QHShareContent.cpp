@@ -29,6 +29,15 @@ struct ThumbnailFetch {
 
 net::TaskPtr QHShareContent::fetchThumbnail(const std::string& address,
                                             std::function<void(ui::ImagePtr)> completion) {
+    return fetch(address, true, std::move(completion));
+}
+
+net::TaskPtr QHShareContent::fetchPicture(const std::string& address, std::function<void(ui::ImagePtr)> completion) {
+    return fetch(address, false, std::move(completion));
+}
+
+net::TaskPtr QHShareContent::fetch(const std::string& address, bool asThumbnail,
+                                   std::function<void(ui::ImagePtr)> completion) {
     auto fetch = std::make_shared<ThumbnailFetch>();
     fetch->completion = std::move(completion);
 
@@ -37,7 +46,7 @@ net::TaskPtr QHShareContent::fetchThumbnail(const std::string& address,
     request.kind = net::Kind::Picture;
     request.timeout = kThumbnailTimeout;
     request.maxBodyBytes = kThumbnailMaxBytes;
-    net::TaskPtr task = net::HttpClient::shared().send(std::move(request), [fetch](const core::Result<net::Response>& result) {
+    net::TaskPtr task = net::HttpClient::shared().send(std::move(request), [fetch, asThumbnail](const core::Result<net::Response>& result) {
         if (fetch->finished) return;
         if (!result || !result.value().isSuccess() || result.value().body.empty()) {
             fetch->finish(nullptr);
@@ -45,10 +54,12 @@ net::TaskPtr QHShareContent::fetchThumbnail(const std::string& address,
         }
         // Decoding and scaling a large picture takes time: not on the main thread.
         auto body = std::make_shared<std::string>(result.value().body);
-        dispatch::global([fetch, body] {
+        dispatch::global([fetch, body, asThumbnail] {
             ui::ImagePtr thumbnail;
             if (auto picture = render::Image::fromData(*body)) {
-                if (auto scaled = UIImage::imageScaledToSize(picture, {100, 100})) {
+                if (!asThumbnail) {
+                    thumbnail = picture;
+                } else if (auto scaled = UIImage::imageScaledToSize(picture, {100, 100})) {
                     thumbnail = render::Image::fromData(scaled->encodeJPEG(0.1));
                 }
             }

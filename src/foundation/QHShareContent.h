@@ -35,6 +35,12 @@ public:
     // nullptr when the picture could not be fetched or decoded in time. Call on the main
     // thread; never blocks it. Cancelling the task drops the completion.
     static net::TaskPtr fetchThumbnail(const std::string& address, std::function<void(ui::ImagePtr)> completion);
+    // The same fetch within the same limits, handing over the picture as it came (decoded, not
+    // scaled or recompressed).
+    static net::TaskPtr fetchPicture(const std::string& address, std::function<void(ui::ImagePtr)> completion);
+
+private:
+    static net::TaskPtr fetch(const std::string& address, bool asThumbnail, std::function<void(ui::ImagePtr)> completion);
 };
 
 using QHShareContentPtr = std::shared_ptr<QHShareContent>;

@@ -22,6 +22,7 @@
 #include "platform/ui/PendingContent.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
+#include "shell/ChosenCompany.h"
 #include "shell/AppDelegate.h"
 #include "shell/QHCommonToolsCell.h"
 #include "shell/QHProductLibraryCell.h"
@@ -36,7 +37,6 @@ constexpr double kStatusBarHeight = 20;
 constexpr double kTabBarHeight = 49;
 constexpr double kSectionHeaderHeight = 44;
 constexpr double kNoHeight = 0.01;
-constexpr const char* kChooseCompany = "选择公司";
 
 ui::Color separatorColor() { return UIColor::colorWithRedi(229, 229, 229); }
 
@@ -253,9 +253,9 @@ void QHHomeViewController::loadTabelView() {
 // ---- Loads
 
 void QHHomeViewController::updateCompanyInfo() {
-    const Json record = core::UserDefaults::standard().dictionaryForKey("Company_ChooseDict");
-    selectId = intValue(record, "c_id");
-    companyBtn->setTitle(strValue(record, "c_name").value_or(""));
+    const auto company = chosen_company::read();
+    selectId = company.id;
+    companyBtn->setTitle(company.name);
     loadHotProductData(selectId);
 }
 
@@ -407,17 +407,7 @@ void QHHomeViewController::loadMoreTableData() {
 
 void QHHomeViewController::loginSuccess(const Json& object) {
     loadADData();
-    if (intValue(object, "isLogOut") == 1) return;
-    auto& defaults = core::UserDefaults::standard();
-    Json record = defaults.dictionaryForKey("Company_ChooseDict");
-    if (!record.is_object()) record = Json::object();
-    auto model = currentModel();
-    if (model->isLogin()) {
-        record["c_id"] = model->c_id;
-        record["c_name"] = notEmpty(model->c_name) ? model->c_name : std::string(kChooseCompany);
-    }
-    defaults.setObject("Company_ChooseDict", record);
-    updateCompanyInfo();
+    if (chosen_company::storeLogin(object)) updateCompanyInfo();
 }
 
 void QHHomeViewController::checkMessageIsHaveNORead() { showUnreadCount(*redPoint, unreadPushMessageCount()); }

@@ -12,6 +12,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenRegistry.h"
+#include "shell/ChosenCompany.h"
 #include "shell/AppDelegate.h"
 #include "shell/QHHomeViewController.h"
 
@@ -51,15 +52,7 @@ void QHHomeViewController::companyBtnClick() {
     presentViewController(box, true, {});
 }
 
-void QHHomeViewController::didSelectedCompanyMessage(const Json& company) {
-    auto& defaults = core::UserDefaults::standard();
-    Json record = defaults.dictionaryForKey("Company_ChooseDict");
-    if (!record.is_object()) record = Json::object();
-    record["c_id"] = strValue(company, "c_id").value_or("");
-    record["c_name"] = strValue(company, "c_name").value_or("");
-    defaults.setObject("Company_ChooseDict", record);
-    core::NotificationCenter::defaultCenter().post("NSNotification_home_updateCompanyMessage");
-}
+void QHHomeViewController::didSelectedCompanyMessage(const Json& company) { chosen_company::storeChoice(company); }
 
 void QHHomeViewController::questionBtnClick() {
     if (!isLoggedIn()) return goToLogin();

@@ -64,6 +64,7 @@ inline const char* const kStandIns[] = {
     "QHLoginViewController",         "QHPlanCompanyListViewController", "QHPlanRewardViewController",
     "QHPlanCompareViewController",   "QHPlanEditThemeBgViewController", "QHPlanPicChooseViewController",
     "QHPlanVideoChooseViewController", "QHPlanTermCompareViewController", "QHMyVemoKvtViewController",
+    "QHNewPlanViewController",       "QHGetProductInfoWebViewController", "QHFeedbackViewController",
 };
 
 // The user's own parameter set as the login builds it.
@@ -108,6 +109,7 @@ protected:
     void push(const ui::ViewControllerPtr& screen) {
         nav->pushViewController(screen, false);
         ui::test::settle();
+        window->layoutIfNeeded();  // a frame is drawn before anyone touches the new screen
     }
     ui::ViewControllerPtr top() {
         ui::test::settle();

@@ -1,0 +1,134 @@
+#include "plans/QHCompanyPagedListController.h"
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/GlobalModel.h"
+#include "foundation/HdMsgBox.h"
+#include "foundation/QHHelper.h"
+#include "foundation/QHNoDataCell.h"
+#include "platform/render/Image.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/Screen.h"
+#include "plans/PlanSupport.h"
+#include "tools/Extensions/UIFontAdditions.h"
+
+void QHCompanyPagedListController::viewDidLoad() {
+    QHBaseViewController::viewDidLoad();
+    setTitleString(pageTitle());
+    const auto screen = ui::Screen::size();
+    auto self = std::static_pointer_cast<QHCompanyPagedListController>(shared_from_this());
+
+    auto arrow = std::make_shared<ui::ImageView>(render::Image::named("home_arrowDown"));
+    auto arrowFrame = arrow->frame();
+    arrowFrame.x = screen.width - 12 - arrowFrame.width;
+    arrowFrame.y = 20 + (44 - arrowFrame.height) / 2;
+    arrow->setFrame(arrowFrame);
+    arrow->setBackgroundColor(ui::Color::clear());
+    navView->addSubview(arrow);
+    companyBtn = std::make_shared<ui::Button>(ui::Rect{arrowFrame.x - 5 - 80, 20, 80, 44});
+    companyBtn->setBackgroundColor(ui::Color::clear());
+    companyBtn->titleLabel()->setFont(UIFont::regular(14));
+    companyBtn->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Right);
+    plans::onTap(companyBtn, self, [](ui::ViewController& page, ui::Button&) {
+        static_cast<QHCompanyPagedListController&>(page).companyBtnClick();
+    });
+    navView->addSubview(companyBtn);
+
+    dictionary = plans::currentUser()->mustParameters();
+    table = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64 - bottomSpace()},
+                                            ui::TableViewStyle::Plain);
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table->setBackgroundColor(ui::Color::clear());
+    table->setTableFooterView(std::make_shared<ui::View>());
+    table->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    table->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    table->setRefreshHeader(ui::RefreshHeader::animatedPicture({}));
+    table->setRefreshFooter(ui::RefreshFooter::make({}));
+    view()->addSubview(table);
+    std::weak_ptr<QHCompanyPagedListController> weak = self;
+    list.attach(table, [weak](int64_t page) {
+        if (auto screen = weak.lock()) screen->loadPage(page);
+    });
+
+    host_ = std::make_unique<chosen_company::Host>([weak](const chosen_company::Company&) {
+        if (auto screen = weak.lock()) screen->updateCompanyInfo();
+    });
+    updateCompanyInfo();
+}
+
+void QHCompanyPagedListController::updateCompanyInfo() {
+    const auto company = chosen_company::read();
+    selectId = company.id;
+    companyBtn->setTitle(company.name);
+    // A new company starts again at page 1; the answer of a load under way is dropped.
+    ++generation_;
+    list.reset();
+    list.refresh();
+}
+
+void QHCompanyPagedListController::loadPage(int64_t page) {
+    Json parameters = dictionary;
+    parameters[companyKey()] = selectId;
+    parameters["page"] = page;
+    HdMsgBox::sharedInstance()->showHUDLoading(view());
+    std::weak_ptr<QHCompanyPagedListController> weak =
+        std::static_pointer_cast<QHCompanyPagedListController>(shared_from_this());
+    const uint64_t generation = generation_;
+    sendPage(
+        parameters,
+        [weak, generation](const Json& records) {
+            auto self = weak.lock();
+            if (!self || generation != self->generation_) return;
+            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
+            self->list.finish(records);
+            self->table->reloadData();
+        },
+        [weak, generation](bool shown, const std::optional<std::string>& message) {
+            auto self = weak.lock();
+            if (!self || generation != self->generation_) return;
+            self->list.fail();
+            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
+            if (shown) self->showHttpRequestFailMessage(message);
+        });
+}
+
+void QHCompanyPagedListController::companyBtnClick() {
+    auto box = ui::ScreenRegistry::shared().make("QHCompanyBoxViewController");
+    if (!box) return;
+    setScreenValue(box, "defaultId", selectId);
+    if (auto taker = std::dynamic_pointer_cast<QHCompanyBoxDelegateTaker>(box))
+        taker->setCompanyBoxDelegate(std::dynamic_pointer_cast<QHCompanyBoxViewControllerDelegate>(shared_from_this()));
+    box->setHidesBottomBarWhenPushed(true);
+    presentViewController(box, true);
+}
+
+void QHCompanyPagedListController::didSelectedCompanyMessage(const Json& company) { chosen_company::storeChoice(company); }
+
+int64_t QHCompanyPagedListController::numberOfRows(ui::TableView&, int64_t) {
+    return std::max<int64_t>(1, static_cast<int64_t>(dataArray().size()));
+}
+
+double QHCompanyPagedListController::heightForRow(ui::TableView& tableView, const ui::IndexPath&) {
+    return dataArray().empty() ? QHNoDataCell::cellForHeight(tableView.frame()) : recordHeight();
+}
+
+ui::TableViewCellPtr QHCompanyPagedListController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    if (dataArray().empty()) {
+        auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
+        if (!cell) cell = std::make_shared<QHNoDataCell>();
+        cell->updateDataWith(tableView.frame());
+        return cell;
+    }
+    static const Json none;
+    const Json& record = indexPath.row < static_cast<int64_t>(dataArray().size()) ? dataArray()[indexPath.row] : none;
+    return recordCell(tableView, record);
+}
+
+void QHCompanyPagedListController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    tableView.deselectRow(indexPath, true);
+    if (dataArray().empty() || indexPath.row >= static_cast<int64_t>(dataArray().size())) return;
+    openRecord(dataArray()[indexPath.row]);
+}

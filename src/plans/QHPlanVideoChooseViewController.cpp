@@ -1,0 +1,158 @@
+#include "plans/QHPlanVideoChooseViewController.h"
+
+#include <nlohmann/json.hpp>
+
+#include "api/HTTPManager.h"
+#include "foundation/GlobalModel.h"
+#include "foundation/HdMsgBox.h"
+#include "foundation/JsonData.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/Screen.h"
+#include "plans/PlanSupport.h"
+#include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
+#include "web/QHCommonWebViewController.h"
+
+namespace {
+
+constexpr double kLineSpacing = 3;
+
+double textWidth() { return ui::Screen::size().width - 110; }
+double heightOf(const std::string& text) { return plans::measuredHeight(text, 13, textWidth(), kLineSpacing); }
+
+}  // namespace
+
+// ---- QHPlanVideoChooseCell
+
+double QHPlanVideoChooseCell::cellForHeight(const Json& record) {
+    return heightOf(plans::textOf(record, "rv_title")) + heightOf(plans::textOf(record, "rv_content")) + 30;
+}
+
+QHPlanVideoChooseCell::QHPlanVideoChooseCell(std::string reuseIdentifier)
+    : ui::TableViewCell(ui::TableViewCellStyle::Default, std::move(reuseIdentifier)) {
+    setBackgroundColor(ui::Color::white());
+    titleLabel = std::make_shared<ui::Label>(ui::Rect{10, 10, textWidth(), 0});
+    titleLabel->setFont(UIFont::regular(13));
+    titleLabel->setTextColor(UIColor::colorWithRedi(51, 51, 51));
+    titleLabel->setNumberOfLines(0);
+    contentView()->addSubview(titleLabel);
+    contentLabel = std::make_shared<ui::Label>(ui::Rect{10, 0, textWidth(), 0});
+    contentLabel->setFont(UIFont::regular(13));
+    contentLabel->setTextColor(UIColor::colorWithRedi(119, 119, 119));
+    contentLabel->setNumberOfLines(0);
+    contentView()->addSubview(contentLabel);
+    line = std::make_shared<ui::View>(ui::Rect{0, 0, ui::Screen::size().width, 0.5});
+    line->setBackgroundColor(UIColor::colorWithRedi(229, 229, 229));
+    contentView()->addSubview(line);
+    addBtn = plans::blueButton({ui::Screen::size().width - 90, 0, 80, 40}, "确定添加", 13);
+    contentView()->addSubview(addBtn);
+}
+
+void QHPlanVideoChooseCell::updateData(const Json& record) {
+    const std::string title = plans::textOf(record, "rv_title");
+    const std::string content = plans::textOf(record, "rv_content");
+    titleLabel->setAttributedText(plans::lineSpaced(title, kLineSpacing));
+    titleLabel->setFrame({10, 10, textWidth(), heightOf(title)});
+    contentLabel->setAttributedText(plans::lineSpaced(content, kLineSpacing));
+    contentLabel->setFrame({10, titleLabel->frame().maxY() + 10, textWidth(), heightOf(content)});
+    line->setFrame({0, contentLabel->frame().maxY() + 9, ui::Screen::size().width, 0.5});
+    auto button = addBtn->frame();
+    button.y = (line->frame().maxY() - button.height) / 2;
+    addBtn->setFrame(button);
+}
+
+// ---- QHPlanVideoChooseViewController
+
+void QHPlanVideoChooseViewController::setScreenValue(const std::string& key, const Json& value) {
+    if (key == "planid") planid = json_convert::toText(value).value_or("");
+}
+
+void QHPlanVideoChooseViewController::viewDidLoad() {
+    QHBaseViewController::viewDidLoad();
+    setTitleString("选择保险视频");
+    dictionary = plans::currentUser()->mustParameters();
+    const auto screen = ui::Screen::size();
+    auto self = std::static_pointer_cast<QHPlanVideoChooseViewController>(shared_from_this());
+    table = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64}, ui::TableViewStyle::Plain);
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table->setBackgroundColor(ui::Color::clear());
+    table->setTableFooterView(std::make_shared<ui::View>());
+    table->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
+    table->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
+    table->setRefreshHeader(ui::RefreshHeader::animatedPicture({}));
+    table->setRefreshFooter(ui::RefreshFooter::make({}));
+    view()->addSubview(table);
+    std::weak_ptr<QHPlanVideoChooseViewController> weak = self;
+    list.attach(table, [weak](int64_t page) {
+        if (auto screen = weak.lock()) screen->loadReadList(page);
+    });
+    loadNewTableData();
+}
+
+void QHPlanVideoChooseViewController::loadReadList(int64_t page) {
+    HdMsgBox::sharedInstance()->showHUDLoading(view());
+    dictionary["page"] = page;
+    dictionary["plan_id"] = planid;
+    dictionary["c_id"] = plans::currentUser()->companyid;
+    std::weak_ptr<QHPlanVideoChooseViewController> weak =
+        std::static_pointer_cast<QHPlanVideoChooseViewController>(shared_from_this());
+    HTTPManager::getVideoList(
+        dictionary,
+        [weak](bool, const api::Message&, const Json& data) {
+            auto self = weak.lock();
+            if (!self) return;
+            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
+            self->list.finish(data);
+            self->table->reloadData();
+        },
+        [weak](bool shown, const api::Message& message) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->list.fail();
+            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
+            if (shown) self->showHttpRequestFailMessage(message);
+        });
+}
+
+int64_t QHPlanVideoChooseViewController::numberOfRows(ui::TableView&, int64_t) {
+    return static_cast<int64_t>(dataArray().size());
+}
+
+double QHPlanVideoChooseViewController::heightForRow(ui::TableView&, const ui::IndexPath& indexPath) {
+    return QHPlanVideoChooseCell::cellForHeight(dataArray()[indexPath.row]);
+}
+
+ui::TableViewCellPtr QHPlanVideoChooseViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<QHPlanVideoChooseCell>(tableView.dequeueReusableCell("QHPlanVideoChooseCell"));
+    if (!cell) {
+        cell = std::make_shared<QHPlanVideoChooseCell>();
+        plans::onTap(cell->addBtn, shared_from_this(), [](ui::ViewController& page, ui::Button& sender) {
+            static_cast<QHPlanVideoChooseViewController&>(page).addBtnClick(sender);
+        });
+    }
+    cell->updateData(dataArray()[indexPath.row]);
+    return cell;
+}
+
+void QHPlanVideoChooseViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    tableView.deselectRow(indexPath, true);
+    if (indexPath.row >= static_cast<int64_t>(dataArray().size())) return;
+    auto page = std::make_shared<QHCommonWebViewController>();
+    page->url = plans::textOf(dataArray()[indexPath.row], "rv_url");
+    page->setHidesBottomBarWhenPushed(true);
+    if (auto navigation = navigationController()) navigation->pushViewController(page, true);
+}
+
+void QHPlanVideoChooseViewController::addBtnClick(ui::Button& sender) {
+    auto cell = findTableViewCell(sender.superview());
+    if (!cell) return;
+    auto path = table->indexPathForCell(*cell);
+    if (!path || path->row >= static_cast<int64_t>(dataArray().size())) return;
+    const Json record = dataArray()[path->row];
+    if (auto listener = delegate.lock())
+        listener->planVideoChooseViewControllerVideoUrl(plans::textOf(record, "rv_url"), plans::textOf(record, "rv_title"));
+    if (auto navigation = navigationController()) navigation->popViewController(true);
+}

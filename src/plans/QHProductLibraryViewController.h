@@ -1,0 +1,17 @@
+#pragma once
+// The product library ("保险产品"): the chosen company's products, page by page, as product rows;
+// a row opens the product's page.
+#include "plans/QHCompanyPagedListController.h"
+
+class QHProductLibraryViewController : public QHCompanyPagedListController {
+public:
+    const char* className() const override { return "QHProductLibraryViewController"; }
+
+protected:
+    std::string pageTitle() const override { return "保险产品"; }
+    void sendPage(const Json& parameters, Done done, Fail fail) override;
+    const char* companyKey() const override { return "companyId"; }
+    ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override;
+    double recordHeight() const override;
+    void openRecord(const Json& record) override;
+};
