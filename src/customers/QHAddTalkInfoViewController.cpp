@@ -143,6 +143,8 @@ ui::TableViewCellPtr QHAddTalkInfoViewController::cellForRow(ui::TableView& tabl
             if (!cell->textView->isEditing()) {
                 const std::string content = customers::text(dictionary, "content");
                 cell->textView->setText(content.empty() ? kPlaceholder : content);
+                cell->textView->setTextColor(content.empty() ? UIColor::colorWithRedi(153, 153, 153)
+                                                             : UIColor::colorWithRedi(43, 43, 43));
             }
             return cell;
         }
@@ -215,6 +217,7 @@ void QHAddTalkInfoViewController::dataPickerViewcancelBtnClick() { slideDateShee
 
 void QHAddTalkInfoViewController::textViewDidBeginEditing(ui::TextView& view) {
     if (view.text() == kPlaceholder) view.setText("");
+    view.setTextColor(UIColor::colorWithRedi(43, 43, 43));
 }
 
 bool QHAddTalkInfoViewController::shouldChangeText(ui::TextView& view, ui::TextRange range, const std::string& replacement) {
@@ -245,7 +248,9 @@ void QHAddTalkInfoViewController::getTalkInfo() {
 }
 
 void QHAddTalkInfoViewController::textViewDidEndEditing(ui::TextView& view) {
-    if (!notEmpty(view.text())) view.setText(kPlaceholder);
+    if (notEmpty(view.text())) return;
+    view.setText(kPlaceholder);
+    view.setTextColor(UIColor::colorWithRedi(153, 153, 153));
 }
 
 // --- Photos
