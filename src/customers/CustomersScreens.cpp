@@ -1,10 +1,12 @@
 #include "customers/CustomersScreens.h"
 
+#include "customers/QHAddCalendarViewController.h"
 #include "customers/QHAddCustomerInfoViewController.h"
 #include "customers/QHAddTalkInfoViewController.h"
 #include "customers/QHChooseCustomerViewController.h"
 #include "customers/QHCustomerViewController.h"
 #include "customers/QHPersonAddTypeViewController.h"
+#include "customers/QHSendRemindViewController.h"
 #include "platform/ui/ScreenRegistry.h"
 
 void registerCustomersScreens() {
@@ -14,4 +16,6 @@ void registerCustomersScreens() {
     registry.add<QHChooseCustomerViewController>("QHChooseCustomerViewController");
     registry.add<QHAddCustomerInfoViewController>("QHAddCustomerInfoViewController");
     registry.add<QHAddTalkInfoViewController>("QHAddTalkInfoViewController");
+    registry.add<QHAddCalendarViewController>("QHAddCalendarViewController");
+    registry.add<QHSendRemindViewController>("QHSendRemindViewController");
 }
