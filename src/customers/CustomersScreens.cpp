@@ -2,10 +2,12 @@
 
 #include "customers/QHAddCalendarViewController.h"
 #include "customers/QHAddCustomerInfoViewController.h"
+#include "customers/QHAddPolicyViewController.h"
 #include "customers/QHAddTalkInfoViewController.h"
 #include "customers/QHChooseCustomerViewController.h"
 #include "customers/QHCustomerViewController.h"
 #include "customers/QHPersonAddTypeViewController.h"
+#include "customers/QHPolicyListViewController.h"
 #include "customers/QHSendRemindViewController.h"
 #include "platform/ui/ScreenRegistry.h"
 
@@ -18,4 +20,6 @@ void registerCustomersScreens() {
     registry.add<QHAddTalkInfoViewController>("QHAddTalkInfoViewController");
     registry.add<QHAddCalendarViewController>("QHAddCalendarViewController");
     registry.add<QHSendRemindViewController>("QHSendRemindViewController");
+    registry.add<QHAddPolicyViewController>("QHAddPolicyViewController");
+    registry.add<QHPolicyListViewController>("QHPolicyListViewController");
 }
