@@ -85,4 +85,17 @@ void pushScreen(const ui::ViewControllerPtr& screen, const std::shared_ptr<ui::N
     navigation->pushViewController(screen, true);
 }
 
+void ShareKindKeeper::enter(int32_t kind) {
+    auto delegate = sharedAppDelegateBase();
+    if (!delegate || !delegate->globalModel) return;
+    if (!saved_) saved_ = delegate->globalModel->shareModel;
+    delegate->globalModel->shareModel = kind;
+}
+
+void ShareKindKeeper::leave() {
+    auto delegate = sharedAppDelegateBase();
+    if (delegate && delegate->globalModel && saved_) delegate->globalModel->shareModel = *saved_;
+    saved_.reset();
+}
+
 }  // namespace customers

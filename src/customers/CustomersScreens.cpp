@@ -6,6 +6,7 @@
 #include "customers/QHAddTalkInfoViewController.h"
 #include "customers/QHChooseCustomerViewController.h"
 #include "customers/QHCustomerViewController.h"
+#include "customers/QHGreetingViewController.h"
 #include "customers/QHPersonAddTypeViewController.h"
 #include "customers/QHPolicyListViewController.h"
 #include "customers/QHSendRemindViewController.h"
@@ -22,4 +23,5 @@ void registerCustomersScreens() {
     registry.add<QHSendRemindViewController>("QHSendRemindViewController");
     registry.add<QHAddPolicyViewController>("QHAddPolicyViewController");
     registry.add<QHPolicyListViewController>("QHPolicyListViewController");
+    registry.add<QHGreetingViewController>("QHGreetingViewController");
 }

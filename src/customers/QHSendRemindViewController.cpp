@@ -12,11 +12,6 @@
 
 namespace {
 constexpr int32_t kWebPageShare = 3;
-
-GlobalModelPtr currentUser() {
-    auto delegate = sharedAppDelegateBase();
-    return delegate ? delegate->globalModel : nullptr;
-}
 }  // namespace
 
 void QHSendRemindViewController::setScreenValue(const std::string& key, const Json& value) {
@@ -47,18 +42,12 @@ void QHSendRemindViewController::viewDidLoad() {
 // The bridge shares this page as a web page; the kind the app had comes back when it leaves.
 void QHSendRemindViewController::viewWillAppear(bool animated) {
     QHWebBaseViewController::viewWillAppear(animated);
-    if (auto user = currentUser()) {
-        if (!savedShareModel_) savedShareModel_ = user->shareModel;
-        user->shareModel = kWebPageShare;
-    }
+    shareKind_.enter(kWebPageShare);
 }
 
 void QHSendRemindViewController::viewWillDisappear(bool animated) {
     QHWebBaseViewController::viewWillDisappear(animated);
-    if (auto user = currentUser(); user && savedShareModel_) {
-        user->shareModel = *savedShareModel_;
-        savedShareModel_.reset();
-    }
+    shareKind_.leave();
 }
 
 void QHSendRemindViewController::showPage(const std::string& url) {

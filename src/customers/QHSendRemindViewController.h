@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "customers/CustomerRecords.h"
 #include "foundation/QHHelper.h"
 #include "web/QHWebBaseViewController.h"
 
@@ -31,6 +32,5 @@ public:
 
 private:
     void showPage(const std::string& url);
-    // The share kind before this screen set its own, given back when it leaves.
-    std::optional<int32_t> savedShareModel_;
+    customers::ShareKindKeeper shareKind_;
 };

@@ -64,4 +64,8 @@ void showPhotoBrowser(ui::ViewController& host, const Json& urls, int64_t index,
     pushScreen(browser, host.navigationController());
 }
 
+void showPhotoBrowserOf(ui::ViewController& host, const std::string& url) {
+    showPhotoBrowser(host, Json::array({url}), 0, true);
+}
+
 }  // namespace customers

@@ -30,4 +30,7 @@ bool uploadPhotos(QHBaseViewController& host, const std::vector<ui::ImagePtr>& i
 // over it when `present`).
 void showPhotoBrowser(ui::ViewController& host, const Json& urls, int64_t index, bool present);
 
+// Opens the photo browser over `host` on one picture address.
+void showPhotoBrowserOf(ui::ViewController& host, const std::string& url);
+
 }  // namespace customers
