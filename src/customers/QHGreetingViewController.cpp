@@ -26,8 +26,12 @@ QHGreetingCell::QHGreetingCell() {
     contentView()->addSubview(imgv);
 }
 
-void QHGreetingCell::updateData() {
+void QHGreetingCell::layoutSubviews() {
+    ui::CollectionViewCell::layoutSubviews();
     imgv->setFrame(contentView()->bounds());
+}
+
+void QHGreetingCell::updateData() {
     const auto placeholder = render::Image::named("common_default");
     const std::string url = customers::text(dict, "valuem");
     if (url.empty()) imgv->setImage(placeholder);

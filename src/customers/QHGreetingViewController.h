@@ -24,6 +24,7 @@ public:
     Json dict;
     std::shared_ptr<ui::ImageView> imgv;
     void updateData();
+    void layoutSubviews() override;
 };
 
 class QHGreetingViewController : public QHBaseViewController,
