@@ -5,6 +5,7 @@
 #include "customers/QHAddPolicyViewController.h"
 #include "customers/QHAddTalkInfoViewController.h"
 #include "customers/QHChooseCustomerViewController.h"
+#include "customers/QHCustomerHomeViewController.h"
 #include "customers/QHCustomerViewController.h"
 #include "customers/QHGreetingViewController.h"
 #include "customers/QHPersonAddTypeViewController.h"
@@ -24,4 +25,5 @@ void registerCustomersScreens() {
     registry.add<QHAddPolicyViewController>("QHAddPolicyViewController");
     registry.add<QHPolicyListViewController>("QHPolicyListViewController");
     registry.add<QHGreetingViewController>("QHGreetingViewController");
+    registry.add<QHCustomerHomeViewController>("QHCustomerHomeViewController");
 }
