@@ -10,6 +10,7 @@
 #include "customers/QHGreetingViewController.h"
 #include "customers/QHPersonAddTypeViewController.h"
 #include "customers/QHPolicyListViewController.h"
+#include "customers/QHRemindCareViewController.h"
 #include "customers/QHSendRemindViewController.h"
 #include "platform/ui/ScreenRegistry.h"
 
@@ -26,4 +27,5 @@ void registerCustomersScreens() {
     registry.add<QHPolicyListViewController>("QHPolicyListViewController");
     registry.add<QHGreetingViewController>("QHGreetingViewController");
     registry.add<QHCustomerHomeViewController>("QHCustomerHomeViewController");
+    registry.add<QHRemindCareViewController>("QHRemindCareViewController");
 }

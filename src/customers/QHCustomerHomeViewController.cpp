@@ -42,9 +42,6 @@ QHCustomerHeadCell::QHCustomerHeadCell() : ui::TableViewCell(ui::TableViewCellSt
     avatar->setClipsToBounds(true);
     avatar->setUserInteractionEnabled(false);
     avatar->setBackgroundColor(UIColor::colorWithRedi(160, 171, 186));
-    avatar->setTitle(customers::glyph(0xE648));
-    avatar->titleLabel()->setFont(customers::iconFont(20));
-    avatar->setTitleColor(ui::Color::white());
     contentView()->addSubview(avatar);
     const double textX = 15 + 60 + 15;
     const double textWidth = width - textX - 10 - 8 - 10;
