@@ -1,5 +1,7 @@
 #include "customers/CustomersScreens.h"
 
+#include "customers/CustomerWebPages.h"
+
 #include "customers/QHAddCalendarViewController.h"
 #include "customers/QHAddCustomerInfoViewController.h"
 #include "customers/QHAddPolicyViewController.h"
@@ -28,4 +30,7 @@ void registerCustomersScreens() {
     registry.add<QHGreetingViewController>("QHGreetingViewController");
     registry.add<QHCustomerHomeViewController>("QHCustomerHomeViewController");
     registry.add<QHRemindCareViewController>("QHRemindCareViewController");
+    registry.add<QHNearCustomersViewController>("QHNearCustomersViewController");
+    registry.add<QHCustomizationViewController>("QHCustomizationViewController");
+    registry.add<QHCustomerDataViewController>("QHCustomerDataViewController");
 }
