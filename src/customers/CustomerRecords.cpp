@@ -6,6 +6,7 @@
 #include "foundation/GlobalModel.h"
 #include "foundation/JsonData.h"
 #include "foundation/QHHelper.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "tools/Extensions/UIFontAdditions.h"
@@ -83,6 +84,50 @@ void pushScreen(const ui::ViewControllerPtr& screen, const std::shared_ptr<ui::N
     if (!screen || !navigation) return;
     screen->setHidesBottomBarWhenPushed(true);
     navigation->pushViewController(screen, true);
+}
+
+std::string firstNumber(const Json& record) {
+    for (const char* key : {"phone", "phone1", "phone2", "phone3"}) {
+        const std::string number = text(record, key);
+        if (notEmpty(number)) return number;
+    }
+    return "";
+}
+
+std::optional<std::string> dialableNumber(const std::string& input) {
+    std::string number;
+    for (size_t i = 0; i < input.size(); ++i) {
+        const char c = input[i];
+        if (c == ' ' || c == '-') continue;
+        if (c == '+' && number.empty()) {
+            number += c;
+            continue;
+        }
+        if (c < '0' || c > '9') return std::nullopt;
+        number += c;
+    }
+    if (number.empty() || number == "+") return std::nullopt;
+    return number;
+}
+
+bool callNumber(const std::string& input) {
+    auto number = dialableNumber(input);
+    if (!number) return false;
+    ui::Application::shared().openURL("tel://" + *number);
+    return true;
+}
+
+void ShareKindKeeper::enter(int32_t kind) {
+    auto delegate = sharedAppDelegateBase();
+    if (!delegate || !delegate->globalModel) return;
+    if (!saved_) saved_ = delegate->globalModel->shareModel;
+    delegate->globalModel->shareModel = kind;
+}
+
+void ShareKindKeeper::leave() {
+    auto delegate = sharedAppDelegateBase();
+    if (delegate && delegate->globalModel && saved_) delegate->globalModel->shareModel = *saved_;
+    saved_.reset();
 }
 
 }  // namespace customers

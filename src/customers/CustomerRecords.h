@@ -4,6 +4,7 @@
 // with its values.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,25 @@ ui::ViewControllerPtr pushScreenNamed(const std::string& className, const std::m
                                       const std::shared_ptr<ui::NavigationController>& navigation);
 // Pushes `screen` with the tab bar hidden, animated; nothing without a stack.
 void pushScreen(const ui::ViewControllerPtr& screen, const std::shared_ptr<ui::NavigationController>& navigation);
+
+// The first of "phone", "phone1", "phone2", "phone3" that holds more than spaces, or "".
+std::string firstNumber(const Json& record);
+// The text as a number to dial: digits with an optional leading "+", once spaces and "-" are
+// dropped; nullopt for anything else (letters, other signs, nothing left).
+std::optional<std::string> dialableNumber(const std::string& text);
+// Opens "tel://" with the dialable form of `text`; false (nothing opened) when it has none.
+bool callNumber(const std::string& text);
+
+// Sets the current user's share kind while a screen is shown and gives the earlier kind back
+// when it leaves (enter in viewWillAppear, leave in viewWillDisappear).
+class ShareKindKeeper {
+public:
+    void enter(int32_t kind);
+    void leave();
+
+private:
+    std::optional<int32_t> saved_;
+};
 
 }  // namespace customers
 

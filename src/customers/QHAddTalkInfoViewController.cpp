@@ -4,6 +4,7 @@
 
 #include "api/HTTPManager.h"
 #include "customers/CustomerRecords.h"
+#include "customers/RecordPhotos.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
 #include "foundation/QHLabelValueCell.h"
@@ -26,7 +27,6 @@
 namespace {
 constexpr double kSheetHeight = 256;
 constexpr double kSlide = 0.35;
-constexpr double kNoPictureSeconds = 1.5;
 const char* const kSaved = "NSNotification_TalkInfo_AddSuccess";
 }  // namespace
 
@@ -143,6 +143,8 @@ ui::TableViewCellPtr QHAddTalkInfoViewController::cellForRow(ui::TableView& tabl
             if (!cell->textView->isEditing()) {
                 const std::string content = customers::text(dictionary, "content");
                 cell->textView->setText(content.empty() ? kPlaceholder : content);
+                cell->textView->setTextColor(content.empty() ? UIColor::colorWithRedi(153, 153, 153)
+                                                             : UIColor::colorWithRedi(43, 43, 43));
             }
             return cell;
         }
@@ -215,6 +217,7 @@ void QHAddTalkInfoViewController::dataPickerViewcancelBtnClick() { slideDateShee
 
 void QHAddTalkInfoViewController::textViewDidBeginEditing(ui::TextView& view) {
     if (view.text() == kPlaceholder) view.setText("");
+    view.setTextColor(UIColor::colorWithRedi(43, 43, 43));
 }
 
 bool QHAddTalkInfoViewController::shouldChangeText(ui::TextView& view, ui::TextRange range, const std::string& replacement) {
@@ -245,7 +248,9 @@ void QHAddTalkInfoViewController::getTalkInfo() {
 }
 
 void QHAddTalkInfoViewController::textViewDidEndEditing(ui::TextView& view) {
-    if (!notEmpty(view.text())) view.setText(kPlaceholder);
+    if (notEmpty(view.text())) return;
+    view.setText(kPlaceholder);
+    view.setTextColor(UIColor::colorWithRedi(153, 153, 153));
 }
 
 // --- Photos
@@ -255,11 +260,7 @@ void QHAddTalkInfoViewController::choosePhotos() {
         alert("图片正在上传请稍后");
         return;
     }
-    auto picker = std::make_shared<ui::AssetsPickerController>();
-    const size_t held = imageArray.size();
-    picker->maximumNumberOfSelection = held >= kMaxPhotos ? 0 : int64_t(kMaxPhotos - held);
-    picker->delegate = std::static_pointer_cast<ui::AssetsPickerControllerDelegate>(self());
-    presentViewController(picker, true);
+    customers::presentPhotoPicker(*this, imageArray.size(), std::static_pointer_cast<ui::AssetsPickerControllerDelegate>(self()));
 }
 
 void QHAddTalkInfoViewController::assetsPickerDidFinishPicking(ui::AssetsPickerController&,
@@ -268,42 +269,21 @@ void QHAddTalkInfoViewController::assetsPickerDidFinishPicking(ui::AssetsPickerC
 }
 
 void QHAddTalkInfoViewController::upLoadImages(const std::vector<ui::ImagePtr>& images) {
-    if (images.empty()) {
-        HdMsgBox::sharedInstance()->showHUDTextOnly("您没有选择任何图片", kNoPictureSeconds, view());
-        return;
-    }
-    isCanUploadImage = false;
-    Json paths = Json::array();
-    for (const auto& path : Unity::getImagePathsWith(images)) paths.push_back(path);
-    HdMsgBox::sharedInstance()->showHUDLoadingWithText("正在上传图片", view());
-    Json parameters = customers::mustParameters();
-    parameters["file"] = paths;
     std::weak_ptr<QHAddTalkInfoViewController> weak = self();
-    HTTPManager::ufiles(
-        parameters,
-        [weak](bool, const api::Message&, const Json& data) {
-            auto form = weak.lock();
-            if (!form) return;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(form->view());
-            form->isCanUploadImage = true;
-            if (!data.is_array()) return;
-            for (const auto& entry : data) form->imageArray.push_back(entry);
-            form->dictionary["photos"] = JsonData::jsonStringForObj(form->imageArray).value_or("[]");
-            form->table->reloadData();
-        },
-        [weak](bool, const api::Message& message) {
-            auto form = weak.lock();
-            if (!form) return;
-            form->isCanUploadImage = true;
-            form->showHttpRequestFailMessage(message);
-        });
+    const bool sent = customers::uploadPhotos(*this, images, [weak](const std::optional<Json>& entries) {
+        auto form = weak.lock();
+        if (!form) return;
+        form->isCanUploadImage = true;
+        if (!entries) return;
+        for (const auto& entry : *entries) form->imageArray.push_back(entry);
+        form->dictionary["photos"] = JsonData::jsonStringForObj(form->imageArray).value_or("[]");
+        form->table->reloadData();
+    });
+    if (sent) isCanUploadImage = false;
 }
 
 void QHAddTalkInfoViewController::didSelectedImageAtIndex(int64_t index, const Json& images) {
-    std::vector<ui::BrowserPhoto> photos;
-    for (const auto& url : images) photos.push_back({nullptr, url.is_string() ? url.get<std::string>() : "", ""});
-    if (photos.empty()) return;
-    presentViewController(std::make_shared<ui::PhotoBrowser>(std::move(photos), index < 0 ? 0 : size_t(index)), true);
+    customers::showPhotoBrowser(*this, images, index, true);
 }
 
 void QHAddTalkInfoViewController::deleteImageAtIndex(int64_t index, const Json&) {

@@ -189,18 +189,7 @@ void QHCustomersViewController::loadCustomerList() {
         [weak, generation](bool, const api::Message&, const Json& data) {
             auto list = weak.lock();
             if (!list || generation != list->loadGeneration_) return;
-            list->loaded_ = true;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(list->view());
-            Json& records = *list->dataArray;
-            if (list->page == 1) records = Json::array();
-            if (data.is_array())
-                for (const auto& record : data) records.push_back(record);
-            list->sortContacts();
-            list->table->reloadData();
-            if (auto& header = list->table->refreshHeader()) header->endRefreshing();
-            if (auto listener = list->delegate.lock()) listener->didGetCustomersInfo(records);
-            core::NotificationCenter::defaultCenter().post(kNearRefresh, records);
-            list->refreshTopView();
+            list->showRecords(data);
         },
         [weak, generation](bool, const api::Message& message) {
             auto list = weak.lock();
@@ -211,22 +200,44 @@ void QHCustomersViewController::loadCustomerList() {
         });
 }
 
+void QHCustomersViewController::showRecords(Json data) {
+    loaded_ = true;
+    HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
+    Json& records = *dataArray;
+    if (!data.is_array()) data = Json::array();
+    if (page == 1) {
+        records = std::move(data);
+    } else {
+        for (auto& record : data) records.push_back(std::move(record));
+    }
+    sortContacts();
+    table->reloadData();
+    if (auto& header = table->refreshHeader()) header->endRefreshing();
+    if (auto listener = delegate.lock()) listener->didGetCustomersInfo(records);
+    core::NotificationCenter::defaultCenter().post(kNearRefresh, records);
+    refreshTopView();
+}
+
 void QHCustomersViewController::sortContacts() {
     sectionIndexArray.clear();
     dataDictonary.clear();
-    Json sorted = *dataArray;
-    if (!sorted.is_array()) sorted = Json::array();
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const Json& a, const Json& b) { return pinyinInitialNameCompare(a, b, nullptr) < 0; });
-    for (const auto& record : sorted) {
-        const std::string letter = sectionLetter(record);
+    const Json& records = *dataArray;
+    if (!records.is_array()) return;
+    // Each name's initial is read once; ordering by it is the order pinyinInitialNameCompare
+    // gives, and records with the same initial keep the server's order.
+    std::vector<std::pair<unsigned char, size_t>> order;
+    order.reserve(records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        order.emplace_back(static_cast<unsigned char>(pinyinInitialOfName(records[i])), i);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [initial, index] : order) {
+        const std::string letter = initial >= 'A' && initial <= 'Z' ? std::string(1, char(initial)) : "#";
         auto found = dataDictonary.find(letter);
         if (found == dataDictonary.end()) {
             sectionIndexArray.push_back(letter);
-            dataDictonary[letter] = Json::array({record});
-        } else {
-            found->second.push_back(record);
+            found = dataDictonary.emplace(letter, std::vector<size_t>()).first;
         }
+        found->second.push_back(index);
     }
 }
 
@@ -334,11 +345,14 @@ void QHCustomersViewController::menuAnswered(const Json& record, int64_t index) 
 }
 
 std::optional<ui::IndexPath> QHCustomersViewController::pathOfRecord(int64_t id) const {
+    const Json& records = *dataArray;
     for (size_t section = 0; section < sectionIndexArray.size(); ++section) {
         auto found = dataDictonary.find(sectionIndexArray[section]);
         if (found == dataDictonary.end()) continue;
-        for (size_t row = 0; row < found->second.size(); ++row)
-            if (idOf(found->second[row]) == id) return ui::IndexPath{int64_t(section), int64_t(row)};
+        for (size_t row = 0; row < found->second.size(); ++row) {
+            const size_t index = found->second[row];
+            if (index < records.size() && idOf(records[index]) == id) return ui::IndexPath{int64_t(section), int64_t(row)};
+        }
     }
     return std::nullopt;
 }
@@ -349,26 +363,28 @@ void QHCustomersViewController::applyMark(const Json& answer) {
     Json& records = *dataArray;
     auto found = std::find_if(records.begin(), records.end(), [id](const Json& r) { return idOf(r) == id; });
     if (found == records.end()) return;
-    Json changed = *found;
-    if (!changed.is_object()) changed = Json::object();
-    for (auto it = answer.begin(); it != answer.end(); ++it) changed[it.key()] = it.value();
-    *found = changed;
-    if (auto path = pathOfRecord(id)) {
-        dataDictonary[sectionIndexArray[size_t(path->section)]][size_t(path->row)] = changed;
-        (void)table->reloadRows({*path}, ui::TableViewRowAnimation::Fade);
-    }
+    if (!found->is_object()) *found = Json::object();
+    for (auto it = answer.begin(); it != answer.end(); ++it) (*found)[it.key()] = it.value();
+    if (auto path = pathOfRecord(id)) (void)table->reloadRows({*path}, ui::TableViewRowAnimation::Fade);
     refreshTopView();
 }
 
 void QHCustomersViewController::applyDelete(const Json& record) {
     const int64_t id = idOf(record);
     Json& records = *dataArray;
-    auto found = std::find_if(records.begin(), records.end(), [id](const Json& r) { return idOf(r) == id; });
-    if (found != records.end()) records.erase(found);
     auto path = pathOfRecord(id);
+    auto found = std::find_if(records.begin(), records.end(), [id](const Json& r) { return idOf(r) == id; });
+    if (found != records.end()) {
+        const size_t removed = size_t(found - records.begin());
+        records.erase(found);
+        // The sections point into the book: later positions move up by one.
+        for (auto& [letter, rows] : dataDictonary) {
+            rows.erase(std::remove(rows.begin(), rows.end(), removed), rows.end());
+            for (auto& index : rows)
+                if (index > removed) --index;
+        }
+    }
     if (path && !records.empty()) {
-        auto& section = dataDictonary[sectionIndexArray[size_t(path->section)]];
-        section.erase(section.begin() + path->row);
         (void)table->deleteRows({*path}, ui::TableViewRowAnimation::Fade);
     } else {
         sortContacts();
@@ -386,7 +402,8 @@ Json QHCustomersViewController::recordAt(const ui::IndexPath& path) const {
     if (dataArray->empty() || path.section < 0 || size_t(path.section) >= sectionIndexArray.size()) return nullptr;
     auto found = dataDictonary.find(sectionIndexArray[size_t(path.section)]);
     if (found == dataDictonary.end() || path.row < 0 || size_t(path.row) >= found->second.size()) return nullptr;
-    return found->second[size_t(path.row)];
+    const size_t index = found->second[size_t(path.row)];
+    return index < dataArray->size() ? (*dataArray)[index] : Json();
 }
 
 int64_t QHCustomersViewController::numberOfSections(ui::TableView&) {

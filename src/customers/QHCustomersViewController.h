@@ -39,9 +39,10 @@ public:
     // The loaded records in the server's order. The object stays the same for the screen's
     // life (it is refilled in place), so screens holding it read the records of the moment.
     std::shared_ptr<Json> dataArray = std::make_shared<Json>(Json::array());
-    // The section letters in section order (also the index titles) and each letter's records.
+    // The section letters in section order (also the index titles) and each letter's records,
+    // in sorted order, as positions in `dataArray` (a book is not copied once more per load).
     std::vector<std::string> sectionIndexArray;
-    std::map<std::string, Json> dataDictonary;
+    std::map<std::string, std::vector<size_t>> dataDictonary;
     // Records with "is_signed" 1 and 2, in server order.
     Json prospectArr = Json::array();
     Json signArr = Json::array();
@@ -61,6 +62,9 @@ public:
 
     void loadNewTableData();
     void loadCustomerList();
+    // A list answer's records: they replace (page 1) or extend the book, the sections, rows,
+    // counts and listeners follow.
+    void showRecords(Json data);
     void sortContacts();
     void refreshTopView();
     void searchBtnClick();

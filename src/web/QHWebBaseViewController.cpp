@@ -84,7 +84,7 @@ void QHWebBaseViewController::dispatchBridgeCall(const std::string& method, cons
     if (method == "share") share(bridgeTextArgument(arguments, 0));
     else if (method == "getLocation") getLocation();
     else if (method == "onGetAddress") onGetAddress(bridgeTextArgument(arguments, 0));
-    else if (method == "showActivity") showActivity(first);
+    else if (method == "showActivity") showActivityWithArguments(arguments.is_array() ? arguments : Json::array());
     else if (method == "setReadingInfo") setReadingInfo(first);
     else if (method == "setWebReadingInfo") setWebReadingInfo(first);
     else if (method == "setCanShare") setCanShare();

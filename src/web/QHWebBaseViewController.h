@@ -46,6 +46,10 @@ public:
     virtual void getLocation() {}
     virtual void onGetAddress(const std::string& text) { (void)text; }
     virtual void showActivity(const Json& value) { (void)value; }
+    // "showActivity" with every argument the page passed; the base hands on the first only.
+    virtual void showActivityWithArguments(const Json& arguments) {
+        showActivity(arguments.is_array() && !arguments.empty() ? arguments[0] : Json());
+    }
     // The encoded device message.
     virtual std::string getDeviceMsg();
     virtual void setReadingInfo(const Json& value) { (void)value; }

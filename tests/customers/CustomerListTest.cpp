@@ -60,7 +60,8 @@ protected:
     }
     std::vector<std::string> names(int64_t section) {
         std::vector<std::string> out;
-        for (const auto& r : list->dataDictonary[list->sectionIndexArray[size_t(section)]]) out.push_back(r["name"]);
+        for (size_t i : list->dataDictonary[list->sectionIndexArray[size_t(section)]])
+            out.push_back((*list->dataArray)[i]["name"]);
         return out;
     }
     // Long-presses the row and gives the menu that came up.
@@ -98,7 +99,7 @@ TEST(CustomerListSections, NamesGoToSectionsInIndexOrder) {
         list->sortContacts();
         EXPECT_EQ(list->sectionIndexArray, c.sections);
         std::vector<std::string> hash;
-        for (const auto& r : list->dataDictonary["#"]) hash.push_back(r["name"]);
+        for (size_t i : list->dataDictonary["#"]) hash.push_back((*list->dataArray)[i]["name"]);
         EXPECT_EQ(hash, c.hashMembers);
         size_t filed = 0;
         for (const auto& [letter, records] : list->dataDictonary) filed += records.size();

@@ -1,6 +1,7 @@
 // Controls: target actions through real touches, per-state button values, value controls.
 #include <gtest/gtest.h>
 
+#include "platform/render/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -137,6 +138,27 @@ TEST(Button, StateValuesFallBackToNormal) {
     Rect t = button->titleLabel()->frame();
     EXPECT_NEAR(t.midX(), 50, 1);
     EXPECT_NEAR(t.midY(), 20, 1);
+}
+
+TEST(Button, AnImageLargerThanTheButtonIsScaledDownToFit) {
+    struct Case {
+        Size image;
+        Rect button;
+        Size shown;
+    } cases[] = {
+        {{120, 90}, {0, 0, 70, 70}, {70, 52.5}},   // wider than the button
+        {{20, 80}, {0, 0, 40, 40}, {10, 40}},      // taller than the button
+        {{16, 16}, {0, 0, 44, 44}, {16, 16}},      // smaller: its own size
+    };
+    for (const auto& c : cases) {
+        auto button = make<Button>(c.button);
+        button->setImage(render::Image::filled(c.image, 1, Color::white()));
+        button->layoutIfNeeded();
+        const Rect shown = button->imageView()->frame();
+        EXPECT_DOUBLE_EQ(shown.width, c.shown.width);
+        EXPECT_DOUBLE_EQ(shown.height, c.shown.height);
+        EXPECT_TRUE(c.button.contains({shown.midX(), shown.midY()}));
+    }
 }
 
 TEST(ValueControls, CodeChangesSendNothingUserChangesSendValueChanged) {

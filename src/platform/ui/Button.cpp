@@ -161,6 +161,11 @@ Size Button::titleSize(double maxWidth) const {
 Rect Button::imageRectForContentRect(const Rect& content) const {
     Size image = imageSize(currentImage());
     Rect region = content.inset(imageInsets_);
+    // An image larger than the button is scaled down to fit it, keeping its proportions.
+    if (image.width > 0 && image.height > 0 && region.width > 0 && region.height > 0) {
+        const double scale = std::min({1.0, region.width / image.width, region.height / image.height});
+        image = {image.width * scale, image.height * scale};
+    }
     Size title = titleSize(0);
     double titleW = std::min(title.width, std::max(0.0, content.inset(titleInsets_).width - image.width));
     double total = image.width + titleW;

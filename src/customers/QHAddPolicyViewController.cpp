@@ -1,0 +1,362 @@
+#include "customers/QHAddPolicyViewController.h"
+
+#include <nlohmann/json.hpp>
+
+#include "api/HTTPManager.h"
+#include "customers/CustomerRecords.h"
+#include "customers/RecordPhotos.h"
+#include "foundation/HdMsgBox.h"
+#include "foundation/JsonData.h"
+#include "foundation/QHLabelValueCell.h"
+#include "platform/core/RunLoop.h"
+#include "platform/render/Image.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Pickers.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TextInput.h"
+#include "tools/Extensions/UIColorAdditions.h"
+
+namespace {
+constexpr double kRowHeight = 45;
+constexpr double kSheetHeight = 256;
+constexpr double kSlide = 0.35;
+const char* const kPolicySaved = "NSNotification_Policy_AddSuccess";
+}  // namespace
+
+std::shared_ptr<QHAddPolicyViewController> QHAddPolicyViewController::self() {
+    return std::static_pointer_cast<QHAddPolicyViewController>(shared_from_this());
+}
+
+void QHAddPolicyViewController::setScreenValue(const std::string& key, const Json& value) {
+    if (key == "userDict" && value.is_object()) userDict = value;
+    else if (key == "dict" && value.is_object()) dict = value;
+}
+
+void QHAddPolicyViewController::alert(const std::string& message) {
+    auto shown = std::make_shared<ui::AlertView>("提示", message, std::weak_ptr<ui::AlertViewDelegate>(), std::nullopt,
+                                                 std::vector<std::string>{"确定"});
+    shown->show();
+}
+
+void QHAddPolicyViewController::viewDidLoad() {
+    QHBaseViewController::viewDidLoad();
+    view()->setBackgroundColor(ui::Color::white());
+    setNavigationBarRightButtonTitle("保存");
+    const auto screen = ui::Screen::size();
+    dictionary = customers::mustParameters();
+    if (dict) {
+        setTitleString("编辑保单");
+        if (dict->is_object())
+            for (auto it = dict->begin(); it != dict->end(); ++it) dictionary[it.key()] = it.value();
+        dictionary["action"] = "edit";
+        for (const auto& entry : customers::photoEntries(dictionary)) imageArray.push_back(entry);
+    } else {
+        setTitleString("新增保单");
+        dictionary["action"] = "add";
+        dictionary["address_book_id"] = longValue(userDict, "id");
+        dictionary["can_time"] = getDateString(core::now());
+    }
+    // Annual payment is the only mode; the photo row stays unfolded.
+    dictionary["type_id"] = 0;
+    dictionary["isOff"] = false;
+
+    table = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64}, ui::TableViewStyle::Plain);
+    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self()));
+    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self()));
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table->setBackgroundColor(ui::Color::clear());
+    view()->addSubview(table);
+
+    dataView = DataPickerView::make({0, screen.height, screen.width, kSheetHeight});
+    dataView->datePicker->datePickerMode = ui::DatePickerMode::Date;
+    dataView->setBackgroundColor(ui::Color::white());
+    dataView->delegate = std::static_pointer_cast<DataPickerViewDelegate>(self());
+    view()->addSubview(dataView);
+
+    if (dict) {
+        auto footer = std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, 140});
+        footer->setBackgroundColor(ui::Color::white());
+        std::weak_ptr<QHAddPolicyViewController> weak = self();
+        auto send = std::make_shared<ui::Button>(ui::Rect{60, 20, screen.width - 120, 40});
+        send->setTitle("发送保单日提醒");
+        send->setTitleColor(ui::Color::white());
+        send->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+        send->titleLabel()->setFont(customers::appFont(18));
+        send->setCornerRadius(8);
+        send->addTarget([weak](ui::Control&) { if (auto form = weak.lock()) form->sendBtnClick(); }, ui::TouchUpInside);
+        footer->addSubview(send);
+        auto remove = std::make_shared<ui::Button>(ui::Rect{60, 80, screen.width - 120, 40});
+        remove->setTitle("删除此保单");
+        remove->setTitleColor(UIColor::colorWithHexString("0088fb"));
+        remove->setBackgroundColor(ui::Color::white());
+        remove->setBorderWidth(0.5);
+        remove->setBorderColor(UIColor::colorWithHexString("0088fb"));
+        remove->titleLabel()->setFont(customers::appFont(18));
+        remove->setCornerRadius(8);
+        remove->addTarget([weak](ui::Control&) { if (auto form = weak.lock()) form->deleteBtnClick(); }, ui::TouchUpInside);
+        footer->addSubview(remove);
+        table->setTableFooterView(footer);
+    }
+
+    std::weak_ptr<QHAddPolicyViewController> weak = self();
+    observers_.push_back(core::NotificationCenter::defaultCenter().addObserver(
+        ui::kTextFieldTextDidChangeNotification, [weak](const core::Notification& note) {
+            if (auto form = weak.lock()) form->textChanged(note.object);
+        }));
+    isCanUploadImage = true;
+}
+
+void QHAddPolicyViewController::textChanged(const Json& sender) {
+    for (const auto& weakField : fields_) {
+        auto field = weakField.lock();
+        if (!field || !ui::isNotificationFrom(sender, field.get())) continue;
+        if (field->tag() == kNameTag) dictionary["name"] = field->text();
+        else if (field->tag() == kNumberTag) dictionary["num"] = field->text();
+        return;
+    }
+}
+
+// --- The table
+
+int64_t QHAddPolicyViewController::numberOfRows(ui::TableView&, int64_t) {
+    return notEmpty(strValue(dictionary, "photos")) ? 6 : 5;
+}
+
+double QHAddPolicyViewController::heightForRow(ui::TableView&, const ui::IndexPath& indexPath) {
+    if (indexPath.row < 5) return kRowHeight;
+    return std::max(0.0, QHNineImgCell::cellForHeight(dictionary) - 40);
+}
+
+ui::TableViewCellPtr QHAddPolicyViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    const double width = ui::Screen::size().width;
+    const auto labelColour = UIColor::colorWithRedi(40, 40, 40);
+    auto label = [&](ui::TableViewCell& cell, const char* text) {
+        auto name = std::make_shared<ui::Label>(ui::Rect{0, 0, 80, kRowHeight});
+        name->setTextAlignment(ui::TextAlignment::Right);
+        name->setFont(customers::appFont(15));
+        name->setTextColor(labelColour);
+        name->setText(text);
+        cell.contentView()->addSubview(name);
+        auto line = std::make_shared<ui::View>(ui::Rect{0, kRowHeight - 0.5, width, 0.5});
+        line->setBackgroundColor(UIColor::colorWithRedi(229, 229, 229));
+        cell.contentView()->addSubview(line);
+    };
+    if (indexPath.row <= 1) {
+        const bool isName = indexPath.row == 0;
+        const std::string identifier = isName ? "name" : "num";
+        auto cell = tableView.dequeueReusableCell(identifier);
+        std::shared_ptr<ui::TextField> field;
+        if (cell) {
+            field = std::dynamic_pointer_cast<ui::TextField>(cell->contentView()->viewWithTag(isName ? kNameTag : kNumberTag));
+        } else {
+            cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, identifier);
+            cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+            label(*cell, isName ? "保单名称" : "保单编号");
+            field = std::make_shared<ui::TextField>(ui::Rect{100, 0, width - 120, kRowHeight});
+            field->setTag(isName ? kNameTag : kNumberTag);
+            field->setPlaceholder(isName ? "名称" : "单号");
+            field->setFont(customers::appFont(15));
+            field->returnKeyType = ui::ReturnKeyType::Done;
+            field->delegate = std::static_pointer_cast<ui::TextFieldDelegate>(self());
+            cell->contentView()->addSubview(field);
+            fields_.push_back(field);
+        }
+        if (field && !field->isEditing()) field->setText(customers::text(dictionary, identifier));
+        return cell;
+    }
+    if (indexPath.row <= 4) {
+        auto cell = std::make_shared<ui::TableViewCell>();
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+        const char* titles[] = {"生效时间", "缴费方式", "保单照片"};
+        label(*cell, titles[indexPath.row - 2]);
+        auto value = std::make_shared<ui::Label>(ui::Rect{100, 0, width - 140, kRowHeight});
+        value->setFont(customers::appFont(15));
+        value->setTextColor(UIColor::colorWithRedi(43, 43, 43));
+        if (indexPath.row == 2) {
+            const std::string date = customers::text(dictionary, "can_time");
+            value->setText(notEmpty(date) ? date : "请选择时间");
+            auto arrow = std::make_shared<ui::ImageView>(render::Image::named("common_down_arrow"));
+            arrow->setFrame({width - 30, (kRowHeight - 15) / 2, 15, 15});
+            cell->contentView()->addSubview(arrow);
+        } else if (indexPath.row == 3) {
+            value->setText("年缴");
+        } else {
+            value->setFont(customers::iconFont(20));
+            value->setTextColor(UIColor::colorWithHexString("0088fb"));
+            value->setText(customers::glyph(0xE63C));
+        }
+        cell->contentView()->addSubview(value);
+        return cell;
+    }
+    auto cell = std::dynamic_pointer_cast<QHNineImgCell>(tableView.dequeueReusableCell(QHNineImgCell::kReuseIdentifier));
+    if (!cell) cell = QHNineImgCell::make();
+    cell->dict = dictionary;
+    cell->delegate = std::static_pointer_cast<QHNineImgCellDelegate>(self());
+    cell->moreBtn->setHidden(true);
+    cell->updateDataWithCanDelete(true);
+    return cell;
+}
+
+void QHAddPolicyViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    tableView.deselectRow(indexPath, true);
+    view()->endEditing(true);
+    if (indexPath.row == 2) {
+        slideDateSheet(true);
+        return;
+    }
+    slideDateSheet(false);
+    if (indexPath.row == 4) choosePhotos();
+}
+
+void QHAddPolicyViewController::textFieldDidBeginEditing(ui::TextField& field) {
+    contentoffset = table->contentOffset();
+    auto cell = findTableViewCell(field.shared_from_this());
+    if (!cell) return;
+    auto path = table->indexPathForCell(*cell);
+    if (!path) return;
+    const ui::Rect row = table->rectForRow(*path);
+    if (row.y + 50 - contentoffset.y > 200) table->setContentOffset({0, row.y - 150}, true);
+}
+
+bool QHAddPolicyViewController::textFieldShouldReturn(ui::TextField& field) {
+    field.resignFirstResponder();
+    table->setContentOffset(contentoffset, true);
+    return true;
+}
+
+// --- Date
+
+void QHAddPolicyViewController::slideDateSheet(bool up) {
+    const auto screen = ui::Screen::size();
+    auto sheet = dataView;
+    const ui::Rect frame{0, up ? screen.height - kSheetHeight : screen.height, screen.width, kSheetHeight};
+    if (sheet->frame() == frame) return;
+    view()->bringSubviewToFront(sheet);
+    ui::animate(kSlide, [sheet, frame] { sheet->setFrame(frame); });
+}
+
+void QHAddPolicyViewController::dataPickerViewSelectDate(const std::string& date) {
+    dictionary["can_time"] = date;
+    table->reloadData();
+    slideDateSheet(false);
+}
+
+void QHAddPolicyViewController::dataPickerViewcancelBtnClick() { slideDateSheet(false); }
+
+// --- Photos
+
+void QHAddPolicyViewController::choosePhotos() {
+    if (!isCanUploadImage) {
+        alert("图片正在上传请稍后");
+        return;
+    }
+    customers::presentPhotoPicker(*this, imageArray.size(), std::static_pointer_cast<ui::AssetsPickerControllerDelegate>(self()));
+}
+
+void QHAddPolicyViewController::assetsPickerDidFinishPicking(ui::AssetsPickerController&,
+                                                             const std::vector<ui::ImagePtr>& images) {
+    upLoadImages(images);
+}
+
+void QHAddPolicyViewController::upLoadImages(const std::vector<ui::ImagePtr>& images) {
+    std::weak_ptr<QHAddPolicyViewController> weak = self();
+    const bool sent = customers::uploadPhotos(*this, images, [weak](const std::optional<Json>& entries) {
+        auto form = weak.lock();
+        if (!form) return;
+        form->isCanUploadImage = true;
+        if (!entries) return;
+        for (const auto& entry : *entries) form->imageArray.push_back(entry);
+        form->dictionary["photos"] = JsonData::jsonStringForObj(form->imageArray).value_or("[]");
+        form->table->reloadData();
+    });
+    if (sent) isCanUploadImage = false;
+}
+
+void QHAddPolicyViewController::didSelectedImageAtIndex(int64_t index, const Json& images) {
+    customers::showPhotoBrowser(*this, images, index, false);
+}
+
+void QHAddPolicyViewController::deleteImageAtIndex(int64_t index, const Json&) {
+    if (index < 0 || size_t(index) >= imageArray.size()) return;
+    imageArray.erase(imageArray.begin() + index);
+    dictionary["photos"] = JsonData::jsonStringForObj(imageArray).value_or("[]");
+    table->reloadData();
+}
+
+// --- Save, delete, remind
+
+void QHAddPolicyViewController::navigationBarRightButtonPressed(ui::Control*) {
+    if (saving_) return;
+    view()->endEditing(true);
+    if (!notEmpty(strValue(dictionary, "name"))) {
+        alert("请输入保单名称");
+        return;
+    }
+    // Saving while photos are on their way would leave them out of the policy.
+    if (!isCanUploadImage) {
+        alert("图片正在上传请稍后");
+        return;
+    }
+    saving_ = true;
+    HdMsgBox::sharedInstance()->showHUDLoading(view());
+    const std::string action = customers::text(dictionary, "action");
+    std::weak_ptr<QHAddPolicyViewController> weak = self();
+    HTTPManager::address_book_baodan(
+        dictionary,
+        [weak, action](bool, const api::Message&, const Json& data) {
+            auto form = weak.lock();
+            if (!form) return;
+            form->saving_ = false;
+            HdMsgBox::sharedInstance()->hideAllHUDsInView(form->view());
+            Json saved = data.is_object() ? data : Json::object();
+            saved["action"] = action;
+            auto& center = core::NotificationCenter::defaultCenter();
+            center.post(kPolicySaved, saved);
+            center.post("NSNotification_RemindCare_ShouldUpdate");
+            if (auto navigation = form->navigationController()) navigation->popViewController(true);
+        },
+        [weak](bool, const api::Message& message) {
+            auto form = weak.lock();
+            if (!form) return;
+            form->saving_ = false;
+            form->showHttpRequestFailMessage(message);
+        });
+}
+
+void QHAddPolicyViewController::deleteBtnClick() {
+    if (!dict) return;
+    auto shown = std::make_shared<ui::AlertView>("提示", "确定要删除此保单?", std::weak_ptr<ui::AlertViewDelegate>(),
+                                                 std::string("取消"), std::vector<std::string>{"确定"});
+    std::weak_ptr<QHAddPolicyViewController> weak = self();
+    shown->onClick = [weak](ui::AlertView& alert, int64_t index) {
+        auto form = weak.lock();
+        if (!form || index == alert.cancelButtonIndex() || !form->dict) return;
+        Json parameters = customers::mustParameters();
+        parameters["action"] = "del";
+        parameters["id"] = longValue(*form->dict, "id");
+        HTTPManager::address_book_baodan(
+            parameters,
+            [weak](bool, const api::Message&, const Json&) {
+                auto form = weak.lock();
+                if (!form) return;
+                Json removed = form->dict->is_object() ? *form->dict : Json::object();
+                removed["action"] = "del";
+                core::NotificationCenter::defaultCenter().post(kPolicySaved, removed);
+                if (auto navigation = form->navigationController()) navigation->popViewController(true);
+            },
+            [weak](bool, const api::Message& message) {
+                if (auto form = weak.lock()) form->showHttpRequestFailMessage(message);
+            });
+    };
+    shown->show();
+}
+
+void QHAddPolicyViewController::sendBtnClick() {
+    if (!dict) return;
+    customers::pushScreenNamed("QHSendRemindViewController", {{"id_", longValue(*dict, "id")}}, navigationController());
+}

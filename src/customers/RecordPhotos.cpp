@@ -1,0 +1,71 @@
+#include "customers/RecordPhotos.h"
+
+#include <nlohmann/json.hpp>
+
+#include "api/HTTPManager.h"
+#include "customers/CustomerRecords.h"
+#include "foundation/HdMsgBox.h"
+#include "foundation/QHBaseViewController.h"
+#include "foundation/Unity.h"
+#include "platform/ui/NavigationController.h"
+
+namespace customers {
+
+namespace {
+constexpr double kNoPictureSeconds = 1.5;
+}
+
+void presentPhotoPicker(ui::ViewController& host, size_t held, std::weak_ptr<ui::AssetsPickerControllerDelegate> delegate) {
+    auto picker = std::make_shared<ui::AssetsPickerController>();
+    picker->maximumNumberOfSelection = held >= kMaxRecordPhotos ? 0 : int64_t(kMaxRecordPhotos - held);
+    picker->delegate = std::move(delegate);
+    host.presentViewController(picker, true);
+}
+
+bool uploadPhotos(QHBaseViewController& host, const std::vector<ui::ImagePtr>& images,
+                  std::function<void(const std::optional<Json>& entries)> answered) {
+    if (images.empty()) {
+        HdMsgBox::sharedInstance()->showHUDTextOnly("您没有选择任何图片", kNoPictureSeconds, host.view());
+        return false;
+    }
+    Json paths = Json::array();
+    for (const auto& path : Unity::getImagePathsWith(images)) paths.push_back(path);
+    HdMsgBox::sharedInstance()->showHUDLoadingWithText("正在上传图片", host.view());
+    Json parameters = mustParameters();
+    parameters["file"] = paths;
+    std::weak_ptr<QHBaseViewController> weak = std::static_pointer_cast<QHBaseViewController>(host.shared_from_this());
+    HTTPManager::ufiles(
+        parameters,
+        [weak, answered](bool, const api::Message&, const Json& data) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            HdMsgBox::sharedInstance()->hideAllHUDsInView(screen->view());
+            answered(data.is_array() ? data : Json::array());
+        },
+        [weak, answered](bool, const api::Message& message) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            screen->showHttpRequestFailMessage(message);
+            answered(std::nullopt);
+        });
+    return true;
+}
+
+void showPhotoBrowser(ui::ViewController& host, const Json& urls, int64_t index, bool present) {
+    std::vector<ui::BrowserPhoto> photos;
+    for (const auto& url : urls.is_array() ? urls : Json::array())
+        photos.push_back({nullptr, url.is_string() ? url.get<std::string>() : "", ""});
+    if (photos.empty()) return;
+    auto browser = std::make_shared<ui::PhotoBrowser>(std::move(photos), index < 0 ? 0 : size_t(index));
+    if (present) {
+        host.presentViewController(browser, true);
+        return;
+    }
+    pushScreen(browser, host.navigationController());
+}
+
+void showPhotoBrowserOf(ui::ViewController& host, const std::string& url) {
+    showPhotoBrowser(host, Json::array({url}), 0, true);
+}
+
+}  // namespace customers

@@ -1,0 +1,110 @@
+// The customer book's web pages: the nearby page's bridge (screens by registered name only, the
+// position handed to the page) and rebuilds; the link rules of the customisation and data pages.
+#include "CustomersTestSupport.h"
+#include "customers/CustomerWebPages.h"
+
+using namespace customers_test;
+
+TEST(CustomerLinks, RulesInTheirOrder) {
+    struct Case {
+        const char* address;
+        CustomerLink customization;
+        CustomerLink data;
+    } cases[] = {
+        {"tel:13812345678", CustomerLink::Dial, CustomerLink::Dial},
+        {"http://s/customerdata?tel:1", CustomerLink::Dial, CustomerLink::Dial},
+        {"http://s/customerdata.html?id=7", CustomerLink::CustomerData, CustomerLink::WebPage},
+        {"http://s/home/index", CustomerLink::MicroSite, CustomerLink::WebPage},
+        {"http://s/ME", CustomerLink::Load, CustomerLink::WebPage},
+        {"http://s/list?page=2", CustomerLink::Load, CustomerLink::WebPage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(customizationLink(c.address), c.customization);
+        EXPECT_EQ(customerDataLink(c.address), c.data);
+    }
+}
+
+TEST_F(CustomersTest, DialLinksAskFirstAndDialOnlyNumbers) {
+    show(std::make_shared<ui::ViewController>());
+    struct Case {
+        const char* address;
+        std::optional<std::string> dialled;
+    } cases[] = {
+        {"tel:13812345678", "tel://13812345678"},
+        {"tel:138-1234-5678", "tel://13812345678"},
+        {"tel:1381234;javascript", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        askToDial(c.address);
+        auto alert = ui::test::topAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), std::string(c.address).substr(4));
+        EXPECT_EQ(alert->buttonTitleAtIndex(alert->cancelButtonIndex()), "拨打");
+        const size_t before = ui::Application::shared().openedURLs().size();
+        ASSERT_TRUE(ui::test::answerAlert("拨打"));
+        const auto& opened = ui::Application::shared().openedURLs();
+        if (c.dialled) {
+            ASSERT_EQ(opened.size(), before + 1);
+            EXPECT_EQ(opened.back(), *c.dialled);
+        } else {
+            EXPECT_EQ(opened.size(), before);
+        }
+    }
+    askToDial("tel:10086");
+    const size_t before = ui::Application::shared().openedURLs().size();
+    ASSERT_TRUE(ui::test::answerAlert("取消"));
+    EXPECT_EQ(ui::Application::shared().openedURLs().size(), before);
+}
+
+TEST_F(CustomersTest, TheNearbyPageOpensRegisteredScreensAndRebuildsPerLoad) {
+    core::Settings::shared().set("web.mapLocation", Json{{"latitude", 31.2304}, {"longitude", 121.4737}});
+    server.on("/geturl", "clientpoint", Reply::envelope(1, "地址获取失败", nullptr));
+    show(std::make_shared<ui::ViewController>());
+    auto page = std::make_shared<QHNearCustomersViewController>();
+    nav->pushViewController(page, false);
+    ui::test::settle();
+    // The one fix rebuilds the page with the position.
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount() >= 1; }));
+    EXPECT_EQ(page->longitude, "121.473700");
+    EXPECT_EQ(page->latitude, "31.230400");
+    EXPECT_EQ(server.lastRequest().formValue("action"), "clientpoint");
+    EXPECT_EQ(QHNearCustomersViewController::locationScript(page->longitude, page->latitude),
+              "setLocation(\"121.473700\", \"31.230400\")");
+    EXPECT_EQ(QHNearCustomersViewController::locationScript("1\"); alert(1); (\"", ""),
+              "setLocation(\"1\\\"); alert(1); (\\\"\", \"\")")
+        << "the texts cannot leave their strings";
+
+    // Each customer-list load rebuilds it.
+    const size_t before = server.requestCount();
+    core::NotificationCenter::defaultCenter().post("NSNotification_NearCustomer_Refresh", Json::array());
+    core::NotificationCenter::defaultCenter().post("NSNotification_NearCustomer_Refresh", Json::array());
+    ASSERT_TRUE(server.waitForRequests(before + 2));
+
+    struct Case {
+        Json arguments;
+        const char* opens;  // nullptr: nothing
+        Json userDict;
+    } cases[] = {
+        {Json::array({"QHCustomerHomeViewController", R"({"id":"1001"})"}), "QHCustomerHomeViewController",
+         {{"id", "1001"}}},
+        {Json::array({"QHCustomerHomeViewController", "not json"}), "QHCustomerHomeViewController", nullptr},
+        {Json::array({"QHCustomerHomeViewController"}), "QHCustomerHomeViewController", nullptr},
+        {Json::array({"NSFileManager", "{}"}), nullptr, nullptr},
+        {Json::array(), nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.dump());
+        page->showActivityWithArguments(c.arguments);
+        ui::test::settle();
+        if (!c.opens) {
+            EXPECT_EQ(nav->topViewController(), page);
+            continue;
+        }
+        ASSERT_EQ(topName(), c.opens);
+        EXPECT_EQ(topNamed()->values["userDict"], c.userDict);
+        nav->popViewController(false);
+        ui::test::settle();
+    }
+}
