@@ -1,6 +1,7 @@
 #include "consult/ConsultScreens.h"
 
 #include "consult/QHClientConsultDetailViewController.h"
+#include "consult/QHClientConsultViewController.h"
 #include "consult/QHClientOne2OneViewController.h"
 #include "consult/QHConsultViewController.h"
 #include "consult/QHDialogueViewController.h"
@@ -10,6 +11,7 @@
 
 void registerConsultScreens() {
     auto& registry = ui::ScreenRegistry::shared();
+    registry.add<QHClientConsultViewController>("QHClientConsultViewController");
     registry.add<QHConsultViewController>("QHConsultViewController");
     registry.add<QHClientConsultDetailViewController>("QHClientConsultDetailViewController");
     registry.add<QHClientOne2OneViewController>("QHClientOne2OneViewController");

@@ -1,5 +1,8 @@
 // The reply chat bar (its send debounce, placeholder and keyboard moves), the open-name dialog's
 // one pending choice, and the dialogue container's tabs.
+#include "consult/QHClientConsultViewController.h"
+#include "consult/QHClientOne2OneViewController.h"
+#include "consult/QHConsultViewController.h"
 #include "consult/QHDialogueViewController.h"
 #include "consult/QHReplyChatView.h"
 #include "consult/QHSelectIsOpenNameView.h"
@@ -179,6 +182,36 @@ TEST_F(ConsultWidgets, DialogueContainerTurnsOnlyByItsButtons) {
     ui::test::swipe(container->pager->pageViewController()->view(), ui::SwipeLeft);
     ui::test::settle();
     EXPECT_EQ(container->currentPage(), 0);
+}
+
+TEST_F(ConsultWidgets, ConsultationTabPagesItsThreeLists) {
+    logIn();
+    auto tab = show(std::make_shared<QHClientConsultViewController>());
+    ui::test::settle();
+    EXPECT_EQ(tab->titleString(), "咨询");
+    EXPECT_TRUE(tab->navBarLeftBtn->isHidden());
+    ASSERT_EQ(tab->pageContent.size(), 3u);
+    EXPECT_EQ(std::static_pointer_cast<QHConsultViewController>(tab->pageContent[0])->consultType, 0);
+    EXPECT_TRUE(std::dynamic_pointer_cast<QHClientOne2OneViewController>(tab->pageContent[1]));
+    EXPECT_EQ(std::static_pointer_cast<QHConsultViewController>(tab->pageContent[2])->consultType, 2);
+    // Only the shown page has loaded.
+    EXPECT_TRUE(tab->pageContent[0]->isViewLoaded());
+    EXPECT_FALSE(tab->pageContent[1]->isViewLoaded());
+    auto mark = ui::test::findByText("1对1", tab->buttonArray[1]);
+    ASSERT_TRUE(mark);
+    EXPECT_DOUBLE_EQ(mark->frame().x, tab->buttonArray[1]->frame().width / 2 + 26);
+
+    // A swipe over a list page turns the page as the strip does; the mark follows.
+    const double third = ui::Screen::size().width / 3;
+    ui::test::swipe(tab->pageContent[0]->view(), ui::SwipeLeft);
+    ui::test::settle();
+    EXPECT_EQ(tab->currentPage(), 1);
+    EXPECT_TRUE(tab->buttonArray[1]->isSelected());
+    EXPECT_DOUBLE_EQ(tab->underLineView->center().x, third * 1.5);
+    ASSERT_TRUE(ui::test::tap(tab->buttonArray[2]));
+    ui::test::settle();
+    EXPECT_EQ(tab->currentPage(), 2);
+    EXPECT_DOUBLE_EQ(tab->underLineView->center().x, third * 2.5);
 }
 
 }  // namespace
