@@ -1,5 +1,6 @@
 #include "consult/ConsultScreens.h"
 
+#include "consult/QHChatViewController.h"
 #include "consult/QHClientConsultDetailViewController.h"
 #include "consult/QHClientConsultViewController.h"
 #include "consult/QHClientOne2OneViewController.h"
@@ -11,6 +12,7 @@
 
 void registerConsultScreens() {
     auto& registry = ui::ScreenRegistry::shared();
+    registry.add<QHChatViewController>("QHChatViewController");
     registry.add<QHClientConsultViewController>("QHClientConsultViewController");
     registry.add<QHConsultViewController>("QHConsultViewController");
     registry.add<QHClientConsultDetailViewController>("QHClientConsultDetailViewController");
