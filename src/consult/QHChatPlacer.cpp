@@ -18,28 +18,31 @@ std::vector<Json> elements(const Json& list) {
 }  // namespace
 
 bool QHChatPlacer::holds(const Json& record) const {
+    if (!hashes_.count(std::hash<Json>{}(record))) return false;
     return std::find(records_.begin(), records_.end(), record) != records_.end();
 }
 
 void QHChatPlacer::insertTop(std::vector<Json> added) {
     previous_.assign(added.size(), std::nullopt);
     for (size_t i = 0; i < records_.size(); ++i) previous_.push_back(i);
-    added.insert(added.end(), records_.begin(), records_.end());
+    note(added);
+    added.insert(added.end(), std::make_move_iterator(records_.begin()), std::make_move_iterator(records_.end()));
     records_ = std::move(added);
-    updateMark();
 }
 
 void QHChatPlacer::appendBottom(const std::vector<Json>& added) {
     previous_.clear();
     for (size_t i = 0; i < records_.size(); ++i) previous_.push_back(i);
     previous_.insert(previous_.end(), added.size(), std::nullopt);
+    note(added);
     records_.insert(records_.end(), added.begin(), added.end());
-    updateMark();
 }
 
-void QHChatPlacer::updateMark() {
-    timeMark_ = 0;
-    for (const auto& record : records_) timeMark_ = std::max(timeMark_, longValue(record, "create_date"));
+void QHChatPlacer::note(const std::vector<Json>& added) {
+    for (const auto& record : added) {
+        hashes_.insert(std::hash<Json>{}(record));
+        timeMark_ = std::max(timeMark_, longValue(record, "create_date"));
+    }
 }
 
 QHChatPlacer::Controls QHChatPlacer::placeList(const Json& answer, int64_t counter, bool isTopRefresh) {

@@ -5,6 +5,7 @@
 // mark is the newest "create_date" held, so the device clock plays no part.
 #include <cstdint>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/Json.h"
@@ -41,10 +42,13 @@ public:
 private:
     void insertTop(std::vector<Json> added);
     void appendBottom(const std::vector<Json>& added);
-    void updateMark();
+    // Takes the hashes and times of records about to be held.
+    void note(const std::vector<Json>& added);
 
     Kind kind_;
     std::vector<Json> records_;
+    // Hashes of the records held: most candidates are told apart without comparing records.
+    std::unordered_multiset<size_t> hashes_;
     std::vector<std::optional<size_t>> previous_;
     int64_t timeMark_ = 0;
 };

@@ -74,6 +74,10 @@ public:
     void checkChatViewHiddenOrNO();
     void reloadTableScrollingToBottom(bool scroll);
     void scrollToBottomAnimated(bool animated);
+    // What a list answer does once it arrived: places it, applies the title and notice rule,
+    // ends the pulls and reloads (scrolling to the bottom unless it answers a header pull).
+    // `counter` is the page or offset the request went out with; `live` for a live refresh.
+    void listArrived(const Json& list, int64_t counter, bool live);
 
     // ---- Replying (...Send.cpp).
     void barButtonItemClick(const ui::Button& sender);
@@ -103,7 +107,6 @@ private:
     Json threadParameters() const;
     // The list request with the counter given (live refreshes pass 0).
     void requestList(int64_t counter, bool live);
-    void listArrived(const Json& list, int64_t counter, bool live);
     void listFailed(const api::Message& message);
     void endPulls();
     // Keeps the measured heights of rows that stayed, after a placement.
