@@ -5,8 +5,10 @@
 #include "consult/QHClientConsultViewController.h"
 #include "consult/QHClientOne2OneViewController.h"
 #include "consult/QHConsultViewController.h"
+#include "consult/QHCreatePostViewController.h"
 #include "consult/QHDialogueViewController.h"
 #include "consult/QHMyJoinPeeViewController.h"
+#include "consult/QHMyPeersDetailViewController.h"
 #include "consult/QHPeersOnlineViewController.h"
 #include "platform/ui/ScreenRegistry.h"
 
@@ -18,6 +20,8 @@ void registerConsultScreens() {
     registry.add<QHClientConsultDetailViewController>("QHClientConsultDetailViewController");
     registry.add<QHClientOne2OneViewController>("QHClientOne2OneViewController");
     registry.add<QHMyJoinPeeViewController>("QHMyJoinPeeViewController");
+    registry.add<QHMyPeersDetailViewController>("QHMyPeersDetailViewController");
     registry.add<QHPeersOnlineViewController>("QHPeersOnlineViewController");
+    registry.add<QHCreatePostViewController>("QHCreatePostViewController");
     registry.add<QHDialogueViewController>("QHDialogueViewController");
 }
