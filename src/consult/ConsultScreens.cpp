@@ -1,19 +1,27 @@
 #include "consult/ConsultScreens.h"
 
+#include "consult/QHChatViewController.h"
 #include "consult/QHClientConsultDetailViewController.h"
+#include "consult/QHClientConsultViewController.h"
 #include "consult/QHClientOne2OneViewController.h"
 #include "consult/QHConsultViewController.h"
+#include "consult/QHCreatePostViewController.h"
 #include "consult/QHDialogueViewController.h"
 #include "consult/QHMyJoinPeeViewController.h"
+#include "consult/QHMyPeersDetailViewController.h"
 #include "consult/QHPeersOnlineViewController.h"
 #include "platform/ui/ScreenRegistry.h"
 
 void registerConsultScreens() {
     auto& registry = ui::ScreenRegistry::shared();
+    registry.add<QHChatViewController>("QHChatViewController");
+    registry.add<QHClientConsultViewController>("QHClientConsultViewController");
     registry.add<QHConsultViewController>("QHConsultViewController");
     registry.add<QHClientConsultDetailViewController>("QHClientConsultDetailViewController");
     registry.add<QHClientOne2OneViewController>("QHClientOne2OneViewController");
     registry.add<QHMyJoinPeeViewController>("QHMyJoinPeeViewController");
+    registry.add<QHMyPeersDetailViewController>("QHMyPeersDetailViewController");
     registry.add<QHPeersOnlineViewController>("QHPeersOnlineViewController");
+    registry.add<QHCreatePostViewController>("QHCreatePostViewController");
     registry.add<QHDialogueViewController>("QHDialogueViewController");
 }

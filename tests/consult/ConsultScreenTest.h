@@ -80,8 +80,15 @@ protected:
 
     // Runs the main loop until `done` holds (answers come back through the network thread),
     // then lets animations end.
+    // The virtual clock moves on meanwhile, so animations and delays on the way end too.
     static void until(const std::function<bool()>& done) {
-        EXPECT_TRUE(core::RunLoop::main().runUntil(done, 10)) << "timed out";
+        auto& loop = core::RunLoop::main();
+        bool met = false;
+        for (int i = 0; i < 200 && !met; ++i) {
+            met = loop.runUntil(done, 0.05);
+            if (!met) loop.advance(0.05);
+        }
+        EXPECT_TRUE(met) << "timed out";
         ui::test::settle();
     }
 
