@@ -4,9 +4,11 @@
 #include "reading/QHCommentViewController.h"
 #include "reading/QHEliteViewController.h"
 #include "reading/QHMicroReadViewController.h"
+#include "reading/QHReadListViewController.h"
 #include "reading/QHReadInfoViewController.h"
 #include "reading/QHReadMoreInfoViewController.h"
 #include "reading/QHReadSearchViewController.h"
+#include "reading/QHReadSettingViewController.h"
 #include "reading/QHReadV6ViewController.h"
 #include "reading/QHReadWebViewController.h"
 
@@ -24,4 +26,6 @@ void registerReadingScreens() {
     registry.add<QHEliteViewController>("QHEliteViewController");
     registry.add<QHEliteWebViewController>("QHEliteWebViewController");
     registry.add<QHEliteListWebViewController>("QHEliteListWebViewController");
+    registry.add<QHReadListViewController>("QHReadListViewController");
+    registry.add<QHReadSettingViewController>("QHReadSettingViewController");
 }
