@@ -2,6 +2,7 @@
 
 #include "platform/ui/ScreenRegistry.h"
 #include "reading/QHCommentViewController.h"
+#include "reading/QHEditorViewController.h"
 #include "reading/QHEliteViewController.h"
 #include "reading/QHMicroReadViewController.h"
 #include "reading/QHReadListViewController.h"
@@ -28,4 +29,5 @@ void registerReadingScreens() {
     registry.add<QHEliteListWebViewController>("QHEliteListWebViewController");
     registry.add<QHReadListViewController>("QHReadListViewController");
     registry.add<QHReadSettingViewController>("QHReadSettingViewController");
+    registry.add<QHEditorViewController>("QHEditorViewController");
 }
