@@ -6,10 +6,12 @@
 #include "reading/QHEliteViewController.h"
 #include "reading/QHMicroReadViewController.h"
 #include "reading/QHReadListViewController.h"
+#include "reading/QHReadFindViewController.h"
 #include "reading/QHReadInfoViewController.h"
 #include "reading/QHReadMoreInfoViewController.h"
 #include "reading/QHReadSearchViewController.h"
 #include "reading/QHReadSettingViewController.h"
+#include "reading/QHReadTypeViewController.h"
 #include "reading/QHReadV6ViewController.h"
 #include "reading/QHReadWebViewController.h"
 
@@ -30,4 +32,6 @@ void registerReadingScreens() {
     registry.add<QHReadListViewController>("QHReadListViewController");
     registry.add<QHReadSettingViewController>("QHReadSettingViewController");
     registry.add<QHEditorViewController>("QHEditorViewController");
+    registry.add<QHReadFindViewController>("QHReadFindViewController");
+    registry.add<QHReadTypeViewController>("QHReadTypeViewController");
 }
