@@ -12,6 +12,7 @@
 #include "reading/QHReadSearchViewController.h"
 #include "reading/QHReadSettingViewController.h"
 #include "reading/QHReadTypeViewController.h"
+#include "reading/QHReadV5ViewController.h"
 #include "reading/QHReadV6ViewController.h"
 #include "reading/QHReadWebViewController.h"
 
@@ -34,4 +35,5 @@ void registerReadingScreens() {
     registry.add<QHEditorViewController>("QHEditorViewController");
     registry.add<QHReadFindViewController>("QHReadFindViewController");
     registry.add<QHReadTypeViewController>("QHReadTypeViewController");
+    registry.add<QHReadV5ViewController>("QHReadV5ViewController");
 }
