@@ -139,3 +139,49 @@ TEST_F(OlderPagesTest, AnEditorWithoutNameOrAccountAsksAndCopiesNothing) {
 }
 
 }  // namespace
+
+#include "platform/ui/Controls.h"
+#include "reading/QHReadBaseCell.h"
+#include "reading/QHReadSettingViewController.h"
+#include "reading/QHReadV5ViewController.h"
+
+namespace {
+
+TEST_F(OlderPagesTest, TheFeedReloadsPageOneWithTheNewReadingMode) {
+    Json page = olderArticles(1, 10);
+    page[9]["type_id"] = 1;
+    server.on("/weiyuedu_list", Reply::envelope(0, "", page));
+    auto feed = std::make_shared<QHReadV5ViewController>();
+    show(feed);
+    ASSERT_TRUE(waitFor([&] { return feed->dataArray().size() == 10; }));
+    EXPECT_EQ(server.requestsTo("/weiyuedu_list").back().param("a_less"), "0") << "never set";
+
+    feed->settingButtonClick();
+    auto settings = std::dynamic_pointer_cast<QHReadSettingViewController>(top());
+    ASSERT_TRUE(settings);
+    settings->table()->layoutIfNeeded();
+    ASSERT_TRUE(settings->readSwitch());
+    settings->readSwitch()->setOn(true);
+    settings->readSwitch()->sendActions(ui::ValueChanged);
+    ASSERT_TRUE(waitForRequests("/weiyuedu_list", 2));
+    auto request = server.requestsTo("/weiyuedu_list").back();
+    EXPECT_EQ(request.param("a_less"), "1");
+    EXPECT_EQ(request.param("page"), "1");
+    navigation->popViewController(false);
+    ui::test::settle();
+
+    // The strip under the run of text-and-picture rows opens that kind's category page.
+    auto cell = std::dynamic_pointer_cast<QHReadBaseCell>(feed->table()->cellForRow({0, 0}));
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->moreBtn->isHidden());
+    ASSERT_TRUE(ui::test::scrollToRow(*feed->table(), {0, 8}));
+    cell = std::dynamic_pointer_cast<QHReadBaseCell>(feed->table()->cellForRow({0, 8}));
+    ASSERT_TRUE(cell);
+    ASSERT_FALSE(cell->moreBtn->isHidden());
+    feed->showMoreItem(cell->moreBtn);
+    auto type = std::dynamic_pointer_cast<QHReadTypeViewController>(top());
+    ASSERT_TRUE(type);
+    EXPECT_EQ(type->type_id, 0);
+}
+
+}  // namespace
