@@ -5,6 +5,7 @@
 #include "reading/QHEditorViewController.h"
 #include "reading/QHEliteViewController.h"
 #include "reading/QHMicroReadViewController.h"
+#include "reading/QHMicroReadWebViewController.h"
 #include "reading/QHReadListViewController.h"
 #include "reading/QHReadFindViewController.h"
 #include "reading/QHReadInfoViewController.h"
@@ -36,4 +37,5 @@ void registerReadingScreens() {
     registry.add<QHReadFindViewController>("QHReadFindViewController");
     registry.add<QHReadTypeViewController>("QHReadTypeViewController");
     registry.add<QHReadV5ViewController>("QHReadV5ViewController");
+    registry.add<QHMicroReadWebViewController>("QHMicroReadWebViewController");
 }

@@ -6,7 +6,7 @@
 // (the legacy "rest.php" path followed by its "r" route) and <action> the request's "action"
 // field, or "_" when it has none or no file is there for it; a one-piece route without an
 // answer is served from DIR/pages/<route>.html when there is one (every "weiyuedu_info/…" article
-// address from DIR/pages/weiyuedu_info.html). Pages are served from DIR/pages
+// address from DIR/pages/weiyuedu_info.html, or weiyuedu_micro.html when it does not end in ".html"). Pages are served from DIR/pages
 // under /pages/, audio files from DIR/audio under /audio/. A route without a fixture gets a
 // JSON envelope with code 404 that names it. Each request is logged as one line without its
 // query or body, which may carry passwords. With --port 0 an ephemeral port is chosen; the
@@ -127,11 +127,14 @@ void answer(const Options& options, const httplib::Request& req, httplib::Respon
         return;
     }
     // Server pages the app opens on the main base ("user_service", "data", "newhand", …); the
-    // article pages "weiyuedu_info/<id>/<user>…" are one page for every article.
+    // article pages "weiyuedu_info/<id>/<user>…" are one page for every article: the reader's
+    // addresses end in ".html", the older micro-reading page's do not.
     if (pieces && (pieces->size() == 1 || (*pieces)[0] == "weiyuedu_info")) {
-        if (auto page = readFile(options.fixtures / "pages" / ((*pieces)[0] + ".html"))) {
+        std::string name = (*pieces)[0];
+        if (name == "weiyuedu_info" && pieces->size() > 1 && !pieces->back().ends_with(".html")) name = "weiyuedu_micro";
+        if (auto page = readFile(options.fixtures / "pages" / (name + ".html"))) {
             res.set_content(*page, "text/html; charset=utf-8");
-            std::cerr << logLine << " -> pages/" << (*pieces)[0] << ".html" << std::endl;
+            std::cerr << logLine << " -> pages/" << name << ".html" << std::endl;
             return;
         }
     }
