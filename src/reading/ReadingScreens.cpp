@@ -16,6 +16,7 @@
 #include "reading/QHReadV5ViewController.h"
 #include "reading/QHReadV6ViewController.h"
 #include "reading/QHReadWebViewController.h"
+#include "reading/QHTheNewArticlesViewController.h"
 
 void registerReadingScreens() {
     auto& registry = ui::ScreenRegistry::shared();
@@ -38,4 +39,6 @@ void registerReadingScreens() {
     registry.add<QHReadTypeViewController>("QHReadTypeViewController");
     registry.add<QHReadV5ViewController>("QHReadV5ViewController");
     registry.add<QHMicroReadWebViewController>("QHMicroReadWebViewController");
+    registry.add<QHTheNewArticlesViewController>("QHTheNewArticlesViewController");
+    registry.add<QHReadCommonViewController>("QHReadCommonViewController");
 }
