@@ -10,6 +10,7 @@
 #include "reading/QHReadFindViewController.h"
 #include "reading/QHReadInfoViewController.h"
 #include "reading/QHReadMoreInfoViewController.h"
+#include "reading/QHReadSearchV6ViewController.h"
 #include "reading/QHReadSearchViewController.h"
 #include "reading/QHReadSettingViewController.h"
 #include "reading/QHReadTypeViewController.h"
@@ -41,4 +42,5 @@ void registerReadingScreens() {
     registry.add<QHMicroReadWebViewController>("QHMicroReadWebViewController");
     registry.add<QHTheNewArticlesViewController>("QHTheNewArticlesViewController");
     registry.add<QHReadCommonViewController>("QHReadCommonViewController");
+    registry.add<QHReadSearchV6ViewController>("QHReadSearchV6ViewController");
 }
