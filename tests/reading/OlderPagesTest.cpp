@@ -185,3 +185,56 @@ TEST_F(OlderPagesTest, TheFeedReloadsPageOneWithTheNewReadingMode) {
 }
 
 }  // namespace
+
+#include "reading/QHReadSearchV6ViewController.h"
+#include "reading/QHTheNewArticlesViewController.h"
+#include "reading/QHMicroReadWebViewController.h"
+
+namespace {
+
+TEST_F(OlderPagesTest, NewestListsSendTheirOwnTypeAndLeaveTheSharedParametersAlone) {
+    logIn();
+    const Json shared = reading::currentUser()->mustParameters();
+    server.on("/getNewMicroReading", Reply::envelope(0, "", olderArticles(1, 3)));
+    auto newest = std::make_shared<QHTheNewArticlesViewController>();
+    show(newest);
+    ASSERT_TRUE(waitFor([&] { return newest->dataArray().size() == 3; }));
+    EXPECT_EQ(server.requestsTo("/getNewMicroReading").back().param("type"), "0");
+    EXPECT_FALSE(newest->table()->refreshFooter()->isHidden()) << "the footer stays";
+
+    struct Case {
+        int32_t type;
+        std::optional<std::string> sent;
+    } cases[] = {{2, "2"}, {1, "1"}, {0, std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        auto list = std::make_shared<QHReadCommonViewController>();
+        list->type = c.type;
+        navigation->pushViewController(list, false);
+        ASSERT_TRUE(waitFor([&] { return list->dataArray().size() == 3; }));
+        auto request = server.requestsTo("/getNewMicroReading").back();
+        EXPECT_EQ(request.param("type"), c.sent);
+        EXPECT_EQ(request.param("page"), "1");
+        navigation->popViewController(false);
+    }
+    EXPECT_EQ(reading::currentUser()->mustParameters(), shared);
+
+    // The picture row is the first article; a row opens the micro-reading page.
+    ASSERT_TRUE(ui::test::tapRow(*newest->table(), {0, 1}));
+    auto page = std::dynamic_pointer_cast<QHMicroReadWebViewController>(top());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->url, server.baseUrl() + "weiyuedu_info/2/77");
+    EXPECT_EQ(page->id_, 2);
+}
+
+TEST_F(OlderPagesTest, TheEarlierSearchLaysOutItsKeywords) {
+    server.on("/getcommonkeywords", Reply::envelope(0, "", Json::array({"寿险", "年金", "理赔", "医疗", "养老", "意外"})));
+    auto search = std::make_shared<QHReadSearchV6ViewController>();
+    show(search);
+    ASSERT_TRUE(waitFor([&] { return search->searchArray().size() == 6; }));
+    EXPECT_DOUBLE_EQ(search->tipsView()->frame().height, 100);
+    EXPECT_EQ(search->tipsView()->subviews().size(), 6u);
+    EXPECT_DOUBLE_EQ(search->tipsView()->subviews()[5]->frame().y, 55);
+}
+
+}  // namespace
