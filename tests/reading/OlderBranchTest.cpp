@@ -58,15 +58,18 @@ TEST_F(OlderBranchTest, TheFactoryPicksTheRowByKindAndMeasuresItAsLaidOut) {
         ASSERT_TRUE(cell);
         EXPECT_STREQ(cell->className(), c.rowClass);
         const double height = QHReadV5Factory::cellHeightwithItems(items, 0, 1);
-        if (c.height) EXPECT_DOUBLE_EQ(height, *c.height);
+        if (c.height) {
+            EXPECT_DOUBLE_EQ(height, *c.height);
+        }
         // The card ends 10 above the row's bottom when the strip is hidden, and its last line
         // (date, author, share) sits at the card's foot.
         EXPECT_DOUBLE_EQ(cell->bgView->frame().height, height - 10);
         EXPECT_DOUBLE_EQ(cell->shareBtn->frame().maxY(), cell->bgView->frame().height);
         EXPECT_TRUE(cell->moreBtn->isHidden());
         EXPECT_EQ(!cell->guideLabel->isHidden(), intValue(c.record, "type_id") == 0);
-        if (!cell->guideLabel->isHidden())
+        if (!cell->guideLabel->isHidden()) {
             EXPECT_DOUBLE_EQ(cell->guideLabel->frame().maxY(), cell->bgView->frame().height - 40);
+        }
     }
 }
 
@@ -139,7 +142,9 @@ TEST_F(OlderBranchTest, ARowSharesToMomentsAndReportsOnlyATakenShareOfAUser) {
         const size_t sent = services::LinuxWeChatBridge::instance().sentMessages().size();
         cell->shareBtnClick();
         ASSERT_TRUE(waitFor([&] { return services::LinuxWeChatBridge::instance().sentMessages().size() > sent || !c.client; }));
-        if (c.reported) EXPECT_TRUE(waitForRequests("/sharefeedback", 1));
+        if (c.reported) {
+            EXPECT_TRUE(waitForRequests("/sharefeedback", 1));
+        }
         ui::test::settle();
         EXPECT_EQ(server.requestsTo("/sharefeedback").size(), c.reported ? 1u : 0u);
         EXPECT_EQ(reading::currentUser()->shareModel, 2) << "the share kind is given back";

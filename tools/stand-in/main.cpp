@@ -8,7 +8,8 @@
 // is there for it; a route without an answer is served from DIR/pages/<route>.html, or from the
 // page of its longest leading part ("helper/levelinfo/step/3" from
 // pages/helper/levelinfo/step.html, every article "weiyuedu_info/<id>/<user>…" from
-// pages/weiyuedu_info.html, or from pages/weiyuedu_micro.html when it does not end in ".html"). Pages are served from DIR/pages under /pages/, audio files
+// pages/weiyuedu_info.html, or from pages/weiyuedu_micro.html when it does not end in ".html").
+// Pages are served from DIR/pages under /pages/, audio files
 // from DIR/audio under /audio/. A route without a fixture gets a
 // JSON envelope with code 404 that names it. Each request is logged as one line without its
 // query or body, which may carry passwords. With --port 0 an ephemeral port is chosen; the
