@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/HTTPManager.h"
+#include "consult/QHClientConsultCell.h"
 #include "foundation/GlobalModel.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
@@ -344,13 +345,23 @@ int64_t QHReadSearchViewController::numberOfRows(ui::TableView&, int64_t) {
 
 ui::TableViewCellPtr QHReadSearchViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     const Json& record = list_.records()[size_t(indexPath.row)];
+    if (searchType == 2) {
+        auto row = std::dynamic_pointer_cast<QHClientConsultCell>(tableView.dequeueReusableCell("QHClientConsultCell"));
+        if (!row) row = std::make_shared<QHClientConsultCell>(ui::TableViewCellStyle::Default, "QHClientConsultCell");
+        row->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+        row->dictionary = record;
+        row->keyword = strValue(dic_, "keyword", "");
+        row->updateData();
+        return row;
+    }
     auto cell = std::dynamic_pointer_cast<QHImgVideoCell>(tableView.dequeueReusableCell("Cell"));
     if (!cell) cell = std::make_shared<QHImgVideoCell>(ui::TableViewCellStyle::Default, "Cell", 0);
     cell->updateData(record);
     return cell;
 }
 
-double QHReadSearchViewController::heightForRow(ui::TableView&, const ui::IndexPath&) {
+double QHReadSearchViewController::heightForRow(ui::TableView&, const ui::IndexPath& indexPath) {
+    if (searchType == 2) return QHClientConsultCell::cellForHeight(list_.records()[size_t(indexPath.row)]);
     return QHImgVideoCell::cellForHeight();
 }
 

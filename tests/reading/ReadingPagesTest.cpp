@@ -85,8 +85,11 @@ TEST_F(ReadingPagesTest, KeywordRowsKeepTheirOrderAndFillAtMostFivePerRow) {
             rows.push_back(placed.size() - before);
             for (size_t i = before; i < placed.size(); ++i) {
                 EXPECT_DOUBLE_EQ(placed[i].y, y);
-                if (i == before) EXPECT_DOUBLE_EQ(placed[i].x, 15);
-                else EXPECT_GT(placed[i].x, placed[i - 1].x + placed[i - 1].bestWidth() - 20);
+                if (i == before) {
+                    EXPECT_DOUBLE_EQ(placed[i].x, 15);
+                } else {
+                    EXPECT_GT(placed[i].x, placed[i - 1].x + placed[i - 1].bestWidth() - 20);
+                }
             }
             y += 45;
         }
@@ -354,6 +357,35 @@ TEST_F(ReadingPagesTest, TabButtonsAskForALoginWhereTheyNeedOne) {
     navigation->popToRootViewController(false);
     tab->commentBtnClick();
     EXPECT_TRUE(std::dynamic_pointer_cast<QHCommentViewController>(top()));
+}
+
+}  // namespace
+
+#include "consult/QHClientConsultCell.h"
+
+namespace {
+
+TEST_F(ReadingPagesTest, FavouriteConsultationsShowAsConsultationRowsAndOpenTheDetail) {
+    const Json records = Json::parse(R"([{"q_id": 31, "title": "重疾险怎么选", "nickname": "王女士"},
+                                         {"q_id": "32", "title": "年金险值得买吗"}])");
+    server.on("/rest.php", Reply::json({{"code", 0}, {"message", ""}, {"data", records}, {"count", 2}}));
+    auto page = std::make_shared<QHReadSearchViewController>();
+    page->searchType = 2;
+    page->searchKeyWord = "险";
+    show(page);
+    ASSERT_TRUE(waitFor([&] { return page->dataArray().size() == 2; }));
+    EXPECT_EQ(page->titleString(), "客户咨询搜索");
+    EXPECT_EQ(server.requestsTo("/rest.php").back().param("r"), "rww/myfavq");
+    auto row = std::dynamic_pointer_cast<QHClientConsultCell>(page->tableView()->cellForRow({0, 0}));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->keyword, "险");
+    EXPECT_DOUBLE_EQ(page->tableView()->rectForRow({0, 0}).height, QHClientConsultCell::cellForHeight(records[0]));
+
+    ASSERT_TRUE(ui::test::tapRow(*page->tableView(), {0, 1}));
+    auto detail = std::dynamic_pointer_cast<OtherScreen>(top());
+    ASSERT_TRUE(detail);
+    EXPECT_STREQ(detail->className(), "QHClientConsultDetailViewController");
+    EXPECT_EQ(detail->values["qid"], 32);
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 // is there for it; a route without an answer is served from DIR/pages/<route>.html, or from the
 // page of its longest leading part ("helper/levelinfo/step/3" from
 // pages/helper/levelinfo/step.html, every article "weiyuedu_info/<id>/<user>…" from
-// pages/weiyuedu_info.html). Pages are served from DIR/pages under /pages/, audio files
+// pages/weiyuedu_info.html, or from pages/weiyuedu_micro.html when it does not end in ".html").
+// Pages are served from DIR/pages under /pages/, audio files
 // from DIR/audio under /audio/. A route without a fixture gets a
 // JSON envelope with code 404 that names it. Each request is logged as one line without its
 // query or body, which may carry passwords. With --port 0 an ephemeral port is chosen; the
@@ -129,6 +130,14 @@ void answer(const Options& options, const httplib::Request& req, httplib::Respon
         res.set_content(*body, "application/json; charset=utf-8");
         std::cerr << logLine << " -> " << used << std::endl;
         return;
+    }
+    // The reader's article addresses end in ".html"; the older micro-reading page's do not.
+    if (pieces && pieces->size() > 1 && (*pieces)[0] == "weiyuedu_info" && !pieces->back().ends_with(".html")) {
+        if (auto text = readFile(options.fixtures / "pages" / "weiyuedu_micro.html")) {
+            res.set_content(*text, "text/html; charset=utf-8");
+            std::cerr << logLine << " -> pages/weiyuedu_micro.html" << std::endl;
+            return;
+        }
     }
     // Server pages the app opens ("user_service", "getMyProducts", "site/kvt77/", the articles
     // "weiyuedu_info/<id>/<user>…", …): the page of the whole route, else of its longest leading

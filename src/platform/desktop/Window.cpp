@@ -8,6 +8,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/Snapshot.h"
+#include "platform/services/Pasteboard.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Responder.h"
@@ -192,6 +193,11 @@ Window::Window(std::shared_ptr<ui::Window> window) : impl_(std::make_unique<Impl
     const ui::Size size = impl_->target() ? impl_->target()->bounds().size() : ui::Window::kDefaultSize;
     impl_->window = gtk_window_new();
     impl_->held = GTK_WIDGET(g_object_ref_sink(impl_->window));
+    // Text the app copies reaches the desktop's clipboard.
+    services::Pasteboard::general().setSystemClipboard([](const std::string& text) {
+        if (GdkDisplay* display = gdk_display_get_default())
+            gdk_clipboard_set_text(gdk_display_get_clipboard(display), text.c_str());
+    });
     gtk_window_set_title(GTK_WINDOW(impl_->window), "Tallyo");
     gtk_window_set_resizable(GTK_WINDOW(impl_->window), FALSE);
 

@@ -1,0 +1,292 @@
+#include "reading/QHMicroReadWebViewController.h"
+
+#include <nlohmann/json.hpp>
+
+#include "api/HTTPManager.h"
+#include "foundation/GlobalModel.h"
+#include "foundation/HdMsgBox.h"
+#include "foundation/JsonData.h"
+#include "foundation/QHShareButtonsView.h"
+#include "foundation/QHShareContent.h"
+#include "platform/render/Image.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Popup.h"
+#include "platform/ui/Screen.h"
+#include "platform/webview/WebView.h"
+#include "tools/Extensions/UIColorAdditions.h"
+
+namespace {
+
+constexpr double kBarHeight = 40;
+constexpr const char* kLoginSuccess = "NSNotification_Login_Success";
+
+const char* const kVoteWords[] = {"zan", "jing", "zui", "yue", "meng", "e", "liu"};
+
+}  // namespace
+
+QHMicroReadWebViewController::QHMicroReadWebViewController() = default;
+QHMicroReadWebViewController::~QHMicroReadWebViewController() { restoreShareModel(); }
+
+std::weak_ptr<QHMicroReadWebViewController> QHMicroReadWebViewController::weakSelf() {
+    return std::static_pointer_cast<QHMicroReadWebViewController>(shared_from_this());
+}
+
+void QHMicroReadWebViewController::setScreenValue(const std::string& key, const Json& value) {
+    if (key == "url") url = json_convert::toText(value).value_or("");
+    else if (key == "id_") id_ = json_convert::toInt64(value).value_or(0);
+    else if (key == "dict") dict = value;
+}
+
+void QHMicroReadWebViewController::viewDidLoad() {
+    QHWebBaseViewController::viewDidLoad();
+    loadPage(url);
+    holdShareModel();
+    makeShareCard();
+    collect_ = reading::FavouriteMirror::current();
+    auto weak = weakSelf();
+    loginObserver_ = core::NotificationCenter::defaultCenter().addObserver(kLoginSuccess, [weak](const core::Notification&) {
+        if (auto self = weak.lock()) self->loginSuccess();
+    });
+}
+
+void QHMicroReadWebViewController::loadPage(const std::string& address) {
+    const auto screen = ui::Screen::size();
+    web_ = makeWebView({0, 64, screen.width, screen.height - 104});
+    setWebViewDelegate(web_, weakDelegate());
+    setCustomJS(web_);
+    web_->loadURL(address);
+    if (barView_) view()->insertSubviewBelow(web_, barView_);
+    else view()->addSubview(web_);
+    showWebLoadingHUD();
+}
+
+void QHMicroReadWebViewController::makeShareCard() {
+    const double width = ui::Screen::size().width;
+    shareButtonsView = QHShareButtonsView::make({0, 0, width - 20, QHShareButtonsView::viewForHeight()});
+    shareButtonsView->delegate = std::static_pointer_cast<QHShareButtonsViewDelegate>(weakSelf().lock());
+    shareContent = std::make_shared<QHShareContent>();
+    shareContent->title = strValue(dict, "a_title", "");
+    shareContent->thumbImageUrl = strValue(dict, "a_image", "");
+    shareContent->url = url;
+    fetchThumbnail(shareContent->thumbImageUrl);
+}
+
+void QHMicroReadWebViewController::fetchThumbnail(const std::string& address) {
+    shareContent->thumbImage = nullptr;
+    const uint64_t serial = ++thumbnailSerial_;
+    if (address.empty()) return;
+    auto weak = weakSelf();
+    auto content = shareContent;
+    QHShareContent::fetchThumbnail(address, [weak, serial, content](ui::ImagePtr thumbnail) {
+        auto self = weak.lock();
+        if (!self || self->thumbnailSerial_ != serial) return;
+        content->thumbImage = thumbnail;
+    });
+}
+
+void QHMicroReadWebViewController::loginSuccess() {
+    if (web_) web_->removeFromSuperview();
+    loadPage(reading::articlePageAddress(strValue(dict, "a_id", "")));
+    holdShareModel();
+    makeShareCard();
+    // The copy belonged to the user before.
+    collect_ = reading::FavouriteMirror::current();
+}
+
+void QHMicroReadWebViewController::holdShareModel() {
+    auto user = currentWebUser();
+    if (!holdsShareModel_) {
+        savedShareModel_ = user->shareModel;
+        holdsShareModel_ = true;
+    }
+    user->shareModel = 1;
+}
+
+void QHMicroReadWebViewController::restoreShareModel() {
+    if (!holdsShareModel_) return;
+    holdsShareModel_ = false;
+    if (auto user = currentWebUser()) user->shareModel = savedShareModel_;
+}
+
+void QHMicroReadWebViewController::viewWillAppear(bool animated) {
+    QHWebBaseViewController::viewWillAppear(animated);
+    holdShareModel();
+}
+
+void QHMicroReadWebViewController::viewWillDisappear(bool animated) {
+    QHWebBaseViewController::viewWillDisappear(animated);
+    restoreShareModel();
+}
+
+bool QHMicroReadWebViewController::webViewShouldStartLoad(ui::WebView&, const std::string& address, ui::WebNavigationType) {
+    if (address.rfind("helper://", 0) != 0) return true;
+    const Json handOver = decodeHelperHandOver(address);
+    const Json params = dictionaryValue(handOver, "params");
+    shareContent->thumbImageUrl = strValue(params, "imgurl", "");
+    shareContent->url = strValue(params, "shortLink", "");
+    fetchThumbnail(shareContent->thumbImageUrl);
+    return false;
+}
+
+void QHMicroReadWebViewController::webViewDidFinishLoad(ui::WebView& webView) {
+    HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
+    auto weak = weakSelf();
+    webView.evaluateScript("document.title", [weak](const Json& result, const std::optional<std::string>& error) {
+        auto self = weak.lock();
+        if (!self || error) return;
+        const std::string title = result.is_string() ? result.get<std::string>() : std::string();
+        if (self->titleString().empty()) self->setTitleString(title);
+        if (self->shareContent && self->shareContent->title.empty()) self->shareContent->title = title;
+    });
+    // Frames finish loads too: one bar, refreshed each time.
+    buildBottomBar();
+    addHideAdDivToWebView(webView);
+}
+
+void QHMicroReadWebViewController::buildBottomBar() {
+    const auto screen = ui::Screen::size();
+    if (barView_) {
+        favBtn_->setSelected(collect_.contains(id_));
+        return;
+    }
+    barView_ = std::make_shared<ui::View>(ui::Rect{0, screen.height - kBarHeight, screen.width, kBarHeight});
+    barView_->setBackgroundColor(ui::Color{245 / 255.0, 245 / 255.0, 245 / 255.0, 1});
+    view()->addSubview(barView_);
+    auto line = std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, 0.5});
+    line->setBackgroundColor(ui::Color::gray(153 / 255.0));
+    barView_->addSubview(line);
+    auto weak = weakSelf();
+    auto share = std::make_shared<ui::Button>(ui::Rect{(screen.width - 130) / 2, 0, 90, kBarHeight});
+    share->setBackgroundColor(ui::Color::clear());
+    share->setImage(render::Image::named("common_share"));
+    share->setTitle(std::string("  分享"));
+    share->setTitleColor(ui::Color::black());
+    share->addTarget([weak](ui::Control&) { if (auto s = weak.lock()) s->shareBtnClick(); }, ui::TouchUpInside);
+    barView_->addSubview(share);
+    auto separator = std::make_shared<ui::View>(ui::Rect{screen.width - 40, 0, 0.5, kBarHeight});
+    separator->setBackgroundColor(ui::Color::gray(203 / 255.0));
+    barView_->addSubview(separator);
+    favBtn_ = std::make_shared<ui::Button>(ui::Rect{screen.width - 40, 0, 40, kBarHeight});
+    favBtn_->setImage(render::Image::named("common_zan_"));
+    favBtn_->setImage(render::Image::named("common_zan_highlight"), ui::ControlStateSelected);
+    favBtn_->setSelected(collect_.contains(id_));
+    favBtn_->addTarget([weak](ui::Control&) { if (auto s = weak.lock()) s->favBtnClick(); }, ui::TouchUpInside);
+    barView_->addSubview(favBtn_);
+}
+
+void QHMicroReadWebViewController::favBtnClick() {
+    if (!currentWebUser()->isLogin()) return goToLogin();
+    if (favouriteUnderWay_) return;
+    Json parameters = currentWebUser()->mustParameters();
+    parameters["aid"] = id_;
+    favouriteUnderWay_ = true;
+    auto weak = weakSelf();
+    HTTPManager::MrFavq(
+        parameters,
+        [weak](bool, bool isCollected) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->favouriteUnderWay_ = false;
+            if (isCollected) self->collect_.add(self->id_);
+            else self->collect_.remove(self->id_);
+            HdMsgBox::sharedInstance()->showHUDTextOnly(std::string(isCollected ? "收藏成功" : "取消收藏成功"), 1.0,
+                                                        self->view());
+            if (self->favBtn_) self->favBtn_->setSelected(isCollected);
+            self->collect_.save();
+            if (auto listener = self->delegate.lock()) listener->refreshTable();
+        },
+        [weak](bool, const api::Message& message) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->favouriteUnderWay_ = false;
+            HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2.0, self->view());
+        });
+}
+
+void QHMicroReadWebViewController::shareBtnClick() {
+    if (!currentWebUser()->isLogin()) return goToLogin();
+    ui::Popup::present(*this, shareButtonsView, ui::PopupAnimation::Fade, false);
+}
+
+void QHMicroReadWebViewController::selectShareButton(int index) { selectShareButtonWithCard(index, false); }
+
+void QHMicroReadWebViewController::selectShareButtonWithCard(int index, bool) {
+    auto user = currentWebUser();
+    bool taken = false;
+    switch (index) {
+    case 0: taken = user->shareLinkToWechatSession(*shareContent); break;
+    case 1: taken = user->shareLinkToWechatTimeline(*shareContent); break;
+    case 2: taken = user->shareLinkToQQ(*shareContent); break;
+    case 3: taken = user->shareLinkToQzone(*shareContent); break;
+    case 4: taken = user->shareLinkToSina(*shareContent); break;
+    case 5:
+        user->shareLinkToSms(*shareContent);
+        taken = presentMessageComposer(shareContent->title + shareContent->url);
+        break;
+    default: break;
+    }
+    dismissShareButtonsView();
+    // Only a share a target took is reported.
+    if (!taken) return;
+    Json parameters = user->mustParameters();
+    parameters["type"] = 0;
+    parameters["userid"] = reading::currentUserId();
+    parameters["textid"] = id_;
+    parameters["point"] = notEmpty(user->suggest) ? user->suggest : std::string();
+    HTTPManager::sharefeedback(parameters, [](bool) {}, [](bool, const api::Message&) {});
+}
+
+// ---- The vote panel
+
+std::shared_ptr<QHReadCommentView> QHReadCommentView::make(const ui::Rect& frame) {
+    auto panel = std::make_shared<QHReadCommentView>(Passkey{}, frame);
+    panel->build();
+    return panel;
+}
+
+QHReadCommentView::QHReadCommentView(Passkey, const ui::Rect& frame) : ui::View(frame) {}
+
+ui::ImagePtr QHReadCommentView::getActionButtonNormalImageAtIndex(int64_t index) {
+    if (index < 0 || index > 6) return nullptr;
+    return render::Image::named(std::string("read_vote_") + kVoteWords[index] + "_n");
+}
+
+ui::ImagePtr QHReadCommentView::getActionButtonSelectImageAtIndex(int64_t index) {
+    if (index < 0 || index > 6) return nullptr;
+    return render::Image::named(std::string("read_vote_") + kVoteWords[index] + "_h");
+}
+
+void QHReadCommentView::build() {
+    auto inner = std::make_shared<ui::View>(bounds());
+    inner->setBackgroundColor(ui::Color::white());
+    inner->setCornerRadius(10);
+    inner->setClipsToBounds(true);
+    addSubview(inner);
+    const double width = inner->frame().width;
+    const double height = inner->frame().height;
+    const double g = (width - 200) / 5;
+    const double h = (height - 100) / 3;
+    std::weak_ptr<QHReadCommentView> weak = std::static_pointer_cast<QHReadCommentView>(shared_from_this());
+    for (int64_t i = 0; i < 8; ++i) {
+        auto button = std::make_shared<ui::Button>(ui::Rect{g + (g + 50) * double(i % 4), h + (h + 50) * double(i / 4), 50, 50});
+        button->setBackgroundColor(ui::Color::clear());
+        button->setCornerRadius(25);
+        button->setClipsToBounds(true);
+        if (i < 7) {
+            button->setImage(getActionButtonNormalImageAtIndex(i));
+            button->setImage(getActionButtonSelectImageAtIndex(i), ui::ControlStateSelected);
+        } else {
+            button->setBackgroundImage(render::Image::named("read_vote_close"));
+        }
+        button->setTag(i + 1);
+        button->addTarget([weak, i](ui::Control&) { if (auto s = weak.lock()) s->buttonClick(i); }, ui::TouchUpInside);
+        inner->addSubview(button);
+        buttonArray.push_back(button);
+    }
+}
+
+void QHReadCommentView::buttonClick(int64_t index) {
+    for (const auto& button : buttonArray) button->setSelected(false);
+    if (index >= 0 && size_t(index) < buttonArray.size()) buttonArray[size_t(index)]->setSelected(true);
+    if (auto listener = delegate.lock()) listener->clickButtonAtIndex(index);
+}
