@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "foundation/QHHelper.h"
+#include "media/MediaScreens.h"
 #include "platform/core/RunLoop.h"
 #include "platform/desktop/Screenshot.h"
 #include "platform/desktop/Window.h"
@@ -44,6 +45,7 @@ gboolean stopOnSignal(gpointer) {
 void registerScreens() {
     registerWebScreens();
     registerShellScreens();
+    registerMediaScreens();
 }
 
 // The floor of start-up measurements: process start, the font machinery and one frame with a
