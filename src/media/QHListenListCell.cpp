@@ -78,7 +78,8 @@ QHListenListCell::QHListenListCell(ui::TableViewCellStyle style, const std::stri
 }
 
 bool QHListenListCell::isSameDay(const std::optional<std::string>& date1, const std::optional<std::string>& date2) {
-    return date1 == date2;
+    // A lesson without a day shares it with no other.
+    return date1 && date2 && *date1 == *date2;
 }
 
 double QHListenListCell::cellForHeightWithItem(const Json& item, const Json& lastItem) {

@@ -90,6 +90,7 @@ QHPieceCell::QHPieceCell(ui::TableViewCellStyle style, const std::string& reuseI
         auto button = std::make_shared<ui::Button>(
             ui::Rect{15 + i * (side + 7), contentLbl->frame().maxY() + 8, side, 0.75 * side});
         button->setBackgroundColor(ui::Color::clear());
+        button->setClipsToBounds(true);
         button->setTag(kPictureTagBase + i);
         button->addTarget([this](ui::Control& sender) { imgBtnClick(static_cast<ui::Button&>(sender)); },
                           ui::TouchUpInside);
@@ -124,10 +125,11 @@ void QHPieceCell::updateData() {
         auto& button = imgBtns[i];
         if (i < pictures.size()) {
             button->setHidden(false);
-            button->setImageWithURL(pictures[i], render::Image::named("common_default"));
+            // As the background the picture fills the button's frame.
+            button->setBackgroundImageWithURL(pictures[i], render::Image::named("common_default"));
         } else {
             button->setHidden(true);
-            button->setImage(nullptr);
+            button->setBackgroundImage(nullptr);
         }
     }
 
