@@ -12,7 +12,7 @@
 namespace ui {
 namespace {
 
-constexpr int kMaxDepth = 64;
+constexpr int kMaxDepth = 256;
 
 bool named(const xmlNode* node, std::initializer_list<const char*> names) {
     for (const char* name : names)
@@ -99,7 +99,7 @@ private:
 AttributedString attributedStringFromHTML(const std::string& html, const TextAttributes& base) {
     if (html.empty() || html.size() > static_cast<size_t>(INT_MAX)) return AttributedString(std::string(), base);
     const int options = HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_RECOVER |
-                        HTML_PARSE_NOIMPLIED | HTML_PARSE_COMPACT;
+                        HTML_PARSE_COMPACT;
     std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
         htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8", options), &xmlFreeDoc);
     Reader reader(base);
