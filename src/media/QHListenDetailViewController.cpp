@@ -226,7 +226,9 @@ void QHListenDetailViewController::updateScrollViewData() {
         dispatch::main([weak, stream] {
             auto self = weak.lock();
             if (!self || self->voiceStream != stream) return;
-            stream->play(strValue(self->item(), "ld_filesrc", ""));
+            const std::string address = strValue(self->item(), "ld_filesrc", "");
+            if (address.empty()) return;
+            stream->play(address);
             media::setSharedStream(stream);
             self->actionBtn->setSelected(true);
         });
@@ -316,8 +318,8 @@ void QHListenDetailViewController::actionBtnClick() {
     dispatch::main([weak, stream] {
         auto self = weak.lock();
         if (!self || self->voiceStream != stream) return;
-        stream->play(strValue(self->item(), "ld_filesrc", ""));
-        media::setSharedStream(stream);
+        const std::string address = strValue(self->item(), "ld_filesrc", "");
+        if (!address.empty()) stream->play(address);
     });
 }
 
@@ -370,6 +372,7 @@ void QHListenDetailViewController::favBtnClick() {
         goToLogin();
         return;
     }
+    if (!item().is_object()) return;
     collectWithYesOrNo(favBtn->isSelected());
 }
 
@@ -382,7 +385,7 @@ void QHListenDetailViewController::collectWithYesOrNo(bool selected) {
         // Another lesson shown meanwhile keeps its own button.
         if (!self || longValue(self->item(), "ld_id") != lessonId) return;
         self->favBtn->setSelected(ok ? collected : selected);
-        if (ok) self->dataDict["item"]["is_collected"] = collected ? 1 : 0;
+        if (ok && self->item().is_object()) self->dataDict["item"]["is_collected"] = collected ? 1 : 0;
     });
 }
 

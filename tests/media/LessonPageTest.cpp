@@ -198,3 +198,42 @@ TEST_F(LessonPage, FavouriteFollowsTheServer) {
 }
 
 }  // namespace
+
+namespace {
+
+class LessonAnswers : public ::testing::Test, public media_test::Fixture {
+protected:
+    void TearDown() override { ui::test::screenshotIfFailed(HasFailure(), "lesson-answers"); }
+};
+
+// Whatever the lesson answer holds, the page shows what it can and plays nothing without an address.
+TEST_F(LessonAnswers, OddAnswersShowWithoutPlaying) {
+    logIn();
+    const Json answers[] = {
+        nullptr,
+        Json::array(),
+        Json::array({"x"}),
+        Json::array({{{"item", "x"}, {"previtem", "y"}}}),
+        Json::array({{{"item", {{"ld_filesrc", 5}, {"ld_title", Json::array()}, {"ld_content", "<p>"}}}, {"list", 3}}}),
+    };
+    for (const auto& data : answers) {
+        SCOPED_TRACE(data.dump());
+        server.on("/api/listenDaily/item", tallyo::test::Reply::envelope(0, "", data));
+        auto page = std::make_shared<QHListenDetailViewController>();
+        page->id_ = 1;
+        push(page);
+        ASSERT_TRUE(waitUntil([&] { return !server.requestsTo("/api/listenDaily/item").empty(); }));
+        run(0.2);
+        page->buttonClick(QHListenDetailViewController::kListTag);
+        page->buttonClick(QHListenDetailViewController::kNextTag);
+        page->favBtnClick();
+        page->actionBtnClick();
+        run(0.2);
+        EXPECT_FALSE(page->voiceStream && page->voiceStream->isPlaying());
+        nav->popViewController(false);
+        ui::test::settle();
+        server.reset();
+    }
+}
+
+}  // namespace
