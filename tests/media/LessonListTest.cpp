@@ -108,6 +108,22 @@ TEST_F(LessonList, TheMarkFollowsTheNotice) {
     EXPECT_FALSE(marked(list->table, 1)) << "a paused lesson shows no mark";
 }
 
+// A row opens its lesson; back on the list, the lesson that started is marked.
+TEST_F(LessonList, ARowOpensItsLessonAndTheListFollows) {
+    auto list = push(std::make_shared<QHListenListViewController>());
+    ASSERT_TRUE(waitUntil([&] { return list->dataArray.size() == 3; }));
+    list->table->tapRow({0, 2});
+    ui::test::settle();
+    auto page = std::dynamic_pointer_cast<QHListenDetailViewController>(nav->topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->id_, 303);
+    ASSERT_TRUE(waitUntil([&] { return page->voiceStream && page->voiceStream->isPlaying(); }));
+    nav->popViewController(false);
+    ui::test::settle();
+    EXPECT_TRUE(marked(list->table, 2));
+    EXPECT_FALSE(marked(list->table, 0));
+}
+
 // The panel lists the play list it was first filled with; a choice loads that lesson on the
 // page and slides the panel away.
 TEST_F(LessonList, PanelChoiceLoadsTheLesson) {

@@ -8,6 +8,7 @@
 #include "platform/audio/AudioStream.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Label.h"
 #include "support/TestHome.h"
 #include "media/MediaTestSupport.h"
@@ -234,6 +235,24 @@ TEST_F(LessonAnswers, OddAnswersShowWithoutPlaying) {
         ui::test::settle();
         server.reset();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The time follows the decoded samples, also again after a screen was presented over the page.
+TEST_F(LessonPage, TimeFollowsThePlayAfterAPresentation) {
+    open(1);
+    ASSERT_TRUE(waitUntil([&] { return page->timeLabel->text().find("/ 0:02") != std::string::npos; }));
+    page->presentViewController(std::make_shared<ui::ViewController>(), false);
+    ui::test::settle();
+    page->dismissViewController(false);
+    ui::test::settle();
+    const std::string before = page->timeLabel->text();
+    const double slider = page->voiceSlider->value();
+    ASSERT_TRUE(waitUntil([&] { return page->voiceSlider->value() > slider; }, 3)) << before;
+    EXPECT_EQ(media::sharedStream(), page->voiceStream);
 }
 
 }  // namespace
