@@ -21,6 +21,7 @@
 #include "consult/ConsultScreens.h"
 #include "customers/CustomersScreens.h"
 #include "foundation/QHHelper.h"
+#include "media/MediaScreens.h"
 #include "microsite/MicrositeScreens.h"
 #include "plans/PlansScreens.h"
 #include "platform/core/RunLoop.h"
@@ -56,6 +57,7 @@ void registerScreens() {
     registerReadingScreens();
     registerTeamScreens();
     registerMicrositeScreens();
+    registerMediaScreens();
 }
 
 // The floor of start-up measurements: process start, the font machinery and one frame with a

@@ -139,3 +139,53 @@ TEST(StandInTest, AnswersFromFixturesByPathRouteAndAction) {
     EXPECT_NE(logged.value().find("POST /address_book action=add -> add.json"), std::string::npos) << logged.value();
     EXPECT_EQ(logged.value().find("pw-7731"), std::string::npos) << logged.value();
 }
+
+namespace {
+
+// Pictures uploaded in a run are served back, pieces published head the own pieces, answers can
+// follow a request field, and server pages answer their deeper addresses.
+TEST(StandInTest, KeepsWhatTheRunPublished) {
+    fs::path root = core::AppHome::tmp() / "stand-in-published";
+    write(root / "stand-in/api/jokes/person/_.json", R"({"code":0,"data":[{"jok_id":"1"}]})");
+    write(root / "stand-in/api/jokes/person/type-1.json", R"({"code":0,"data":[{"jok_id":"failed"}]})");
+    write(root / "stand-in/api/listenDaily/item/ld_id-302.json", R"({"code":0,"data":["302"]})");
+    write(root / "pages/weiyuedu_info.html", "<html>video</html>");
+    StandIn standIn(root, core::AppHome::tmp() / "stand-in-published.log");
+    ASSERT_FALSE(standIn.baseUrl().empty());
+    const std::string base = standIn.baseUrl();
+
+    net::Request upload{Method::Multipart, base + "ufiles?", {{"userid", "7"}}};
+    upload.files = {{"file[]", "selectImg-0.jpg", "image/jpg", "first"}, {"file[]", "selectImg-1.jpg", "image/jpg", "second"}};
+    auto uploaded = roundTrip(upload);
+    ASSERT_TRUE(uploaded.ok()) << uploaded.error();
+    auto records = nlohmann::json::parse(uploaded.value().body)["data"];
+    ASSERT_EQ(records.size(), 2u);
+    auto picture = roundTrip({Method::Get, records[1]["url"].get<std::string>()});
+    ASSERT_TRUE(picture.ok());
+    EXPECT_EQ(picture.value().body, "second");
+
+    net::Request add{Method::Multipart, base + "api/jokes/add?", {{"jok_content", "新段子"}, {"jok_pic", "[]"}}};
+    ASSERT_TRUE(roundTrip(add).ok());
+    struct Case {
+        net::Request request;
+        std::string first;  // the first record's jok_id, or the whole data
+    };
+    const Case cases[] = {
+        {{Method::Post, base + "api/jokes/person?", {{"page", "1"}}}, "90000"},
+        {{Method::Post, base + "api/jokes/person?", {{"page", "2"}}}, "1"},
+        {{Method::Post, base + "api/jokes/person?", {{"type", "1"}, {"page", "1"}}}, "failed"},
+    };
+    for (const auto& c : cases) {
+        auto result = roundTrip(c.request);
+        ASSERT_TRUE(result.ok());
+        EXPECT_EQ(nlohmann::json::parse(result.value().body)["data"][0]["jok_id"], c.first);
+    }
+    auto lesson = roundTrip({Method::Post, base + "api/listenDaily/item", {{"ld_id", "302"}}});
+    ASSERT_TRUE(lesson.ok());
+    EXPECT_EQ(nlohmann::json::parse(lesson.value().body)["data"][0], "302");
+    auto page = roundTrip({Method::Get, base + "weiyuedu_info/701/7"});
+    ASSERT_TRUE(page.ok());
+    EXPECT_EQ(page.value().body, "<html>video</html>");
+}
+
+}  // namespace

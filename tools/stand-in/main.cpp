@@ -11,6 +11,12 @@
 // pages/weiyuedu_info.html, or from pages/weiyuedu_micro.html when it does not end in ".html").
 // Pages are served from DIR/pages under /pages/, audio files
 // from DIR/audio under /audio/. A route without a fixture gets a
+// field, else <field>-<value>.json for the first of the request's fields that has such a file
+// ("ld_id-302.json", "page-2.json"), else "_"; a route without an answer is served from
+// DIR/pages/<first piece>.html when there is one. Pictures posted to "ufiles" are kept in memory
+// and served under /uploads/, one record per picture; pieces posted to "api/jokes/add" head the
+// first page of "api/jokes/person" for the rest of the run. Pages are served from DIR/pages
+// under /pages/, audio files from DIR/audio under /audio/. A route without a fixture gets a
 // JSON envelope with code 404 that names it. Each request is logged as one line without its
 // query or body, which may carry passwords. With --port 0 an ephemeral port is chosen; the
 // first line on standard output names the address either way.
@@ -21,6 +27,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -101,6 +109,56 @@ std::string param(const httplib::Request& req, const std::string& name) {
     return req.has_param(name) ? req.get_param_value(name) : std::string();
 }
 
+// What the run published: uploaded pictures and pieces, in memory only.
+struct Published {
+    std::mutex mutex;
+    std::map<std::string, std::string> pictures;  // "<n>.jpg" → bytes
+    nlohmann::json pieces = nlohmann::json::array();
+};
+
+Published& published() {
+    static Published store;
+    return store;
+}
+
+std::string hostBase(const httplib::Request& req) {
+    std::string host = req.get_header_value("Host");
+    return "http://" + (host.empty() ? std::string("127.0.0.1") : host) + "/";
+}
+
+// The answers that depend on what was published; nullopt for every other route.
+std::optional<std::string> answerPublished(const httplib::Request& req, const std::string& route) {
+    auto& store = published();
+    std::lock_guard lock(store.mutex);
+    if (route == "/ufiles") {
+        nlohmann::json records = nlohmann::json::array();
+        for (const auto& [name, file] : req.files) {
+            if (name != "file[]") continue;
+            const std::string id = std::to_string(store.pictures.size() + 1) + ".jpg";
+            store.pictures[id] = file.content;
+            records.push_back({{"url", hostBase(req) + "uploads/" + id}});
+        }
+        return nlohmann::json{{"code", 0}, {"message", "上传成功"}, {"data", records}}.dump();
+    }
+    if (route == "/api/jokes/add") {
+        auto field = [&](const std::string& key) {
+            if (req.has_param(key)) return req.get_param_value(key);
+            auto found = req.files.find(key);
+            return found != req.files.end() ? found->second.content : std::string();
+        };
+        nlohmann::json piece = {{"jok_id", std::to_string(90000 + store.pieces.size())},
+                                {"jok_content", field("jok_content")},
+                                {"jok_pic", field("jok_pic")},
+                                {"jok_liker", "0"},
+                                {"aleradyLike", 0},
+                                {"ue_name", "我"},
+                                {"ue_avatar", ""}};
+        store.pieces.insert(store.pieces.begin(), piece);
+        return nlohmann::json{{"code", 0}, {"message", "发布成功"}, {"data", nlohmann::json::array()}}.dump();
+    }
+    return std::nullopt;
+}
+
 void answer(const Options& options, const httplib::Request& req, httplib::Response& res) {
     std::string route = req.path;
     std::string r = param(req, "r");
@@ -121,9 +179,33 @@ void answer(const Options& options, const httplib::Request& req, httplib::Respon
             body = readFile(folder / (choice + ".json"));
             if (body) used = choice + ".json";
         }
+        for (const auto& [name, value] : req.params) {
+            if (body) break;
+            if (name == "password" || name == "action" || !isSafePiece(name) || !isSafePiece(value)) continue;
+            body = readFile(folder / (name + "-" + value + ".json"));
+            if (body) used = name + "-" + value + ".json";
+        }
         if (!body) {
             body = readFile(folder / "_.json");
             if (body) used = "_.json";
+        }
+    }
+    if (auto live = answerPublished(req, req.path)) {
+        res.set_content(*live, "application/json; charset=utf-8");
+        std::cerr << logLine << " -> published" << std::endl;
+        return;
+    }
+    // The own pieces start with those published in this run.
+    if (body && req.path == "/api/jokes/person" && param(req, "type").empty() &&
+        (param(req, "page").empty() || param(req, "page") == "1")) {
+        auto envelope = nlohmann::json::parse(*body, nullptr, false);
+        auto& store = published();
+        std::lock_guard lock(store.mutex);
+        if (envelope.is_object() && envelope["data"].is_array() && !store.pieces.empty()) {
+            nlohmann::json list = store.pieces;
+            for (const auto& piece : envelope["data"]) list.push_back(piece);
+            envelope["data"] = list;
+            body = envelope.dump();
         }
     }
     if (body) {
@@ -153,6 +235,12 @@ void answer(const Options& options, const httplib::Request& req, httplib::Respon
         if (auto text = readFile(page)) {
             res.set_content(*text, "text/html; charset=utf-8");
             std::cerr << logLine << " -> pages/" << name << ".html" << std::endl;
+    // Server pages the app opens on the main base ("user_service", "data", "newhand", and the
+    // video pages "weiyuedu_info/<id>/<user>").
+    if (pieces && !pieces->empty()) {
+        if (auto page = readFile(options.fixtures / "pages" / ((*pieces)[0] + ".html"))) {
+            res.set_content(*page, "text/html; charset=utf-8");
+            std::cerr << logLine << " -> pages/" << (*pieces)[0] << ".html" << std::endl;
             return;
         }
     }
@@ -184,6 +272,16 @@ int main(int argc, char** argv) {
     }
     server.set_file_extension_and_mimetype_mapping("m4a", "audio/mp4");
     server.set_file_extension_and_mimetype_mapping("mp3", "audio/mpeg");
+    server.Get("/uploads/([0-9]+\\.jpg)", [](const httplib::Request& req, httplib::Response& res) {
+        auto& store = published();
+        std::lock_guard lock(store.mutex);
+        auto found = store.pictures.find(req.matches[1]);
+        if (found == store.pictures.end()) {
+            res.status = 404;
+            return;
+        }
+        res.set_content(found->second, "image/jpeg");
+    });
     auto handler = [&options](const httplib::Request& req, httplib::Response& res) { answer(options, req, res); };
     server.Get(".*", handler);
     server.Post(".*", handler);

@@ -1,0 +1,113 @@
+// The piece feed against its length: the first screen laid out and one screen scrolled, for
+// 1,000 pieces and for 20, through the feed's own data source and rows. Rows are made only on
+// screen, but every row's height is measured from its text whenever the table asks (the feed
+// keeps no height cache), so the first screen grows with the list; the program ends with the
+// ratios 1000 pieces / 20 pieces and the share of the first screen spent measuring heights.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "RatioReporter.h"
+#include "foundation/AppDelegateBase.h"
+#include "foundation/GlobalModel.h"
+#include "media/QHPieceCell.h"
+#include "media/QHReadPieceViewController.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Settings.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TableView.h"
+
+namespace {
+
+constexpr double kScreenHeight = 667;
+
+Json pieces(int64_t count) {
+    Json list = Json::array();
+    for (int64_t i = 0; i < count; ++i) {
+        std::string text = "第" + std::to_string(i) + "条段子:客户问买保险有什么用,我说用不上的时候是保障,用得上的时候是救命钱。";
+        if (i % 3 == 0) text += text + text;  // some fold
+        Json piece = {{"jok_id", std::to_string(i)}, {"jok_content", text}, {"jok_liker", "3"}, {"ue_name", "作者"}};
+        if (i % 2 == 0) piece["jok_pic"] = R"([{"url":""},{"url":""}])";
+        list.push_back(piece);
+    }
+    return list;
+}
+
+// The feed screen with its records, without its loads.
+std::shared_ptr<QHReadPieceViewController> feed(int64_t count) {
+    auto screen = std::make_shared<QHReadPieceViewController>();
+    screen->dataArray = pieces(count);
+    return screen;
+}
+
+std::shared_ptr<ui::TableView> makeTable(const std::shared_ptr<QHReadPieceViewController>& screen) {
+    auto table = std::make_shared<ui::TableView>(ui::Rect{0, 0, 375, kScreenHeight}, ui::TableViewStyle::Grouped);
+    table->setDataSource(screen);
+    table->setDelegate(screen);
+    table->layoutIfNeeded();
+    return table;
+}
+
+void FirstScreen(benchmark::State& state) {
+    auto screen = feed(state.range(0));
+    for (auto _ : state) {
+        auto table = makeTable(screen);
+        benchmark::DoNotOptimize(table->visibleCells().size());
+    }
+}
+
+void ScrollOneScreen(benchmark::State& state) {
+    auto screen = feed(state.range(0));
+    auto table = makeTable(screen);
+    constexpr int kSteps = 40;
+    for (auto _ : state) {
+        for (int i = 1; i <= kSteps; ++i) table->setContentOffset({0, kScreenHeight * i / kSteps});
+        for (int i = kSteps - 1; i >= 0; --i) table->setContentOffset({0, kScreenHeight * i / kSteps});
+        benchmark::DoNotOptimize(table->cellRequestCount());
+    }
+}
+
+// What the first screen spends on heights: every row's height measured once.
+void AllHeights(benchmark::State& state) {
+    const Json records = pieces(state.range(0));
+    for (auto _ : state) {
+        double total = 0;
+        for (const auto& record : records) total += QHPieceCell::cellForHeight(record);
+        benchmark::DoNotOptimize(total);
+    }
+}
+
+BENCHMARK(FirstScreen)->Arg(20)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ScrollOneScreen)->Arg(20)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AllHeights)->Arg(20)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    core::RunLoop::main();
+    // Nothing is asked of a server here.
+    core::Settings::shared().set("api.mainBase", "http://127.0.0.1:9/");
+    auto delegate = std::make_shared<AppDelegateBase>();
+    ui::Application::shared().setDelegate(delegate);
+    delegate->globalModel = std::make_shared<GlobalModel>();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter(RatioReporter::Clock::Cpu);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* name : {"FirstScreen", "ScrollOneScreen", "AllHeights"}) {
+        auto small = reporter.times.find(std::string(name) + "/20");
+        auto large = reporter.times.find(std::string(name) + "/1000");
+        if (small == reporter.times.end() || large == reporter.times.end() || small->second <= 0) continue;
+        std::printf("ratio %s 1000 pieces / 20 pieces: %.2f\n", name, large->second / small->second);
+    }
+    auto first = reporter.times.find("FirstScreen/1000");
+    auto heights = reporter.times.find("AllHeights/1000");
+    if (first != reporter.times.end() && heights != reporter.times.end() && first->second > 0)
+        std::printf("share of the 1000-piece first screen spent measuring row heights: %.0f%%\n",
+                    100 * heights->second / first->second);
+    benchmark::Shutdown();
+    return 0;
+}

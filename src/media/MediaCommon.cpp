@@ -1,0 +1,204 @@
+#include "media/MediaCommon.h"
+
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "api/HTTPManager.h"
+#include "foundation/AppDelegateBase.h"
+#include "foundation/HdMsgBox.h"
+#include "foundation/GlobalModel.h"
+#include "foundation/JsonData.h"
+#include "foundation/QHShareButtonsView.h"
+#include "foundation/QHShareContent.h"
+#include "platform/audio/AudioStream.h"
+#include "platform/render/Image.h"
+#include "platform/render/TextMeasure.h"
+#include "platform/services/MessageComposer.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Popup.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/Window.h"
+#include "tools/Extensions/UIFontAdditions.h"
+
+namespace media {
+
+ui::Color groupedGrey() { return ui::Color::rgb(0xefeff4); }
+
+std::shared_ptr<GlobalModel> currentUser() {
+    auto delegate = sharedAppDelegateBase();
+    if (delegate && delegate->globalModel) return delegate->globalModel;
+    return GlobalModel::sharedInstance();
+}
+
+Json parameters() {
+    Json copy = currentUser()->mustParameters();
+    return copy.is_object() ? copy : Json::object();
+}
+
+std::shared_ptr<audio::AudioStream> sharedStream() { return currentUser()->audioStream; }
+
+void setSharedStream(std::shared_ptr<audio::AudioStream> stream) { currentUser()->audioStream = std::move(stream); }
+
+bool holdsLesson(const std::shared_ptr<audio::AudioStream>& stream, const Json& lesson) {
+    if (!stream) return false;
+    auto address = strValue(lesson, "ld_filesrc");
+    return address && stream->url() == *address;
+}
+
+bool isLessonPlaying(const Json& lesson) {
+    auto stream = sharedStream();
+    return holdsLesson(stream, lesson) && stream->isPlaying();
+}
+
+std::string playTimeText(const audio::PlayTime& current, const audio::PlayTime& total) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%i:%02i / %i:%02i", current.minute, current.second, total.minute, total.second);
+    return text;
+}
+
+std::string lengthText(int64_t seconds) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%02lld:%02lld", static_cast<long long>(seconds / 60),
+                  static_cast<long long>(seconds % 60));
+    return text;
+}
+
+void sendFavourite(const Json& lesson, bool wasCollected, std::function<void(bool ok, bool collected)> done) {
+    Json p = parameters();
+    p["uc_type"] = 4;
+    p["c_id"] = longValue(lesson, "ld_id");
+    auto succeeded = [done, collected = !wasCollected](bool, const api::Message&, const Json&) {
+        if (done) done(true, collected);
+    };
+    auto failed = [done](bool, const api::Message& message) {
+        auto delegate = sharedAppDelegateBase();
+        if (delegate && delegate->window) HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2.0, delegate->window);
+        if (done) done(false, false);
+    };
+    if (wasCollected) HTTPManager::collect_del(p, succeeded, failed);
+    else HTTPManager::collect_add(p, succeeded, failed);
+}
+
+ui::ImagePtr lessonThumbnail() {
+    static ui::ImagePtr thumbnail = [] {
+        auto icon = render::Image::named("icon-120");
+        return icon ? render::Image::fromData(icon->encodeJPEG(0.1)) : nullptr;
+    }();
+    return thumbnail;
+}
+
+void fillLessonShare(QHShareContent& content, const Json& lesson) {
+    content.title = strValue(lesson, "ld_title", "");
+    content.id_ = strValue(lesson, "ld_id", "");
+    content.thumbImage = lessonThumbnail();
+    content.url = strValue(lesson, "url", "");
+    content.musicDataUrl = strValue(lesson, "ld_filesrc", "");
+    content.descrip = strValue(lesson, "ld_content", "");
+}
+
+bool flagValue(const Json& record, const char* key) {
+    if (!record.is_object()) return false;
+    auto found = record.find(key);
+    if (found == record.end()) return false;
+    if (found->is_boolean()) return found->get<bool>();
+    return intValue(record, key) != 0;
+}
+
+std::vector<std::string> piecePictures(const Json& piece) {
+    std::vector<std::string> urls;
+    auto text = strValue(piece, "jok_pic");
+    if (!text) return urls;
+    JsonData parsed(*text);
+    const Json* root = parsed.node();
+    if (!parsed.valid() || !root || !root->is_array()) return urls;
+    for (const auto& element : *root) urls.push_back(strValue(element, "url", ""));
+    return urls;
+}
+
+double pieceTextHeight(const std::string& text, double width) {
+    render::TextOptions options;
+    options.maxWidth = width;
+    options.numberOfLines = 0;
+    options.lineSpacing = 5;
+    return render::measureText(text, UIFont::regular(15), options).height;
+}
+
+// ---- ShareFlow
+
+namespace {
+
+// Sets the app-wide share kind for one step and puts the old one back after it.
+class KindScope {
+public:
+    explicit KindScope(int32_t kind) : user_(currentUser()), previous_(user_->shareModel) { user_->shareModel = kind; }
+    ~KindScope() { user_->shareModel = previous_; }
+    KindScope(const KindScope&) = delete;
+    KindScope& operator=(const KindScope&) = delete;
+
+private:
+    std::shared_ptr<GlobalModel> user_;
+    int32_t previous_;
+};
+
+}  // namespace
+
+ShareFlow::ShareFlow(int32_t kind) : content(std::make_shared<QHShareContent>()), kind_(kind) {}
+
+void ShareFlow::makePanel(std::weak_ptr<QHShareButtonsViewDelegate> delegate) {
+    KindScope scope(kind_);
+    const double width = ui::Screen::size().width - 20;
+    panel = QHShareButtonsView::make({0, 0, width, QHShareButtonsView::viewForHeight()});
+    panel->delegate = std::move(delegate);
+}
+
+void ShareFlow::present(ui::ViewController& host) {
+    if (panel) ui::Popup::present(host, panel, ui::PopupAnimation::Fade, false);
+}
+
+void ShareFlow::dismiss(ui::ViewController& host) {
+    if (ui::Popup::current(host)) ui::Popup::dismiss(host, ui::PopupAnimation::Fade);
+}
+
+void ShareFlow::send(int index, ui::ViewController& host,
+                     std::weak_ptr<services::MessageComposeViewControllerDelegate> composerDelegate) {
+    if (!content) return;
+    KindScope scope(kind_);
+    auto user = currentUser();
+    switch (index) {
+        case 0: user->shareLinkToWechatSession(*content); return;
+        case 1: user->shareLinkToWechatTimeline(*content); return;
+        case 2: user->shareLinkToQQ(*content); return;
+        case 3: user->shareLinkToQzone(*content); return;
+        case 4: user->shareLinkToSina(*content); return;
+        case 5: break;
+        default: return;
+    }
+    user->shareLinkToSms(*content);
+    if (!services::MessageComposeViewController::canSendText()) {
+        auto alert = std::make_shared<ui::AlertView>(std::string(), std::string("设备不支持短信功能"),
+                                                     std::weak_ptr<ui::AlertViewDelegate>(), std::string("确定"));
+        alert->show();
+        return;
+    }
+    auto composer = std::make_shared<services::MessageComposeViewController>();
+    composer->body = content->title + content->url;
+    composer->messageComposeDelegate = std::move(composerDelegate);
+    host.presentViewController(composer, true);
+}
+
+std::shared_ptr<ui::ViewController> topmostViewController() {
+    auto delegate = sharedAppDelegateBase();
+    return delegate ? delegate->topmostViewController() : nullptr;
+}
+
+void presentLogin(ui::ViewController& host) {
+    auto login = ui::ScreenRegistry::shared().make("QHLoginViewController");
+    if (!login) return;
+    auto nav = std::make_shared<ui::NavigationController>(login);
+    host.presentViewController(nav, true, [] {});
+}
+
+}  // namespace media

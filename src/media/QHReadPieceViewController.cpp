@@ -1,0 +1,227 @@
+#include "media/QHReadPieceViewController.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "api/HTTPManager.h"
+#include "foundation/GlobalModel.h"
+#include "foundation/JsonData.h"
+#include "foundation/ListHelpers.h"
+#include "foundation/Unity.h"
+#include "media/MediaCommon.h"
+#include "media/QHIssuePieceViewController.h"
+#include "platform/render/Image.h"
+#include "platform/services/Analytics.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PendingContent.h"
+#include "platform/ui/PhotoPicker.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/Screen.h"
+
+namespace media {
+
+int64_t applyLike(Json& pieces, const std::string& pieceId, const std::optional<std::string>& message) {
+    if (!pieces.is_array()) return -1;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        Json& piece = pieces[i];
+        if (!piece.is_object() || strValue(piece, "jok_id") != pieceId) continue;
+        const bool liked = message && *message == "点赞成功";
+        const int64_t count = longValue(piece, "jok_liker") + (liked ? 1 : -1);
+        Json copy = piece;
+        copy["aleradyLike"] = liked ? 1 : 0;
+        copy["jok_liker"] = std::to_string(std::max<int64_t>(count, 0));
+        piece = copy;
+        return static_cast<int64_t>(i);
+    }
+    return -1;
+}
+
+void keepSelectedLabel(std::shared_ptr<QHMenuLabel>& selected, QHMenuLabel& pressed) {
+    if (selected.get() == &pressed) return;
+    if (selected) selected->setBackgroundColor(ui::Color::clear());
+    selected = std::static_pointer_cast<QHMenuLabel>(pressed.shared_from_this());
+}
+
+void openPhotos(ui::ViewController& host, int64_t index, const std::vector<std::string>& photos) {
+    auto nav = host.navigationController();
+    if (!nav || photos.empty()) return;
+    std::vector<ui::BrowserPhoto> entries;
+    for (size_t i = 0; i < photos.size(); ++i) entries.push_back({nullptr, photos[i], std::to_string(i + 1)});
+    const size_t start = std::clamp<int64_t>(index, 0, static_cast<int64_t>(photos.size()) - 1);
+    nav->pushViewController(std::make_shared<ui::PhotoBrowser>(std::move(entries), start), true);
+}
+
+}  // namespace media
+
+std::weak_ptr<QHReadPieceViewController> QHReadPieceViewController::weakSelf() {
+    return std::static_pointer_cast<QHReadPieceViewController>(shared_from_this());
+}
+
+void QHReadPieceViewController::viewDidLoad() {
+    QHBaseViewController::viewDidLoad();
+    navView->setHidden(true);
+    services::Analytics::shared().event("v6_dz_click_tj", Json{{"view", className()}});
+    Json cached = Unity::cacheObjectForKey(kCacheKey);
+    dataArray = cached.is_array() ? cached : Json::array();
+
+    const auto screen = ui::Screen::size();
+    auto self = std::static_pointer_cast<QHReadPieceViewController>(shared_from_this());
+    auto weak = weakSelf();
+    table = std::make_shared<ui::TableView>(ui::Rect{0, 0, screen.width, screen.height - 153}, ui::TableViewStyle::Grouped);
+    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+    table->setSeparatorColor(media::groupedGrey());
+    table->setSectionFooterHeight(0.1);
+
+    const double pictureHeight = (screen.width - 30) * 0.56;
+    auto header = std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, pictureHeight + 30});
+    header->setBackgroundColor(ui::Color::white());
+    auto headerBtn = std::make_shared<ui::Button>(ui::Rect{15, 15, screen.width - 30, pictureHeight});
+    headerBtn->setBackgroundColor(media::groupedGrey());
+    headerBtn->setBackgroundImage(render::Image::named("read_piece_header.jpg"));
+    headerBtn->addTarget([weak](ui::Control&) {
+        if (auto self = weak.lock()) self->headerBtnClick();
+    }, ui::TouchUpInside);
+    header->addSubview(headerBtn);
+    table->setTableHeaderView(header);
+
+    view()->addSubview(table);
+    table->setRefreshHeader(std::make_shared<ui::RefreshHeader>());
+    table->setRefreshFooter(ui::RefreshFooter::make({}));
+    list.attach(table, [weak](int64_t page) {
+        if (auto self = weak.lock()) self->loadReadData(page);
+    });
+    ui::PendingContent::add(self, [weak] {
+        auto self = weak.lock();
+        return !self || self->loaded;
+    });
+    loadNewReadData();
+    loginObserver_ = core::NotificationCenter::defaultCenter().addObserver(
+        media::kLoginSuccessNotification, [weak](const core::Notification&) {
+            if (auto self = weak.lock()) self->loadNewReadData();
+        });
+}
+
+void QHReadPieceViewController::viewWillAppear(bool animated) {
+    QHBaseViewController::viewWillAppear(animated);
+    if (selectedLbl) selectedLbl->setBackgroundColor(ui::Color::clear());
+}
+
+void QHReadPieceViewController::loadNewReadData() { list.refresh(); }
+
+void QHReadPieceViewController::loadMoreReadData() { list.loadMore(); }
+
+void QHReadPieceViewController::loadReadData(int64_t page) {
+    Json p = media::parameters();
+    p["page"] = page;
+    auto weak = weakSelf();
+    HTTPManager::v6_jokes_list(
+        p,
+        [weak, page](bool, const api::Message&, const Json& data) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->loaded = true;
+            if (page == 1) self->dataArray = Json::array();
+            if (data.is_array())
+                for (const auto& record : data) self->dataArray.push_back(record);
+            self->list.finish(data);
+            self->table->reloadData();
+            if (page == 1) Unity::writeFileWithObject(self->dataArray, kCacheKey);
+        },
+        [weak](bool, const api::Message& message) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->loaded = true;
+            self->list.fail();
+            self->showHttpRequestFailMessage(message);
+        });
+}
+
+void QHReadPieceViewController::headerBtnClick() {
+    if (!media::currentUser()->isLogin()) {
+        goToLogin();
+        return;
+    }
+    auto nav = navigationController();
+    if (!nav) return;
+    auto page = std::make_shared<QHIssuePieceViewController>();
+    page->setHidesBottomBarWhenPushed(true);
+    nav->pushViewController(page, true);
+}
+
+void QHReadPieceViewController::flagBtnClick(ui::Button& sender) {
+    if (!media::currentUser()->isLogin()) {
+        goToLogin();
+        return;
+    }
+    auto cell = std::dynamic_pointer_cast<QHPieceCell>(findTableViewCell(sender.shared_from_this()));
+    if (!cell) return;
+    const Json record = objectAtIndexSafe(dataArray, static_cast<uint64_t>(cell->idxPath.row));
+    const std::string pieceId = strValue(record, "jok_id", "");
+    Json p = media::parameters();
+    p["infoType"] = 3;
+    p["infoId"] = pieceId;
+    auto button = std::static_pointer_cast<ui::Button>(sender.shared_from_this());
+    button->setEnabled(false);
+    auto weak = weakSelf();
+    HTTPManager::liker_add(
+        p,
+        [weak, button, pieceId](bool, const api::Message& message, const Json&) {
+            button->setEnabled(true);
+            auto self = weak.lock();
+            if (!self) return;
+            // The answer goes to the piece that was liked, wherever its row is now.
+            const int64_t row = media::applyLike(self->dataArray, pieceId, message);
+            if (row >= 0) (void)self->table->reloadRows({{0, row}}, ui::TableViewRowAnimation::Automatic);
+        },
+        [weak, button](bool, const api::Message& message) {
+            button->setEnabled(true);
+            if (auto self = weak.lock()) self->showHttpRequestFailMessage(message);
+        });
+}
+
+int64_t QHReadPieceViewController::numberOfRows(ui::TableView&, int64_t) { return static_cast<int64_t>(dataArray.size()); }
+
+ui::TableViewCellPtr QHReadPieceViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<QHPieceCell>(tableView.dequeueReusableCell("Cell"));
+    if (!cell) {
+        cell = std::make_shared<QHPieceCell>();
+        auto self = std::static_pointer_cast<QHReadPieceViewController>(shared_from_this());
+        cell->delegate = std::static_pointer_cast<QHPieceCellDelegate>(self);
+        cell->contentLbl->delegate = std::static_pointer_cast<QHMenuLabelDelegate>(self);
+        auto weak = weakSelf();
+        cell->flagBtn->addTarget([weak](ui::Control& sender) {
+            if (auto self = weak.lock()) self->flagBtnClick(static_cast<ui::Button&>(sender));
+        }, ui::TouchUpInside);
+    }
+    cell->dict = objectAtIndexSafe(dataArray, static_cast<uint64_t>(indexPath.row));
+    cell->idxPath = indexPath;
+    cell->updateData();
+    return cell;
+}
+
+double QHReadPieceViewController::heightForRow(ui::TableView&, const ui::IndexPath& indexPath) {
+    return QHPieceCell::cellForHeight(objectAtIndexSafe(dataArray, static_cast<uint64_t>(indexPath.row)));
+}
+
+double QHReadPieceViewController::heightForHeader(ui::TableView&, int64_t) { return 0.01; }
+
+double QHReadPieceViewController::heightForFooter(ui::TableView&, int64_t) { return 0.1; }
+
+void QHReadPieceViewController::scrollViewDidScroll(ui::ScrollView&) {
+    if (selectedLbl) selectedLbl->setBackgroundColor(ui::Color::clear());
+}
+
+void QHReadPieceViewController::reloadRowAtIndexPath(const ui::IndexPath& indexPath, const Json& record) {
+    if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= dataArray.size()) return;
+    dataArray[static_cast<size_t>(indexPath.row)] = record;
+    (void)table->reloadRows({indexPath}, ui::TableViewRowAnimation::None);
+}
+
+void QHReadPieceViewController::clickPhotoAtIndex(int64_t index, const std::vector<std::string>& photos) {
+    media::openPhotos(*this, index, photos);
+}
+
+void QHReadPieceViewController::menuLabelshouldCopy(QHMenuLabel& label) { media::keepSelectedLabel(selectedLbl, label); }

@@ -1,0 +1,154 @@
+// The daily list, its rows and the play-list panel: day headers and row heights, the playing
+// mark after a notice, and choosing a lesson in the panel.
+#include <gtest/gtest.h>
+
+#include "foundation/JsonData.h"
+#include "media/MediaCommon.h"
+#include "media/QHListenDetailViewController.h"
+#include "media/QHListenListCell.h"
+#include "media/QHListenListView.h"
+#include "media/QHListenListViewController.h"
+#include "platform/audio/AudioStream.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+#include "support/TestHome.h"
+#include "media/MediaTestSupport.h"
+
+using audio::AudioStream;
+using tallyo::test::Reply;
+
+namespace {
+
+Json lesson(int n, const Json& day, const std::string& url = {}) {
+    Json record = {{"ld_id", 300 + n}, {"ld_title", "第" + std::to_string(n) + "课"}, {"ld_lentime", 125},
+                   {"ld_tag", "销售"}, {"ld_filesrc", url}};
+    if (!day.is_null()) record["ld_addtime"] = day;
+    return record;
+}
+
+TEST(LessonRow, DayHeadersAndHeights) {
+    struct Case {
+        const char* name;
+        Json day;
+        Json previousDay;  // "none": no row above
+        double height;
+    };
+    const Case cases[] = {
+        {"first row", "2026-12-12", "none", 90},
+        {"same day as above", "2026-12-12", "2026-12-12", 60},
+        {"a new day", "2026-12-11", "2026-12-12", 90},
+        {"days compare as text", "2026-12-1", "2026-12-01", 90},
+        {"no day above", "2026-12-12", nullptr, 90},
+        {"neither has a day", nullptr, nullptr, 90},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json record = lesson(1, c.day);
+        const Json above = c.previousDay == "none" ? Json() : lesson(0, c.previousDay);
+        EXPECT_EQ(QHListenListCell::cellForHeightWithItem(record, above), c.height);
+        auto row = std::make_shared<QHListenListCell>();
+        row->setDict(record);
+        row->updateDataWith(above);
+        const bool header = c.height == 90;
+        EXPECT_EQ(row->timeLabel->isHidden(), !header);
+        EXPECT_EQ(row->titleBtn->frame().y, header ? 40 : 10);
+        EXPECT_EQ(row->line->frame().y, c.height - 0.5);
+        EXPECT_EQ(row->lengthLabel->text(), "02:05");
+        if (header && c.day.is_string()) {
+            EXPECT_EQ(row->timeLabel->text(), "  " + c.day.get<std::string>());
+        }
+    }
+}
+
+class LessonList : public ::testing::Test, public media_test::Fixture {
+protected:
+    void SetUp() override {
+        const std::string tone = tallyo::test::readFixture("audio/tone.wav");
+        for (int n = 1; n <= 3; ++n) server.on("/audio/lesson-" + std::to_string(n) + ".wav", Reply::text(tone, "audio/x-wav"));
+        lessons = Json::array({lesson(1, "2026-12-12", url(1)), lesson(2, "2026-12-12", url(2)), lesson(3, "2026-12-11", url(3))});
+        server.on("/api/listenDaily/itemlist", Reply::envelope(0, "", lessons));
+        for (int n = 1; n <= 3; ++n) {
+            Json answer = {{"item", lessons[n - 1]}, {"previtem", 0}, {"nextitem", 0}, {"list", lessons}};
+            server.on("/api/listenDaily/item?ld_id=" + std::to_string(300 + n), Reply::envelope(0, "", Json::array({answer})));
+        }
+    }
+    void TearDown() override {
+        if (auto stream = media::sharedStream()) stream->stop();
+        ui::test::screenshotIfFailed(HasFailure(), "lesson-list");
+    }
+    std::string url(int n) const { return server.url("audio/lesson-" + std::to_string(n) + ".wav"); }
+    bool marked(const std::shared_ptr<ui::TableView>& table, int64_t row) {
+        auto cell = std::dynamic_pointer_cast<QHListenListCell>(table->cellForRow({0, row}));
+        return cell && cell->titleBtn->isSelected();
+    }
+    Json lessons;
+};
+
+// Rows hold no playback state: the notice redraws them from the shared stream.
+TEST_F(LessonList, TheMarkFollowsTheNotice) {
+    auto list = push(std::make_shared<QHListenListViewController>());
+    ASSERT_TRUE(waitUntil([&] { return list->dataArray.size() == 3; }));
+    ASSERT_EQ(server.requestsTo("/api/listenDaily/itemlist").back().param("pageSize"), "10");
+
+    auto stream = AudioStream::make(url(2));
+    stream->play();
+    media::setSharedStream(stream);
+    ASSERT_TRUE(waitUntil([&] { return stream->isPlaying(); }));
+    EXPECT_FALSE(marked(list->table, 1)) << "nothing redraws before the notice";
+    core::NotificationCenter::defaultCenter().post(media::kVoiceStartNotification, lessons[1]);
+    EXPECT_TRUE(marked(list->table, 1));
+    EXPECT_FALSE(marked(list->table, 0));
+    EXPECT_FALSE(marked(list->table, 2));
+
+    stream->pause();
+    ASSERT_TRUE(waitUntil([&] { return stream->isPaused(); }));
+    core::NotificationCenter::defaultCenter().post(media::kVoiceStartNotification, lessons[1]);
+    EXPECT_FALSE(marked(list->table, 1)) << "a paused lesson shows no mark";
+}
+
+// A row opens its lesson; back on the list, the lesson that started is marked.
+TEST_F(LessonList, ARowOpensItsLessonAndTheListFollows) {
+    auto list = push(std::make_shared<QHListenListViewController>());
+    ASSERT_TRUE(waitUntil([&] { return list->dataArray.size() == 3; }));
+    list->table->tapRow({0, 2});
+    ui::test::settle();
+    auto page = std::dynamic_pointer_cast<QHListenDetailViewController>(nav->topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->id_, 303);
+    ASSERT_TRUE(waitUntil([&] { return page->voiceStream && page->voiceStream->isPlaying(); }));
+    nav->popViewController(false);
+    ui::test::settle();
+    EXPECT_TRUE(marked(list->table, 2));
+    EXPECT_FALSE(marked(list->table, 0));
+}
+
+// The panel lists the play list it was first filled with; a choice loads that lesson on the
+// page and slides the panel away.
+TEST_F(LessonList, PanelChoiceLoadsTheLesson) {
+    auto page = std::make_shared<QHListenDetailViewController>();
+    page->id_ = 301;
+    push(page);
+    ASSERT_TRUE(waitUntil([&] { return page->dataDict.is_object(); }));
+    EXPECT_FALSE(page->hasListView());
+    page->buttonClick(QHListenDetailViewController::kListTag);
+    ui::test::settle();
+    auto panel = page->listView();
+    const double height = ui::Screen::size().height;
+    EXPECT_EQ(panel->frame().y, height / 2);
+    ASSERT_EQ(panel->table->numberOfRows(0), 3);
+
+    panel->table->tapRow({0, 2});
+    ASSERT_TRUE(waitUntil([&] { return longValue(page->item(), "ld_id") == 303; }));
+    ui::test::settle();
+    EXPECT_EQ(panel->frame().y, height) << "slid away";
+    EXPECT_EQ(page->voiceStream->url(), url(3));
+    ASSERT_TRUE(waitUntil([&] { return page->voiceStream->isPlaying(); }));
+    auto row = std::dynamic_pointer_cast<QHListenListNoTimeCell>(panel->table->cellForRow({0, 2}));
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->titleBtn->isSelected()) << "the panel marks the lesson that plays";
+    EXPECT_EQ(QHListenListNoTimeCell::cellForHeight(), 60);
+}
+
+}  // namespace
