@@ -3,6 +3,7 @@
 #include "platform/ui/ScreenRegistry.h"
 #include "team/QHMyArchiveJobPlanController.h"
 #include "team/QHMyArchivePlanCreatController.h"
+#include "team/QHMyArchiveReportCreatController.h"
 #include "team/QHMyTeamAddressBookController.h"
 #include "team/QHMyTeamCreatController.h"
 #include "team/QHMyTeamDataAndResultController.h"
@@ -23,6 +24,7 @@ void registerTeamScreens() {
     registry.add<QHMyArchiveJobPlanController>("QHMyArchiveJobPlanController");
     registry.add<QHMyArchiveJobReportController>("QHMyArchiveJobReportController");
     registry.add<QHMyArchivePlanCreatController>("QHMyArchivePlanCreatController");
+    registry.add<QHMyArchiveReportCreatController>("QHMyArchiveReportCreatController");
     registry.add<QHMyTeamTaskController>("QHMyTeamTaskController");
     registry.add<QHMyTeamMemberSelectController>("QHMyTeamMemberSelectController");
     registry.add<QHMyTeamDataAndResultController>("QHMyTeamDataAndResultController");

@@ -54,7 +54,8 @@ protected:
 
     // Waits until `count` requests reached the server and the spinners over `view` are gone
     // (every team call shows one until its answer is handled). The clock stands still, so a
-    // short notice shown with the answer is still up.
+    // short notice shown with the answer is still up. The main loop does not run while this
+    // waits for the requests: a request sent only after an answer needs its own call.
     void answered(size_t count, const ui::ViewPtr& view) {
         ASSERT_TRUE(server.waitForRequests(count));
         ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return !spinnerShown(view); }, 5));
