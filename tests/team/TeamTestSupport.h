@@ -65,6 +65,13 @@ protected:
             if (!hud->isHidden() && hud->alpha() > 0 && hud->mode() == ui::HUDMode::Indeterminate) return true;
         return false;
     }
+    // The latest request with that "action" (requests sent together arrive in any order).
+    tallyo::test::ReceivedRequest lastWithAction(const std::string& action) const {
+        tallyo::test::ReceivedRequest found;
+        for (const auto& request : server.requests())
+            if (request.param("action") == action) found = request;
+        return found;
+    }
     size_t teamCalls() const { return server.requestsTo("/team").size(); }
     static bool hudShown(const ui::ViewPtr& view) {
         for (const auto& hud : ui::ProgressHUD::allForView(view))
