@@ -24,19 +24,19 @@ Json teamParameters() {
 }
 
 void send(const std::shared_ptr<QHBaseViewController>& screen, const Json& parameters, TeamDone done,
-          TeamFailed failed) {
+          TeamFailed failed, std::function<bool()> isCurrent) {
     std::weak_ptr<QHBaseViewController> weak = screen;
     HTTPManager::team(
         parameters,
-        [weak, done = std::move(done)](bool, const api::Message&, const Json& list, const Json& record) {
+        [weak, done = std::move(done), isCurrent](bool, const api::Message&, const Json& list, const Json& record) {
             auto self = weak.lock();
-            if (!self) return;
+            if (!self || (isCurrent && !isCurrent())) return;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             if (done) done(list.is_array() ? list : Json::array(), record.is_object() ? record : Json::object());
         },
-        [weak, failed = std::move(failed)](bool, const api::Message& message) {
+        [weak, failed = std::move(failed), isCurrent](bool, const api::Message& message) {
             auto self = weak.lock();
-            if (!self) return;
+            if (!self || (isCurrent && !isCurrent())) return;
             if (failed) failed();
             self->showHttpRequestFailMessage(message);
         });
