@@ -1,6 +1,7 @@
 #include "team/TeamSupport.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -166,11 +167,31 @@ std::optional<ui::AttributedString> sentToText(const std::string& name) {
 
 double textHeight(const std::string& text, double fontSize, double width, double lineSpacing, int lines) {
     if (text.empty()) return 0;
+    // Lists ask every row's height on every reload, each text two or three ways: the laid-out
+    // heights are kept (main thread only), so a long list costs one layout per text.
+    struct Key {
+        std::string text;
+        double fontSize, width, lineSpacing;
+        int lines;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return std::hash<std::string>()(k.text) ^ (std::hash<double>()(k.fontSize * 7 + k.width * 131 + k.lineSpacing) << 1) ^
+                   std::hash<int>()(k.lines);
+        }
+    };
+    static std::unordered_map<Key, double, KeyHash> measured;
+    Key key{text, fontSize, width, lineSpacing, lines};
+    if (auto found = measured.find(key); found != measured.end()) return found->second;
     render::TextOptions options;
     options.maxWidth = width;
     options.numberOfLines = lines;
     options.lineSpacing = lineSpacing;
-    return render::measureText(text, appFont(fontSize), options).height;
+    const double height = render::measureText(text, appFont(fontSize), options).height;
+    if (measured.size() >= 4096) measured.clear();
+    measured.emplace(std::move(key), height);
+    return height;
 }
 
 }  // namespace team
