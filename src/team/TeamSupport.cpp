@@ -1,6 +1,8 @@
 #include "team/TeamSupport.h"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +14,7 @@
 #include "foundation/JsonData.h"
 #include "foundation/QHBaseViewController.h"
 #include "platform/render/TextMeasure.h"
+#include "platform/ui/PendingContent.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
 
@@ -24,18 +27,38 @@ Json teamParameters() {
     return parameters.is_object() ? parameters : Json::object();
 }
 
+namespace {
+
+// The team calls of a screen under way. A screen's content is complete (for screenshots) once
+// none is: every team screen fills itself from its answers.
+std::shared_ptr<int> callsUnderWay(const std::shared_ptr<QHBaseViewController>& screen) {
+    static std::map<const QHBaseViewController*, std::weak_ptr<int>> counters;
+    for (auto it = counters.begin(); it != counters.end();) it = it->second.expired() ? counters.erase(it) : std::next(it);
+    if (auto counter = counters[screen.get()].lock()) return counter;
+    auto counter = std::make_shared<int>(0);
+    counters[screen.get()] = counter;
+    ui::PendingContent::add(screen, [counter] { return *counter == 0; });
+    return counter;
+}
+
+}  // namespace
+
 void send(const std::shared_ptr<QHBaseViewController>& screen, const Json& parameters, TeamDone done,
           TeamFailed failed, std::function<bool()> isCurrent) {
     std::weak_ptr<QHBaseViewController> weak = screen;
+    auto underWay = callsUnderWay(screen);
+    ++*underWay;
+    // Ends the count however the call ends.
+    auto ended = std::shared_ptr<void>(nullptr, [underWay](void*) { --*underWay; });
     HTTPManager::team(
         parameters,
-        [weak, done = std::move(done), isCurrent](bool, const api::Message&, const Json& list, const Json& record) {
+        [weak, done = std::move(done), isCurrent, ended](bool, const api::Message&, const Json& list, const Json& record) {
             auto self = weak.lock();
             if (!self || (isCurrent && !isCurrent())) return;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             if (done) done(list.is_array() ? list : Json::array(), record.is_object() ? record : Json::object());
         },
-        [weak, failed = std::move(failed), isCurrent](bool, const api::Message& message) {
+        [weak, failed = std::move(failed), isCurrent, ended](bool, const api::Message& message) {
             auto self = weak.lock();
             if (!self || (isCurrent && !isCurrent())) return;
             if (failed) failed();
