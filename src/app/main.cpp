@@ -18,7 +18,11 @@
 #include <utility>
 #include <vector>
 
+#include "consult/ConsultScreens.h"
+#include "customers/CustomersScreens.h"
 #include "foundation/QHHelper.h"
+#include "microsite/MicrositeScreens.h"
+#include "plans/PlansScreens.h"
 #include "platform/core/RunLoop.h"
 #include "platform/desktop/Screenshot.h"
 #include "platform/desktop/Window.h"
@@ -27,6 +31,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "reading/ReadingScreens.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShellScreens.h"
 #include "team/TeamScreens.h"
@@ -45,7 +50,12 @@ gboolean stopOnSignal(gpointer) {
 void registerScreens() {
     registerWebScreens();
     registerShellScreens();
+    registerPlansScreens();
+    registerCustomersScreens();
+    registerConsultScreens();
+    registerReadingScreens();
     registerTeamScreens();
+    registerMicrositeScreens();
 }
 
 // The floor of start-up measurements: process start, the font machinery and one frame with a

@@ -159,6 +159,8 @@ TEST_F(JobLists, ReportPhotoOpensTheBrowserAtItsPlace) {
     answered(2, screen->view());
     EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return !screen->list.isLoading(); }, 5));
     ui::test::settle();
+    // The member and list requests go together and the photos' own downloads may follow:
+    // the list request is found by its action.
     EXPECT_EQ(lastWithAction("check_report").param("page"), "1");
     auto cell = std::dynamic_pointer_cast<QHMyTeamJobReportCell>(screen->table->cellForRow({0, 0}));
     ASSERT_TRUE(cell);
