@@ -1,6 +1,8 @@
-// The contact picker opened over a large address book: 2,000 contacts, 300 of the opener's
-// records to mark, against parsing the same vCard file alone. The parts are measured apart
-// too (reading the contacts, marking, grouping), so the program shows where the time goes.
+// Two team figures. The contact picker opened over a large address book: 2,000 contacts, 300
+// of the opener's records to mark, against parsing the same vCard file alone; the parts are
+// measured apart too (reading the contacts, marking, grouping), so the program shows where the
+// time goes. And a plan list of 1,000 records in the plan rows against one of 20: the first
+// screen laid out and one screen scrolled (the ratios 1000 / 20).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -19,7 +21,9 @@
 #include "platform/services/AddressBook.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TableView.h"
 #include "team/QHMyTeamAddressBookController.h"
+#include "team/QHMyTeamJobPlanCell.h"
 #include "team/TeamSupport.h"
 
 namespace {
@@ -119,6 +123,54 @@ void OpenPicker(benchmark::State& state) {
     }
 }
 
+// A day-grouped plan list in the plan rows: heights measured for every row, cells only on screen.
+class PlanRows : public ui::TableViewDataSource, public ui::TableViewDelegate {
+public:
+    explicit PlanRows(int64_t count) {
+        for (int64_t i = 0; i < count; ++i)
+            records.push_back({{"date", "05-" + std::to_string(10 + i / 7)}, {"name", "王明"}, {"time", "09:00"},
+                               {"content", std::string(i % 3 ? "陌拜电访面谈" : "上午拜访老客户张先生，讲解重疾险保障内容并约定下周面谈；下午电话回访五位新客户，整理客户资料；晚上参加团队晨会复盘。") +
+                                               std::to_string(i)}});
+    }
+    Json records = Json::array();
+    int64_t numberOfRows(ui::TableView&, int64_t) override { return int64_t(records.size()); }
+    ui::TableViewCellPtr cellForRow(ui::TableView& table, const ui::IndexPath& path) override {
+        auto cell = std::dynamic_pointer_cast<QHMyTeamJobPlanCell>(table.dequeueReusableCell(QHMyTeamJobPlanCell::kReuseIdentifier));
+        if (!cell) cell = QHMyTeamJobPlanCell::make();
+        cell->updateData(records[size_t(path.row)], team::showsDateHeader(records, size_t(path.row)));
+        return cell;
+    }
+    double heightForRow(ui::TableView&, const ui::IndexPath& path) override {
+        return QHMyTeamJobPlanCell::cellForHeight(records[size_t(path.row)], team::showsDateHeader(records, size_t(path.row)));
+    }
+};
+
+std::shared_ptr<ui::TableView> planTable(const std::shared_ptr<PlanRows>& rows) {
+    auto table = std::make_shared<ui::TableView>(ui::Rect{0, 0, 375, 603}, ui::TableViewStyle::Plain);
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    table->layoutIfNeeded();
+    return table;
+}
+
+void PlanFirstScreen(benchmark::State& state) {
+    auto rows = std::make_shared<PlanRows>(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(planTable(rows)->visibleCells().size());
+}
+
+void PlanScrollOneScreen(benchmark::State& state) {
+    auto rows = std::make_shared<PlanRows>(state.range(0));
+    auto table = planTable(rows);
+    constexpr int kSteps = 40;
+    for (auto _ : state) {
+        for (int i = 1; i <= kSteps; ++i) table->setContentOffset({0, 603.0 * i / kSteps});
+        for (int i = kSteps - 1; i >= 0; --i) table->setContentOffset({0, 603.0 * i / kSteps});
+        benchmark::DoNotOptimize(table->cellRequestCount());
+    }
+}
+
+BENCHMARK(PlanFirstScreen)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlanScrollOneScreen)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseVCards)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadContacts)->Unit(benchmark::kMillisecond);
 BENCHMARK(MarkPresent)->Unit(benchmark::kMillisecond);
@@ -137,5 +189,9 @@ int main(int argc, char** argv) {
     if (floor > 0)
         for (const char* name : {"ReadContacts", "MarkPresent", "GroupSections", "OpenPicker"})
             std::printf("%s / ParseVCards: %.2f\n", name, reporter.times[name] / floor);
+    for (const char* name : {"PlanFirstScreen", "PlanScrollOneScreen"}) {
+        const double small = reporter.times[std::string(name) + "/20"];
+        if (small > 0) std::printf("%s 1000 / 20 rows: %.2f\n", name, reporter.times[std::string(name) + "/1000"] / small);
+    }
     return 0;
 }

@@ -42,8 +42,9 @@ void QHMyArchPhotosView::updateData(const std::vector<std::string>& photos, int6
     for (size_t i = 0; i < photos.size(); ++i) {
         auto photo = std::make_shared<ui::Button>(frameAt(i, numOfLine));
         photo->setTag(int64_t(i) + 1);
-        if (photos[i].empty()) photo->setImage(placeholder);
-        else photo->setImageWithURL(photos[i], placeholder);
+        // As the background, so the picture fills its square whatever its own size.
+        if (photos[i].empty()) photo->setBackgroundImage(placeholder);
+        else photo->setBackgroundImageWithURL(photos[i], placeholder);
         photo->addTarget([weak](ui::Control& sender) {
             if (auto self = weak.lock()) self->btnClick(static_cast<ui::Button&>(sender));
         }, ui::TouchUpInside);

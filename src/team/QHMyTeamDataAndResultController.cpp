@@ -119,7 +119,7 @@ double QHMyTeamDataAndResultCell::cellForHeight(const Json& figures, int64_t ind
 
 void QHMyTeamDataAndResultController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
-    setTitleString("团队数据与业绩");
+    setTitleString(title());
     dictionary = team::teamParameters();
     initTopView();
     auto self = std::static_pointer_cast<QHMyTeamDataAndResultController>(shared_from_this());
@@ -154,26 +154,30 @@ void QHMyTeamDataAndResultController::segmentedControlClick() {
 }
 
 void QHMyTeamDataAndResultController::loadData(int64_t period) {
-    dictionary["action"] = "check_data";
+    dictionary["action"] = action();
     dictionary["date"] = period == 2 ? "month" : period == 1 ? "week" : "today";
     HdMsgBox::sharedInstance()->showHUDLoading(view());
-    // Answers name no period: only the latest request's answer fills the table.
+    // Answers name no period: only the latest request's answer fills the table and ends the
+    // spinner; earlier ones are dropped.
     const uint64_t request = ++lastRequest_;
     std::weak_ptr<QHMyTeamDataAndResultController> weak =
         std::static_pointer_cast<QHMyTeamDataAndResultController>(shared_from_this());
     team::send(
         std::static_pointer_cast<QHBaseViewController>(shared_from_this()), dictionary,
-        [weak, request, period](const Json&, const Json& record) {
+        [weak, period](const Json&, const Json& record) {
             auto screen = weak.lock();
-            if (!screen || request != screen->lastRequest_) return;
+            if (!screen) return;
             screen->dataDic = record;
             screen->shownPeriod_ = period;
             screen->table->reloadData();
         },
-        [weak, request] {
+        [weak] {
             // The switch goes back to the period whose figures stay on screen.
+            if (auto screen = weak.lock()) screen->segmentedControl->setSelectedSegmentIndex(screen->shownPeriod_);
+        },
+        [weak, request] {
             auto screen = weak.lock();
-            if (screen && request == screen->lastRequest_) screen->segmentedControl->setSelectedSegmentIndex(screen->shownPeriod_);
+            return screen && request == screen->lastRequest_;
         });
 }
 
@@ -192,6 +196,12 @@ ui::TableViewCellPtr QHMyTeamDataAndResultController::cellForRow(ui::TableView& 
         tableView.dequeueReusableCell(QHMyTeamDataAndResultCell::kReuseIdentifier));
     if (!cell) cell = QHMyTeamDataAndResultCell::make();
     cell->updateData(dataDic, path.section);
+    if (!showsContributions()) {
+        // The agent's own figures show the counts only.
+        cell->stretchBtn->setHidden(true);
+        cell->stretchLabel->setHidden(true);
+        return cell;
+    }
     if (!cell->stretchBtn->hasTargets(ui::TouchUpInside)) {
         std::weak_ptr<QHMyTeamDataAndResultController> weak =
             std::static_pointer_cast<QHMyTeamDataAndResultController>(shared_from_this());

@@ -58,6 +58,11 @@ public:
 
     void viewDidLoad() override;
 
+    // What the page asks for and shows; the agent's own figures page changes these.
+    virtual const char* action() const { return "check_data"; }
+    virtual const char* title() const { return "团队数据与业绩"; }
+    virtual bool showsContributions() const { return true; }
+
     int64_t numberOfSections(ui::TableView&) override { return 5; }
     int64_t numberOfRows(ui::TableView&, int64_t) override { return 1; }
     ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
@@ -68,4 +73,13 @@ public:
 private:
     int64_t shownPeriod_ = 0;
     uint64_t lastRequest_ = 0;
+};
+
+// "我的数据与业绩": the agent's own figures (my_data) in the same rows, counts only.
+class QHMyArchDataAndResultController : public QHMyTeamDataAndResultController {
+public:
+    const char* className() const override { return "QHMyArchDataAndResultController"; }
+    const char* action() const override { return "my_data"; }
+    const char* title() const override { return "我的数据与业绩"; }
+    bool showsContributions() const override { return false; }
 };

@@ -5,12 +5,61 @@
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
 #include "foundation/QHNoDataCell.h"
+#include "platform/render/Image.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshControl.h"
 #include "team/QHMyTeamAddressBookCell.h"
 #include "team/QHMyTeamJobPlanController.h"
 #include "team/TeamSupport.h"
+
+QHMyTeamMemberSelectCell::QHMyTeamMemberSelectCell()
+    : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {}
+
+std::shared_ptr<QHMyTeamMemberSelectCell> QHMyTeamMemberSelectCell::make() {
+    auto cell = std::make_shared<QHMyTeamMemberSelectCell>();
+    const double w = ui::Screen::size().width;
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    cell->icon = std::make_shared<ui::ImageView>(ui::Rect{10, 5, 40, 40});
+    cell->icon->setCornerRadius(20);
+    cell->icon->setClipsToBounds(true);
+    cell->contentView()->addSubview(cell->icon);
+    cell->txtLabel = std::make_shared<ui::Label>(ui::Rect{60, 11, 150, 15});
+    cell->txtLabel->setTextColor(ui::Color::gray(0.2));
+    cell->txtLabel->setFont(team::appFont(15));
+    cell->contentView()->addSubview(cell->txtLabel);
+    cell->phoneLanel = std::make_shared<ui::Label>(ui::Rect{60, 30, 150, 15});
+    cell->phoneLanel->setTextColor(ui::Color::gray(0.467));
+    cell->phoneLanel->setFont(team::appFont(11));
+    cell->contentView()->addSubview(cell->phoneLanel);
+    cell->selectBtn = std::make_shared<ui::Button>(ui::Rect{w - 30, 15, 20, 20});
+    cell->contentView()->addSubview(cell->selectBtn);
+    auto line = std::make_shared<ui::View>(ui::Rect{0, 49.5, w, 0.5});
+    line->setBackgroundColor(ui::Color::gray(0.898));
+    cell->contentView()->addSubview(line);
+    return cell;
+}
+
+void QHMyTeamMemberSelectCell::updateData(const Json& record) {
+    const auto placeholder = render::Image::named("common_default_person");
+    const std::string avatar = strValue(record, "avatar").value_or("");
+    if (avatar.empty()) icon->setImage(placeholder);
+    else icon->setImageWithURL(avatar, placeholder);
+    txtLabel->setText(strValue(record, "name").value_or(""));
+    // Member records carry their numbers as a list: the first shows, as on the member row.
+    const Json phones = record.is_object() && record.contains("phone") ? record["phone"] : Json();
+    std::optional<std::string> phone = phones.is_array() ? (phones.empty() ? std::nullopt : json_convert::toText(phones[0]))
+                                                         : strValue(record, "phone");
+    phoneLanel->setText(phone.value_or(""));
+    const int32_t mark = intValue(record, "static");
+    if (mark == 0 || mark == 1) {
+        selectBtn->setBackgroundImage(render::Image::named(mark == 1 ? "commn_complex_selected" : "commn_complex_unselected"));
+        selectBtn->setEnabled(true);
+    }
+}
 
 void QHMyTeamMemberSelectController::setScreenValue(const std::string& key, const Json& value) {
     if (key == "memberArray" && value.is_array()) memberArray = value;

@@ -7,6 +7,28 @@
 #include "foundation/QHHelper.h"
 #include "platform/ui/TableView.h"
 
+namespace ui {
+class ImageView;
+class Label;
+}  // namespace ui
+
+// A member with a select mark (picture, name, number): built for choosing members, though the
+// chooser shows its members with the address book's row.
+class QHMyTeamMemberSelectCell : public ui::TableViewCell {
+public:
+    static constexpr const char* kReuseIdentifier = "QHMyTeamMemberSelectCell";
+    static std::shared_ptr<QHMyTeamMemberSelectCell> make();
+    const char* className() const override { return "QHMyTeamMemberSelectCell"; }
+    static double cellForHeight() { return 50; }
+    // "static" 1 shows the chosen picture, 0 or none the open one; other values leave it.
+    void updateData(const Json& record);
+    std::shared_ptr<ui::ImageView> icon;
+    std::shared_ptr<ui::Label> txtLabel;
+    std::shared_ptr<ui::Label> phoneLanel;
+    std::shared_ptr<ui::Button> selectBtn;
+    QHMyTeamMemberSelectCell();
+};
+
 class QHMyTeamMemberSelectControllerDelegate {
 public:
     virtual ~QHMyTeamMemberSelectControllerDelegate() = default;

@@ -1,12 +1,18 @@
 #include "team/TeamScreens.h"
 
 #include "platform/ui/ScreenRegistry.h"
+#include "team/QHCustomerTeamManageController.h"
+#include "team/QHMineMyTeamViewController.h"
 #include "team/QHMyArchiveJobPlanController.h"
 #include "team/QHMyArchivePlanCreatController.h"
+#include "team/QHMyArchiveReportCreatController.h"
+#include "team/QHMyTeamAddTaskController.h"
 #include "team/QHMyTeamAddressBookController.h"
+#include "team/QHMyTeamCheckController.h"
 #include "team/QHMyTeamCreatController.h"
 #include "team/QHMyTeamDataAndResultController.h"
 #include "team/QHMyTeamJobPlanController.h"
+#include "team/QHMyTeamManageController.h"
 #include "team/QHMyTeamManageMemberController.h"
 #include "team/QHMyTeamMemberSelectController.h"
 #include "team/QHMyTeamMovementWebController.h"
@@ -23,9 +29,17 @@ void registerTeamScreens() {
     registry.add<QHMyArchiveJobPlanController>("QHMyArchiveJobPlanController");
     registry.add<QHMyArchiveJobReportController>("QHMyArchiveJobReportController");
     registry.add<QHMyArchivePlanCreatController>("QHMyArchivePlanCreatController");
+    registry.add<QHMyArchiveReportCreatController>("QHMyArchiveReportCreatController");
     registry.add<QHMyTeamTaskController>("QHMyTeamTaskController");
     registry.add<QHMyTeamMemberSelectController>("QHMyTeamMemberSelectController");
     registry.add<QHMyTeamDataAndResultController>("QHMyTeamDataAndResultController");
     registry.add<QHMyTeamCreatController>("QHMyTeamCreatController");
     registry.add<QHMyTeamMovementWebController>("QHMyTeamMovementWebController");
+    registry.add<QHMyArchDataAndResultController>("QHMyArchDataAndResultController");
+    registry.add<QHMyTeamManageController>("QHMyTeamManageController");
+    registry.add<QHMyArchiveViewController>("QHMyArchiveViewController");
+    registry.add<QHMyTeamCheckController>("QHMyTeamCheckController");
+    registry.add<QHMineMyTeamViewController>("QHMineMyTeamViewController");
+    registry.add<QHCustomerTeamManageController>("QHCustomerTeamManageController");
+    registry.add<QHMyTeamAddTaskController>("QHMyTeamAddTaskController");
 }

@@ -1,6 +1,9 @@
 #include "team/TeamSupport.h"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +14,7 @@
 #include "foundation/JsonData.h"
 #include "foundation/QHBaseViewController.h"
 #include "platform/render/TextMeasure.h"
+#include "platform/ui/PendingContent.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
 
@@ -23,20 +27,40 @@ Json teamParameters() {
     return parameters.is_object() ? parameters : Json::object();
 }
 
+namespace {
+
+// The team calls of a screen under way. A screen's content is complete (for screenshots) once
+// none is: every team screen fills itself from its answers.
+std::shared_ptr<int> callsUnderWay(const std::shared_ptr<QHBaseViewController>& screen) {
+    static std::map<const QHBaseViewController*, std::weak_ptr<int>> counters;
+    for (auto it = counters.begin(); it != counters.end();) it = it->second.expired() ? counters.erase(it) : std::next(it);
+    if (auto counter = counters[screen.get()].lock()) return counter;
+    auto counter = std::make_shared<int>(0);
+    counters[screen.get()] = counter;
+    ui::PendingContent::add(screen, [counter] { return *counter == 0; });
+    return counter;
+}
+
+}  // namespace
+
 void send(const std::shared_ptr<QHBaseViewController>& screen, const Json& parameters, TeamDone done,
-          TeamFailed failed) {
+          TeamFailed failed, std::function<bool()> isCurrent) {
     std::weak_ptr<QHBaseViewController> weak = screen;
+    auto underWay = callsUnderWay(screen);
+    ++*underWay;
+    // Ends the count however the call ends.
+    auto ended = std::shared_ptr<void>(nullptr, [underWay](void*) { --*underWay; });
     HTTPManager::team(
         parameters,
-        [weak, done = std::move(done)](bool, const api::Message&, const Json& list, const Json& record) {
+        [weak, done = std::move(done), isCurrent, ended](bool, const api::Message&, const Json& list, const Json& record) {
             auto self = weak.lock();
-            if (!self) return;
+            if (!self || (isCurrent && !isCurrent())) return;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             if (done) done(list.is_array() ? list : Json::array(), record.is_object() ? record : Json::object());
         },
-        [weak, failed = std::move(failed)](bool, const api::Message& message) {
+        [weak, failed = std::move(failed), isCurrent, ended](bool, const api::Message& message) {
             auto self = weak.lock();
-            if (!self) return;
+            if (!self || (isCurrent && !isCurrent())) return;
             if (failed) failed();
             self->showHttpRequestFailMessage(message);
         });
@@ -166,11 +190,31 @@ std::optional<ui::AttributedString> sentToText(const std::string& name) {
 
 double textHeight(const std::string& text, double fontSize, double width, double lineSpacing, int lines) {
     if (text.empty()) return 0;
+    // Lists ask every row's height on every reload, each text two or three ways: the laid-out
+    // heights are kept (main thread only), so a long list costs one layout per text.
+    struct Key {
+        std::string text;
+        double fontSize, width, lineSpacing;
+        int lines;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return std::hash<std::string>()(k.text) ^ (std::hash<double>()(k.fontSize * 7 + k.width * 131 + k.lineSpacing) << 1) ^
+                   std::hash<int>()(k.lines);
+        }
+    };
+    static std::unordered_map<Key, double, KeyHash> measured;
+    Key key{text, fontSize, width, lineSpacing, lines};
+    if (auto found = measured.find(key); found != measured.end()) return found->second;
     render::TextOptions options;
     options.maxWidth = width;
     options.numberOfLines = lines;
     options.lineSpacing = lineSpacing;
-    return render::measureText(text, appFont(fontSize), options).height;
+    const double height = render::measureText(text, appFont(fontSize), options).height;
+    if (measured.size() >= 4096) measured.clear();
+    measured.emplace(std::move(key), height);
+    return height;
 }
 
 }  // namespace team

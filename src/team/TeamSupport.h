@@ -26,11 +26,12 @@ Json teamParameters();
 // Sends the team call for `screen` (held weakly: a screen that is gone hears nothing). Every
 // answer first hides the screen's HUDs. A list or a record goes to `done` (both empty when the
 // server sent neither); a failure runs `failed` (when given) and then shows the message for two
-// seconds.
+// seconds. With `isCurrent`, an answer for which it says false (a later request replaced this
+// one) is dropped whole: no HUD ends, nothing is shown.
 using TeamDone = std::function<void(const Json& list, const Json& record)>;
 using TeamFailed = std::function<void()>;
 void send(const std::shared_ptr<QHBaseViewController>& screen, const Json& parameters, TeamDone done,
-          TeamFailed failed = nullptr);
+          TeamFailed failed = nullptr, std::function<bool()> isCurrent = nullptr);
 
 // Records grouped into "A" to "Z" and "#" sections: sorted by the capitalised pinyin initial of
 // their names (stable, so equal initials keep the server's order), titles in the order of
@@ -89,6 +90,7 @@ inline constexpr const char* kGlyphMarked = "\uE656";
 inline constexpr const char* kGlyphPresent = "\uE657";
 inline constexpr const char* kGlyphArrow = "\uE65F";
 inline constexpr const char* kGlyphDelete = "\uE670";
+inline constexpr const char* kGlyphAddPerson = "\uE665";
 
 }  // namespace team
 

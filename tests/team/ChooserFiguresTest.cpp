@@ -11,6 +11,7 @@
 #include "team/QHMyTeamCreatController.h"
 #include "team/QHMyTeamDataAndResultController.h"
 #include "team/QHMyTeamMemberSelectController.h"
+#include "team/QHMyTeamMovementWebController.h"
 #include "team/TeamSupport.h"
 #include "TeamTestSupport.h"
 
@@ -164,4 +165,17 @@ TEST_F(TeamScreenTest, CreationRefusesBlankNamesAndSendsOnce) {
     EXPECT_EQ(opener->told, 1);
     EXPECT_EQ(nav->viewControllers().size(), 3u);  // the menu on top of the creation page
     ui::ScreenRegistry::shared().remove("QHMyTeamManageController");
+}
+
+TEST(WorkTrackPage, AddressesComeFromSettings) {
+    core::Settings::shared().set("api.mainBase", "http://127.0.0.1:9/");
+    core::Settings::shared().set("team.trackPageWeek", "https://tracks.example.com/week?x=1");
+    struct Case {
+        int64_t period;
+        std::string address;
+    } cases[] = {{0, "http://127.0.0.1:9/team_track_today"},  // a path on the main base
+                 {1, "https://tracks.example.com/week?x=1"},  // a whole address as it is
+                 {2, "http://127.0.0.1:9/team_track_month"},
+                 {3, ""}, {-1, ""}};
+    for (const auto& c : cases) EXPECT_EQ(QHMyTeamMovementWebController::trackAddress(c.period), c.address) << c.period;
 }

@@ -42,6 +42,10 @@ protected:
         server.on("/team?action=check_plan", Reply::envelope(0, "ok", firstPage));
         auto screen = show(std::make_shared<QHMyTeamJobPlanController>());
         answered(2, screen->view());
+        // The first answer hides both spinners: wait for both answers themselves.
+        EXPECT_TRUE(core::RunLoop::main().runUntil(
+            [&] { return !screen->list.isLoading() && screen->memberArray.size() == 4; }, 5));
+        ui::test::settle();
         return screen;
     }
     void search(QHMyTeamJobListController& screen, const std::string& text) {
@@ -96,8 +100,8 @@ TEST_F(JobLists, PagingKeepsTheFooterForFullPagesAndGivesAFailedPageBack) {
     auto screen = openPlans(plans(10));
     auto& footer = screen->table->refreshFooter();
     EXPECT_FALSE(footer->isHidden());
-    EXPECT_EQ(server.lastRequest().param("is_own"), "1");  // kept from the member request
-    EXPECT_EQ(server.lastRequest().param("page"), "1");
+    EXPECT_EQ(lastWithAction("check_plan").param("is_own"), "1");  // kept from the member request
+    EXPECT_EQ(lastWithAction("check_plan").param("page"), "1");
 
     server.on("/team?action=check_plan", Reply::envelope(1, "服务器忙", nullptr));
     screen->loadMoreTableData();
@@ -153,10 +157,11 @@ TEST_F(JobLists, ReportPhotoOpensTheBrowserAtItsPlace) {
     server.on("/team?action=check_report", Reply::envelope(0, "ok", Json{report}));
     auto screen = show(std::make_shared<QHMyTeamJobReportController>());
     answered(2, screen->view());
-    // The photos' own downloads may already follow; the list's request is the last to the team.
-    auto teamRequests = server.requestsTo("/team");
-    ASSERT_FALSE(teamRequests.empty());
-    EXPECT_EQ(teamRequests.back().param("action"), "check_report");
+    EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return !screen->list.isLoading(); }, 5));
+    ui::test::settle();
+    // The member and list requests go together and the photos' own downloads may follow:
+    // the list request is found by its action.
+    EXPECT_EQ(lastWithAction("check_report").param("page"), "1");
     auto cell = std::dynamic_pointer_cast<QHMyTeamJobReportCell>(screen->table->cellForRow({0, 0}));
     ASSERT_TRUE(cell);
     ASSERT_EQ(cell->picView->subviews().size(), 3u);

@@ -54,7 +54,8 @@ protected:
 
     // Waits until `count` requests reached the server and the spinners over `view` are gone
     // (every team call shows one until its answer is handled). The clock stands still, so a
-    // short notice shown with the answer is still up.
+    // short notice shown with the answer is still up. The main loop does not run while this
+    // waits for the requests: a request sent only after an answer needs its own call.
     void answered(size_t count, const ui::ViewPtr& view) {
         ASSERT_TRUE(server.waitForRequests(count));
         ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return !spinnerShown(view); }, 5));
@@ -63,6 +64,13 @@ protected:
         for (const auto& hud : ui::ProgressHUD::allForView(view))
             if (!hud->isHidden() && hud->alpha() > 0 && hud->mode() == ui::HUDMode::Indeterminate) return true;
         return false;
+    }
+    // The latest request with that "action" (requests sent together arrive in any order).
+    tallyo::test::ReceivedRequest lastWithAction(const std::string& action) const {
+        tallyo::test::ReceivedRequest found;
+        for (const auto& request : server.requests())
+            if (request.param("action") == action) found = request;
+        return found;
     }
     size_t teamCalls() const { return server.requestsTo("/team").size(); }
     static bool hudShown(const ui::ViewPtr& view) {
