@@ -5,6 +5,7 @@
 #include "microsite/QHMyProductWebViewController.h"
 #include "microsite/QHMySkinViewController.h"
 #include "microsite/QHMyVemoKvtViewController.h"
+#include "microsite/QHPersonFengcaiViewController.h"
 #include "microsite/QHSkinStoreViewController.h"
 #include "microsite/QHVemoCodeViewController.h"
 #include "microsite/QHVemoManageViewController.h"
@@ -24,4 +25,5 @@ void registerMicrositeScreens() {
     registry.add<QHMySkinViewController>("QHMySkinViewController");
     registry.add<QHEditTagViewController>("QHEditTagViewController");
     registry.add<QHECodeViewController>("QHECodeViewController");
+    registry.add<QHPersonFengcaiViewController>("QHPersonFengcaiViewController");
 }
