@@ -1,5 +1,6 @@
 #include "microsite/MicrositeScreens.h"
 
+#include "microsite/QHCompanyStrengthViewController.h"
 #include "microsite/QHECodeViewController.h"
 #include "microsite/QHEditTagViewController.h"
 #include "microsite/QHMyProductWebViewController.h"
@@ -26,4 +27,5 @@ void registerMicrositeScreens() {
     registry.add<QHEditTagViewController>("QHEditTagViewController");
     registry.add<QHECodeViewController>("QHECodeViewController");
     registry.add<QHPersonFengcaiViewController>("QHPersonFengcaiViewController");
+    registry.add<QHCompanyStrengthViewController>("QHCompanyStrengthViewController");
 }
