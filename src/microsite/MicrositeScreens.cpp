@@ -7,6 +7,7 @@
 #include "microsite/QHMySkinViewController.h"
 #include "microsite/QHMyVemoKvtViewController.h"
 #include "microsite/QHPersonFengcaiViewController.h"
+#include "microsite/QHRecruitManageViewController.h"
 #include "microsite/QHSkinStoreViewController.h"
 #include "microsite/QHVemoCodeViewController.h"
 #include "microsite/QHVemoManageViewController.h"
@@ -28,4 +29,5 @@ void registerMicrositeScreens() {
     registry.add<QHECodeViewController>("QHECodeViewController");
     registry.add<QHPersonFengcaiViewController>("QHPersonFengcaiViewController");
     registry.add<QHCompanyStrengthViewController>("QHCompanyStrengthViewController");
+    registry.add<QHRecruitManageViewController>("QHRecruitManageViewController");
 }
