@@ -1,5 +1,6 @@
 #include "microsite/MicrositeScreens.h"
 
+#include "microsite/QHActivityManageViewController.h"
 #include "microsite/QHCompanyStrengthViewController.h"
 #include "microsite/QHECodeViewController.h"
 #include "microsite/QHEditTagViewController.h"
@@ -30,4 +31,5 @@ void registerMicrositeScreens() {
     registry.add<QHPersonFengcaiViewController>("QHPersonFengcaiViewController");
     registry.add<QHCompanyStrengthViewController>("QHCompanyStrengthViewController");
     registry.add<QHRecruitManageViewController>("QHRecruitManageViewController");
+    registry.add<QHActivityManageViewController>("QHActivityManageViewController");
 }

@@ -12,10 +12,15 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 
+class QHEditActivityViewController;
+
+// What the two micro-site forms tell the list that opened them after a save: the recruiting
+// form and the activity editor share the protocol; each list implements its form's method.
 class QHEditRecruitViewControllerDelegate {
 public:
     virtual ~QHEditRecruitViewControllerDelegate() = default;
-    virtual void recruitMessageSaveSuccess() = 0;
+    virtual void recruitMessageSaveSuccess() {}
+    virtual void editActivityViewControllerSaveSuccess(QHEditActivityViewController& editor) {}
 };
 
 class QHEditRecruitViewController : public QHBaseViewController,
