@@ -18,8 +18,11 @@
 #include <utility>
 #include <vector>
 
+#include "consult/ConsultScreens.h"
+#include "customers/CustomersScreens.h"
 #include "foundation/QHHelper.h"
 #include "microsite/MicrositeScreens.h"
+#include "plans/PlansScreens.h"
 #include "platform/core/RunLoop.h"
 #include "platform/desktop/Screenshot.h"
 #include "platform/desktop/Window.h"
@@ -28,8 +31,10 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "reading/ReadingScreens.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShellScreens.h"
+#include "team/TeamScreens.h"
 #include "web/WebScreens.h"
 
 namespace {
@@ -45,6 +50,11 @@ gboolean stopOnSignal(gpointer) {
 void registerScreens() {
     registerWebScreens();
     registerShellScreens();
+    registerPlansScreens();
+    registerCustomersScreens();
+    registerConsultScreens();
+    registerReadingScreens();
+    registerTeamScreens();
     registerMicrositeScreens();
 }
 

@@ -34,6 +34,7 @@ net::TaskPtr QHShareContent::fetchThumbnail(const std::string& address,
 
     net::Request request;
     request.url = address;
+    request.kind = net::Kind::Picture;
     request.timeout = kThumbnailTimeout;
     request.maxBodyBytes = kThumbnailMaxBytes;
     net::TaskPtr task = net::HttpClient::shared().send(std::move(request), [fetch](const core::Result<net::Response>& result) {

@@ -7,7 +7,8 @@
 // field (else its "from" field, for routes that choose by it), or "_" when it has none or no file
 // is there for it; a route without an answer is served from DIR/pages/<route>.html, or from the
 // page of its longest leading part ("helper/levelinfo/step/3" from
-// pages/helper/levelinfo/step.html). Pages are served from DIR/pages under /pages/, audio files
+// pages/helper/levelinfo/step.html, every article "weiyuedu_info/<id>/<user>…" from
+// pages/weiyuedu_info.html). Pages are served from DIR/pages under /pages/, audio files
 // from DIR/audio under /audio/. A route without a fixture gets a
 // JSON envelope with code 404 that names it. Each request is logged as one line without its
 // query or body, which may carry passwords. With --port 0 an ephemeral port is chosen; the
@@ -135,8 +136,9 @@ void answer(const Options& options, const httplib::Request& req, httplib::Respon
         std::cerr << logLine << " -> " << used << std::endl;
         return;
     }
-    // Server pages the app opens ("user_service", "getMyProducts", "site/kvt77/", …): the page
-    // of the whole route, else of its longest leading part.
+    // Server pages the app opens ("user_service", "getMyProducts", "site/kvt77/", the articles
+    // "weiyuedu_info/<id>/<user>…", …): the page of the whole route, else of its longest leading
+    // part.
     for (size_t count = pieces ? pieces->size() : 0; count > 0; --count) {
         fs::path page = options.fixtures / "pages";
         std::string name;
