@@ -4,6 +4,7 @@
 #include "microsite/QHCompanyStrengthViewController.h"
 #include "microsite/QHECodeViewController.h"
 #include "microsite/QHEditTagViewController.h"
+#include "microsite/QHInsuredmustseeViewController.h"
 #include "microsite/QHMyProductWebViewController.h"
 #include "microsite/QHMySkinViewController.h"
 #include "microsite/QHMyVemoKvtViewController.h"
@@ -27,6 +28,7 @@ void registerMicrositeScreens() {
     registry.add<QHSkinStoreViewController>("QHSkinStoreViewController");
     registry.add<QHMySkinViewController>("QHMySkinViewController");
     registry.add<QHEditTagViewController>("QHEditTagViewController");
+    registry.add<QHInsuredmustseeViewController>("QHInsuredmustseeViewController");
     registry.add<QHECodeViewController>("QHECodeViewController");
     registry.add<QHPersonFengcaiViewController>("QHPersonFengcaiViewController");
     registry.add<QHCompanyStrengthViewController>("QHCompanyStrengthViewController");
