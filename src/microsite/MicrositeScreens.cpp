@@ -1,10 +1,15 @@
 #include "microsite/MicrositeScreens.h"
 
+#include "microsite/QHActivityManageViewController.h"
+#include "microsite/QHCompanyStrengthViewController.h"
 #include "microsite/QHECodeViewController.h"
 #include "microsite/QHEditTagViewController.h"
+#include "microsite/QHInsuredmustseeViewController.h"
 #include "microsite/QHMyProductWebViewController.h"
 #include "microsite/QHMySkinViewController.h"
 #include "microsite/QHMyVemoKvtViewController.h"
+#include "microsite/QHPersonFengcaiViewController.h"
+#include "microsite/QHRecruitManageViewController.h"
 #include "microsite/QHSkinStoreViewController.h"
 #include "microsite/QHVemoCodeViewController.h"
 #include "microsite/QHVemoManageViewController.h"
@@ -23,5 +28,10 @@ void registerMicrositeScreens() {
     registry.add<QHSkinStoreViewController>("QHSkinStoreViewController");
     registry.add<QHMySkinViewController>("QHMySkinViewController");
     registry.add<QHEditTagViewController>("QHEditTagViewController");
+    registry.add<QHInsuredmustseeViewController>("QHInsuredmustseeViewController");
     registry.add<QHECodeViewController>("QHECodeViewController");
+    registry.add<QHPersonFengcaiViewController>("QHPersonFengcaiViewController");
+    registry.add<QHCompanyStrengthViewController>("QHCompanyStrengthViewController");
+    registry.add<QHRecruitManageViewController>("QHRecruitManageViewController");
+    registry.add<QHActivityManageViewController>("QHActivityManageViewController");
 }

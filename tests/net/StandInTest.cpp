@@ -87,6 +87,11 @@ TEST(StandInTest, AnswersFromFixturesByPathRouteAndAction) {
     write(root / "stand-in/rest.php/rww/one2one/_.json", R"({"code":0,"msg":"legacy"})");
     write(root / "stand-in/api/liker/add/_.json", R"({"code":0,"message":"liked"})");
     write(root / "pages/about.html", "<html>about</html>");
+    write(root / "stand-in/getthemelist/mytheme.json", R"({"code":0,"data":["mine"]})");
+    write(root / "stand-in/getthemelist/_.json", R"({"code":0,"data":["all"]})");
+    write(root / "stand-in/rest.php/rhelper/Certificate/upload_img.json", R"({"code":0,"msg":"uploaded"})");
+    write(root / "pages/site.html", "<html>site</html>");
+    write(root / "pages/helper/levelinfo/step.html", "<html>step</html>");
     write(root / "secret.json", R"({"code":0,"message":"outside the fixtures"})");
     fs::path log = core::AppHome::tmp() / "stand-in.log";
     StandIn standIn(root, log);
@@ -113,6 +118,16 @@ TEST(StandInTest, AnswersFromFixturesByPathRouteAndAction) {
         {"static page", {Method::Get, base + "pages/about.html"}, "<html>about</html>", "text/html"},
         {"unknown route", {Method::Post, base + "no/such/thing?"}, "stand-in has no answer for /no/such/thing",
          "application/json"},
+        {"chosen by from", {Method::Post, base + "getthemelist?", {{"page", "1"}, {"from", "mytheme"}}},
+         R"({"code":0,"data":["mine"]})", "application/json"},
+        {"from without a file", {Method::Post, base + "getthemelist?", {{"from", "theme"}}},
+         R"({"code":0,"data":["all"]})", "application/json"},
+        {"multipart action", {Method::Multipart, base + "rest.php?r=rhelper/Certificate", {{"action", "upload_img"}},
+                              {{"file", "a.png", "image/png", "png-bytes"}}},
+         R"({"code":0,"msg":"uploaded"})", "application/json"},
+        {"page of a longer route", {Method::Get, base + "site/kvt77/"}, "<html>site</html>", "text/html"},
+        {"page of the longest leading part", {Method::Get, base + "helper/levelinfo/step/3"}, "<html>step</html>",
+         "text/html"},
         {"escape by action", {Method::Post, base + "address_book?", {{"action", "../../secret"}}},
          R"({"code":0,"data":[]})", "application/json"},
         {"escape by route", {Method::Post, base + "rest.php?r=../../secret"},

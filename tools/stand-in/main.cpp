@@ -105,8 +105,14 @@ std::optional<std::string> readFile(const fs::path& path) {
     return text.str();
 }
 
+// A query or form field; multipart forms (uploads) carry theirs as parts without a file name.
 std::string param(const httplib::Request& req, const std::string& name) {
-    return req.has_param(name) ? req.get_param_value(name) : std::string();
+    if (req.has_param(name)) return req.get_param_value(name);
+    if (req.is_multipart_form_data() && req.has_file(name)) {
+        auto part = req.get_file_value(name);
+        if (part.filename.empty()) return part.content;
+    }
+    return std::string();
 }
 
 // What the run published: uploaded pictures and pieces, in memory only.

@@ -1,0 +1,103 @@
+#include "microsite/QHAddStrengthViewController.h"
+
+#include <nlohmann/json.hpp>
+
+#include "api/HTTPManager.h"
+#include "foundation/GlobalModel.h"
+#include "foundation/HdMsgBox.h"
+#include "microsite/MicrositeSupport.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
+
+namespace {
+
+constexpr double kBarHeight = 64;
+constexpr double kPanelHeight = 130;
+constexpr size_t kMaxUnits = 255;
+
+}  // namespace
+
+std::shared_ptr<ui::TextView> addStrengthPanel(ui::View& root) {
+    const double width = ui::Screen::size().width;
+    auto panel = std::make_shared<ui::View>(ui::Rect{0, kBarHeight, width, kPanelHeight});
+    panel->setBackgroundColor(ui::Color::white());
+    root.addSubview(panel);
+    auto text = std::make_shared<ui::TextView>(ui::Rect{10, 10, width - 20, 110});
+    text->setBackgroundColor(ui::Color::clear());
+    text->setFont(ui::Font::named(UIFont::kAppFontName, 15));
+    panel->addSubview(text);
+    return text;
+}
+
+QHAddStrengthViewController::QHAddStrengthViewController()
+    : placeholder_(kStrengthPlaceholder, kMaxUnits, ui::Color::black()) {}
+
+void QHAddStrengthViewController::viewDidLoad() {
+    QHBaseViewController::viewDidLoad();
+    setTitleString("添加公司优势");
+    dictionary = micrositeUser()->mustParameters();
+    if (!dictionary.is_object()) dictionary = Json::object();
+    contentTV = addStrengthPanel(*view());
+    contentTV->delegate = std::dynamic_pointer_cast<ui::TextViewDelegate>(shared_from_this());
+    placeholder_.show(*contentTV);
+
+    const double width = ui::Screen::size().width;
+    auto submit = std::make_shared<ui::Button>(ui::Rect{10, kBarHeight + kPanelHeight + 10, width - 20, 40});
+    submit->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    submit->setCornerRadius(4);
+    submit->setTitle(std::string("提交"), ui::ControlStateNormal);
+    submit->setTitleColor(ui::Color::white(), ui::ControlStateNormal);
+    submit->titleLabel()->setFont(ui::Font::named(UIFont::kAppFontName, 16));
+    std::weak_ptr<QHAddStrengthViewController> weakSelf =
+        std::static_pointer_cast<QHAddStrengthViewController>(shared_from_this());
+    submit->addTarget([weakSelf](ui::Control&) {
+        if (auto self = weakSelf.lock()) self->actionBtnClick();
+    }, ui::TouchUpInside);
+    view()->addSubview(submit);
+}
+
+void QHAddStrengthViewController::textViewDidBeginEditing(ui::TextView& view) { placeholder_.didBeginEditing(view); }
+
+void QHAddStrengthViewController::textViewDidEndEditing(ui::TextView& view) { placeholder_.didEndEditing(view); }
+
+bool QHAddStrengthViewController::shouldChangeText(ui::TextView& view, ui::TextRange range,
+                                                   const std::string& replacement) {
+    return placeholder_.shouldChangeText(view, range, replacement);
+}
+
+void QHAddStrengthViewController::actionBtnClick() {
+    contentTV->resignFirstResponder();
+    if (placeholder_.isBlank(*contentTV)) {
+        HdMsgBox::sharedInstance()->showHUDTextOnly(std::string("请输入公司优势"), 1.5, view());
+        return;
+    }
+    if (sending_) return;
+    sending_ = true;
+    Json parameters = dictionary;
+    parameters["action"] = "add";
+    parameters["value"] = placeholder_.text(*contentTV);
+    HdMsgBox::sharedInstance()->showHUDLoading(view());
+    std::weak_ptr<QHAddStrengthViewController> weakSelf =
+        std::static_pointer_cast<QHAddStrengthViewController>(shared_from_this());
+    HTTPManager::companyodds_add(
+        parameters,
+        [weakSelf](bool, const api::Message&, const Json&) {
+            auto self = weakSelf.lock();
+            if (!self) return;
+            self->sending_ = false;
+            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
+            if (auto target = self->delegate.lock()) target->addCompanyStrengthSuccess();
+            if (auto navigation = self->navigationController()) navigation->popViewController(true);
+        },
+        [weakSelf](bool shown, const api::Message& message) {
+            auto self = weakSelf.lock();
+            if (!self) return;
+            self->sending_ = false;
+            if (shown) self->showHttpRequestFailMessage(message);
+            else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
+        });
+}

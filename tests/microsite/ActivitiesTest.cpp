@@ -1,0 +1,188 @@
+// Activities: the row texts, "addarray" with today's date in the device's zone, the title rule
+// after a long template title, the editor's checks and switch, deletes the server refuses.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "microsite/MicrositeFixture.h"
+#include "microsite/QHActivityManageViewController.h"
+#include "platform/ui/Pickers.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/test/Lists.h"
+
+using tallyo::test::MicrositeFixture;
+using tallyo::test::Reply;
+
+namespace {
+
+Json activity(const Json& id, const std::string& start, const std::string& end, const Json& forever,
+              const std::string& city = "杭州市") {
+    return {{"h_id", id},    {"h_title", "答谢会"}, {"h_content", "现场抽奖"}, {"h_start_date", start},
+            {"h_end_date", end}, {"forever", forever}, {"prn", "浙江省"},   {"city", city}};
+}
+
+class Activities : public MicrositeFixture {
+protected:
+    void SetUp() override {
+        MicrositeFixture::SetUp();
+        core::RunLoop::main().useVirtualClock();
+    }
+    void TearDown() override {
+        if (oldZone_) setenv("TZ", oldZone_->c_str(), 1);
+        else unsetenv("TZ");
+        MicrositeFixture::TearDown();
+    }
+    void useZone(const char* zone) {
+        if (const char* old = std::getenv("TZ")) oldZone_ = old;
+        setenv("TZ", zone, 1);
+    }
+    std::shared_ptr<QHEditActivityViewController> openEditor() {
+        show(std::make_shared<ui::ViewController>());
+        auto editor = std::make_shared<QHEditActivityViewController>();
+        nav->pushViewController(editor, false);
+        ui::test::settle();
+        return editor;
+    }
+
+private:
+    std::optional<std::string> oldZone_;
+};
+
+}  // namespace
+
+TEST(ActivityRow, Texts) {
+    struct Case {
+        const char* what;
+        Json record;
+        std::string open, finish, address;
+    } cases[] = {
+        {"long-term, whatever its dates", activity(1, "2016-05-12", "2016-06-01", 1), "", "长期", "浙江省.杭州市"},
+        {"long-term as text", activity(1, "2016-05-12", "2016-06-01", "1"), "", "长期", "浙江省.杭州市"},
+        {"same day", activity(1, "2016-05-12", "2016-05-12", 0), "05月12日开启", "当天", "浙江省.杭州市"},
+        {"a range", activity(1, "2016-05-12", "2016-06-01", 0), "05月12日开启", "06月01日结束", "浙江省.杭州市"},
+        {"short dates show nothing", activity(1, "2016-5", "2016-6-1", 0), "", "", "浙江省.杭州市"},
+        {"no city", activity(1, "2016-05-12", "2016-05-12", 0, ""), "05月12日开启", "当天", "浙江省"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto texts = QHActivityManageCell::textsFor(c.record);
+        EXPECT_EQ(texts.open, c.open);
+        EXPECT_EQ(texts.finish, c.finish);
+        EXPECT_EQ(texts.address, c.address);
+    }
+}
+
+TEST(ActivityTitle, ChangesThatDoNotLengthenAlwaysPass) {
+    struct Case {
+        const char* what;
+        std::string current;
+        ui::TextRange range;
+        std::string typed;
+        bool passes;
+    } cases[] = {
+        {"tenth character", "一二三四五六七八九", {9, 0}, "十", true},
+        {"eleventh", "一二三四五六七八九十", {10, 0}, "一", false},
+        {"deleting from a long template title", "一二三四五六七八九十一二", {11, 1}, "", true},
+        {"replacing within a long title keeps its length", "一二三四五六七八九十一二", {0, 1}, "甲", true},
+        {"lengthening a long title", "一二三四五六七八九十一二", {0, 1}, "甲乙", false},
+        {"a paste past the limit", "一二三", {3, 0}, "四五六七八九十一", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QHEditActivityViewController::titleChangeFits(c.current, c.range, c.typed), c.passes) << c.what;
+}
+
+TEST_F(Activities, AddArrayCarriesTodayInTheDeviceZone) {
+    useZone("Asia/Shanghai");
+    // 2026-12-31 16:30 UTC is already 2027-01-01 in Shanghai.
+    core::RunLoop::main().useVirtualClock(1798734600.0);
+    auto editor = openEditor();
+    editor->dic["h_title"] = "新年答谢会";
+    editor->dic["h_content"] = "抽奖\n讲座";
+    const Json sent = Json::parse(editor->addArray());
+    ASSERT_TRUE(sent.is_array());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], (Json{{"h_title", "新年答谢会"},
+                             {"h_content", "抽奖\n讲座"},
+                             {"h_start_date", "2027-01-01"},
+                             {"h_end_date", "2027-01-01"},
+                             {"forever", 0}}))
+        << "no area picked: no prn, no city";
+
+    // Long-term hides the dates but keeps them in what is sent.
+    editor->switchAction(true);
+    EXPECT_EQ(editor->tableView->numberOfRows(1), 1);
+    EXPECT_EQ(Json::parse(editor->addArray())[0]["forever"], 1);
+    EXPECT_EQ(Json::parse(editor->addArray())[0]["h_start_date"], "2027-01-01");
+    editor->switchAction(false);
+    EXPECT_EQ(editor->tableView->numberOfRows(1), 3);
+
+    // The date sheet opens at the present moment and an end before the start is kept.
+    editor->openDateSheet(2);
+    EXPECT_DOUBLE_EQ(editor->dataView->datePicker->date(), core::now());
+    editor->dataPickerViewSelectDate("2026-12-01");
+    EXPECT_EQ(editor->dic["h_end_date"], "2026-12-01");
+}
+
+TEST_F(Activities, TemplateTitleCanStillBeShortenedAndChecksRunInOrder) {
+    auto editor = openEditor();
+    server.on("/get_activity?action=add", Reply::envelope(0, "保存成功", nullptr));
+    editor->subminClick();
+    EXPECT_TRUE(ui::test::findByText("请输入活动名称"));
+    ui::test::advance(2);
+    editor->QHActivityChooseTemplateViewController({{"h_title", "年度客户答谢会暨保险知识讲座"}, {"h_content", "现场\t抽奖"}});
+    ui::test::settle();
+    auto title = std::dynamic_pointer_cast<ui::TextField>(ui::test::findByText("年度客户答谢会暨保险知识讲座"));
+    ASSERT_TRUE(title);
+    EXPECT_FALSE(ui::test::type(title, "啊")) << "a longer title still refuses growth";
+    EXPECT_TRUE(ui::test::deleteBackward(title, 2)) << "but can be shortened";
+    EXPECT_EQ(editor->dic["h_title"], "年度客户答谢会暨保险知识");
+    EXPECT_EQ(editor->dic["h_content"], "现场\t抽奖") << "the template's own text";
+
+    editor->dic["h_content"] = "   ";
+    editor->subminClick();
+    EXPECT_TRUE(ui::test::findByText("请输入活动描述"));
+    ui::test::advance(2);
+    EXPECT_EQ(server.requestCount(), 0u);
+    editor->dic["h_content"] = "现场抽奖";
+    editor->subminClick();
+    ASSERT_TRUE(waitForRequests("/get_activity", 1));
+    EXPECT_EQ(server.lastRequest().param("action"), "add");
+    EXPECT_EQ(Json::parse(*server.lastRequest().param("addarray"))[0]["h_title"], "年度客户答谢会暨保险知识");
+}
+
+TEST_F(Activities, RefusedDeleteBringsTheRowBackAndIdlessRowsSendNothing) {
+    Json list = Json::array({activity(801, "2026-12-20", "2026-12-20", 0), activity("803", "2026-01-01", "2026-01-01", 1),
+                             activity(nullptr, "2026-01-01", "2026-01-02", 0)});
+    list[2].erase("h_id");
+    server.on("/get_activity?action=list", Reply::envelope(0, "ok", list));
+    auto screen = std::make_shared<QHActivityManageViewController>();
+    show(screen);
+    ASSERT_TRUE(waitFor([&] { return screen->dataArray.size() == 3; }));
+    ui::test::settle();
+
+    server.on("/get_activity?action=delete", Reply::envelope(1, "活动进行中,不能删除", nullptr));
+    ASSERT_TRUE(ui::test::swipeToDelete(*screen->tableView, {0, 1}));
+    ASSERT_TRUE(ui::test::confirmDelete(*screen->tableView));
+    EXPECT_EQ(screen->dataArray.size(), 2u) << "gone at once";
+    ASSERT_TRUE(waitFor([&] { return screen->dataArray.size() == 3; })) << "and back when refused";
+    EXPECT_EQ(screen->dataArray[1]["h_id"], "803");
+    EXPECT_EQ(server.lastRequest().param("h_ids"), R"(["803"])");
+    settle(0.2);
+    EXPECT_TRUE(ui::test::findByText("活动进行中,不能删除"));
+    ui::test::advance(2.5);
+
+    ASSERT_TRUE(ui::test::swipeToDelete(*screen->tableView, {0, 2}));
+    ASSERT_TRUE(ui::test::confirmDelete(*screen->tableView));
+    settle(0.3);
+    EXPECT_EQ(server.requestsTo("/get_activity").size(), 2u) << "no id, nothing sent";
+    EXPECT_EQ(screen->dataArray.size(), 3u);
+
+    server.on("/get_activity?action=delete", Reply::envelope(0, "删除成功", nullptr));
+    ASSERT_TRUE(ui::test::swipeToDelete(*screen->tableView, {0, 0}));
+    ASSERT_TRUE(ui::test::confirmDelete(*screen->tableView));
+    ASSERT_TRUE(waitForRequests("/get_activity", 3));
+    settle(0.3);
+    EXPECT_EQ(server.lastRequest().param("h_ids"), "[801]") << "a numeric id stays a number";
+    EXPECT_EQ(screen->dataArray.size(), 2u);
+}
