@@ -1,8 +1,10 @@
-// Cold start of the app showing its home screen, against the same program's blank start.
-// Each iteration runs `tallyo --screenshot home` (a logged-in user in a prepared app home, the
-// home's answers from a loopback server, drawn once every first load has answered and its
-// pictures are in) and `tallyo --screenshot blank` (process start, fonts, the launch's first
-// frame). Picture caches are emptied before every run. The ratio is printed after the run.
+// Cold start of the app showing its home screen, against the same program's blank start
+// (`tallyo --screenshot blank`: process start, fonts, one frame with a line of text). A logged-in
+// user in a prepared app home, the home's answers from a loopback server. Two moments of the
+// home: its first content (`--screenshot home-first`: cached lists, or the first answers) and
+// settled (`--screenshot home`: every load answered, its pictures in, every fade ended). Each
+// for a first start after login (list and picture caches emptied before every run) and a later
+// start (the caches an earlier run filled). The ratios are printed after the run.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -105,16 +107,17 @@ fs::path preparedHome() {
     return home;
 }
 
-// Runs the app once; the loopback server answers from this process's run loop meanwhile.
-bool runApp(const std::string& screen) {
+// Runs the app once; the loopback server answers from this process's run loop meanwhile. A first
+// start empties the list and picture caches first.
+bool runApp(const std::string& screen, bool firstStart = true) {
     const fs::path home = preparedHome();
     std::error_code ignored;
-    fs::remove_all(home / "Library" / "Caches", ignored);
+    if (firstStart) fs::remove_all(home / "Library" / "Caches", ignored);
     // No launch advertisement: the pictures an earlier run kept are removed.
     for (const auto& entry : fs::directory_iterator(home / "tmp", ignored))
         if (entry.path().extension() == ".jpg") fs::remove(entry.path(), ignored);
     const std::string program = (programDir() / "tallyo").string();
-    const std::string out = (home / ("shot-" + screen + ".png")).string();
+    const std::string out = (home / ("shot-" + screen + (firstStart ? "-first-start" : "-later-start") + ".png")).string();
     std::string homeVar = "TALLYO_HOME=" + home.string();
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
@@ -137,13 +140,33 @@ void BM_StartBlank(benchmark::State& state) {
         if (!runApp("blank")) state.SkipWithError("tallyo --screenshot blank failed");
 }
 
-void BM_StartHome(benchmark::State& state) {
+void BM_FirstStartFirstContent(benchmark::State& state) {
     for (auto _ : state)
-        if (!runApp("home")) state.SkipWithError("tallyo --screenshot home failed");
+        if (!runApp("home-first", true)) state.SkipWithError("tallyo --screenshot home-first failed");
+}
+
+void BM_FirstStartSettled(benchmark::State& state) {
+    for (auto _ : state)
+        if (!runApp("home", true)) state.SkipWithError("tallyo --screenshot home failed");
+}
+
+void BM_LaterStartFirstContent(benchmark::State& state) {
+    runApp("home", true);  // fills the caches
+    for (auto _ : state)
+        if (!runApp("home-first", false)) state.SkipWithError("tallyo --screenshot home-first failed");
+}
+
+void BM_LaterStartSettled(benchmark::State& state) {
+    runApp("home", true);
+    for (auto _ : state)
+        if (!runApp("home", false)) state.SkipWithError("tallyo --screenshot home failed");
 }
 
 BENCHMARK(BM_StartBlank)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_StartHome)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_FirstStartFirstContent)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_FirstStartSettled)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_LaterStartFirstContent)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_LaterStartSettled)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 
@@ -156,13 +179,15 @@ int main(int argc, char** argv) {
     runApp("home");
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    double floor = 0, home = 0;
-    for (const auto& [name, time] : reporter.times) {
+    double floor = 0;
+    for (const auto& [name, time] : reporter.times)
         if (name.rfind("BM_StartBlank", 0) == 0) floor = time;
-        if (name.rfind("BM_StartHome", 0) == 0) home = time;
+    for (const char* which : {"BM_FirstStartFirstContent", "BM_FirstStartSettled", "BM_LaterStartFirstContent",
+                              "BM_LaterStartSettled"}) {
+        for (const auto& [name, time] : reporter.times)
+            if (floor > 0 && name.rfind(which, 0) == 0) std::printf("%s / blank: %.2f\n", which + 3, time / floor);
     }
-    if (floor > 0 && home > 0) std::printf("tallyo --screenshot home / --screenshot blank: %.2f\n", home / floor);
-    std::printf("pictures of the last runs: %s/shot-{home,blank}.png\n", preparedHome().c_str());
+    std::printf("pictures of the last runs: %s/shot-*.png\n", preparedHome().c_str());
     benchmark::Shutdown();
     return 0;
 }

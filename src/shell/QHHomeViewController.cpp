@@ -63,6 +63,11 @@ bool QHHomeViewController::isContentDrawn() const {
     return (firstAnswers_ & kAllFirstLoads) == kAllFirstLoads && net::ImageLoader::shared().loadsInFlight() == 0;
 }
 
+bool QHHomeViewController::isFirstContentDrawn() const {
+    // The products from the list cache count at once; without them, the first answer.
+    return !hotProductArr.empty() || (firstAnswers_ & kHotLoad) != 0;
+}
+
 // ---- Building the screen
 
 void QHHomeViewController::viewDidLoad() {
@@ -80,10 +85,16 @@ void QHHomeViewController::viewDidLoad() {
     loadTopView();
 
     auto weak = weakSelf();
-    ui::PendingContent::add(shared_from_this(), [weak] {
-        auto self = weak.lock();
-        return !self || self->isContentDrawn();
-    });
+    ui::PendingContent::add(
+        shared_from_this(),
+        [weak] {
+            auto self = weak.lock();
+            return !self || self->isContentDrawn();
+        },
+        [weak] {
+            auto self = weak.lock();
+            return !self || self->isFirstContentDrawn();
+        });
     auto& center = core::NotificationCenter::defaultCenter();
     auto on = [weak](void (QHHomeViewController::*method)(const Json&)) {
         return [weak, method](const core::Notification& note) {

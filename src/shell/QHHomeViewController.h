@@ -80,6 +80,8 @@ public:
     // True once the first loads of this screen have all answered (success or failure) and the
     // pictures they asked for are in: what a screenshot of the home waits for.
     bool isContentDrawn() const;
+    // Whether a person sees the home's content yet: cached or first-answered products.
+    bool isFirstContentDrawn() const;
 
     // ---- Layout, loads, refresh and observers.
     void loadTopView();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -85,6 +86,23 @@ TEST(RunLoopTest, AWorkerThatAsksFirstDoesNotBecomeTheMainThread) {
     bool ran = false;
     dispatch::main([&] { ran = dispatch::isMainThread(); });
     EXPECT_TRUE(RunLoop::main().runUntil([&] { return ran; }, 5));
+}
+
+TEST(RunLoopTest, APostFromAWorkerWakesALoopAsleepInItsPollAtOnceAndRunsOnce) {
+    // The loop waits in its poll with a long time-out; the worker's post must wake it, not the
+    // time-out, and the block must run exactly once.
+    std::atomic<int> runs{0};
+    std::thread worker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        dispatch::main([&] { runs += dispatch::isMainThread() ? 1 : 100; });
+    });
+    auto start = std::chrono::steady_clock::now();
+    RunLoop::main().runOnce(5);
+    double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    worker.join();
+    RunLoop::main().runOnce(0);
+    EXPECT_EQ(runs.load(), 1);
+    EXPECT_LT(waited, 2.0) << "woken by the post, not by the poll's time-out";
 }
 
 TEST(RunLoopTest, RealTimersFireOnTheRealClock) {

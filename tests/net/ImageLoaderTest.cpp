@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <atomic>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Files.h"
@@ -164,4 +166,35 @@ TEST(ImageLoaderTest, MemoryKeepsTheMostRecentlyUsedWithinItsLimit) {
     EXPECT_TRUE(ImageLoader::shared().memoryCached(server.url("a")));
     EXPECT_FALSE(ImageLoader::shared().memoryCached(server.url("b")));
     EXPECT_TRUE(ImageLoader::shared().memoryCached(server.url("c")));
+}
+
+TEST(ImageLoaderTest, ThePictureIsDecodedOffTheMainThreadBeforeItsCallersHearOfIt) {
+    LoopbackServer server;
+    server.on("/big.png", Reply::text("picture-bytes", "image/png"));
+    const auto mainThread = std::this_thread::get_id();
+    std::atomic<int> decodedOnMain{0}, decodes{0};
+    ImageLoader::shared().setDecoder([&](const std::string& bytes) -> net::Decoded {
+        ++decodes;
+        if (std::this_thread::get_id() == mainThread) ++decodedOnMain;
+        return std::make_shared<const std::string>("decoded " + bytes);
+    });
+    // From the network, from memory and from disk, each landing is decoded on a worker.
+    for (const char* round : {"network", "memory", "disk"}) {
+        if (std::string(round) == "disk") ImageLoader::shared().clearMemory();
+        std::string decoded;
+        bool called = false;
+        auto token = ImageLoader::shared().loadDecoded(
+            server.url("big.png"), [&](const core::Result<Bytes>& bytes, const net::Decoded& picture) {
+                called = true;
+                EXPECT_TRUE(bytes.ok());
+                if (picture) decoded = *std::static_pointer_cast<const std::string>(picture);
+            });
+        EXPECT_EQ(ImageLoader::shared().loadsInFlight(), 1u) << round;
+        settle();
+        EXPECT_TRUE(called) << round;
+        EXPECT_EQ(decoded, "decoded picture-bytes") << round;
+    }
+    EXPECT_EQ(decodes.load(), 3);
+    EXPECT_EQ(decodedOnMain.load(), 0);
+    ImageLoader::shared().setDecoder(nullptr);
 }

@@ -125,12 +125,15 @@ TEST(Image, PngAndJpegRoundTrips) {
         c.fillRect({10, 0, 10, 5}, {0, 0, 1, 1});
         c.fillRect({10, 5, 10, 5}, {0, 1, 0, 0.5});  // half transparent
     });
-    ImagePtr png = Image::fromData(source->encodePNG(), 2);
-    ASSERT_NE(png, nullptr);
-    EXPECT_TRUE(png->hasAlpha());
-    EXPECT_EQ(png->size().width, 20);
-    for (auto [x, y] : {std::pair{3, 3}, {30, 3}, {30, 15}, {39, 19}})
-        EXPECT_TRUE(near(png->pixel(x, y), source->pixel(x, y), 1)) << describe(png->pixel(x, y));
+    // The quick encoding (screenshots) keeps the same pixels, half-transparent ones included.
+    for (const std::string& bytes : {source->encodePNG(), source->encodePNGQuickly()}) {
+        ImagePtr png = Image::fromData(bytes, 2);
+        ASSERT_NE(png, nullptr);
+        EXPECT_TRUE(png->hasAlpha());
+        EXPECT_EQ(png->size().width, 20);
+        for (auto [x, y] : {std::pair{3, 3}, {30, 3}, {30, 15}, {39, 19}})
+            EXPECT_TRUE(near(png->pixel(x, y), source->pixel(x, y), 1)) << describe(png->pixel(x, y));
+    }
 
     ImagePtr opaque = cornerImage(16, 16, false)->scaledTo({64, 64});
     EXPECT_FALSE(opaque->hasAlpha());

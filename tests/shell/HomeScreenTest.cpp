@@ -18,6 +18,7 @@
 #include "platform/core/Settings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/services/Analytics.h"
+#include "platform/ui/PendingContent.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -227,6 +228,35 @@ TEST_F(HomeScreenTest, CachedListsShowFirstAndAnEmptyAnswerEmptiesThem) {
     EXPECT_EQ(Unity::cacheObjectForKey("hotProductList"), Json::array());
     EXPECT_EQ(home->companyBtn->currentTitle(), "无产品公司");
     EXPECT_EQ(server.requestsTo("/kvtInsurProduct/lists").back().formValue("companyId"), "7");
+}
+
+TEST_F(HomeScreenTest, FirstContentIsTheCachedProductsOrElseTheFirstAnswer) {
+    for (bool cached : {true, false}) {
+        SCOPED_TRACE(cached ? "later start" : "first start");
+        tallyo::test::freshHome();
+        core::UserDefaults::resetStandard();
+        server.reset();
+        SetUp();
+        if (cached) Unity::writeFileWithObject(products(2, "旧"), "hotProductList");
+        // The server holds every answer back a while.
+        server.on("/kvtInsurProduct/lists", Reply::envelope(0, "", products(3)).delayed(0.4));
+        delegate = std::make_shared<AppDelegate>();
+        ui::Application::shared().setDelegate(delegate);
+        ui::Application::shared().launch(Json::object());
+        home = currentHome();
+        ASSERT_TRUE(home);
+        home->view()->layoutIfNeeded();
+        EXPECT_EQ(home->isFirstContentDrawn(), cached);
+        EXPECT_EQ(ui::PendingContent::allFirstDrawn(), cached);
+        EXPECT_FALSE(ui::PendingContent::allDrawn());
+        if (cached) {
+            EXPECT_EQ(home->table->numberOfRows(QHHomeViewController::kProductSection), 2);
+        }
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return home->hotProductArr == products(3); }, 10))
+            << "then the answer shows";
+        EXPECT_TRUE(home->isFirstContentDrawn());
+        ASSERT_TRUE(waitUntil([&] { return home->isContentDrawn(); }));
+    }
 }
 
 TEST_F(HomeScreenTest, FailedLoadsKeepWhatIsShownAndFallBackToStoredBanners) {

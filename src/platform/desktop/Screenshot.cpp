@@ -20,20 +20,22 @@ core::Result<void> writeScreenshot(const std::string& name, const std::string& p
                                    const PrepareScreen& prepare) {
     auto window = ui::Application::shared().keyWindow();
     if (!window) return core::fail("there is no key window to draw");
-    const bool waitsForContent = name != kBlankScreen;
-    if (name != kBlankScreen && name != kHomeScreen) {
+    const bool launchScreen = name == kBlankScreen || name == kHomeScreen || name == kHomeFirstScreen;
+    if (!launchScreen) {
         auto screen = ui::ScreenRegistry::shared().make(name);
         if (!screen) return core::fail("no screen is registered under the name \"" + name + "\"");
         if (prepare) prepare(screen);
         window->setRootViewController(screen);
-    }
-    auto& loop = core::RunLoop::main();
-    if (name != kBlankScreen && name != kHomeScreen) {
         // Let the new screen's posted work and quick animations finish before drawing.
+        auto& loop = core::RunLoop::main();
         const double until = loop.now() + kSettleSeconds;
         loop.runUntil([&] { return loop.now() >= until; }, kSettleSeconds + 1);
     }
-    if (waitsForContent) {
+    auto& loop = core::RunLoop::main();
+    if (name == kHomeFirstScreen) {
+        loop.runUntil([] { return ui::PendingContent::liveCount() > 0 && ui::PendingContent::allFirstDrawn(); },
+                      kContentWaitSeconds);
+    } else if (name != kBlankScreen) {
         const bool needsOwner = name == kHomeScreen;
         loop.runUntil([&] { return (!needsOwner || ui::PendingContent::liveCount() > 0) && ui::PendingContent::allDrawn(); },
                       kContentWaitSeconds);

@@ -18,9 +18,12 @@ inline constexpr const char* kBlankScreen = "blank";
 // "home" keeps the launch's key window too (the main interface on its home tab) and draws it
 // once the screens' first loads are drawn.
 inline constexpr const char* kHomeScreen = "home";
+// "home-first" draws the launch's main interface as soon as its screens show their first
+// content (cached lists or the first answers), without waiting for every load or fade.
+inline constexpr const char* kHomeFirstScreen = "home-first";
 
 // Needs a launched application with a key window. `name` is a screen registry class name,
-// kBlankScreen or kHomeScreen; fails (writing nothing) for an unknown name or when there is no
+// kBlankScreen, kHomeScreen or kHomeFirstScreen; fails (writing nothing) for an unknown name or when there is no
 // key window. Except for kBlankScreen it waits (at most kContentWaitSeconds) until the screens
 // that load their content say it is drawn (ui::PendingContent).
 // `prepare` gets a registered screen after it is made and before its view loads (to hand it

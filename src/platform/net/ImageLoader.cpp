@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <list>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -25,7 +26,7 @@ bool isRemoteAddress(const std::string& url) {
 
 // One address being read from disk or downloaded, with everyone waiting for it.
 struct Flight {
-    std::vector<std::pair<uint64_t, ImageCompletion>> waiters;
+    std::vector<std::pair<uint64_t, DecodedImageCompletion>> waiters;
     TaskPtr task;  // set once the download started
 };
 
@@ -41,6 +42,8 @@ struct ImageLoader::State {
     size_t memoryLimit = 64u * 1024u * 1024u;
 
     std::unordered_map<std::string, std::shared_ptr<Flight>> flights;
+    std::mutex decoderMutex;
+    ImageDecoder decoder;
     uint64_t nextWaiter = 1;
 
     void remember(const std::string& url, const Bytes& bytes) {
@@ -68,15 +71,37 @@ struct ImageLoader::State {
     }
 
     // Ends a flight: every waiter still there gets the result.
-    void land(const std::string& url, const core::Result<Bytes>& result) {
+    void land(const std::string& url, const core::Result<Bytes>& result, const Decoded& decoded = nullptr) {
         auto found = flights.find(url);
         if (found == flights.end()) return;
         auto flight = found->second;
         flights.erase(found);
         if (result.ok()) remember(url, result.value());
         for (auto& [id, completion] : flight->waiters) {
-            if (completion) completion(result);
+            if (completion) completion(result, decoded);
         }
+    }
+
+    // Lands `bytes` once the decoder made its picture, off the main thread (at once on a worker
+    // that is already off it). The landing itself happens on the main thread.
+    void decodeThenLand(const std::string& url, const Bytes& bytes, bool onWorker) {
+        ImageDecoder decode;
+        {
+            std::lock_guard lock(decoderMutex);
+            decode = decoder;
+        }
+        if (!decode) {
+            dispatch::main([this, url, bytes] { land(url, bytes); });
+            return;
+        }
+        auto work = [this, url, bytes, decode] {
+            Decoded decoded = decode(*bytes);
+            dispatch::main([this, url, bytes, decoded] { land(url, bytes, decoded); });
+        };
+        if (onWorker)
+            work();
+        else
+            dispatch::global(std::move(work));
     }
 
     void download(const std::string& url) {
@@ -98,7 +123,7 @@ struct ImageLoader::State {
             }
             auto bytes = std::make_shared<const std::string>(response.body);
             dispatch::global([path = diskPath(url), bytes] { (void)core::writeFileAtomically(path, *bytes); });
-            land(url, Bytes(bytes));
+            decodeThenLand(url, bytes, false);
         }, Kind::Picture);
     }
 
@@ -132,11 +157,22 @@ std::filesystem::path ImageLoader::diskPath(const std::string& url) {
 }
 
 CancelToken ImageLoader::load(const std::string& url, ImageCompletion completion) {
+    return loadDecoded(url, [completion = std::move(completion)](const core::Result<Bytes>& bytes, const Decoded&) {
+        if (completion) completion(bytes);
+    });
+}
+
+void ImageLoader::setDecoder(ImageDecoder decoder) {
+    std::lock_guard lock(state_->decoderMutex);
+    state_->decoder = std::move(decoder);
+}
+
+CancelToken ImageLoader::loadDecoded(const std::string& url, DecodedImageCompletion completion) {
     State* state = state_.get();
     if (!isRemoteAddress(url)) {
         auto cancelled = std::make_shared<bool>(false);
         dispatch::main([cancelled, completion = std::move(completion)] {
-            if (!*cancelled && completion) completion(core::fail("无效的图片地址。"));
+            if (!*cancelled && completion) completion(core::fail("无效的图片地址。"), nullptr);
         });
         return CancelToken([cancelled] { *cancelled = true; });
     }
@@ -153,18 +189,16 @@ CancelToken ImageLoader::load(const std::string& url, ImageCompletion completion
     state->flights.emplace(url, flight);
 
     if (Bytes bytes = state->lookup(url)) {
-        dispatch::main([state, url, bytes] { state->land(url, bytes); });
+        state->decodeThenLand(url, bytes, false);
     } else {
         // Disk first, off the main thread; the network when the file is not there.
         dispatch::global([state, url, path = diskPath(url)] {
             auto read = core::readFile(path);
-            Bytes bytes;
-            if (read.ok() && !read.value().empty()) bytes = std::make_shared<const std::string>(std::move(read.value()));
-            dispatch::main([state, url, bytes] {
-                if (bytes) {
-                    state->land(url, bytes);
-                    return;
-                }
+            if (read.ok() && !read.value().empty()) {
+                state->decodeThenLand(url, std::make_shared<const std::string>(std::move(read.value())), true);
+                return;
+            }
+            dispatch::main([state, url] {
                 auto found = state->flights.find(url);
                 if (found == state->flights.end()) return;
                 bool anyone = std::any_of(found->second->waiters.begin(), found->second->waiters.end(),

@@ -1,7 +1,8 @@
 #pragma once
 // Remote pictures for image views and buttons: downloads the bytes of an address once, keeps
 // them in a memory cache and in Library/Caches/images, and hands them to every caller that
-// asked meanwhile. Decoding the bytes is the caller's business (render::Image::fromData).
+// asked meanwhile. The view layer gives it a decoder, so that pictures are decoded off the main
+// thread before their callers get them (the loader itself knows only bytes).
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,10 @@ namespace net {
 
 using Bytes = std::shared_ptr<const std::string>;
 using ImageCompletion = std::function<void(const core::Result<Bytes>& bytes)>;
+// What a decoder made of the bytes (null when they are no picture).
+using Decoded = std::shared_ptr<const void>;
+using DecodedImageCompletion = std::function<void(const core::Result<Bytes>& bytes, const Decoded& decoded)>;
+using ImageDecoder = std::function<Decoded(const std::string& bytes)>;
 
 class ImageLoader {
 public:
@@ -26,6 +31,11 @@ public:
     // Several loads of one address share one transfer. Destroying or cancelling the token
     // drops this caller's completion; the transfer stops when no caller is left.
     [[nodiscard]] CancelToken load(const std::string& url, ImageCompletion completion);
+    // The same, with what the decoder made of the bytes (null without a decoder). A load is in
+    // flight until its bytes are decoded.
+    [[nodiscard]] CancelToken loadDecoded(const std::string& url, DecodedImageCompletion completion);
+    // Runs on a worker thread for every landing's bytes; must be safe to call from any thread.
+    void setDecoder(ImageDecoder decoder);
 
     // The bytes when they are in memory now; nullptr otherwise.
     Bytes memoryCached(const std::string& url) const;

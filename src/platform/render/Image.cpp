@@ -392,6 +392,11 @@ std::string Image::encodePNG() const {
     return source ? codecs::encodePNG(source->impl().surface.get()) : std::string();
 }
 
+std::string Image::encodePNGQuickly() const {
+    ImagePtr source = upright();
+    return source ? codecs::encodePNGQuickly(source->impl().surface.get()) : std::string();
+}
+
 std::string Image::encodeJPEG(double quality) const {
     ImagePtr source = upright();
     return source ? codecs::encodeJPEG(source->impl().surface.get(), quality) : std::string();

@@ -96,6 +96,8 @@ public:
 
     // Encodings of the raw pixels (the orientation is applied first). Empty on failure.
     std::string encodePNG() const;
+    // Lightly compressed, for pictures written often and kept briefly (screenshots).
+    std::string encodePNGQuickly() const;
     std::string encodeJPEG(double quality) const;  // quality 0 to 1; alpha is dropped
 
     const Impl& impl() const { return *impl_; }

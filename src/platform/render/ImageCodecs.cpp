@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <png.h>
 
 namespace render::codecs {
 
@@ -65,6 +66,66 @@ std::string encodePNG(cairo_surface_t* surface) {
         return CAIRO_STATUS_SUCCESS;
     };
     if (cairo_surface_write_to_png_stream(surface, write, &out) != CAIRO_STATUS_SUCCESS) return {};
+    return out;
+}
+
+std::string encodePNGQuickly(cairo_surface_t* surface) {
+    if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return {};
+    cairo_surface_flush(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const cairo_format_t format = cairo_image_surface_get_format(surface);
+    const unsigned char* pixels = cairo_image_surface_get_data(surface);
+    if (!pixels || width <= 0 || height <= 0 || (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24))
+        return encodePNG(surface);
+
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return {};
+    }
+    std::string out;
+    std::vector<unsigned char> row(size_t(width) * 4);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t length) {
+            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), length);
+        },
+        nullptr);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const bool opaque = format == CAIRO_FORMAT_RGB24;
+    for (int y = 0; y < height; ++y) {
+        const auto* source = reinterpret_cast<const uint32_t*>(pixels + size_t(y) * size_t(stride));
+        for (int x = 0; x < width; ++x) {
+            uint32_t pixel = source[x];
+            unsigned alpha = opaque ? 255 : pixel >> 24;
+            unsigned r = (pixel >> 16) & 0xff, g = (pixel >> 8) & 0xff, b = pixel & 0xff;
+            // Cairo keeps colours multiplied by their alpha; PNG keeps them plain.
+            if (alpha != 0 && alpha != 255) {
+                r = (r * 255 + alpha / 2) / alpha;
+                g = (g * 255 + alpha / 2) / alpha;
+                b = (b * 255 + alpha / 2) / alpha;
+            }
+            unsigned char* target = &row[size_t(x) * 4];
+            target[0] = static_cast<unsigned char>(std::min(r, 255u));
+            target[1] = static_cast<unsigned char>(std::min(g, 255u));
+            target[2] = static_cast<unsigned char>(std::min(b, 255u));
+            target[3] = static_cast<unsigned char>(alpha);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
     return out;
 }
 

@@ -28,6 +28,8 @@ SurfacePtr decodeJPEG(std::string_view bytes, int* exifOrientation);
 SurfacePtr rasteriseSVG(std::string_view bytes, double scale);
 
 std::string encodePNG(cairo_surface_t* surface);
+// The same picture written for speed rather than size (screenshots): the lightest compression.
+std::string encodePNGQuickly(cairo_surface_t* surface);
 std::string encodeJPEG(cairo_surface_t* surface, double quality);
 
 // The EXIF orientation value of a JPEG's APP1 segment payload; 1 when absent or malformed.

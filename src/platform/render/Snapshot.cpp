@@ -84,7 +84,7 @@ ImagePtr snapshot(const ui::View& view, double scale) {
 core::Result<void> writePNG(const ui::View& view, const std::string& path, double scale) {
     ImagePtr image = snapshot(view, scale);
     if (!image) return core::fail("nothing to draw: the view has no size");
-    std::string png = image->encodePNG();
+    std::string png = image->encodePNGQuickly();
     if (png.empty()) return core::fail("the picture could not be encoded");
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out || !out.write(png.data(), static_cast<std::streamsize>(png.size())) || !out.flush())

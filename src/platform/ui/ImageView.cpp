@@ -16,9 +16,16 @@ void setRemoteImageLoader(RemoteImageLoader loader) { loaderSlot() = std::move(l
 
 net::CancelToken loadRemoteImage(const std::string& url, std::function<void(ImagePtr)> done) {
     if (loaderSlot()) return loaderSlot()(url, std::move(done));
-    return net::ImageLoader::shared().load(url, [done = std::move(done)](const core::Result<net::Bytes>& bytes) {
-        ImagePtr image;
-        if (bytes.ok() && bytes.value()) image = render::Image::fromData(*bytes.value());
+    auto& loader = net::ImageLoader::shared();
+    // Pictures are decoded on the loader's worker, so large downloads never hold the main thread.
+    static const bool decoderSet = [&loader] {
+        loader.setDecoder([](const std::string& bytes) -> net::Decoded { return render::Image::fromData(bytes); });
+        return true;
+    }();
+    (void)decoderSet;
+    return loader.loadDecoded(url, [done = std::move(done)](const core::Result<net::Bytes>& bytes, const net::Decoded& decoded) {
+        ImagePtr image = std::static_pointer_cast<const render::Image>(decoded);
+        if (!image && bytes.ok() && bytes.value()) image = render::Image::fromData(*bytes.value());
         if (done) done(image);
     });
 }

@@ -10,6 +10,7 @@ namespace {
 struct Entry {
     std::weak_ptr<const void> owner;
     PendingContent::DrawnCheck drawn;
+    PendingContent::DrawnCheck firstDrawn;
 };
 
 std::vector<Entry>& entries() {
@@ -24,15 +25,24 @@ void prune() {
 
 }  // namespace
 
-void PendingContent::add(const std::shared_ptr<const void>& owner, DrawnCheck drawn) {
+void PendingContent::add(const std::shared_ptr<const void>& owner, DrawnCheck drawn, DrawnCheck firstDrawn) {
     prune();
-    entries().push_back({owner, std::move(drawn)});
+    entries().push_back({owner, std::move(drawn), std::move(firstDrawn)});
 }
 
 bool PendingContent::allDrawn() {
     prune();
     for (const auto& entry : entries())
         if (entry.drawn && !entry.drawn()) return false;
+    return true;
+}
+
+bool PendingContent::allFirstDrawn() {
+    prune();
+    for (const auto& entry : entries()) {
+        const auto& check = entry.firstDrawn ? entry.firstDrawn : entry.drawn;
+        if (check && !check()) return false;
+    }
     return true;
 }
 
