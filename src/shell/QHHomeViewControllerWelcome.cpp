@@ -71,12 +71,9 @@ void keepWelcomePictures(std::shared_ptr<const Json> records, size_t index) {
                     core::makeOwnerOnlyDirectories(path.parent_path());
                     (void)core::writeFileAtomically(path, image->encodeJPEG(0));
                 }
-            }
-            keepWelcomePictures(records, index + 1);
-        }, net::Kind::Picture);
                 dispatch::main([records, index] { keepWelcomePictures(records, index + 1); });
             });
-        });
+        }, net::Kind::Picture);
         return;
     }
 }

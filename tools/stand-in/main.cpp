@@ -4,16 +4,13 @@
 //
 // Answers come from DIR/stand-in/<route>/<action>.json, where <route> is the request path
 // (the legacy "rest.php" path followed by its "r" route) and <action> the request's "action"
-// field (else its "from" field, for routes that choose by it), or "_" when it has none or no file
-// is there for it; a route without an answer is served from DIR/pages/<route>.html, or from the
+// field (else its "from" field, for routes that choose by it), else <field>-<value>.json for the
+// first of the request's fields that has such a file ("ld_id-302.json", "page-2.json"), else
+// "_"; a route without an answer is served from DIR/pages/<route>.html, or from the
 // page of its longest leading part ("helper/levelinfo/step/3" from
 // pages/helper/levelinfo/step.html, every article "weiyuedu_info/<id>/<user>…" from
 // pages/weiyuedu_info.html, or from pages/weiyuedu_micro.html when it does not end in ".html").
-// Pages are served from DIR/pages under /pages/, audio files
-// from DIR/audio under /audio/. A route without a fixture gets a
-// field, else <field>-<value>.json for the first of the request's fields that has such a file
-// ("ld_id-302.json", "page-2.json"), else "_"; a route without an answer is served from
-// DIR/pages/<first piece>.html when there is one. Pictures posted to "ufiles" are kept in memory
+// Pictures posted to "ufiles" are kept in memory
 // and served under /uploads/, one record per picture; pieces posted to "api/jokes/add" head the
 // first page of "api/jokes/person" for the rest of the run. Pages are served from DIR/pages
 // under /pages/, audio files from DIR/audio under /audio/. A route without a fixture gets a
@@ -241,12 +238,6 @@ void answer(const Options& options, const httplib::Request& req, httplib::Respon
         if (auto text = readFile(page)) {
             res.set_content(*text, "text/html; charset=utf-8");
             std::cerr << logLine << " -> pages/" << name << ".html" << std::endl;
-    // Server pages the app opens on the main base ("user_service", "data", "newhand", and the
-    // video pages "weiyuedu_info/<id>/<user>").
-    if (pieces && !pieces->empty()) {
-        if (auto page = readFile(options.fixtures / "pages" / ((*pieces)[0] + ".html"))) {
-            res.set_content(*page, "text/html; charset=utf-8");
-            std::cerr << logLine << " -> pages/" << (*pieces)[0] << ".html" << std::endl;
             return;
         }
     }

@@ -14,7 +14,6 @@
 #include "platform/ui/Responder.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
-#include "platform/services/Pasteboard.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "platform/webview/WebView.h"
@@ -238,10 +237,6 @@ Window::Window(std::shared_ptr<ui::Window> window) : impl_(std::make_unique<Impl
     gtk_event_controller_key_set_im_context(GTK_EVENT_CONTROLLER_KEY(keys), impl_->im);
     g_signal_connect(keys, "key-pressed", G_CALLBACK(keyPressed), impl_.get());
     gtk_widget_add_controller(impl_->area, keys);
-    // Texts the app copies reach the display's clipboard too.
-    services::Pasteboard::general().setSystemSink([widget = impl_->area](const std::string& text) {
-        gdk_clipboard_set_text(gtk_widget_get_clipboard(widget), text.c_str());
-    });
     GtkEventController* focus = gtk_event_controller_focus_new();
     g_signal_connect(focus, "enter", G_CALLBACK(focusEnter), impl_.get());
     g_signal_connect(focus, "leave", G_CALLBACK(focusLeave), impl_.get());
@@ -253,7 +248,7 @@ Window::Window(std::shared_ptr<ui::Window> window) : impl_(std::make_unique<Impl
 }
 
 Window::~Window() {
-    services::Pasteboard::general().setSystemSink({});
+    services::Pasteboard::general().setSystemClipboard({});
     if (impl_->redrawSource) g_source_remove(impl_->redrawSource);
     if (impl_->im) {
         gtk_im_context_set_client_widget(impl_->im, nullptr);
