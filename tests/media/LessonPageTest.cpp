@@ -100,7 +100,10 @@ TEST_F(LessonPage, OpeningPlaysOnTheOneSharedStream) {
             run(0.3);
             EXPECT_FALSE(page->voiceStream->isPlaying());
             EXPECT_FALSE(page->actionBtn->isSelected());
-            EXPECT_EQ(page->timeLabel->text(), "00:00 / 00:00");
+            // Back at the start: a stream that can seek may report its length meanwhile.
+            const std::string shown = page->timeLabel->text();
+            EXPECT_TRUE(shown.starts_with("00:00 / ") || shown.starts_with("0:00 / ")) << shown;
+            EXPECT_EQ(page->voiceSlider->value(), 0);
         }
         if (before && !c.sameStream) {
             EXPECT_FALSE(before->isPlaying());
