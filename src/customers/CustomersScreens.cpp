@@ -12,6 +12,7 @@
 #include "customers/QHGreetingViewController.h"
 #include "customers/QHPersonAddTypeViewController.h"
 #include "customers/QHPolicyListViewController.h"
+#include "customers/QHProspectListViewController.h"
 #include "customers/QHRemindCareViewController.h"
 #include "customers/QHSendRemindViewController.h"
 #include "platform/ui/ScreenRegistry.h"
@@ -33,4 +34,6 @@ void registerCustomersScreens() {
     registry.add<QHNearCustomersViewController>("QHNearCustomersViewController");
     registry.add<QHCustomizationViewController>("QHCustomizationViewController");
     registry.add<QHCustomerDataViewController>("QHCustomerDataViewController");
+    registry.add<QHProspectListViewController>("QHProspectListViewController");
+    registry.add<QHSearchCustomerViewController>("QHSearchCustomerViewController");
 }
