@@ -1,5 +1,7 @@
 #include "customers/CustomersScreens.h"
 
+#include "customers/ClientCare.h"
+#include "customers/ClientCareCards.h"
 #include "customers/CustomerWebPages.h"
 
 #include "customers/QHAddCalendarViewController.h"
@@ -36,4 +38,7 @@ void registerCustomersScreens() {
     registry.add<QHCustomerDataViewController>("QHCustomerDataViewController");
     registry.add<QHProspectListViewController>("QHProspectListViewController");
     registry.add<QHSearchCustomerViewController>("QHSearchCustomerViewController");
+    registry.add<QHGreetCardListViewController>("QHGreetCardListViewController");
+    registry.add<QHClientCareViewController>("QHClientCareViewController");
+    registry.add<QHClientDetailViewController>("QHClientDetailViewController");
 }
