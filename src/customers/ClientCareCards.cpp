@@ -103,8 +103,7 @@ void QHGreetCardListViewController::loadDataList(int64_t page) {
             list->loaded_ = true;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(list->view());
             const Json cards = data.is_array() ? data : Json::array();
-            // A first page that brings no card keeps what is shown.
-            if (page == 1 && !cards.empty()) list->dataArray = Json::array();
+            if (page == 1) list->dataArray = Json::array();
             for (const auto& card : cards) list->dataArray.push_back(card);
             list->paging.finish(cards);
             list->table->reloadData();
