@@ -1,6 +1,7 @@
-// The customer list taking a 2,000-record book: from the answer's text to the sections, counts
-// and the rows on screen, against a bare JSON parse of the same text in the same run. The
-// program ends with the ratio list / parse.
+// The customer list taking a 2,000-record book (from the answer's text to the sections, counts
+// and the rows on screen) against a bare JSON parse of the same text, and the customer home with
+// 200 talk records (every row height, then the rows on screen) against measuring the same texts,
+// each pair in the same run. The program ends with both ratios.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,7 +11,11 @@
 #include <nlohmann/json.hpp>
 
 #include "RatioReporter.h"
+#include "customers/QHConnectListCell.h"
+#include "customers/QHCustomerHomeViewController.h"
 #include "customers/QHCustomersViewController.h"
+#include "platform/render/TextMeasure.h"
+#include "tools/Extensions/UIFontAdditions.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
 
@@ -62,8 +67,49 @@ void CustomerList(benchmark::State& state) {
     state.counters["sections"] = double(list->sectionIndexArray.size());
 }
 
+// 200 talk records of one to eight lines, a quarter of them with photos.
+Json talkRecords() {
+    Json records = Json::array();
+    for (int i = 0; i < 200; ++i) {
+        std::string content;
+        for (int line = 0; line <= i % 8; ++line) content += "客户对重疾险和养老金都很有兴趣，约了下周面谈。";
+        records.push_back({{"id", std::to_string(i + 1)}, {"content", content}, {"can_time", "2026-12-10"},
+                           {"isOff", i % 3 == 0 ? 0 : 1},
+                           {"photos", i % 4 ? "" : R"([{"url":"http://127.0.0.1:9/a.png"},{"url":"http://127.0.0.1:9/b.png"}])"}});
+    }
+    return records;
+}
+
+void TalkTextsMeasured(benchmark::State& state) {
+    const Json records = talkRecords();
+    render::TextOptions options;
+    options.maxWidth = 375 - 55;
+    options.numberOfLines = 0;
+    options.lineSpacing = 5;
+    const auto font = ui::Font::named(UIFont::kAppFontName, 13);
+    for (auto _ : state) {
+        double total = 0;
+        for (const auto& record : records) total += render::measureText(record["content"].get<std::string>(), font, options).height;
+        benchmark::DoNotOptimize(total);
+    }
+}
+
+void CustomerHomeRows(benchmark::State& state) {
+    auto home = std::make_shared<QHCustomerHomeViewController>();
+    home->setScreenValue("userDict", Json{{"id", "1001"}, {"name", "张伟"}});
+    home->view();  // its own first request is never answered here
+    home->dataArray = talkRecords();
+    for (auto _ : state) {
+        home->table->reloadData();
+        home->table->layoutIfNeeded();
+        benchmark::DoNotOptimize(home->table->contentSize().height);
+    }
+}
+
 BENCHMARK(BareParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(CustomerList)->Unit(benchmark::kMillisecond);
+BENCHMARK(TalkTextsMeasured)->Unit(benchmark::kMillisecond);
+BENCHMARK(CustomerHomeRows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -77,5 +123,9 @@ int main(int argc, char** argv) {
     auto list = reporter.times.find("CustomerList");
     if (parse != reporter.times.end() && list != reporter.times.end() && parse->second > 0)
         std::printf("customer list of 2,000 records / bare parse: %.2f\n", list->second / parse->second);
+    auto measured = reporter.times.find("TalkTextsMeasured");
+    auto home = reporter.times.find("CustomerHomeRows");
+    if (measured != reporter.times.end() && home != reporter.times.end() && measured->second > 0)
+        std::printf("customer home with 200 talk records / measuring their texts: %.2f\n", home->second / measured->second);
     return 0;
 }

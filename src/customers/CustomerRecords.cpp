@@ -86,6 +86,26 @@ void pushScreen(const ui::ViewControllerPtr& screen, const std::shared_ptr<ui::N
     navigation->pushViewController(screen, true);
 }
 
+std::vector<std::string> markMenuButtons(const Json& record) {
+    const int32_t state = intValue(record, "is_signed");
+    return {state == 1 ? "取消准客户" : "标记为准客户", state == 2 ? "取消已签约" : "标记为已签约", "删除该客户"};
+}
+
+std::optional<Json> markMenuRequest(const Json& record, int64_t index) {
+    if (index < 1 || index > 3) return std::nullopt;
+    Json parameters = mustParameters();
+    parameters["id"] = strValue(record, "id").value_or("");
+    if (index == 3) {
+        parameters["action"] = "del";
+        return parameters;
+    }
+    const int32_t state = intValue(record, "is_signed");
+    const int32_t mark = index == 1 ? 1 : 2;
+    parameters["action"] = "signed";
+    parameters["is_signed"] = state == mark ? 0 : mark;
+    return parameters;
+}
+
 std::string firstNumber(const Json& record) {
     for (const char* key : {"phone", "phone1", "phone2", "phone3"}) {
         const std::string number = text(record, key);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Json.h"
 #include "platform/ui/Font.h"
@@ -41,6 +42,12 @@ ui::ViewControllerPtr pushScreenNamed(const std::string& className, const std::m
                                       const std::shared_ptr<ui::NavigationController>& navigation);
 // Pushes `screen` with the tab bar hidden, animated; nothing without a stack.
 void pushScreen(const ui::ViewControllerPtr& screen, const std::shared_ptr<ui::NavigationController>& navigation);
+
+// The buttons of a customer's class menu after "取消", by its "is_signed".
+std::vector<std::string> markMenuButtons(const Json& record);
+// The request parameters for the menu's button `index` (1 prospect, 2 signed, 3 delete) on
+// `record`; nullopt for any other button.
+std::optional<Json> markMenuRequest(const Json& record, int64_t index);
 
 // The first of "phone", "phone1", "phone2", "phone3" that holds more than spaces, or "".
 std::string firstNumber(const Json& record);

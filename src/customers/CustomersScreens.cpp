@@ -1,5 +1,7 @@
 #include "customers/CustomersScreens.h"
 
+#include "customers/ClientCare.h"
+#include "customers/ClientCareCards.h"
 #include "customers/CustomerWebPages.h"
 
 #include "customers/QHAddCalendarViewController.h"
@@ -12,6 +14,7 @@
 #include "customers/QHGreetingViewController.h"
 #include "customers/QHPersonAddTypeViewController.h"
 #include "customers/QHPolicyListViewController.h"
+#include "customers/QHProspectListViewController.h"
 #include "customers/QHRemindCareViewController.h"
 #include "customers/QHSendRemindViewController.h"
 #include "platform/ui/ScreenRegistry.h"
@@ -33,4 +36,9 @@ void registerCustomersScreens() {
     registry.add<QHNearCustomersViewController>("QHNearCustomersViewController");
     registry.add<QHCustomizationViewController>("QHCustomizationViewController");
     registry.add<QHCustomerDataViewController>("QHCustomerDataViewController");
+    registry.add<QHProspectListViewController>("QHProspectListViewController");
+    registry.add<QHSearchCustomerViewController>("QHSearchCustomerViewController");
+    registry.add<QHGreetCardListViewController>("QHGreetCardListViewController");
+    registry.add<QHClientCareViewController>("QHClientCareViewController");
+    registry.add<QHClientDetailViewController>("QHClientDetailViewController");
 }

@@ -301,11 +301,8 @@ void QHCustomersViewController::showMenuForRow(const ui::IndexPath& path) {
     const Json record = recordAt(path);
     if (record.is_null()) return;
     editIndexPath = path;
-    const int32_t state = intValue(record, "is_signed");
-    auto alert = std::make_shared<ui::AlertView>(
-        "设置客户类型", "", std::weak_ptr<ui::AlertViewDelegate>(), std::string("取消"),
-        std::vector<std::string>{state == 1 ? "取消准客户" : "标记为准客户", state == 2 ? "取消已签约" : "标记为已签约",
-                                 "删除该客户"});
+    auto alert = std::make_shared<ui::AlertView>("设置客户类型", "", std::weak_ptr<ui::AlertViewDelegate>(),
+                                                 std::string("取消"), customers::markMenuButtons(record));
     // The answer acts on the record pressed, even when a reload moved the rows meanwhile.
     std::weak_ptr<QHCustomersViewController> weak = self();
     alert->onClick = [weak, record](ui::AlertView& shown, int64_t index) {
@@ -316,32 +313,27 @@ void QHCustomersViewController::showMenuForRow(const ui::IndexPath& path) {
 }
 
 void QHCustomersViewController::menuAnswered(const Json& record, int64_t index) {
-    Json parameters = customers::mustParameters();
-    parameters["id"] = strValue(record, "id").value_or("");
-    const int32_t state = intValue(record, "is_signed");
+    auto parameters = customers::markMenuRequest(record, index);
+    if (!parameters) return;
     std::weak_ptr<QHCustomersViewController> weak = self();
     auto failed = [weak](bool, const api::Message& message) {
         if (auto list = weak.lock()) list->showHttpRequestFailMessage(message);
     };
-    if (index == 1 || index == 2) {
-        parameters["action"] = "signed";
-        const int32_t mark = index == 1 ? 1 : 2;
-        parameters["is_signed"] = state == mark ? 0 : mark;
+    if (index == 3) {
         HTTPManager::address_bookv5(
-            parameters,
-            [weak](bool, const api::Message&, const Json& data) {
-                if (auto list = weak.lock()) list->applyMark(data);
-            },
-            failed);
-    } else if (index == 3) {
-        parameters["action"] = "del";
-        HTTPManager::address_bookv5(
-            parameters,
+            *parameters,
             [weak, record](bool, const api::Message&, const Json&) {
                 if (auto list = weak.lock()) list->applyDelete(record);
             },
             failed);
+        return;
     }
+    HTTPManager::address_bookv5(
+        *parameters,
+        [weak](bool, const api::Message&, const Json& data) {
+            if (auto list = weak.lock()) list->applyMark(data);
+        },
+        failed);
 }
 
 std::optional<ui::IndexPath> QHCustomersViewController::pathOfRecord(int64_t id) const {

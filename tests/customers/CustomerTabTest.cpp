@@ -4,6 +4,7 @@
 #include "customers/CustomerRecords.h"
 #include "customers/CustomersScreens.h"
 #include "customers/QHActionView.h"
+#include "customers/QHAddCalendarViewController.h"
 #include "customers/QHAddCustomerInfoViewController.h"
 #include "customers/QHAddTalkInfoViewController.h"
 #include "customers/QHAlertTableView.h"
@@ -188,10 +189,13 @@ TEST_F(CustomerTab, TalkAndScheduleActionsOpenTheirFormForTheChosenCustomer) {
         ui::test::settle();
         EXPECT_FALSE(tab->presentedViewController());
         ASSERT_EQ(topName(), c.form);
-        if (auto talk = std::dynamic_pointer_cast<QHAddTalkInfoViewController>(nav->topViewController()))
+        if (auto talk = std::dynamic_pointer_cast<QHAddTalkInfoViewController>(nav->topViewController())) {
             EXPECT_EQ(talk->userDict, kBook[1]) << "the record as loaded";
-        else
-            EXPECT_EQ(topNamed()->values["userDict"], kBook[1]);
+        } else {
+            auto schedule = std::dynamic_pointer_cast<QHAddCalendarViewController>(nav->topViewController());
+            ASSERT_TRUE(schedule);
+            EXPECT_EQ(schedule->userDict, kBook[1]);
+        }
         nav->popViewController(false);
         ui::test::settle();
     }

@@ -1,0 +1,605 @@
+#include "customers/ClientCare.h"
+
+#include <nlohmann/json.hpp>
+
+#include "api/HTTPManager.h"
+#include "customers/CustomerRecords.h"
+#include "foundation/AppDelegateBase.h"
+#include "foundation/Contacts.h"
+#include "foundation/GlobalModel.h"
+#include "foundation/HdMsgBox.h"
+#include "foundation/JsonData.h"
+#include "foundation/QHAvatarCell.h"
+#include "foundation/QHLabelValueCell.h"
+#include "foundation/QHTextFiledCell.h"
+#include "platform/core/RunLoop.h"
+#include "platform/render/Image.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Pickers.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TextInput.h"
+#include "tools/Extensions/UIColorAdditions.h"
+
+namespace {
+constexpr double kSheetHeight = 256;
+constexpr double kSlide = 0.35;
+const char* const kFields[] = {"id", "u_id", "clientName", "sex", "phone", "birthday", "timing", "is_del", "is_push"};
+
+ui::Color grey(int value) { return UIColor::colorWithRedi(value, value, value); }
+
+void alert(const std::string& message) {
+    auto shown = std::make_shared<ui::AlertView>("提示", message, std::weak_ptr<ui::AlertViewDelegate>(), std::nullopt,
+                                                 std::vector<std::string>{"确定"});
+    shown->show();
+}
+
+std::shared_ptr<ui::Button> blueButton(const ui::Rect& frame, const char* title) {
+    auto button = std::make_shared<ui::Button>(frame);
+    button->setTitle(title);
+    button->setTitleColor(ui::Color::white());
+    button->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    button->setCornerRadius(4);
+    return button;
+}
+
+// The picture of the phone contact holding this number, or the default person.
+ui::ImagePtr contactPicture(const std::string& phone) {
+    const Json found = getPersonItemByPhone(phone);
+    if (found.is_object() && found.contains("avatar") && found["avatar"].is_string()) {
+        if (auto image = render::Image::fromFile(found["avatar"].get<std::string>())) return image;
+    }
+    return render::Image::named("common_default_person");
+}
+}  // namespace
+
+void slideDateSheet(ui::ViewController& screen, const std::shared_ptr<DataPickerView>& sheet, bool up) {
+    const auto size = ui::Screen::size();
+    const ui::Rect frame{0, up ? size.height - kSheetHeight : size.height, size.width, kSheetHeight};
+    screen.view()->bringSubviewToFront(sheet);
+    ui::animate(kSlide, [sheet, frame] { sheet->setFrame(frame); });
+}
+
+// --- The form
+
+std::shared_ptr<QHAddClientViewController> QHAddClientViewController::self() {
+    return std::static_pointer_cast<QHAddClientViewController>(shared_from_this());
+}
+
+void QHAddClientViewController::viewDidLoad() {
+    QHBaseViewController::viewDidLoad();
+    setTitleString("添加客户");
+    const auto screen = ui::Screen::size();
+    const std::string today = getDateString(core::now());
+    dictionary = customers::mustParameters();
+    dictionary["action"] = "add";
+    dictionary["name"] = notEmpty(name) ? name : "";
+    dictionary["sex"] = "男";
+    dictionary["phone"] = notEmpty(phone) ? phone : "";
+    dictionary["birthday"] = today;
+    dictionary["timing"] = today;
+
+    table = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64 - 50}, ui::TableViewStyle::Plain);
+    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self()));
+    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self()));
+    table->setBackgroundColor(ui::Color::clear());
+    auto footer = std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, 60});
+    auto save = blueButton({10, 20, screen.width - 20, 40}, "保存");
+    std::weak_ptr<QHAddClientViewController> weak = self();
+    save->addTarget([weak](ui::Control&) { if (auto form = weak.lock()) form->saveBtnClick(); }, ui::TouchUpInside);
+    footer->addSubview(save);
+    table->setTableFooterView(footer);
+    view()->addSubview(table);
+
+    dataView = DataPickerView::make({0, screen.height, screen.width, kSheetHeight});
+    dataView->datePicker->datePickerMode = ui::DatePickerMode::Date;
+    dataView->setBackgroundColor(ui::Color::white());
+    dataView->delegate = std::static_pointer_cast<DataPickerViewDelegate>(self());
+    view()->addSubview(dataView);
+
+    observers_.push_back(core::NotificationCenter::defaultCenter().addObserver(
+        ui::kTextFieldTextDidChangeNotification, [weak](const core::Notification& note) {
+            auto form = weak.lock();
+            if (!form) return;
+            for (const auto& weakField : form->fields_) {
+                auto field = weakField.lock();
+                if (!field || !ui::isNotificationFrom(note.object, field.get())) continue;
+                form->dictionary[field->tag() == kNameTag ? "name" : "phone"] = field->text();
+                return;
+            }
+        }));
+}
+
+ui::TableViewCellPtr QHAddClientViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    const double width = ui::Screen::size().width;
+    const int64_t row = indexPath.row;
+    if (row == 0 || row == 2) {
+        const std::string identifier = row == 0 ? "name" : "phone";
+        auto cell = std::dynamic_pointer_cast<QHTextFiledCell>(tableView.dequeueReusableCell(identifier));
+        if (!cell) {
+            cell = std::make_shared<QHTextFiledCell>(ui::TableViewCellStyle::Default, identifier);
+            cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+            cell->txtLabel->setText(row == 0 ? "姓名" : "手机号");
+            cell->editField->setFrame({100, 0, width - 120, 50});
+            cell->editField->setTextAlignment(ui::TextAlignment::Right);
+            cell->editField->setPlaceholder(row == 0 ? "输入客户姓名" : "输入客户手机号");
+            cell->editField->setTag(row == 0 ? kNameTag : kPhoneTag);
+            cell->editField->returnKeyType = ui::ReturnKeyType::Done;
+            cell->editField->delegate = std::static_pointer_cast<ui::TextFieldDelegate>(self());
+            if (cell->unitLabel) cell->unitLabel->setHidden(true);
+            fields_.push_back(cell->editField);
+        }
+        if (!cell->editField->isEditing()) cell->editField->setText(customers::text(dictionary, identifier));
+        return cell;
+    }
+    if (row == 1) {
+        auto cell = std::make_shared<ui::TableViewCell>();
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+        auto label = std::make_shared<ui::Label>(ui::Rect{20, 0, 80, 45});
+        label->setFont(customers::appFont(15));
+        label->setTextColor(grey(40));
+        label->setText("性别");
+        cell->contentView()->addSubview(label);
+        const bool male = customers::text(dictionary, "sex") == "男";
+        std::weak_ptr<QHAddClientViewController> weak = self();
+        for (int i = 0; i < 2; ++i) {
+            auto button = std::make_shared<ui::Button>(ui::Rect{width - 160 + 90.0 * i, 0, 60, 45});
+            button->setTag(i == 0 ? kMaleTag : kFemaleTag);
+            button->setImage(render::Image::named("common_circle"));
+            button->setTitle(i == 0 ? "  男" : "  女");
+            button->setTitleColor(grey(40));
+            button->titleLabel()->setFont(customers::appFont(15));
+            auto dot = std::make_shared<ui::ImageView>(render::Image::named("common_bluePoint"));
+            dot->setFrame({10, 15, 15, 15});
+            dot->setHidden((i == 0) != male);
+            dot->setUserInteractionEnabled(false);
+            button->addSubview(dot);
+            const int64_t tag = button->tag();
+            button->addTarget([weak, tag](ui::Control&) { if (auto form = weak.lock()) form->sexBtnClick(tag); },
+                              ui::TouchUpInside);
+            cell->contentView()->addSubview(button);
+        }
+        auto line = std::make_shared<ui::View>(ui::Rect{0, 49.5, width, 0.5});
+        line->setBackgroundColor(grey(229));
+        cell->contentView()->addSubview(line);
+        return cell;
+    }
+    auto cell = std::make_shared<QHLabelValueCell>();
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    cell->txtLabel->setText(row == 3 ? "客户生日" : "拜访日期");
+    cell->valueLabel->setText(customers::text(dictionary, row == 3 ? "birthday" : "timing"));
+    return cell;
+}
+
+void QHAddClientViewController::sexBtnClick(int64_t tag) {
+    dictionary["sex"] = tag == kMaleTag ? "男" : "女";
+    (void)table->reloadRows({ui::IndexPath{0, 1}}, ui::TableViewRowAnimation::None);
+}
+
+void QHAddClientViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    tableView.deselectRow(indexPath, true);
+    if (indexPath.row != 3 && indexPath.row != 4) return;
+    view()->endEditing(true);
+    editIndexRow = indexPath.row;
+    slideDateSheet(*this, dataView, true);
+}
+
+void QHAddClientViewController::dataPickerViewSelectDate(const std::string& date) {
+    dictionary[editIndexRow == 3 ? "birthday" : "timing"] = date;
+    table->reloadData();
+    slideDateSheet(*this, dataView, false);
+}
+
+void QHAddClientViewController::dataPickerViewcancelBtnClick() { slideDateSheet(*this, dataView, false); }
+
+void QHAddClientViewController::textFieldDidBeginEditing(ui::TextField& field) {
+    contentoffset = table->contentOffset();
+    auto cell = findTableViewCell(field.shared_from_this());
+    if (!cell) return;
+    auto path = table->indexPathForCell(*cell);
+    if (!path) return;
+    const ui::Rect row = table->rectForRow(*path);
+    if (row.y + 50 - contentoffset.y > 200) table->setContentOffset({0, row.y - 150}, true);
+}
+
+bool QHAddClientViewController::textFieldShouldReturn(ui::TextField& field) {
+    field.resignFirstResponder();
+    table->setContentOffset(contentoffset, true);
+    return true;
+}
+
+void QHAddClientViewController::saveBtnClick() {
+    if (saving_) return;
+    view()->endEditing(true);
+    if (!notEmpty(customers::text(dictionary, "name"))) {
+        alert("请输入客户姓名");
+        return;
+    }
+    if (!notEmpty(customers::text(dictionary, "phone"))) {
+        alert("请输入客户手机号");
+        return;
+    }
+    saving_ = true;
+    HdMsgBox::sharedInstance()->showHUDLoadingWithText("正在添加", view());
+    std::weak_ptr<QHAddClientViewController> weak = self();
+    HTTPManager::add_address_book(
+        dictionary,
+        [weak](bool, const api::Message&, const Json&) {
+            auto form = weak.lock();
+            if (!form) return;
+            form->saving_ = false;
+            HdMsgBox::sharedInstance()->hideAllHUDsInView(form->view());
+            if (auto listener = form->delegate.lock()) listener->addClientItemSuccess();
+            if (auto navigation = form->navigationController()) navigation->popViewController(true);
+        },
+        [weak](bool, const api::Message& message) {
+            auto form = weak.lock();
+            if (!form) return;
+            form->saving_ = false;
+            form->showHttpRequestFailMessage(message);
+        });
+}
+
+// --- The detail page
+
+std::shared_ptr<QHClientDetailViewController> QHClientDetailViewController::self() {
+    return std::static_pointer_cast<QHClientDetailViewController>(shared_from_this());
+}
+
+void QHClientDetailViewController::setScreenValue(const std::string& key, const Json& value) {
+    if (key == "dict" && value.is_object()) dict = value;
+}
+
+void QHClientDetailViewController::viewDidLoad() {
+    QHBaseViewController::viewDidLoad();
+    setTitleString("客户详情");
+    const auto screen = ui::Screen::size();
+    dictionary = customers::mustParameters();
+    dictionary["action"] = "edit";
+    for (const char* key : {"id", "clientName", "sex", "phone", "birthday", "timing"})
+        dictionary[key] = customers::text(dict, key);
+    saved_ = dictionary;
+
+    table = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64}, ui::TableViewStyle::Grouped);
+    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self()));
+    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self()));
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    auto footer = std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, 60});
+    auto send = blueButton({10, 20, screen.width - 20, 40}, "发送贺卡");
+    std::weak_ptr<QHClientDetailViewController> weak = self();
+    send->addTarget([weak](ui::Control&) { if (auto page = weak.lock()) page->sendBtnClick(); }, ui::TouchUpInside);
+    footer->addSubview(send);
+    table->setTableFooterView(footer);
+    view()->addSubview(table);
+
+    dataView = DataPickerView::make({0, screen.height, screen.width, kSheetHeight});
+    dataView->datePicker->datePickerMode = ui::DatePickerMode::Date;
+    dataView->setBackgroundColor(ui::Color::white());
+    dataView->delegate = std::static_pointer_cast<DataPickerViewDelegate>(self());
+    view()->addSubview(dataView);
+}
+
+double QHClientDetailViewController::heightForRow(ui::TableView&, const ui::IndexPath& indexPath) {
+    return indexPath.section == 0 ? QHAvatarCell::cellForHeight() : QHLabelValueCell::cellForHeight();
+}
+
+ui::TableViewCellPtr QHClientDetailViewController::cellForRow(ui::TableView&, const ui::IndexPath& indexPath) {
+    if (indexPath.section == 0) {
+        auto cell = std::make_shared<QHAvatarCell>();
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+        if (cell->avatarBtn) cell->avatarBtn->setBackgroundImage(contactPicture(customers::text(dict, "phone")));
+        return cell;
+    }
+    static const std::pair<const char*, const char*> rows[] = {
+        {"姓名", "clientName"}, {"性别", "sex"}, {"手机号码", "phone"}, {"出生日期", "birthday"}, {"拜访日期", "timing"}};
+    const auto& [label, key] = rows[size_t(indexPath.row)];
+    auto cell = std::make_shared<QHLabelValueCell>();
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    cell->txtLabel->setText(label);
+    cell->valueLabel->setText(customers::text(dictionary, key));
+    return cell;
+}
+
+void QHClientDetailViewController::askText(const std::string& title, const std::string& placeholder,
+                                           const std::string& key, const std::string& blankMessage) {
+    auto shown = std::make_shared<ui::AlertView>(title, "", std::weak_ptr<ui::AlertViewDelegate>(), std::string("取消"),
+                                                 std::vector<std::string>{"确定"});
+    shown->setAlertViewStyle(ui::AlertViewStyle::PlainTextInput);
+    if (auto field = shown->textFieldAtIndex(0)) field->setPlaceholder(placeholder);
+    std::weak_ptr<QHClientDetailViewController> weak = self();
+    shown->onClick = [weak, key, blankMessage](ui::AlertView& alertView, int64_t index) {
+        auto page = weak.lock();
+        if (!page || index == alertView.cancelButtonIndex()) return;
+        auto field = alertView.textFieldAtIndex(0);
+        const std::string text = field ? field->text() : "";
+        if (!notEmpty(text)) {
+            alert(blankMessage);
+            return;
+        }
+        page->change(key, text);
+    };
+    shown->show();
+}
+
+void QHClientDetailViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    tableView.deselectRow(indexPath, true);
+    if (indexPath.section != 1) return;
+    switch (indexPath.row) {
+        case 0: askText("修改客户姓名", "输入客户姓名", "clientName", "客户姓名不能为空"); break;
+        case 1: {
+            auto sheet = std::make_shared<ui::ActionSheet>(std::string("请选择"), std::weak_ptr<ui::ActionSheetDelegate>(),
+                                                           std::string("取消"), std::nullopt, std::vector<std::string>{"男", "女"});
+            std::weak_ptr<QHClientDetailViewController> weak = self();
+            sheet->onClick = [weak](ui::ActionSheet& shown, int64_t index) {
+                auto page = weak.lock();
+                if (!page || index == shown.cancelButtonIndex()) return;
+                page->change("sex", shown.buttonTitleAtIndex(index));
+            };
+            sheet->showInView(view());
+            break;
+        }
+        case 2: askText("修改手机号码", "输入手机号码", "phone", "手机号码不能为空"); break;
+        default:
+            editIndexRow = indexPath.row;
+            slideDateSheet(*this, dataView, true);
+            break;
+    }
+}
+
+void QHClientDetailViewController::dataPickerViewSelectDate(const std::string& date) {
+    slideDateSheet(*this, dataView, false);
+    change(editIndexRow == 3 ? "birthday" : "timing", date);
+}
+
+void QHClientDetailViewController::dataPickerViewcancelBtnClick() { slideDateSheet(*this, dataView, false); }
+
+void QHClientDetailViewController::change(const std::string& key, const std::string& value) {
+    dictionary[key] = value;
+    table->reloadData();
+    editDataAction();
+}
+
+// Changes go out one at a time; a change made meanwhile follows with the whole contact as it
+// then stands, so the server ends with the latest values.
+void QHClientDetailViewController::editDataAction() {
+    if (saving_) {
+        pending_ = true;
+        return;
+    }
+    dictionary["name"] = dictionary["clientName"];
+    const Json sent = dictionary;
+    saving_ = true;
+    std::weak_ptr<QHClientDetailViewController> weak = self();
+    HTTPManager::add_address_book(
+        sent,
+        [weak, sent](bool, const api::Message&, const Json&) {
+            auto page = weak.lock();
+            if (!page) return;
+            page->saving_ = false;
+            page->saved_ = sent;
+            HdMsgBox::sharedInstance()->hideAllHUDsInView(page->view());
+            HdMsgBox::sharedInstance()->showHUDTextOnly("修改成功", 1.0, page->view());
+            if (auto listener = page->delegate.lock()) listener->editClientItemSuccess(sent);
+            if (page->pending_) {
+                page->pending_ = false;
+                page->editDataAction();
+            }
+        },
+        [weak](bool, const api::Message& message) {
+            auto page = weak.lock();
+            if (!page) return;
+            page->saving_ = false;
+            page->pending_ = false;
+            // The page shows what the server holds.
+            page->dictionary = page->saved_;
+            page->table->reloadData();
+            page->showHttpRequestFailMessage(message);
+        });
+}
+
+void QHClientDetailViewController::sendBtnClick() {
+    customers::pushScreenNamed("QHGreetCardListViewController", {{"clientDict", dictionary}}, navigationController());
+}
+
+// --- The list
+
+QHClientCareCell::QHClientCareCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, "QHClientCareCell") {
+    const double width = ui::Screen::size().width;
+    setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    avatarImg = std::make_shared<ui::ImageView>(ui::Rect{10, 5, 50, 50});
+    avatarImg->setCornerRadius(25);
+    avatarImg->setClipsToBounds(true);
+    contentView()->addSubview(avatarImg);
+    nameLabel = std::make_shared<ui::Label>(ui::Rect{70, 5, width - 70, 30});
+    nameLabel->setFont(customers::appFont(15));
+    contentView()->addSubview(nameLabel);
+    birthLabel = std::make_shared<ui::Label>(ui::Rect{70, 35, width - 70, 20});
+    birthLabel->setFont(customers::appFont(12));
+    birthLabel->setTextColor(grey(153));
+    contentView()->addSubview(birthLabel);
+}
+
+void QHClientCareCell::updateData() {
+    avatarImg->setImage(contactPicture(customers::text(dict, "phone")));
+    nameLabel->setText(customers::text(dict, "name"));
+    birthLabel->setText("生日  " + customers::text(dict, "birthday"));
+}
+
+std::shared_ptr<QHClientCareViewController> QHClientCareViewController::self() {
+    return std::static_pointer_cast<QHClientCareViewController>(shared_from_this());
+}
+
+std::string QHClientCareViewController::pickedName(const services::Contact& person) {
+    std::string name;
+    if (notEmpty(person.lastName)) name += person.lastName;
+    if (notEmpty(person.firstName)) name += person.firstName;
+    return notEmpty(name) ? name : person.organization;
+}
+
+std::string QHClientCareViewController::pickedPhone(const std::string& number) {
+    std::string phone;
+    for (char c : number)
+        if (c != '-') phone += c;
+    return phone;
+}
+
+Json QHClientCareViewController::detailRecord(const Json& row) {
+    Json record = Json::object();
+    for (const char* key : kFields) {
+        const std::string source = std::string(key) == "clientName" ? "name" : key;
+        record[key] = customers::text(row, source);
+    }
+    return record;
+}
+
+void QHClientCareViewController::viewDidLoad() {
+    QHBaseViewController::viewDidLoad();
+    setTitleString("客户关怀");
+    setNavigationBarRightButtonTitle("添加");
+    const auto screen = ui::Screen::size();
+    table = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64}, ui::TableViewStyle::Plain);
+    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self()));
+    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self()));
+    table->setBackgroundColor(ui::Color::clear());
+    table->setTableFooterView(std::make_shared<ui::View>());
+    view()->addSubview(table);
+    loadDataList();
+}
+
+void QHClientCareViewController::showList() {
+    const bool any = !dataArray.empty();
+    table->setHidden(!any);
+    loadNoDataViewWithMessageType(4, !any);
+    table->reloadData();
+}
+
+void QHClientCareViewController::loadDataList() {
+    HdMsgBox::sharedInstance()->showHUDLoading(view());
+    Json parameters = customers::mustParameters();
+    parameters["action"] = "list";
+    std::weak_ptr<QHClientCareViewController> weak = self();
+    HTTPManager::address_book(
+        parameters,
+        [weak](bool, const api::Message&, const Json& data) {
+            auto page = weak.lock();
+            if (!page) return;
+            page->loaded_ = true;
+            HdMsgBox::sharedInstance()->hideAllHUDsInView(page->view());
+            page->dataArray = data.is_array() ? data : Json::array();
+            page->showList();
+        },
+        [weak](bool, const api::Message& message) {
+            auto page = weak.lock();
+            if (!page) return;
+            page->loaded_ = true;
+            page->showHttpRequestFailMessage(message);
+        });
+}
+
+ui::TableViewCellPtr QHClientCareViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<QHClientCareCell>(tableView.dequeueReusableCell("QHClientCareCell"));
+    if (!cell) cell = std::make_shared<QHClientCareCell>();
+    cell->dict = size_t(indexPath.row) < dataArray.size() ? dataArray[size_t(indexPath.row)] : Json::object();
+    cell->updateData();
+    return cell;
+}
+
+void QHClientCareViewController::commitEditingStyle(ui::TableView& tableView, ui::TableViewCellEditingStyle,
+                                                    const ui::IndexPath& indexPath) {
+    const size_t row = size_t(indexPath.row);
+    if (row >= dataArray.size()) return;
+    const Json record = dataArray[row];
+    dataArray.erase(dataArray.begin() + int64_t(row));
+    (void)tableView.deleteRows({indexPath}, ui::TableViewRowAnimation::Automatic);
+    Json parameters = customers::mustParameters();
+    parameters["action"] = "del";
+    parameters["id"] = longValue(record, "id");
+    std::weak_ptr<QHClientCareViewController> weak = self();
+    HTTPManager::del_address_book(
+        parameters,
+        [weak](bool) {
+            if (auto page = weak.lock()) page->showList();
+        },
+        [weak, record, row](bool, const api::Message& message) {
+            auto page = weak.lock();
+            if (!page) return;
+            // The server kept the contact: its row comes back where it was.
+            auto& list = page->dataArray;
+            list.insert(list.begin() + int64_t(std::min(row, list.size())), record);
+            page->showList();
+            page->showHttpRequestFailMessage(message);
+        });
+}
+
+void QHClientCareViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    tableView.deselectRow(indexPath, true);
+    if (size_t(indexPath.row) >= dataArray.size()) return;
+    auto detail = std::make_shared<QHClientDetailViewController>();
+    detail->delegate = std::static_pointer_cast<QHClientDetailViewControllerDelegate>(self());
+    detail->dict = detailRecord(dataArray[size_t(indexPath.row)]);
+    customers::pushScreen(detail, navigationController());
+}
+
+void QHClientCareViewController::navigationBarRightButtonPressed(ui::Control*) {
+    auto sheet = std::make_shared<ui::ActionSheet>(std::string("请选择"), std::weak_ptr<ui::ActionSheetDelegate>(),
+                                                   std::string("取消"), std::nullopt,
+                                                   std::vector<std::string>{"从通讯录添加", "手动添加"});
+    std::weak_ptr<QHClientCareViewController> weak = self();
+    sheet->onClick = [weak](ui::ActionSheet& shown, int64_t index) {
+        auto page = weak.lock();
+        if (!page || index == shown.cancelButtonIndex()) return;
+        if (shown.buttonTitleAtIndex(index) == "手动添加") page->addByHand();
+        else page->addFromContacts();
+    };
+    sheet->showInView(view());
+}
+
+void QHClientCareViewController::addFromContacts() {
+    // The platform answers the permission question at once.
+    if (!isCanVisitAddressBook()) {
+        alert("请在设置-隐私-通讯录中允许APP访问通讯录");
+        return;
+    }
+    auto picker = std::make_shared<services::PeoplePickerController>();
+    picker->peoplePickerDelegate = std::static_pointer_cast<services::PeoplePickerDelegate>(self());
+    presentViewController(picker, true);
+}
+
+void QHClientCareViewController::addByHand(const std::string& name, const std::string& phone) {
+    auto form = std::make_shared<QHAddClientViewController>();
+    form->name = name;
+    form->phone = phone;
+    form->delegate = std::static_pointer_cast<QHAddClientViewControllerDelegate>(self());
+    customers::pushScreen(form, navigationController());
+}
+
+void QHClientCareViewController::peoplePickerDidSelectPerson(services::PeoplePickerController& picker,
+                                                             const services::Contact& person, size_t phone) {
+    const std::string name = pickedName(person);
+    const std::string number = phone < person.phones.size() ? pickedPhone(person.phones[phone]) : "";
+    std::weak_ptr<QHClientCareViewController> weak = self();
+    picker.dismissViewController(true, [weak, name, number] {
+        if (auto page = weak.lock()) page->addByHand(name, number);
+    });
+}
+
+void QHClientCareViewController::peoplePickerDidCancel(services::PeoplePickerController& picker) {
+    picker.dismissViewController(true);
+}
+
+void QHClientCareViewController::addClientItemSuccess() { loadDataList(); }
+
+void QHClientCareViewController::editClientItemSuccess(const Json& contact) {
+    const int64_t id = longValue(contact, "id");
+    for (auto& row : dataArray) {
+        if (longValue(row, "id") != id) continue;
+        row["name"] = customers::text(contact, "clientName");
+        for (const char* key : {"sex", "phone", "birthday", "timing"}) row[key] = customers::text(contact, key);
+        break;
+    }
+    table->reloadData();
+}

@@ -1,0 +1,88 @@
+#include "platform/services/PeoplePicker.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+
+namespace services {
+
+std::string PeoplePickerController::displayName(const Contact& contact) {
+    std::string name = contact.lastName + contact.firstName;
+    return name.empty() ? contact.organization : name;
+}
+
+void PeoplePickerController::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    const auto screen = ui::Screen::size();
+    view()->setBackgroundColor(ui::Color::white());
+    contacts_ = AddressBook::shared().contacts();
+    auto bar = std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, 64});
+    bar->setBackgroundColor(ui::Color::rgb(0xf7f7f7));
+    view()->addSubview(bar);
+    title_ = std::make_shared<ui::Label>(ui::Rect{80, 20, screen.width - 160, 44});
+    title_->setTextAlignment(ui::TextAlignment::Center);
+    title_->setText("通讯录");
+    bar->addSubview(title_);
+    auto cancelButton = std::make_shared<ui::Button>(ui::Rect{screen.width - 70, 20, 70, 44});
+    cancelButton->setTitle("取消");
+    cancelButton->setTitleColor(ui::Color::rgb(0x007aff));
+    std::weak_ptr<PeoplePickerController> weak = std::static_pointer_cast<PeoplePickerController>(shared_from_this());
+    cancelButton->addTarget([weak](ui::Control&) { if (auto picker = weak.lock()) picker->cancel(); }, ui::TouchUpInside);
+    bar->addSubview(cancelButton);
+    auto backButton = std::make_shared<ui::Button>(ui::Rect{0, 20, 70, 44});
+    backButton->setTitle("返回");
+    backButton->setTitleColor(ui::Color::rgb(0x007aff));
+    backButton->addTarget([weak](ui::Control&) { if (auto picker = weak.lock()) picker->back(); }, ui::TouchUpInside);
+    bar->addSubview(backButton);
+
+    table_ = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64}, ui::TableViewStyle::Plain);
+    auto self = std::static_pointer_cast<PeoplePickerController>(shared_from_this());
+    table_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+    table_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+    view()->addSubview(table_);
+}
+
+bool PeoplePickerController::selectContact(size_t index) {
+    if (index >= contacts_.size()) return false;
+    opened_ = index;
+    if (title_) title_->setText(displayName(contacts_[index]));
+    if (table_) table_->reloadData();
+    return true;
+}
+
+bool PeoplePickerController::selectPhone(size_t index) {
+    if (!opened_ || index >= contacts_[*opened_].phones.size()) return false;
+    auto listener = peoplePickerDelegate.lock();
+    if (listener) listener->peoplePickerDidSelectPerson(*this, contacts_[*opened_], index);
+    return true;
+}
+
+void PeoplePickerController::cancel() {
+    if (auto listener = peoplePickerDelegate.lock()) listener->peoplePickerDidCancel(*this);
+}
+
+void PeoplePickerController::back() {
+    opened_.reset();
+    if (title_) title_->setText("通讯录");
+    if (table_) table_->reloadData();
+}
+
+int64_t PeoplePickerController::numberOfRows(ui::TableView&, int64_t) {
+    return int64_t(opened_ ? contacts_[*opened_].phones.size() : contacts_.size());
+}
+
+ui::TableViewCellPtr PeoplePickerController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    auto cell = tableView.dequeueReusableCell("Person");
+    if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Person");
+    const size_t row = size_t(indexPath.row);
+    cell->textLabel()->setText(opened_ ? contacts_[*opened_].phones[row] : displayName(contacts_[row]));
+    return cell;
+}
+
+void PeoplePickerController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    tableView.deselectRow(indexPath, true);
+    if (opened_) selectPhone(size_t(indexPath.row));
+    else selectContact(size_t(indexPath.row));
+}
+
+}  // namespace services

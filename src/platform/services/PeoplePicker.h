@@ -1,0 +1,60 @@
+#pragma once
+// The system's contact picker: the address book's contacts, then the numbers of the one chosen;
+// the number chosen goes to the delegate with its contact. The opener presents and dismisses it.
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "platform/services/AddressBook.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
+
+namespace services {
+
+class PeoplePickerController;
+
+class PeoplePickerDelegate {
+public:
+    virtual ~PeoplePickerDelegate() = default;
+    // The contact and the index of the number tapped among its phones.
+    virtual void peoplePickerDidSelectPerson(PeoplePickerController& picker, const Contact& person, size_t phone) = 0;
+    virtual void peoplePickerDidCancel(PeoplePickerController& picker) = 0;
+};
+
+class PeoplePickerController : public ui::ViewController,
+                               public ui::TableViewDataSource,
+                               public ui::TableViewDelegate {
+public:
+    const char* className() const override { return "ABPeoplePickerNavigationController"; }
+
+    std::weak_ptr<PeoplePickerDelegate> peoplePickerDelegate;
+    const std::vector<Contact>& contacts() const { return contacts_; }
+    // The contact whose numbers are shown, or none while the contacts are.
+    std::optional<size_t> openedContact() const { return opened_; }
+
+    // What a tap does: a contact opens its numbers; a number answers the delegate; cancel.
+    bool selectContact(size_t index);
+    bool selectPhone(size_t index);
+    void cancel();
+    // Back from a contact's numbers to the contacts.
+    void back();
+
+    void viewDidLoad() override;
+
+    // ui::TableViewDataSource
+    int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
+    ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    // ui::TableViewDelegate
+    void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+
+    // A contact's name as the list shows it: family and given name, else the organisation.
+    static std::string displayName(const Contact& contact);
+
+private:
+    std::vector<Contact> contacts_;
+    std::optional<size_t> opened_;
+    std::shared_ptr<ui::TableView> table_;
+    std::shared_ptr<ui::Label> title_;
+};
+
+}  // namespace services

@@ -1,0 +1,218 @@
+// Client care: the list with its swipe delete (a refused one comes back), the picked phone
+// contact, the form's checks, the detail page's changes sent one at a time, and the cards.
+#include "CustomersTestSupport.h"
+#include "customers/ClientCare.h"
+#include "customers/ClientCareCards.h"
+#include "customers/CustomersScreens.h"
+#include "foundation/QHShareContent.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Popup.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/test/Lists.h"
+
+using namespace customers_test;
+
+namespace {
+
+const Json kContacts = Json::parse(R"([
+    {"id": "601", "u_id": "77", "name": "周阿姨", "sex": "女", "phone": "13601234567", "birthday": "1958-03-21",
+     "timing": "2026-12-20", "is_del": "0", "is_push": "1"},
+    {"id": 602, "name": "吴老师", "sex": "男", "phone": "13712345670", "birthday": "1966-07-08"}
+])");
+
+class ClientCare : public CustomersTest {
+protected:
+    void SetUp() override {
+        CustomersTest::SetUp();
+        registerCustomersScreens();
+    }
+    std::shared_ptr<QHClientCareViewController> openList(const Reply& answer) {
+        server.on("/address_book", "list", answer);
+        show(std::make_shared<ui::ViewController>());
+        list = std::make_shared<QHClientCareViewController>();
+        nav->pushViewController(list, false);
+        ui::test::settle();
+        EXPECT_TRUE(waitUntil([&] { return list->hasLoaded(); }));
+        list->table->layoutIfNeeded();
+        return list;
+    }
+    std::shared_ptr<QHClientCareViewController> list;
+};
+
+}  // namespace
+
+TEST_F(ClientCare, ARefusedDeleteBringsTheRowBack) {
+    openList(Reply::envelope(0, "ok", kContacts));
+    EXPECT_EQ(list->titleString(), "客户关怀");
+    ASSERT_EQ(list->table->numberOfRows(0), 2);
+    EXPECT_EQ(ui::test::textOf(*std::dynamic_pointer_cast<QHClientCareCell>(list->table->cellForRow({0, 0}))->birthLabel),
+              "生日  1958-03-21");
+
+    server.on("/address_book", "del", Reply::envelope(1, "删除失败", nullptr));
+    ASSERT_TRUE(ui::test::swipeToDelete(*list->table, {0, 0}));
+    EXPECT_EQ(ui::test::deleteButtonTitle(*list->table), "删除");
+    ASSERT_TRUE(ui::test::confirmDelete(*list->table));
+    EXPECT_EQ(list->dataArray.size(), 1u) << "the row goes at once";
+    ASSERT_TRUE(waitUntil([&] { return list->dataArray.size() == 2; }));
+    EXPECT_EQ(list->dataArray[0]["id"], "601") << "back where it was";
+    EXPECT_EQ(server.lastRequest().formValue("id"), "601");
+
+    server.on("/address_book", "del", Reply::envelope(0, "ok", nullptr));
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(ui::test::swipeToDelete(*list->table, {0, 0}));
+        ASSERT_TRUE(ui::test::confirmDelete(*list->table));
+        ASSERT_TRUE(server.waitForRequests(server.requestCount()));
+        waitUntil([] { return false; }, 0.3);
+    }
+    ASSERT_TRUE(waitUntil([&] { return list->table->isHidden(); }));
+    EXPECT_TRUE(list->view()->viewWithTag(QHBaseViewController::kNoDataViewTag));
+}
+
+TEST(ClientCarePick, ThePickedContactAsTheFormGetsIt) {
+    struct Case {
+        services::Contact person;
+        std::string number;
+        std::string name;
+        std::string phone;
+    } cases[] = {
+        {{"张", "三", "", {}, ""}, "138-1234-5678", "张三", "13812345678"},
+        {{" ", "三", "平安", {}, ""}, "(010) 8888 6666", "三", "(010) 8888 6666"},
+        {{"", "", "平安保险", {}, ""}, "95511", "平安保险", "95511"},
+        {{"", "", "", {}, ""}, "1", "", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QHClientCareViewController::pickedName(c.person), c.name);
+        EXPECT_EQ(QHClientCareViewController::pickedPhone(c.number), c.phone);
+    }
+    const Json record = QHClientCareViewController::detailRecord(kContacts[1]);
+    EXPECT_EQ(record["id"], "602");
+    EXPECT_EQ(record["clientName"], "吴老师");
+    EXPECT_EQ(record["timing"], "");
+}
+
+TEST_F(ClientCare, TheFormChecksAndAdds) {
+    openList(Reply::envelope(0, "ok", Json::array()));
+    EXPECT_TRUE(list->table->isHidden());
+    list->addByHand("张三", "138 1234 5678");
+    ui::test::settle();
+    auto form = std::dynamic_pointer_cast<QHAddClientViewController>(nav->topViewController());
+    ASSERT_TRUE(form);
+    const std::string today = QHBaseViewController::getDateString(core::now());
+    EXPECT_EQ(form->dictionary["sex"], "男");
+    EXPECT_EQ(form->dictionary["birthday"], today);
+    struct Check {
+        const char* name;
+        const char* phone;
+        const char* alert;
+    } checks[] = {{"  ", "", "请输入客户姓名"}, {"", "138", "请输入客户姓名"}, {"张三", " ", "请输入客户手机号"}};
+    for (const auto& c : checks) {
+        form->dictionary["name"] = c.name;
+        form->dictionary["phone"] = c.phone;
+        form->saveBtnClick();
+        EXPECT_EQ(alertMessages(), (std::vector<std::string>{c.alert}));
+        closeAlerts();
+    }
+    form->dictionary["name"] = "张三";
+    form->dictionary["phone"] = "abc";
+    form->sexBtnClick(QHAddClientViewController::kFemaleTag);
+    server.on("/address_book", "add", Reply::envelope(0, "ok", nullptr));
+    server.on("/address_book", "list", Reply::envelope(0, "ok", kContacts));
+    form->saveBtnClick();
+    ASSERT_TRUE(waitUntil([&] { return list->dataArray.size() == 2; }));
+    const auto added = server.requestsTo("/address_book");
+    auto sent = std::find_if(added.begin(), added.end(), [](const auto& r) { return r.formValue("action") == "add"; });
+    ASSERT_NE(sent, added.end());
+    EXPECT_EQ(sent->formValue("phone"), "abc") << "the number is sent as typed";
+    EXPECT_EQ(sent->formValue("sex"), "女");
+    EXPECT_EQ(sent->formValue("timing"), today);
+    EXPECT_EQ(nav->topViewController(), list);
+}
+
+TEST_F(ClientCare, DetailChangesGoOutOneAtATimeTheLatestLast) {
+    openList(Reply::envelope(0, "ok", kContacts));
+    ASSERT_TRUE(ui::test::tapRow(*list->table, {0, 0}));
+    ui::test::settle();
+    auto detail = std::dynamic_pointer_cast<QHClientDetailViewController>(nav->topViewController());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->titleString(), "客户详情");
+
+    server.on("/address_book", "edit", Reply::envelope(0, "ok", nullptr).delayed(0.3));
+    detail->change("sex", "男");
+    detail->change("clientName", "周阿姨二");
+    detail->change("phone", "13600000000");
+    ASSERT_TRUE(waitUntil([&] { return !detail->isSaving() && server.requestsTo("/address_book").size() == 3; }));
+    const auto edits = server.requestsTo("/address_book");
+    ASSERT_EQ(edits.size(), 3u);  // the list, then two edits: the first, then the rest together
+    EXPECT_EQ(edits[1].formValue("sex"), "男");
+    EXPECT_EQ(edits[1].formValue("clientName"), "周阿姨");
+    EXPECT_EQ(edits[2].formValue("clientName"), "周阿姨二");
+    EXPECT_EQ(edits[2].formValue("name"), "周阿姨二");
+    EXPECT_EQ(edits[2].formValue("phone"), "13600000000");
+    EXPECT_EQ(list->dataArray[0]["name"], "周阿姨二") << "the list row follows";
+    EXPECT_EQ(list->dataArray[0]["sex"], "男");
+
+    // A refused change puts the saved value back.
+    server.on("/address_book", "edit", Reply::envelope(1, "修改失败", nullptr));
+    detail->change("sex", "女");
+    ASSERT_TRUE(waitUntil([&] { return !detail->isSaving() && detail->dictionary["sex"] == "男"; }));
+
+    // Blank answers are refused before anything is sent.
+    const size_t before = server.requestCount();
+    ASSERT_TRUE(ui::test::tapRow(*detail->table, {1, 0}));
+    ASSERT_TRUE(ui::test::answerAlert("确定"));
+    EXPECT_EQ(alertMessages(), (std::vector<std::string>{"客户姓名不能为空"}));
+    closeAlerts();
+    EXPECT_EQ(server.requestCount(), before);
+
+    detail->sendBtnClick();
+    ui::test::settle();
+    auto cards = std::dynamic_pointer_cast<QHGreetCardListViewController>(nav->topViewController());
+    ASSERT_TRUE(cards);
+    EXPECT_EQ(cards->clientDict["clientName"], "周阿姨二");
+}
+
+TEST_F(ClientCare, ContactCardsPageByPageAndTheSendAsText) {
+    Json cards = Json::array();
+    for (int i = 0; i < 10; ++i) cards.push_back({{"card_id", 100 + i}, {"value", ""}, {"content", ""}});
+    server.on("/getcards", "list", Reply::envelope(0, "ok", cards));
+    show(std::make_shared<ui::ViewController>());
+    auto grid = std::make_shared<QHGreetCardListViewController>();
+    grid->setScreenValue("clientDict", {{"id", "601"}, {"clientName", "周阿姨"}});
+    nav->pushViewController(grid, false);
+    ui::test::settle();
+    ASSERT_TRUE(waitUntil([&] { return grid->hasLoaded() && !grid->paging.isLoading(); }));
+    EXPECT_EQ(grid->table->numberOfRows(0), 5);
+    EXPECT_EQ(server.lastRequest().formValue("page"), "1");
+    server.on("/getcards", "list", Reply::envelope(0, "ok", Json::array({cards[0], cards[1], cards[2]})));
+    grid->paging.loadMore();
+    ASSERT_TRUE(waitUntil([&] { return grid->dataArray.size() == 13; }));
+    EXPECT_EQ(grid->table->numberOfRows(0), 7);
+    grid->cardClick(6, 1);  // the empty right slot
+    EXPECT_EQ(nav->topViewController(), grid);
+
+    grid->cardClick(0, 1);
+    ui::test::settle();
+    auto editor = std::dynamic_pointer_cast<QHEditGreetCardViewController>(nav->topViewController());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->dictionary["card_id"], "101") << "card values reach the editor as text";
+    EXPECT_EQ(delegate->globalModel->shareModel, 0);
+    editor->table->layoutIfNeeded();
+    auto wishes = editor->wishesView();
+    ASSERT_TRUE(wishes);
+    EXPECT_EQ(wishes->text(), QHEditGreetCardViewController::kWishesPlaceholder);
+
+    // What is typed counts without Return; the wishes hint is never sent as wishes.
+    auto name = editor->nameField();
+    name->setText("");
+    ASSERT_TRUE(ui::test::type(name, "周姐"));
+    server.on("/getcards", "add", Reply::envelope(0, "ok", {{"url", "http://s/c/1"}}));
+    editor->sendBtnClick();
+    ASSERT_TRUE(waitUntil([&] { return bool(ui::Popup::current(*editor)); }));
+    const auto sent = server.lastRequest();
+    EXPECT_EQ(sent.formValue("name"), "周姐");
+    EXPECT_EQ(sent.formValue("content"), "");
+    EXPECT_EQ(sent.formValue("card_id"), "101");
+    EXPECT_FALSE(sent.formValue("customerid").has_value());
+    EXPECT_EQ(editor->smsBody(), "亲切的问候,深深的祝福," + editor->shareContent->descrip + ",http://s/c/1");
+}

@@ -1,0 +1,52 @@
+// The contact picker: a contact, then one of its numbers, to the delegate; back and cancel.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/core/RunLoop.h"
+#include "platform/services/PeoplePicker.h"
+#include "platform/ui/test/Driver.h"
+
+using namespace services;
+
+namespace {
+
+class Chooser : public PeoplePickerDelegate {
+public:
+    void peoplePickerDidSelectPerson(PeoplePickerController&, const Contact& person, size_t phone) override {
+        picked.push_back(PeoplePickerController::displayName(person) + ":" + person.phones[phone]);
+    }
+    void peoplePickerDidCancel(PeoplePickerController&) override { ++cancels; }
+    std::vector<std::string> picked;
+    int cancels = 0;
+};
+
+}  // namespace
+
+TEST(PeoplePicker, AContactThenANumberGoToTheDelegate) {
+    core::RunLoop::main().useVirtualClock();
+    std::ofstream(AddressBook::path()) << "BEGIN:VCARD\nN:张;三;;;\nTEL:138-1234-5678\nTEL:010 8888 6666\nEND:VCARD\n"
+                                          "BEGIN:VCARD\nORG:平安保险;\nTEL:95511\nEND:VCARD\n";
+    auto picker = std::make_shared<PeoplePickerController>();
+    auto chooser = std::make_shared<Chooser>();
+    picker->peoplePickerDelegate = chooser;
+    ui::test::showInWindow(picker);
+    ASSERT_EQ(picker->contacts().size(), 2u);
+    EXPECT_TRUE(ui::test::findByText("张三", picker->view()));
+    EXPECT_TRUE(ui::test::findByText("平安保险", picker->view()));
+
+    EXPECT_FALSE(picker->selectPhone(0)) << "no contact opened yet";
+    ASSERT_TRUE(ui::test::tapText("张三", picker->view()));
+    ASSERT_EQ(picker->openedContact(), 0u);
+    ASSERT_TRUE(ui::test::tapText("010 8888 6666", picker->view()));
+    EXPECT_EQ(chooser->picked, (std::vector<std::string>{"张三:010 8888 6666"}));
+
+    picker->back();
+    EXPECT_FALSE(picker->openedContact());
+    EXPECT_TRUE(picker->selectContact(1));
+    EXPECT_TRUE(picker->selectPhone(0));
+    EXPECT_FALSE(picker->selectPhone(1));
+    EXPECT_EQ(chooser->picked.back(), "平安保险:95511");
+    ASSERT_TRUE(ui::test::tapText("取消", picker->view()));
+    EXPECT_EQ(chooser->cancels, 1);
+}
