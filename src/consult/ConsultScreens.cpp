@@ -1,5 +1,6 @@
 #include "consult/ConsultScreens.h"
 
+#include "consult/QHAgentoneViewController.h"
 #include "consult/QHChatViewController.h"
 #include "consult/QHClientConsultDetailViewController.h"
 #include "consult/QHClientConsultViewController.h"
@@ -14,6 +15,7 @@
 
 void registerConsultScreens() {
     auto& registry = ui::ScreenRegistry::shared();
+    registry.add<QHAgentoneViewController>("QHAgentoneViewController");
     registry.add<QHChatViewController>("QHChatViewController");
     registry.add<QHClientConsultViewController>("QHClientConsultViewController");
     registry.add<QHConsultViewController>("QHConsultViewController");
