@@ -8,6 +8,7 @@
 #include "consult/QHConsultViewController.h"
 #include "consult/QHCreatePostViewController.h"
 #include "consult/QHDialogueViewController.h"
+#include "consult/QHMinePeersViewController.h"
 #include "consult/QHMyJoinPeeViewController.h"
 #include "consult/QHMyPeersDetailViewController.h"
 #include "consult/QHPeersOnlineViewController.h"
@@ -21,6 +22,7 @@ void registerConsultScreens() {
     registry.add<QHConsultViewController>("QHConsultViewController");
     registry.add<QHClientConsultDetailViewController>("QHClientConsultDetailViewController");
     registry.add<QHClientOne2OneViewController>("QHClientOne2OneViewController");
+    registry.add<QHMinePeersViewController>("QHMinePeersViewController");
     registry.add<QHMyJoinPeeViewController>("QHMyJoinPeeViewController");
     registry.add<QHMyPeersDetailViewController>("QHMyPeersDetailViewController");
     registry.add<QHPeersOnlineViewController>("QHPeersOnlineViewController");
