@@ -5,6 +5,7 @@
 #include "consult/QHClientConsultDetailViewController.h"
 #include "consult/QHClientConsultViewController.h"
 #include "consult/QHClientOne2OneViewController.h"
+#include "consult/QHCommonReplyViewController.h"
 #include "consult/QHConsultViewController.h"
 #include "consult/QHCreatePostViewController.h"
 #include "consult/QHDialogueViewController.h"
@@ -19,6 +20,8 @@ void registerConsultScreens() {
     registry.add<QHAgentoneViewController>("QHAgentoneViewController");
     registry.add<QHChatViewController>("QHChatViewController");
     registry.add<QHClientConsultViewController>("QHClientConsultViewController");
+    registry.add<QHCommonReplyViewController>("QHCommonReplyViewController");
+    registry.add<QHEditCommonReplyViewController>("QHEditCommonReplyViewController");
     registry.add<QHConsultViewController>("QHConsultViewController");
     registry.add<QHClientConsultDetailViewController>("QHClientConsultDetailViewController");
     registry.add<QHClientOne2OneViewController>("QHClientOne2OneViewController");
