@@ -3,6 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/AppDelegateBase.h"
+#include "platform/core/AppHome.h"
+#include "platform/core/Files.h"
+#include "platform/core/Plist.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/QHHelper.h"
 #include "foundation/QHNoDataCell.h"
@@ -13,6 +16,14 @@
 #include "platform/ui/ScreenRegistry.h"
 
 namespace consult {
+
+std::filesystem::path userDocument(const std::string& name) {
+    std::string folder = "0";
+    const auto& id = currentUser()->userid;
+    if (id && !id->empty() && std::all_of(id->begin(), id->end(), [](char c) { return c >= '0' && c <= '9'; }))
+        folder = *id;
+    return core::AppHome::documents() / folder / name;
+}
 
 GlobalModelPtr currentUser() {
     auto delegate = sharedAppDelegateBase();
@@ -46,9 +57,9 @@ std::weak_ptr<PagedListScreen> PagedListScreen::weakScreen() {
     return std::static_pointer_cast<PagedListScreen>(shared_from_this());
 }
 
-void PagedListScreen::buildTable(const ui::Rect& frame, PagedList::Options options) {
+void PagedListScreen::buildTable(const ui::Rect& frame, PagedList::Options options, ui::TableViewStyle style) {
     list_ = std::make_unique<PagedList>(options);
-    table = std::make_shared<ui::TableView>(frame, ui::TableViewStyle::Plain);
+    table = std::make_shared<ui::TableView>(frame, style);
     auto self = std::static_pointer_cast<PagedListScreen>(shared_from_this());
     table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
     table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
@@ -58,6 +69,7 @@ void PagedListScreen::buildTable(const ui::Rect& frame, PagedList::Options optio
     table->setRefreshHeader(ui::RefreshHeader::animatedPicture({}));
     table->setRefreshFooter(ui::RefreshFooter::make({}));
     view()->addSubview(table);
+    readFirstPageCache();
 
     auto weak = weakScreen();
     list_->attach(table, [weak](int64_t page) {
@@ -74,6 +86,23 @@ void PagedListScreen::buildTable(const ui::Rect& frame, PagedList::Options optio
     });
 }
 
+void PagedListScreen::readFirstPageCache() {
+    cacheFile_ = firstPageCacheFile();
+    if (!cacheFile_) return;
+    std::error_code error;
+    if (!std::filesystem::exists(*cacheFile_, error)) return;
+    auto stored = core::readPlist(*cacheFile_);
+    if (stored.ok() && stored.value().is_array()) {
+        cached_ = stored.value();
+        items_ = cached_;
+        itemsDidChange();
+        table->reloadData();
+    } else {
+        // Kept aside for a look, never overwritten by the next page.
+        core::moveAside(*cacheFile_);
+    }
+}
+
 void PagedListScreen::beginFirstLoad() { table->refreshHeader()->beginRefreshing(); }
 
 void PagedListScreen::loadNewTableData() { list_->refresh(); }
@@ -85,9 +114,15 @@ void PagedListScreen::pageArrived(const Json& records) {
     HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
     if (!list_->isLoading()) return;
     const Json pageRecords = records.is_array() ? records : Json::array();
-    willShowPage(list_->page(), pageRecords);
+    if (list_->page() == 1 && !pageRecords.empty()) {
+        cached_ = Json::array();
+        // Records the property-list format cannot hold (a null inside) are simply not kept.
+        if (cacheFile_) (void)core::writePlistAtomically(*cacheFile_, pageRecords);
+    }
     list_->finish(pageRecords);
-    didShowPage();
+    items_ = cached_;
+    for (const auto& record : list_->records()) items_.push_back(record);
+    itemsDidChange();
     table->reloadData();
 }
 

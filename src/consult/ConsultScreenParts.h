@@ -3,6 +3,7 @@
 // another screen by class name with its values, the analytics events, and a list page whose
 // table loads page by page through PagedList and shows the empty-list row without records.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,10 @@
 #include "platform/ui/TableView.h"
 
 namespace consult {
+
+// A file of the current user's own: Documents/<userid>/<name> (the folder "0" when the id is not
+// a plain number, as an id becomes a folder name only when it is one).
+std::filesystem::path userDocument(const std::string& name);
 
 // The delegate's current user (an empty model when there is none).
 GlobalModelPtr currentUser();
@@ -43,8 +48,11 @@ public:
     PagedList& list() { return *list_; }
     const PagedList& list() const { return *list_; }
 
-    // The rows shown (the records so far, unless a screen shows more).
-    virtual const Json& rows() const { return list_->records(); }
+    // What the pages brought: the kept first page until a non-empty first page replaces it,
+    // then the records loaded.
+    const Json& items() const { return items_; }
+    // The rows shown (the items, unless a screen shows only some of them).
+    virtual const Json& rows() const { return items_; }
     // Whether the first load has answered (success or failure): what a screenshot waits for.
     bool firstLoadAnswered() const { return firstAnswered_; }
 
@@ -67,16 +75,18 @@ protected:
 
     // Builds the table at `frame` with its header and footer tied to a list of `options`, and
     // reports the first load to screenshots.
-    void buildTable(const ui::Rect& frame, PagedList::Options options = {});
+    void buildTable(const ui::Rect& frame, PagedList::Options options = {},
+                    ui::TableViewStyle style = ui::TableViewStyle::Plain);
 
     // Sends the request of `page`; the answer goes to pageArrived or pageFailed.
     virtual void requestPage(int64_t page) = 0;
     // The text of the loading HUD (none: a bare spinner).
     virtual std::optional<std::string> loadingText() const { return std::nullopt; }
-    // Hears each page that arrived, before the list takes it, and after it took it (before the
-    // table reloads).
-    virtual void willShowPage(int64_t page, const Json& records) {}
-    virtual void didShowPage() {}
+    // The file that keeps the list's last non-empty first page, shown at once the next time the
+    // list is built (nothing: no page is kept). Asked when the table is built.
+    virtual std::optional<std::filesystem::path> firstPageCacheFile() const { return std::nullopt; }
+    // Told after the items changed (before the table reloads).
+    virtual void itemsDidChange() {}
     virtual bool showsEmptyRow() const { return true; }
 
     virtual ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) = 0;
@@ -91,6 +101,11 @@ protected:
     std::weak_ptr<PagedListScreen> weakScreen();
 
 private:
+    void readFirstPageCache();
+
     std::unique_ptr<PagedList> list_;
+    std::optional<std::filesystem::path> cacheFile_;
+    Json cached_ = Json::array();
+    Json items_ = Json::array();
     bool firstAnswered_ = false;
 };

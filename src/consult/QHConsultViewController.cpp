@@ -4,19 +4,12 @@
 
 #include "consult/QHConsultViewCell.h"
 #include "foundation/JsonData.h"
-#include "platform/core/AppHome.h"
-#include "platform/core/Files.h"
-#include "platform/core/Plist.h"
 #include "platform/ui/Screen.h"
 
 namespace {
 
 constexpr const char* kCacheFile = "Cache_ClientNow.plist";
 constexpr const char* kCellIdentifier = "QHConsultViewCell";
-
-bool allDigits(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 }  // namespace
 
@@ -26,12 +19,11 @@ void QHConsultViewController::setScreenValue(const std::string& key, const Json&
     if (key == "consultType") consultType = json_convert::toInt32(value).value_or(0);
 }
 
-std::filesystem::path QHConsultViewController::cacheFilePath() {
-    std::string folder = "0";
-    const auto& id = consult::currentUser()->userid;
-    // The id becomes a folder name, so only a plain number is taken.
-    if (id && allDigits(*id)) folder = *id;
-    return core::AppHome::documents() / folder / kCacheFile;
+std::filesystem::path QHConsultViewController::cacheFilePath() { return consult::userDocument(kCacheFile); }
+
+std::optional<std::filesystem::path> QHConsultViewController::firstPageCacheFile() const {
+    if (consultType != 0) return std::nullopt;
+    return cacheFilePath();
 }
 
 void QHConsultViewController::viewDidLoad() {
@@ -43,21 +35,6 @@ void QHConsultViewController::viewDidLoad() {
     const auto screen = ui::Screen::size();
     buildTable({0, 0, screen.width, screen.height - 64 - 49 - 40}, options);
 
-    if (consultType == 0) {
-        const auto path = cacheFilePath();
-        std::error_code error;
-        if (std::filesystem::exists(path, error)) {
-            auto stored = core::readPlist(path);
-            if (stored.ok() && stored.value().is_array()) {
-                cached_ = stored.value();
-            } else {
-                // Kept aside for a look, never overwritten by the next page.
-                core::moveAside(path);
-            }
-        }
-        shown_ = cached_;
-        table->reloadData();
-    }
     if (!isKnownType()) {
         pageNotSent();
         table->reloadData();
@@ -85,18 +62,6 @@ void QHConsultViewController::requestPage(int64_t page) {
         HTTPManager::rww_list(parameters, done, fail);
     else
         HTTPManager::rww_doneQuestion(parameters, done, fail);
-}
-
-void QHConsultViewController::willShowPage(int64_t page, const Json& records) {
-    if (consultType != 0 || page != 1 || records.empty()) return;
-    cached_ = Json::array();
-    // Records the property-list format cannot hold (a null inside) are simply not kept.
-    (void)core::writePlistAtomically(cacheFilePath(), records);
-}
-
-void QHConsultViewController::didShowPage() {
-    shown_ = cached_;
-    for (const auto& record : list().records()) shown_.push_back(record);
 }
 
 ui::TableViewCellPtr QHConsultViewController::recordCell(ui::TableView& tableView, const Json& record) {

@@ -19,26 +19,19 @@ public:
     int32_t consultType = 0;
     void setScreenValue(const std::string& key, const Json& value) override;
 
-    // The current user's cache of the live list's first page: Documents/<userid>/ (the folder
-    // "0" when the id is not a plain number).
+    // The current user's cache of the live list's first page.
     static std::filesystem::path cacheFilePath();
-
-    const Json& rows() const override { return shown_; }
 
     // ui::ViewController
     void viewDidLoad() override;
 
 protected:
     void requestPage(int64_t page) override;
-    void willShowPage(int64_t page, const Json& records) override;
-    void didShowPage() override;
+    std::optional<std::filesystem::path> firstPageCacheFile() const override;
     ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override;
     double recordHeight(const Json& record) override;
     void didSelectRecord(const Json& record) override;
 
 private:
     bool isKnownType() const { return consultType == 0 || consultType == 2; }
-    // The stored first page until a non-empty first page replaces it.
-    Json cached_ = Json::array();
-    Json shown_ = Json::array();
 };

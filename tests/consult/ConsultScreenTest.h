@@ -43,7 +43,7 @@ private:
 
 inline const char* const kOtherScreens[] = {
     "QHChatViewController", "QHAuthenUpgrateViewController", "QHMyPeersDetailViewController",
-    "QHCreatePostViewController", "QHClientConsultDetailViewController",
+    "QHCreatePostViewController", "QHClientConsultDetailViewController", "QHHomeAdWebViewController",
 };
 
 class ConsultScreenTest : public ::testing::Test {

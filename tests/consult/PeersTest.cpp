@@ -2,6 +2,9 @@
 // category numbers and one send at a time; the post detail's reply bar, private notice, who may
 // open an answer's conversation, and a reply reloading from the first page.
 #include "consult/QHCreatePostViewController.h"
+#include "consult/QHMinePeersViewController.h"
+#include "consult/QHMyJoinPeeViewController.h"
+#include "foundation/CustomSegmentControl.h"
 #include "consult/QHMyPeersDetailViewController.h"
 #include "consult/QHPeersAnswerCell.h"
 #include "ConsultScreenTest.h"
@@ -189,6 +192,60 @@ TEST_F(PostDetail, AReplyReloadsFromTheFirstPageWithOnlyItsOwnKeys) {
     ASSERT_TRUE(ui::test::tap(detail->replyView()->sendButton()));
     until([&] { return ui::test::findByText("回复失败") != nullptr; });
     EXPECT_EQ(detail->replyView()->editView()->text(), "再试一次");
+}
+
+TEST_F(Peers, MyExchangesSwitchBySegmentAndListOwnPosts) {
+    logIn();
+    const Json ten = listOf(10, [](int i) { return Json{{"ri_id", 900 + i}, {"ri_content", "我的帖子"}}; });
+    server.on("/my_cityonline", Reply::json({{"code", 0}, {"data", ten}}));
+    server.on("/my_join_online", Reply::json({{"code", 0}, {"data", Json::array()}}));
+    auto root = std::make_shared<ui::ViewController>();
+    show(root);
+    auto mine = std::make_shared<QHMinePeersViewController>();
+    nav->pushViewController(mine, false);
+    ui::test::settle();
+    auto own = std::dynamic_pointer_cast<QHMyPeerViewController>(mine->viewControllers().at(0));
+    ASSERT_TRUE(own);
+    until([&] { return own->rows().size() == 10; });
+    EXPECT_FALSE(own->table->refreshFooter()->isHidden());
+    EXPECT_FALSE(mine->viewControllers().at(1)->isViewLoaded());
+
+    // "我参与的" shows at once; the mark slides under it in 0.3 seconds.
+    const double half = ui::Screen::size().width / 2;
+    mine->titleStrip()->setSelectedSegmentIndex(1);
+    mine->titleStripDidChange(1);
+    EXPECT_EQ(mine->selectedIndex(), 1u);
+    EXPECT_TRUE(mine->viewControllers().at(1)->isViewLoaded());
+    ui::test::advance(0.3);
+    EXPECT_DOUBLE_EQ(mine->mark()->center().x, half * 1.5);
+    mine->titleStripDidChange(0);
+    ui::test::advance(0.3);
+    EXPECT_DOUBLE_EQ(mine->mark()->center().x, half * 0.5);
+
+    // An empty first page clears the own posts.
+    server.on("/my_cityonline", Reply::json({{"code", 0}, {"data", Json::array()}}));
+    ASSERT_TRUE(ui::test::pullToRefresh(*own->table));
+    until([&] { return own->rows().empty() && !own->list().isLoading(); });
+
+    ASSERT_TRUE(ui::test::tap(mine->backButton));
+    ui::test::settle();
+    EXPECT_EQ(nav->topViewController(), root);
+}
+
+TEST_F(Peers, OwnPostRowPlacesItsButtonsUnderTheText) {
+    logIn();
+    QHMyPeerCell cell(ui::TableViewCellStyle::Default, "QHMyPeerCell");
+    struct Case {
+        Json ishide;
+        const char* title;
+    } cases[] = {{true, "取消隐藏"}, {false, "隐藏"}, {1, "取消隐藏"}, {nullptr, "隐藏"}};
+    for (const auto& c : cases) {
+        cell.dict = {{"ri_content", "一段较长的帖子内容，用来看按钮的位置是否跟着正文的底边走。"}, {"ishide", c.ishide}};
+        cell.updateData();
+        EXPECT_EQ(cell.hideBtn->currentTitle(), c.title);
+        EXPECT_EQ(cell.deleteBtn->currentTitle(), "删除");
+        EXPECT_DOUBLE_EQ(cell.hideBtn->frame().y, cell.contentLabel->frame().maxY() + 10);
+    }
 }
 
 }  // namespace

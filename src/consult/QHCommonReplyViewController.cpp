@@ -1,0 +1,272 @@
+#include "consult/QHCommonReplyViewController.h"
+
+#include <nlohmann/json.hpp>
+
+#include "consult/ConsultRowParts.h"
+#include "foundation/HdMsgBox.h"
+#include "foundation/JsonData.h"
+#include "platform/render/Image.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PendingContent.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TextInput.h"
+#include "tools/Extensions/UIColorAdditions.h"
+
+namespace {
+constexpr double kBarHeight = 64;
+constexpr double kAddHeight = 40;
+constexpr double kReplySpacing = 5;
+constexpr const char* kCellIdentifier = "QHCommonReplyCell";
+
+Json withAction(const char* action) {
+    Json parameters = consult::currentUser()->mustParameters();
+    if (!parameters.is_object()) parameters = Json::object();
+    if (action) parameters["action"] = action;
+    return parameters;
+}
+}  // namespace
+
+// ---- QHCommonReplyCell
+
+QHCommonReplyCell::QHCommonReplyCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier)
+    : ui::TableViewCell(style, reuseIdentifier) {
+    setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    contentLabel = std::make_shared<ui::Label>(ui::Rect{10, 10, consult::screenWidth() - 20, 0});
+    contentLabel->setBackgroundColor(ui::Color::clear());
+    contentLabel->setFont(consult::appFont(15));
+    contentLabel->setNumberOfLines(3);
+    contentView()->addSubview(contentLabel);
+}
+
+double QHCommonReplyCell::cellForHeight(const Json& record) {
+    return consult::fittedHeight(strValue(record, "content").value_or(""), 15, 3, kReplySpacing,
+                                 consult::screenWidth() - 20) +
+           20;
+}
+
+void QHCommonReplyCell::updateData() {
+    contentLabel->setFrame({10, 10, consult::screenWidth() - 20, 0});
+    consult::fitSpacedText(*contentLabel, strValue(dict, "content").value_or(""), kReplySpacing,
+                           consult::screenWidth() - 20);
+}
+
+// ---- QHCommonReplyViewController
+
+void QHCommonReplyViewController::viewDidLoad() {
+    QHBaseViewController::viewDidLoad();
+    setTitleString("常用回复");
+    const auto screen = ui::Screen::size();
+    table = std::make_shared<ui::TableView>(ui::Rect{0, kBarHeight, screen.width, screen.height - kBarHeight - kAddHeight},
+                                            ui::TableViewStyle::Plain);
+    auto self = std::static_pointer_cast<QHCommonReplyViewController>(shared_from_this());
+    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
+    table->setBackgroundColor(ui::Color::clear());
+    table->setTableFooterView(std::make_shared<ui::View>());
+    view()->insertSubviewBelow(table, navView);
+
+    addButton = std::make_shared<ui::Button>(ui::Rect{0, screen.height - kAddHeight, screen.width, kAddHeight});
+    addButton->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    addButton->setTitle(std::string("  我的模版"));
+    addButton->setTitleColor(ui::Color::white());
+    addButton->titleLabel()->setFont(consult::appFont(16));
+    addButton->setImage(render::Image::named("common_white_add"));
+    addButton->setImage(render::Image::named("common_white_add"), ui::ControlStateHighlighted);
+    std::weak_ptr<QHCommonReplyViewController> weak = self;
+    addButton->addTarget(
+        [weak](ui::Control&) {
+            if (auto page = weak.lock()) page->editBtnClick();
+        },
+        ui::TouchUpInside);
+    view()->addSubview(addButton);
+    ui::PendingContent::add(self, [weak] {
+        auto page = weak.lock();
+        return !page || page->listAnswered_;
+    });
+    loadData();
+}
+
+void QHCommonReplyViewController::loadData() {
+    std::weak_ptr<QHCommonReplyViewController> weak =
+        std::static_pointer_cast<QHCommonReplyViewController>(shared_from_this());
+    HTTPManager::commonreply_list(
+        withAction("list"),
+        [weak](bool, const api::Message&, const Json& data) {
+            auto page = weak.lock();
+            if (!page) return;
+            page->listAnswered_ = true;
+            page->dataArray = data.is_array() ? data : Json::array();
+            page->table->reloadData();
+        },
+        [weak](bool, const api::Message& message) {
+            auto page = weak.lock();
+            if (!page) return;
+            page->listAnswered_ = true;
+            page->showHttpRequestFailMessage(message);
+        });
+}
+
+void QHCommonReplyViewController::editBtnClick() {
+    auto editor = std::make_shared<QHEditCommonReplyViewController>();
+    editor->delegate = std::static_pointer_cast<QHEditCommonReplyViewControllerDelegate>(
+        std::static_pointer_cast<QHCommonReplyViewController>(shared_from_this()));
+    editor->setHidesBottomBarWhenPushed(true);
+    if (auto navigation = navigationController()) navigation->pushViewController(editor, true);
+}
+
+void QHCommonReplyViewController::commonReplyEditSuccess(const Json& record) {
+    const int64_t id = longValue(record, "id");
+    bool replaced = false;
+    for (auto& held : dataArray) {
+        if (longValue(held, "id") != id) continue;
+        held = record;
+        replaced = true;
+        break;
+    }
+    if (!replaced) dataArray.insert(dataArray.begin(), record);
+    table->reloadData();
+}
+
+int64_t QHCommonReplyViewController::numberOfRows(ui::TableView&, int64_t) { return int64_t(dataArray.size()); }
+
+ui::TableViewCellPtr QHCommonReplyViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<QHCommonReplyCell>(tableView.dequeueReusableCell(kCellIdentifier));
+    if (!cell) cell = std::make_shared<QHCommonReplyCell>(ui::TableViewCellStyle::Default, kCellIdentifier);
+    cell->dict = dataArray.at(size_t(indexPath.row));
+    cell->updateData();
+    return cell;
+}
+
+double QHCommonReplyViewController::heightForRow(ui::TableView&, const ui::IndexPath& indexPath) {
+    return QHCommonReplyCell::cellForHeight(dataArray.at(size_t(indexPath.row)));
+}
+
+void QHCommonReplyViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    tableView.deselectRow(indexPath, true);
+    auto owner = delegate.lock();
+    if (!owner || size_t(indexPath.row) >= dataArray.size()) return;
+    owner->didSelectedCommonReplyWith(dataArray.at(size_t(indexPath.row)));
+    if (auto navigation = navigationController()) navigation->popViewController(true);
+}
+
+void QHCommonReplyViewController::commitEditingStyle(ui::TableView& tableView, ui::TableViewCellEditingStyle,
+                                                     const ui::IndexPath& indexPath) {
+    const size_t row = size_t(indexPath.row);
+    if (row >= dataArray.size()) return;
+    const Json record = dataArray.at(row);
+    dataArray.erase(dataArray.begin() + std::ptrdiff_t(row));
+    (void)tableView.deleteRows({indexPath}, ui::TableViewRowAnimation::Automatic);
+    Json parameters = withAction("delete");
+    parameters["ids"] = strValue(record, "id").value_or("");
+    std::weak_ptr<QHCommonReplyViewController> weak =
+        std::static_pointer_cast<QHCommonReplyViewController>(shared_from_this());
+    HTTPManager::commonreply_delete(
+        parameters,
+        [weak](bool) {
+            if (auto page = weak.lock()) page->table->reloadData();
+        },
+        [weak, record, row](bool, const api::Message& message) {
+            auto page = weak.lock();
+            if (!page) return;
+            // The template is still on the server: its row comes back where it was.
+            const size_t at = std::min(row, page->dataArray.size());
+            page->dataArray.insert(page->dataArray.begin() + std::ptrdiff_t(at), record);
+            page->table->reloadData();
+            page->showHttpRequestFailMessage(message);
+        });
+}
+
+// ---- QHEditCommonReplyViewController
+
+void QHEditCommonReplyViewController::setScreenValue(const std::string& key, const Json& value) {
+    if (key == "dict") dict = value;
+}
+
+void QHEditCommonReplyViewController::viewDidLoad() {
+    QHBaseViewController::viewDidLoad();
+    setTitleString("添加模版");
+    const double width = ui::Screen::size().width;
+    auto panel = std::make_shared<ui::View>(ui::Rect{0, kBarHeight, width, 130});
+    panel->setBackgroundColor(ui::Color::white());
+    view()->addSubview(panel);
+    contentTV = std::make_shared<ui::TextView>(ui::Rect{10, 10, width - 20, 110});
+    contentTV->setBackgroundColor(ui::Color::clear());
+    contentTV->setFont(consult::appFont(15));
+    contentTV->returnKeyType = ui::ReturnKeyType::Done;
+    contentTV->delegate = std::dynamic_pointer_cast<ui::TextViewDelegate>(shared_from_this());
+    const auto content = strValue(dict, "content");
+    contentTV->setText(content ? *content : std::string(kPlaceholder));
+    panel->addSubview(contentTV);
+
+    submitButton = std::make_shared<ui::Button>(ui::Rect{10, panel->frame().maxY() + 10, width - 20, 40});
+    submitButton->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    submitButton->setCornerRadius(4);
+    submitButton->setTitle(std::string("提交"));
+    submitButton->titleLabel()->setFont(consult::appFont(16));
+    std::weak_ptr<QHEditCommonReplyViewController> weak =
+        std::static_pointer_cast<QHEditCommonReplyViewController>(shared_from_this());
+    submitButton->addTarget(
+        [weak](ui::Control&) {
+            if (auto page = weak.lock()) page->actionBtnClick();
+        },
+        ui::TouchUpInside);
+    view()->addSubview(submitButton);
+}
+
+void QHEditCommonReplyViewController::textViewDidBeginEditing(ui::TextView& view) {
+    if (view.text() == kPlaceholder) view.setText("");
+}
+
+void QHEditCommonReplyViewController::textViewDidEndEditing(ui::TextView& view) {
+    if (view.text().empty()) view.setText(kPlaceholder);
+}
+
+bool QHEditCommonReplyViewController::shouldChangeText(ui::TextView& view, ui::TextRange range,
+                                                       const std::string& replacement) {
+    // Typed, pasted or over a selection: a change is judged by the length it leaves.
+    const size_t length = ui::utf16Length(ui::replaceRange(view.text(), range, replacement));
+    if (length > kMaxLength) return false;
+    if (replacement == "\n") endAfterChange_ = true;
+    return true;
+}
+
+void QHEditCommonReplyViewController::textViewDidChange(ui::TextView& view) {
+    if (!endAfterChange_) return;
+    endAfterChange_ = false;
+    view.resignFirstResponder();
+}
+
+void QHEditCommonReplyViewController::actionBtnClick() {
+    contentTV->resignFirstResponder();
+    const std::string text = contentTV->text();
+    if (!notEmpty(text) || text == kPlaceholder) {
+        HdMsgBox::sharedInstance()->showHUDTextOnly("内容不能为空", 1.5, view());
+        return;
+    }
+    Json parameters = withAction(nullptr);
+    const auto id = strValue(dict, "id");
+    if (id) {
+        parameters["id"] = *id;
+    } else {
+        parameters["action"] = "add";
+        HdMsgBox::sharedInstance()->showHUDLoadingWithText("正在添加", view());
+    }
+    parameters["content"] = text;
+    std::weak_ptr<QHEditCommonReplyViewController> weak =
+        std::static_pointer_cast<QHEditCommonReplyViewController>(shared_from_this());
+    HTTPManager::commonreply_edit(
+        parameters,
+        [weak](bool, const api::Message&, const Json& data) {
+            auto page = weak.lock();
+            if (!page) return;
+            HdMsgBox::sharedInstance()->hideAllHUDsInView(page->view());
+            auto owner = page->delegate.lock();
+            if (!owner) return;
+            owner->commonReplyEditSuccess(data);
+            if (auto navigation = page->navigationController()) navigation->popViewController(true);
+        },
+        [weak](bool, const api::Message& message) {
+            if (auto page = weak.lock()) page->showHttpRequestFailMessage(message);
+        });
+}

@@ -1,0 +1,158 @@
+// The chat's extra panels and plan card, and the common replies against a loopback server: a
+// refused delete bringing its row back, the 225-unit limit over typing and pastes, saved
+// templates replacing or leading the list, and a tap handed to the delegate.
+#include "consult/QHChatMoreView.h"
+#include "consult/QHCommonReplyViewController.h"
+#include "ConsultScreenTest.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/test/Lists.h"
+
+using namespace consult_test;
+
+namespace {
+
+TEST(ChatExtras, PanelsHandTheirTapsToTheDelegate) {
+    struct Owner : QHChatMoreViewDelegate, QHClientChatMoreViewDelegate {
+        std::vector<std::string> heard;
+        void addPicture() override { heard.push_back("picture"); }
+        void addPlan() override { heard.push_back("plan"); }
+        void addAnswerModel() override { heard.push_back("reply"); }
+    };
+    auto owner = std::make_shared<Owner>();
+    auto more = QHChatMoreView::make({0, 0, 375, 80});
+    more->delegate = std::static_pointer_cast<QHChatMoreViewDelegate>(owner);
+    more->pictureBtn->sendActions(ui::TouchUpInside);
+    more->planBtn->sendActions(ui::TouchUpInside);
+    auto client = QHClientChatMoreView::make({0, 0, 375, 80});
+    client->replyBtn->sendActions(ui::TouchUpInside);  // nobody listens yet
+    client->delegate = std::static_pointer_cast<QHClientChatMoreViewDelegate>(owner);
+    client->planBtn->sendActions(ui::TouchUpInside);
+    client->replyBtn->sendActions(ui::TouchUpInside);
+    EXPECT_EQ(owner->heard, (std::vector<std::string>{"picture", "plan", "plan", "reply"}));
+    EXPECT_EQ(more->planBtn->frame().x, 85);
+}
+
+TEST(ChatExtras, PlanCardCaptionAndHeight) {
+    struct Case {
+        Json plan;
+        const char* caption;
+        bool listed;
+    } cases[] = {
+        {{{"url", "http://p"}, {"price", 2}, {"clauses", "交强险,商业险"}}, "\"这是为您量身定制的车险报价\"", true},
+        {{{"url", "http://p"}, {"clauses", "重疾"}}, "\"这是为您量身定制的计划书\"", true},
+        {{{"url", "http://p"}, {"clauses", ""}}, "\"这是为您量身定制的计划书\"", false},
+        {{{"clauses", "重疾,医疗"}}, "\"这是为您量身定制的计划书\"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.plan.dump());
+        auto card = QHConsultPlanView::make({0, 0, 300, 100});
+        card->dictionary = c.plan;
+        card->updateData();
+        EXPECT_EQ(card->txtLabel->text(), c.caption);
+        const double height = QHConsultPlanView::viewForHeight(c.plan);
+        if (!c.plan.contains("url")) {
+            EXPECT_EQ(height, 0);
+        } else if (!c.listed) {
+            EXPECT_EQ(height, 42);
+        } else {
+            EXPECT_DOUBLE_EQ(height, 42 + card->titleLabel->frame().height + 10);
+        }
+        EXPECT_DOUBLE_EQ(card->bgView->frame().height, height);
+    }
+}
+
+class CommonReplies : public ConsultScreenTest {
+protected:
+    std::shared_ptr<QHCommonReplyViewController> open(const Json& list) {
+        logIn();
+        server.on("/commonreply?action=list", Reply::json({{"code", 0}, {"data", list}}));
+        auto page = std::make_shared<QHCommonReplyViewController>();
+        show(page);
+        until([&] { return page->listAnswered(); });
+        return page;
+    }
+    static Json replies() {
+        return Json::array({{{"id", 1}, {"content", "一"}}, {{"id", "2"}, {"content", "二"}}, {{"id", 3}, {"content", "三"}}});
+    }
+};
+
+TEST_F(CommonReplies, ARefusedDeleteBringsTheRowBack) {
+    auto page = open(replies());
+    server.on("/commonreply?action=delete", Reply::json({{"code", 1}}));
+    ASSERT_TRUE(ui::test::swipeToDelete(*page->table, {0, 1}));
+    EXPECT_EQ(ui::test::deleteButtonTitle(*page->table), "删除");
+    ASSERT_TRUE(ui::test::confirmDelete(*page->table));
+    EXPECT_EQ(page->dataArray.size(), 2u);  // gone from the screen at once
+    until([&] { return page->dataArray.size() == 3; });
+    EXPECT_EQ(page->dataArray[1]["content"], "二");
+    EXPECT_NE(ui::test::findByText("操作失败"), nullptr);
+    EXPECT_EQ(server.lastRequest().param("ids"), "2");
+
+    server.on("/commonreply?action=delete", Reply::json({{"code", 0}}));
+    ASSERT_TRUE(ui::test::swipeToDelete(*page->table, {0, 0}));
+    ASSERT_TRUE(ui::test::confirmDelete(*page->table));
+    until([&] { return server.requestsTo("/commonreply").size() == 3; });
+    ui::test::settle();
+    EXPECT_EQ(page->dataArray.size(), 2u);
+}
+
+TEST_F(CommonReplies, SavedTemplatesAndTaps) {
+    struct Owner : QHCommonReplyViewControllerDelegate {
+        Json chosen;
+        void didSelectedCommonReplyWith(const Json& record) override { chosen = record; }
+    };
+    auto page = open(replies());
+    page->commonReplyEditSuccess({{"id", "2"}, {"content", "改过的二"}});
+    page->commonReplyEditSuccess({{"id", 9}, {"content", "新的"}});
+    ASSERT_EQ(page->dataArray.size(), 4u);
+    EXPECT_EQ(page->dataArray[0]["content"], "新的");
+    EXPECT_EQ(page->dataArray[2]["content"], "改过的二");
+
+    // Without a delegate a tap only deselects; with one the template goes back and the page closes.
+    ASSERT_TRUE(ui::test::tapRow(*page->table, {0, 1}));
+    ui::test::settle();
+    EXPECT_EQ(top(), "QHCommonReplyViewController");
+    auto root = std::make_shared<ui::ViewController>();
+    nav->setViewControllers({root, page}, false);
+    auto owner = std::make_shared<Owner>();
+    page->delegate = owner;
+    ASSERT_TRUE(ui::test::tapRow(*page->table, {0, 3}));
+    ui::test::settle();
+    EXPECT_EQ(owner->chosen["content"], "三");
+    EXPECT_EQ(nav->topViewController(), root);
+}
+
+TEST_F(CommonReplies, EditorHoldsTheLimitOverTypingAndPastes) {
+    auto page = open(Json::array());
+    server.on("/commonreply?action=add", Reply::json({{"code", 0}, {"data", {{"id", 7}, {"content", "x"}}}}));
+    ASSERT_TRUE(ui::test::tap(page->addButton));
+    ui::test::settle();
+    auto editor = std::dynamic_pointer_cast<QHEditCommonReplyViewController>(nav->topViewController());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->titleString(), "添加模版");
+
+    // The untouched placeholder is not sent.
+    editor->actionBtnClick();
+    EXPECT_NE(ui::test::findByText("内容不能为空"), nullptr);
+    ui::test::advance(2);
+
+    const auto field = editor->contentTV;
+    const std::string full(225, 'a');
+    ASSERT_TRUE(ui::test::paste(field, full));
+    EXPECT_FALSE(ui::test::type(field, "b"));  // the 226th unit
+    EXPECT_EQ(ui::utf16Length(field->text()), 225u);
+    // A paste over a selection is judged by what it leaves: longer is refused, shorter goes in.
+    field->setSelectedRange({0, 5});
+    EXPECT_FALSE(ui::test::paste(field, std::string(6, 'c')));
+    field->setSelectedRange({0, 5});
+    EXPECT_TRUE(ui::test::paste(field, "😀😀"));  // 4 units for 5
+    EXPECT_EQ(ui::utf16Length(field->text()), 224u);
+
+    editor->actionBtnClick();
+    until([&] { return nav->topViewController() == page; });
+    EXPECT_EQ(server.lastRequest().param("action"), "add");
+    EXPECT_EQ(ui::utf16Length(server.lastRequest().param("content").value_or("")), 224u);
+    EXPECT_EQ(page->dataArray.size(), 1u);
+}
+
+}  // namespace
