@@ -291,6 +291,7 @@ TEST_F(ReadingPagesTest, EliteCoursesPageAndAFailedPageIsAskedForAgain) {
     EXPECT_EQ(server.requestsTo("/api/elite/lists").back().form, (tallyo::test::Pairs{{"page", "1"}}));
     ASSERT_TRUE(ui::test::triggerLoadMore(*list->table()));
     ASSERT_TRUE(waitForRequests("/api/elite/lists", 2));
+    ASSERT_TRUE(waitFor([&] { return !list->table()->refreshFooter()->isRefreshing(); }));
     ui::test::advance(2.5);  // the failure text goes
     server.on("/api/elite/lists?page=2", Reply::envelope(0, "", Json::array({course})));
     ASSERT_TRUE(ui::test::triggerLoadMore(*list->table()));
