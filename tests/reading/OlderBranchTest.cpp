@@ -141,7 +141,10 @@ TEST_F(OlderBranchTest, ARowSharesToMomentsAndReportsOnlyATakenShareOfAUser) {
         reading::currentUser()->shareModel = 2;
         const size_t sent = services::LinuxWeChatBridge::instance().sentMessages().size();
         cell->shareBtnClick();
-        ASSERT_TRUE(waitFor([&] { return services::LinuxWeChatBridge::instance().sentMessages().size() > sent || !c.client; }));
+        // The share goes once the picture was fetched (or failed): sent, or refused with an alert.
+        ASSERT_TRUE(waitFor([&] {
+            return services::LinuxWeChatBridge::instance().sentMessages().size() > sent || ui::test::topAlert() != nullptr;
+        }));
         if (c.reported) {
             EXPECT_TRUE(waitForRequests("/sharefeedback", 1));
         }

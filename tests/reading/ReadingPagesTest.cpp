@@ -142,9 +142,7 @@ TEST_F(ReadingPagesTest, AnAnswerWithoutMatchesShowsRecommendationsWithoutPaging
     server.on("/v6_read_search?keyword=无此词", counted(articles(1, 3), 0));
     server.on("/v6_read_search?keyword=重疾", counted(articles(10, 10), 25));
     auto page = openSearch();
-    ASSERT_TRUE(waitForRequests("/getcommonkeywords", 1));
-    ui::test::settle();
-    ASSERT_TRUE(page->tagView());
+    ASSERT_TRUE(waitFor([&] { return page->tagView() != nullptr; }));
     EXPECT_DOUBLE_EQ(page->tagView()->frame().height, 0) << "no keywords, no panel";
 
     search(*page, "无此词");
@@ -291,6 +289,7 @@ TEST_F(ReadingPagesTest, EliteCoursesPageAndAFailedPageIsAskedForAgain) {
     EXPECT_EQ(server.requestsTo("/api/elite/lists").back().form, (tallyo::test::Pairs{{"page", "1"}}));
     ASSERT_TRUE(ui::test::triggerLoadMore(*list->table()));
     ASSERT_TRUE(waitForRequests("/api/elite/lists", 2));
+    ASSERT_TRUE(waitFor([&] { return !list->table()->refreshFooter()->isRefreshing(); }));
     ui::test::advance(2.5);  // the failure text goes
     server.on("/api/elite/lists?page=2", Reply::envelope(0, "", Json::array({course})));
     ASSERT_TRUE(ui::test::triggerLoadMore(*list->table()));
