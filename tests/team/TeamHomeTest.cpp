@@ -227,7 +227,11 @@ TEST_F(TeamHome, ComposerChecksInOrderAndSendsIdsAsNumbers) {
     EXPECT_EQ(composer->nameLabel->text(), "A;B");
     composer->myTeamMemberSelectController(three);
     composer->zhutiTF->setText("周会");
-    composer->contentTV->setText("带好资料");
+    // Typing over the written-in placeholder replaces it; Return closes instead of breaking a line.
+    composer->contentTV->setText(QHMyTeamAddTaskController::kPlaceholder);
+    EXPECT_FALSE(ui::test::type(composer->contentTV, "带好资料\n"));
+    EXPECT_EQ(composer->contentTV->text(), "带好资料");
+    EXPECT_FALSE(composer->contentTV->isFirstResponder());
     server.on("/team?action=add_message", Reply::envelope(0, "ok", Json::object()));
     composer->navigationBarRightButtonPressed(nullptr);
     composer->navigationBarRightButtonPressed(nullptr);  // while under way
