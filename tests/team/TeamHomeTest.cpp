@@ -163,9 +163,18 @@ TEST_F(TeamHome, TeamIBelongToListsRegisteredMembersInSections) {
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->remindBtn->isHidden());
 
+    // An answer without a list (a record, or nothing) leaves the members shown.
+    for (const Json& data : {Json(nullptr), Json{{"count", 3}}}) {
+        server.on("/team?action=get_members", Reply::envelope(0, "ok", data));
+        const size_t before = server.requestCount();
+        screen->reloadMember();
+        answered(before + 1, screen->view());
+        EXPECT_EQ(screen->dataArray.size(), 5u) << data.dump();
+    }
+
     server.on("/team?action=get_members", Reply::envelope(0, "ok", Json{member(3, "王五", {"3"}, 0)}));
     auto none = show(std::make_shared<QHMyTeamCheckController>());
-    answered(2, none->view());
+    answered(4, none->view());
     ui::test::settle();
     auto empty = std::dynamic_pointer_cast<QHNoDataCell>(none->table->cellForRow({0, 0}));
     ASSERT_TRUE(empty);
