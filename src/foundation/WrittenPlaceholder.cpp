@@ -11,12 +11,16 @@ ui::Color placeholderGrey() { return UIColor::colorWithRedi(153, 153, 153); }
 }  // namespace
 
 WrittenPlaceholder::WrittenPlaceholder(std::string placeholder, size_t maxUnits, ui::Color textColor)
-    : placeholder_(std::move(placeholder)), maxUnits_(maxUnits), textColor_(textColor) {}
+    : WrittenPlaceholder(std::move(placeholder), maxUnits, textColor, placeholderGrey()) {}
+
+WrittenPlaceholder::WrittenPlaceholder(std::string placeholder, size_t maxUnits, ui::Color textColor,
+                                       ui::Color placeholderColor)
+    : placeholder_(std::move(placeholder)), maxUnits_(maxUnits), textColor_(textColor), placeholderColor_(placeholderColor) {}
 
 void WrittenPlaceholder::show(ui::TextView& view, const std::string& text) const {
     if (text.empty()) {
         view.setText(placeholder_);
-        view.setTextColor(placeholderGrey());
+        view.setTextColor(placeholderColor_);
     } else {
         view.setText(text);
         view.setTextColor(textColor_);

@@ -17,8 +17,10 @@ class TextView;
 
 class WrittenPlaceholder {
 public:
-    // `maxUnits` 0: no limit.
+    // `maxUnits` 0: no limit. The placeholder shows in `placeholderColor` (a light grey unless
+    // the form names its own).
     WrittenPlaceholder(std::string placeholder, size_t maxUnits, ui::Color textColor);
+    WrittenPlaceholder(std::string placeholder, size_t maxUnits, ui::Color textColor, ui::Color placeholderColor);
 
     const std::string& placeholder() const { return placeholder_; }
     // Shows `text` in the view, or the placeholder when `text` is empty.
@@ -40,4 +42,5 @@ private:
     std::string placeholder_;
     size_t maxUnits_;
     ui::Color textColor_;
+    ui::Color placeholderColor_;
 };

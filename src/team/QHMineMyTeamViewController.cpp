@@ -46,7 +46,7 @@ void QHMineMyTeamViewController::reloadTeam() {
 }
 
 void QHMineMyTeamViewController::takeTeams(const Json& teams) {
-    dataArray = teams;
+    if (teams.is_array()) dataArray = teams;
     for (const auto& record : teams) {
         const int32_t flag = intValue(record, "is_incharge");
         if (flag != 0 && flag != 1) continue;

@@ -192,8 +192,7 @@ double QHMyArchivePlanCreatController::heightForRow(ui::TableView&, const ui::In
 void QHMyArchivePlanCreatController::myArchContentPlanCellBtnClick(ui::Button& button) {
     auto cell = std::dynamic_pointer_cast<QHMyArchContentPlanCell>(findTableViewCell(button.shared_from_this()));
     if (!cell) return;
-    const std::string shown = cell->contentTV->text();
-    const std::string current = shown == QHMyArchContentPlanCell::kPlaceholder ? "" : shown;
+    const std::string current = placeholder_.text(*cell->contentTV);
     cell->contentTV->setTextColor(team::grey(51));
     const std::string text = current + button.currentTitle();
     cell->contentTV->setText(text);
@@ -209,27 +208,18 @@ void QHMyArchivePlanCreatController::textViewDidBeginEditing(ui::TextView& view)
             if (rect.y + 50 - contentoffset.y > 200)
                 table->setContentOffset({contentoffset.x, rect.y + view.frame().height - 130}, true);
         }
-    if (view.text() == QHMyArchContentPlanCell::kPlaceholder) {
-        view.setText("");
-        view.setTextColor(team::grey(51));
-    }
+    placeholder_.didBeginEditing(view);
 }
 
 void QHMyArchivePlanCreatController::textViewDidEndEditing(ui::TextView& view) {
     this->view()->endEditing(true);
     table->setContentOffset(contentoffset, true);
-    if (view.text().empty()) {
-        view.setText(QHMyArchContentPlanCell::kPlaceholder);
-        view.setTextColor(team::grey(119));
-    }
+    placeholder_.didEndEditing(view);
 }
 
-bool QHMyArchivePlanCreatController::shouldChangeText(ui::TextView& view, ui::TextRange, const std::string& replacement) {
-    if (replacement == "\n") {
-        view.resignFirstResponder();
-        return false;
-    }
-    return true;
+bool QHMyArchivePlanCreatController::shouldChangeText(ui::TextView& view, ui::TextRange range,
+                                                      const std::string& replacement) {
+    return placeholder_.shouldChangeText(view, range, replacement);
 }
 
 void QHMyArchivePlanCreatController::navigationBarRightButtonPressed(ui::Control*) {

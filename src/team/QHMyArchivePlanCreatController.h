@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "foundation/QHBaseViewController.h"
+#include "foundation/WrittenPlaceholder.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
@@ -96,4 +97,6 @@ private:
     bool submitting_ = false;
     core::Observer textObserver_;
     std::weak_ptr<ui::TextView> contentView_;
+    WrittenPlaceholder placeholder_{QHMyArchContentPlanCell::kPlaceholder, 0, ui::Color::rgb255(51, 51, 51),
+                                    ui::Color::rgb255(119, 119, 119)};
 };

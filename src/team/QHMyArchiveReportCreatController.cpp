@@ -280,10 +280,8 @@ bool QHMyArchiveReportCreatController::textFieldShouldReturn(ui::TextField& fiel
 
 void QHMyArchiveReportCreatController::textViewDidBeginEditing(ui::TextView& view) {
     scrollForEditing(view, view.frame().height + 20);
-    if (view.text() == QHMyArchContentPicCell::kPlaceholder && strValue(dictionary, "content").value_or("").empty()) {
-        view.setText("");
-        view.setTextColor(ui::Color::gray(0.2));
-    }
+    // A report whose own text reads like the placeholder keeps it.
+    if (strValue(dictionary, "content").value_or("").empty()) placeholder_.didBeginEditing(view);
 }
 
 void QHMyArchiveReportCreatController::textViewDidEndEditing(ui::TextView& view) {
@@ -291,18 +289,12 @@ void QHMyArchiveReportCreatController::textViewDidEndEditing(ui::TextView& view)
     auto list = table;
     const auto offset = contentoffset;
     ui::animate(0.35, [list, offset] { list->setContentOffset(offset, true); });
-    if (view.text().empty()) {
-        view.setText(QHMyArchContentPicCell::kPlaceholder);
-        view.setTextColor(ui::Color::gray(0.467));
-    }
+    placeholder_.didEndEditing(view);
 }
 
-bool QHMyArchiveReportCreatController::shouldChangeText(ui::TextView& view, ui::TextRange, const std::string& replacement) {
-    if (replacement == "\n") {
-        view.resignFirstResponder();
-        return false;
-    }
-    return true;
+bool QHMyArchiveReportCreatController::shouldChangeText(ui::TextView& view, ui::TextRange range,
+                                                        const std::string& replacement) {
+    return placeholder_.shouldChangeText(view, range, replacement);
 }
 
 // --- Saving

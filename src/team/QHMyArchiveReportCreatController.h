@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/QHBaseViewController.h"
+#include "foundation/WrittenPlaceholder.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/PhotoPicker.h"
 #include "platform/ui/TableView.h"
@@ -82,4 +83,5 @@ private:
     std::weak_ptr<ui::TextField> fields_[4];
     std::weak_ptr<ui::TextView> contentView_;
     core::Observer fieldObserver_, viewObserver_;
+    WrittenPlaceholder placeholder_{QHMyArchContentPicCell::kPlaceholder, 0, ui::Color::gray(0.2), ui::Color::gray(0.467)};
 };

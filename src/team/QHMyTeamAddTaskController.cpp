@@ -58,8 +58,7 @@ void QHMyTeamAddTaskController::viewDidLoad() {
     contentTV->setFrame({5, 5, w - 10, 140});
     contentTV->setBackgroundColor(ui::Color::clear());
     contentTV->setFont(team::appFont(13));
-    contentTV->setTextColor(ui::Color::gray(0.467));
-    contentTV->setText(kPlaceholder);
+    placeholder_.show(*contentTV);
     contentTV->returnKeyType = ui::ReturnKeyType::Done;
     contentTV->delegate = std::static_pointer_cast<ui::TextViewDelegate>(self);
     box->addSubview(contentTV);
@@ -95,8 +94,7 @@ std::string QHMyTeamAddTaskController::recipientIds() const {
 std::optional<std::string> QHMyTeamAddTaskController::checkNotice() const {
     if (!notEmpty(nameLabel->text())) return std::string("请选择接收人");
     if (!notEmpty(zhutiTF->text())) return std::string("请输入主题");
-    const std::string text = contentTV->text();
-    if (!notEmpty(text) || text == kPlaceholder) return std::string("请输入工作内容");
+    if (placeholder_.isBlank(*contentTV)) return std::string("请输入工作内容");
     return std::nullopt;
 }
 
@@ -108,7 +106,7 @@ void QHMyTeamAddTaskController::navigationBarRightButtonPressed(ui::Control*) {
     }
     dictionary["to"] = recipientIds();
     dictionary["subject"] = zhutiTF->text();
-    dictionary["content"] = contentTV->text();
+    dictionary["content"] = placeholder_.text(*contentTV);
     dictionary["action"] = "add_message";
     publishing_ = true;
     HdMsgBox::sharedInstance()->showHUDLoadingWithText("正在发布公告", view());
@@ -147,10 +145,7 @@ void QHMyTeamAddTaskController::textViewDidBeginEditing(ui::TextView& text) {
         frame.y = -lift;
         root->setFrame(frame);
     });
-    if (text.text() == kPlaceholder) {
-        text.setText("");
-        text.setTextColor(ui::Color::gray(0.2));
-    }
+    placeholder_.didBeginEditing(text);
 }
 
 void QHMyTeamAddTaskController::textViewDidEndEditing(ui::TextView& text) {
@@ -161,16 +156,9 @@ void QHMyTeamAddTaskController::textViewDidEndEditing(ui::TextView& text) {
         frame.y = 0;
         root->setFrame(frame);
     });
-    if (text.text().empty()) {
-        text.setText(kPlaceholder);
-        text.setTextColor(ui::Color::gray(0.467));
-    }
+    placeholder_.didEndEditing(text);
 }
 
-bool QHMyTeamAddTaskController::shouldChangeText(ui::TextView& text, ui::TextRange, const std::string& replacement) {
-    if (replacement == "\n") {
-        text.resignFirstResponder();
-        return false;
-    }
-    return true;
+bool QHMyTeamAddTaskController::shouldChangeText(ui::TextView& text, ui::TextRange range, const std::string& replacement) {
+    return placeholder_.shouldChangeText(text, range, replacement);
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/QHBaseViewController.h"
+#include "foundation/WrittenPlaceholder.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "team/QHMyTeamAddTaskControllerDelegate.h"
@@ -48,4 +49,5 @@ public:
 
 private:
     bool publishing_ = false;
+    WrittenPlaceholder placeholder_{kPlaceholder, 0, ui::Color::gray(0.2), ui::Color::gray(0.467)};
 };

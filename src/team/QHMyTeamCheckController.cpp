@@ -28,11 +28,11 @@ void QHMyTeamCheckController::reloadMember() {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHMyTeamCheckController> weak = std::static_pointer_cast<QHMyTeamCheckController>(shared_from_this());
     team::send(std::static_pointer_cast<QHBaseViewController>(shared_from_this()), dictionary,
-               [weak](const Json& members, const Json& record) {
+               [weak](const Json& members, const Json&) {
                    auto screen = weak.lock();
                    if (!screen) return;
-                   // A record instead of a list leaves the members as they were.
-                   if (record.empty()) {
+                   // Without a list the members stay as they were.
+                   if (members.is_array()) {
                        screen->dataArray = Json::array();
                        for (const auto& member : members)
                            if (intValue(member, "status") >= 1) screen->dataArray.push_back(member);

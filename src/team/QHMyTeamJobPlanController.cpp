@@ -175,6 +175,7 @@ void QHMyTeamJobListController::reloadMember() {
                [weak](const Json& members, const Json&) {
                    auto screen = weak.lock();
                    if (!screen) return;
+                   if (!members.is_array()) return;
                    screen->memberArray = Json::array();
                    for (const auto& member : members)
                        if (intValue(member, "status") >= 1) screen->memberArray.push_back(member);
@@ -375,7 +376,7 @@ void QHMyTeamJobSearchController::loadList() {
         [weak](const Json& records, const Json&) {
             auto screen = weak.lock();
             if (!screen) return;
-            screen->dataArray = records;
+            screen->dataArray = records.is_array() ? records : Json::array();
             if (auto& header = screen->table->refreshHeader()) header->endRefreshing();
             screen->table->reloadData();
         },

@@ -96,7 +96,7 @@ void QHMyTeamManageMemberController::reloadMember() {
     team::send(self(), dictionary, [weak, endRefreshing](const Json& list, const Json&) {
         auto screen = weak.lock();
         if (!screen) return;
-        screen->dataArray = list;
+        if (list.is_array()) screen->dataArray = list;  // without a list the members stay
         screen->sortContacts();
         screen->table->reloadData();
         endRefreshing();

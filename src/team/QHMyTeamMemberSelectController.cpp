@@ -96,9 +96,11 @@ void QHMyTeamMemberSelectController::reloadMember() {
                [weak, endRefreshing](const Json& members, const Json&) {
                    auto screen = weak.lock();
                    if (!screen) return;
-                   screen->dataArray = Json::array();
-                   for (const auto& member : members)
-                       if (intValue(member, "status") > 0) screen->dataArray.push_back(member);
+                   if (members.is_array()) {
+                       screen->dataArray = Json::array();
+                       for (const auto& member : members)
+                           if (intValue(member, "status") > 0) screen->dataArray.push_back(member);
+                   }
                    screen->dataDeal();
                    endRefreshing();
                },

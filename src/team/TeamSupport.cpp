@@ -56,7 +56,7 @@ void send(const std::shared_ptr<QHBaseViewController>& screen, const Json& param
             auto self = weak.lock();
             if (!self || (isCurrent && !isCurrent())) return;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            if (done) done(list.is_array() ? list : Json::array(), record.is_object() ? record : Json::object());
+            if (done) done(list.is_array() ? list : Json(), record.is_object() ? record : Json::object());
         },
         [weak, failed = std::move(failed), isCurrent, ended](bool, const api::Message& message) {
             auto self = weak.lock();

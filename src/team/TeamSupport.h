@@ -24,8 +24,9 @@ namespace team {
 Json teamParameters();
 
 // Sends the team call for `screen` (held weakly: a screen that is gone hears nothing). Every
-// answer first hides the screen's HUDs. A list or a record goes to `done` (both empty when the
-// server sent neither); a failure runs `failed` (when given) and then shows the message for two
+// answer first hides the screen's HUDs. A list or a record goes to `done`: the list is null when
+// the answer brought none (a record, or neither), the record an empty object when it brought
+// none; a failure runs `failed` (when given) and then shows the message for two
 // seconds. With `isCurrent`, an answer for which it says false (a later request replaced this
 // one) is dropped whole: no HUD ends, nothing is shown.
 using TeamDone = std::function<void(const Json& list, const Json& record)>;

@@ -163,9 +163,18 @@ TEST_F(TeamHome, TeamIBelongToListsRegisteredMembersInSections) {
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->remindBtn->isHidden());
 
+    // An answer without a list (a record, or nothing) leaves the members shown.
+    for (const Json& data : {Json(nullptr), Json{{"count", 3}}}) {
+        server.on("/team?action=get_members", Reply::envelope(0, "ok", data));
+        const size_t before = server.requestCount();
+        screen->reloadMember();
+        answered(before + 1, screen->view());
+        EXPECT_EQ(screen->dataArray.size(), 5u) << data.dump();
+    }
+
     server.on("/team?action=get_members", Reply::envelope(0, "ok", Json{member(3, "王五", {"3"}, 0)}));
     auto none = show(std::make_shared<QHMyTeamCheckController>());
-    answered(2, none->view());
+    answered(4, none->view());
     ui::test::settle();
     auto empty = std::dynamic_pointer_cast<QHNoDataCell>(none->table->cellForRow({0, 0}));
     ASSERT_TRUE(empty);
@@ -227,7 +236,11 @@ TEST_F(TeamHome, ComposerChecksInOrderAndSendsIdsAsNumbers) {
     EXPECT_EQ(composer->nameLabel->text(), "A;B");
     composer->myTeamMemberSelectController(three);
     composer->zhutiTF->setText("周会");
-    composer->contentTV->setText("带好资料");
+    // Typing over the written-in placeholder replaces it; Return closes instead of breaking a line.
+    composer->contentTV->setText(QHMyTeamAddTaskController::kPlaceholder);
+    EXPECT_FALSE(ui::test::type(composer->contentTV, "带好资料\n"));
+    EXPECT_EQ(composer->contentTV->text(), "带好资料");
+    EXPECT_FALSE(composer->contentTV->isFirstResponder());
     server.on("/team?action=add_message", Reply::envelope(0, "ok", Json::object()));
     composer->navigationBarRightButtonPressed(nullptr);
     composer->navigationBarRightButtonPressed(nullptr);  // while under way
