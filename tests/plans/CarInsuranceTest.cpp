@@ -156,6 +156,7 @@ TEST_F(CarForm, ResetAfterAQuoteKeepsTheCommercialDiscount) {
     EXPECT_EQ(form->dictionary["commerceinsurediscount"], "8.0");
     EXPECT_EQ(form->dictionary["typeId"], 0);
     EXPECT_EQ(form->dictionary["carprice"], 0);
+    ASSERT_TRUE(waitForRequestsTo("/car_forced_insure", 3));  // load, the chosen type, the reset
     EXPECT_EQ(server.requestsTo("/car_forced_insure").back().param("typeId"), "0");
 }
 
@@ -204,6 +205,7 @@ TEST_F(CarForm, ChoosersHandTheirRowBack) {
     types->table->tapRow({0, 0});
     EXPECT_EQ(top(), form);
     EXPECT_EQ(form->dictionary["typeId"], 1);
+    ASSERT_TRUE(waitForRequestsTo("/car_forced_insure", prices_ + 1));
     EXPECT_EQ(server.requestsTo("/car_forced_insure").back().param("typeId"), "1");
 
     form->table->tapRow({0, 8});
