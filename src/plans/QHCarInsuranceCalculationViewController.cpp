@@ -221,7 +221,7 @@ void QHCarInsuranceCalculationViewController::fillComplexRow(QHComplexSelectCell
     const auto content = cell.contentView();
     cell.txtLabel->setText(getTitleWithIndexPath(row));
     cell.txtLabel->setTextColor(row == 7 ? UIColor::colorWithHexString("f8655a") : grey40());
-    cell.setBackgroundColor(row == 6 ? std::optional<ui::Color>(UIColor::colorWithRedi(223, 223, 223)) : std::nullopt);
+    cell.setBackgroundColor(row == 6 ? UIColor::colorWithRedi(223, 223, 223) : ui::Color::white());
     auto tick = tickOf(row);
     cell.complexBtn->setSelected(row == 7 || (tick && isTicked(dictionary, *tick)));
     cell.valueLabel->setText("");

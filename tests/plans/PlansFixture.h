@@ -65,6 +65,7 @@ inline const char* const kStandIns[] = {
     "QHPlanCompareViewController",   "QHPlanEditThemeBgViewController", "QHPlanPicChooseViewController",
     "QHPlanVideoChooseViewController", "QHPlanTermCompareViewController", "QHMyVemoKvtViewController",
     "QHNewPlanViewController",       "QHGetProductInfoWebViewController", "QHFeedbackViewController",
+    "QHCorrectProdectWebViewController",
 };
 
 // The user's own parameter set as the login builds it.
