@@ -24,6 +24,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/TextField.h"
@@ -267,13 +268,24 @@ TEST_F(HomeScreenTest, FailedLoadsKeepWhatIsShownAndFallBackToStoredBanners) {
     server.on("/api/showPlanbook/check", Reply::envelope(0, "", {{"status", 1}}));
 
     delegate->postInitAppIndexViewController();
+    // The refusal's two-second message is looked for while the loads arrive: a fast answer can
+    // come before the settling below has let those two seconds pass.
+    bool messageShown = false;
+    auto lookForMessage = [&] {
+        if (!home) return;
+        for (const auto& hud : ui::ProgressHUD::allForView(home->view()))
+            messageShown = messageShown || hud->detailsLabelText() == std::optional<std::string>("产品服务维护中");
+    };
     ui::test::settle();
     home = currentHome();
-    ASSERT_TRUE(waitUntil([&] { return home->isContentDrawn(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        lookForMessage();
+        return home->isContentDrawn();
+    }));
     EXPECT_EQ(home->adArray, stored) << "the banners of the last good answer";
     EXPECT_EQ(home->isCanUseOldPlan, 1);
     EXPECT_EQ(home->hotProductArr, products(3)) << "a refusal keeps the cached list";
-    EXPECT_TRUE(ui::test::findByText("产品服务维护中", home->view()));
+    EXPECT_TRUE(messageShown);
 }
 
 TEST_F(HomeScreenTest, PullingReloadsAllButTheLessonsAndEndsAtTheProductAnswer) {
