@@ -143,7 +143,6 @@ QHMySkinCell::QHMySkinCell() : QHSkinStoreCell("QHMySkinCell") {
         c.view->addSubview(mark);
         flagImgs[i] = mark;
     }
-    (void)w;
 }
 
 void QHMySkinCell::updateData(int column, const Json& record) {
