@@ -267,13 +267,22 @@ TEST_F(HomeScreenTest, FailedLoadsKeepWhatIsShownAndFallBackToStoredBanners) {
     server.on("/api/showPlanbook/check", Reply::envelope(0, "", {{"status", 1}}));
 
     delegate->postInitAppIndexViewController();
-    ui::test::settle();
     home = currentHome();
-    ASSERT_TRUE(waitUntil([&] { return home->isContentDrawn(); }));
+    ASSERT_TRUE(home);
+    // The refusal's text shows for two seconds: look for it while the loads come in, before the
+    // clock moves on.
+    bool sawRefusal = false;
+    ASSERT_TRUE(core::RunLoop::main().runUntil(
+        [&] {
+            sawRefusal = sawRefusal || ui::test::findByText("产品服务维护中", home->view()) != nullptr;
+            return home->isContentDrawn();
+        },
+        10));
+    ui::test::settle();
     EXPECT_EQ(home->adArray, stored) << "the banners of the last good answer";
     EXPECT_EQ(home->isCanUseOldPlan, 1);
     EXPECT_EQ(home->hotProductArr, products(3)) << "a refusal keeps the cached list";
-    EXPECT_TRUE(ui::test::findByText("产品服务维护中", home->view()));
+    EXPECT_TRUE(sawRefusal);
 }
 
 TEST_F(HomeScreenTest, PullingReloadsAllButTheLessonsAndEndsAtTheProductAnswer) {
