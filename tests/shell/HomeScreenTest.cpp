@@ -24,7 +24,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/TextField.h"
@@ -268,24 +267,22 @@ TEST_F(HomeScreenTest, FailedLoadsKeepWhatIsShownAndFallBackToStoredBanners) {
     server.on("/api/showPlanbook/check", Reply::envelope(0, "", {{"status", 1}}));
 
     delegate->postInitAppIndexViewController();
-    // The refusal's two-second message is looked for while the loads arrive: a fast answer can
-    // come before the settling below has let those two seconds pass.
-    bool messageShown = false;
-    auto lookForMessage = [&] {
-        if (!home) return;
-        for (const auto& hud : ui::ProgressHUD::allForView(home->view()))
-            messageShown = messageShown || hud->detailsLabelText() == std::optional<std::string>("产品服务维护中");
-    };
-    ui::test::settle();
     home = currentHome();
-    ASSERT_TRUE(waitUntil([&] {
-        lookForMessage();
-        return home->isContentDrawn();
-    }));
+    ASSERT_TRUE(home);
+    // The refusal's text shows for two seconds: look for it while the loads come in, before the
+    // clock moves on.
+    bool sawRefusal = false;
+    ASSERT_TRUE(core::RunLoop::main().runUntil(
+        [&] {
+            sawRefusal = sawRefusal || ui::test::findByText("产品服务维护中", home->view()) != nullptr;
+            return home->isContentDrawn();
+        },
+        10));
+    ui::test::settle();
     EXPECT_EQ(home->adArray, stored) << "the banners of the last good answer";
     EXPECT_EQ(home->isCanUseOldPlan, 1);
     EXPECT_EQ(home->hotProductArr, products(3)) << "a refusal keeps the cached list";
-    EXPECT_TRUE(messageShown);
+    EXPECT_TRUE(sawRefusal);
 }
 
 TEST_F(HomeScreenTest, PullingReloadsAllButTheLessonsAndEndsAtTheProductAnswer) {
