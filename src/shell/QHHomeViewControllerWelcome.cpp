@@ -6,6 +6,7 @@
 #include "foundation/GlobalModel.h"
 #include "foundation/JsonData.h"
 #include "platform/core/AppHome.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/Files.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/HttpClient.h"
@@ -58,13 +59,20 @@ void keepWelcomePictures(std::shared_ptr<const Json> records, size_t index) {
         // The window lives only in the file name; a picture that does not arrive or cannot be
         // read writes nothing.
         net::HttpClient::shared().get(*url, {}, [records, index, path](const core::Result<net::Response>& result) {
-            if (result && result.value().isSuccess()) {
-                if (auto image = render::Image::fromData(result.value().body)) {
+            if (!result || !result.value().isSuccess()) {
+                keepWelcomePictures(records, index + 1);
+                return;
+            }
+            // Decoding and re-encoding a large picture takes long: off the main thread, so the
+            // home's first frames are not held back; the next record starts once it is written.
+            auto body = std::make_shared<const std::string>(result.value().body);
+            dispatch::global([records, index, path, body] {
+                if (auto image = render::Image::fromData(*body)) {
                     core::makeOwnerOnlyDirectories(path.parent_path());
                     (void)core::writeFileAtomically(path, image->encodeJPEG(0));
                 }
-            }
-            keepWelcomePictures(records, index + 1);
+                dispatch::main([records, index] { keepWelcomePictures(records, index + 1); });
+            });
         }, net::Kind::Picture);
         return;
     }
