@@ -159,8 +159,9 @@ TEST_F(TalkForm, PhotosUpToNine) {
     EXPECT_FALSE(form->isCanUploadImage);
     EXPECT_EQ(hudTexts(form->view()), (std::vector<std::string>{"正在上传图片"}));
     ASSERT_TRUE(waitUntil([&] { return form->isCanUploadImage; }));
-    ASSERT_TRUE(server.waitForRequests(1));
-    EXPECT_EQ(server.lastRequest().filesNamed("file[]").size(), 2u);
+    // The shown pictures' own downloads may follow the upload: look at the upload itself.
+    ASSERT_FALSE(server.requestsTo("/ufiles").empty());
+    EXPECT_EQ(server.requestsTo("/ufiles").back().filesNamed("file[]").size(), 2u);
     EXPECT_EQ(form->imageArray, answer);
     EXPECT_EQ(Json::parse(form->dictionary["photos"].get<std::string>()), answer);
     ASSERT_EQ(form->table->numberOfRows(0), 5);
