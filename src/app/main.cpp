@@ -18,7 +18,11 @@
 #include <utility>
 #include <vector>
 
+#include "consult/ConsultScreens.h"
+#include "customers/CustomersScreens.h"
 #include "foundation/QHHelper.h"
+#include "microsite/MicrositeScreens.h"
+#include "plans/PlansScreens.h"
 #include "platform/core/RunLoop.h"
 #include "platform/desktop/Screenshot.h"
 #include "platform/desktop/Window.h"
@@ -27,9 +31,10 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "plans/PlansScreens.h"
+#include "reading/ReadingScreens.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShellScreens.h"
+#include "team/TeamScreens.h"
 #include "web/WebScreens.h"
 
 namespace {
@@ -46,6 +51,11 @@ void registerScreens() {
     registerWebScreens();
     registerShellScreens();
     registerPlansScreens();
+    registerCustomersScreens();
+    registerConsultScreens();
+    registerReadingScreens();
+    registerTeamScreens();
+    registerMicrositeScreens();
 }
 
 // The floor of start-up measurements: process start, the font machinery and one frame with a

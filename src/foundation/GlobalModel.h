@@ -65,12 +65,14 @@ public:
     Json getPersonItem() const;
 
     // ---- Sharing (GlobalModelShare.cpp): each sender hands the payload to its target's bridge as
-    // the message of the current shareModel and records the share in shareDict.
-    void shareLinkToWechatSession(const QHShareContent& content);
-    void shareLinkToWechatTimeline(const QHShareContent& content);
-    void shareLinkToQQ(const QHShareContent& content);
-    void shareLinkToQzone(const QHShareContent& content);
-    void shareLinkToSina(const QHShareContent& content);
+    // the message of the current shareModel and records the share in shareDict. Each tells
+    // whether the target's client took the payload (false when it is missing or refused it);
+    // the SMS sender only records the share, its caller composes the message.
+    bool shareLinkToWechatSession(const QHShareContent& content);
+    bool shareLinkToWechatTimeline(const QHShareContent& content);
+    bool shareLinkToQQ(const QHShareContent& content);
+    bool shareLinkToQzone(const QHShareContent& content);
+    bool shareLinkToSina(const QHShareContent& content);
     void shareLinkToSms(const QHShareContent& content);
     bool checkWeixinEnable();
     void handleSendResult(int code);

@@ -97,8 +97,8 @@ bool GlobalModel::checkWeixinEnable() {
     return true;
 }
 
-void GlobalModel::shareLinkToWechatSession(const QHShareContent& content) {
-    if (!checkWeixinEnable()) return;
+bool GlobalModel::shareLinkToWechatSession(const QHShareContent& content) {
+    if (!checkWeixinEnable()) return false;
     services::SendMessageToWXReq request;
     request.bText = false;
     request.scene = services::WXScene::Session;
@@ -131,12 +131,13 @@ void GlobalModel::shareLinkToWechatSession(const QHShareContent& content) {
         message.mediaTagName = kTagApp;
         break;
     }
-    services::WeChatBridge::shared().sendReq(request);
+    const bool taken = services::WeChatBridge::shared().sendReq(request);
     recordShare(*this, "Wechat", content);
+    return taken;
 }
 
-void GlobalModel::shareLinkToWechatTimeline(const QHShareContent& content) {
-    if (!checkWeixinEnable()) return;
+bool GlobalModel::shareLinkToWechatTimeline(const QHShareContent& content) {
+    if (!checkWeixinEnable()) return false;
     services::SendMessageToWXReq request;
     request.bText = false;
     request.scene = services::WXScene::Timeline;
@@ -165,18 +166,21 @@ void GlobalModel::shareLinkToWechatTimeline(const QHShareContent& content) {
         message.webpage.webpageUrl = content.url;
         break;
     }
-    services::WeChatBridge::shared().sendReq(request);
+    const bool taken = services::WeChatBridge::shared().sendReq(request);
     recordShare(*this, "WechatMoments", content);
+    return taken;
 }
 
-void GlobalModel::shareLinkToQQ(const QHShareContent& content) {
-    if (!qqInstalledOrOfferDownload()) return;
-    handleSendResult(services::QQBridge::shared().sendReq(qqRequest(content, shareModel)));
+bool GlobalModel::shareLinkToQQ(const QHShareContent& content) {
+    if (!qqInstalledOrOfferDownload()) return false;
+    const int code = services::QQBridge::shared().sendReq(qqRequest(content, shareModel));
+    handleSendResult(code);
     recordShare(*this, "QQ", content);
+    return code == 0;
 }
 
-void GlobalModel::shareLinkToQzone(const QHShareContent& content) {
-    if (!qqInstalledOrOfferDownload()) return;
+bool GlobalModel::shareLinkToQzone(const QHShareContent& content) {
+    if (!qqInstalledOrOfferDownload()) return false;
     auto request = qqRequest(content, shareModel);
     auto& qq = services::QQBridge::shared();
     int code;
@@ -188,9 +192,10 @@ void GlobalModel::shareLinkToQzone(const QHShareContent& content) {
     }
     handleSendResult(code);
     recordShare(*this, "QZone", content);
+    return code == 0;
 }
 
-void GlobalModel::shareLinkToSina(const QHShareContent& content) {
+bool GlobalModel::shareLinkToSina(const QHShareContent& content) {
     services::WBMessageObject message;
     switch (shareModel) {
     case 1:
@@ -215,8 +220,9 @@ void GlobalModel::shareLinkToSina(const QHShareContent& content) {
     request.authRequest.redirectURI = homePage();
     request.authRequest.scope = "all";
     if (notEmpty(weiboToken)) request.accessToken = weiboToken;
-    services::WeiboBridge::shared().sendRequest(request);
+    const bool taken = services::WeiboBridge::shared().sendRequest(request);
     recordShare(*this, "SinaWeibo", content);
+    return taken;
 }
 
 void GlobalModel::shareLinkToSms(const QHShareContent& content) { recordShare(*this, "ShortMessage", content); }

@@ -1,5 +1,7 @@
 #include "foundation/PagedList.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/ui/RefreshControl.h"
@@ -65,16 +67,20 @@ std::optional<int64_t> PagedList::beginRefresh() { return state_->begin(false); 
 
 std::optional<int64_t> PagedList::beginLoadMore() { return state_->begin(true); }
 
-bool PagedList::finish(const Json& pageRecords) {
+bool PagedList::finish(const Json& pageRecords) { return finishPage(pageRecords, std::nullopt); }
+
+bool PagedList::finish(const Json& pageRecords, int64_t totalCount) { return finishPage(pageRecords, totalCount); }
+
+bool PagedList::finishPage(const Json& pageRecords, std::optional<int64_t> totalCount) {
     auto& s = *state_;
     if (!s.loading) return false;
     s.loading = false;
     const Json none = Json::array();
     const Json& list = pageRecords.is_array() ? pageRecords : none;
     const auto count = int64_t(list.size());
-    s.hasMore = count >= s.options.pageSize;
     if (s.page == 1 && !(s.options.keepsRecordsOnEmptyFirstPage && list.empty())) s.records = Json::array();
     for (const auto& record : list) s.records.push_back(record);
+    s.hasMore = totalCount ? int64_t(s.records.size()) < *totalCount : count >= s.options.pageSize;
     s.endControls();
     if (auto scroll = s.scrollView.lock())
         if (auto& footer = scroll->refreshFooter(); footer && s.options.hidesFooterWhenShort)
@@ -96,6 +102,16 @@ void PagedList::reset() {
     state_->records = Json::array();
     state_->loading = false;
     state_->hasMore = false;
+}
+
+void PagedList::removeRecord(size_t index) {
+    auto& records = state_->records;
+    if (index < records.size()) records.erase(records.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void PagedList::insertRecord(size_t index, const Json& record) {
+    auto& records = state_->records;
+    records.insert(records.begin() + static_cast<std::ptrdiff_t>(std::min(index, records.size())), record);
 }
 
 void PagedList::attach(const std::shared_ptr<ui::ScrollView>& scrollView, Request request) {

@@ -49,10 +49,17 @@ public:
     // The records of the page under way (anything that is not an array counts as none).
     // Returns false, changing nothing, when no load is under way.
     bool finish(const Json& pageRecords);
+    // The same for lists whose answers say how many records match in all: the list is complete
+    // (the footer hides) once its records reach `totalCount`, however many a page brought.
+    bool finish(const Json& pageRecords, int64_t totalCount);
     // The load under way failed: a load-more gives its page number back.
     void fail();
     // Forgets the records and goes back to page 1 (a load under way is dropped).
     void reset();
+    // A record the screen took out (a delete) or put back (a refused delete); an index past
+    // the end removes nothing and puts a record last.
+    void removeRecord(size_t index);
+    void insertRecord(size_t index, const Json& record);
 
     // Ties the list to a scroll view's pull-to-refresh header and load-more footer: pulling
     // asks for page 1, the footer for the next page, each through `request`; finish() and
@@ -63,6 +70,8 @@ public:
     void loadMore();
 
 private:
+    bool finishPage(const Json& pageRecords, std::optional<int64_t> totalCount);
+
     struct State;
     std::shared_ptr<State> state_;
 };

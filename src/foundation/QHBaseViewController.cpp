@@ -339,8 +339,12 @@ void QHBaseViewController::imagePickDone(const std::string&, const ui::ImagePtr&
 char pinyinInitialOfName(const Json& record) {
     const std::string name = strValue(record, "name").value_or("");
     const char16_t unit = firstUtf16Unit(name);
-    if (unit == 0) return 0;
+    // No first character, or one that is neither ASCII nor in the pinyin table: its low byte
+    // would be a letter by chance ("Ř" would file under "X"), so it goes under "#".
+    if (unit == 0) return '#';
+    if (unit >= 0x80 && (unit < 0x4E00 || unit > 0x9FA6)) return '#';
     const char initial = char(pinyinInitial(unit));
+    if (initial == 0) return '#';
     return char(std::toupper(static_cast<unsigned char>(initial)));
 }
 

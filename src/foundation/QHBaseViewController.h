@@ -102,5 +102,6 @@ private:
 
 // Orders two records by the capitalised pinyin initial of their "name": -1, 0 or 1.
 int pinyinInitialNameCompare(const Json& first, const Json& second, void* context);
-// The capitalised initial a record's "name" sorts and groups by (0 for an empty name).
+// The capitalised initial a record's "name" sorts and groups by: "#" for an empty name and for a
+// first character that is neither ASCII nor a Chinese character of the pinyin table.
 char pinyinInitialOfName(const Json& record);

@@ -43,6 +43,7 @@ net::TaskPtr QHShareContent::fetch(const std::string& address, bool asThumbnail,
 
     net::Request request;
     request.url = address;
+    request.kind = net::Kind::Picture;
     request.timeout = kThumbnailTimeout;
     request.maxBodyBytes = kThumbnailMaxBytes;
     net::TaskPtr task = net::HttpClient::shared().send(std::move(request), [fetch, asThumbnail](const core::Result<net::Response>& result) {

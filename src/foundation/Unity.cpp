@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -37,6 +38,43 @@ Json readRoot(const fs::path& path, Json::value_t kind, bool keepAsideWhenBad) {
     if (read.ok() && read.value().type() == kind) return read.value();
     if (keepAsideWhenBad) core::moveAside(path);
     return Json(kind);
+}
+
+// The read marks last read or written, so rows that test them one after another do not read
+// the file each time. The file's size and time tell whether it changed since.
+struct ReadMarksCache {
+    fs::path path;
+    fs::file_time_type time;
+    std::uintmax_t size = 0;
+    std::unordered_set<int64_t> ids;
+    bool valid = false;
+};
+
+ReadMarksCache& readMarksCache() {
+    static ReadMarksCache cache;
+    return cache;
+}
+
+bool cacheHolds(const fs::path& path) {
+    auto& cache = readMarksCache();
+    if (!cache.valid || cache.path != path) return false;
+    std::error_code error;
+    const auto time = fs::last_write_time(path, error);
+    if (error) return false;
+    const auto size = fs::file_size(path, error);
+    return !error && time == cache.time && size == cache.size;
+}
+
+void remember(const fs::path& path, const Json& ids) {
+    auto& cache = readMarksCache();
+    std::error_code error;
+    cache.time = fs::last_write_time(path, error);
+    if (!error) cache.size = fs::file_size(path, error);
+    cache.valid = !error;
+    cache.path = path;
+    cache.ids.clear();
+    for (const auto& id : ids)
+        if (id.is_number_integer()) cache.ids.insert(id.get<int64_t>());
 }
 
 }  // namespace
@@ -88,12 +126,24 @@ bool Unity::markArticleReaded(int64_t articleId) {
         ids.erase(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(drop));
     }
     ids.push_back(articleId);
-    return core::writePlistAtomically(path, ids).ok();
+    const bool written = core::writePlistAtomically(path, ids).ok();
+    if (written) remember(path, ids);
+    else readMarksCache().valid = false;
+    return written;
 }
 
 bool Unity::isArticleReaded(int64_t articleId) {
-    const Json ids = readRoot(findReadedArtsFilePath(), Json::value_t::array, false);
-    for (const auto& id : ids)
-        if (id.is_number_integer() && id.get<int64_t>() == articleId) return true;
-    return false;
+    const fs::path path = findReadedArtsFilePath();
+    if (!cacheHolds(path)) {
+        const Json ids = readRoot(path, Json::value_t::array, false);
+        std::error_code error;
+        if (fs::exists(path, error)) remember(path, ids);
+        else readMarksCache().valid = false;
+        if (!readMarksCache().valid) {
+            for (const auto& id : ids)
+                if (id.is_number_integer() && id.get<int64_t>() == articleId) return true;
+            return false;
+        }
+    }
+    return readMarksCache().ids.count(articleId) != 0;
 }

@@ -26,6 +26,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/QHCommonToolsCell.h"
 #include "shell/QHProductLibraryCell.h"
+#include "shell/UnreadMessageBadge.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
 
@@ -409,32 +410,7 @@ void QHHomeViewController::loginSuccess(const Json& object) {
     if (chosen_company::storeLogin(object)) updateCompanyInfo();
 }
 
-void QHHomeViewController::checkMessageIsHaveNORead() {
-    std::filesystem::path file;
-    if (auto delegate = sharedAppDelegate()) file = delegate->pushMessageFilePath();
-    else file = core::AppHome::documents() / "0" / "message.plist";
-    core::makeOwnerOnlyDirectories(file.parent_path());
-
-    Json list = Json::array();
-    if (std::error_code error; std::filesystem::exists(file, error)) {
-        if (auto read = core::readPlist(file); read && read.value().is_array()) list = read.value();
-    }
-    redPoint->setHidden(true);
-    int64_t count = 0;
-    for (const auto& message : list) {
-        if (message.is_null()) continue;
-        if (intValue(message, "isRead") == 0) {
-            redPoint->setHidden(false);
-            ++count;
-        }
-    }
-    redPoint->setText(count <= 99 ? std::to_string(count) : "99+");
-    auto frame = redPoint->frame();
-    const auto fitted = redPoint->sizeThatFits({0, 0});
-    frame.height = 13;
-    frame.width = std::max(13.0, fitted.width + 6);
-    redPoint->setFrame(frame);
-}
+void QHHomeViewController::checkMessageIsHaveNORead() { showUnreadCount(*redPoint, unreadPushMessageCount()); }
 
 // ---- Table
 

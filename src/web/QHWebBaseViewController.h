@@ -83,8 +83,9 @@ public:
     // ---- Share panel (made at the first share and kept).
     std::shared_ptr<QHShareButtonsView> shareButtonsView;
     std::shared_ptr<QHShareContent> shareContent;
-    // Presents a text-message composer with `body`, or says the device cannot send text.
-    void presentMessageComposer(const std::string& body);
+    // Presents a text-message composer with `body` (true), or says the device cannot send
+    // text (false).
+    bool presentMessageComposer(const std::string& body);
 
     // QHShareButtonsViewDelegate: the page's link to the chosen target, then the panel closes.
     void selectShareButton(int index) override;

@@ -24,15 +24,16 @@ void showAlert(const std::string& title, const std::string& message) {
     alert->show();
 }
 
-// Sends `content` to target 0-4 through the current user's senders; false for other targets.
+// Sends `content` to target 0-4 through the current user's senders: whether the target's
+// client took it. False for other targets.
 bool sendToTarget(int index, const QHShareContent& content) {
     auto user = currentWebUser();
     switch (index) {
-        case 0: user->shareLinkToWechatSession(content); return true;
-        case 1: user->shareLinkToWechatTimeline(content); return true;
-        case 2: user->shareLinkToQQ(content); return true;
-        case 3: user->shareLinkToQzone(content); return true;
-        case 4: user->shareLinkToSina(content); return true;
+        case 0: return user->shareLinkToWechatSession(content);
+        case 1: return user->shareLinkToWechatTimeline(content);
+        case 2: return user->shareLinkToQQ(content);
+        case 3: return user->shareLinkToQzone(content);
+        case 4: return user->shareLinkToSina(content);
         default: return false;
     }
 }
@@ -75,9 +76,11 @@ void QHWebBaseViewController::share(const std::string& text) {
 void QHWebBaseViewController::selectShareButton(int index) {
     if (shareContent) {
         currentWebUser()->shareUrl = shareContent->url;
-        if (!sendToTarget(index, *shareContent) && index == 5) {
+        if (index == 5) {
             currentWebUser()->shareLinkToSms(*shareContent);
             presentMessageComposer(shareContent->title + shareContent->descrip + shareContent->url);
+        } else {
+            sendToTarget(index, *shareContent);
         }
     }
     dismissShareButtonsView();
@@ -87,16 +90,17 @@ void QHWebBaseViewController::dismissShareButtonsView() {
     if (ui::Popup::current(*this)) ui::Popup::dismiss(*this, ui::PopupAnimation::Fade);
 }
 
-void QHWebBaseViewController::presentMessageComposer(const std::string& body) {
+bool QHWebBaseViewController::presentMessageComposer(const std::string& body) {
     if (!services::MessageComposeViewController::canSendText()) {
         showAlert("", "设备不支持短信功能");
-        return;
+        return false;
     }
     auto composer = std::make_shared<services::MessageComposeViewController>();
     composer->body = body;
     composer->messageComposeDelegate =
         std::dynamic_pointer_cast<services::MessageComposeViewControllerDelegate>(shared_from_this());
     presentViewController(composer, true);
+    return true;
 }
 
 void QHWebBaseViewController::messageComposeViewControllerDidFinishWithResult(
@@ -158,13 +162,20 @@ void QHIndustryDataWebViewController::selectShareButtonWithCard(int index, bool)
 }
 
 void QHIndustryDataWebViewController::selectShareButtonWithIdea(int index, const Json& idea) {
-    if (shareContent && !sendToTarget(index, *shareContent) && index == 5) {
-        currentWebUser()->shareLinkToSms(*shareContent);
-        presentMessageComposer(shareContent->title + shareContent->url);
+    bool taken = false;
+    if (shareContent) {
+        if (index == 5) {
+            currentWebUser()->shareLinkToSms(*shareContent);
+            taken = presentMessageComposer(shareContent->title + shareContent->url);
+        } else {
+            taken = sendToTarget(index, *shareContent);
+        }
     }
     dismissShareButtonsView();
 
-    // Reported at once, whatever the target and its result.
+    // Only a share a target took is reported: a missing client or no text messages on the
+    // device shared nothing.
+    if (!taken) return;
     auto user = currentWebUser();
     Json parameters = user->mustParameters();
     if (!parameters.is_object()) parameters = Json::object();

@@ -14,6 +14,7 @@
 #include "platform/core/Settings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Screen.h"
+#include "platform/webview/BridgeScript.h"
 #include "platform/webview/WebView.h"
 #include "web/JoDes.h"
 
@@ -22,16 +23,10 @@ namespace {
 constexpr double kBarHeight = 64;
 constexpr const char* kLegacyTail = "rest.php?r=";
 
+// The origins an address or allow-list entry stands for, each once.
 void addHost(std::vector<std::string>& hosts, const std::string& address) {
-    std::string host = ui::webHostOf(address);
-    if (host.empty()) {
-        // An entry may be a bare host name.
-        host = address;
-        host.erase(0, host.find_first_not_of(" \t"));
-        host.erase(host.find_last_not_of(" \t") + 1);
-        std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
-    }
-    if (!host.empty() && std::find(hosts.begin(), hosts.end(), host) == hosts.end()) hosts.push_back(host);
+    for (const auto& origin : ui::allowedOriginsOf(address))
+        if (std::find(hosts.begin(), hosts.end(), origin) == hosts.end()) hosts.push_back(origin);
 }
 
 }  // namespace

@@ -20,8 +20,10 @@ inline constexpr const char* kWebViewShareCompleteNotification = "NSNotification
 // The loading text of every web page.
 inline constexpr const char* kWebPageLoadingText = "网页加载中";
 
-// Hosts of the three server bases and of the setting "web.allowedHosts": only their pages get
-// "CustomJS", the plan bridge, page commands and "helper://" hand-overs.
+// Origins ("scheme://host:port") of the three server bases and of the setting
+// "web.allowedHosts" (whose entries may be a full address, "host:port" or a bare host at the
+// default ports): only their pages get "CustomJS", the plan bridge, page commands and
+// "helper://" hand-overs.
 std::vector<std::string> webBridgeHosts();
 // The main REST base ("api.mainBase"), ending in "/".
 std::string webMainRestBase();

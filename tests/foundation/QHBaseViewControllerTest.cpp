@@ -332,7 +332,7 @@ TEST(BaseScreenHelpers, NamesSortByCapitalisedPinyinInitial) {
         {record(""), Json::object(), 0},
         {record(42), record("Amy"), -1},            // a number reads as its text, "42"
         {Json(nullptr), Json::array(), 0},
-        {record("😀"), record("Amy"), -1},           // past the BMP: the high surrogate's low byte, '='
+        {record("😀"), record("Amy"), -1},           // past the BMP: no initial, "#"
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first.dump() + " vs " + c.second.dump());

@@ -131,6 +131,95 @@ TEST(HttpClientTest, AnyHttpStatusIsAnAnswerAndRedirectsAreFollowed) {
     EXPECT_EQ(redirected.value().url, server.url("new"));
 }
 
+TEST(HttpClientTest, RedirectsAreFollowedOnlyWithinTheRequestsOrigin) {
+    LoopbackServer server, elsewhere;
+    tallyo::test::SelfSignedTlsServer secure;
+    const std::string port = std::to_string(server.port());
+    auto redirect = [](const std::string& location) {
+        Reply reply = Reply::withStatus(307);
+        reply.headers = {{"Location", location}};
+        return reply;
+    };
+    server.on("/same", redirect("/landed"));
+    server.on("/other-host", redirect("http://localhost:" + port + "/landed"));
+    server.on("/other-port", redirect(elsewhere.url("landed")));
+    server.on("/up-same-port", redirect("https://127.0.0.1:" + port + "/landed"));
+    server.on("/up-other-port", redirect(secure.baseUrl() + "landed"));
+    server.on("/landed", Reply::text("landed"));
+    elsewhere.on("/landed", Reply::text("landed elsewhere"));
+
+    const std::string refused = "服务器把请求转到了其他地址，已拒绝。";
+    const std::string tlsFailed = "发生了SSL错误，无法建立与该服务器的安全连接。";
+    struct Case {
+        const char* name;
+        const char* path;
+        net::Kind kind;
+        std::string error;  // empty: followed to "/landed"
+    };
+    std::vector<Case> cases = {
+        {"same origin, form sent again", "same", net::Kind::Api, ""},
+        {"other host name", "other-host", net::Kind::Api, refused},
+        {"other port", "other-port", net::Kind::Api, refused},
+        {"other port for a picture", "other-port", net::Kind::Picture, refused},
+        {"answers may not move to https", "up-same-port", net::Kind::Api, refused},
+        // Followed: the plain server cannot speak TLS, which shows the upgrade was tried.
+        {"a picture may move to https", "up-same-port", net::Kind::Picture, tlsFailed},
+        {"a page may not move to https on another port", "up-other-port", net::Kind::Page, refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Request request{Method::Post, server.url(c.path), {{"userid", "7"}, {"password", "hash"}}};
+        request.kind = c.kind;
+        size_t landedBefore = server.requestsTo("/landed").size();
+        auto result = roundTrip(request);
+        if (c.error.empty()) {
+            ASSERT_TRUE(result.ok()) << result.error();
+            EXPECT_EQ(result.value().body, "landed");
+            auto landed = server.requestsTo("/landed");
+            ASSERT_EQ(landed.size(), landedBefore + 1);
+            EXPECT_EQ(landed.back().formValue("password"), "hash");
+        } else {
+            ASSERT_FALSE(result.ok());
+            EXPECT_EQ(result.error(), c.error);
+            EXPECT_EQ(server.requestsTo("/landed").size(), landedBefore);
+        }
+    }
+    EXPECT_EQ(elsewhere.requestCount(), 0u);
+    EXPECT_EQ(secure.requestCount(), 0u);
+}
+
+TEST(HttpClientTest, RedirectRuleComparesSchemeHostAndPort) {
+    using net::Kind;
+    struct Case {
+        const char* from;
+        const char* to;
+        Kind kind;
+        bool allowed;
+    };
+    std::vector<Case> cases = {
+        {"http://a.example/x", "http://A.Example:80/y?z", Kind::Api, true},
+        {"https://a.example/x", "https://a.example:443/y", Kind::Api, true},
+        {"http://a.example:8080/x", "http://a.example:8081/x", Kind::Api, false},
+        {"http://a.example/x", "http://b.example/x", Kind::Picture, false},
+        {"http://a.example/x", "http://a.example.evil/x", Kind::Api, false},
+        {"https://a.example/x", "http://a.example/x", Kind::Api, false},
+        {"https://a.example/x", "http://a.example/x", Kind::Picture, false},
+        {"https://a.example:8443/x", "http://a.example:8443/x", Kind::Page, false},
+        {"http://a.example/x", "https://a.example/x", Kind::Api, false},
+        {"http://a.example/x", "https://a.example/x", Kind::Picture, true},
+        {"http://a.example:8080/x", "https://a.example:8080/x", Kind::Page, true},
+        {"http://a.example:8080/x", "https://a.example:9443/x", Kind::Page, false},
+        {"http://a.example/x", "https://b.example/x", Kind::Picture, false},
+        {"http://a.example/x", "ftp://a.example/x", Kind::Picture, false},
+        {"http://a.example/x", "not an address", Kind::Api, false},
+        {"http://a.example/x", "http://user:pw@b.example/", Kind::Api, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        EXPECT_EQ(net::redirectAllowed(c.from, c.to, c.kind), c.allowed);
+    }
+}
+
 TEST(HttpClientTest, TransportFailuresArriveAsErrorTexts) {
     LoopbackServer server;
     server.on("/slow", Reply::json({{"code", 0}}).delayed(3));

@@ -9,6 +9,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/Image.h"
+#include "platform/render/ImageCodecs.h"
 
 using render::Image;
 using render::ImagePtr;
@@ -184,20 +185,73 @@ void putBigEndian(std::string& bytes, size_t at, uint32_t value, int width) {
 }
 
 TEST(Image, SmallFilesDeclaringHugePicturesAreRefusedBeforeDecoding) {
-    // 20000 x 20000 pixels would take 1.6 GB; the files themselves stay tiny.
-    std::string png = cornerImage(4, 4)->encodePNG();
-    putBigEndian(png, 16, 20000, 4);
-    putBigEndian(png, 20, 20000, 4);
-    putBigEndian(png, 29, pngCrc(std::string_view(png).substr(12, 17)), 4);
-    std::string jpeg = cornerImage(16, 16, false)->encodeJPEG(0.8);
-    const size_t frame = jpeg.find("\xFF\xC0");
-    ASSERT_NE(frame, std::string::npos);
-    putBigEndian(jpeg, frame + 5, 20000, 2);
-    putBigEndian(jpeg, frame + 7, 20000, 2);
-    for (const std::string& bytes : {png, jpeg}) EXPECT_EQ(Image::fromData(bytes), nullptr) << bytes.size();
+    // 20000 x 20000 pixels would take 1.6 GB; the files themselves stay tiny. 8001 x 8000 is
+    // the first size past the limit.
+    for (auto [width, height] : {std::pair{20000u, 20000u}, std::pair{8001u, 8000u}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        std::string png = cornerImage(4, 4)->encodePNG();
+        putBigEndian(png, 16, width, 4);
+        putBigEndian(png, 20, height, 4);
+        putBigEndian(png, 29, pngCrc(std::string_view(png).substr(12, 17)), 4);
+        std::string jpeg = cornerImage(16, 16, false)->encodeJPEG(0.8);
+        const size_t frame = jpeg.find("\xFF\xC0");
+        ASSERT_NE(frame, std::string::npos);
+        putBigEndian(jpeg, frame + 5, height, 2);
+        putBigEndian(jpeg, frame + 7, width, 2);
+        for (const std::string& bytes : {png, jpeg}) EXPECT_EQ(Image::fromData(bytes), nullptr) << bytes.size();
+    }
     // A large but plausible photo still decodes.
     std::string big = cornerImage(16, 16, false)->scaledTo({3000, 2000})->encodeJPEG(0.5);
     EXPECT_NE(Image::fromData(big), nullptr);
+}
+
+// The limit holds for the bitmap made, so a picture drawn larger than it declares (an SVG drawn
+// at three pixels a point, a scaled or drawn image) cannot pass it either.
+TEST(Image, ThePixelLimitHoldsForTheBitmapActuallyMade) {
+    using render::codecs::withinPixelLimit;
+    struct Size {
+        double width, height;
+        bool within;
+    };
+    const Size sizes[] = {
+        {8000, 8000, true},   {8000, 8001, false},       {7999.5, 8000, true}, {7999.01, 8000.01, false},
+        {64e6, 1, true},      {64e6 + 1, 1, false},      {1e300, 1e300, false}, {0, 10, false},
+        {-5, -5, false},      {NAN, 10, false},          {INFINITY, 1, false},
+    };
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        EXPECT_EQ(withinPixelLimit(size.width, size.height), size.within);
+    }
+
+    auto svg = [](int width, int height) {
+        return "<svg xmlns='http://www.w3.org/2000/svg' width='" + std::to_string(width) + "' height='" +
+               std::to_string(height) + "'><rect width='9' height='9' fill='red'/></svg>";
+    };
+    struct Picture {
+        const char* name;
+        std::string bytes;
+        bool made;
+    };
+    const Picture pictures[] = {
+        {"118-byte SVG of 8192 x 8192 points", svg(8192, 8192), false},
+        {"SVG just over the limit once drawn", svg(2667, 2667), false},
+        {"long thin SVG within it", svg(8192, 4), true},
+        {"ordinary SVG", svg(400, 300), true},
+    };
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.name);
+        ImagePtr image = Image::fromData(picture.bytes);
+        EXPECT_EQ(image != nullptr, picture.made);
+        if (image) {
+            EXPECT_LE(uint64_t(image->pixelWidth()) * uint64_t(image->pixelHeight()), render::codecs::kMaxPixels);
+        }
+    }
+
+    ImagePtr small = cornerImage(4, 4);
+    EXPECT_EQ(small->scaledTo({10000, 10000}), nullptr);
+    EXPECT_EQ(small->scaledTo({3000, 3000}, 3), nullptr);
+    EXPECT_NE(small->scaledTo({300, 300}, 3), nullptr);
+    EXPECT_EQ(Image::drawn({9000, 9000}, 1, nullptr), nullptr);
 }
 
 TEST(Image, SvgPicturesHaveTheirOwnSizeInPoints) {

@@ -194,6 +194,9 @@ TEST_F(ShareBridgesTest, ComposerAnswersSentOrCancelledOnce) {
         services::MessageComposeViewController::clearSentBodies();
         auto composer = std::make_shared<services::MessageComposeViewController>();
         composer->body = "标题描述http://x/1";
+        EXPECT_FALSE(composer->addAttachmentData("", "image/jpg", "empty.jpg"));
+        EXPECT_FALSE(composer->addAttachmentData("bytes", "image/jpg", ""));
+        EXPECT_TRUE(composer->addAttachmentData("\xff\xd8 card", "image/jpg", "res.jpg"));
         auto heard = std::make_shared<ComposeHeard>();
         composer->messageComposeDelegate = heard;
         auto window = ui::test::showInWindow(composer);
@@ -202,6 +205,15 @@ TEST_F(ShareBridgesTest, ComposerAnswersSentOrCancelledOnce) {
         ASSERT_TRUE(ui::test::tapText(c.button, composer->view()));
         EXPECT_EQ(heard->results, std::vector<services::MessageComposeResult>{c.result});
         EXPECT_EQ(services::MessageComposeViewController::sentBodies(), c.sent);
+        // A sent message keeps its attachments with its body.
+        const auto sent = services::MessageComposeViewController::sentMessages();
+        ASSERT_EQ(sent.size(), c.sent.size());
+        for (const auto& message : sent) {
+            ASSERT_EQ(message.attachments.size(), 1u);
+            EXPECT_EQ(message.attachments[0].data, "\xff\xd8 card");
+            EXPECT_EQ(message.attachments[0].type, "image/jpg");
+            EXPECT_EQ(message.attachments[0].fileName, "res.jpg");
+        }
     }
 }
 

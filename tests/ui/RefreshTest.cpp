@@ -109,6 +109,15 @@ TEST_F(RefreshTest, BeginRefreshingByCodeShowsTheHeader) {
     EXPECT_EQ(scroll->contentOffset().y, 0);
 }
 
+TEST_F(RefreshTest, EndingBeforeTheHeaderIsInViewLeavesTheListAtRest) {
+    auto header = RefreshHeader::animatedPicture({});
+    scroll->setRefreshHeader(header);
+    header->beginRefreshing();
+    header->endRefreshing();  // answered before the header moved into view
+    test::settleLists(*scroll);
+    EXPECT_EQ(scroll->contentOffset().y, 0);
+}
+
 TEST_F(RefreshTest, TheAnimatedPictureHeaderCyclesItsPicturesWhileRefreshing) {
     auto header = RefreshHeader::animatedPicture({});
     scroll->setRefreshHeader(header);

@@ -147,3 +147,23 @@ TEST_F(QHIndustryDataWebViewControllerTest, ShareSendsTheHandedOverLinkAndReport
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QHIndustryDataWebViewControllerTest, ASharePanelChoiceNoClientTookIsNotReported) {
+    core::Settings::shared().set("services.qq.clientInstalled", false);
+    core::Settings::shared().set("services.sms.canSendText", false);
+    login();
+    auto article = open();
+    server.on("/sharefeedback", Reply::envelope(0, "ok", nullptr));
+    for (int target : {2, 3, 5}) {
+        article->selectShareButton(target);
+        while (ui::test::topAlert()) ui::test::topAlert()->dismissWithClickedButtonIndex(0, false);
+    }
+    settle(0.5);
+    EXPECT_TRUE(server.requestsTo("/sharefeedback").empty());
+    article->selectShareButton(4);  // Weibo takes every share (its web page stands in for the app)
+    EXPECT_TRUE(waitFor([&] { return server.requestsTo("/sharefeedback").size() == 1; }));
+}
+
+}  // namespace

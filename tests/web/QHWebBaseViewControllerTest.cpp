@@ -141,9 +141,12 @@ TEST(WebBridgeHostsTest, AllowedHostsFollowTheServerBasesAndTheSetting) {
     settings.set("api.mainBase", "http://Api.Example.com/");
     settings.set("api.legacyBase", "http://www.example.com/rest.php?r=");
     settings.set("api.payBase", "http://www.example.com/zhifu");
-    settings.set("web.allowedHosts", Json::array({"m.example.com", "https://Cdn.Example.com:8443/x", 7, ""}));
-    EXPECT_EQ(webBridgeHosts(),
-              (std::vector<std::string>{"api.example.com", "www.example.com", "m.example.com", "cdn.example.com"}));
+    settings.set("web.allowedHosts",
+                 Json::array({"m.example.com", "https://Cdn.Example.com:8443/x", "m.example.com:8080", 7, ""}));
+    EXPECT_EQ(webBridgeHosts(), (std::vector<std::string>{"http://api.example.com:80", "http://www.example.com:80",
+                                                          "http://m.example.com:80", "https://m.example.com:443",
+                                                          "https://cdn.example.com:8443", "http://m.example.com:8080",
+                                                          "https://m.example.com:8080"}));
     EXPECT_EQ(webSiteRoot(), "http://www.example.com/");
 }
 

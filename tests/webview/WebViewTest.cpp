@@ -37,6 +37,8 @@ public:
                 paths_.push_back(request.path);
                 userAgents_.push_back(request.get_header_value("User-Agent"));
             }
+            // "?slow=1" holds the answer back, so a test can act while the page is on its way.
+            if (request.has_param("slow")) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             std::string name = request.matches[1];
             if (name.find("..") != std::string::npos || name.find('/') != std::string::npos) {
                 response.status = 404;
@@ -61,6 +63,7 @@ public:
     std::string url(const std::string& page, const std::string& host = "127.0.0.1") const {
         return "http://" + host + ":" + std::to_string(port_) + "/" + page;
     }
+    int port() const { return port_; }
     std::vector<std::string> paths() {
         std::lock_guard lock(mutex_);
         return paths_;
@@ -108,7 +111,7 @@ protected:
         setenv("GTK_A11Y", "none", 0);
         web = std::make_shared<WebView>();
         ASSERT_TRUE(web->isAvailable()) << "no display for the web engine";
-        web->setAllowedHosts({"127.0.0.1"});
+        web->setAllowedHosts({server.url("")});
         web->setBridgeMethods({"share", "showActivity", "setCanShare", "onGetAddress", "pageReady"});
         web->shouldStartLoad = [this](const std::string& url, WebNavigationType type) {
             navigations.push_back({url, type});
@@ -443,18 +446,31 @@ TEST_F(WebViewTest, ForgedMessagesOnAnAllowedPageAreDenied) {
     EXPECT_TRUE(calls.empty());
 }
 
-TEST_F(WebViewTest, AllowedHostEntriesCountByTheirHost) {
+TEST_F(WebViewTest, AllowedEntriesMatchSchemeHostAndPort) {
     struct Case {
         std::vector<std::string> hosts;
         const char* url;
         bool allowed;
     };
     const Case cases[] = {
-        {{"127.0.0.1"}, "http://127.0.0.1:8765/p", true},
+        // A bare host stands for the default ports of http and https.
+        {{"127.0.0.1"}, "http://127.0.0.1/p", true},
+        {{"127.0.0.1"}, "http://127.0.0.1:8765/p", false},
         {{"Example.COM"}, "https://example.com/a", true},
-        {{"example.com:8080"}, "http://example.com/a", true},
-        {{"http://example.com/base/"}, "https://EXAMPLE.com:9/x", true},
-        {{" example.com "}, "http://example.com/", true},
+        {{" example.com "}, "http://example.com:80/", true},
+        // "host:port" is that port over either scheme.
+        {{"example.com:8080"}, "http://example.com/a", false},
+        {{"example.com:8080"}, "https://example.com:8080/a", true},
+        {{"[::1]:8080"}, "http://[::1]:8080/", true},
+        {{"[::1]:80"}, "http://[::1]:8080/", false},
+        // A full address is its own scheme, host and port.
+        {{"http://127.0.0.1:8765/"}, "http://127.0.0.1:8765/p?q", true},
+        {{"http://127.0.0.1:8765/"}, "http://127.0.0.1:8766/p", false},
+        {{"http://127.0.0.1:8765/"}, "https://127.0.0.1:8765/p", false},
+        {{"http://example.com/base/"}, "http://example.com:80/x", true},
+        {{"http://example.com/base/"}, "https://example.com/x", false},
+        {{"https://example.com/"}, "https://example.com:8443/x", false},
+        // Never by a look-alike, nor off http(s).
         {{"example.com"}, "http://sub.example.com/", false},
         {{"example.com"}, "http://example.com.evil.net/", false},
         {{"example.com"}, "http://evil.net/?example.com", false},
@@ -463,15 +479,104 @@ TEST_F(WebViewTest, AllowedHostEntriesCountByTheirHost) {
         {{"example.com"}, "kvthelper:share", false},
         {{"example.com"}, "about:blank", false},
         {{"example.com"}, "", false},
+        {{"example.com:x"}, "http://example.com/", false},
+        {{"example.com:0"}, "http://example.com:0/", false},
+        {{"ftp://example.com/"}, "http://example.com/", false},
         {{""}, "http://example.com/", false},
         {{}, "http://127.0.0.1/", false},
-        {{"[::1]:80"}, "http://[::1]:8080/", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
         web->setAllowedHosts(c.hosts);
         EXPECT_EQ(web->isBridgeAllowed(c.url), c.allowed);
     }
+}
+
+// The same host at another port is another site: it gets no bridge, its values or commands.
+TEST_F(WebViewTest, APageOnAnAllowedHostAtAnotherPortIsOutside) {
+    PageServer other;
+    web->setSynchronousValue("getUserInfo", R"({"data":"secret"})");
+    load(other.url("webview-bridge.html"));
+    EXPECT_EQ(run("typeof CustomJS"), "undefined");
+    EXPECT_EQ(run("readUserInfo()"), "no bridge");
+    run("command('share')");
+    ASSERT_TRUE(waitFor([&] { return !denied.empty(); }));
+    EXPECT_EQ(denied[0].second, "kvthelper:share");
+
+    // Named with its port, that site is allowed; back to the first one, it is outside again.
+    web->setAllowedHosts({"127.0.0.1:" + std::to_string(other.port())});
+    load(other.url("webview-bridge.html?again=1"));
+    EXPECT_EQ(run("readUserInfo()"), R"({"data":"secret"})");
+    web->setAllowedHosts({server.url("")});
+    load(other.url("webview-bridge.html?again=2"));
+    EXPECT_EQ(run("readUserInfo()"), "no bridge");
+}
+
+// Commands count only from the page itself: not from a frame of another site inside it, and
+// not from a page that is being replaced.
+TEST_F(WebViewTest, CommandsFromOutsideFramesOrAReplacedPageAreRefused) {
+    const std::string outsideFrame = server.url("webview-frame-command.html", "localhost");
+    const std::string ownFrame = server.url("webview-frame-command.html");
+    struct Case {
+        const char* name;
+        std::string frame;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"frame of another site", outsideFrame, false},
+        {"frame of the page's own site", ownFrame, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        navigations.clear();
+        denied.clear();
+        int before = finished;
+        web->loadHTML("<p>page</p><iframe src='" + c.frame + "'></iframe>", server.url("framed.html"));
+        ASSERT_TRUE(waitFor([&] { return finished > before; }));
+        ASSERT_TRUE(waitFor([&] {
+            for (const auto& n : navigations)
+                if (n.url == "kvthelper:fromFrame") return true;
+            for (const auto& d : denied)
+                if (d.second == "kvthelper:fromFrame") return true;
+            return false;
+        }));
+        settle();
+        bool asked = false;
+        for (const auto& n : navigations) asked |= n.url == "kvthelper:fromFrame";
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(denied.empty(), c.asked);
+        EXPECT_TRUE(calls.empty());
+    }
+    // Once the page with the outside frame is gone, the next page's commands count again.
+    load(server.url("webview-bridge.html"));
+    navigations.clear();
+    run("command('share')");
+    ASSERT_TRUE(waitFor([&] { return !navigations.empty(); }));
+    EXPECT_EQ(navigations[0].url, "kvthelper:share");
+
+    // A page of another site opens an allowed page in a new window; until that page commits,
+    // the old page still runs, and its commands and messages stay its own.
+    const std::string slowPage = server.url("webview-bridge.html?slow=1");
+    web->loadHTML("<a id='blank' target='_blank' href='" + slowPage + "'>open</a>"
+                  "<script>function command(n) { location.href = 'kvthelper:' + n; }</script>",
+                  server.url("opener.html", "localhost"));
+    ASSERT_TRUE(waitFor([&] { return web->url() == server.url("opener.html", "localhost") && !web->isLoading(); }));
+    navigations.clear();
+    denied.clear();
+    run("document.getElementById('blank').click(); 1");
+    ASSERT_TRUE(waitFor([&] { return web->url() == slowPage; }));
+    run("command('share'); 1");
+    ASSERT_TRUE(waitFor([&] { return !denied.empty(); }));
+    run("window.webkit.messageHandlers.tallyoBridge.postMessage('{}'); 1");
+    ASSERT_TRUE(waitFor([&] { return denied.size() >= 2; }));
+    EXPECT_EQ(denied[0].first, server.url("opener.html", "localhost"));
+    EXPECT_EQ(denied[0].second, "kvthelper:share");
+    EXPECT_EQ(denied[1].second, "bridge message");
+    ASSERT_EQ(navigations.size(), 1u) << "only the new-window link was asked about";
+    EXPECT_EQ(navigations[0].url, slowPage);
+    // The allowed page, once it runs, gets the bridge.
+    ASSERT_TRUE(waitFor([&] { return web->url() == slowPage && !web->isLoading(); }));
+    EXPECT_EQ(run("bridgeAtParse"), "object");
 }
 
 TEST_F(WebViewTest, CustomUserAgentIsSentAndReadExactly) {
@@ -545,3 +650,4 @@ TEST_F(WebViewTest, ReleasedWebViewCallsNothingBack) {
 }
 
 }  // namespace
+

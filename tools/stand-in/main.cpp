@@ -4,9 +4,12 @@
 //
 // Answers come from DIR/stand-in/<route>/<action>.json, where <route> is the request path
 // (the legacy "rest.php" path followed by its "r" route) and <action> the request's "action"
-// field, or "_" when it has none or no file is there for it; a one-piece route without an
-// answer is served from DIR/pages/<route>.html when there is one. Pages are served from DIR/pages
-// under /pages/, audio files from DIR/audio under /audio/. A route without a fixture gets a
+// field (else its "from" field, for routes that choose by it), or "_" when it has none or no file
+// is there for it; a route without an answer is served from DIR/pages/<route>.html, or from the
+// page of its longest leading part ("helper/levelinfo/step/3" from
+// pages/helper/levelinfo/step.html, every article "weiyuedu_info/<id>/<user>…" from
+// pages/weiyuedu_info.html). Pages are served from DIR/pages under /pages/, audio files
+// from DIR/audio under /audio/. A route without a fixture gets a
 // JSON envelope with code 404 that names it. Each request is logged as one line without its
 // query or body, which may carry passwords. With --port 0 an ephemeral port is chosen; the
 // first line on standard output names the address either way.
@@ -111,9 +114,11 @@ void answer(const Options& options, const httplib::Request& req, httplib::Respon
     if (pieces) {
         fs::path folder = options.fixtures / "stand-in";
         for (const auto& piece : *pieces) folder /= piece;
-        if (!action.empty() && isSafePiece(action)) {
-            body = readFile(folder / (action + ".json"));
-            if (body) used = action + ".json";
+        // Some routes choose their answer by "from" rather than "action".
+        for (const std::string& choice : {action, param(req, "from")}) {
+            if (body || choice.empty() || !isSafePiece(choice)) continue;
+            body = readFile(folder / (choice + ".json"));
+            if (body) used = choice + ".json";
         }
         if (!body) {
             body = readFile(folder / "_.json");
@@ -125,11 +130,20 @@ void answer(const Options& options, const httplib::Request& req, httplib::Respon
         std::cerr << logLine << " -> " << used << std::endl;
         return;
     }
-    // Server pages the app opens on the main base ("user_service", "data", "newhand", …).
-    if (pieces && pieces->size() == 1) {
-        if (auto page = readFile(options.fixtures / "pages" / ((*pieces)[0] + ".html"))) {
-            res.set_content(*page, "text/html; charset=utf-8");
-            std::cerr << logLine << " -> pages/" << (*pieces)[0] << ".html" << std::endl;
+    // Server pages the app opens ("user_service", "getMyProducts", "site/kvt77/", the articles
+    // "weiyuedu_info/<id>/<user>…", …): the page of the whole route, else of its longest leading
+    // part.
+    for (size_t count = pieces ? pieces->size() : 0; count > 0; --count) {
+        fs::path page = options.fixtures / "pages";
+        std::string name;
+        for (size_t i = 0; i < count; ++i) {
+            page /= (*pieces)[i];
+            name += (i ? "/" : "") + (*pieces)[i];
+        }
+        page += ".html";
+        if (auto text = readFile(page)) {
+            res.set_content(*text, "text/html; charset=utf-8");
+            std::cerr << logLine << " -> pages/" << name << ".html" << std::endl;
             return;
         }
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -76,7 +77,58 @@ std::string transportErrorText(CURLcode code) {
     }
 }
 
+// A redirect the request's kind may not follow: it ends the transfer before anything is sent to
+// the new address.
+constexpr const char* kRedirectRefusedText = "服务器把请求转到了其他地址，已拒绝。";
+
+// Scheme, host and port of an address as the transfer would use them (default ports filled in,
+// scheme and host lower-cased).
+struct Origin {
+    std::string scheme, host, port;
+};
+
+std::optional<Origin> originOf(const std::string& url) {
+    CURLU* parsed = curl_url();
+    if (!parsed) return std::nullopt;
+    std::optional<Origin> origin;
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char *scheme = nullptr, *host = nullptr, *port = nullptr;
+        if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+            curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+            origin = Origin{lowercase(scheme), lowercase(host), port};
+        curl_free(scheme);
+        curl_free(host);
+        curl_free(port);
+    }
+    curl_url_cleanup(parsed);
+    return origin;
+}
+
+// `location` (absolute or relative) read against `base`; empty when either cannot be read.
+std::string resolveAddress(const std::string& base, const std::string& location) {
+    CURLU* parsed = curl_url();
+    if (!parsed) return {};
+    std::string resolved;
+    char* text = nullptr;
+    if (curl_url_set(parsed, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+        curl_url_set(parsed, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_URL, &text, 0) == CURLUE_OK)
+        resolved = text;
+    curl_free(text);
+    curl_url_cleanup(parsed);
+    return resolved;
+}
+
 }  // namespace
+
+bool redirectAllowed(const std::string& from, const std::string& to, Kind kind) {
+    auto source = originOf(from), target = originOf(to);
+    if (!source || !target || source->host.empty() || source->host != target->host) return false;
+    if (source->scheme == target->scheme) return source->port == target->port;
+    bool upgrade = source->scheme == "http" && target->scheme == "https";
+    return upgrade && kind != Kind::Api && (target->port == source->port || target->port == "443");
+}
 
 // One transfer as the worker sees it. Touched only by the worker thread between start and
 // finish; the completion goes back to the main thread with the result.
@@ -91,6 +143,8 @@ struct Transfer {
     curl_mime* mime = nullptr;
     Response response;
     bool bodyTooLarge = false;
+    bool redirectRefused = false;
+    long answerStatus = 0;  // of the answer whose headers are arriving
     char errorBuffer[CURL_ERROR_SIZE] = {};
     SteadyClock::time_point lastActivity;
     curl_off_t lastDown = 0;
@@ -123,13 +177,30 @@ struct Transfer {
         std::string line(data, bytes);
         if (line.rfind("HTTP/", 0) == 0) {
             t->response.headers.clear();  // a new answer (after a redirect or a 100 Continue)
+            size_t space = line.find(' ');
+            t->answerStatus = space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
             return bytes;
         }
         size_t colon = line.find(':');
         if (colon != std::string::npos) {
-            t->response.headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+            std::string name = trim(line.substr(0, colon));
+            std::string value = trim(line.substr(colon + 1));
+            // A redirect is judged before curl follows it, so a refused one never reaches the
+            // other address.
+            if (t->answerStatus >= 300 && t->answerStatus < 400 && lowercase(name) == "location" && !t->mayFollow(value)) {
+                t->redirectRefused = true;
+                return 0;  // makes curl fail the transfer with a write error
+            }
+            t->response.headers.emplace_back(std::move(name), std::move(value));
         }
         return bytes;
+    }
+
+    bool mayFollow(const std::string& location) const {
+        char* current = nullptr;
+        if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &current) != CURLE_OK || !current) return false;
+        std::string target = resolveAddress(current, location);
+        return !target.empty() && redirectAllowed(current, target, request.kind);
     }
 
     static int onProgress(void* self, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
@@ -338,6 +409,8 @@ private:
             transfer->collectAnswer();
             Response response = std::move(transfer->response);
             end(std::move(transfer), std::move(response));
+        } else if (transfer->redirectRefused) {
+            end(std::move(transfer), core::fail(kRedirectRefusedText));
         } else if (transfer->bodyTooLarge) {
             end(std::move(transfer), core::fail(transportErrorText(CURLE_FILESIZE_EXCEEDED)));
         } else {
@@ -427,8 +500,10 @@ TaskPtr HttpClient::send(Request request, Completion completion, std::weak_ptr<c
     return start(std::move(request), std::move(completion), std::move(owner));
 }
 
-TaskPtr HttpClient::get(const std::string& url, Fields query, Completion completion) {
-    return send(Request{Method::Get, url, std::move(query)}, std::move(completion));
+TaskPtr HttpClient::get(const std::string& url, Fields query, Completion completion, Kind kind) {
+    Request request{Method::Get, url, std::move(query)};
+    request.kind = kind;
+    return send(std::move(request), std::move(completion));
 }
 
 TaskPtr HttpClient::post(const std::string& url, Fields form, Completion completion) {

@@ -19,6 +19,20 @@ using Fields = std::vector<std::pair<std::string, std::string>>;
 
 enum class Method { Get, Post, Multipart };
 
+// What a transfer fetches. The kind decides which redirects are followed and, through the
+// settings "net.<kind>.deadline" and "net.<kind>.maxBytes", how long it may take in all and how
+// large its answer may be.
+enum class Kind {
+    Api,      // answers of the REST server: redirects only to the same scheme, host and port
+    Picture,  // pictures: as Api, and http may move up to https on the same host
+    Page,     // page data: as Picture
+};
+
+// True when a transfer of `kind` at `from` may follow a redirect to `to`: the same scheme, host
+// and port, or, for pictures and pages, http moving up to https on the same host (at the same
+// port or https's own). Never from https down to http.
+bool redirectAllowed(const std::string& from, const std::string& to, Kind kind);
+
 // One file part of a multipart body.
 struct FilePart {
     std::string name;         // form field name, e.g. "file" or "file[]"
@@ -38,8 +52,12 @@ struct Request {
     // Seconds without any progress (connecting, sending or receiving) before the transfer
     // fails with a time-out; 0 takes the client's default.
     double timeout = 0;
-    // Answers longer than this many bytes fail instead (0: the client's own cap).
+    // Answers longer than this many bytes fail instead (0: the cap of the request's kind).
     size_t maxBodyBytes = 0;
+    Kind kind = Kind::Api;
+    // Seconds the whole transfer may take, however steadily data arrives (0: the deadline of
+    // the request's kind).
+    double deadline = 0;
 };
 
 struct Response {
@@ -90,7 +108,7 @@ public:
     TaskPtr send(Request request, Completion completion);
     TaskPtr send(Request request, Completion completion, std::weak_ptr<const void> owner);
 
-    TaskPtr get(const std::string& url, Fields query, Completion completion);
+    TaskPtr get(const std::string& url, Fields query, Completion completion, Kind kind = Kind::Api);
     TaskPtr post(const std::string& url, Fields form, Completion completion);
     TaskPtr postMultipart(const std::string& url, Fields form, std::vector<FilePart> files,
                           Completion completion);

@@ -99,7 +99,7 @@ struct ImageLoader::State {
             auto bytes = std::make_shared<const std::string>(response.body);
             dispatch::global([path = diskPath(url), bytes] { (void)core::writeFileAtomically(path, *bytes); });
             land(url, Bytes(bytes));
-        });
+        }, Kind::Picture);
     }
 
     void drop(const std::string& url, uint64_t id) {

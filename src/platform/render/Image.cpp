@@ -85,6 +85,8 @@ bool surfaceHasAlpha(cairo_surface_t* surface) {
 SurfacePtr newSurface(bool alpha, int width, int height) {
     width = std::clamp(width, 1, 32767);
     height = std::clamp(height, 1, 32767);
+    // Scaling or drawing at a size taken from outside never makes more than a picture may have.
+    if (!codecs::withinPixelLimit(width, height)) return nullptr;
     return adoptSurface(cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height));
 }
 

@@ -13,6 +13,13 @@
 
 namespace render::codecs {
 
+bool withinPixelLimit(double width, double height) {
+    if (!(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height)) return false;
+    // Both below the limit first, so the product cannot overflow what a double holds exactly.
+    double w = std::ceil(width), h = std::ceil(height);
+    return w <= double(kMaxPixels) && h <= double(kMaxPixels) && w * h <= double(kMaxPixels);
+}
+
 Kind sniff(std::string_view bytes) {
     if (bytes.size() >= 8 && bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8)) return Kind::PNG;
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xFF\xD8\xFF") return Kind::JPEG;
@@ -35,7 +42,7 @@ SurfacePtr decodePNG(std::string_view bytes) {
             for (size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
             return value;
         };
-        if (number(16) * number(20) > kMaxPixels) return {};
+        if (!withinPixelLimit(double(number(16)), double(number(20)))) return {};
     }
     struct Reader {
         std::string_view data;
@@ -98,7 +105,7 @@ bool decodeJpegInto(const unsigned char* data, size_t size, std::vector<uint32_t
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
-    if (uint64_t(info.image_width) * info.image_height > kMaxPixels) {
+    if (!withinPixelLimit(info.image_width, info.image_height)) {
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -261,7 +268,10 @@ SurfacePtr rasteriseSVG(std::string_view bytes, double scale) {
         width = hasViewBox ? viewBox.width : 0;
         height = hasViewBox ? viewBox.height : 0;
     }
-    if (!(width > 0) || !(height > 0) || width > 8192 || height > 8192) {
+    // The limit holds for the bitmap actually made, at the scale it is drawn at: a tiny file can
+    // declare a large canvas.
+    if (!(width > 0) || !(height > 0) || width > 8192 || height > 8192 || !(scale > 0) ||
+        !withinPixelLimit(width * scale, height * scale)) {
         g_object_unref(handle);
         return nullptr;
     }

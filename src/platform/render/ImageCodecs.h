@@ -18,6 +18,10 @@ constexpr double kSvgScale = 3;
 // (a 48-megapixel photo fits) is refused before its pixels are allocated.
 constexpr uint64_t kMaxPixels = 64'000'000;
 
+// True when a bitmap of `width` × `height` pixels (rounded up) stays within kMaxPixels; false for
+// sizes that are not positive finite numbers.
+bool withinPixelLimit(double width, double height);
+
 SurfacePtr decodePNG(std::string_view bytes);
 // `exifOrientation` receives the EXIF orientation value (1 when there is none).
 SurfacePtr decodeJPEG(std::string_view bytes, int* exifOrientation);

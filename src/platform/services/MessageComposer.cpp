@@ -11,9 +11,9 @@ namespace services {
 
 namespace {
 std::mutex sentMutex;
-std::vector<std::string>& sentStore() {
-    static std::vector<std::string> bodies;
-    return bodies;
+std::vector<SentMessage>& sentStore() {
+    static std::vector<SentMessage> messages;
+    return messages;
 }
 }  // namespace
 
@@ -61,7 +61,7 @@ void MessageComposeViewController::send() {
     if (editor_) body = editor_->text();
     {
         std::lock_guard lock(sentMutex);
-        sentStore().push_back(body);
+        sentStore().push_back({body, attachments});
     }
     finish(MessageComposeResult::Sent);
 }
@@ -76,7 +76,20 @@ void MessageComposeViewController::finish(MessageComposeResult result) {
 
 std::vector<std::string> MessageComposeViewController::sentBodies() {
     std::lock_guard lock(sentMutex);
+    std::vector<std::string> bodies;
+    for (const auto& message : sentStore()) bodies.push_back(message.body);
+    return bodies;
+}
+
+std::vector<SentMessage> MessageComposeViewController::sentMessages() {
+    std::lock_guard lock(sentMutex);
     return sentStore();
+}
+
+bool MessageComposeViewController::addAttachmentData(std::string data, std::string type, std::string fileName) {
+    if (data.empty() || fileName.empty()) return false;
+    attachments.push_back({std::move(data), std::move(type), std::move(fileName)});
+    return true;
 }
 
 void MessageComposeViewController::clearSentBodies() {

@@ -29,6 +29,19 @@ public:
                                                                  MessageComposeResult result) = 0;
 };
 
+// A file sent with a message: its bytes, type ("image/jpg") and file name.
+struct MessageAttachment {
+    std::string data;
+    std::string type;
+    std::string fileName;
+};
+
+// A message as it was sent: the body and its attachments.
+struct SentMessage {
+    std::string body;
+    std::vector<MessageAttachment> attachments;
+};
+
 class MessageComposeViewController : public ui::ViewController {
 public:
     MessageComposeViewController();
@@ -39,14 +52,19 @@ public:
     std::string body;
     std::vector<std::string> recipients;
     std::weak_ptr<MessageComposeViewControllerDelegate> messageComposeDelegate;
+    std::vector<MessageAttachment> attachments;
+
+    // Attaches a file; false (nothing attached) when there are no bytes or no file name.
+    bool addAttachmentData(std::string data, std::string type, std::string fileName);
 
     // What the composer's buttons do: "发送" sends the body as it stands in the editor,
     // "取消" cancels. Each tells the delegate once; a second press does nothing.
     void send();
     void cancel();
 
-    // The bodies sent in this run, oldest first.
+    // The bodies sent in this run, oldest first, and the same messages with their attachments.
     static std::vector<std::string> sentBodies();
+    static std::vector<SentMessage> sentMessages();
     static void clearSentBodies();
 
     // ui::ViewController

@@ -53,6 +53,9 @@ struct PayReq {
     uint32_t timeStamp = 0;
     std::string package;
     std::string sign;
+    // What the payment buys ("skin", a certification…), for whoever handles its result; not
+    // part of what WeChat is sent.
+    std::string purpose;
 };
 
 // --- What comes back.

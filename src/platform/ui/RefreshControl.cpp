@@ -184,6 +184,11 @@ void RefreshHeader::stateDidChange(RefreshState old) {
         double top = -scroll->contentInset().top - kHeight;
         if (offset.y > top) scroll->decelerateTo({offset.x, top}, 0.25, false);
     }
+    // Ended while still coming into view (a quick answer): the reveal stops where it is, and
+    // the scroll view settles back from there instead of finishing the reveal.
+    if (state() == RefreshState::Idle && old == RefreshState::Refreshing && scroll && !scroll->isDragging() &&
+        scroll->isAnimatingOffset())
+        scroll->stopScrolling();
 }
 
 // ---- RefreshFooter ----

@@ -84,16 +84,17 @@ bool TextField::isClearButtonShown() const { return !text_.empty() && showsSideV
 // --- Editing
 
 bool TextField::becomeFirstResponder() {
-    if (isFirstResponder()) return true;
-    if (!canBecomeFirstResponder() || !window()) return false;
-    if (auto d = delegate.lock(); d && !d->textFieldShouldBeginEditing(*this)) return false;
-    return Control::becomeFirstResponder();
+    return becomeFirstResponderAsking<Control>(*this, [this] {
+        auto d = delegate.lock();
+        return !d || d->textFieldShouldBeginEditing(*this);
+    });
 }
 
 bool TextField::resignFirstResponder() {
-    if (!isFirstResponder()) return true;
-    if (auto d = delegate.lock(); d && !d->textFieldShouldEndEditing(*this)) return false;
-    return Control::resignFirstResponder();
+    return resignFirstResponderAsking<Control>(*this, [this] {
+        auto d = delegate.lock();
+        return !d || d->textFieldShouldEndEditing(*this);
+    });
 }
 
 void TextField::didBecomeFirstResponder() {
@@ -124,39 +125,27 @@ void TextField::changed() {
     post(kTextFieldTextDidChangeNotification, this);
 }
 
-bool TextField::insertText(const std::string& text) {
-    if (!editing_ || !isEnabled()) return false;
+bool TextField::type(TextRange range, const std::string& replacement) {
     auto keep = shared_from_this();
-    TextRange range = selection_;
-    if (auto d = delegate.lock(); d && !d->shouldChangeCharacters(*this, range, text)) return false;
-    // The delegate may have changed the text itself; the range is cut to what is there now.
-    setSelectedRange(range);
-    range = selection_;
-    text_ = replaceRange(text_, range, text);
-    attributed_.reset();
-    selection_ = {range.location + utf16Length(text), 0};
+    auto ask = [this](TextRange r, const std::string& text) {
+        auto d = delegate.lock();
+        return !d || d->shouldChangeCharacters(*this, r, text);
+    };
+    if (!typeText({text_, attributed_, selection_}, range, replacement, ask, [this](TextRange r) { setSelectedRange(r); }))
+        return false;
     changed();
     return true;
 }
 
+bool TextField::insertText(const std::string& text) {
+    if (!editing_ || !isEnabled()) return false;
+    return type(selection_, text);
+}
+
 bool TextField::deleteBackward() {
     if (!editing_ || !isEnabled()) return false;
-    TextRange range = selection_;
-    if (range.length == 0) {
-        if (range.location == 0) return false;
-        // A character outside the basic plane is two units; delete it whole.
-        size_t start = utf16Length(text_.substr(0, utf8Offset(text_, range.location - 1)));
-        range = {start, range.location - start};
-    }
-    auto keep = shared_from_this();
-    if (auto d = delegate.lock(); d && !d->shouldChangeCharacters(*this, range, "")) return false;
-    setSelectedRange(range);
-    range = selection_;
-    text_ = replaceRange(text_, range, "");
-    attributed_.reset();
-    selection_ = {range.location, 0};
-    changed();
-    return true;
+    auto range = backspaceRange(text_, selection_);
+    return range && type(*range, "");
 }
 
 bool TextField::pressReturn() {

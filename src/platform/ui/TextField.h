@@ -121,6 +121,8 @@ protected:
 
 private:
     bool showsSideView(TextFieldViewMode mode) const;
+    // One typed change through the delegate.
+    bool type(TextRange range, const std::string& replacement);
     void changed();
 
     std::string text_;

@@ -50,16 +50,17 @@ void TextView::setSelectedRange(TextRange range) {
 }
 
 bool TextView::becomeFirstResponder() {
-    if (isFirstResponder()) return true;
-    if (!canBecomeFirstResponder() || !window()) return false;
-    if (auto d = delegate.lock(); d && !d->textViewShouldBeginEditing(*this)) return false;
-    return View::becomeFirstResponder();
+    return becomeFirstResponderAsking<View>(*this, [this] {
+        auto d = delegate.lock();
+        return !d || d->textViewShouldBeginEditing(*this);
+    });
 }
 
 bool TextView::resignFirstResponder() {
-    if (!isFirstResponder()) return true;
-    if (auto d = delegate.lock(); d && !d->textViewShouldEndEditing(*this)) return false;
-    return View::resignFirstResponder();
+    return resignFirstResponderAsking<View>(*this, [this] {
+        auto d = delegate.lock();
+        return !d || d->textViewShouldEndEditing(*this);
+    });
 }
 
 void TextView::didBecomeFirstResponder() {
@@ -91,37 +92,27 @@ void TextView::changed() {
     post(kTextViewTextDidChangeNotification, this);
 }
 
-bool TextView::insertText(const std::string& text) {
-    if (!editing_ || !editable_) return false;
+bool TextView::type(TextRange range, const std::string& replacement) {
     auto keep = shared_from_this();
-    TextRange range = selection_;
-    if (auto d = delegate.lock(); d && !d->shouldChangeText(*this, range, text)) return false;
-    setSelectedRange(range);
-    range = selection_;
-    text_ = replaceRange(text_, range, text);
-    attributed_.reset();
-    selection_ = {range.location + utf16Length(text), 0};
+    auto ask = [this](TextRange r, const std::string& text) {
+        auto d = delegate.lock();
+        return !d || d->shouldChangeText(*this, r, text);
+    };
+    if (!typeText({text_, attributed_, selection_}, range, replacement, ask, [this](TextRange r) { setSelectedRange(r); }))
+        return false;
     changed();
     return true;
 }
 
+bool TextView::insertText(const std::string& text) {
+    if (!editing_ || !editable_) return false;
+    return type(selection_, text);
+}
+
 bool TextView::deleteBackward() {
     if (!editing_ || !editable_) return false;
-    TextRange range = selection_;
-    if (range.length == 0) {
-        if (range.location == 0) return false;
-        size_t start = utf16Length(text_.substr(0, utf8Offset(text_, range.location - 1)));
-        range = {start, range.location - start};
-    }
-    auto keep = shared_from_this();
-    if (auto d = delegate.lock(); d && !d->shouldChangeText(*this, range, "")) return false;
-    setSelectedRange(range);
-    range = selection_;
-    text_ = replaceRange(text_, range, "");
-    attributed_.reset();
-    selection_ = {range.location, 0};
-    changed();
-    return true;
+    auto range = backspaceRange(text_, selection_);
+    return range && type(*range, "");
 }
 
 Rect TextView::textRect() const {

@@ -85,6 +85,8 @@ public:
 
 private:
     void changed();
+    // One typed change through the delegate.
+    bool type(TextRange range, const std::string& replacement);
 
     std::string text_;
     std::optional<AttributedString> attributed_;

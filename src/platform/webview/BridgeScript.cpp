@@ -19,15 +19,15 @@ std::string literal(const std::string& text) {
 
 std::string literal(const std::optional<std::string>& text) { return text ? literal(*text) : "null"; }
 
-// A test of the page's own host made of strict comparisons only, which the page's scripts
-// cannot redefine. location.hostname writes IPv6 hosts in brackets.
-std::string hostTest(const std::vector<std::string>& hosts) {
-    std::string test = "(location.protocol === \"http:\" || location.protocol === \"https:\") && (false";
-    for (const auto& host : hosts) {
-        std::string shown = host.find(':') != std::string::npos ? "[" + host + "]" : host;
-        test += " || location.hostname === " + literal(shown);
-    }
-    return test + ")";
+// A test of the page's own origin made of strict comparisons only, which the page's scripts
+// cannot redefine. location.port is empty at the scheme's default port.
+std::string hostTest(const std::vector<std::string>& origins) {
+    std::string test =
+        "(function (l) { var s = l.protocol, p = l.port || (s === \"https:\" ? \"443\" : \"80\"); "
+        "var o = s + \"//\" + l.hostname + \":\" + p; "
+        "return (s === \"http:\" || s === \"https:\") && (false";
+    for (const auto& origin : origins) test += " || o === " + literal(origin);
+    return test + "); })(location)";
 }
 
 std::string constantFunction(const std::optional<std::string>& text) {
@@ -102,6 +102,34 @@ std::string normaliseAllowedHost(const std::string& entry) {
     std::transform(host.begin(), host.end(), host.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return host;
+}
+
+std::vector<std::string> allowedOriginsOf(const std::string& entry) {
+    std::string text = entry;
+    auto notSpace = [](unsigned char c) { return !std::isspace(c); };
+    text.erase(text.begin(), std::find_if(text.begin(), text.end(), notSpace));
+    text.erase(std::find_if(text.rbegin(), text.rend(), notSpace).base(), text.end());
+    if (text.empty()) return {};
+    if (text.find("://") != std::string::npos) {
+        std::string origin = webOriginOf(text);
+        if (origin.empty()) return {};
+        return {origin};
+    }
+    std::string host = normaliseAllowedHost(text);
+    if (host.empty()) return {};
+    // What follows the host: nothing, or ":port" before any path.
+    size_t after = text.front() == '[' ? text.find(']') + 1 : host.size();
+    std::string rest = text.substr(std::min(after, text.size()));
+    rest = rest.substr(0, rest.find('/'));
+    std::string shown = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    if (rest.empty()) return {"http://" + shown + ":80", "https://" + shown + ":443"};
+    if (rest.front() != ':' || rest.size() < 2 || rest.size() > 6 ||
+        rest.find_first_not_of("0123456789", 1) != std::string::npos)
+        return {};
+    long port = std::stol(rest.substr(1));
+    if (port < 1 || port > 65535) return {};
+    std::string number = std::to_string(port);
+    return {"http://" + shown + ":" + number, "https://" + shown + ":" + number};
 }
 
 }  // namespace ui

@@ -8,6 +8,7 @@
 
 namespace ui {
 
+// `hosts` below are origins as allowedOriginsOf gives them.
 // The script that installs `object` (e.g. "CustomJS") on pages of `hosts`: each of `methods`
 // posts {token, method, args} through the message handler `handler`; each of `values` returns
 // its text (or null) at once. On other hosts, or when the handler is missing, it does nothing.
@@ -25,5 +26,11 @@ std::string userAgentScript(const std::string& agent);
 // "Example.COM", "example.com:8080" and "http://example.com/x" all give "example.com";
 // empty for an entry without a host.
 std::string normaliseAllowedHost(const std::string& entry);
+
+// The origins ("scheme://host:port", lower-case, ports always written, IPv6 hosts in brackets)
+// an allow-list entry stands for: a full address its own origin ("http://Example.com/x" gives
+// "http://example.com:80"); "host:port" that port over http and https; a bare host the default
+// ports of http and https. Empty for an entry without a host or of another scheme.
+std::vector<std::string> allowedOriginsOf(const std::string& entry);
 
 }  // namespace ui

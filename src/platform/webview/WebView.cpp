@@ -16,6 +16,7 @@
 #include "platform/render/Image.h"
 #include "platform/ui/PendingContent.h"
 #include "platform/webview/BridgeScript.h"
+#include "platform/webview/Sandbox.h"
 
 namespace ui {
 
@@ -48,6 +49,7 @@ void refuseCommandRequest(WebKitURISchemeRequest* request, gpointer) {
 bool engineReady() {
     static const bool ready = [] {
         if (!gtk_is_initialized() && !gtk_init_check()) return false;
+        if (!webSandbox().usable) return false;
         WebKitWebContext* context = webkit_web_context_get_default();
         const char* extensions = g_getenv("TALLYO_WEB_EXTENSIONS_DIR");
         webkit_web_context_set_web_process_extensions_directory(context, extensions ? extensions : TALLYO_WEB_EXTENSIONS_DIR);
@@ -56,6 +58,13 @@ bool engineReady() {
         return true;
     }();
     return ready;
+}
+
+// What a load or script is told when there is no engine to run it.
+std::string unavailableText() {
+    const auto& sandbox = webSandbox();
+    if (!sandbox.reason.empty()) return "web pages cannot open: " + sandbox.reason;
+    return "the web engine is not available";
 }
 
 // Cookies and the page cache live in the app home, like the rest of the app's data.
@@ -134,6 +143,21 @@ std::string webHostOf(const std::string& url) {
     return result;
 }
 
+std::string webOriginOf(const std::string& url) {
+    GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (!uri) return {};
+    std::string scheme = g_uri_get_scheme(uri) ? g_uri_get_scheme(uri) : "";
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    int port = g_uri_get_port(uri);
+    g_uri_unref(uri);
+    std::string host = webHostOf(url);
+    if ((scheme != "http" && scheme != "https") || host.empty()) return {};
+    if (port < 0) port = scheme == "https" ? 443 : 80;
+    if (host.find(':') != std::string::npos) host = "[" + host + "]";
+    return scheme + "://" + host + ":" + std::to_string(port);
+}
+
 // ---- Impl ----
 
 class WebView::Impl : public std::enable_shared_from_this<Impl> {
@@ -159,6 +183,13 @@ public:
     bool pictureReported = false;
     // A new-window navigation the owner allowed, loaded in place without asking twice.
     std::string approvedURL;
+    // The address of the document that runs now, taken when its load committed. The engine's
+    // own address moves on as soon as a new load starts, while the old document still runs and
+    // can still send commands, so bridge and command decisions read this one.
+    std::string committedURL;
+    // The running document holds (or held) a frame whose document came from outside the
+    // allow-list.
+    bool outsideFrame = false;
 
     ~Impl() {
         if (cancellable) {
@@ -205,16 +236,17 @@ public:
     }
 
     bool allowed(const std::string& url) const {
-        std::string scheme = schemeOf(url);
-        if (scheme != "http" && scheme != "https") return false;
-        std::string host = webHostOf(url);
-        return !host.empty() && std::find(allowedHosts.begin(), allowedHosts.end(), host) != allowedHosts.end();
+        std::string origin = webOriginOf(url);
+        return !origin.empty() && std::find(allowedHosts.begin(), allowedHosts.end(), origin) != allowedHosts.end();
     }
 
     std::string pageURL() const {
         const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
         return uri ? uri : "";
     }
+
+    // The address of the document running now (empty before the first commit).
+    const std::string& documentURL() const { return committedURL; }
 
     // The scripts every page of this web view gets before its own: the user agent it reads, in
     // every frame, and the bridge, in the top frame of allowed hosts.
@@ -252,7 +284,7 @@ public:
 
     static void onMessage(WebKitUserContentManager*, JSCValue* value, gpointer data) {
         auto* self = static_cast<Impl*>(data);
-        std::string page = self->pageURL();
+        std::string page = self->documentURL();
         if (!self->allowed(page)) {
             self->reportDenied(page, "bridge message");
             return;
@@ -287,6 +319,13 @@ public:
         if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
             // Nothing is downloaded: what the engine cannot show is dropped.
             auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+            // A frame's document from outside the allow-list: the engine does not say which
+            // frame a navigation comes from, so from now until the next page commits, no
+            // command is taken, lest that frame's commands pass for the page's.
+            if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) {
+                const char* frame = webkit_uri_response_get_uri(webkit_response_policy_decision_get_response(response));
+                if (!self->allowed(frame ? frame : "")) self->outsideFrame = true;
+            }
             if (!webkit_response_policy_decision_is_mime_type_supported(response)) {
                 webkit_policy_decision_ignore(decision);
                 return TRUE;
@@ -305,8 +344,8 @@ public:
             return TRUE;
         }
         if (isPageCommandScheme(url)) {
-            std::string page = self->pageURL();
-            if (!self->allowed(page)) {
+            std::string page = self->documentURL();
+            if (!self->allowed(page) || self->outsideFrame) {
                 webkit_policy_decision_ignore(decision);
                 self->reportDenied(page, url);
                 return TRUE;
@@ -380,6 +419,9 @@ public:
             self->reportPicture(keep);
             if (self->owner)
                 if (auto callback = self->owner->didStartLoad) callback();
+        } else if (event == WEBKIT_LOAD_COMMITTED) {
+            self->committedURL = self->pageURL();
+            self->outsideFrame = false;
         } else if (event == WEBKIT_LOAD_FINISHED) {
             if (self->failed) return;
             self->takePicture(keep);
@@ -425,7 +467,7 @@ public:
     void evaluate(const std::string& script, ScriptCompletion completion) {
         if (!view) {
             if (completion)
-                post([completion](WebView&) { completion(nullptr, std::string("the web engine is not available")); });
+                post([completion](WebView&) { completion(nullptr, std::string(unavailableText())); });
             return;
         }
         auto* evaluation = new Evaluation{weak_from_this(), std::move(completion)};
@@ -481,7 +523,7 @@ bool WebView::isAvailable() const { return impl_->view != nullptr; }
 void WebView::loadURL(const std::string& url) {
     if (!impl_->view) {
         impl_->post([url](WebView& owner) {
-            if (auto callback = owner.didFailLoad) callback({"WebView", 0, "the web engine is not available", url, false});
+            if (auto callback = owner.didFailLoad) callback({"WebView", 0, unavailableText(), url, false});
         });
         return;
     }
@@ -492,7 +534,7 @@ void WebView::loadHTML(const std::string& html, const std::string& baseURL) {
     if (!impl_->view) {
         impl_->post([baseURL](WebView& owner) {
             if (auto callback = owner.didFailLoad)
-                callback({"WebView", 0, "the web engine is not available", baseURL, false});
+                callback({"WebView", 0, unavailableText(), baseURL, false});
         });
         return;
     }
@@ -604,11 +646,10 @@ std::string WebView::userAgent() const {
 
 void WebView::setAllowedHosts(std::vector<std::string> hosts) {
     std::vector<std::string> normalised;
-    for (auto& entry : hosts) {
-        std::string host = normaliseAllowedHost(entry);
-        if (!host.empty() && std::find(normalised.begin(), normalised.end(), host) == normalised.end())
-            normalised.push_back(host);
-    }
+    for (auto& entry : hosts)
+        for (auto& origin : allowedOriginsOf(entry))
+            if (std::find(normalised.begin(), normalised.end(), origin) == normalised.end())
+                normalised.push_back(origin);
     impl_->allowedHosts = std::move(normalised);
     impl_->installScripts();
 }
@@ -635,7 +676,7 @@ void WebView::setSynchronousValue(const std::string& name, std::optional<std::st
     if (found != impl_->values.end() && found->second == text) return;
     impl_->values[name] = text;
     impl_->installScripts();
-    if (impl_->view && impl_->allowed(impl_->pageURL()))
+    if (impl_->view && impl_->allowed(impl_->documentURL()))
         impl_->evaluate(bridgeValueRefreshScript(kBridgeObject, impl_->allowedHosts, name, text), {});
 }
 

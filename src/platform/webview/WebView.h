@@ -98,10 +98,12 @@ public:
     std::string userAgent() const;
 
     // ---- The page bridge ----
-    // Hosts whose pages get the bridge (exact host names, compared without case; a "host:port"
-    // or full address entry counts by its host). Pages elsewhere, or not on http(s), get no
-    // bridge object, and their bridge messages and page commands are denied.
+    // Where pages get the bridge, matched by scheme, host and port: a full address allows its
+    // origin, "host:port" that port over http and https, a bare host the default ports (see
+    // allowedOriginsOf). Pages elsewhere, or not on http(s), get no bridge object, and their
+    // bridge messages and page commands are denied.
     void setAllowedHosts(std::vector<std::string> hosts);
+    // The allowed origins, "scheme://host:port".
     const std::vector<std::string>& allowedHosts() const;
     bool isBridgeAllowed(const std::string& url) const;
     // The methods of the bridge object that post to the native side: the page calls
@@ -133,5 +135,8 @@ using WebViewPtr = std::shared_ptr<WebView>;
 
 // Host name of an address, lower-cased; empty when it has none.
 std::string webHostOf(const std::string& url);
+// "scheme://host:port" of an http or https address, lower-cased, with its port always written
+// (IPv6 hosts in brackets); empty for other addresses.
+std::string webOriginOf(const std::string& url);
 
 }  // namespace ui

@@ -1,0 +1,141 @@
+// The contact picker opened over a large address book: 2,000 contacts, 300 of the opener's
+// records to mark, against parsing the same vCard file alone. The parts are measured apart
+// too (reading the contacts, marking, grouping), so the program shows where the time goes.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "RatioReporter.h"
+#include "foundation/AppDelegateBase.h"
+#include "foundation/GlobalModel.h"
+#include "platform/core/RunLoop.h"
+#include "platform/services/AddressBook.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+#include "team/QHMyTeamAddressBookController.h"
+#include "team/TeamSupport.h"
+
+namespace {
+
+constexpr int kContacts = 2000;
+constexpr int kMembers = 300;
+
+const char* const kFamilies[] = {"王", "李", "张", "刘", "陈", "杨", "赵", "黄", "周", "吴", "徐", "孙", "胡", "朱", "高",
+                                 "林", "何", "郭", "马", "罗", "梁", "宋", "郑", "谢", "韩", "唐", "冯", "于", "董", "萧"};
+const char* const kGiven[] = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋", "勇", "艳", "杰", "娟", "涛"};
+
+std::string phone(int i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "138%08d", i);
+    return text;
+}
+
+std::string book() {
+    std::string text;
+    for (int i = 0; i < kContacts; ++i) {
+        text += "BEGIN:VCARD\r\nVERSION:3.0\r\nN:";
+        text += kFamilies[i % 30];
+        text += ";";
+        text += kGiven[(i / 30) % 15];
+        text += ";;;\r\nTEL;TYPE=CELL:" + phone(i) + "\r\nTEL;TYPE=WORK:0571-8888" + std::to_string(1000 + i % 9000) +
+                "\r\nEND:VCARD\r\n";
+    }
+    return text;
+}
+
+Json members() {
+    Json list = Json::array();
+    for (int i = 0; i < kMembers; ++i)
+        list.push_back({{"tm_id", i}, {"name", "队员"}, {"phone", {phone(i * 6), "13900000000"}}, {"status", 1}});
+    return list;
+}
+
+struct Setup {
+    Setup() {
+        home = std::filesystem::temp_directory_path() / ("tallyo-bench-team-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(home);
+        ::setenv("TALLYO_HOME", home.c_str(), 1);
+        text = book();
+        std::ofstream(services::AddressBook::path(), std::ios::binary) << text;
+        delegate = std::make_shared<AppDelegateBase>();
+        ui::Application::shared().setDelegate(delegate);
+        delegate->globalModel = std::make_shared<GlobalModel>();
+        opener = members();
+    }
+    ~Setup() { std::filesystem::remove_all(home); }
+    std::filesystem::path home;
+    std::string text;
+    std::shared_ptr<AppDelegateBase> delegate;
+    Json opener;
+};
+
+Setup& setup() {
+    static Setup s;
+    return s;
+}
+
+// The floor: the vCard text parsed into contacts.
+void ParseVCards(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(services::parseVCards(setup().text).size());
+}
+
+// What the picker does, apart: the contact records read from the file (parse, number checks).
+void ReadContacts(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(setup().delegate->globalModel->getPersonItem().size());
+}
+
+// Marking those sharing a number with the opener's records.
+void MarkPresent(benchmark::State& state) {
+    const Json contacts = setup().delegate->globalModel->getPersonItem();
+    for (auto _ : state) {
+        int present = 0;
+        const auto numbers = team::numbersOf(setup().opener);
+        for (const auto& contact : contacts) present += team::sharesNumber(contact, numbers) ? 1 : 0;
+        benchmark::DoNotOptimize(present);
+    }
+}
+
+// Sorting and grouping into A-Z sections.
+void GroupSections(benchmark::State& state) {
+    const Json contacts = setup().delegate->globalModel->getPersonItem();
+    for (auto _ : state) benchmark::DoNotOptimize(team::Sections::group(contacts).count());
+}
+
+// The whole opening: read, mark, group, and the first screen of rows laid out.
+void OpenPicker(benchmark::State& state) {
+    for (auto _ : state) {
+        auto picker = std::make_shared<QHMyTeamAddressBookController>();
+        picker->setScreenValue("memberArray", setup().opener);
+        picker->view()->layoutIfNeeded();
+        picker->table->layoutIfNeeded();
+        benchmark::DoNotOptimize(picker->table->visibleCells().size());
+    }
+}
+
+BENCHMARK(ParseVCards)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadContacts)->Unit(benchmark::kMillisecond);
+BENCHMARK(MarkPresent)->Unit(benchmark::kMillisecond);
+BENCHMARK(GroupSections)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenPicker)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    core::RunLoop::main();
+    setup();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter(RatioReporter::Clock::Cpu);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double floor = reporter.times["ParseVCards"];
+    if (floor > 0)
+        for (const char* name : {"ReadContacts", "MarkPresent", "GroupSections", "OpenPicker"})
+            std::printf("%s / ParseVCards: %.2f\n", name, reporter.times[name] / floor);
+    return 0;
+}

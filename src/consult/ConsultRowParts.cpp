@@ -1,0 +1,74 @@
+#include "consult/ConsultRowParts.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+#include "foundation/JsonData.h"
+#include "platform/render/TextMeasure.h"
+#include "platform/ui/Screen.h"
+#include "tools/Extensions/UIFontAdditions.h"
+
+namespace consult {
+
+ui::Font appFont(double size) { return UIFont::regular(size); }
+
+ui::AttributedString spacedText(const std::string& text, double lineSpacing) {
+    ui::AttributedString attributed(text);
+    ui::TextAttributes spacing;
+    spacing.lineSpacing = lineSpacing;
+    attributed.addAttributes(spacing, {0, attributed.length()});
+    return attributed;
+}
+
+void fitSpacedText(ui::Label& label, const std::string& text, double lineSpacing, double width) {
+    label.setAttributedText(spacedText(text, lineSpacing));
+    auto frame = label.frame();
+    frame.width = width;
+    label.setFrame(frame);
+    label.sizeToFit();
+    frame = label.frame();
+    frame.width = width;
+    label.setFrame(frame);
+}
+
+void fitLineHeight(ui::Label& label) {
+    auto frame = label.frame();
+    const double middle = frame.midY();
+    frame.height = std::ceil(render::lineHeight(label.font()));
+    frame.y = middle - frame.height / 2;
+    label.setFrame(frame);
+}
+
+double fittedHeight(const std::string& text, double fontSize, int lines, double lineSpacing, double width) {
+    ui::Label scratch(ui::Rect{0, 0, width, 0});
+    scratch.setFont(appFont(fontSize));
+    scratch.setNumberOfLines(lines);
+    fitSpacedText(scratch, text, lineSpacing, width);
+    return scratch.frame().height;
+}
+
+std::string levelIconName(int64_t userIcon) {
+    switch (userIcon) {
+        case 1: return "mine_userIcon_normal";
+        case 2: return "mine_userIcon_rz";
+        case 3: return "mine_userIcon_zs";
+        case 4: return "mine_userIcon_gz";
+        default: return "";
+    }
+}
+
+std::string cityCompanyLine(const Json& record, const std::string& gap) {
+    const auto city = strValue(record, "city");
+    const auto company = strValue(record, "company");
+    return (notEmpty(city) ? *city : std::string()) + gap + (notEmpty(company) ? *company : std::string("未设置保险公司"));
+}
+
+std::string askerName(const Json& record, const char* key) {
+    const std::string nick = strValue(record, key).value_or("");
+    return nick == "客户咨询" ? "Pellago用户" : nick;
+}
+
+double screenWidth() { return ui::Screen::size().width; }
+
+}  // namespace consult

@@ -1,0 +1,46 @@
+#pragma once
+// Small pieces the consultation and peer rows share: the app font, text with a line spacing,
+// fitted heights from a scratch label (the measure the rows lay their own labels out with, so a
+// row height always equals the drawn row), the level pictures and the author's "city company"
+// line.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/core/Json.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Text.h"
+
+namespace consult {
+
+ui::Font appFont(double size);
+
+// `text` with a paragraph line spacing over its whole length.
+ui::AttributedString spacedText(const std::string& text, double lineSpacing);
+
+// A label of the app font at `fontSize`, `width` wide, at most `lines` lines (0: any), fitted to
+// `text` with `lineSpacing`; its width is set back to `width` afterwards.
+void fitSpacedText(ui::Label& label, const std::string& text, double lineSpacing, double width);
+
+// A one-line label as high as its font's line, its vertical middle kept (a row's small labels
+// are laid out a little lower than their font needs).
+void fitLineHeight(ui::Label& label);
+
+// The height fitSpacedText gives a label of that font and line count.
+double fittedHeight(const std::string& text, double fontSize, int lines, double lineSpacing, double width);
+
+// The level picture of "user_icon" 1 to 4; empty for every other value.
+std::string levelIconName(int64_t userIcon);
+
+// City and company of a record joined by `gap`: an empty city stays empty, an empty company
+// reads "未设置保险公司".
+std::string cityCompanyLine(const Json& record, const std::string& gap);
+
+// The asker's name as shown: the server's default nick "客户咨询" reads "Pellago用户".
+std::string askerName(const Json& record, const char* key);
+
+// The screen width the rows lay themselves out for.
+double screenWidth();
+
+}  // namespace consult

@@ -1,0 +1,52 @@
+#include "consult/QHClientOne2OneViewController.h"
+
+#include <nlohmann/json.hpp>
+
+#include "consult/QHClientOne2OneCell.h"
+#include "foundation/JsonData.h"
+#include "platform/ui/Screen.h"
+
+namespace {
+constexpr const char* kCellIdentifier = "QHClientOne2OneCell";
+}
+
+void QHClientOne2OneViewController::viewDidLoad() {
+    QHBaseViewController::viewDidLoad();
+    navView->setHidden(true);
+    const auto screen = ui::Screen::size();
+    buildTable({0, 0, screen.width, screen.height - 64 - 40 - 49});
+    loadNewTableData();
+}
+
+void QHClientOne2OneViewController::requestPage(int64_t page) {
+    Json parameters = consult::currentUser()->mustAskParameters();
+    if (!parameters.is_object()) parameters = Json::object();
+    parameters["page"] = page;
+    auto weak = weakScreen();
+    HTTPManager::rww_one2one(
+        parameters,
+        [weak](bool, const api::Message&, const Json& data) {
+            if (auto screen = weak.lock()) screen->pageArrived(data);
+        },
+        [weak](bool shown, const api::Message& message) {
+            if (auto screen = weak.lock()) screen->pageFailed(shown, message);
+        });
+}
+
+ui::TableViewCellPtr QHClientOne2OneViewController::recordCell(ui::TableView& tableView, const Json& record) {
+    auto cell = std::dynamic_pointer_cast<QHClientOne2OneCell>(tableView.dequeueReusableCell(kCellIdentifier));
+    if (!cell) cell = std::make_shared<QHClientOne2OneCell>(ui::TableViewCellStyle::Default, kCellIdentifier);
+    cell->updateData(record);
+    return cell;
+}
+
+double QHClientOne2OneViewController::recordHeight(const Json&) { return QHClientOne2OneCell::cellForHeight(); }
+
+void QHClientOne2OneViewController::didSelectRecord(const Json& record) {
+    // No answer id: the conversation of the question itself.
+    consult::pushScreen(*this, "QHChatViewController",
+                        {{"type", 1},
+                         {"ri_id", longValue(record, "q_id")},
+                         {"quserID", longValue(record, "u_id")},
+                         {"planType", longValue(record, "type")}});
+}

@@ -1,0 +1,69 @@
+#include "consult/QHDialogueViewController.h"
+
+#include "consult/ConsultRowParts.h"
+#include "consult/ConsultScreenParts.h"
+#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/Screen.h"
+#include "tools/Extensions/UIColorAdditions.h"
+
+namespace {
+
+constexpr double kBarHeight = 64;
+constexpr double kTabBarHeight = 49;
+const char* const kPages[] = {"QHAgentoneViewController", "QHClientConsultViewController"};
+
+ui::ViewControllerPtr makePage(const char* className) {
+    if (auto page = ui::ScreenRegistry::shared().make(className)) return page;
+    return std::make_shared<ui::ViewController>();
+}
+
+}  // namespace
+
+void QHDialogueViewController::viewDidLoad() {
+    QHBaseViewController::viewDidLoad();
+    navView->setHidden(true);
+    const auto screen = ui::Screen::size();
+
+    topBar = std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, kBarHeight});
+    topBar->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    view()->addSubview(topBar);
+
+    std::weak_ptr<QHDialogueViewController> weak =
+        std::static_pointer_cast<QHDialogueViewController>(shared_from_this());
+    for (size_t i = 0; i < titleArray.size(); ++i) {
+        const double x = i == 0 ? screen.width / 2 - 120 : screen.width / 2;
+        auto button = std::make_shared<ui::Button>(ui::Rect{x, kBarHeight - 30 - 7, 120, 30});
+        button->setBackgroundColor(i == 0 ? UIColor::colorWithHexString("006FCC") : ui::Color::clear());
+        button->setCornerRadius(5);
+        button->setClipsToBounds(true);
+        button->setTitle(titleArray[i]);
+        button->titleLabel()->setFont(consult::appFont(15));
+        button->setTitleColor(UIColor::colorWithHexString("A2CCFA"));
+        button->setTitleColor(ui::Color::white(), ui::ControlStateSelected);
+        topBar->addSubview(button);
+        buttonArray.push_back(button);
+    }
+
+    for (const char* name : kPages) pageContent.push_back(makePage(name));
+    SwipePager::Options options;
+    options.swipes = false;
+    options.tagBase = kTagBase;
+    options.duration = 0.35;
+    pager = SwipePager::make(*this, {0, kBarHeight, screen.width, screen.height - kTabBarHeight}, buttonArray,
+                             nullptr, pageContent, options);
+    // The pager turns the page; the look and the event are the container's.
+    for (const auto& button : buttonArray)
+        button->addTarget(
+            [weak](ui::Control& sender) {
+                if (auto self = weak.lock()) self->buttonClick(static_cast<ui::Button&>(sender));
+            },
+            ui::TouchUpInside);
+}
+
+void QHDialogueViewController::buttonClick(const ui::Button& sender) {
+    for (const auto& button : buttonArray) {
+        button->setSelected(button.get() == &sender);
+        button->setBackgroundColor(button.get() == &sender ? UIColor::colorWithHexString("006FCC") : ui::Color::clear());
+    }
+    consult::logEvent(sender.tag() == kTagBase ? "v6_jl_click_dlrzq" : "v6_jl_click_khzx", className());
+}

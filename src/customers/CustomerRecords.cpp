@@ -1,0 +1,88 @@
+#include "customers/CustomerRecords.h"
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/AppDelegateBase.h"
+#include "foundation/GlobalModel.h"
+#include "foundation/JsonData.h"
+#include "foundation/QHHelper.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScreenRegistry.h"
+#include "tools/Extensions/UIFontAdditions.h"
+
+namespace customers {
+
+Json photoEntries(const Json& record) {
+    if (!record.is_object()) return Json::array();
+    auto found = record.find("photos");
+    if (found == record.end()) return Json::array();
+    if (found->is_array()) return *found;
+    if (!found->is_string() || !notEmpty(found->get<std::string>())) return Json::array();
+    Json parsed = Json::parse(found->get<std::string>(), nullptr, false);
+    return parsed.is_array() ? parsed : Json::array();
+}
+
+Json photoUrls(const Json& record) {
+    Json urls = Json::array();
+    for (const auto& entry : photoEntries(record)) urls.push_back(strValue(entry, "url").value_or(""));
+    return urls;
+}
+
+std::string firstPhotoUrl(const Json& record) {
+    const Json entries = photoEntries(record);
+    if (entries.empty()) return "";
+    return strValue(entries[0], "url").value_or("");
+}
+
+std::string text(const Json& record, const std::string& key) {
+    if (!record.is_object()) return "";
+    return strValue(record, key).value_or("");
+}
+
+Json mustParameters() {
+    auto delegate = sharedAppDelegateBase();
+    if (!delegate || !delegate->globalModel) return Json::object();
+    Json parameters = delegate->globalModel->mustParameters();
+    return parameters.is_object() ? parameters : Json::object();
+}
+
+ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
+ui::Font iconFont(double size) { return ui::Font::named("iconfont", size); }
+
+std::string glyph(char32_t cp) {
+    std::string out;
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
+ui::ViewControllerPtr pushScreenNamed(const std::string& className, const std::map<std::string, Json>& values,
+                                      const std::shared_ptr<ui::NavigationController>& navigation) {
+    if (!navigation) return nullptr;
+    auto screen = ui::ScreenRegistry::shared().make(className);
+    if (!screen) return nullptr;
+    for (const auto& [key, value] : values) setScreenValue(screen, key, value);
+    pushScreen(screen, navigation);
+    return screen;
+}
+
+void pushScreen(const ui::ViewControllerPtr& screen, const std::shared_ptr<ui::NavigationController>& navigation) {
+    if (!screen || !navigation) return;
+    screen->setHidesBottomBarWhenPushed(true);
+    navigation->pushViewController(screen, true);
+}
+
+}  // namespace customers

@@ -1,0 +1,52 @@
+#pragma once
+// Small pieces the customer book's screens share: reading a record's photos, the current
+// user's parameter set, the fonts and glyphs of the rows, and opening a screen by class name
+// with its values.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/core/Json.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/ViewController.h"
+
+namespace customers {
+
+// The entries of a record's "photos" (the JSON text of an array, or an array): an empty array
+// for a missing, blank or unparsable value.
+Json photoEntries(const Json& record);
+// The "url" of every entry in order; an entry without a text "url" keeps its place with "".
+Json photoUrls(const Json& record);
+// The first entry's "url", or "" when there is none.
+std::string firstPhotoUrl(const Json& record);
+
+// The record's value as text ("" when missing or of another kind).
+std::string text(const Json& record, const std::string& key);
+
+// A copy of the current user's `mustParameters` (an empty object without a user).
+Json mustParameters();
+
+// The application font and the icon font.
+ui::Font appFont(double size);
+ui::Font iconFont(double size);
+// One icon glyph (a private-use code point) as UTF-8.
+std::string glyph(char32_t codePoint);
+
+// Makes the screen registered as `className`, hands it `values` (when it takes screen values),
+// hides the tab bar while it is pushed and pushes it animated on `navigation`. Null when the
+// name is not registered or there is no stack.
+ui::ViewControllerPtr pushScreenNamed(const std::string& className, const std::map<std::string, Json>& values,
+                                      const std::shared_ptr<ui::NavigationController>& navigation);
+// Pushes `screen` with the tab bar hidden, animated; nothing without a stack.
+void pushScreen(const ui::ViewControllerPtr& screen, const std::shared_ptr<ui::NavigationController>& navigation);
+
+}  // namespace customers
+
+// A screen that reads the customer list's loaded records as they are at each use (the search
+// filters the list's own array, which the list refills in place on every load).
+class QHLiveCustomerRecordsTaker {
+public:
+    virtual ~QHLiveCustomerRecordsTaker() = default;
+    virtual void setLiveCustomerRecords(std::shared_ptr<const Json> records) = 0;
+};

@@ -1,0 +1,434 @@
+#include "customers/QHCustomersViewController.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "api/HTTPManager.h"
+#include "customers/CustomerRecords.h"
+#include "customers/QHCustomersCell.h"
+#include "foundation/HdMsgBox.h"
+#include "foundation/JsonData.h"
+#include "foundation/QHHelper.h"
+#include "foundation/QHNoDataCell.h"
+#include "platform/net/ImageLoader.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PendingContent.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/Screen.h"
+#include "tools/Extensions/UIColorAdditions.h"
+
+namespace {
+
+constexpr double kHeaderHeight = 100;
+// The tab's page bar above the list and its strip below it.
+constexpr double kPageBarHeight = 64;
+constexpr double kBottomStrip = 49;
+constexpr double kLongPressSeconds = 1.0;
+constexpr char32_t kProspectGlyph = 0xE615;
+constexpr char32_t kSignedGlyph = 0xE63A;
+
+const char* const kAddSuccess = "NSNotification_Customer_AddSuccess";
+const char* const kPolicyAddSuccess = "NSNotification_Policy_AddSuccess";
+const char* const kTalkAddSuccess = "NSNotification_TalkInfo_AddSuccess";
+const char* const kNearRefresh = "NSNotification_NearCustomer_Refresh";
+const char* const kCareUpdate = "NSNotification_RemindCare_ShouldUpdate";
+
+ui::Color grey203() { return UIColor::colorWithRedi(203, 203, 203); }
+
+int64_t idOf(const Json& record) { return longValue(record, "id"); }
+
+// A count button: the mark glyph over the count text.
+std::shared_ptr<ui::Button> countButton(const ui::Rect& frame, char32_t mark, const ui::Color& markColour,
+                                        std::shared_ptr<ui::Label>& countLabel) {
+    auto button = std::make_shared<ui::Button>(frame);
+    button->setBackgroundColor(ui::Color::clear());
+    auto glyph = std::make_shared<ui::Label>(ui::Rect{0, 5, frame.width, 20});
+    glyph->setFont(customers::iconFont(18));
+    glyph->setTextColor(markColour);
+    glyph->setTextAlignment(ui::TextAlignment::Center);
+    glyph->setText(customers::glyph(mark));
+    glyph->setUserInteractionEnabled(false);
+    button->addSubview(glyph);
+    countLabel = std::make_shared<ui::Label>(ui::Rect{0, 25, frame.width, 20});
+    countLabel->setFont(customers::appFont(14));
+    countLabel->setTextColor(UIColor::colorWithRedi(43, 43, 43));
+    countLabel->setTextAlignment(ui::TextAlignment::Center);
+    countLabel->setUserInteractionEnabled(false);
+    button->addSubview(countLabel);
+    return button;
+}
+
+}  // namespace
+
+std::shared_ptr<QHCustomersViewController> QHCustomersViewController::self() {
+    return std::static_pointer_cast<QHCustomersViewController>(shared_from_this());
+}
+
+std::string QHCustomersViewController::sectionLetter(const Json& record) {
+    const char initial = pinyinInitialOfName(record);
+    if (initial >= 'A' && initial <= 'Z') return std::string(1, initial);
+    return "#";
+}
+
+// --- Building
+
+void QHCustomersViewController::viewDidLoad() {
+    QHBaseViewController::viewDidLoad();
+    navView->setHidden(true);
+    const auto screen = ui::Screen::size();
+    view()->setBackgroundColor(UIColor::colorWithHexString("f6f6f9"));
+
+    dictionary = customers::mustParameters();
+    dictionary["action"] = "list";
+    page = 1;
+
+    buildHeader();
+
+    table = std::make_shared<ui::TableView>(
+        ui::Rect{0, kHeaderHeight, screen.width, screen.height - kPageBarHeight - kBottomStrip - kHeaderHeight},
+        ui::TableViewStyle::Plain);
+    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self()));
+    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self()));
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table->setBackgroundColor(ui::Color::clear());
+    table->setTableFooterView(std::make_shared<ui::View>());
+    table->setSectionIndexColor(UIColor::colorWithRed(0.6, 0.6, 0.6));
+    table->setSectionIndexBackgroundColor(ui::Color::clear());
+    table->setRowHeight(QHCustomersCell::cellForHeight());
+    view()->addSubview(table);
+
+    std::weak_ptr<QHCustomersViewController> weak = self();
+    table->setRefreshHeader(ui::RefreshHeader::animatedPicture([weak] {
+        if (auto list = weak.lock()) list->loadNewTableData();
+    }));
+    auto press = std::make_shared<ui::LongPressGestureRecognizer>([weak](ui::GestureRecognizer& recognizer) {
+        if (auto list = weak.lock()) list->longPressGestureRecognized(static_cast<ui::LongPressGestureRecognizer&>(recognizer));
+    });
+    press->minimumPressDuration = kLongPressSeconds;
+    table->addGestureRecognizer(press);
+
+    auto& center = core::NotificationCenter::defaultCenter();
+    for (const char* name : {kAddSuccess, kPolicyAddSuccess, kTalkAddSuccess}) {
+        observers_.push_back(center.addObserver(name, [weak](const core::Notification&) {
+            if (auto list = weak.lock()) list->loadNewTableData();
+        }));
+    }
+
+    ui::PendingContent::add(self(), [weak] {
+        auto list = weak.lock();
+        return !list || (list->hasLoaded() && net::ImageLoader::shared().loadsInFlight() == 0);
+    });
+
+    refreshTopView();
+    loadCustomerList();
+}
+
+void QHCustomersViewController::buildHeader() {
+    const double width = ui::Screen::size().width;
+    auto header = std::make_shared<ui::View>(ui::Rect{0, 0, width, kHeaderHeight});
+    header->setBackgroundColor(ui::Color::white());
+    view()->addSubview(header);
+
+    // The search box leaves room at its right for the button.
+    auto box = std::make_shared<ui::View>(ui::Rect{10, 7.5, width - 90, 35});
+    box->setCornerRadius(8);
+    box->setBorderWidth(0.5);
+    box->setBorderColor(grey203());
+    header->addSubview(box);
+    editTF = std::make_shared<ui::TextField>(ui::Rect{10, 0, width - 110, 35});
+    editTF->setFont(customers::appFont(14));
+    editTF->returnKeyType = ui::ReturnKeyType::Done;
+    editTF->delegate = std::static_pointer_cast<ui::TextFieldDelegate>(self());
+    box->addSubview(editTF);
+
+    std::weak_ptr<QHCustomersViewController> weak = self();
+    auto search = std::make_shared<ui::Button>(ui::Rect{width - 75, 7.5, 70, 35});
+    search->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    search->setTitle("搜索");
+    search->setTitleColor(ui::Color::white());
+    search->titleLabel()->setFont(customers::appFont(15));
+    search->setCornerRadius(8);
+    search->addTarget([weak](ui::Control&) { if (auto list = weak.lock()) list->searchBtnClick(); }, ui::TouchUpInside);
+    header->addSubview(search);
+
+    auto prospect = countButton({0, 50, width / 2, 50}, kProspectGlyph, UIColor::orange(), prospectLabel2);
+    prospect->addTarget([weak](ui::Control&) { if (auto list = weak.lock()) list->prospectBtnClick(); }, ui::TouchUpInside);
+    header->addSubview(prospect);
+    auto sign = countButton({width / 2, 50, width / 2, 50}, kSignedGlyph, UIColor::green(), signLabel12);
+    sign->addTarget([weak](ui::Control&) { if (auto list = weak.lock()) list->signBtnClick(); }, ui::TouchUpInside);
+    header->addSubview(sign);
+
+    auto split = std::make_shared<ui::View>(ui::Rect{width / 2, 55, 0.5, 40});
+    split->setBackgroundColor(grey203());
+    header->addSubview(split);
+    auto bottom = std::make_shared<ui::View>(ui::Rect{0, kHeaderHeight - 0.5, width, 0.5});
+    bottom->setBackgroundColor(grey203());
+    header->addSubview(bottom);
+}
+
+// --- Loading
+
+void QHCustomersViewController::loadNewTableData() {
+    page = 1;
+    loadCustomerList();
+}
+
+void QHCustomersViewController::loadCustomerList() {
+    HdMsgBox::sharedInstance()->showHUDLoading(view());
+    dictionary["page"] = page;
+    const uint64_t generation = ++loadGeneration_;
+    std::weak_ptr<QHCustomersViewController> weak = self();
+    HTTPManager::address_bookv5(
+        dictionary,
+        [weak, generation](bool, const api::Message&, const Json& data) {
+            auto list = weak.lock();
+            if (!list || generation != list->loadGeneration_) return;
+            list->loaded_ = true;
+            HdMsgBox::sharedInstance()->hideAllHUDsInView(list->view());
+            Json& records = *list->dataArray;
+            if (list->page == 1) records = Json::array();
+            if (data.is_array())
+                for (const auto& record : data) records.push_back(record);
+            list->sortContacts();
+            list->table->reloadData();
+            if (auto& header = list->table->refreshHeader()) header->endRefreshing();
+            if (auto listener = list->delegate.lock()) listener->didGetCustomersInfo(records);
+            core::NotificationCenter::defaultCenter().post(kNearRefresh, records);
+            list->refreshTopView();
+        },
+        [weak, generation](bool, const api::Message& message) {
+            auto list = weak.lock();
+            if (!list || generation != list->loadGeneration_) return;
+            list->loaded_ = true;
+            if (auto& header = list->table->refreshHeader()) header->endRefreshing();
+            list->showHttpRequestFailMessage(message);
+        });
+}
+
+void QHCustomersViewController::sortContacts() {
+    sectionIndexArray.clear();
+    dataDictonary.clear();
+    Json sorted = *dataArray;
+    if (!sorted.is_array()) sorted = Json::array();
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Json& a, const Json& b) { return pinyinInitialNameCompare(a, b, nullptr) < 0; });
+    for (const auto& record : sorted) {
+        const std::string letter = sectionLetter(record);
+        auto found = dataDictonary.find(letter);
+        if (found == dataDictonary.end()) {
+            sectionIndexArray.push_back(letter);
+            dataDictonary[letter] = Json::array({record});
+        } else {
+            found->second.push_back(record);
+        }
+    }
+}
+
+void QHCustomersViewController::refreshTopView() {
+    prospectArr = Json::array();
+    signArr = Json::array();
+    for (const auto& record : *dataArray) {
+        const int32_t state = intValue(record, "is_signed");
+        if (state == 1) prospectArr.push_back(record);
+        else if (state == 2) signArr.push_back(record);
+    }
+    prospectLabel2->setText("准客户(" + std::to_string(prospectArr.size()) + ")");
+    signLabel12->setText("已签约(" + std::to_string(signArr.size()) + ")");
+}
+
+// --- The header's buttons
+
+void QHCustomersViewController::searchBtnClick() {
+    const std::string keyWord = editTF->text();
+    if (!notEmpty(keyWord)) {
+        auto alert = std::make_shared<ui::AlertView>("提示", "请输入搜索的内容", std::weak_ptr<ui::AlertViewDelegate>(),
+                                                     std::nullopt, std::vector<std::string>{"确定"});
+        alert->show();
+        return;
+    }
+    view()->endEditing(true);
+    auto screen = ui::ScreenRegistry::shared().make("QHSearchCustomerViewController");
+    if (!screen) return;
+    setScreenValue(screen, "keyWord", keyWord);
+    setScreenValue(screen, "dataArray", *dataArray);
+    if (auto taker = std::dynamic_pointer_cast<QHLiveCustomerRecordsTaker>(screen))
+        taker->setLiveCustomerRecords(dataArray);
+    customers::pushScreen(screen, navigationController());
+}
+
+void QHCustomersViewController::prospectBtnClick() {
+    customers::pushScreenNamed("QHProspectListViewController", {{"array", prospectArr}, {"type", 0}},
+                               navigationController());
+}
+
+void QHCustomersViewController::signBtnClick() {
+    customers::pushScreenNamed("QHProspectListViewController", {{"type", 1}, {"array", signArr}},
+                               navigationController());
+}
+
+bool QHCustomersViewController::textFieldShouldReturn(ui::TextField& field) {
+    field.resignFirstResponder();
+    return true;
+}
+
+// --- The long-press menu
+
+void QHCustomersViewController::longPressGestureRecognized(ui::LongPressGestureRecognizer& press) {
+    if (press.state() != ui::GestureState::Began || dataArray->empty()) return;
+    auto path = table->indexPathForRow(press.locationInView(table.get()));
+    if (!path) return;
+    showMenuForRow(*path);
+}
+
+void QHCustomersViewController::showMenuForRow(const ui::IndexPath& path) {
+    const Json record = recordAt(path);
+    if (record.is_null()) return;
+    editIndexPath = path;
+    const int32_t state = intValue(record, "is_signed");
+    auto alert = std::make_shared<ui::AlertView>(
+        "设置客户类型", "", std::weak_ptr<ui::AlertViewDelegate>(), std::string("取消"),
+        std::vector<std::string>{state == 1 ? "取消准客户" : "标记为准客户", state == 2 ? "取消已签约" : "标记为已签约",
+                                 "删除该客户"});
+    // The answer acts on the record pressed, even when a reload moved the rows meanwhile.
+    std::weak_ptr<QHCustomersViewController> weak = self();
+    alert->onClick = [weak, record](ui::AlertView& shown, int64_t index) {
+        if (index == shown.cancelButtonIndex()) return;
+        if (auto list = weak.lock()) list->menuAnswered(record, index);
+    };
+    alert->show();
+}
+
+void QHCustomersViewController::menuAnswered(const Json& record, int64_t index) {
+    Json parameters = customers::mustParameters();
+    parameters["id"] = strValue(record, "id").value_or("");
+    const int32_t state = intValue(record, "is_signed");
+    std::weak_ptr<QHCustomersViewController> weak = self();
+    auto failed = [weak](bool, const api::Message& message) {
+        if (auto list = weak.lock()) list->showHttpRequestFailMessage(message);
+    };
+    if (index == 1 || index == 2) {
+        parameters["action"] = "signed";
+        const int32_t mark = index == 1 ? 1 : 2;
+        parameters["is_signed"] = state == mark ? 0 : mark;
+        HTTPManager::address_bookv5(
+            parameters,
+            [weak](bool, const api::Message&, const Json& data) {
+                if (auto list = weak.lock()) list->applyMark(data);
+            },
+            failed);
+    } else if (index == 3) {
+        parameters["action"] = "del";
+        HTTPManager::address_bookv5(
+            parameters,
+            [weak, record](bool, const api::Message&, const Json&) {
+                if (auto list = weak.lock()) list->applyDelete(record);
+            },
+            failed);
+    }
+}
+
+std::optional<ui::IndexPath> QHCustomersViewController::pathOfRecord(int64_t id) const {
+    for (size_t section = 0; section < sectionIndexArray.size(); ++section) {
+        auto found = dataDictonary.find(sectionIndexArray[section]);
+        if (found == dataDictonary.end()) continue;
+        for (size_t row = 0; row < found->second.size(); ++row)
+            if (idOf(found->second[row]) == id) return ui::IndexPath{int64_t(section), int64_t(row)};
+    }
+    return std::nullopt;
+}
+
+void QHCustomersViewController::applyMark(const Json& answer) {
+    if (!answer.is_object() || !answer.contains("id")) return;
+    const int64_t id = idOf(answer);
+    Json& records = *dataArray;
+    auto found = std::find_if(records.begin(), records.end(), [id](const Json& r) { return idOf(r) == id; });
+    if (found == records.end()) return;
+    Json changed = *found;
+    if (!changed.is_object()) changed = Json::object();
+    for (auto it = answer.begin(); it != answer.end(); ++it) changed[it.key()] = it.value();
+    *found = changed;
+    if (auto path = pathOfRecord(id)) {
+        dataDictonary[sectionIndexArray[size_t(path->section)]][size_t(path->row)] = changed;
+        (void)table->reloadRows({*path}, ui::TableViewRowAnimation::Fade);
+    }
+    refreshTopView();
+}
+
+void QHCustomersViewController::applyDelete(const Json& record) {
+    const int64_t id = idOf(record);
+    Json& records = *dataArray;
+    auto found = std::find_if(records.begin(), records.end(), [id](const Json& r) { return idOf(r) == id; });
+    if (found != records.end()) records.erase(found);
+    auto path = pathOfRecord(id);
+    if (path && !records.empty()) {
+        auto& section = dataDictonary[sectionIndexArray[size_t(path->section)]];
+        section.erase(section.begin() + path->row);
+        (void)table->deleteRows({*path}, ui::TableViewRowAnimation::Fade);
+    } else {
+        sortContacts();
+        table->reloadData();
+    }
+    if (auto listener = delegate.lock()) listener->didGetCustomersInfo(records);
+    refreshTopView();
+    loadNewTableData();
+    core::NotificationCenter::defaultCenter().post(kCareUpdate);
+}
+
+// --- The table
+
+Json QHCustomersViewController::recordAt(const ui::IndexPath& path) const {
+    if (dataArray->empty() || path.section < 0 || size_t(path.section) >= sectionIndexArray.size()) return nullptr;
+    auto found = dataDictonary.find(sectionIndexArray[size_t(path.section)]);
+    if (found == dataDictonary.end() || path.row < 0 || size_t(path.row) >= found->second.size()) return nullptr;
+    return found->second[size_t(path.row)];
+}
+
+int64_t QHCustomersViewController::numberOfSections(ui::TableView&) {
+    return dataArray->empty() ? 1 : int64_t(sectionIndexArray.size());
+}
+
+int64_t QHCustomersViewController::numberOfRows(ui::TableView&, int64_t section) {
+    if (dataArray->empty()) return 1;
+    if (section < 0 || size_t(section) >= sectionIndexArray.size()) return 0;
+    auto found = dataDictonary.find(sectionIndexArray[size_t(section)]);
+    return found == dataDictonary.end() ? 0 : int64_t(found->second.size());
+}
+
+ui::TableViewCellPtr QHCustomersViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    if (dataArray->empty()) {
+        auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
+        if (!cell) cell = std::make_shared<QHNoDataCell>();
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+        cell->updateDataWith(tableView.frame());
+        cell->txtLabel->setText("您尚未添加客户信息");
+        return cell;
+    }
+    auto cell = std::dynamic_pointer_cast<QHCustomersCell>(tableView.dequeueReusableCell(QHCustomersCell::kReuseIdentifier));
+    if (!cell) cell = std::make_shared<QHCustomersCell>();
+    cell->dict = recordAt(indexPath);
+    cell->updateData();
+    return cell;
+}
+
+std::vector<std::string> QHCustomersViewController::sectionIndexTitles(ui::TableView&) {
+    return dataArray->empty() ? std::vector<std::string>{} : sectionIndexArray;
+}
+
+double QHCustomersViewController::heightForRow(ui::TableView& tableView, const ui::IndexPath&) {
+    if (dataArray->empty()) return QHNoDataCell::cellForHeight(tableView.frame());
+    return QHCustomersCell::cellForHeight();
+}
+
+void QHCustomersViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    tableView.deselectRow(indexPath, true);
+    if (dataArray->empty()) return;
+    const Json record = recordAt(indexPath);
+    if (record.is_null()) return;
+    customers::pushScreenNamed("QHCustomerHomeViewController", {{"userDict", record}}, navigationController());
+}

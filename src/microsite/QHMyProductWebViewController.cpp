@@ -1,0 +1,152 @@
+#include "microsite/QHMyProductWebViewController.h"
+
+#include "foundation/GlobalModel.h"
+#include "foundation/JsonData.h"
+#include "microsite/MicrositeSupport.h"
+#include "platform/net/HttpClient.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScreenRegistry.h"
+#include "platform/webview/WebView.h"
+
+namespace {
+
+constexpr const char* kMyProducts = "QHMyProductWebViewController";
+constexpr const char* kAllCompanies = "QHgetAllCompanyWebViewController";
+constexpr const char* kSelectProducts = "QHSelectProdectWebViewController";
+constexpr const char* kProductInfo = "QHGetProductInfoWebViewController";
+constexpr const char* kManageList = "QHVemoManageListViewController";
+constexpr const char* kTopMenu = "QHVemoManageViewController";
+
+bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+std::string textOf(const Json& value) {
+    return value.is_string() ? value.get<std::string>() : json_convert::toText(value).value_or("");
+}
+
+// Opens the page a routed link leads to; the product detail page is another feature's and
+// opens by class name with its address.
+bool routeLink(ui::ViewController& from, const std::string& page, const std::string& url) {
+    const std::string target = micrositeProductRoute(page, url);
+    if (target.empty()) return false;
+    auto navigation = from.navigationController();
+    if (!navigation) return true;
+    ui::ViewControllerPtr screen;
+    if (target == kMyProducts) {
+        screen = std::make_shared<QHMyProductWebViewController>();
+    } else if (target == kAllCompanies) {
+        auto all = std::make_shared<QHgetAllCompanyWebViewController>();
+        all->url = url;
+        screen = all;
+    } else if (target == kSelectProducts) {
+        auto select = std::make_shared<QHSelectProdectWebViewController>();
+        select->url = url;
+        screen = select;
+    } else {
+        screen = ui::ScreenRegistry::shared().make(target);
+        if (!screen) return true;
+        setScreenValue(screen, "url", url);
+    }
+    screen->setHidesBottomBarWhenPushed(true);
+    navigation->pushViewController(screen, true);
+    return true;
+}
+
+}  // namespace
+
+std::string micrositeProductRoute(const std::string& page, const std::string& url) {
+    if (page == kMyProducts) {
+        if (contains(url, "getAllCompany")) return kAllCompanies;
+        if (contains(url, "getProductInfo")) return kProductInfo;
+    } else if (page == kAllCompanies) {
+        if (contains(url, "getProductsByCid?cid=")) return kSelectProducts;
+    } else if (page == kSelectProducts) {
+        if (contains(url, "getAllCompany")) return kAllCompanies;
+        if (contains(url, "getMyProducts")) return kMyProducts;
+    }
+    return "";
+}
+
+void popProductPageBack(ui::ViewController& screen, const char* meant, size_t index) {
+    auto navigation = screen.navigationController();
+    if (!navigation) return;
+    const auto stack = navigation->viewControllers();
+    size_t self = stack.size();
+    for (size_t i = 0; i < stack.size(); ++i)
+        if (stack[i].get() == &screen) self = i;
+    for (size_t i = std::min(self, stack.size()); i-- > 0;) {
+        if (std::string(stack[i]->className()) == meant) {
+            navigation->popToViewController(stack[i], true);
+            return;
+        }
+    }
+    if (stack.size() > index && index < self) navigation->popToViewController(stack[index], true);
+    else navigation->popViewController(true);
+}
+
+// ---- My products
+
+void QHMyProductWebViewController::viewWillAppear(bool animated) {
+    QHWebBaseViewController::viewWillAppear(animated);
+    // A fresh page each time, so products added or removed on the other pages show.
+    if (web) web->removeFromSuperview();
+    web = makeWebView(webPageFrame());
+    setWebViewDelegate(web, weakDelegate());
+    view()->addSubview(web);
+    setCustomJS(web);
+    web->loadURL(webMainRestBase() + "getMyProducts?uid=" + net::percentEncode(micrositeUser()->userid.value_or("")));
+    showWebLoadingHUD();
+}
+
+void QHMyProductWebViewController::navigationBarLeftButtonPressed(ui::Control*) {
+    popProductPageBack(*this, kManageList, 2);
+}
+
+bool QHMyProductWebViewController::webViewShouldStartLoad(ui::WebView&, const std::string& url, ui::WebNavigationType) {
+    return !routeLink(*this, className(), url);
+}
+
+// ---- All companies
+
+void QHgetAllCompanyWebViewController::setScreenValue(const std::string& key, const Json& value) {
+    if (key == "url") url = textOf(value);
+}
+
+void QHgetAllCompanyWebViewController::viewDidLoad() {
+    QHWebBaseViewController::viewDidLoad();
+    web = makeWebView(webPageFrame());
+    setWebViewDelegate(web, weakDelegate());
+    view()->addSubview(web);
+    setCustomJS(web);
+    web->loadURL(url);
+    showWebLoadingHUD();
+}
+
+bool QHgetAllCompanyWebViewController::webViewShouldStartLoad(ui::WebView&, const std::string& address,
+                                                              ui::WebNavigationType) {
+    return !routeLink(*this, className(), address);
+}
+
+// ---- Product selection
+
+void QHSelectProdectWebViewController::setScreenValue(const std::string& key, const Json& value) {
+    if (key == "url") url = textOf(value);
+}
+
+void QHSelectProdectWebViewController::viewDidLoad() {
+    QHWebBaseViewController::viewDidLoad();
+    web = makeWebView(webPageFrame());
+    setWebViewDelegate(web, weakDelegate());
+    view()->addSubview(web);
+    setCustomJS(web);
+    web->loadURL(url);
+    showWebLoadingHUD();
+}
+
+void QHSelectProdectWebViewController::navigationBarLeftButtonPressed(ui::Control*) {
+    popProductPageBack(*this, kTopMenu, 1);
+}
+
+bool QHSelectProdectWebViewController::webViewShouldStartLoad(ui::WebView&, const std::string& address,
+                                                              ui::WebNavigationType) {
+    return !routeLink(*this, className(), address);
+}

@@ -1,0 +1,181 @@
+#include "reading/QHEliteViewController.h"
+
+#include <nlohmann/json.hpp>
+
+#include "api/HTTPManager.h"
+#include "foundation/JsonData.h"
+#include "foundation/QHNoDataCell.h"
+#include "platform/net/HttpClient.h"
+#include "platform/render/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Text.h"
+#include "platform/webview/WebView.h"
+#include "reading/ReadingSupport.h"
+#include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
+#include "web/QHCommonWebViewController.h"
+
+namespace {
+
+// The generic web page at `url`, pushed on `from`'s stack.
+void pushCommonWebPage(ui::ViewController& from, const std::string& url) {
+    auto navigation = from.navigationController();
+    if (!navigation) return;
+    auto page = std::make_shared<QHCommonWebViewController>();
+    page->url = url;
+    page->setHidesBottomBarWhenPushed(true);
+    navigation->pushViewController(page, true);
+}
+
+}  // namespace
+
+// ---- The course row
+
+QHEliteTableViewCell::QHEliteTableViewCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier)
+    : ui::TableViewCell(style, reuseIdentifier) {
+    const double width = ui::Screen::size().width;
+    setBackgroundColor(ui::Color::white());
+    iconImgv = std::make_shared<ui::ImageView>(ui::Rect{13, 13, 89, 89});
+    iconImgv->setBackgroundColor(ui::Color::clear());
+    iconImgv->setClipsToBounds(true);
+    contentView()->addSubview(iconImgv);
+    titleLbl = std::make_shared<ui::Label>(ui::Rect{115, 18, width - 127, 18});
+    titleLbl->setFont(UIFont::regular(17));
+    titleLbl->setTextColor(UIColor::black35());
+    contentView()->addSubview(titleLbl);
+    descLbl = std::make_shared<ui::Label>(ui::Rect{115, 43, width - 127, 71});
+    descLbl->setFont(UIFont::regular(12));
+    descLbl->setTextColor(UIColor::black95());
+    descLbl->setNumberOfLines(3);
+    contentView()->addSubview(descLbl);
+}
+
+void QHEliteTableViewCell::updateData(const Json& course) {
+    iconImgv->setImageWithURL(strValue(course, "coverPic", ""), render::Image::named("common_default"));
+    titleLbl->setText(strValue(course, "name", ""));
+    descLbl->setFrame({115, 43, titleLbl->frame().width, 71});
+    descLbl->setAttributedText(ui::AttributedString(strValue(course, "desc", ""), {.lineSpacing = 7}));
+    descLbl->sizeToFit();
+    auto frame = descLbl->frame();
+    frame.width = titleLbl->frame().width;
+    descLbl->setFrame(frame);
+}
+
+// ---- The course list
+
+void QHEliteViewController::viewDidLoad() {
+    QHBaseViewController::viewDidLoad();
+    setTitleString("精英特训营");
+    const auto screen = ui::Screen::size();
+    table_ = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64}, ui::TableViewStyle::Plain);
+    auto self = std::static_pointer_cast<QHEliteViewController>(shared_from_this());
+    table_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+    table_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+    table_->setSeparatorColor(UIColor::grayf6());
+    table_->setSeparatorInset({0, 0, 0, 0});
+    view()->addSubview(table_);
+
+    std::weak_ptr<QHEliteViewController> weak = self;
+    table_->setRefreshHeader(ui::RefreshHeader::animatedPicture({}));
+    table_->setRefreshFooter(ui::RefreshFooter::make({}));
+    list_.attach(table_, [weak](int64_t page) {
+        if (auto screen_ = weak.lock()) screen_->loadPage(page);
+    });
+    list_.refresh();
+}
+
+void QHEliteViewController::loadPage(int64_t page) {
+    std::weak_ptr<QHEliteViewController> weak = std::static_pointer_cast<QHEliteViewController>(shared_from_this());
+    // Only the page number goes: the list is the same for everybody.
+    HTTPManager::v6_eliteList(
+        Json{{"page", page}},
+        [weak](bool, const api::Message&, const Json& data) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->list_.finish(data);
+            self->table_->reloadData();
+        },
+        [weak](bool shown, const api::Message& message) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->list_.fail();
+            if (shown) self->showHttpRequestFailMessage(message);
+        });
+}
+
+int64_t QHEliteViewController::numberOfRows(ui::TableView&, int64_t) {
+    return std::max<int64_t>(1, int64_t(list_.records().size()));
+}
+
+ui::TableViewCellPtr QHEliteViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    const Json& records = list_.records();
+    if (records.empty()) {
+        auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
+        if (!cell) cell = std::make_shared<QHNoDataCell>();
+        cell->updateDataWith(tableView.frame());
+        return cell;
+    }
+    auto cell = std::dynamic_pointer_cast<QHEliteTableViewCell>(
+        tableView.dequeueReusableCell(QHEliteTableViewCell::kReuseIdentifier));
+    if (!cell)
+        cell = std::make_shared<QHEliteTableViewCell>(ui::TableViewCellStyle::Default, QHEliteTableViewCell::kReuseIdentifier);
+    cell->setSeparatorInset(ui::EdgeInsets{0, 0, 0, 0});
+    cell->updateData(records[size_t(indexPath.row)]);
+    return cell;
+}
+
+double QHEliteViewController::heightForRow(ui::TableView& tableView, const ui::IndexPath&) {
+    return list_.records().empty() ? QHNoDataCell::cellForHeight(tableView.frame()) : QHEliteTableViewCell::cellForHeight();
+}
+
+void QHEliteViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    tableView.deselectRow(indexPath, true);
+    const Json& records = list_.records();
+    if (size_t(indexPath.row) >= records.size()) return;
+    pushCommonWebPage(*this, strValue(records[size_t(indexPath.row)], "link", ""));
+}
+
+// ---- One training page
+
+void QHEliteWebViewController::setScreenValue(const std::string& key, const Json& value) {
+    if (key == "url") url = json_convert::toText(value).value_or("");
+}
+
+void QHEliteWebViewController::viewDidLoad() {
+    QHWebBaseViewController::viewDidLoad();
+    const auto screen = ui::Screen::size();
+    web_ = makeWebView({0, 64, screen.width, screen.height - 64});
+    setWebViewDelegate(web_, weakDelegate());
+    setCustomJS(web_);
+    web_->loadURL(url);
+    view()->addSubview(web_);
+    showWebLoadingHUD();
+}
+
+// ---- The list as a server page
+
+std::string QHEliteListWebViewController::pageAddress() {
+    return webMainRestBase() + "texun?uid=" + net::percentEncode(reading::currentUserId());
+}
+
+void QHEliteListWebViewController::viewDidLoad() {
+    QHWebBaseViewController::viewDidLoad();
+    const auto screen = ui::Screen::size();
+    web_ = makeWebView({0, 64, screen.width, screen.height - 64});
+    setWebViewDelegate(web_, weakDelegate());
+    setCustomJS(web_);
+    web_->loadURL(pageAddress());
+    view()->addSubview(web_);
+    showWebLoadingHUD();
+}
+
+bool QHEliteListWebViewController::webViewShouldStartLoad(ui::WebView&, const std::string& address,
+                                                          ui::WebNavigationType type) {
+    if (type != ui::WebNavigationType::LinkClicked) return true;
+    pushCommonWebPage(*this, address);
+    return false;
+}

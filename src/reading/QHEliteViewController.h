@@ -1,0 +1,91 @@
+#pragma once
+// The elite training camp ("精英特训营"): the native course list, its course row, one training
+// page at a given address, and the list as a server page whose links open in the generic page.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "foundation/PagedList.h"
+#include "foundation/QHBaseViewController.h"
+#include "foundation/QHHelper.h"
+#include "platform/ui/TableView.h"
+#include "web/QHWebBaseViewController.h"
+
+namespace ui {
+class ImageView;
+class Label;
+}  // namespace ui
+
+class QHEliteTableViewCell : public ui::TableViewCell {
+public:
+    static constexpr const char* kReuseIdentifier = "QHEliteTableViewCell";
+    QHEliteTableViewCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier);
+    const char* className() const override { return "QHEliteTableViewCell"; }
+
+    std::shared_ptr<ui::ImageView> iconImgv;
+    std::shared_ptr<ui::Label> titleLbl;
+    std::shared_ptr<ui::Label> descLbl;
+
+    void updateData(const Json& course);
+    static double cellForHeight() { return 115; }
+};
+
+class QHEliteViewController : public QHBaseViewController,
+                              public ui::TableViewDataSource,
+                              public ui::TableViewDelegate {
+public:
+    const char* className() const override { return "QHEliteViewController"; }
+
+    const Json& dataArray() const { return list_.records(); }
+    int64_t page() const { return list_.page(); }
+    const std::shared_ptr<ui::TableView>& table() const { return table_; }
+
+    // ui::TableViewDataSource
+    int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
+    ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    // ui::TableViewDelegate
+    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+
+    // ui::ViewController
+    void viewDidLoad() override;
+
+private:
+    void loadPage(int64_t page);
+
+    PagedList list_;
+    std::shared_ptr<ui::TableView> table_;
+};
+
+// One training page, its address loaded unchanged.
+class QHEliteWebViewController : public QHWebBaseViewController, public QHScreenValues {
+public:
+    const char* className() const override { return "QHEliteWebViewController"; }
+    std::string url;
+    const std::shared_ptr<ui::WebView>& webView() const { return web_; }
+
+    // QHScreenValues: "url".
+    void setScreenValue(const std::string& key, const Json& value) override;
+    // ui::ViewController
+    void viewDidLoad() override;
+
+private:
+    std::shared_ptr<ui::WebView> web_;
+};
+
+// The course list as the server's page ("texun"); a tapped link opens the generic web page.
+class QHEliteListWebViewController : public QHWebBaseViewController {
+public:
+    const char* className() const override { return "QHEliteListWebViewController"; }
+    // The main base, "texun?uid=" and the current user id.
+    static std::string pageAddress();
+    const std::shared_ptr<ui::WebView>& webView() const { return web_; }
+
+    // WebPageDelegate
+    bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type) override;
+    // ui::ViewController
+    void viewDidLoad() override;
+
+private:
+    std::shared_ptr<ui::WebView> web_;
+};

@@ -1,0 +1,130 @@
+#include "reading/QHReadMoreInfoViewController.h"
+
+#include <nlohmann/json.hpp>
+
+#include "api/HTTPManager.h"
+#include "foundation/GlobalModel.h"
+#include "foundation/HdMsgBox.h"
+#include "foundation/JsonData.h"
+#include "foundation/QHNoDataCell.h"
+#include "foundation/Unity.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/Screen.h"
+#include "reading/QHImgVideoCell.h"
+#include "reading/ReadingSupport.h"
+#include "tools/Extensions/UIColorAdditions.h"
+
+void QHReadMoreInfoViewController::setScreenValue(const std::string& key, const Json& value) {
+    if (key == "isImgType") isImgType = value.is_boolean() ? value.get<bool>() : json_convert::toInt64(value).value_or(0) != 0;
+    else if (key == "titleStr") titleStr = json_convert::toText(value).value_or("");
+    else if (key == "receiveDict") receiveDict = value;
+}
+
+void QHReadMoreInfoViewController::viewDidLoad() {
+    QHBaseViewController::viewDidLoad();
+    setTitleString(titleStr);
+    setNavigationBarRightButtonTitle("排序");
+    dictionary_ = reading::currentUser()->mustParameters();
+
+    const auto screen = ui::Screen::size();
+    table_ = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64}, ui::TableViewStyle::Plain);
+    auto self = std::static_pointer_cast<QHReadMoreInfoViewController>(shared_from_this());
+    table_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+    table_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+    table_->setSeparatorColor(UIColor::grayf6());
+    table_->setSeparatorInset({0, 0, 0, 0});
+    view()->addSubview(table_);
+
+    std::weak_ptr<QHReadMoreInfoViewController> weak = self;
+    table_->setRefreshHeader(ui::RefreshHeader::animatedPicture({}));
+    table_->setRefreshFooter(ui::RefreshFooter::make({}));
+    list_.attach(table_, [weak](int64_t page) {
+        if (auto screen = weak.lock()) screen->loadReadData(page);
+    });
+    loadNewReadData();
+}
+
+void QHReadMoreInfoViewController::loadNewReadData() { list_.refresh(); }
+
+void QHReadMoreInfoViewController::loadMoreReadData() { list_.loadMore(); }
+
+void QHReadMoreInfoViewController::loadReadData(int64_t page) {
+    dictionary_["page"] = page;
+    dictionary_["order"] = order_;
+    HdMsgBox::sharedInstance()->showHUDLoading(view());
+    std::weak_ptr<QHReadMoreInfoViewController> weak =
+        std::static_pointer_cast<QHReadMoreInfoViewController>(shared_from_this());
+    auto done = [weak, page](bool, const api::Message&, const Json& data) {
+        auto self = weak.lock();
+        if (!self) return;
+        HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
+        // An answer that is not a list keeps what is shown.
+        if (!data.is_null() && !data.is_array()) {
+            self->list_.fail();
+            return;
+        }
+        self->list_.finish(data);
+        self->table_->reloadData();
+        if (!self->isImgType && page == 1) Unity::writeFileWithObject(self->list_.records(), "videoList");
+    };
+    auto fail = [weak](bool shown, const api::Message& message) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->list_.fail();
+        if (shown) self->showHttpRequestFailMessage(message);
+        else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
+    };
+    if (isImgType) {
+        dictionary_["ca_id"] = longValue(receiveDict, "ca_id");
+        HTTPManager::v6_read_columns(dictionary_, done, fail);
+    } else {
+        HTTPManager::v6_video_info(dictionary_, done, fail);
+    }
+}
+
+void QHReadMoreInfoViewController::navigationBarRightButtonPressed(ui::Control*) {
+    auto self = std::static_pointer_cast<QHReadMoreInfoViewController>(shared_from_this());
+    auto sheet = std::make_shared<ui::ActionSheet>(std::nullopt, std::static_pointer_cast<ui::ActionSheetDelegate>(self),
+                                                   "取消", std::nullopt,
+                                                   std::vector<std::string>{"时间排序", "浏览量排序"});
+    sheet->showInView(view());
+}
+
+void QHReadMoreInfoViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int64_t index) {
+    if (index == sheet.cancelButtonIndex()) return;
+    order_ = index == sheet.firstOtherButtonIndex() ? 1 : 2;
+    loadNewReadData();
+}
+
+int64_t QHReadMoreInfoViewController::numberOfRows(ui::TableView&, int64_t) {
+    return std::max<int64_t>(1, int64_t(list_.records().size()));
+}
+
+ui::TableViewCellPtr QHReadMoreInfoViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    const Json& records = list_.records();
+    if (records.empty()) {
+        auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
+        if (!cell) cell = std::make_shared<QHNoDataCell>();
+        cell->updateDataWith(tableView.frame());
+        return cell;
+    }
+    auto cell = std::dynamic_pointer_cast<QHImgVideoCell>(tableView.dequeueReusableCell("Cell"));
+    if (!cell) cell = std::make_shared<QHImgVideoCell>(ui::TableViewCellStyle::Default, "Cell", isImgType ? 0 : 1);
+    cell->updateData(records[size_t(indexPath.row)]);
+    return cell;
+}
+
+double QHReadMoreInfoViewController::heightForRow(ui::TableView& tableView, const ui::IndexPath&) {
+    return list_.records().empty() ? QHNoDataCell::cellForHeight(tableView.frame()) : QHImgVideoCell::cellForHeight();
+}
+
+void QHReadMoreInfoViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    tableView.deselectRow(indexPath, true);
+    const Json& records = list_.records();
+    if (records.empty() || size_t(indexPath.row) >= records.size()) return;
+    const Json record = records[size_t(indexPath.row)];
+    reading::pushArticleReader(*this, strValue(record, "url", ""), longValue(record, "a_id"), record);
+    Unity::markArticleReaded(intValue(record, "a_id"));
+    tableView.reloadRows({indexPath}, ui::TableViewRowAnimation::None);
+}

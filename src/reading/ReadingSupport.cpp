@@ -1,0 +1,92 @@
+#include "reading/ReadingSupport.h"
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/GlobalModel.h"
+#include "foundation/JsonData.h"
+#include "foundation/QHHelper.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/net/HttpClient.h"
+#include "platform/services/Analytics.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScreenRegistry.h"
+#include "reading/QHReadWebViewController.h"
+#include "web/WebPageSupport.h"
+
+namespace reading {
+
+std::shared_ptr<GlobalModel> currentUser() { return currentWebUser(); }
+
+std::string currentUserId() {
+    auto user = currentUser();
+    return user && user->userid ? *user->userid : std::string();
+}
+
+void logEvent(const std::string& name, const std::string& viewName) {
+    services::Analytics::shared().event(name, Json{{"view", viewName}});
+}
+
+ui::ViewControllerPtr pushScreen(ui::ViewController& from, const std::string& className, const Json& values) {
+    auto navigation = from.navigationController();
+    auto screen = ui::ScreenRegistry::shared().make(className);
+    if (!navigation || !screen) return nullptr;
+    if (values.is_object())
+        for (const auto& [key, value] : values.items()) setScreenValue(screen, key, value);
+    screen->setHidesBottomBarWhenPushed(true);
+    navigation->pushViewController(screen, true);
+    return screen;
+}
+
+void pushArticleReader(ui::ViewController& from, const std::string& url, int64_t articleId, const Json& record) {
+    auto navigation = from.navigationController();
+    if (!navigation) return;
+    auto reader = std::make_shared<QHReadWebViewController>();
+    reader->url = url;
+    reader->id_ = articleId;
+    reader->dict = record;
+    reader->setHidesBottomBarWhenPushed(true);
+    navigation->pushViewController(reader, true);
+}
+
+std::string articlePageAddress(const std::string& articleId) {
+    const std::string userid = currentUserId();
+    return webMainRestBase() + "weiyuedu_info" + "/" + net::percentEncode(articleId) + "/" +
+           (notEmpty(userid) ? net::percentEncode(userid) : std::string("0"));
+}
+
+std::string FavouriteMirror::keyFor(const std::string& userid) { return "MicroReadCollect_" + userid; }
+
+FavouriteMirror FavouriteMirror::current() {
+    FavouriteMirror mirror;
+    mirror.owner_ = currentUserId();
+    if (mirror.owner_.empty()) return mirror;
+    Json stored = core::UserDefaults::standard().objectForKey(keyFor(mirror.owner_));
+    if (stored.is_array())
+        for (const auto& id : stored)
+            if (auto value = json_convert::toInt64(id)) mirror.ids_.push_back(*value);
+    return mirror;
+}
+
+bool FavouriteMirror::contains(int64_t id) const {
+    for (const auto& held : ids_)
+        if (held == id) return true;
+    return false;
+}
+
+void FavouriteMirror::add(int64_t id) {
+    if (!contains(id)) ids_.push_back(id);
+}
+
+void FavouriteMirror::remove(int64_t id) {
+    Json kept = Json::array();
+    for (const auto& held : ids_)
+        if (held != id) kept.push_back(held);
+    ids_ = std::move(kept);
+}
+
+void FavouriteMirror::save() const {
+    if (owner_.empty()) return;
+    core::UserDefaults::standard().setObject(keyFor(owner_), ids_);
+}
+
+}  // namespace reading

@@ -1,0 +1,141 @@
+#include "team/QHMyArchiveJobPlanController.h"
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/HdMsgBox.h"
+#include "foundation/JsonData.h"
+#include "foundation/QHNoDataCell.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/ScreenRegistry.h"
+#include "team/QHMyTeamJobPlanCell.h"
+#include "team/QHMyTeamJobReportCell.h"
+#include "team/TeamSupport.h"
+
+namespace {
+bool isPlan(team::JobKind kind) { return kind == team::JobKind::Plan; }
+}  // namespace
+
+void QHMyArchiveJobListController::viewDidLoad() {
+    QHBaseViewController::viewDidLoad();
+    setTitleString(isPlan(kind_) ? "我的工作计划" : "我的工作总结");
+    setNavigationBarRightButtonTitle("创建");
+    dictionary = team::teamParameters();
+    auto self = std::static_pointer_cast<QHMyArchiveJobListController>(shared_from_this());
+    table = team::makeTable(false);
+    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+    table->setRefreshHeader(ui::RefreshHeader::animatedPicture(nullptr));
+    table->setRefreshFooter(ui::RefreshFooter::make(nullptr));
+    view()->addSubview(table);
+    std::weak_ptr<QHMyArchiveJobListController> weak = self;
+    list.attach(table, [weak](int64_t page) {
+        if (auto screen = weak.lock()) screen->loadList(page);
+    });
+    loadNewTableData();
+}
+
+void QHMyArchiveJobListController::loadList(int64_t page) {
+    dictionary["action"] = isPlan(kind_) ? "list_plan" : "list_report";
+    dictionary["page"] = page;
+    HdMsgBox::sharedInstance()->showHUDLoading(view());
+    std::weak_ptr<QHMyArchiveJobListController> weak =
+        std::static_pointer_cast<QHMyArchiveJobListController>(shared_from_this());
+    team::send(
+        std::static_pointer_cast<QHBaseViewController>(shared_from_this()), dictionary,
+        [weak](const Json& records, const Json&) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            const int64_t page = screen->list.page();
+            if (!screen->list.finish(records)) return;
+            if (page == 1) screen->dataArray = Json::array();
+            for (const auto& record : records) screen->dataArray.push_back(record);
+            // The newest item decides between creating and updating today's: only the first
+            // page holds it.
+            if (page == 1 && !records.empty()) {
+                const std::string date = strValue(records[0], "date").value_or("");
+                screen->setNavigationBarRightButtonTitle(date.rfind("今天", 0) == 0 ? "更新" : "创建");
+            }
+            screen->table->reloadData();
+        },
+        [weak] {
+            if (auto screen = weak.lock()) screen->list.fail();
+        });
+}
+
+void QHMyArchiveJobListController::navigationBarRightButtonPressed(ui::Control*) {
+    auto navigation = navigationController();
+    if (!navigation) return;
+    auto self = std::static_pointer_cast<QHMyArchiveJobListController>(shared_from_this());
+    if (isPlan(kind_)) {
+        auto form = std::make_shared<QHMyArchivePlanCreatController>();
+        form->setHidesBottomBarWhenPushed(true);
+        form->delegate = std::static_pointer_cast<QHMyArchivePlanCreatControllerDelegate>(self);
+        navigation->pushViewController(form, true);
+        return;
+    }
+    auto form = ui::ScreenRegistry::shared().make("QHMyArchiveReportCreatController");
+    if (!form) return;
+    if (auto taker = std::dynamic_pointer_cast<QHMyArchiveReportCreatDelegateTaker>(form))
+        taker->setReportCreatDelegate(std::static_pointer_cast<QHMyArchiveReportCreatControllerDelegate>(self));
+    form->setHidesBottomBarWhenPushed(true);
+    navigation->pushViewController(form, true);
+}
+
+void QHMyArchiveJobListController::stretchBtnClick(ui::Control& sender) {
+    auto row = team::rowOf(*table, sender);
+    if (!row || *row >= dataArray.size()) return;
+    dataArray[*row] = team::toggledStretch(dataArray[*row]);
+    table->reloadRows({ui::IndexPath::forRow(int64_t(*row), 0)}, ui::TableViewRowAnimation::Automatic);
+}
+
+void QHMyArchiveJobListController::myTeamJobReportCellPicClick(ui::Button& button) {
+    auto row = team::rowOf(*table, button);
+    if (!row || *row >= dataArray.size()) return;
+    networkImageShow(size_t(std::max<int64_t>(button.tag() - 1, 0)), team::photoAddresses(dataArray[*row]));
+}
+
+ui::TableViewCellPtr QHMyArchiveJobListController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {
+    if (dataArray.empty()) {
+        auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
+        if (!cell) cell = std::make_shared<QHNoDataCell>();
+        cell->txtLabel->setText(isPlan(kind_) ? "您尚未创建工作计划～" : "您尚未创建工作总结～");
+        cell->updateDataWith(tableView.frame());
+        return cell;
+    }
+    const size_t row = size_t(path.row);
+    const bool display = team::showsDateHeader(dataArray, row);
+    auto self = std::static_pointer_cast<QHMyArchiveJobListController>(shared_from_this());
+    std::shared_ptr<ui::Button> fold;
+    ui::TableViewCellPtr result;
+    if (isPlan(kind_)) {
+        auto cell = std::dynamic_pointer_cast<QHMyArchiveJobPlanCell>(tableView.dequeueReusableCell(QHMyArchiveJobPlanCell::kReuseIdentifier));
+        if (!cell) cell = QHMyArchiveJobPlanCell::make();
+        cell->updateData(dataArray[row], display);
+        fold = cell->stretchBtn;
+        result = cell;
+    } else {
+        auto cell = std::dynamic_pointer_cast<QHMyArchiveJobReportCell>(tableView.dequeueReusableCell(QHMyArchiveJobReportCell::kReuseIdentifier));
+        if (!cell) cell = QHMyArchiveJobReportCell::make();
+        cell->delegate = std::static_pointer_cast<QHMyTeamJobReportCellDelegate>(self);
+        cell->updateData(dataArray[row], display);
+        fold = cell->stretchBtn;
+        result = cell;
+    }
+    if (!fold->hasTargets(ui::TouchUpInside)) {
+        std::weak_ptr<QHMyArchiveJobListController> weak = self;
+        fold->addTarget([weak](ui::Control& sender) {
+            if (auto screen = weak.lock()) screen->stretchBtnClick(sender);
+        }, ui::TouchUpInside);
+    }
+    return result;
+}
+
+double QHMyArchiveJobListController::heightForRow(ui::TableView& tableView, const ui::IndexPath& path) {
+    if (dataArray.empty()) return QHNoDataCell::cellForHeight(tableView.frame());
+    const size_t row = size_t(path.row);
+    const bool display = team::showsDateHeader(dataArray, row);
+    return isPlan(kind_) ? QHMyTeamJobPlanCell::cellForHeight(dataArray[row], display)
+                         : QHMyTeamJobReportCell::cellForHeight(dataArray[row], display);
+}

@@ -1,0 +1,440 @@
+#include "team/QHMyTeamJobPlanController.h"
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/HdMsgBox.h"
+#include "foundation/JsonData.h"
+#include "foundation/QHNoDataCell.h"
+#include "platform/render/Image.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PhotoPicker.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TextInput.h"
+#include "team/QHMyTeamJobPlanCell.h"
+#include "team/TeamSupport.h"
+
+namespace {
+
+constexpr double kBar = 64;
+constexpr double kSearchBar = 44;
+
+struct Texts {
+    const char* title;
+    const char* action;
+    const char* empty;
+    const char* searchTitle;
+    const char* searchEmpty;  // with the member's name
+    const char* searchHeader;
+};
+
+const Texts& texts(team::JobKind kind) {
+    static const Texts plan{"团队成员工作计划", "check_plan", "暂无团队工作计划～", "团队工作计划",
+                            "暂未搜索到“%s”的工作计划", "以下是“%s”的工作计划"};
+    static const Texts report{"团队成员工作总结", "check_report", "暂无团队工作总结~", "团队工作总结",
+                              "暂未搜索到“%s”的工作总结", "以下是“%s”的工作总结"};
+    return kind == team::JobKind::Plan ? plan : report;
+}
+
+std::string withName(const char* format, const Json& person) {
+    const std::string name = strValue(person, "name").value_or("");
+    std::string text = format;
+    const auto at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, name);
+    return text;
+}
+
+ui::TableViewCellPtr noDataCell(ui::TableView& tableView, const std::string& text) {
+    auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
+    if (!cell) cell = std::make_shared<QHNoDataCell>();
+    cell->txtLabel->setText(text);
+    cell->updateDataWith(tableView.frame());
+    return cell;
+}
+
+template <typename Screen>
+void wireFold(const std::shared_ptr<ui::Button>& button, const std::shared_ptr<Screen>& screen) {
+    if (button->hasTargets(ui::TouchUpInside)) return;
+    std::weak_ptr<Screen> weak = screen;
+    button->addTarget([weak](ui::Control& sender) {
+        if (auto self = weak.lock()) self->stretchBtnClick(sender);
+    }, ui::TouchUpInside);
+}
+
+}  // namespace
+
+namespace team {
+
+void showPhotos(QHBaseViewController& screen, size_t index, const std::vector<std::string>& pictures) {
+    auto navigation = screen.navigationController();
+    if (!navigation || pictures.empty()) return;
+    std::vector<ui::BrowserPhoto> photos;
+    for (const auto& address : pictures) photos.push_back(ui::BrowserPhoto{nullptr, address, ""});
+    auto browser = std::make_shared<ui::PhotoBrowser>(std::move(photos), std::min(index, pictures.size() - 1));
+    navigation->pushViewController(browser, true);
+}
+
+std::optional<size_t> rowOf(ui::TableView& table, ui::View& view) {
+    auto cell = QHBaseViewController::findTableViewCell(view.shared_from_this());
+    if (!cell) return std::nullopt;
+    auto path = table.indexPathForCell(*cell);
+    if (!path || path->row < 0) return std::nullopt;
+    return size_t(path->row);
+}
+
+}  // namespace team
+
+// ---- The list of all members' plans or reports.
+
+void QHMyTeamJobListController::viewDidLoad() {
+    QHBaseViewController::viewDidLoad();
+    const auto& t = texts(kind_);
+    setTitleString(t.title);
+    dictionary = team::teamParameters();
+    auto self = std::static_pointer_cast<QHMyTeamJobListController>(shared_from_this());
+    initTopView();
+
+    table = team::makeTable(false, kBar + kSearchBar);
+    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+    table->setRefreshHeader(ui::RefreshHeader::animatedPicture(nullptr));
+    table->setRefreshFooter(ui::RefreshFooter::make(nullptr));
+    view()->addSubview(table);
+    std::weak_ptr<QHMyTeamJobListController> weak = self;
+    list.attach(table, [weak](int64_t page) {
+        if (auto screen = weak.lock()) screen->loadList(page);
+    });
+
+    memberTable = std::make_shared<ui::TableView>(table->frame(), ui::TableViewStyle::Plain);
+    memberTable->setBackgroundColor(ui::Color::white());
+    memberTable->setHidden(true);
+    memberTable->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+    memberTable->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+    view()->addSubview(memberTable);
+
+    reloadMember();
+    loadNewTableData();
+
+    // Only the search field's own changes count.
+    textObserver_ = core::NotificationCenter::defaultCenter().addObserver(
+        ui::kTextFieldTextDidChangeNotification, [weak](const core::Notification& note) {
+            auto screen = weak.lock();
+            if (screen && ui::isNotificationFrom(note.object, screen->searchTextField.get())) screen->getTextFieldText();
+        });
+}
+
+void QHMyTeamJobListController::initTopView() {
+    const double w = ui::Screen::size().width;
+    auto strip = std::make_shared<ui::View>(ui::Rect{0, kBar, w, kSearchBar});
+    strip->setBackgroundColor(ui::Color::white());
+    searchTextField = std::make_shared<ui::TextField>(ui::Rect{10, 7, w - 20, 30});
+    auto left = std::make_shared<ui::View>(ui::Rect{0, 0, 30, 30});
+    auto glass = std::make_shared<ui::ImageView>(render::Image::named("common_searchTextFiled"));
+    auto size = glass->sizeThatFits({0, 0});
+    glass->setFrame({(30 - size.width) / 2, (30 - size.height) / 2, size.width, size.height});
+    left->addSubview(glass);
+    searchTextField->setLeftView(left);
+    searchTextField->setLeftViewMode(ui::TextFieldViewMode::Always);
+    searchTextField->clearButtonMode = ui::TextFieldViewMode::WhileEditing;
+    searchTextField->setPlaceholder("搜索成员名字");
+    searchTextField->setBackgroundColor(team::grey(245));
+    searchTextField->setFont(team::appFont(14));
+    searchTextField->setCornerRadius(5);
+    searchTextField->setBorderWidth(0.5);
+    searchTextField->setBorderColor(team::grey(229));
+    searchTextField->delegate = std::static_pointer_cast<ui::TextFieldDelegate>(
+        std::static_pointer_cast<QHMyTeamJobListController>(shared_from_this()));
+    strip->addSubview(searchTextField);
+
+    cancelBtn = std::make_shared<ui::Button>(ui::Rect{w, 7, 50, 30});
+    cancelBtn->setTitle("取 消");
+    cancelBtn->setTitleColor(team::grey(200));
+    cancelBtn->titleLabel()->setFont(team::appFont(14));
+    cancelBtn->setBackgroundColor(ui::Color::clear());
+    cancelBtn->setCornerRadius(5);
+    std::weak_ptr<QHMyTeamJobListController> weak =
+        std::static_pointer_cast<QHMyTeamJobListController>(shared_from_this());
+    cancelBtn->addTarget([weak](ui::Control&) {
+        if (auto screen = weak.lock()) screen->cancelBtnClick();
+    }, ui::TouchUpInside);
+    strip->addSubview(cancelBtn);
+    view()->addSubview(strip);
+}
+
+void QHMyTeamJobListController::reloadMember() {
+    dictionary["action"] = "get_members";
+    dictionary["is_own"] = 1;
+    HdMsgBox::sharedInstance()->showHUDLoading(view());
+    std::weak_ptr<QHMyTeamJobListController> weak =
+        std::static_pointer_cast<QHMyTeamJobListController>(shared_from_this());
+    team::send(std::static_pointer_cast<QHBaseViewController>(shared_from_this()), dictionary,
+               [weak](const Json& members, const Json&) {
+                   auto screen = weak.lock();
+                   if (!screen) return;
+                   screen->memberArray = Json::array();
+                   for (const auto& member : members)
+                       if (intValue(member, "status") >= 1) screen->memberArray.push_back(member);
+               });
+}
+
+void QHMyTeamJobListController::loadList(int64_t page) {
+    dictionary["action"] = texts(kind_).action;
+    dictionary["page"] = page;
+    HdMsgBox::sharedInstance()->showHUDLoading(view());
+    std::weak_ptr<QHMyTeamJobListController> weak =
+        std::static_pointer_cast<QHMyTeamJobListController>(shared_from_this());
+    team::send(
+        std::static_pointer_cast<QHBaseViewController>(shared_from_this()), dictionary,
+        [weak](const Json& records, const Json&) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            const int64_t page = screen->list.page();
+            if (!screen->list.finish(records)) return;
+            if (page == 1) screen->dataArray = Json::array();
+            for (const auto& record : records) screen->dataArray.push_back(record);
+            screen->table->reloadData();
+        },
+        [weak] {
+            if (auto screen = weak.lock()) screen->list.fail();
+        });
+}
+
+void QHMyTeamJobListController::getTextFieldText() {
+    const std::string text = searchTextField->text();
+    searchResultArray = Json::array();
+    if (!text.empty())
+        for (const auto& member : memberArray)
+            if (strValue(member, "name").value_or("").find(text) != std::string::npos)
+                searchResultArray.push_back(member);
+    memberTable->reloadData();
+}
+
+void QHMyTeamJobListController::textFieldDidBeginEditing(ui::TextField&) {
+    const double w = ui::Screen::size().width;
+    memberTable->setHidden(false);
+    view()->bringSubviewToFront(memberTable);
+    memberTable->reloadData();
+    auto field = searchTextField;
+    auto cancel = cancelBtn;
+    ui::animate(0.35, [field, cancel, w] {
+        field->setFrame({10, 7, w - 80, 30});
+        cancel->setFrame({w - 60, 7, 50, 30});
+    });
+}
+
+bool QHMyTeamJobListController::textFieldShouldReturn(ui::TextField&) {
+    view()->endEditing(true);
+    return true;
+}
+
+void QHMyTeamJobListController::cancelBtnClick() {
+    const double w = ui::Screen::size().width;
+    memberTable->setHidden(true);
+    auto field = searchTextField;
+    auto cancel = cancelBtn;
+    ui::animate(0.35, [field, cancel, w] {
+        field->setFrame({10, 7, w - 20, 30});
+        cancel->setFrame({w, 7, 50, 30});
+    });
+    view()->endEditing(true);
+}
+
+void QHMyTeamJobListController::stretchBtnClick(ui::Control& sender) {
+    auto row = team::rowOf(*table, sender);
+    if (!row || *row >= dataArray.size()) return;
+    dataArray[*row] = team::toggledStretch(dataArray[*row]);
+    table->reloadRows({ui::IndexPath::forRow(int64_t(*row), 0)}, ui::TableViewRowAnimation::Automatic);
+}
+
+void QHMyTeamJobListController::myTeamJobReportCellPicClick(ui::Button& button) {
+    auto row = team::rowOf(*table, button);
+    if (!row || *row >= dataArray.size()) return;
+    networkImageShow(size_t(std::max<int64_t>(button.tag() - 1, 0)), team::photoAddresses(dataArray[*row]));
+}
+
+void QHMyTeamJobListController::networkImageShow(size_t index, const std::vector<std::string>& pictures) {
+    team::showPhotos(*this, index, pictures);
+}
+
+int64_t QHMyTeamJobListController::numberOfRows(ui::TableView& tableView, int64_t) {
+    if (&tableView == memberTable.get()) return int64_t(searchResultArray.size());
+    return dataArray.empty() ? 1 : int64_t(dataArray.size());
+}
+
+ui::TableViewCellPtr QHMyTeamJobListController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {
+    if (&tableView == memberTable.get()) {
+        auto cell = tableView.dequeueReusableCell("Cell");
+        if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Cell");
+        cell->textLabel()->setText(strValue(searchResultArray[size_t(path.row)], "name").value_or(""));
+        return cell;
+    }
+    if (dataArray.empty()) return noDataCell(tableView, texts(kind_).empty);
+    const size_t row = size_t(path.row);
+    const bool display = team::showsDateHeader(dataArray, row);
+    auto self = std::static_pointer_cast<QHMyTeamJobListController>(shared_from_this());
+    if (kind_ == team::JobKind::Plan) {
+        auto cell = std::dynamic_pointer_cast<QHMyTeamJobPlanCell>(tableView.dequeueReusableCell(QHMyTeamJobPlanCell::kReuseIdentifier));
+        if (!cell) cell = QHMyTeamJobPlanCell::make();
+        cell->updateData(dataArray[row], display);
+        wireFold(cell->stretchBtn, self);
+        return cell;
+    }
+    auto cell = std::dynamic_pointer_cast<QHMyTeamJobReportCell>(tableView.dequeueReusableCell(QHMyTeamJobReportCell::kReuseIdentifier));
+    if (!cell) cell = QHMyTeamJobReportCell::make();
+    cell->delegate = std::static_pointer_cast<QHMyTeamJobReportCellDelegate>(self);
+    cell->updateData(dataArray[row], display);
+    wireFold(cell->stretchBtn, self);
+    return cell;
+}
+
+double QHMyTeamJobListController::heightForRow(ui::TableView& tableView, const ui::IndexPath& path) {
+    if (&tableView == memberTable.get()) return 44;
+    if (dataArray.empty()) return QHNoDataCell::cellForHeight(tableView.frame());
+    const size_t row = size_t(path.row);
+    const bool display = team::showsDateHeader(dataArray, row);
+    return kind_ == team::JobKind::Plan ? QHMyTeamJobPlanCell::cellForHeight(dataArray[row], display)
+                                        : QHMyTeamJobReportCell::cellForHeight(dataArray[row], display);
+}
+
+double QHMyTeamJobListController::heightForHeader(ui::TableView& tableView, int64_t) {
+    if (&tableView == memberTable.get()) return searchResultArray.empty() ? 20 : 0.01;
+    return 0.01;
+}
+
+ui::ViewPtr QHMyTeamJobListController::viewForHeader(ui::TableView& tableView, int64_t) {
+    if (&tableView != memberTable.get() || !searchResultArray.empty()) return nullptr;
+    const double w = ui::Screen::size().width;
+    auto header = std::make_shared<ui::View>(ui::Rect{0, 0, w, 20});
+    header->setBackgroundColor(ui::Color::clear());
+    auto label = std::make_shared<ui::Label>(ui::Rect{10, 0, w - 20, 20});
+    label->setTextColor(team::grey(119));
+    label->setFont(team::appFont(15));
+    label->setText("没有搜索到匹配的队员");
+    header->addSubview(label);
+    return header;
+}
+
+void QHMyTeamJobListController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& path) {
+    tableView.deselectRow(path, true);
+    if (&tableView != memberTable.get() || size_t(path.row) >= searchResultArray.size()) return;
+    const Json member = searchResultArray[size_t(path.row)];
+    cancelBtnClick();
+    auto navigation = navigationController();
+    if (!navigation) return;
+    std::shared_ptr<QHMyTeamJobSearchController> page;
+    if (kind_ == team::JobKind::Plan) page = std::make_shared<QHMyTeamJobPlanSearchController>();
+    else page = std::make_shared<QHMyTeamJobReportSearchController>();
+    page->setPersonDic(member);
+    navigation->pushViewController(page, true);
+}
+
+// ---- One member's plans or reports.
+
+void QHMyTeamJobSearchController::setScreenValue(const std::string& key, const Json& value) {
+    if (key == "personDic") setPersonDic(value);
+}
+
+void QHMyTeamJobSearchController::viewDidLoad() {
+    QHBaseViewController::viewDidLoad();
+    setTitleString(texts(kind_).searchTitle);
+    dictionary = team::teamParameters();
+    auto self = std::static_pointer_cast<QHMyTeamJobSearchController>(shared_from_this());
+    table = team::makeTable(true);
+    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+    std::weak_ptr<QHMyTeamJobSearchController> weak = self;
+    table->setRefreshHeader(ui::RefreshHeader::animatedPicture([weak] {
+        if (auto screen = weak.lock()) screen->loadList();
+    }));
+    view()->addSubview(table);
+    loadList();
+}
+
+void QHMyTeamJobSearchController::loadList() {
+    auto endRefreshing = [this] {
+        if (auto& header = table->refreshHeader()) header->endRefreshing();
+    };
+    // Without a member id there is nobody to ask about: the page stays empty.
+    const auto memberId = strValue(personDic, "tm_id");
+    if (!memberId || memberId->empty()) {
+        endRefreshing();
+        table->reloadData();
+        return;
+    }
+    dictionary["action"] = texts(kind_).action;
+    dictionary["tm_id"] = *memberId;
+    HdMsgBox::sharedInstance()->showHUDLoading(view());
+    std::weak_ptr<QHMyTeamJobSearchController> weak =
+        std::static_pointer_cast<QHMyTeamJobSearchController>(shared_from_this());
+    team::send(
+        std::static_pointer_cast<QHBaseViewController>(shared_from_this()), dictionary,
+        [weak](const Json& records, const Json&) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            screen->dataArray = records;
+            if (auto& header = screen->table->refreshHeader()) header->endRefreshing();
+            screen->table->reloadData();
+        },
+        [weak] {
+            if (auto screen = weak.lock())
+                if (auto& header = screen->table->refreshHeader()) header->endRefreshing();
+        });
+}
+
+void QHMyTeamJobSearchController::stretchBtnClick(ui::Control& sender) {
+    auto row = team::rowOf(*table, sender);
+    if (!row || *row >= dataArray.size()) return;
+    dataArray[*row] = team::toggledStretch(dataArray[*row]);
+    table->reloadRows({ui::IndexPath::forRow(int64_t(*row), 0)}, ui::TableViewRowAnimation::Automatic);
+}
+
+void QHMyTeamJobSearchController::myTeamJobReportSearchCellPicClick(ui::Button& button) {
+    auto row = team::rowOf(*table, button);
+    if (!row || *row >= dataArray.size()) return;
+    team::showPhotos(*this, size_t(std::max<int64_t>(button.tag() - 1, 0)), team::photoAddresses(dataArray[*row]));
+}
+
+ui::TableViewCellPtr QHMyTeamJobSearchController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {
+    if (dataArray.empty()) return noDataCell(tableView, withName(texts(kind_).searchEmpty, personDic));
+    const size_t row = size_t(path.row);
+    auto self = std::static_pointer_cast<QHMyTeamJobSearchController>(shared_from_this());
+    if (kind_ == team::JobKind::Plan) {
+        auto cell = std::dynamic_pointer_cast<QHMyTeamJobPlanSearchCell>(
+            tableView.dequeueReusableCell(QHMyTeamJobPlanSearchCell::kReuseIdentifier));
+        if (!cell) cell = QHMyTeamJobPlanSearchCell::make();
+        cell->updateData(dataArray[row]);
+        wireFold(cell->stretchBtn, self);
+        return cell;
+    }
+    auto cell = std::dynamic_pointer_cast<QHMyTeamJobReportSearchCell>(
+        tableView.dequeueReusableCell(QHMyTeamJobReportSearchCell::kReuseIdentifier));
+    if (!cell) cell = QHMyTeamJobReportSearchCell::make();
+    cell->searchDelegate = std::static_pointer_cast<QHMyTeamJobReportSearchCellDelegate>(self);
+    cell->updateData(dataArray[row]);
+    wireFold(cell->stretchBtn, self);
+    return cell;
+}
+
+double QHMyTeamJobSearchController::heightForRow(ui::TableView& tableView, const ui::IndexPath& path) {
+    if (dataArray.empty()) return QHNoDataCell::cellForHeight(tableView.frame());
+    const Json& record = dataArray[size_t(path.row)];
+    return kind_ == team::JobKind::Plan ? QHMyTeamJobPlanSearchCell::cellForHeight(record)
+                                        : QHMyTeamJobReportSearchCell::cellForHeight(record);
+}
+
+ui::ViewPtr QHMyTeamJobSearchController::viewForHeader(ui::TableView&, int64_t) {
+    if (dataArray.empty()) return nullptr;
+    const double w = ui::Screen::size().width;
+    auto header = std::make_shared<ui::View>(ui::Rect{0, 0, w, 30});
+    header->setBackgroundColor(ui::Color::clear());
+    auto label = std::make_shared<ui::Label>(ui::Rect{10, 0, w - 20, 30});
+    label->setTextColor(team::grey(119));
+    label->setFont(team::appFont(13));
+    label->setText(withName(texts(kind_).searchHeader, personDic));
+    header->addSubview(label);
+    return header;
+}

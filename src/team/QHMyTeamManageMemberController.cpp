@@ -1,0 +1,231 @@
+#include "team/QHMyTeamManageMemberController.h"
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/HdMsgBox.h"
+#include "foundation/JsonData.h"
+#include "foundation/QHNoDataCell.h"
+#include "platform/core/Dispatch.h"
+#include "platform/render/Image.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/Screen.h"
+#include "team/QHMyTeamAddressBookController.h"
+
+QHMyTeamMemberCell::QHMyTeamMemberCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {}
+
+std::shared_ptr<QHMyTeamMemberCell> QHMyTeamMemberCell::make() {
+    auto cell = std::make_shared<QHMyTeamMemberCell>();
+    const double width = ui::Screen::size().width;
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    cell->icon = std::make_shared<ui::ImageView>(ui::Rect{10, 5, 40, 40});
+    cell->icon->setCornerRadius(20);
+    cell->icon->setClipsToBounds(true);
+    cell->contentView()->addSubview(cell->icon);
+    auto label = [&](const ui::Rect& frame, double gray, double size) {
+        auto l = std::make_shared<ui::Label>(frame);
+        l->setBackgroundColor(ui::Color::clear());
+        l->setTextColor(ui::Color::gray(gray));
+        l->setFont(team::appFont(size));
+        cell->contentView()->addSubview(l);
+        return l;
+    };
+    cell->txtLabel = label({60, 11, 150, 15}, 0.2, 15);
+    cell->phoneLanel = label({60, 30, 150, 15}, 0.467, 11);
+    cell->remindBtn = std::make_shared<ui::Button>(ui::Rect{width - 70, 10, 60, 30});
+    cell->remindBtn->setBackgroundColor(team::blue());
+    cell->remindBtn->setTitleColor(ui::Color::white());
+    cell->remindBtn->titleLabel()->setFont(team::appFont(12));
+    cell->remindBtn->setCornerRadius(3);
+    cell->contentView()->addSubview(cell->remindBtn);
+    auto line = std::make_shared<ui::View>(ui::Rect{0, 49.5, width, 0.5});
+    line->setBackgroundColor(ui::Color::gray(0.898));
+    cell->contentView()->addSubview(line);
+    return cell;
+}
+
+void QHMyTeamMemberCell::updateData(const Json& record) {
+    const auto placeholder = render::Image::named("common_default_person");
+    const std::string avatar = strValue(record, "avatar").value_or("");
+    if (avatar.empty()) icon->setImage(placeholder);
+    else icon->setImageWithURL(avatar, placeholder);
+    txtLabel->setText(strValue(record, "name").value_or(""));
+    const Json phones = arrayValue(record, "phone");
+    std::optional<std::string> first;
+    if (phones.is_array() && !phones.empty()) first = json_convert::toText(phones[0]);
+    phoneLanel->setText(first.value_or(""));
+    const bool invitable = intValue(record, "status") == 0;
+    remindBtn->setTitle(invitable ? "邀请注册" : "");
+    remindBtn->setEnabled(invitable);
+    remindBtn->setHidden(!invitable);
+}
+
+std::shared_ptr<QHMyTeamManageMemberController> QHMyTeamManageMemberController::self() {
+    return std::static_pointer_cast<QHMyTeamManageMemberController>(shared_from_this());
+}
+
+void QHMyTeamManageMemberController::viewDidLoad() {
+    QHBaseViewController::viewDidLoad();
+    setTitleString("我管理的团队");
+    setNavigationBarRightButtonTitle("添加");
+    dictionary = team::teamParameters();
+    table = team::makeTable(true);
+    team::styleSectionIndex(*table);
+    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self()));
+    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self()));
+    std::weak_ptr<QHMyTeamManageMemberController> weak = self();
+    table->setRefreshHeader(ui::RefreshHeader::animatedPicture([weak] {
+        if (auto screen = weak.lock()) screen->reloadMember();
+    }));
+    view()->addSubview(table);
+    reloadMember();
+}
+
+void QHMyTeamManageMemberController::reloadMember() {
+    dictionary["action"] = "get_members";
+    dictionary["is_own"] = 1;
+    HdMsgBox::sharedInstance()->showHUDLoading(view());
+    std::weak_ptr<QHMyTeamManageMemberController> weak = self();
+    auto endRefreshing = [weak] {
+        if (auto screen = weak.lock())
+            if (auto& header = screen->table->refreshHeader()) header->endRefreshing();
+    };
+    team::send(self(), dictionary, [weak, endRefreshing](const Json& list, const Json&) {
+        auto screen = weak.lock();
+        if (!screen) return;
+        screen->dataArray = list;
+        screen->sortContacts();
+        screen->table->reloadData();
+        endRefreshing();
+    }, endRefreshing);
+}
+
+int64_t QHMyTeamManageMemberController::numberOfSections(ui::TableView&) {
+    return dataArray.empty() ? 1 : int64_t(sections.count());
+}
+
+int64_t QHMyTeamManageMemberController::numberOfRows(ui::TableView&, int64_t section) {
+    return dataArray.empty() ? 1 : int64_t(sections.section(size_t(section)).size());
+}
+
+double QHMyTeamManageMemberController::heightForRow(ui::TableView& tableView, const ui::IndexPath&) {
+    return dataArray.empty() ? QHNoDataCell::cellForHeight(tableView.frame()) : QHMyTeamMemberCell::cellForHeight();
+}
+
+ui::ViewPtr QHMyTeamManageMemberController::viewForHeader(ui::TableView&, int64_t section) {
+    if (dataArray.empty() || section < 0 || size_t(section) >= sections.count()) return nullptr;
+    return team::sectionHeaderView(sections.titles[size_t(section)]);
+}
+
+ui::TableViewCellPtr QHMyTeamManageMemberController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {
+    if (dataArray.empty()) {
+        auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
+        if (!cell) cell = std::make_shared<QHNoDataCell>();
+        cell->txtLabel->setText("您尚未添加团队成员~");
+        cell->updateDataWith(tableView.frame());
+        return cell;
+    }
+    auto cell = std::dynamic_pointer_cast<QHMyTeamMemberCell>(tableView.dequeueReusableCell(QHMyTeamMemberCell::kReuseIdentifier));
+    if (!cell) cell = QHMyTeamMemberCell::make();
+    const Json& list = sections.section(size_t(path.section));
+    if (path.row >= 0 && size_t(path.row) < list.size()) cell->updateData(list[size_t(path.row)]);
+    if (!cell->remindBtn->hasTargets(ui::TouchUpInside)) {
+        std::weak_ptr<QHMyTeamManageMemberController> weak = self();
+        cell->remindBtn->addTarget([weak](ui::Control& sender) {
+            if (auto screen = weak.lock()) screen->remindBtnClick(sender);
+        }, ui::TouchUpInside);
+    }
+    return cell;
+}
+
+void QHMyTeamManageMemberController::commitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle style,
+                                                        const ui::IndexPath& path) {
+    if (style != ui::TableViewCellEditingStyle::Delete || dataArray.empty()) return;
+    if (size_t(path.section) >= sections.count()) return;
+    const Json& list = sections.section(size_t(path.section));
+    if (path.row < 0 || size_t(path.row) >= list.size()) return;
+    const Json record = list[size_t(path.row)];
+    size_t place = 0;
+    for (; place < dataArray.size(); ++place)
+        if (dataArray[place] == record) break;
+    if (place == dataArray.size()) return;
+    dataArray.erase(dataArray.begin() + std::ptrdiff_t(place));
+    sortContacts();
+    table->reloadData();
+
+    dictionary = team::teamParameters();
+    dictionary["action"] = "delete_member";
+    dictionary["tm_id"] = longValue(record, "tm_id");
+    HdMsgBox::sharedInstance()->showHUDLoading(view());
+    std::weak_ptr<QHMyTeamManageMemberController> weak = self();
+    team::send(self(), dictionary, [weak](const Json&, const Json&) {
+        if (auto screen = weak.lock()) HdMsgBox::sharedInstance()->showHUDTextOnly("删除成功", 1.0, screen->view());
+    }, [weak, record, place] {
+        // The server kept the member: it comes back where it was.
+        auto screen = weak.lock();
+        if (!screen) return;
+        const size_t at = std::min(place, screen->dataArray.size());
+        screen->dataArray.insert(screen->dataArray.begin() + std::ptrdiff_t(at), record);
+        screen->sortContacts();
+        screen->table->reloadData();
+    });
+}
+
+void QHMyTeamManageMemberController::remindBtnClick(ui::Control& sender) {
+    auto cell = findTableViewCell(sender.shared_from_this());
+    if (!cell || dataArray.empty()) return;
+    auto path = table->indexPathForCell(*cell);
+    if (!path || size_t(path->section) >= sections.count()) return;
+    const Json& list = sections.section(size_t(path->section));
+    if (path->row < 0 || size_t(path->row) >= list.size()) return;
+    const Json& record = list[size_t(path->row)];
+    if (intValue(record, "status") != 0) return;
+    dictionary = team::teamParameters();
+    dictionary["action"] = "invite";
+    dictionary["tm_id"] = longValue(record, "tm_id");
+    HdMsgBox::sharedInstance()->showHUDLoadingWithText("正在发送请求", view());
+    std::weak_ptr<QHMyTeamManageMemberController> weak = self();
+    team::send(self(), dictionary, [weak](const Json&, const Json&) {
+        if (auto screen = weak.lock()) HdMsgBox::sharedInstance()->showHUDTextOnly("邀请成功", 1.0, screen->view());
+    });
+}
+
+void QHMyTeamManageMemberController::addBtnClick() {
+    auto navigation = navigationController();
+    if (!navigation) return;
+    auto picker = std::make_shared<QHMyTeamAddressBookController>();
+    picker->memberArray = dataArray;
+    picker->delegate = std::static_pointer_cast<QHMyTeamAddressBookControllerDelegate>(self());
+    picker->setHidesBottomBarWhenPushed(true);
+    navigation->pushViewController(picker, true);
+}
+
+void QHMyTeamManageMemberController::myTeamAddressBookControllerrRefresh(const Json& contacts) {
+    if (!contacts.is_array()) return;
+    Json members = Json::array();
+    for (const auto& contact : contacts) {
+        Json phones = arrayValue(contact, "phone");
+        members.push_back({{"name", strValue(contact, "name").value_or("")},
+                           {"phone", phones.is_array() ? phones : Json::array()}});
+    }
+    dictionary = team::teamParameters();
+    dictionary["action"] = "add_members";
+    dictionary["members"] = members.dump();
+    HdMsgBox::sharedInstance()->showHUDLoadingWithText("正在添加成员", view());
+    std::weak_ptr<QHMyTeamManageMemberController> weak = self();
+    const int64_t sent = int64_t(members.size());
+    team::send(self(), dictionary, [weak, sent](const Json&, const Json& record) {
+        auto screen = weak.lock();
+        if (!screen) return;
+        const int64_t already = sent - longValue(record, "success_count");
+        if (already >= 1)
+            HdMsgBox::sharedInstance()->showHUDTextOnly("有" + std::to_string(already) + "人已是其他团队成员", 2.0,
+                                                        screen->view());
+        screen->reloadTimer_ = dispatch::after(2.0, [weak] {
+            if (auto again = weak.lock()) again->reloadMember();
+        });
+    });
+}

@@ -1,0 +1,213 @@
+#include "team/TeamSupport.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "api/HTTPManager.h"
+#include "foundation/AppDelegateBase.h"
+#include "foundation/GlobalModel.h"
+#include "foundation/HdMsgBox.h"
+#include "foundation/JsonData.h"
+#include "foundation/QHBaseViewController.h"
+#include "platform/render/TextMeasure.h"
+#include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
+
+namespace team {
+
+Json teamParameters() {
+    auto delegate = sharedAppDelegateBase();
+    if (!delegate || !delegate->globalModel) return Json::object();
+    Json parameters = delegate->globalModel->mustParameters();
+    return parameters.is_object() ? parameters : Json::object();
+}
+
+void send(const std::shared_ptr<QHBaseViewController>& screen, const Json& parameters, TeamDone done,
+          TeamFailed failed) {
+    std::weak_ptr<QHBaseViewController> weak = screen;
+    HTTPManager::team(
+        parameters,
+        [weak, done = std::move(done)](bool, const api::Message&, const Json& list, const Json& record) {
+            auto self = weak.lock();
+            if (!self) return;
+            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
+            if (done) done(list.is_array() ? list : Json::array(), record.is_object() ? record : Json::object());
+        },
+        [weak, failed = std::move(failed)](bool, const api::Message& message) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (failed) failed();
+            self->showHttpRequestFailMessage(message);
+        });
+}
+
+std::string sectionTitle(const Json& record) {
+    const char initial = pinyinInitialOfName(record);
+    if (initial < 'A' || initial > 'Z') return "#";
+    return std::string(1, initial);
+}
+
+Sections Sections::group(const Json& records) {
+    Sections sections;
+    if (!records.is_array()) return sections;
+    // The order pinyinInitialNameCompare gives, with each name's initial read once.
+    struct Keyed {
+        unsigned char initial;
+        const Json* record;
+    };
+    std::vector<Keyed> sorted;
+    sorted.reserve(records.size());
+    for (const auto& record : records) sorted.push_back({static_cast<unsigned char>(pinyinInitialOfName(record)), &record});
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Keyed& a, const Keyed& b) { return a.initial < b.initial; });
+    for (const auto& keyed : sorted) {
+        const Json& record = *keyed.record;
+        const char initial = char(keyed.initial);
+        const std::string title = initial < 'A' || initial > 'Z' ? "#" : std::string(1, initial);
+        auto found = sections.records.find(title);
+        if (found == sections.records.end()) {
+            sections.titles.push_back(title);
+            sections.records[title] = Json::array({record});
+        } else {
+            found->second.push_back(record);
+        }
+    }
+    return sections;
+}
+
+const Json& Sections::section(size_t index) const {
+    static const Json none = Json::array();
+    if (index >= titles.size()) return none;
+    auto found = records.find(titles[index]);
+    return found == records.end() ? none : found->second;
+}
+
+namespace {
+std::vector<std::string> phonesOf(const Json& record) {
+    std::vector<std::string> phones;
+    const Json list = arrayValue(record, "phone");
+    if (!list.is_array()) return phones;
+    for (const auto& phone : list)
+        if (auto text = json_convert::toText(phone)) phones.push_back(*text);
+    return phones;
+}
+}  // namespace
+
+bool haveSamePhone(const Json& first, const Json& second) {
+    const auto a = phonesOf(first);
+    const auto b = phonesOf(second);
+    for (const auto& x : a)
+        if (std::find(b.begin(), b.end(), x) != b.end()) return true;
+    return false;
+}
+
+std::unordered_set<std::string> numbersOf(const Json& records) {
+    std::unordered_set<std::string> numbers;
+    if (!records.is_array()) return numbers;
+    for (const auto& record : records)
+        for (auto& phone : phonesOf(record)) numbers.insert(std::move(phone));
+    return numbers;
+}
+
+bool sharesNumber(const Json& record, const std::unordered_set<std::string>& numbers) {
+    for (const auto& phone : phonesOf(record))
+        if (numbers.count(phone)) return true;
+    return false;
+}
+
+bool showsDateHeader(const Json& records, size_t index, bool alsoTime) {
+    if (!records.is_array() || index == 0 || index >= records.size()) return true;
+    const auto date = strValue(records[index], "date");
+    const auto previous = strValue(records[index - 1], "date");
+    if (!date || !previous || *date != *previous) return true;
+    if (!alsoTime) return false;
+    const auto time = strValue(records[index], "time");
+    const auto previousTime = strValue(records[index - 1], "time");
+    return !time || !previousTime || *time != *previousTime;
+}
+
+Json toggledStretch(const Json& record) {
+    Json copy = record.is_object() ? record : Json::object();
+    copy["stretchStatic"] = intValue(copy, "stretchStatic") == 1 ? 0 : 1;
+    return copy;
+}
+
+bool isUnfolded(const Json& record) { return intValue(record, "stretchStatic") != 0; }
+
+ui::Font iconFont(double size) { return ui::Font::named("iconfont", size); }
+ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
+ui::Color grey(int level) { return UIColor::colorWithRedi(level, level, level); }
+ui::Color blue() { return UIColor::colorWithHexString("0088fb"); }
+
+ui::AttributedString foldText(bool unfolded, double glyphSize) {
+    const std::string glyph = unfolded ? kGlyphUnfold : kGlyphFold;
+    ui::AttributedString text(glyph + (unfolded ? " 点击收起" : " 查看全部"));
+    text.addAttributes(ui::TextAttributes{.font = iconFont(glyphSize)}, ui::TextRange{0, 1});
+    return text;
+}
+
+ui::AttributedString nameWithArrow(const std::string& name) {
+    ui::AttributedString text(name + " " + kGlyphArrow);
+    const size_t length = text.length();
+    text.addAttributes(ui::TextAttributes{.font = iconFont(10), .foregroundColor = blue()},
+                       ui::TextRange{length - 1, 1});
+    return text;
+}
+
+std::optional<ui::AttributedString> sentToText(const std::string& name) {
+    if (!notEmpty(name)) return std::nullopt;
+    ui::AttributedString text(std::string("发送给：") + name + " " + kGlyphArrow);
+    const size_t length = text.length();
+    text.addAttributes(ui::TextAttributes{.font = appFont(13), .foregroundColor = grey(119)}, ui::TextRange{0, 4});
+    text.addAttributes(ui::TextAttributes{.font = iconFont(10), .foregroundColor = blue()},
+                       ui::TextRange{length - 1, 1});
+    return text;
+}
+
+double textHeight(const std::string& text, double fontSize, double width, double lineSpacing, int lines) {
+    if (text.empty()) return 0;
+    render::TextOptions options;
+    options.maxWidth = width;
+    options.numberOfLines = lines;
+    options.lineSpacing = lineSpacing;
+    return render::measureText(text, appFont(fontSize), options).height;
+}
+
+}  // namespace team
+
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TableView.h"
+
+namespace team {
+
+std::shared_ptr<ui::View> sectionHeaderView(const std::string& title) {
+    const double width = ui::Screen::size().width;
+    auto header = std::make_shared<ui::View>(ui::Rect{0, 0, width, 20});
+    header->setBackgroundColor(ui::Color::clear());
+    auto label = std::make_shared<ui::Label>(ui::Rect{10, 0, width - 20, 20});
+    label->setBackgroundColor(ui::Color::clear());
+    label->setTextColor(ui::Color::gray(0.467));
+    label->setFont(appFont(15));
+    label->setText(title);
+    header->addSubview(label);
+    return header;
+}
+
+void styleSectionIndex(ui::TableView& table) {
+    table.setSectionIndexColor(ui::Color::gray(0.6));
+    table.setSectionIndexBackgroundColor(ui::Color::clear());
+}
+
+std::shared_ptr<ui::TableView> makeTable(bool grouped, double top, double bottomInset) {
+    const auto screen = ui::Screen::size();
+    auto table = std::make_shared<ui::TableView>(
+        ui::Rect{0, top, screen.width, screen.height - top - bottomInset},
+        grouped ? ui::TableViewStyle::Grouped : ui::TableViewStyle::Plain);
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table->setBackgroundColor(ui::Color::clear());
+    table->setTableFooterView(std::make_shared<ui::View>());
+    return table;
+}
+
+}  // namespace team

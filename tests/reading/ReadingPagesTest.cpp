@@ -1,0 +1,359 @@
+// The search page, the favourite articles, the comment lists, the elite course list and the
+// reading tab's unread badge against a loopback server.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/OTagEntity.h"
+#include "platform/core/AppHome.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Plist.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/test/Lists.h"
+#include "reading/QHCommentCell.h"
+#include "reading/QHCommentViewController.h"
+#include "reading/QHEliteViewController.h"
+#include "reading/QHMicroReadViewController.h"
+#include "reading/QHReadSearchViewController.h"
+#include "reading/QHReadV6ViewController.h"
+#include "reading/QHReadWebViewController.h"
+#include "reading/ReadingFixture.h"
+#include "tools/Extensions/UIFontAdditions.h"
+#include "web/QHCommonWebViewController.h"
+
+namespace {
+
+using tallyo::test::article;
+using tallyo::test::articles;
+using tallyo::test::OtherScreen;
+using tallyo::test::ReadingFixture;
+using tallyo::test::Reply;
+
+class ReadingPagesTest : public ReadingFixture {
+protected:
+    Reply counted(const Json& records, int64_t count) {
+        return Reply::json({{"code", 0}, {"message", ""}, {"data", records}, {"count", count}});
+    }
+    std::shared_ptr<QHReadSearchViewController> openSearch() {
+        auto search = std::make_shared<QHReadSearchViewController>();
+        show(search);
+        return search;
+    }
+    void search(QHReadSearchViewController& page, const std::string& text) {
+        page.searchTextField()->setText(text);
+        page.searchAction();
+    }
+};
+
+// ---- Search
+
+OTagEntity tag(const std::string& name) {
+    OTagEntity entity;
+    entity.tagName = name;
+    entity.font = UIFont::regular(13);
+    return entity;
+}
+
+TEST_F(ReadingPagesTest, KeywordRowsKeepTheirOrderAndFillAtMostFivePerRow) {
+    const double width = 375;
+    struct Case {
+        const char* what;
+        std::vector<std::string> words;
+        std::vector<size_t> rowSizes;
+    } cases[] = {
+        {"six short words", {"寿险", "年金", "理赔", "医疗", "养老", "意外"}, {5, 1}},
+        {"a word wider than the screen sits alone", {"保", std::string(60, 'W'), "险"}, {1, 1, 1}},
+        {"three long words", {"重大疾病保险条款解读", "终身寿险怎么配置", "少儿教育金规划"}, {2, 1}},
+        {"none", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<OTagEntity> working;
+        for (const auto& word : c.words) working.push_back(tag(word));
+        std::vector<OTagEntity> placed;
+        std::vector<size_t> rows;
+        double y = 10;
+        while (!working.empty()) {
+            const size_t before = placed.size();
+            QHReadSearchViewController::caculteLayout(working, y, width, width, placed);
+            rows.push_back(placed.size() - before);
+            for (size_t i = before; i < placed.size(); ++i) {
+                EXPECT_DOUBLE_EQ(placed[i].y, y);
+                if (i == before) EXPECT_DOUBLE_EQ(placed[i].x, 15);
+                else EXPECT_GT(placed[i].x, placed[i - 1].x + placed[i - 1].bestWidth() - 20);
+            }
+            y += 45;
+        }
+        EXPECT_EQ(rows, c.rowSizes);
+        ASSERT_EQ(placed.size(), c.words.size());
+        for (size_t i = 0; i < placed.size(); ++i) EXPECT_EQ(placed[i].tagName, c.words[i]);
+    }
+}
+
+TEST_F(ReadingPagesTest, TheSameKeywordIsNotSentTwiceUnlessItsSearchFailed) {
+    server.on("/getcommonkeywords", Reply::envelope(0, "", Json::array({"重疾险", "年金"})));
+    server.on("/v6_read_search", counted(articles(1, 3), 3));
+    auto page = openSearch();
+    ASSERT_TRUE(waitFor([&] { return page->hotTagArray().size() == 2; }));
+    EXPECT_TRUE(page->tableView()->isHidden());
+
+    // An empty text asks for one.
+    search(*page, "   ");
+    EXPECT_TRUE(showsText("请输入关键字"));
+    EXPECT_TRUE(server.requestsTo("/v6_read_search").empty());
+
+    search(*page, "年金");
+    ASSERT_TRUE(waitFor([&] { return page->dataArray().size() == 3; }));
+    EXPECT_TRUE(page->tagView()->isHidden());
+    EXPECT_FALSE(page->tableView()->isHidden());
+    search(*page, "年金");
+    ui::test::settle();
+    EXPECT_EQ(server.requestsTo("/v6_read_search").size(), 1u);
+
+    // A failed search leaves the rows and lets the same text go again.
+    server.on("/v6_read_search", Reply::withStatus(500));
+    search(*page, "年金险");
+    ASSERT_TRUE(waitForRequests("/v6_read_search", 2));
+    ui::test::settle();
+    EXPECT_EQ(page->dataArray().size(), 3u);
+    server.on("/v6_read_search", counted(articles(4, 2), 2));
+    search(*page, "年金险");
+    ASSERT_TRUE(waitFor([&] { return page->dataArray().size() == 2; }));
+    EXPECT_EQ(server.requestsTo("/v6_read_search").back().param("keyword"), "年金险");
+
+    // A keyword tap searches from page 1 even after a load-more.
+    page->tagClick(0);
+    ASSERT_TRUE(waitForRequests("/v6_read_search", 4));
+    EXPECT_EQ(server.requestsTo("/v6_read_search").back().param("page"), "1");
+    EXPECT_EQ(page->searchTextField()->text(), "重疾险");
+}
+
+TEST_F(ReadingPagesTest, AnAnswerWithoutMatchesShowsRecommendationsWithoutPaging) {
+    server.on("/getcommonkeywords", Reply::envelope(0, "", Json::array()));
+    server.on("/v6_read_search?keyword=无此词", counted(articles(1, 3), 0));
+    server.on("/v6_read_search?keyword=重疾", counted(articles(10, 10), 25));
+    auto page = openSearch();
+    ASSERT_TRUE(waitForRequests("/getcommonkeywords", 1));
+    ui::test::settle();
+    ASSERT_TRUE(page->tagView());
+    EXPECT_DOUBLE_EQ(page->tagView()->frame().height, 0) << "no keywords, no panel";
+
+    search(*page, "无此词");
+    ASSERT_TRUE(waitFor([&] { return page->dataArray().size() == 3; }));
+    EXPECT_EQ(page->readCount(), 0);
+    EXPECT_FALSE(page->tableView()->refreshHeader());
+    EXPECT_FALSE(page->tableView()->refreshFooter());
+    EXPECT_TRUE(showsText("没有找到您想要的内容,为您精心挑选了以下内容"));
+    EXPECT_TRUE(showsText("为您推荐"));
+
+    search(*page, "重疾");
+    ASSERT_TRUE(waitFor([&] { return page->dataArray().size() == 10; }));
+    ASSERT_TRUE(page->tableView()->refreshHeader());
+    ASSERT_TRUE(page->tableView()->refreshFooter());
+    EXPECT_FALSE(page->tableView()->refreshFooter()->isHidden()) << "10 rows of 25";
+    EXPECT_TRUE(showsText("共有25条相关资讯"));
+
+    // The rows open the reader at the article address, not the record's "url".
+    ASSERT_TRUE(ui::test::tapRow(*page->tableView(), {0, 0}));
+    auto reader = std::dynamic_pointer_cast<QHReadWebViewController>(top());
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->url, server.baseUrl() + "weiyuedu_info/10/0");
+    EXPECT_EQ(reader->id_, 10);
+}
+
+TEST_F(ReadingPagesTest, ARefusedSearchTakesItsSpinnerDown) {
+    auto page = std::make_shared<QHReadSearchViewController>();
+    page->searchType = 1;
+    page->searchKeyWord = "养老";
+    server.on("/MyMrfavq", Reply::envelope(3, "拒绝", nullptr).delayed(0.5));
+    show(page);
+    EXPECT_EQ(page->searchTextField()->text(), "养老");
+    ASSERT_TRUE(waitForRequests("/MyMrfavq", 1));
+    EXPECT_EQ(server.requestsTo("/MyMrfavq").back().param("keyword"), "养老");
+    EXPECT_TRUE(ui::test::findByClass("MBProgressHUD", page->view())) << "the spinner while the search is out";
+    ASSERT_TRUE(waitFor([&] { return !ui::test::findByClass("MBProgressHUD", page->view()); }));
+    EXPECT_FALSE(ui::test::findByText("拒绝", window)) << "a refusal the server keeps quiet shows nothing";
+}
+
+// ---- Favourite articles
+
+TEST_F(ReadingPagesTest, FavouritesKeepTheMirrorAndTakeArticlesOutAfterALongPress) {
+    logIn();
+    core::UserDefaults::standard().setObject("MicroReadCollect_77", Json::array({99}));
+    server.on("/MyMrfavq", counted(articles(1, 5), 5));
+    auto page = std::make_shared<QHMicroReadViewController>();
+    show(page);
+    ASSERT_TRUE(waitFor([&] { return page->dataArray().size() == 5; }));
+    EXPECT_EQ(core::UserDefaults::standard().objectForKey("MicroReadCollect_77"), Json::array({99, 1, 2, 3, 4, 5}))
+        << "a list load only adds";
+
+    // Below the rows and on nothing: no question.
+    page->longPressAt({10, page->table()->contentSize().height + 50});
+    EXPECT_FALSE(ui::test::topAlert());
+
+    server.on("/MrFavq", Reply::envelope(0, "", {{"isCollected", "0"}}));
+    auto row = page->table()->cellForRow({0, 2});
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(ui::test::longPress(row, 1.2));
+    ASSERT_TRUE(ui::test::topAlert());
+    EXPECT_EQ(ui::test::topAlert()->message(), "您确定取消收藏吗?");
+    ASSERT_TRUE(ui::test::answerAlert("确定"));
+    ASSERT_TRUE(waitFor([&] { return page->dataArray().size() == 4; }));
+    EXPECT_TRUE(showsText("取消收藏成功"));
+    EXPECT_EQ(core::UserDefaults::standard().objectForKey("MicroReadCollect_77"), Json::array({99, 1, 2, 4, 5}));
+
+    // Each request carries the user's parameters and its own keys only.
+    auto unfavourite = server.requestsTo("/MrFavq").back();
+    EXPECT_EQ(unfavourite.param("aid"), "3");
+    EXPECT_FALSE(unfavourite.param("page"));
+    page->loadNewTableData();
+    ASSERT_TRUE(waitForRequests("/MyMrfavq", 2));
+    EXPECT_FALSE(server.requestsTo("/MyMrfavq").back().param("aid"));
+    EXPECT_EQ(server.requestsTo("/MyMrfavq").back().param("userid"), "77");
+}
+
+// ---- Comments
+
+TEST_F(ReadingPagesTest, ADeleteIsShownAtOnceAndARefusedOneComesBack) {
+    logIn();
+    const Json comments = Json::parse(R"([
+      {"co_id": 1, "co_info_id": 1001, "co_info_title": "标题一", "co_content": "评论一", "co_liker": 3, "info_url": "http://127.0.0.1:1/weiyuedu_info/1001.html"},
+      {"co_id": 2, "co_info_id": 1002, "co_info_title": "标题二", "co_content": "评论二", "co_liker": 0, "info_url": "http://127.0.0.1:1/weiyuedu_info/1002.html"}])");
+    server.on("/api/comment/lists", Reply::envelope(0, "", comments));
+    server.on("/api/comment/del", Reply::envelope(1, "删除失败", nullptr).delayed(0.3));
+    auto pager = std::make_shared<QHCommentViewController>();
+    show(pager);
+    auto list = std::dynamic_pointer_cast<QHMyCommentViewController>(pager->pager->pages()[0]);
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitFor([&] { return list->dataArray().size() == 2; }));
+    EXPECT_EQ(server.requestsTo("/api/comment/lists").back().param("status"), "0");
+
+    auto cell = std::dynamic_pointer_cast<QHCommentCell>(list->table()->cellForRow({0, 1}));
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(ui::test::tap(cell->deleteBtn));
+    EXPECT_EQ(list->dataArray().size(), 1u) << "gone before the server answers";
+    ASSERT_TRUE(waitFor([&] { return list->dataArray().size() == 2; }));
+    EXPECT_EQ(list->dataArray()[1]["co_id"], 2) << "back in its place";
+    EXPECT_EQ(server.requestsTo("/api/comment/del").back().param("id"), "2");
+    EXPECT_TRUE(showsText("删除失败"));
+
+    server.on("/api/comment/del", Reply::envelope(0, "", nullptr));
+    ui::test::advance(2.5);  // the failure text goes
+    cell = std::dynamic_pointer_cast<QHCommentCell>(list->table()->cellForRow({0, 0}));
+    ASSERT_TRUE(ui::test::tap(cell->deleteBtn));
+    ASSERT_TRUE(waitForRequests("/api/comment/del", 2));
+    ui::test::settle();
+    ASSERT_EQ(list->dataArray().size(), 1u);
+    EXPECT_EQ(list->dataArray()[0]["co_id"], 2);
+
+    // The other page lists the comments that failed review, with the review note.
+    pager->pager->selectByTap(1);
+    ui::test::settle();
+    auto failed = std::dynamic_pointer_cast<QHCommentFailViewController>(pager->pager->pages()[1]);
+    ASSERT_TRUE(waitFor([&] { return failed->dataArray().size() == 2; }));
+    EXPECT_EQ(server.requestsTo("/api/comment/lists").back().param("status"), "-1");
+    EXPECT_TRUE(showsText("审核失败,不予显示"));
+}
+
+TEST_F(ReadingPagesTest, CommentRowsMeasureTheirTexts) {
+    EXPECT_DOUBLE_EQ(QHCommentCell::cellForHeight(Json::object()), 86);
+    const Json shortOne = {{"co_info_title", "标题"}, {"co_content", "短"}};
+    const Json longOne = {{"co_info_title", "标题"}, {"co_content", std::string(40, 'x') + "很长的评论内容" + std::string(200, 'y')}};
+    EXPECT_GT(QHCommentCell::cellForHeight(longOne), QHCommentCell::cellForHeight(shortOne) + 20);
+    QHCommentCell cell(ui::TableViewCellStyle::Default, "QHCommentCell");
+    cell.dict = longOne;
+    cell.updateData(QHCommentCell::kPublished);
+    EXPECT_DOUBLE_EQ(cell.bgView->frame().height, QHCommentCell::cellForHeight(longOne) - 12);
+    EXPECT_DOUBLE_EQ(cell.deleteBtn->frame().maxY(), cell.bgView->frame().height) << "the strip stays at the foot";
+    EXPECT_EQ(cell.countLabel->text(), "");
+}
+
+// ---- Elite course list
+
+TEST_F(ReadingPagesTest, EliteCoursesPageAndAFailedPageIsAskedForAgain) {
+    const Json course = {{"coverPic", ""}, {"name", "新人成长七日营"}, {"desc", "七天"}, {"link", "http://127.0.0.1:1/c.html"}};
+    Json ten = Json::array();
+    for (int i = 0; i < 10; ++i) ten.push_back(course);
+    server.on("/api/elite/lists?page=1", Reply::envelope(0, "", ten));
+    server.on("/api/elite/lists?page=2", Reply::withStatus(500));
+    auto list = std::make_shared<QHEliteViewController>();
+    show(list);
+    ASSERT_TRUE(waitFor([&] { return list->dataArray().size() == 10; }));
+    EXPECT_EQ(server.requestsTo("/api/elite/lists").back().form, (tallyo::test::Pairs{{"page", "1"}}));
+    ASSERT_TRUE(ui::test::triggerLoadMore(*list->table()));
+    ASSERT_TRUE(waitForRequests("/api/elite/lists", 2));
+    ui::test::advance(2.5);  // the failure text goes
+    server.on("/api/elite/lists?page=2", Reply::envelope(0, "", Json::array({course})));
+    ASSERT_TRUE(ui::test::triggerLoadMore(*list->table()));
+    ASSERT_TRUE(waitFor([&] { return list->dataArray().size() == 11; }));
+    EXPECT_EQ(server.requestsTo("/api/elite/lists").back().param("page"), "2") << "the failed page is asked for again";
+}
+
+// ---- The reading tab's badge
+
+TEST_F(ReadingPagesTest, TheTabCountsUnreadMessagesOfItsUser) {
+    struct Case {
+        const char* what;
+        std::string userid;
+        std::string folder;
+        int unread;
+        int read;
+        std::optional<std::string> badge;
+    } cases[] = {
+        {"three of five", "77", "77", 3, 2, "3"},
+        {"many", "77", "77", 150, 0, "99+"},
+        {"all read", "77", "77", 0, 4, std::nullopt},
+        {"an id not all digits reads folder 0", "7/../8", "0", 2, 0, "2"},
+    };
+    auto tab = std::make_shared<QHReadV6ViewController>();
+    show(tab);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        logIn(c.userid);
+        Json store = Json::array();
+        for (int i = 0; i < c.unread; ++i) store.push_back({{"isRead", i % 2 == 0 ? Json(0) : Json()}});
+        for (int i = 0; i < c.read; ++i) store.push_back({{"isRead", 1}});
+        std::filesystem::create_directories(core::AppHome::documents() / c.folder);
+        ASSERT_TRUE(core::writePlistAtomically(core::AppHome::documents() / c.folder / "message.plist", store).ok());
+        core::NotificationCenter::defaultCenter().post("NSNotification_home_updatePushMessage");
+        EXPECT_EQ(!tab->redPoint->isHidden(), c.badge.has_value());
+        if (c.badge) {
+            EXPECT_EQ(tab->redPoint->text(), *c.badge);
+            EXPECT_DOUBLE_EQ(tab->redPoint->frame().height, 13);
+            EXPECT_GE(tab->redPoint->frame().width, 13);
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(core::AppHome::documents() / "7"));
+}
+
+TEST_F(ReadingPagesTest, TabButtonsAskForALoginWhereTheyNeedOne) {
+    auto tab = std::make_shared<QHReadV6ViewController>();
+    show(tab);
+    EXPECT_EQ(tab->containers.size(), 2u);
+    tab->searchBtnClick();
+    EXPECT_TRUE(std::dynamic_pointer_cast<QHReadSearchViewController>(top()));
+    navigation->popToRootViewController(false);
+    ui::test::settle();
+
+    tab->commentBtnClick();
+    auto presented = std::dynamic_pointer_cast<ui::NavigationController>(tab->presentedViewController());
+    ASSERT_TRUE(presented);
+    EXPECT_STREQ(presented->topViewController()->className(), "QHLoginViewController");
+    tab->dismissViewController(false);
+    ui::test::settle();
+
+    logIn();
+    tab->msgBtnClick();
+    EXPECT_STREQ(top()->className(), "QHMessageCategoryViewController");
+    navigation->popToRootViewController(false);
+    tab->commentBtnClick();
+    EXPECT_TRUE(std::dynamic_pointer_cast<QHCommentViewController>(top()));
+}
+
+}  // namespace

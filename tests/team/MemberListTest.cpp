@@ -1,0 +1,252 @@
+// The member list and the contact picker against a loopback server and a real address book
+// file: the team call's answers, delete, invite, import, marks and hand-over.
+#include <fstream>
+
+#include "foundation/QHNoDataCell.h"
+#include "platform/services/AddressBook.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "team/QHMyTeamAddressBookCell.h"
+#include "team/QHMyTeamAddressBookController.h"
+#include "team/QHMyTeamManageMemberController.h"
+#include "team/TeamSupport.h"
+#include "TeamTestSupport.h"
+
+using namespace teamtest;
+
+namespace {
+
+const Json kMembers = Json{member(1, "王明", {"13800138001"}, 1), member(2, "李娜", {"13800138002"}, 0),
+                           member(3, "安然", Json::array(), 0), member(4, "7号", {"13800138004"}, 3)};
+
+class MemberList : public TeamScreenTest {
+protected:
+    std::shared_ptr<QHMyTeamManageMemberController> open(const Reply& members) {
+        server.on("/team?action=get_members", members);
+        auto screen = show(std::make_shared<QHMyTeamManageMemberController>());
+        answered(1, screen->view());
+        return screen;
+    }
+    static std::vector<std::string> names(const QHMyTeamManageMemberController& screen) {
+        std::vector<std::string> list;
+        for (const auto& record : screen.dataArray) list.push_back(record.value("name", ""));
+        return list;
+    }
+};
+
+void writeBook(const std::string& text) { std::ofstream(services::AddressBook::path()) << text; }
+
+}  // namespace
+
+TEST_F(MemberList, TeamCallAnswersAlwaysEndTheSpinner) {
+    struct Case {
+        const char* what;
+        Reply reply;
+        size_t members;
+        bool failureShown;
+    } cases[] = {
+        {"a list", Reply::envelope(0, "ok", kMembers), 4, false},
+        {"a record", Reply::envelope(0, "ok", Json{{"success_count", 1}}), 0, false},
+        {"refused", Reply::envelope(1, "不是团队长", nullptr), 0, true},
+        {"code 0 without data", Reply::envelope(0, "ok", nullptr), 0, false},
+        {"code 0 with a text", Reply::envelope(0, "ok", "nothing"), 0, false},
+        {"transport failure", Reply::withStatus(500), 0, true},
+    };
+    size_t sent = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.on("/team?action=get_members", c.reply);
+        auto screen = show(std::make_shared<QHMyTeamManageMemberController>());
+        answered(++sent, screen->view());
+        EXPECT_FALSE(spinnerShown(screen->view()));
+        EXPECT_EQ(screen->dataArray.size(), c.members);
+        if (c.failureShown) {
+            EXPECT_FALSE(hudText(screen->view()).empty());
+        }
+        if (c.members == 0) {
+            auto cell = std::dynamic_pointer_cast<QHNoDataCell>(screen->table->cellForRow({0, 0}));
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(cell->txtLabel->text(), "您尚未添加团队成员~");
+        }
+        const auto request = server.lastRequest();
+        EXPECT_EQ(request.param("action"), "get_members");
+        EXPECT_EQ(request.param("is_own"), "1");
+        EXPECT_EQ(request.param("userid"), "77");
+    }
+}
+
+TEST_F(MemberList, SectionsInviteButtonsAndIndex) {
+    auto screen = open(Reply::envelope(0, "ok", kMembers));
+    EXPECT_EQ(screen->sections.titles, (std::vector<std::string>{"#", "A", "L", "W"}));
+    EXPECT_EQ(screen->table->sectionIndexTitlesShown(), screen->sections.titles);
+    struct Row {
+        ui::IndexPath path;
+        const char* name;
+        const char* phone;
+        bool invite;
+    } rows[] = {{{0, 0}, "7号", "13800138004", false}, {{1, 0}, "安然", "", true}, {{2, 0}, "李娜", "13800138002", true},
+                {{3, 0}, "王明", "13800138001", false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(ui::test::scrollToRow(*screen->table, r.path));
+        auto cell = std::dynamic_pointer_cast<QHMyTeamMemberCell>(screen->table->cellForRow(r.path));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->txtLabel->text(), r.name);
+        EXPECT_EQ(cell->phoneLanel->text(), r.phone);
+        EXPECT_EQ(!cell->remindBtn->isHidden(), r.invite);
+    }
+}
+
+TEST_F(MemberList, RefusedDeleteBringsTheMemberBack) {
+    auto screen = open(Reply::envelope(0, "ok", kMembers));
+    server.on("/team?action=delete_member", Reply::envelope(1, "无权删除", nullptr));
+    ASSERT_TRUE(ui::test::swipeToDelete(*screen->table, {3, 0}));
+    EXPECT_EQ(ui::test::deleteButtonTitle(*screen->table), "删除");
+    ASSERT_TRUE(ui::test::confirmDelete(*screen->table));
+    EXPECT_EQ(names(*screen), (std::vector<std::string>{"李娜", "安然", "7号"}));  // gone at once
+    answered(2, screen->view());
+    EXPECT_EQ(server.lastRequest().param("tm_id"), "1");
+    EXPECT_EQ(server.lastRequest().param("is_own"), std::nullopt);  // a clean parameter set
+    EXPECT_EQ(names(*screen), (std::vector<std::string>{"王明", "李娜", "安然", "7号"}));
+    EXPECT_EQ(screen->sections.titles.back(), "W");
+    EXPECT_EQ(hudText(screen->view()), "无权删除");
+
+    server.on("/team?action=delete_member", Reply::envelope(0, "ok", Json::object()));
+    ASSERT_TRUE(ui::test::swipeToDelete(*screen->table, {3, 0}));
+    ASSERT_TRUE(ui::test::confirmDelete(*screen->table));
+    answered(3, screen->view());
+    EXPECT_EQ(names(*screen), (std::vector<std::string>{"李娜", "安然", "7号"}));
+    EXPECT_EQ(hudText(screen->view()), "删除成功");
+}
+
+TEST_F(MemberList, InviteOnlyUnregisteredMembers) {
+    auto screen = open(Reply::envelope(0, "ok", kMembers));
+    server.on("/team?action=invite", Reply::envelope(1, "今天已邀请过", nullptr));
+    auto cell = std::dynamic_pointer_cast<QHMyTeamMemberCell>(screen->table->cellForRow({2, 0}));  // 李娜, status 0
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(ui::test::tap(cell->remindBtn));
+    answered(2, screen->view());
+    EXPECT_EQ(server.lastRequest().param("action"), "invite");
+    EXPECT_EQ(server.lastRequest().param("tm_id"), "2");
+    EXPECT_EQ(hudText(screen->view()), "今天已邀请过");
+
+    // A registered member's button is hidden and cannot be tapped.
+    ASSERT_TRUE(ui::test::scrollToRow(*screen->table, {3, 0}));
+    auto registered = std::dynamic_pointer_cast<QHMyTeamMemberCell>(screen->table->cellForRow({3, 0}));
+    EXPECT_FALSE(ui::test::tap(registered->remindBtn));
+    EXPECT_EQ(teamCalls(), 2u);
+}
+
+TEST_F(MemberList, ImportReportsPeopleOfOtherTeamsAndReloads) {
+    struct Case {
+        int successCount;
+        std::string notice;
+    } cases[] = {{1, "有2人已是其他团队成员"}, {3, ""}};
+    writeBook("BEGIN:VCARD\nN:白;雪;;;\nTEL:13701371001\nEND:VCARD\n"
+              "BEGIN:VCARD\nN:鲍;勃;;;\nTEL:15101511001\nEND:VCARD\n"
+              "BEGIN:VCARD\nN:曹;芳;;;\nTEL:15201521001\nEND:VCARD\n");
+    auto screen = open(Reply::envelope(0, "ok", kMembers));
+    size_t sent = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.successCount);
+        server.on("/team?action=add_members", Reply::envelope(0, "ok", Json{{"success_count", c.successCount}}));
+        const Json chosen = Json{{{"name", "白雪"}, {"phone", {"13701371001"}}, {"avatar", ""}, {"static", 1}},
+                                 {{"name", "鲍勃"}, {"phone", {"15101511001"}}, {"avatar", ""}, {"static", 1}},
+                                 {{"name", "曹芳"}, {"phone", {"15201521001"}}, {"avatar", ""}, {"static", 1}}};
+        screen->myTeamAddressBookControllerrRefresh(chosen);
+        answered(++sent, screen->view());
+        const auto request = server.lastRequest();
+        EXPECT_EQ(request.param("action"), "add_members");
+        EXPECT_EQ(Json::parse(request.param("members").value_or("null")),
+                  Json::parse(R"([{"name":"白雪","phone":["13701371001"]},{"name":"鲍勃","phone":["15101511001"]},{"name":"曹芳","phone":["15201521001"]}])"));
+        EXPECT_EQ(hudText(screen->view()), c.notice);
+        ui::test::advance(1.5);
+        EXPECT_EQ(server.requestCount(), sent);  // the reload waits two seconds
+        ui::test::advance(0.6);
+        answered(++sent, screen->view());
+        EXPECT_EQ(server.lastRequest().param("action"), "get_members");
+    }
+}
+
+namespace {
+
+class Picker : public TeamScreenTest {
+protected:
+    struct Receiver : QHMyTeamAddressBookControllerDelegate {
+        void myTeamAddressBookControllerrRefresh(const Json& contacts) override { received.push_back(contacts); }
+        std::vector<Json> received;
+    };
+
+    std::shared_ptr<QHMyTeamAddressBookController> openPicker(const Json& members) {
+        auto root = show(std::make_shared<QHBaseViewController>());
+        auto picker = std::make_shared<QHMyTeamAddressBookController>();
+        picker->setScreenValue("memberArray", members);
+        picker->setAddressBookDelegate(receiver);
+        push(picker);
+        return picker;
+    }
+    std::shared_ptr<QHMyTeamAddressBookCell> row(QHMyTeamAddressBookController& picker, ui::IndexPath path) {
+        ui::test::scrollToRow(*picker.table, path);
+        return std::dynamic_pointer_cast<QHMyTeamAddressBookCell>(picker.table->cellForRow(path));
+    }
+    std::shared_ptr<Receiver> receiver = std::make_shared<Receiver>();
+};
+
+}  // namespace
+
+TEST_F(Picker, MarksPresentPeopleAndHandsTheChosenOverInSectionOrder) {
+    writeBook("BEGIN:VCARD\nN:鲍;勃;;;\nTEL:15101511001\nEND:VCARD\n"
+              "BEGIN:VCARD\nN:王;明;;;\nTEL:138-0013-8001\nEND:VCARD\n"
+              "BEGIN:VCARD\nN:白;雪;;;\nTEL:13701371001\nEND:VCARD\n"
+              "BEGIN:VCARD\nN:安;琪;;;\nTEL:15001501001\nEND:VCARD\n");
+    auto picker = openPicker(Json{member(1, "王明", {"13800138001"}, 1)});
+    EXPECT_EQ(picker->sections.titles, (std::vector<std::string>{"A", "B", "W"}));
+    EXPECT_EQ(picker->titleString(), "通讯录好友");
+
+    auto present = row(*picker, {2, 0});
+    ASSERT_TRUE(present);
+    EXPECT_EQ(present->selectLabel->text(), team::kGlyphPresent);
+    EXPECT_FALSE(present->selectBtn->isEnabled());
+    auto open = row(*picker, {1, 1});
+    EXPECT_EQ(open->txtLabel->text(), "白雪");
+    EXPECT_EQ(open->selectLabel->text(), team::kGlyphUnmarked);
+    EXPECT_TRUE(open->icon->image());  // no picture: the default person
+
+    // Two people in B, then one in A: handed over as A, B, B.
+    ASSERT_TRUE(ui::test::tap(row(*picker, {1, 1})->selectBtn));
+    ASSERT_TRUE(ui::test::tap(row(*picker, {1, 0})->selectBtn));
+    ASSERT_TRUE(ui::test::tap(row(*picker, {0, 0})->selectBtn));
+    EXPECT_EQ(row(*picker, {0, 0})->selectLabel->text(), team::kGlyphMarked);
+    ASSERT_TRUE(ui::test::tap(picker->addBtn));
+    ui::test::settle();
+    ASSERT_EQ(receiver->received.size(), 1u);
+    std::vector<std::string> order;
+    for (const auto& person : receiver->received[0]) {
+        order.push_back(person["name"]);
+        EXPECT_EQ(person["static"], 1);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"安琪", "鲍勃", "白雪"}));
+    EXPECT_EQ(nav->topViewController(), nav->viewControllers().front());  // closed
+}
+
+TEST_F(Picker, NothingChosenOrNothingToChoose) {
+    writeBook("BEGIN:VCARD\nN:鲍;勃;;;\nTEL:15101511001\nEND:VCARD\n");
+    auto picker = openPicker(Json::array());
+    // A mark tapped twice is open again, and nothing goes over.
+    ASSERT_TRUE(ui::test::tap(row(*picker, {0, 0})->selectBtn));
+    ASSERT_TRUE(ui::test::tap(row(*picker, {0, 0})->selectBtn));
+    ASSERT_TRUE(ui::test::tap(picker->addBtn));
+    EXPECT_EQ(hudText(picker->view()), "请至少选择一位联系人");
+    EXPECT_TRUE(receiver->received.empty());
+    EXPECT_EQ(nav->topViewController(), picker);
+
+    // No address book (no permission, or nobody with a mobile number): the empty view.
+    std::remove(services::AddressBook::path().c_str());
+    auto empty = std::make_shared<QHMyTeamAddressBookController>();
+    push(empty);
+    EXPECT_TRUE(empty->table->isHidden());
+    EXPECT_FALSE(empty->emptyView->isHidden());
+    EXPECT_EQ(empty->emptyView->noteLabel->text(), "您没有合适的通讯录成员~");
+    ASSERT_TRUE(ui::test::tap(empty->addBtn));
+    EXPECT_EQ(hudText(empty->view()), "请至少选择一位联系人");
+}

@@ -1,0 +1,39 @@
+// Where WebKit's sandbox cannot start, web views fail their loads with the cause instead of
+// letting the engine abort the process; the setting that allows running without it is honoured.
+#include <gtest/gtest.h>
+#include <glib.h>
+
+#include <optional>
+
+#include "platform/core/RunLoop.h"
+#include "platform/core/Settings.h"
+#include "platform/webview/Sandbox.h"
+#include "platform/webview/WebView.h"
+
+TEST(WebSandbox, TheProbeReportsWhyBubblewrapCannotStart) {
+    EXPECT_NE(ui::probeBubblewrap("/bin/false"), "");
+    EXPECT_NE(ui::probeBubblewrap("/nonexistent/bwrap").find("did not run"), std::string::npos);
+}
+
+TEST(WebSandbox, ASandboxThatCannotStartFailsLoadsWithItsCause) {
+    g_setenv("TALLYO_BWRAP", "/bin/false", TRUE);
+    g_unsetenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS");
+    auto web = std::make_shared<ui::WebView>(ui::Rect{0, 0, 320, 480});
+    EXPECT_FALSE(web->isAvailable());
+    std::optional<ui::WebError> failure;
+    web->didFailLoad = [&](const ui::WebError& error) { failure = error; };
+    web->loadURL("http://127.0.0.1:1/page.html");
+    core::RunLoop::main().runUntil([&] { return failure.has_value(); }, 5);
+    ASSERT_TRUE(failure);
+    EXPECT_NE(failure->message.find("sandbox"), std::string::npos) << failure->message;
+    EXPECT_FALSE(ui::webSandbox().usable);
+    EXPECT_EQ(g_getenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"), nullptr) << "never turned off by itself";
+}
+
+TEST(WebSandbox, TheSettingLetsAPersonRunWithoutIt) {
+    g_setenv("TALLYO_BWRAP", "/bin/false", TRUE);
+    g_unsetenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS");
+    core::Settings::shared().set("web.allowUnsandboxed", true);
+    EXPECT_TRUE(ui::webSandbox().usable);
+    EXPECT_NE(g_getenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"), nullptr);
+}
