@@ -16,19 +16,19 @@
 #include "platform/ui/Popup.h"
 #include "platform/ui/Screen.h"
 #include "platform/webview/WebView.h"
+#include "microsite/MicrositeSupport.h"
 #include "plans/PlanSupport.h"
 #include "plans/QHPlanPersonInfoViewController.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
-#include "web/MicroSiteAddress.h"
 #include "web/QHCommonWebViewController.h"
 
 // ---- The page
 
 bool QHPlanPreViewViewController::webViewShouldStartLoad(ui::WebView&, const std::string& address, ui::WebNavigationType) {
     auto user = plans::currentUser();
-    const std::string own = microSiteAddress(user->userid.value_or(""));
-    if (!own.empty() && address == own) {
+    const std::string userid = user->userid.value_or("");
+    if (!userid.empty() && address == micrositeAddress(userid)) {
         plans::pushNamedScreen(*this, "QHMyVemoKvtViewController", {{"uid", user->userid.value_or("")}});
         return false;
     }

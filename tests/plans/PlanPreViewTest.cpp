@@ -32,7 +32,7 @@ protected:
     void SetUp() override {
         setenv("GTK_A11Y", "none", 0);
         PlansFixture::SetUp();
-        core::Settings::shared().set("web.microSiteAddress", server.baseUrl() + "kvt{uid}/");
+        core::Settings::shared().set("microsite.siteAddress", server.baseUrl() + "site/kvt{userid}/");
         std::string page = tallyo::test::readFixture("pages/plan-proposal.html");
         const std::string fixed = "http://127.0.0.1:8765/";
         for (size_t at = page.find(fixed); at != std::string::npos; at = page.find(fixed))
@@ -129,7 +129,7 @@ TEST_F(PlanPreview, AnswerModeOnAShortStackReturnsToTheRoot) {
 
 TEST_F(PlanPreview, LinkFilter) {
     open(1);
-    const std::string own = server.baseUrl() + "kvt77/";
+    const std::string own = server.baseUrl() + "site/kvt77/";
     struct Case {
         std::string address;
         bool loads;
@@ -137,7 +137,7 @@ TEST_F(PlanPreview, LinkFilter) {
         bool asks;           // the Moments question
     } cases[] = {
         {own, false, "QHMyVemoKvtViewController", false},
-        {server.baseUrl() + "kvt78/", true, nullptr, false},
+        {server.baseUrl() + "site/kvt78/", true, nullptr, false},
         {own + "about", true, nullptr, false},
         {server.url("pages/plan-feedback.html"), false, "QHCommonWebViewController", false},
         {"kvthelper:share", false, nullptr, true},
