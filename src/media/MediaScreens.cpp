@@ -7,6 +7,7 @@
 #include "media/QHListenListViewController.h"
 #include "media/QHManagePieceViewController.h"
 #include "media/QHReadPieceViewController.h"
+#include "media/QHReadVideoViewController.h"
 #include "platform/ui/ScreenRegistry.h"
 
 void registerMediaScreens() {
@@ -20,4 +21,5 @@ void registerMediaScreens() {
     registry.add<QHPieceFailedViewController>("QHPieceFailedViewController");
     registry.add<QHInsuranceVideoViewController>("QHInsuranceVideoViewController");
     registry.add<QHInsuranceVideoWebViewController>("QHInsuranceVideoWebViewController");
+    registry.add<QHReadVideoViewController>("QHReadVideoViewController");
 }

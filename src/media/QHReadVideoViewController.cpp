@@ -1,0 +1,222 @@
+#include "media/QHReadVideoViewController.h"
+
+#include <nlohmann/json.hpp>
+
+#include "api/HTTPManager.h"
+#include "foundation/GlobalModel.h"
+#include "foundation/HdMsgBox.h"
+#include "foundation/JsonData.h"
+#include "foundation/ListHelpers.h"
+#include "foundation/Unity.h"
+#include "media/MediaCommon.h"
+#include "platform/render/Image.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PendingContent.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/Screen.h"
+#include "reading/QHImgVideoCell.h"
+#include "reading/QHReadMoreInfoViewController.h"
+#include "reading/ReadingSupport.h"
+#include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
+
+namespace {
+
+constexpr double kSectionHeaderHeight = 52;
+constexpr int kVideosAnswered = 1;
+constexpr int kTopicsAnswered = 2;
+
+}  // namespace
+
+std::weak_ptr<QHReadVideoViewController> QHReadVideoViewController::weakSelf() {
+    return std::static_pointer_cast<QHReadVideoViewController>(shared_from_this());
+}
+
+void QHReadVideoViewController::viewDidLoad() {
+    QHBaseViewController::viewDidLoad();
+    setTitleString("热门视频");
+    reading::logEvent("v6_sp_zt_click", className());
+
+    topDataArray = Unity::cacheObjectForKey("videoTop");
+    dataArray = Unity::cacheObjectForKey("videoList");
+    if (!topDataArray.is_array()) topDataArray = Json::array();
+    if (!dataArray.is_array()) dataArray = Json::array();
+
+    const auto screen = ui::Screen::size();
+    const double width = screen.width;
+    auto self = std::static_pointer_cast<QHReadVideoViewController>(shared_from_this());
+    table = std::make_shared<ui::TableView>(ui::Rect{0, 64, width, screen.height - 64}, ui::TableViewStyle::Grouped);
+    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+    table->setSeparatorColor(media::groupedGrey());
+    table->setSeparatorInset({0, 0, 0, 0});
+
+    const double bannerHeight = (width - 30) * 0.56;
+    auto header = std::make_shared<ui::View>(ui::Rect{0, 0, width, bannerHeight + 30});
+    header->setBackgroundColor(ui::Color::white());
+    autoView = AutoAdPageScrollView::make({15, 15, width - 30, bannerHeight}, AutoAdPageScrollView::kHorizontal);
+    autoView->setBackgroundColor(media::groupedGrey());
+    autoView->autoScrollDelayTime = 3.0;
+    autoView->delegate = std::static_pointer_cast<AutoAdPageScrollViewDelegate>(self);
+    autoView->shouldAutoShow(true);
+    autoView->setClipsToBounds(true);
+    header->addSubview(autoView);
+    configHeader(topDataArray);
+    table->setTableHeaderView(header);
+    table->setSectionFooterHeight(0.1);
+    view()->addSubview(table);
+
+    auto weak = weakSelf();
+    table->setRefreshHeader(ui::RefreshHeader::animatedPicture({}));
+    table->setRefreshFooter(ui::RefreshFooter::make({}));
+    // Page 1 brings the topics along; a pull while a page is under way sends neither.
+    list.attach(table, [weak](int64_t page) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->loadReadData(page);
+        if (page == 1) self->loadTopReadList();
+    });
+    ui::PendingContent::add(self, [weak] {
+        auto page = weak.lock();
+        return !page || page->answered_ == (kVideosAnswered | kTopicsAnswered);
+    });
+    loadNewReadData();
+}
+
+void QHReadVideoViewController::loadNewReadData() { list.refresh(); }
+
+void QHReadVideoViewController::loadMoreReadData() { list.loadMore(); }
+
+void QHReadVideoViewController::endHeaderRefreshing() {
+    if (auto& header = table->refreshHeader()) header->endRefreshing();
+}
+
+void QHReadVideoViewController::loadReadData(int64_t page) {
+    Json parameters = media::parameters();
+    parameters["page"] = page;
+    auto weak = weakSelf();
+    HTTPManager::v6_video_info(
+        parameters,
+        [weak, page](bool, const api::Message&, const Json& data) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->answered_ |= kVideosAnswered;
+            // Anything but a list counts as an empty page (page 1 then empties the list).
+            if (!self->list.finish(data)) return;
+            self->dataArray = self->list.records();
+            self->table->reloadData();
+            if (page == 1) Unity::writeFileWithObject(self->dataArray, "videoList");
+        },
+        [weak](bool shown, const api::Message& message) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->answered_ |= kVideosAnswered;
+            self->list.fail();
+            if (shown) self->showHttpRequestFailMessage(message);
+            else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
+        });
+}
+
+void QHReadVideoViewController::loadTopReadList() {
+    auto weak = weakSelf();
+    HTTPManager::v6_video_zhuanti_info(
+        media::parameters(),
+        [weak](bool, const api::Message&, const Json& data) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->answered_ |= kTopicsAnswered;
+            self->endHeaderRefreshing();
+            // An answer without topics empties the records but leaves the pictures: a tap on
+            // the banner then opens nothing.
+            self->topDataArray = data.is_array() ? data : Json::array();
+            self->configHeader(self->topDataArray);
+            Unity::writeFileWithObject(self->topDataArray, "videoTop");
+        },
+        [weak](bool shown, const api::Message& message) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->answered_ |= kTopicsAnswered;
+            if (shown) self->showHttpRequestFailMessage(message);
+            else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
+            self->endHeaderRefreshing();
+        });
+}
+
+void QHReadVideoViewController::configHeader(const Json& topics) {
+    if (!topics.is_array() || topics.empty()) return;
+    const auto bounds = autoView->bounds();
+    std::vector<ui::ViewPtr> views;
+    for (const auto& topic : topics) {
+        auto itemView = std::make_shared<ui::View>(bounds);
+        itemView->setBackgroundColor(ui::Color::clear());
+        auto picture = std::make_shared<ui::ImageView>(bounds);
+        picture->setBackgroundColor(ui::Color::white());
+        picture->setImageWithURL(strValue(topic, "pic", ""), render::Image::named("common_default"));
+        itemView->addSubview(picture);
+        views.push_back(itemView);
+    }
+    autoView->setViewsArray(std::move(views));
+    auto& dots = autoView->pageControl();
+    const double dotsWidth = dots->sizeForNumberOfPages(int64_t(topics.size())).width;
+    dots->setFrame({bounds.width - 12 - dotsWidth, bounds.height - 20, dotsWidth, 10});
+}
+
+void QHReadVideoViewController::didClickPage(AutoAdPageScrollView&, int64_t index) {
+    if (index < 0 || size_t(index) >= topDataArray.size()) return;
+    auto navigation = navigationController();
+    if (!navigation) return;
+    const Json& topic = topDataArray[size_t(index)];
+    auto videos = std::make_shared<QHReadMoreInfoViewController>();
+    videos->isImgType = false;
+    videos->titleStr = strValue(topic, "title", "");
+    videos->receiveDict = topic;
+    videos->setHidesBottomBarWhenPushed(true);
+    navigation->pushViewController(videos, true);
+}
+
+int64_t QHReadVideoViewController::numberOfRows(ui::TableView&, int64_t) { return int64_t(dataArray.size()); }
+
+ui::TableViewCellPtr QHReadVideoViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<QHImgVideoCell>(tableView.dequeueReusableCell("Cell"));
+    if (!cell) cell = std::make_shared<QHImgVideoCell>(ui::TableViewCellStyle::Default, "Cell", 1);
+    cell->setSeparatorInset(ui::EdgeInsets{0, 0, 0, 0});
+    cell->setLayoutMargins({0, 0, 0, 0});
+    cell->updateData(objectAtIndexSafe(dataArray, uint64_t(indexPath.row)));
+    return cell;
+}
+
+double QHReadVideoViewController::heightForRow(ui::TableView&, const ui::IndexPath&) {
+    return QHImgVideoCell::cellForHeight();
+}
+
+double QHReadVideoViewController::heightForHeader(ui::TableView&, int64_t) { return kSectionHeaderHeight; }
+
+ui::ViewPtr QHReadVideoViewController::viewForHeader(ui::TableView&, int64_t) {
+    const double width = ui::Screen::size().width;
+    auto header = std::make_shared<ui::View>(ui::Rect{0, 0, width, kSectionHeaderHeight});
+    header->setBackgroundColor(media::groupedGrey());
+    auto strip = std::make_shared<ui::View>(ui::Rect{0, 12, width, 40});
+    strip->setBackgroundColor(ui::Color::white());
+    header->addSubview(strip);
+    auto title = std::make_shared<ui::Label>(ui::Rect{15, 0, 60, 40});
+    title->setFont(UIFont::regular(15));
+    title->setTextColor(UIColor::black35());
+    title->setTextAlignment(ui::TextAlignment::Center);
+    title->setText("精品原创");
+    strip->addSubview(title);
+    return header;
+}
+
+void QHReadVideoViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    tableView.deselectRow(indexPath, true);
+    const Json& found = objectAtIndexSafe(dataArray, uint64_t(indexPath.row));
+    if (!found.is_object()) return;
+    const Json record = found;
+    reading::logEvent("v6_sp_item_click", className());
+    reading::pushArticleReader(*this, strValue(record, "url", ""), longValue(record, "a_id"), record);
+    Unity::markArticleReaded(intValue(record, "a_id"));
+    tableView.reloadRows({indexPath}, ui::TableViewRowAnimation::None);
+}
