@@ -42,8 +42,7 @@ api::CompletionBlock OlderArticleList::pageAnswered(std::function<void(OlderArti
     return [weak, after](bool, const api::Message&, const Json& data) {
         auto self = weak.lock();
         if (!self) return;
-        HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-        self->list_.finish(data);
+        reading::pageLoaded(*self, self->list_, data);
         self->table_->reloadData();
         if (after) after(*self);
     };
@@ -52,12 +51,7 @@ api::CompletionBlock OlderArticleList::pageAnswered(std::function<void(OlderArti
 api::FailBlock OlderArticleList::pageFailed() {
     auto weak = weakList();
     return [weak](bool shown, const api::Message& message) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->list_.fail();
-        // A refusal the server keeps quiet ends the spinner and shows nothing.
-        if (shown) self->showHttpRequestFailMessage(message);
-        else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
+        if (auto self = weak.lock()) reading::pageLoadFailed(*self, self->list_, shown, message);
     };
 }
 

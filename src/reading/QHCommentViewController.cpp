@@ -120,16 +120,11 @@ void QHMyCommentViewController::loadDataList(int64_t page) {
         [weak](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
             if (!self) return;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            self->list_.finish(data);
+            reading::pageLoaded(*self, self->list_, data);
             self->table_->reloadData();
         },
         [weak](bool shown, const api::Message& message) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->list_.fail();
-            if (shown) self->showHttpRequestFailMessage(message);
-            else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
+            if (auto self = weak.lock()) reading::pageLoadFailed(*self, self->list_, shown, message);
         });
 }
 
@@ -139,12 +134,7 @@ int64_t QHMyCommentViewController::numberOfRows(ui::TableView&, int64_t) {
 
 ui::TableViewCellPtr QHMyCommentViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     const Json& records = list_.records();
-    if (records.empty()) {
-        auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
-        if (!cell) cell = std::make_shared<QHNoDataCell>();
-        cell->updateDataWith(tableView.frame());
-        return cell;
-    }
+    if (records.empty()) return reading::noDataRow(tableView);
     auto cell = std::dynamic_pointer_cast<QHCommentCell>(tableView.dequeueReusableCell("QHCommentCell"));
     if (!cell) {
         cell = std::make_shared<QHCommentCell>(ui::TableViewCellStyle::Default, "QHCommentCell");

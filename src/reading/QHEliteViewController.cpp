@@ -113,12 +113,7 @@ int64_t QHEliteViewController::numberOfRows(ui::TableView&, int64_t) {
 
 ui::TableViewCellPtr QHEliteViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     const Json& records = list_.records();
-    if (records.empty()) {
-        auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
-        if (!cell) cell = std::make_shared<QHNoDataCell>();
-        cell->updateDataWith(tableView.frame());
-        return cell;
-    }
+    if (records.empty()) return reading::noDataRow(tableView);
     auto cell = std::dynamic_pointer_cast<QHEliteTableViewCell>(
         tableView.dequeueReusableCell(QHEliteTableViewCell::kReuseIdentifier));
     if (!cell)

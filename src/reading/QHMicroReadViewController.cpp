@@ -59,19 +59,13 @@ void QHMicroReadViewController::loadReadList(int64_t page) {
         [weak](bool, const api::Message&, const Json& data, int64_t) {
             auto self = weak.lock();
             if (!self) return;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            self->list_.finish(data);
+            reading::pageLoaded(*self, self->list_, data);
             self->table_->reloadData();
             for (const auto& record : self->list_.records()) self->collect_.add(longValue(record, "a_id"));
             self->collect_.save();
         },
         [weak](bool shown, const api::Message& message) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->list_.fail();
-            // A refusal the server keeps quiet ends the spinner and shows nothing.
-            if (shown) self->showHttpRequestFailMessage(message);
-            else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
+            if (auto self = weak.lock()) reading::pageLoadFailed(*self, self->list_, shown, message);
         });
 }
 
@@ -137,12 +131,7 @@ int64_t QHMicroReadViewController::numberOfRows(ui::TableView&, int64_t) {
 
 ui::TableViewCellPtr QHMicroReadViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     const Json& records = list_.records();
-    if (records.empty()) {
-        auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
-        if (!cell) cell = std::make_shared<QHNoDataCell>();
-        cell->updateDataWith(tableView.frame());
-        return cell;
-    }
+    if (records.empty()) return reading::noDataRow(tableView);
     auto cell = std::dynamic_pointer_cast<QHImgVideoCell>(tableView.dequeueReusableCell("Cell"));
     if (!cell) cell = std::make_shared<QHImgVideoCell>(ui::TableViewCellStyle::Default, "Cell", 0);
     cell->updateData(records[size_t(indexPath.row)]);

@@ -69,11 +69,7 @@ void QHReadMoreInfoViewController::loadReadData(int64_t page) {
         if (!self->isImgType && page == 1) Unity::writeFileWithObject(self->list_.records(), "videoList");
     };
     auto fail = [weak](bool shown, const api::Message& message) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->list_.fail();
-        if (shown) self->showHttpRequestFailMessage(message);
-        else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
+        if (auto self = weak.lock()) reading::pageLoadFailed(*self, self->list_, shown, message);
     };
     if (isImgType) {
         dictionary_["ca_id"] = longValue(receiveDict, "ca_id");
@@ -103,12 +99,7 @@ int64_t QHReadMoreInfoViewController::numberOfRows(ui::TableView&, int64_t) {
 
 ui::TableViewCellPtr QHReadMoreInfoViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     const Json& records = list_.records();
-    if (records.empty()) {
-        auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
-        if (!cell) cell = std::make_shared<QHNoDataCell>();
-        cell->updateDataWith(tableView.frame());
-        return cell;
-    }
+    if (records.empty()) return reading::noDataRow(tableView);
     auto cell = std::dynamic_pointer_cast<QHImgVideoCell>(tableView.dequeueReusableCell("Cell"));
     if (!cell) cell = std::make_shared<QHImgVideoCell>(ui::TableViewCellStyle::Default, "Cell", isImgType ? 0 : 1);
     cell->updateData(records[size_t(indexPath.row)]);

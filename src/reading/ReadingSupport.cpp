@@ -3,8 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/GlobalModel.h"
+#include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
+#include "foundation/PagedList.h"
+#include "foundation/QHBaseViewController.h"
 #include "foundation/QHHelper.h"
+#include "foundation/QHNoDataCell.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/HttpClient.h"
 #include "platform/services/Analytics.h"
@@ -52,6 +56,24 @@ std::string articlePageAddress(const std::string& articleId) {
     const std::string userid = currentUserId();
     return webMainRestBase() + "weiyuedu_info" + "/" + net::percentEncode(articleId) + "/" +
            (notEmpty(userid) ? net::percentEncode(userid) : std::string("0"));
+}
+
+void pageLoaded(QHBaseViewController& screen, PagedList& list, const Json& data) {
+    HdMsgBox::sharedInstance()->hideAllHUDsInView(screen.view());
+    list.finish(data);
+}
+
+void pageLoadFailed(QHBaseViewController& screen, PagedList& list, bool shown, const std::optional<std::string>& message) {
+    list.fail();
+    if (shown) screen.showHttpRequestFailMessage(message);
+    else HdMsgBox::sharedInstance()->hideAllHUDsInView(screen.view());
+}
+
+ui::TableViewCellPtr noDataRow(ui::TableView& tableView) {
+    auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
+    if (!cell) cell = std::make_shared<QHNoDataCell>();
+    cell->updateDataWith(tableView.frame());
+    return cell;
 }
 
 std::string FavouriteMirror::keyFor(const std::string& userid) { return "MicroReadCollect_" + userid; }

@@ -1,15 +1,20 @@
 #pragma once
 // What the reading screens share: the current user, their analytics events, opening screens
 // (the reader directly, others by class name), the article page address the search and the
-// older lists build, and the favourite mirror kept in the user defaults.
+// older lists build, the end of a list page's load, the empty list's row, and the favourite
+// mirror kept in the user defaults.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/core/Json.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
 class GlobalModel;
+class PagedList;
+class QHBaseViewController;
 
 namespace reading {
 
@@ -33,6 +38,16 @@ void pushArticleReader(ui::ViewController& from, const std::string& url, int64_t
 // The main REST base, "weiyuedu_info/", the article id (escaped) and the user id, or "0" when
 // nobody is logged in.
 std::string articlePageAddress(const std::string& articleId);
+
+// An answered page load of `screen`'s `list`: the spinner ends and the page goes to the list
+// (the caller reloads what shows it).
+void pageLoaded(QHBaseViewController& screen, PagedList& list, const Json& data);
+// A failed one: the list gives the page back; the message shows for two seconds, or, for a
+// refusal the server keeps quiet (`shown` false), the spinner just ends.
+void pageLoadFailed(QHBaseViewController& screen, PagedList& list, bool shown, const std::optional<std::string>& message);
+
+// The single row a list without records shows, filling `tableView`.
+ui::TableViewCellPtr noDataRow(ui::TableView& tableView);
 
 // The ids of the user's favourite articles, mirrored in the user default "MicroReadCollect_<id>".
 // A copy belongs to the user it was read for and is written back only under that user's key.
