@@ -24,17 +24,8 @@ const char* const kVoteWords[] = {"zan", "jing", "zui", "yue", "meng", "e", "liu
 
 }  // namespace
 
-QHMicroReadWebViewController::QHMicroReadWebViewController() = default;
-QHMicroReadWebViewController::~QHMicroReadWebViewController() { restoreShareModel(); }
-
 std::weak_ptr<QHMicroReadWebViewController> QHMicroReadWebViewController::weakSelf() {
     return std::static_pointer_cast<QHMicroReadWebViewController>(shared_from_this());
-}
-
-void QHMicroReadWebViewController::setScreenValue(const std::string& key, const Json& value) {
-    if (key == "url") url = json_convert::toText(value).value_or("");
-    else if (key == "id_") id_ = json_convert::toInt64(value).value_or(0);
-    else if (key == "dict") dict = value;
 }
 
 void QHMicroReadWebViewController::viewDidLoad() {
@@ -71,19 +62,6 @@ void QHMicroReadWebViewController::makeShareCard() {
     fetchThumbnail(shareContent->thumbImageUrl);
 }
 
-void QHMicroReadWebViewController::fetchThumbnail(const std::string& address) {
-    shareContent->thumbImage = nullptr;
-    const uint64_t serial = ++thumbnailSerial_;
-    if (address.empty()) return;
-    auto weak = weakSelf();
-    auto content = shareContent;
-    QHShareContent::fetchThumbnail(address, [weak, serial, content](ui::ImagePtr thumbnail) {
-        auto self = weak.lock();
-        if (!self || self->thumbnailSerial_ != serial) return;
-        content->thumbImage = thumbnail;
-    });
-}
-
 void QHMicroReadWebViewController::loginSuccess() {
     if (web_) web_->removeFromSuperview();
     loadPage(reading::articlePageAddress(strValue(dict, "a_id", "")));
@@ -91,21 +69,6 @@ void QHMicroReadWebViewController::loginSuccess() {
     makeShareCard();
     // The copy belonged to the user before.
     collect_ = reading::FavouriteMirror::current();
-}
-
-void QHMicroReadWebViewController::holdShareModel() {
-    auto user = currentWebUser();
-    if (!holdsShareModel_) {
-        savedShareModel_ = user->shareModel;
-        holdsShareModel_ = true;
-    }
-    user->shareModel = 1;
-}
-
-void QHMicroReadWebViewController::restoreShareModel() {
-    if (!holdsShareModel_) return;
-    holdsShareModel_ = false;
-    if (auto user = currentWebUser()) user->shareModel = savedShareModel_;
 }
 
 void QHMicroReadWebViewController::viewWillAppear(bool animated) {
@@ -130,14 +93,7 @@ bool QHMicroReadWebViewController::webViewShouldStartLoad(ui::WebView&, const st
 
 void QHMicroReadWebViewController::webViewDidFinishLoad(ui::WebView& webView) {
     HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
-    auto weak = weakSelf();
-    webView.evaluateScript("document.title", [weak](const Json& result, const std::optional<std::string>& error) {
-        auto self = weak.lock();
-        if (!self || error) return;
-        const std::string title = result.is_string() ? result.get<std::string>() : std::string();
-        if (self->titleString().empty()) self->setTitleString(title);
-        if (self->shareContent && self->shareContent->title.empty()) self->shareContent->title = title;
-    });
+    adoptPageTitle(webView);
     // Frames finish loads too: one bar, refreshed each time.
     buildBottomBar();
     addHideAdDivToWebView(webView);
@@ -210,31 +166,7 @@ void QHMicroReadWebViewController::shareBtnClick() {
 
 void QHMicroReadWebViewController::selectShareButton(int index) { selectShareButtonWithCard(index, false); }
 
-void QHMicroReadWebViewController::selectShareButtonWithCard(int index, bool) {
-    auto user = currentWebUser();
-    bool taken = false;
-    switch (index) {
-    case 0: taken = user->shareLinkToWechatSession(*shareContent); break;
-    case 1: taken = user->shareLinkToWechatTimeline(*shareContent); break;
-    case 2: taken = user->shareLinkToQQ(*shareContent); break;
-    case 3: taken = user->shareLinkToQzone(*shareContent); break;
-    case 4: taken = user->shareLinkToSina(*shareContent); break;
-    case 5:
-        user->shareLinkToSms(*shareContent);
-        taken = presentMessageComposer(shareContent->title + shareContent->url);
-        break;
-    default: break;
-    }
-    dismissShareButtonsView();
-    // Only a share a target took is reported.
-    if (!taken) return;
-    Json parameters = user->mustParameters();
-    parameters["type"] = 0;
-    parameters["userid"] = reading::currentUserId();
-    parameters["textid"] = id_;
-    parameters["point"] = notEmpty(user->suggest) ? user->suggest : std::string();
-    HTTPManager::sharefeedback(parameters, [](bool) {}, [](bool, const api::Message&) {});
-}
+void QHMicroReadWebViewController::selectShareButtonWithCard(int index, bool) { shareCardTo(index); }
 
 // ---- The vote panel
 

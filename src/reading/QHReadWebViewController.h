@@ -13,7 +13,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "reading/ReadingSupport.h"
-#include "web/QHWebBaseViewController.h"
+#include "reading/ArticlePageBase.h"
 
 namespace ui {
 class Button;
@@ -34,19 +34,14 @@ public:
     virtual void clickButtonAtIndex(int64_t index) = 0;
 };
 
-class QHReadWebViewController : public QHWebBaseViewController,
-                                public QHScreenValues,
+class QHReadWebViewController : public ArticlePageBase,
                                 public QHReadReplyViewDelegate,
                                 public QHReadCommentViewDelegate {
 public:
-    QHReadWebViewController();
-    ~QHReadWebViewController() override;
     const char* className() const override { return "QHReadWebViewController"; }
 
-    // Set by the opener: the page address as the opener has it, the article id, and the opener's
-    // record (the base's dict; "a_title" and "a_image" fill the first share card).
-    std::string url;
-    int64_t id_ = 0;
+    // The opener sets `url` (the page address as it has it), `id_` and `dict` (its record;
+    // "a_title" and "a_image" fill the first share card).
     std::weak_ptr<QHReadWebViewControllerDelegate> delegate;
 
     // 1 once the user commented on the article; after a vote word, the word's index + 1.
@@ -91,8 +86,6 @@ public:
     void didFinishReadReplyAction(bool isSend, const std::string& content) override;
     // QHReadCommentViewDelegate
     void clickButtonAtIndex(int64_t index) override;
-    // QHScreenValues: "url", "id_", "dict".
-    void setScreenValue(const std::string& key, const Json& value) override;
 
     // WebPageDelegate
     bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type) override;
@@ -109,15 +102,11 @@ private:
     std::weak_ptr<QHReadWebViewController> weakSelf();
     void loadPage();
     void fillShareCardFromRecord(const std::string& pageAddress);
-    void fetchThumbnail(const std::string& address);
     void buildBottomBar();
     void showFavouriteState(bool collected);
     void sendComment(const std::string& content);
     void sendPraise();
     void shareTapped();
-    void reportShare();
-    void holdShareModel();
-    void restoreShareModel();
 
     std::shared_ptr<ui::WebView> web_;
     std::shared_ptr<QHReadReplyView> replyView_;
@@ -133,11 +122,6 @@ private:
     int64_t typeId_ = 0;
     bool praiseUnderWay_ = false;
     bool favouriteUnderWay_ = false;
-    // Thumbnails that arrive after a newer one was asked for are dropped.
-    uint64_t thumbnailSerial_ = 0;
-    // The share kind found when the reader came on screen, given back when it leaves.
-    int32_t savedShareModel_ = 0;
-    bool holdsShareModel_ = false;
     core::Observer loginObserver_;
     core::ScopedTimer voteTimer_;
 };

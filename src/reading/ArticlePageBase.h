@@ -1,0 +1,42 @@
+#pragma once
+// What the two article pages share: the address, article id and record the opener hands over,
+// the share kind held while the page is on screen, the share card's thumbnail, the page's title
+// taken for the bar and the card, and sharing the card to a target with the share reported.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "foundation/QHHelper.h"
+#include "web/QHWebBaseViewController.h"
+
+class ArticlePageBase : public QHWebBaseViewController, public QHScreenValues {
+public:
+    ~ArticlePageBase() override;
+
+    // Set by the opener: the page address, the article id and its record (the base's dict).
+    std::string url;
+    int64_t id_ = 0;
+
+    // QHScreenValues: "url", "id_", "dict".
+    void setScreenValue(const std::string& key, const Json& value) override;
+
+protected:
+    // The page shares as a link card: the user's share kind is set to that while the page is on
+    // screen and given back when it leaves (or goes).
+    void holdShareModel();
+    void restoreShareModel();
+    // Fetches the card's thumbnail; a thumbnail that arrives after a newer one was asked for is
+    // dropped, and a share started before it arrived goes without one.
+    void fetchThumbnail(const std::string& address);
+    // Takes the page's title for the bar and the card where they have none yet.
+    void adoptPageTitle(ui::WebView& webView);
+    // Shares the card to target `index` (0 WeChat friends, 1 moments, 2 QQ, 3 Qzone, 4 Weibo,
+    // 5 text message), closes the targets and reports a share a target took.
+    void shareCardTo(int index);
+
+private:
+    uint64_t thumbnailSerial_ = 0;
+    // The share kind found when the page came on screen.
+    int32_t savedShareModel_ = 0;
+    bool holdsShareModel_ = false;
+};
