@@ -4,10 +4,17 @@
 
 #include "api/HTTPManager.h"
 #include "foundation/GlobalModel.h"
+#include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
 #include "foundation/QHShareContent.h"
+#include "platform/ui/Screen.h"
 #include "platform/webview/WebView.h"
-#include "reading/ReadingSupport.h"
+
+namespace {
+
+constexpr const char* kLoginSuccess = "NSNotification_Login_Success";
+
+}  // namespace
 
 ArticlePageBase::~ArticlePageBase() { restoreShareModel(); }
 
@@ -15,6 +22,50 @@ void ArticlePageBase::setScreenValue(const std::string& key, const Json& value) 
     if (key == "url") url = json_convert::toText(value).value_or("");
     else if (key == "id_") id_ = json_convert::toInt64(value).value_or(0);
     else if (key == "dict") dict = value;
+}
+
+void ArticlePageBase::observeLogin() {
+    std::weak_ptr<ArticlePageBase> weak = std::static_pointer_cast<ArticlePageBase>(shared_from_this());
+    loginObserver_ = core::NotificationCenter::defaultCenter().addObserver(kLoginSuccess, [weak](const core::Notification&) {
+        if (auto self = weak.lock()) self->loginSuccess();
+    });
+}
+
+void ArticlePageBase::placePage(const std::string& address, double height, const ui::ViewPtr& bottomBar) {
+    web_ = makeWebView({0, 64, ui::Screen::size().width, height});
+    setWebViewDelegate(web_, weakDelegate());
+    setCustomJS(web_);
+    web_->loadURL(address);
+    if (bottomBar) view()->insertSubviewBelow(web_, bottomBar);
+    else view()->addSubview(web_);
+    showWebLoadingHUD();
+}
+
+void ArticlePageBase::toggleFavourite(std::function<void(bool collected)> shown) {
+    if (favouriteUnderWay_) return;
+    Json parameters = currentWebUser()->mustParameters();
+    parameters["aid"] = id_;
+    favouriteUnderWay_ = true;
+    std::weak_ptr<ArticlePageBase> weak = std::static_pointer_cast<ArticlePageBase>(shared_from_this());
+    HTTPManager::MrFavq(
+        parameters,
+        [weak, shown](bool, bool isCollected) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->favouriteUnderWay_ = false;
+            if (isCollected) self->collect_.add(self->id_);
+            else self->collect_.remove(self->id_);
+            HdMsgBox::sharedInstance()->showHUDTextOnly(std::string(isCollected ? "收藏成功" : "取消收藏成功"), 1.0,
+                                                        self->view());
+            self->collect_.save();
+            if (shown) shown(isCollected);
+        },
+        [weak](bool, const api::Message& message) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->favouriteUnderWay_ = false;
+            HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2.0, self->view());
+        });
 }
 
 void ArticlePageBase::holdShareModel() {

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr double kBarHeight = 40;
-constexpr const char* kLoginSuccess = "NSNotification_Login_Success";
 
 const char* const kVoteWords[] = {"zan", "jing", "zui", "yue", "meng", "e", "liu"};
 
@@ -34,21 +33,11 @@ void QHMicroReadWebViewController::viewDidLoad() {
     holdShareModel();
     makeShareCard();
     collect_ = reading::FavouriteMirror::current();
-    auto weak = weakSelf();
-    loginObserver_ = core::NotificationCenter::defaultCenter().addObserver(kLoginSuccess, [weak](const core::Notification&) {
-        if (auto self = weak.lock()) self->loginSuccess();
-    });
+    observeLogin();
 }
 
 void QHMicroReadWebViewController::loadPage(const std::string& address) {
-    const auto screen = ui::Screen::size();
-    web_ = makeWebView({0, 64, screen.width, screen.height - 104});
-    setWebViewDelegate(web_, weakDelegate());
-    setCustomJS(web_);
-    web_->loadURL(address);
-    if (barView_) view()->insertSubviewBelow(web_, barView_);
-    else view()->addSubview(web_);
-    showWebLoadingHUD();
+    placePage(address, ui::Screen::size().height - 104, barView_);
 }
 
 void QHMicroReadWebViewController::makeShareCard() {
@@ -132,31 +121,13 @@ void QHMicroReadWebViewController::buildBottomBar() {
 
 void QHMicroReadWebViewController::favBtnClick() {
     if (!currentWebUser()->isLogin()) return goToLogin();
-    if (favouriteUnderWay_) return;
-    Json parameters = currentWebUser()->mustParameters();
-    parameters["aid"] = id_;
-    favouriteUnderWay_ = true;
     auto weak = weakSelf();
-    HTTPManager::MrFavq(
-        parameters,
-        [weak](bool, bool isCollected) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->favouriteUnderWay_ = false;
-            if (isCollected) self->collect_.add(self->id_);
-            else self->collect_.remove(self->id_);
-            HdMsgBox::sharedInstance()->showHUDTextOnly(std::string(isCollected ? "收藏成功" : "取消收藏成功"), 1.0,
-                                                        self->view());
-            if (self->favBtn_) self->favBtn_->setSelected(isCollected);
-            self->collect_.save();
-            if (auto listener = self->delegate.lock()) listener->refreshTable();
-        },
-        [weak](bool, const api::Message& message) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->favouriteUnderWay_ = false;
-            HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2.0, self->view());
-        });
+    toggleFavourite([weak](bool collected) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (self->favBtn_) self->favBtn_->setSelected(collected);
+        if (auto listener = self->delegate.lock()) listener->refreshTable();
+    });
 }
 
 void QHMicroReadWebViewController::shareBtnClick() {

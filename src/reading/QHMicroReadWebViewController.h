@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "foundation/QHHelper.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/View.h"
 #include "reading/ArticlePageBase.h"
@@ -34,14 +33,12 @@ public:
     // The opener sets `url` (loaded unchanged, also the share address), `id_` and `dict`.
     std::weak_ptr<QHMicroReadWebViewControllerDelegate> delegate;
 
-    const std::shared_ptr<ui::WebView>& webView() const { return web_; }
     const std::shared_ptr<ui::Button>& favBtn() const { return favBtn_; }
     const ui::ViewPtr& barView() const { return barView_; }
-    const reading::FavouriteMirror& collectMirror() const { return collect_; }
 
     void shareBtnClick();
     void favBtnClick();
-    void loginSuccess();
+    void loginSuccess() override;
 
     // QHShareButtonsViewDelegate
     void selectShareButtonWithCard(int index, bool card) override;
@@ -60,12 +57,8 @@ private:
     void makeShareCard();
     void buildBottomBar();
 
-    std::shared_ptr<ui::WebView> web_;
     ui::ViewPtr barView_;
     std::shared_ptr<ui::Button> favBtn_;
-    reading::FavouriteMirror collect_;
-    bool favouriteUnderWay_ = false;
-    core::Observer loginObserver_;
 };
 
 class QHReadCommentView : public ui::View {

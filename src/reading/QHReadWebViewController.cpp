@@ -22,7 +22,6 @@
 namespace {
 
 constexpr double kBarHeight = 52;
-constexpr const char* kLoginSuccess = "NSNotification_Login_Success";
 constexpr const char* kNotCommented = "    我来说两句";
 constexpr const char* kCommented = "    我已评论";
 
@@ -71,23 +70,13 @@ void QHReadWebViewController::viewDidLoad() {
     loadPage();
     collect_ = reading::FavouriteMirror::current();
     buildBottomBar();
-    auto weak = weakSelf();
-    loginObserver_ = core::NotificationCenter::defaultCenter().addObserver(kLoginSuccess, [weak](const core::Notification&) {
-        if (auto self = weak.lock()) self->loginSuccess();
-    });
+    observeLogin();
 }
 
 void QHReadWebViewController::loadPage() {
     isCanOpenNew_ = false;
     const std::string pageAddress = GlobalModel::urlWithUid(url);
-    const auto screen = ui::Screen::size();
-    web_ = makeWebView({0, 64, screen.width, screen.height - 116});
-    setWebViewDelegate(web_, weakDelegate());
-    setCustomJS(web_);
-    web_->loadURL(pageAddress);
-    if (barView_) view()->insertSubviewBelow(web_, barView_);
-    else view()->addSubview(web_);
-    showWebLoadingHUD();
+    placePage(pageAddress, ui::Screen::size().height - 116, barView_);
     fillShareCardFromRecord(pageAddress);
 }
 
@@ -303,30 +292,10 @@ void QHReadWebViewController::sendComment(const std::string& content) {
 }
 
 void QHReadWebViewController::favBtnClick() {
-    if (favouriteUnderWay_) return;
-    Json parameters = currentWebUser()->mustParameters();
-    parameters["aid"] = id_;
-    favouriteUnderWay_ = true;
     auto weak = weakSelf();
-    HTTPManager::MrFavq(
-        parameters,
-        [weak](bool, bool isCollected) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->favouriteUnderWay_ = false;
-            if (isCollected) self->collect_.add(self->id_);
-            else self->collect_.remove(self->id_);
-            self->showFavouriteState(isCollected);
-            HdMsgBox::sharedInstance()->showHUDTextOnly(std::string(isCollected ? "收藏成功" : "取消收藏成功"), 1.0,
-                                                        self->view());
-            self->collect_.save();
-        },
-        [weak](bool, const api::Message& message) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->favouriteUnderWay_ = false;
-            HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2.0, self->view());
-        });
+    toggleFavourite([weak](bool collected) {
+        if (auto self = weak.lock()) self->showFavouriteState(collected);
+    });
 }
 
 // ---- Sharing

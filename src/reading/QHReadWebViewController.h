@@ -10,7 +10,6 @@
 
 #include "foundation/QHHelper.h"
 #include "foundation/QHReadReplyView.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "reading/ReadingSupport.h"
 #include "reading/ArticlePageBase.h"
@@ -49,8 +48,6 @@ public:
     // The content type the page reported ("infoType" of comments and praise); 1 is a video.
     int64_t typeId() const { return typeId_; }
     bool isCanOpenNew() const { return isCanOpenNew_; }
-    const reading::FavouriteMirror& collectMirror() const { return collect_; }
-    const std::shared_ptr<ui::WebView>& webView() const { return web_; }
     const std::shared_ptr<ui::Button>& replyItem() const { return replyItem_; }
     const std::shared_ptr<ui::Button>& commentItem() const { return commentItem_; }
     const std::shared_ptr<ui::Button>& favItem() const { return favItem_; }
@@ -71,7 +68,7 @@ public:
     void barButtonItemClick(int64_t tag);
     void favBtnClick();
     // The login a bar button asked for: the page again for the new user.
-    void loginSuccess();
+    void loginSuccess() override;
 
     // The bridge.
     void setWebReadingInfo(const Json& value) override;
@@ -108,20 +105,16 @@ private:
     void sendPraise();
     void shareTapped();
 
-    std::shared_ptr<ui::WebView> web_;
     std::shared_ptr<QHReadReplyView> replyView_;
     ui::ViewPtr barView_;
     std::shared_ptr<ui::Button> replyItem_;
     std::shared_ptr<ui::Button> commentItem_;
     std::shared_ptr<ui::Button> favItem_;
     std::shared_ptr<ui::Button> shareItem_;
-    reading::FavouriteMirror collect_;
     bool isCanOpenNew_ = false;
     int64_t isComment_ = 0;
     int64_t isCanComment_ = 0;
     int64_t typeId_ = 0;
     bool praiseUnderWay_ = false;
-    bool favouriteUnderWay_ = false;
-    core::Observer loginObserver_;
     core::ScopedTimer voteTimer_;
 };
