@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/HTTPManager.h"
 #include "foundation/GlobalModel.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
@@ -67,6 +68,30 @@ void pageLoadFailed(QHBaseViewController& screen, PagedList& list, bool shown, c
     list.fail();
     if (shown) screen.showHttpRequestFailMessage(message);
     else HdMsgBox::sharedInstance()->hideAllHUDsInView(screen.view());
+}
+
+void requestHotKeywords(QHBaseViewController& screen, const Json& parameters,
+                        std::function<void(std::vector<std::string> words)> deliver) {
+    HdMsgBox::sharedInstance()->showHUDLoading(screen.view());
+    std::weak_ptr<ui::ViewController> weak = screen.shared_from_this();
+    HTTPManager::getcommonkeywords(
+        parameters,
+        [weak, deliver](bool, const api::Message&, const Json& data) {
+            auto self = weak.lock();
+            if (!self) return;
+            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
+            std::vector<std::string> words;
+            if (data.is_array())
+                for (const auto& word : data)
+                    if (auto text = json_convert::toText(word)) words.push_back(*text);
+            deliver(std::move(words));
+        },
+        [weak](bool shown, const api::Message& message) {
+            auto self = weak.lock();
+            if (!self) return;
+            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
+            if (shown) HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2.0, self->view());
+        });
 }
 
 ui::TableViewCellPtr noDataRow(ui::TableView& tableView) {
