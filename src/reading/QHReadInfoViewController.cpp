@@ -119,37 +119,37 @@ void QHReadInfoViewController::loadReadData() {
             endRefresh(*self);
         };
     };
+    // An answer that is a list is shown and cached under `cacheKey`; an empty list is the
+    // server's answer too: it is held and cached, so a tap on the carousel's remaining views
+    // opens nothing and the next start shows none.
+    auto done = [weak, endRefresh](int answered, const char* cacheKey, void (*show)(QHReadInfoViewController&, const Json&)) {
+        return [weak, endRefresh, answered, cacheKey, show](bool, const api::Message&, const Json& data) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->answered_ |= answered;
+            endRefresh(*self);
+            if (!data.is_array()) return;
+            show(*self, data);
+            Unity::writeFileWithObject(data, cacheKey);
+        };
+    };
     Json parameters = reading::currentUser()->mustParameters();
     parameters["action"] = "listtop";
-    HTTPManager::v6_read_info(
-        parameters,
-        [weak, endRefresh](bool, const api::Message&, const Json& data) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->answered_ |= kTopAnswered;
-            endRefresh(*self);
-            if (!data.is_array()) return;
-            // An empty list is the server's answer too: it is held and cached, so a tap on the
-            // carousel's remaining views opens nothing and the next start shows none.
-            self->topDataArray = data;
-            self->configHeader(data);
-            Unity::writeFileWithObject(data, "infoTop");
-        },
-        fail(kTopAnswered));
+    HTTPManager::v6_read_info(parameters,
+                              done(kTopAnswered, "infoTop",
+                                   [](QHReadInfoViewController& page, const Json& data) {
+                                       page.topDataArray = data;
+                                       page.configHeader(data);
+                                   }),
+                              fail(kTopAnswered));
     parameters["action"] = "list";
-    HTTPManager::v6_read_info(
-        parameters,
-        [weak, endRefresh](bool, const api::Message&, const Json& data) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->answered_ |= kListAnswered;
-            endRefresh(*self);
-            if (!data.is_array()) return;
-            self->categoryDataArray = data;
-            self->table->reloadData();
-            Unity::writeFileWithObject(data, "infoList");
-        },
-        fail(kListAnswered));
+    HTTPManager::v6_read_info(parameters,
+                              done(kListAnswered, "infoList",
+                                   [](QHReadInfoViewController& page, const Json& data) {
+                                       page.categoryDataArray = data;
+                                       page.table->reloadData();
+                                   }),
+                              fail(kListAnswered));
 }
 
 void QHReadInfoViewController::configHeader(const Json& items) {
