@@ -5,10 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "foundation/PagedList.h"
-#include "foundation/QHBaseViewController.h"
 #include "foundation/QHHelper.h"
 #include "platform/ui/TableView.h"
+#include "reading/EmptyRowList.h"
 #include "web/QHWebBaseViewController.h"
 
 namespace ui {
@@ -30,31 +29,22 @@ public:
     static double cellForHeight() { return 115; }
 };
 
-class QHEliteViewController : public QHBaseViewController,
-                              public ui::TableViewDataSource,
-                              public ui::TableViewDelegate {
+class QHEliteViewController : public EmptyRowList {
 public:
     const char* className() const override { return "QHEliteViewController"; }
 
-    const Json& dataArray() const { return list_.records(); }
     int64_t page() const { return list_.page(); }
-    const std::shared_ptr<ui::TableView>& table() const { return table_; }
 
-    // ui::TableViewDataSource
-    int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
-    ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     // ui::TableViewDelegate
-    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
     // ui::ViewController
     void viewDidLoad() override;
 
-private:
-    void loadPage(int64_t page);
-
-    PagedList list_;
-    std::shared_ptr<ui::TableView> table_;
+protected:
+    ui::TableViewCellPtr recordRow(ui::TableView& tableView, const Json& record) override;
+    double recordRowHeight(const Json&) const override { return QHEliteTableViewCell::cellForHeight(); }
+    void loadListPage(int64_t page) override;
 };
 
 // One training page, its address loaded unchanged.

@@ -218,11 +218,8 @@ int64_t QHReadInfoViewController::numberOfRows(ui::TableView&, int64_t section) 
 }
 
 ui::TableViewCellPtr QHReadInfoViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<QHImgVideoCell>(tableView.dequeueReusableCell("Cell"));
-    if (!cell) cell = std::make_shared<QHImgVideoCell>(ui::TableViewCellStyle::Default, "Cell", 0);
     const Json rows = rowsOfSection(indexPath.section);
-    cell->updateData(size_t(indexPath.row) < rows.size() ? rows[size_t(indexPath.row)] : Json());
-    return cell;
+    return QHImgVideoCell::rowFor(tableView, size_t(indexPath.row) < rows.size() ? rows[size_t(indexPath.row)] : Json());
 }
 
 double QHReadInfoViewController::heightForRow(ui::TableView&, const ui::IndexPath&) {

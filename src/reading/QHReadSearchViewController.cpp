@@ -352,10 +352,7 @@ ui::TableViewCellPtr QHReadSearchViewController::cellForRow(ui::TableView& table
         row->updateData();
         return row;
     }
-    auto cell = std::dynamic_pointer_cast<QHImgVideoCell>(tableView.dequeueReusableCell("Cell"));
-    if (!cell) cell = std::make_shared<QHImgVideoCell>(ui::TableViewCellStyle::Default, "Cell", 0);
-    cell->updateData(record);
-    return cell;
+    return QHImgVideoCell::rowFor(tableView, record);
 }
 
 double QHReadSearchViewController::heightForRow(ui::TableView&, const ui::IndexPath& indexPath) {
