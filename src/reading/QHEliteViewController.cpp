@@ -110,7 +110,17 @@ void QHEliteViewController::didSelectRow(ui::TableView& tableView, const ui::Ind
     pushCommonWebPage(*this, strValue(records[size_t(indexPath.row)], "link", ""));
 }
 
-// ---- One training page
+// ---- The training web pages
+
+void EliteWebPage::showPage(const std::string& address) {
+    const auto screen = ui::Screen::size();
+    web_ = makeWebView({0, 64, screen.width, screen.height - 64});
+    setWebViewDelegate(web_, weakDelegate());
+    setCustomJS(web_);
+    web_->loadURL(address);
+    view()->addSubview(web_);
+    showWebLoadingHUD();
+}
 
 void QHEliteWebViewController::setScreenValue(const std::string& key, const Json& value) {
     if (key == "url") url = json_convert::toText(value).value_or("");
@@ -118,13 +128,7 @@ void QHEliteWebViewController::setScreenValue(const std::string& key, const Json
 
 void QHEliteWebViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
-    const auto screen = ui::Screen::size();
-    web_ = makeWebView({0, 64, screen.width, screen.height - 64});
-    setWebViewDelegate(web_, weakDelegate());
-    setCustomJS(web_);
-    web_->loadURL(url);
-    view()->addSubview(web_);
-    showWebLoadingHUD();
+    showPage(url);
 }
 
 // ---- The list as a server page
@@ -135,13 +139,7 @@ std::string QHEliteListWebViewController::pageAddress() {
 
 void QHEliteListWebViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
-    const auto screen = ui::Screen::size();
-    web_ = makeWebView({0, 64, screen.width, screen.height - 64});
-    setWebViewDelegate(web_, weakDelegate());
-    setCustomJS(web_);
-    web_->loadURL(pageAddress());
-    view()->addSubview(web_);
-    showWebLoadingHUD();
+    showPage(pageAddress());
 }
 
 bool QHEliteListWebViewController::webViewShouldStartLoad(ui::WebView&, const std::string& address,

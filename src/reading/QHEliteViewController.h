@@ -47,35 +47,39 @@ protected:
     void loadListPage(int64_t page) override;
 };
 
+// What the two training web pages share: one page filling the screen below the bar.
+class EliteWebPage : public QHWebBaseViewController {
+public:
+    const std::shared_ptr<ui::WebView>& webView() const { return web_; }
+
+protected:
+    // Makes the web view, loads `address` into it and shows the loading spinner.
+    void showPage(const std::string& address);
+
+    std::shared_ptr<ui::WebView> web_;
+};
+
 // One training page, its address loaded unchanged.
-class QHEliteWebViewController : public QHWebBaseViewController, public QHScreenValues {
+class QHEliteWebViewController : public EliteWebPage, public QHScreenValues {
 public:
     const char* className() const override { return "QHEliteWebViewController"; }
     std::string url;
-    const std::shared_ptr<ui::WebView>& webView() const { return web_; }
 
     // QHScreenValues: "url".
     void setScreenValue(const std::string& key, const Json& value) override;
     // ui::ViewController
     void viewDidLoad() override;
-
-private:
-    std::shared_ptr<ui::WebView> web_;
 };
 
 // The course list as the server's page ("texun"); a tapped link opens the generic web page.
-class QHEliteListWebViewController : public QHWebBaseViewController {
+class QHEliteListWebViewController : public EliteWebPage {
 public:
     const char* className() const override { return "QHEliteListWebViewController"; }
     // The main base, "texun?uid=" and the current user id.
     static std::string pageAddress();
-    const std::shared_ptr<ui::WebView>& webView() const { return web_; }
 
     // WebPageDelegate
     bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type) override;
     // ui::ViewController
     void viewDidLoad() override;
-
-private:
-    std::shared_ptr<ui::WebView> web_;
 };

@@ -246,7 +246,12 @@ ui::ViewPtr QHReadInfoViewController::viewForHeader(ui::TableView&, int64_t sect
     title->setText(size_t(section) < categoryDataArray.size() ? strValue(categoryDataArray[size_t(section)], "ca_name", "")
                                                               : std::string());
     band->addSubview(title);
-    auto more = moreButton({width - 75, 0, 60, 40});
+    band->addSubview(sectionMoreButton({width - 75, 0, 60, 40}, section));
+    return header;
+}
+
+std::shared_ptr<QHPropertyButton> QHReadInfoViewController::sectionMoreButton(const ui::Rect& frame, int64_t section) {
+    auto more = moreButton(frame);
     more->idx = section;
     auto weak = weakSelf();
     more->addTarget(
@@ -254,23 +259,14 @@ ui::ViewPtr QHReadInfoViewController::viewForHeader(ui::TableView&, int64_t sect
             if (auto self = weak.lock()) self->viewMoreBtnClick(section);
         },
         ui::TouchUpInside);
-    band->addSubview(more);
-    return header;
+    return more;
 }
 
 ui::ViewPtr QHReadInfoViewController::viewForFooter(ui::TableView&, int64_t section) {
     const double width = ui::Screen::size().width;
     auto footer = std::make_shared<ui::View>(ui::Rect{0, 0, width, kFooterHeight});
     footer->setBackgroundColor(ui::Color::white());
-    auto more = moreButton({0, 0, width, kFooterHeight});
-    more->idx = section;
-    auto weak = weakSelf();
-    more->addTarget(
-        [weak, section](ui::Control&) {
-            if (auto self = weak.lock()) self->viewMoreBtnClick(section);
-        },
-        ui::TouchUpInside);
-    footer->addSubview(more);
+    footer->addSubview(sectionMoreButton({0, 0, width, kFooterHeight}, section));
     return footer;
 }
 
