@@ -6,6 +6,7 @@
 #include "foundation/GlobalModel.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
+#include "foundation/QHShareButtonsView.h"
 #include "foundation/QHShareContent.h"
 #include "platform/ui/Screen.h"
 #include "platform/webview/WebView.h"
@@ -81,6 +82,21 @@ void ArticlePageBase::restoreShareModel() {
     if (!holdsShareModel_) return;
     holdsShareModel_ = false;
     if (auto user = currentWebUser()) user->shareModel = savedShareModel_;
+}
+
+void ArticlePageBase::makeShareTargets() {
+    const double width = ui::Screen::size().width;
+    shareButtonsView = QHShareButtonsView::make({0, 0, width - 20, QHShareButtonsView::viewForHeight()});
+    shareButtonsView->delegate = std::static_pointer_cast<QHShareButtonsViewDelegate>(
+        std::static_pointer_cast<ArticlePageBase>(shared_from_this()));
+    shareContent = std::make_shared<QHShareContent>();
+}
+
+void ArticlePageBase::fillShareCardFromRecord(const std::string& pageAddress) {
+    shareContent->title = strValue(dict, "a_title", "");
+    shareContent->thumbImageUrl = strValue(dict, "a_image", "");
+    shareContent->url = pageAddress;
+    fetchThumbnail(shareContent->thumbImageUrl);
 }
 
 void ArticlePageBase::fetchThumbnail(const std::string& address) {

@@ -46,6 +46,10 @@ protected:
     // screen and given back when it leaves (or goes).
     void holdShareModel();
     void restoreShareModel();
+    // New share targets telling this page, and a new empty card.
+    void makeShareTargets();
+    // The card from the opener's record ("a_title", "a_image") at `pageAddress`.
+    void fillShareCardFromRecord(const std::string& pageAddress);
     // Fetches the card's thumbnail; a thumbnail that arrives after a newer one was asked for is
     // dropped, and a share started before it arrived goes without one.
     void fetchThumbnail(const std::string& address);

@@ -41,14 +41,8 @@ void QHMicroReadWebViewController::loadPage(const std::string& address) {
 }
 
 void QHMicroReadWebViewController::makeShareCard() {
-    const double width = ui::Screen::size().width;
-    shareButtonsView = QHShareButtonsView::make({0, 0, width - 20, QHShareButtonsView::viewForHeight()});
-    shareButtonsView->delegate = std::static_pointer_cast<QHShareButtonsViewDelegate>(weakSelf().lock());
-    shareContent = std::make_shared<QHShareContent>();
-    shareContent->title = strValue(dict, "a_title", "");
-    shareContent->thumbImageUrl = strValue(dict, "a_image", "");
-    shareContent->url = url;
-    fetchThumbnail(shareContent->thumbImageUrl);
+    makeShareTargets();
+    fillShareCardFromRecord(url);
 }
 
 void QHMicroReadWebViewController::loginSuccess() {

@@ -62,11 +62,7 @@ std::string QHReadWebViewController::voteWordImageName(int64_t index) {
 void QHReadWebViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
     holdShareModel();
-    const double width = ui::Screen::size().width;
-    shareButtonsView = QHShareButtonsView::make({0, 0, width - 20, QHShareButtonsView::viewForHeight()});
-    shareButtonsView->delegate = std::static_pointer_cast<QHShareButtonsViewDelegate>(
-        std::static_pointer_cast<QHReadWebViewController>(shared_from_this()));
-    shareContent = std::make_shared<QHShareContent>();
+    makeShareTargets();
     loadPage();
     collect_ = reading::FavouriteMirror::current();
     buildBottomBar();
@@ -78,13 +74,6 @@ void QHReadWebViewController::loadPage() {
     const std::string pageAddress = GlobalModel::urlWithUid(url);
     placePage(pageAddress, ui::Screen::size().height - 116, barView_);
     fillShareCardFromRecord(pageAddress);
-}
-
-void QHReadWebViewController::fillShareCardFromRecord(const std::string& pageAddress) {
-    shareContent->title = strValue(dict, "a_title", "");
-    shareContent->thumbImageUrl = strValue(dict, "a_image", "");
-    shareContent->url = pageAddress;
-    fetchThumbnail(shareContent->thumbImageUrl);
 }
 
 void QHReadWebViewController::loginSuccess() {

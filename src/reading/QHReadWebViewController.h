@@ -98,7 +98,6 @@ public:
 private:
     std::weak_ptr<QHReadWebViewController> weakSelf();
     void loadPage();
-    void fillShareCardFromRecord(const std::string& pageAddress);
     void buildBottomBar();
     void showFavouriteState(bool collected);
     void sendComment(const std::string& content);
