@@ -6,11 +6,9 @@
 #include "foundation/GlobalModel.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
-#include "foundation/QHNoDataCell.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "reading/QHCommentCell.h"
 #include "reading/ReadingSupport.h"
@@ -88,22 +86,13 @@ void QHMyCommentViewController::viewDidLoad() {
     dictionary_["status"] = status();
 
     const auto screen = ui::Screen::size();
-    table_ = std::make_shared<ui::TableView>(ui::Rect{0, 0, screen.width, screen.height - navView->frame().maxY() - 44},
-                                             ui::TableViewStyle::Plain);
-    auto self = std::static_pointer_cast<QHMyCommentViewController>(shared_from_this());
-    table_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+    makeTable({0, 0, screen.width, screen.height - navView->frame().maxY() - 44});
     table_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table_->setBackgroundColor(ui::Color::clear());
     table_->setTableFooterView(std::make_shared<ui::View>());
     view()->addSubview(table_);
 
-    std::weak_ptr<QHMyCommentViewController> weak = self;
-    table_->setRefreshHeader(ui::RefreshHeader::animatedPicture({}));
-    table_->setRefreshFooter(ui::RefreshFooter::make({}));
-    list_.attach(table_, [weak](int64_t page) {
-        if (auto page_ = weak.lock()) page_->loadDataList(page);
-    });
+    attachList();
     loadNewTableData();
 }
 
@@ -111,7 +100,7 @@ void QHMyCommentViewController::loadNewTableData() { list_.refresh(); }
 
 void QHMyCommentViewController::loadMoreTableData() { list_.loadMore(); }
 
-void QHMyCommentViewController::loadDataList(int64_t page) {
+void QHMyCommentViewController::loadListPage(int64_t page) {
     dictionary_["page"] = page;
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHMyCommentViewController> weak = std::static_pointer_cast<QHMyCommentViewController>(shared_from_this());
@@ -120,31 +109,15 @@ void QHMyCommentViewController::loadDataList(int64_t page) {
         [weak](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
             if (!self) return;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            self->list_.finish(data);
+            reading::pageLoaded(*self, self->list_, data);
             self->table_->reloadData();
         },
         [weak](bool shown, const api::Message& message) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->list_.fail();
-            if (shown) self->showHttpRequestFailMessage(message);
-            else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
+            if (auto self = weak.lock()) reading::pageLoadFailed(*self, self->list_, shown, message);
         });
 }
 
-int64_t QHMyCommentViewController::numberOfRows(ui::TableView&, int64_t) {
-    return std::max<int64_t>(1, int64_t(list_.records().size()));
-}
-
-ui::TableViewCellPtr QHMyCommentViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    const Json& records = list_.records();
-    if (records.empty()) {
-        auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
-        if (!cell) cell = std::make_shared<QHNoDataCell>();
-        cell->updateDataWith(tableView.frame());
-        return cell;
-    }
+ui::TableViewCellPtr QHMyCommentViewController::recordRow(ui::TableView& tableView, const Json& record) {
     auto cell = std::dynamic_pointer_cast<QHCommentCell>(tableView.dequeueReusableCell("QHCommentCell"));
     if (!cell) {
         cell = std::make_shared<QHCommentCell>(ui::TableViewCellStyle::Default, "QHCommentCell");
@@ -158,16 +131,12 @@ ui::TableViewCellPtr QHMyCommentViewController::cellForRow(ui::TableView& tableV
             },
             ui::TouchUpInside);
     }
-    cell->dict = records[size_t(indexPath.row)];
+    cell->dict = record;
     cell->updateData(rowMode());
     return cell;
 }
 
-double QHMyCommentViewController::heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    const Json& records = list_.records();
-    if (records.empty()) return QHNoDataCell::cellForHeight(tableView.frame());
-    return QHCommentCell::cellForHeight(records[size_t(indexPath.row)]);
-}
+double QHMyCommentViewController::recordRowHeight(const Json& record) const { return QHCommentCell::cellForHeight(record); }
 
 void QHMyCommentViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     tableView.deselectRow(indexPath, true);

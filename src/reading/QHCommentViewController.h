@@ -6,10 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/PagedList.h"
 #include "foundation/QHBaseViewController.h"
 #include "foundation/SwipePager.h"
-#include "platform/ui/TableView.h"
+#include "reading/EmptyRowList.h"
 
 class QHCommentViewController : public QHBaseViewController {
 public:
@@ -24,9 +23,7 @@ public:
 };
 
 // One page of comments: "status" 0, rows showing the likes.
-class QHMyCommentViewController : public QHBaseViewController,
-                                  public ui::TableViewDataSource,
-                                  public ui::TableViewDelegate {
+class QHMyCommentViewController : public EmptyRowList {
 public:
     const char* className() const override { return "QHMyCommentViewController"; }
 
@@ -34,30 +31,24 @@ public:
     virtual int64_t status() const { return 0; }
     virtual int32_t rowMode() const;
 
-    const Json& dataArray() const { return list_.records(); }
-    const std::shared_ptr<ui::TableView>& table() const { return table_; }
-
     void loadNewTableData();
     void loadMoreTableData();
     // Removes the comment of the row holding `button` at once; a refused delete puts it back.
     void deleteBtnClick(const ui::ViewPtr& button);
 
-    // ui::TableViewDataSource
-    int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
-    ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     // ui::TableViewDelegate
-    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
     // ui::ViewController
     void viewDidLoad() override;
 
-private:
-    void loadDataList(int64_t page);
+protected:
+    ui::TableViewCellPtr recordRow(ui::TableView& tableView, const Json& record) override;
+    double recordRowHeight(const Json& record) const override;
+    void loadListPage(int64_t page) override;
 
+private:
     Json dictionary_;
-    PagedList list_;
-    std::shared_ptr<ui::TableView> table_;
 };
 
 // The comments that failed review: "status" -1, rows showing the review note.

@@ -13,7 +13,6 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "reading/QHReadV5Factory.h"
 #include "reading/ReadingSupport.h"
@@ -57,21 +56,10 @@ void QHEditorViewController::viewDidLoad() {
     topHeaderView_->setBackgroundColor(blue);
     view()->insertSubviewBelow(topHeaderView_, bar);
 
-    table_ = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64}, ui::TableViewStyle::Plain);
-    auto self = weak.lock();
-    table_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    table_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    makeTable({0, 64, screen.width, screen.height - 64});
     table_->setTableHeaderView(createHeader());
-    table_->setTableFooterView(std::make_shared<ui::View>());
-    table_->setBackgroundColor(ui::Color::clear());
     view()->insertSubviewBelow(table_, bar);
-
-    table_->setRefreshHeader(ui::RefreshHeader::animatedPicture({}));
-    table_->setRefreshFooter(ui::RefreshFooter::make({}));
-    list_.attach(table_, [weak](int64_t page) {
-        if (auto s = weak.lock()) s->loadReadList(page);
-    });
+    attachList();
     list_.refresh();
 }
 
@@ -106,26 +94,8 @@ void QHEditorViewController::loadReadList(int64_t page) {
         table_->reloadData();
         return;
     }
-    HdMsgBox::sharedInstance()->showHUDLoading(view());
-    dictionary_["page"] = page;
     dictionary_["a_author"] = author;
-    std::weak_ptr<QHEditorViewController> weak = std::static_pointer_cast<QHEditorViewController>(shared_from_this());
-    HTTPManager::weiyuedu_list(
-        dictionary_,
-        [weak](bool, const api::Message&, const Json& data) {
-            auto self = weak.lock();
-            if (!self) return;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            self->list_.finish(data);
-            self->table_->reloadData();
-        },
-        [weak](bool shown, const api::Message& message) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->list_.fail();
-            if (shown) self->showHttpRequestFailMessage(message);
-            else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-        });
+    OlderArticleList::loadReadList(page);
 }
 
 void QHEditorViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
@@ -150,36 +120,7 @@ void QHEditorViewController::rightBtnClick() {
     alert->show();
 }
 
-void QHEditorViewController::reloadTableDataWithID(int64_t articleId, int64_t comment) {
-    const Json& records = list_.records();
-    for (size_t i = 0; i < records.size(); ++i) {
-        if (longValue(records[i], "a_id") != articleId) continue;
-        Json changed = records[i];
-        changed["max_word_id"] = comment;
-        list_.removeRecord(i);
-        list_.insertRecord(i, changed);
-        table_->reloadRows({{0, int64_t(i)}}, ui::TableViewRowAnimation::Fade);
-        return;
-    }
-}
-
-int64_t QHEditorViewController::numberOfRows(ui::TableView&, int64_t) { return int64_t(list_.records().size()); }
-
-ui::TableViewCellPtr QHEditorViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    auto cell = QHReadV5Factory::tableView(tableView, list_.records(), indexPath.row, 1);
-    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    return cell;
-}
-
-double QHEditorViewController::heightForRow(ui::TableView&, const ui::IndexPath& indexPath) {
-    return QHReadV5Factory::cellHeightwithItems(list_.records(), indexPath.row, 1);
-}
-
-void QHEditorViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    tableView.deselectRow(indexPath, true);
-    const Json& records = list_.records();
-    if (size_t(indexPath.row) >= records.size()) return;
-    const Json record = records[size_t(indexPath.row)];
+void QHEditorViewController::openArticle(const Json& record) {
     auto navigation = navigationController();
     if (!navigation) return;
     auto reader = std::make_shared<QHReadWebViewController>();

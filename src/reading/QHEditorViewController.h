@@ -4,25 +4,16 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/PagedList.h"
-#include "foundation/QHBaseViewController.h"
 #include "foundation/QHHelper.h"
-#include "platform/ui/TableView.h"
-#include "reading/QHReadWebViewController.h"
+#include "reading/OlderArticleList.h"
 
-class QHEditorViewController : public QHBaseViewController,
-                               public QHScreenValues,
-                               public QHReadWebViewControllerDelegate,
-                               public ui::TableViewDataSource,
-                               public ui::TableViewDelegate {
+class QHEditorViewController : public OlderArticleList, public QHScreenValues {
 public:
     const char* className() const override { return "QHEditorViewController"; }
 
     // The editor record ("name", "img", "weixin"), set by the opener.
     Json receiveDict;
 
-    const Json& dataArray() const { return list_.records(); }
-    const std::shared_ptr<ui::TableView>& table() const { return table_; }
     const ui::ViewPtr& topHeaderView() const { return topHeaderView_; }
     // The backdrop's y when the table is not pulled down.
     static double backdropRestingY();
@@ -31,28 +22,23 @@ public:
     // Copies the editor's WeChat account and says so; an editor without one copies nothing.
     void rightBtnClick();
 
-    // QHReadWebViewControllerDelegate
-    void reloadTableDataWithID(int64_t articleId, int64_t comment) override;
     // QHScreenValues: "receiveDict".
     void setScreenValue(const std::string& key, const Json& value) override;
 
-    // ui::TableViewDataSource
-    int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
-    ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     // ui::TableViewDelegate
-    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
 
     // ui::ViewController
     void viewDidLoad() override;
 
+protected:
+    // The reader is pushed as it is, leaving the tab bar to the screens below.
+    void openArticle(const Json& record) override;
+    // The articles of the editor's name; none without a name.
+    void loadReadList(int64_t page) override;
+
 private:
     ui::ViewPtr createHeader();
-    void loadReadList(int64_t page);
 
-    Json dictionary_;
-    PagedList list_;
-    std::shared_ptr<ui::TableView> table_;
     ui::ViewPtr topHeaderView_;
 };

@@ -4,13 +4,11 @@
 
 #include "api/HTTPManager.h"
 #include "foundation/JsonData.h"
-#include "foundation/QHNoDataCell.h"
 #include "platform/net/HttpClient.h"
 #include "platform/render/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Text.h"
 #include "platform/webview/WebView.h"
@@ -71,24 +69,12 @@ void QHEliteViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("精英特训营");
     const auto screen = ui::Screen::size();
-    table_ = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64}, ui::TableViewStyle::Plain);
-    auto self = std::static_pointer_cast<QHEliteViewController>(shared_from_this());
-    table_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    table_->setSeparatorColor(UIColor::grayf6());
-    table_->setSeparatorInset({0, 0, 0, 0});
-    view()->addSubview(table_);
-
-    std::weak_ptr<QHEliteViewController> weak = self;
-    table_->setRefreshHeader(ui::RefreshHeader::animatedPicture({}));
-    table_->setRefreshFooter(ui::RefreshFooter::make({}));
-    list_.attach(table_, [weak](int64_t page) {
-        if (auto screen_ = weak.lock()) screen_->loadPage(page);
-    });
+    makeSeparatedTable({0, 64, screen.width, screen.height - 64});
+    attachList();
     list_.refresh();
 }
 
-void QHEliteViewController::loadPage(int64_t page) {
+void QHEliteViewController::loadListPage(int64_t page) {
     std::weak_ptr<QHEliteViewController> weak = std::static_pointer_cast<QHEliteViewController>(shared_from_this());
     // Only the page number goes: the list is the same for everybody.
     HTTPManager::v6_eliteList(
@@ -107,29 +93,14 @@ void QHEliteViewController::loadPage(int64_t page) {
         });
 }
 
-int64_t QHEliteViewController::numberOfRows(ui::TableView&, int64_t) {
-    return std::max<int64_t>(1, int64_t(list_.records().size()));
-}
-
-ui::TableViewCellPtr QHEliteViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    const Json& records = list_.records();
-    if (records.empty()) {
-        auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
-        if (!cell) cell = std::make_shared<QHNoDataCell>();
-        cell->updateDataWith(tableView.frame());
-        return cell;
-    }
+ui::TableViewCellPtr QHEliteViewController::recordRow(ui::TableView& tableView, const Json& record) {
     auto cell = std::dynamic_pointer_cast<QHEliteTableViewCell>(
         tableView.dequeueReusableCell(QHEliteTableViewCell::kReuseIdentifier));
     if (!cell)
         cell = std::make_shared<QHEliteTableViewCell>(ui::TableViewCellStyle::Default, QHEliteTableViewCell::kReuseIdentifier);
     cell->setSeparatorInset(ui::EdgeInsets{0, 0, 0, 0});
-    cell->updateData(records[size_t(indexPath.row)]);
+    cell->updateData(record);
     return cell;
-}
-
-double QHEliteViewController::heightForRow(ui::TableView& tableView, const ui::IndexPath&) {
-    return list_.records().empty() ? QHNoDataCell::cellForHeight(tableView.frame()) : QHEliteTableViewCell::cellForHeight();
 }
 
 void QHEliteViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
@@ -139,7 +110,17 @@ void QHEliteViewController::didSelectRow(ui::TableView& tableView, const ui::Ind
     pushCommonWebPage(*this, strValue(records[size_t(indexPath.row)], "link", ""));
 }
 
-// ---- One training page
+// ---- The training web pages
+
+void EliteWebPage::showPage(const std::string& address) {
+    const auto screen = ui::Screen::size();
+    web_ = makeWebView({0, 64, screen.width, screen.height - 64});
+    setWebViewDelegate(web_, weakDelegate());
+    setCustomJS(web_);
+    web_->loadURL(address);
+    view()->addSubview(web_);
+    showWebLoadingHUD();
+}
 
 void QHEliteWebViewController::setScreenValue(const std::string& key, const Json& value) {
     if (key == "url") url = json_convert::toText(value).value_or("");
@@ -147,13 +128,7 @@ void QHEliteWebViewController::setScreenValue(const std::string& key, const Json
 
 void QHEliteWebViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
-    const auto screen = ui::Screen::size();
-    web_ = makeWebView({0, 64, screen.width, screen.height - 64});
-    setWebViewDelegate(web_, weakDelegate());
-    setCustomJS(web_);
-    web_->loadURL(url);
-    view()->addSubview(web_);
-    showWebLoadingHUD();
+    showPage(url);
 }
 
 // ---- The list as a server page
@@ -164,13 +139,7 @@ std::string QHEliteListWebViewController::pageAddress() {
 
 void QHEliteListWebViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
-    const auto screen = ui::Screen::size();
-    web_ = makeWebView({0, 64, screen.width, screen.height - 64});
-    setWebViewDelegate(web_, weakDelegate());
-    setCustomJS(web_);
-    web_->loadURL(pageAddress());
-    view()->addSubview(web_);
-    showWebLoadingHUD();
+    showPage(pageAddress());
 }
 
 bool QHEliteListWebViewController::webViewShouldStartLoad(ui::WebView&, const std::string& address,

@@ -5,10 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "foundation/PagedList.h"
-#include "foundation/QHBaseViewController.h"
 #include "foundation/QHHelper.h"
 #include "platform/ui/TableView.h"
+#include "reading/EmptyRowList.h"
 #include "web/QHWebBaseViewController.h"
 
 namespace ui {
@@ -30,62 +29,57 @@ public:
     static double cellForHeight() { return 115; }
 };
 
-class QHEliteViewController : public QHBaseViewController,
-                              public ui::TableViewDataSource,
-                              public ui::TableViewDelegate {
+class QHEliteViewController : public EmptyRowList {
 public:
     const char* className() const override { return "QHEliteViewController"; }
 
-    const Json& dataArray() const { return list_.records(); }
     int64_t page() const { return list_.page(); }
-    const std::shared_ptr<ui::TableView>& table() const { return table_; }
 
-    // ui::TableViewDataSource
-    int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
-    ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     // ui::TableViewDelegate
-    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
     // ui::ViewController
     void viewDidLoad() override;
 
-private:
-    void loadPage(int64_t page);
+protected:
+    ui::TableViewCellPtr recordRow(ui::TableView& tableView, const Json& record) override;
+    double recordRowHeight(const Json&) const override { return QHEliteTableViewCell::cellForHeight(); }
+    void loadListPage(int64_t page) override;
+};
 
-    PagedList list_;
-    std::shared_ptr<ui::TableView> table_;
+// What the two training web pages share: one page filling the screen below the bar.
+class EliteWebPage : public QHWebBaseViewController {
+public:
+    const std::shared_ptr<ui::WebView>& webView() const { return web_; }
+
+protected:
+    // Makes the web view, loads `address` into it and shows the loading spinner.
+    void showPage(const std::string& address);
+
+    std::shared_ptr<ui::WebView> web_;
 };
 
 // One training page, its address loaded unchanged.
-class QHEliteWebViewController : public QHWebBaseViewController, public QHScreenValues {
+class QHEliteWebViewController : public EliteWebPage, public QHScreenValues {
 public:
     const char* className() const override { return "QHEliteWebViewController"; }
     std::string url;
-    const std::shared_ptr<ui::WebView>& webView() const { return web_; }
 
     // QHScreenValues: "url".
     void setScreenValue(const std::string& key, const Json& value) override;
     // ui::ViewController
     void viewDidLoad() override;
-
-private:
-    std::shared_ptr<ui::WebView> web_;
 };
 
 // The course list as the server's page ("texun"); a tapped link opens the generic web page.
-class QHEliteListWebViewController : public QHWebBaseViewController {
+class QHEliteListWebViewController : public EliteWebPage {
 public:
     const char* className() const override { return "QHEliteListWebViewController"; }
     // The main base, "texun?uid=" and the current user id.
     static std::string pageAddress();
-    const std::shared_ptr<ui::WebView>& webView() const { return web_; }
 
     // WebPageDelegate
     bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type) override;
     // ui::ViewController
     void viewDidLoad() override;
-
-private:
-    std::shared_ptr<ui::WebView> web_;
 };

@@ -8,6 +8,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/Text.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
@@ -99,4 +100,11 @@ void QHImgVideoCell::updateData(const Json& record) {
 
     scanLabel->setText(strValue(record, "a_view_count", ""));
     commentLabel->setText(strValue(record, "a_comment", ""));
+}
+
+std::shared_ptr<QHImgVideoCell> QHImgVideoCell::rowFor(ui::TableView& tableView, const Json& record, int64_t type) {
+    auto cell = std::dynamic_pointer_cast<QHImgVideoCell>(tableView.dequeueReusableCell("Cell"));
+    if (!cell) cell = std::make_shared<QHImgVideoCell>(ui::TableViewCellStyle::Default, "Cell", type);
+    cell->updateData(record);
+    return cell;
 }

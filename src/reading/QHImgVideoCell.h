@@ -12,6 +12,7 @@
 namespace ui {
 class ImageView;
 class Label;
+class TableView;
 }  // namespace ui
 
 class QHImgVideoCell : public ui::TableViewCell {
@@ -29,6 +30,8 @@ public:
 
     // Fills every part again from an article record.
     void updateData(const Json& record);
+    // A row of `tableView` filled from `record`: a reused one, or a new one of `type`.
+    static std::shared_ptr<QHImgVideoCell> rowFor(ui::TableView& tableView, const Json& record, int64_t type = 0);
     // 91.5 on every screen.
     static double cellForHeight() { return 91.5; }
 };

@@ -6,9 +6,7 @@
 #include "foundation/GlobalModel.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
-#include "foundation/QHNoDataCell.h"
 #include "platform/ui/GestureRecognizer.h"
-#include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "reading/QHImgVideoCell.h"
 
@@ -20,15 +18,12 @@ void QHMicroReadViewController::viewDidLoad() {
     collect_ = reading::FavouriteMirror::current();
 
     const auto screen = ui::Screen::size();
-    table_ = std::make_shared<ui::TableView>(ui::Rect{0, 104, screen.width, screen.height - 104}, ui::TableViewStyle::Plain);
-    auto self = std::static_pointer_cast<QHMicroReadViewController>(shared_from_this());
-    table_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+    makeTable({0, 104, screen.width, screen.height - 104});
     table_->setBackgroundColor(ui::Color::clear());
     table_->setTableFooterView(std::make_shared<ui::View>());
     view()->addSubview(table_);
 
-    std::weak_ptr<QHMicroReadViewController> weak = self;
+    std::weak_ptr<QHMicroReadViewController> weak = std::static_pointer_cast<QHMicroReadViewController>(shared_from_this());
     auto press = std::make_shared<ui::LongPressGestureRecognizer>([weak](ui::GestureRecognizer& recognizer) {
         auto page = weak.lock();
         if (!page || recognizer.state() != ui::GestureState::Began) return;
@@ -37,11 +32,7 @@ void QHMicroReadViewController::viewDidLoad() {
     press->minimumPressDuration = 1.0;
     table_->addGestureRecognizer(press);
 
-    table_->setRefreshHeader(ui::RefreshHeader::animatedPicture({}));
-    table_->setRefreshFooter(ui::RefreshFooter::make({}));
-    list_.attach(table_, [weak](int64_t page) {
-        if (auto self_ = weak.lock()) self_->loadReadList(page);
-    });
+    attachList();
     loadNewTableData();
 }
 
@@ -49,7 +40,7 @@ void QHMicroReadViewController::loadNewTableData() { list_.refresh(); }
 
 void QHMicroReadViewController::loadMoreTableData() { list_.loadMore(); }
 
-void QHMicroReadViewController::loadReadList(int64_t page) {
+void QHMicroReadViewController::loadListPage(int64_t page) {
     Json parameters = dictionary_;
     parameters["page"] = page;
     HdMsgBox::sharedInstance()->showHUDLoading(view());
@@ -59,19 +50,13 @@ void QHMicroReadViewController::loadReadList(int64_t page) {
         [weak](bool, const api::Message&, const Json& data, int64_t) {
             auto self = weak.lock();
             if (!self) return;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            self->list_.finish(data);
+            reading::pageLoaded(*self, self->list_, data);
             self->table_->reloadData();
             for (const auto& record : self->list_.records()) self->collect_.add(longValue(record, "a_id"));
             self->collect_.save();
         },
         [weak](bool shown, const api::Message& message) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->list_.fail();
-            // A refusal the server keeps quiet ends the spinner and shows nothing.
-            if (shown) self->showHttpRequestFailMessage(message);
-            else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
+            if (auto self = weak.lock()) reading::pageLoadFailed(*self, self->list_, shown, message);
         });
 }
 
@@ -131,27 +116,11 @@ void QHMicroReadViewController::unfavourite(size_t row) {
         });
 }
 
-int64_t QHMicroReadViewController::numberOfRows(ui::TableView&, int64_t) {
-    return std::max<int64_t>(1, int64_t(list_.records().size()));
+ui::TableViewCellPtr QHMicroReadViewController::recordRow(ui::TableView& tableView, const Json& record) {
+    return QHImgVideoCell::rowFor(tableView, record, 0);
 }
 
-ui::TableViewCellPtr QHMicroReadViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    const Json& records = list_.records();
-    if (records.empty()) {
-        auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
-        if (!cell) cell = std::make_shared<QHNoDataCell>();
-        cell->updateDataWith(tableView.frame());
-        return cell;
-    }
-    auto cell = std::dynamic_pointer_cast<QHImgVideoCell>(tableView.dequeueReusableCell("Cell"));
-    if (!cell) cell = std::make_shared<QHImgVideoCell>(ui::TableViewCellStyle::Default, "Cell", 0);
-    cell->updateData(records[size_t(indexPath.row)]);
-    return cell;
-}
-
-double QHMicroReadViewController::heightForRow(ui::TableView& tableView, const ui::IndexPath&) {
-    return list_.records().empty() ? QHNoDataCell::cellForHeight(tableView.frame()) : QHImgVideoCell::cellForHeight();
-}
+double QHMicroReadViewController::recordRowHeight(const Json&) const { return QHImgVideoCell::cellForHeight(); }
 
 void QHMicroReadViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     tableView.deselectRow(indexPath, true);

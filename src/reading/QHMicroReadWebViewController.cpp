@@ -18,23 +18,13 @@
 namespace {
 
 constexpr double kBarHeight = 40;
-constexpr const char* kLoginSuccess = "NSNotification_Login_Success";
 
 const char* const kVoteWords[] = {"zan", "jing", "zui", "yue", "meng", "e", "liu"};
 
 }  // namespace
 
-QHMicroReadWebViewController::QHMicroReadWebViewController() = default;
-QHMicroReadWebViewController::~QHMicroReadWebViewController() { restoreShareModel(); }
-
 std::weak_ptr<QHMicroReadWebViewController> QHMicroReadWebViewController::weakSelf() {
     return std::static_pointer_cast<QHMicroReadWebViewController>(shared_from_this());
-}
-
-void QHMicroReadWebViewController::setScreenValue(const std::string& key, const Json& value) {
-    if (key == "url") url = json_convert::toText(value).value_or("");
-    else if (key == "id_") id_ = json_convert::toInt64(value).value_or(0);
-    else if (key == "dict") dict = value;
 }
 
 void QHMicroReadWebViewController::viewDidLoad() {
@@ -43,45 +33,16 @@ void QHMicroReadWebViewController::viewDidLoad() {
     holdShareModel();
     makeShareCard();
     collect_ = reading::FavouriteMirror::current();
-    auto weak = weakSelf();
-    loginObserver_ = core::NotificationCenter::defaultCenter().addObserver(kLoginSuccess, [weak](const core::Notification&) {
-        if (auto self = weak.lock()) self->loginSuccess();
-    });
+    observeLogin();
 }
 
 void QHMicroReadWebViewController::loadPage(const std::string& address) {
-    const auto screen = ui::Screen::size();
-    web_ = makeWebView({0, 64, screen.width, screen.height - 104});
-    setWebViewDelegate(web_, weakDelegate());
-    setCustomJS(web_);
-    web_->loadURL(address);
-    if (barView_) view()->insertSubviewBelow(web_, barView_);
-    else view()->addSubview(web_);
-    showWebLoadingHUD();
+    placePage(address, ui::Screen::size().height - 104, barView_);
 }
 
 void QHMicroReadWebViewController::makeShareCard() {
-    const double width = ui::Screen::size().width;
-    shareButtonsView = QHShareButtonsView::make({0, 0, width - 20, QHShareButtonsView::viewForHeight()});
-    shareButtonsView->delegate = std::static_pointer_cast<QHShareButtonsViewDelegate>(weakSelf().lock());
-    shareContent = std::make_shared<QHShareContent>();
-    shareContent->title = strValue(dict, "a_title", "");
-    shareContent->thumbImageUrl = strValue(dict, "a_image", "");
-    shareContent->url = url;
-    fetchThumbnail(shareContent->thumbImageUrl);
-}
-
-void QHMicroReadWebViewController::fetchThumbnail(const std::string& address) {
-    shareContent->thumbImage = nullptr;
-    const uint64_t serial = ++thumbnailSerial_;
-    if (address.empty()) return;
-    auto weak = weakSelf();
-    auto content = shareContent;
-    QHShareContent::fetchThumbnail(address, [weak, serial, content](ui::ImagePtr thumbnail) {
-        auto self = weak.lock();
-        if (!self || self->thumbnailSerial_ != serial) return;
-        content->thumbImage = thumbnail;
-    });
+    makeShareTargets();
+    fillShareCardFromRecord(url);
 }
 
 void QHMicroReadWebViewController::loginSuccess() {
@@ -91,21 +52,6 @@ void QHMicroReadWebViewController::loginSuccess() {
     makeShareCard();
     // The copy belonged to the user before.
     collect_ = reading::FavouriteMirror::current();
-}
-
-void QHMicroReadWebViewController::holdShareModel() {
-    auto user = currentWebUser();
-    if (!holdsShareModel_) {
-        savedShareModel_ = user->shareModel;
-        holdsShareModel_ = true;
-    }
-    user->shareModel = 1;
-}
-
-void QHMicroReadWebViewController::restoreShareModel() {
-    if (!holdsShareModel_) return;
-    holdsShareModel_ = false;
-    if (auto user = currentWebUser()) user->shareModel = savedShareModel_;
 }
 
 void QHMicroReadWebViewController::viewWillAppear(bool animated) {
@@ -130,14 +76,7 @@ bool QHMicroReadWebViewController::webViewShouldStartLoad(ui::WebView&, const st
 
 void QHMicroReadWebViewController::webViewDidFinishLoad(ui::WebView& webView) {
     HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
-    auto weak = weakSelf();
-    webView.evaluateScript("document.title", [weak](const Json& result, const std::optional<std::string>& error) {
-        auto self = weak.lock();
-        if (!self || error) return;
-        const std::string title = result.is_string() ? result.get<std::string>() : std::string();
-        if (self->titleString().empty()) self->setTitleString(title);
-        if (self->shareContent && self->shareContent->title.empty()) self->shareContent->title = title;
-    });
+    adoptPageTitle(webView);
     // Frames finish loads too: one bar, refreshed each time.
     buildBottomBar();
     addHideAdDivToWebView(webView);
@@ -176,31 +115,13 @@ void QHMicroReadWebViewController::buildBottomBar() {
 
 void QHMicroReadWebViewController::favBtnClick() {
     if (!currentWebUser()->isLogin()) return goToLogin();
-    if (favouriteUnderWay_) return;
-    Json parameters = currentWebUser()->mustParameters();
-    parameters["aid"] = id_;
-    favouriteUnderWay_ = true;
     auto weak = weakSelf();
-    HTTPManager::MrFavq(
-        parameters,
-        [weak](bool, bool isCollected) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->favouriteUnderWay_ = false;
-            if (isCollected) self->collect_.add(self->id_);
-            else self->collect_.remove(self->id_);
-            HdMsgBox::sharedInstance()->showHUDTextOnly(std::string(isCollected ? "收藏成功" : "取消收藏成功"), 1.0,
-                                                        self->view());
-            if (self->favBtn_) self->favBtn_->setSelected(isCollected);
-            self->collect_.save();
-            if (auto listener = self->delegate.lock()) listener->refreshTable();
-        },
-        [weak](bool, const api::Message& message) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->favouriteUnderWay_ = false;
-            HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2.0, self->view());
-        });
+    toggleFavourite([weak](bool collected) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (self->favBtn_) self->favBtn_->setSelected(collected);
+        if (auto listener = self->delegate.lock()) listener->refreshTable();
+    });
 }
 
 void QHMicroReadWebViewController::shareBtnClick() {
@@ -210,31 +131,7 @@ void QHMicroReadWebViewController::shareBtnClick() {
 
 void QHMicroReadWebViewController::selectShareButton(int index) { selectShareButtonWithCard(index, false); }
 
-void QHMicroReadWebViewController::selectShareButtonWithCard(int index, bool) {
-    auto user = currentWebUser();
-    bool taken = false;
-    switch (index) {
-    case 0: taken = user->shareLinkToWechatSession(*shareContent); break;
-    case 1: taken = user->shareLinkToWechatTimeline(*shareContent); break;
-    case 2: taken = user->shareLinkToQQ(*shareContent); break;
-    case 3: taken = user->shareLinkToQzone(*shareContent); break;
-    case 4: taken = user->shareLinkToSina(*shareContent); break;
-    case 5:
-        user->shareLinkToSms(*shareContent);
-        taken = presentMessageComposer(shareContent->title + shareContent->url);
-        break;
-    default: break;
-    }
-    dismissShareButtonsView();
-    // Only a share a target took is reported.
-    if (!taken) return;
-    Json parameters = user->mustParameters();
-    parameters["type"] = 0;
-    parameters["userid"] = reading::currentUserId();
-    parameters["textid"] = id_;
-    parameters["point"] = notEmpty(user->suggest) ? user->suggest : std::string();
-    HTTPManager::sharefeedback(parameters, [](bool) {}, [](bool, const api::Message&) {});
-}
+void QHMicroReadWebViewController::selectShareButtonWithCard(int index, bool) { shareCardTo(index); }
 
 // ---- The vote panel
 

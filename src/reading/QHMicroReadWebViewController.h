@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "foundation/QHHelper.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/View.h"
+#include "reading/ArticlePageBase.h"
 #include "reading/QHReadWebViewController.h"
 #include "reading/ReadingSupport.h"
 #include "web/QHWebBaseViewController.h"
@@ -26,32 +26,23 @@ public:
     virtual void refreshTable() {}
 };
 
-class QHMicroReadWebViewController : public QHWebBaseViewController, public QHScreenValues {
+class QHMicroReadWebViewController : public ArticlePageBase {
 public:
-    QHMicroReadWebViewController();
-    ~QHMicroReadWebViewController() override;
     const char* className() const override { return "QHMicroReadWebViewController"; }
 
-    // Set by the opener: the page address (loaded unchanged, also the share address), the
-    // article id and its record (the base's dict).
-    std::string url;
-    int64_t id_ = 0;
+    // The opener sets `url` (loaded unchanged, also the share address), `id_` and `dict`.
     std::weak_ptr<QHMicroReadWebViewControllerDelegate> delegate;
 
-    const std::shared_ptr<ui::WebView>& webView() const { return web_; }
     const std::shared_ptr<ui::Button>& favBtn() const { return favBtn_; }
     const ui::ViewPtr& barView() const { return barView_; }
-    const reading::FavouriteMirror& collectMirror() const { return collect_; }
 
     void shareBtnClick();
     void favBtnClick();
-    void loginSuccess();
+    void loginSuccess() override;
 
     // QHShareButtonsViewDelegate
     void selectShareButtonWithCard(int index, bool card) override;
     void selectShareButton(int index) override;
-    // QHScreenValues: "url", "id_", "dict".
-    void setScreenValue(const std::string& key, const Json& value) override;
     // WebPageDelegate
     bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type) override;
     void webViewDidFinishLoad(ui::WebView& webView) override;
@@ -64,20 +55,10 @@ private:
     std::weak_ptr<QHMicroReadWebViewController> weakSelf();
     void loadPage(const std::string& address);
     void makeShareCard();
-    void fetchThumbnail(const std::string& address);
     void buildBottomBar();
-    void holdShareModel();
-    void restoreShareModel();
 
-    std::shared_ptr<ui::WebView> web_;
     ui::ViewPtr barView_;
     std::shared_ptr<ui::Button> favBtn_;
-    reading::FavouriteMirror collect_;
-    bool favouriteUnderWay_ = false;
-    uint64_t thumbnailSerial_ = 0;
-    int32_t savedShareModel_ = 0;
-    bool holdsShareModel_ = false;
-    core::Observer loginObserver_;
 };
 
 class QHReadCommentView : public ui::View {

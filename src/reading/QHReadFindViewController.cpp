@@ -102,16 +102,11 @@ void QHReadFindViewController::loadAuthorList(int64_t page) {
         [weak](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
             if (!self) return;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            self->list_.finish(data);
+            reading::pageLoaded(*self, self->list_, data);
             self->collection_->reloadData();
         },
         [weak](bool shown, const api::Message& message) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->list_.fail();
-            if (shown) self->showHttpRequestFailMessage(message);
-            else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
+            if (auto self = weak.lock()) reading::pageLoadFailed(*self, self->list_, shown, message);
         });
 }
 

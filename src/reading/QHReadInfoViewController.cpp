@@ -119,37 +119,37 @@ void QHReadInfoViewController::loadReadData() {
             endRefresh(*self);
         };
     };
+    // An answer that is a list is shown and cached under `cacheKey`; an empty list is the
+    // server's answer too: it is held and cached, so a tap on the carousel's remaining views
+    // opens nothing and the next start shows none.
+    auto done = [weak, endRefresh](int answered, const char* cacheKey, void (*show)(QHReadInfoViewController&, const Json&)) {
+        return [weak, endRefresh, answered, cacheKey, show](bool, const api::Message&, const Json& data) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->answered_ |= answered;
+            endRefresh(*self);
+            if (!data.is_array()) return;
+            show(*self, data);
+            Unity::writeFileWithObject(data, cacheKey);
+        };
+    };
     Json parameters = reading::currentUser()->mustParameters();
     parameters["action"] = "listtop";
-    HTTPManager::v6_read_info(
-        parameters,
-        [weak, endRefresh](bool, const api::Message&, const Json& data) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->answered_ |= kTopAnswered;
-            endRefresh(*self);
-            if (!data.is_array()) return;
-            // An empty list is the server's answer too: it is held and cached, so a tap on the
-            // carousel's remaining views opens nothing and the next start shows none.
-            self->topDataArray = data;
-            self->configHeader(data);
-            Unity::writeFileWithObject(data, "infoTop");
-        },
-        fail(kTopAnswered));
+    HTTPManager::v6_read_info(parameters,
+                              done(kTopAnswered, "infoTop",
+                                   [](QHReadInfoViewController& page, const Json& data) {
+                                       page.topDataArray = data;
+                                       page.configHeader(data);
+                                   }),
+                              fail(kTopAnswered));
     parameters["action"] = "list";
-    HTTPManager::v6_read_info(
-        parameters,
-        [weak, endRefresh](bool, const api::Message&, const Json& data) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->answered_ |= kListAnswered;
-            endRefresh(*self);
-            if (!data.is_array()) return;
-            self->categoryDataArray = data;
-            self->table->reloadData();
-            Unity::writeFileWithObject(data, "infoList");
-        },
-        fail(kListAnswered));
+    HTTPManager::v6_read_info(parameters,
+                              done(kListAnswered, "infoList",
+                                   [](QHReadInfoViewController& page, const Json& data) {
+                                       page.categoryDataArray = data;
+                                       page.table->reloadData();
+                                   }),
+                              fail(kListAnswered));
 }
 
 void QHReadInfoViewController::configHeader(const Json& items) {
@@ -218,11 +218,8 @@ int64_t QHReadInfoViewController::numberOfRows(ui::TableView&, int64_t section) 
 }
 
 ui::TableViewCellPtr QHReadInfoViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<QHImgVideoCell>(tableView.dequeueReusableCell("Cell"));
-    if (!cell) cell = std::make_shared<QHImgVideoCell>(ui::TableViewCellStyle::Default, "Cell", 0);
     const Json rows = rowsOfSection(indexPath.section);
-    cell->updateData(size_t(indexPath.row) < rows.size() ? rows[size_t(indexPath.row)] : Json());
-    return cell;
+    return QHImgVideoCell::rowFor(tableView, size_t(indexPath.row) < rows.size() ? rows[size_t(indexPath.row)] : Json());
 }
 
 double QHReadInfoViewController::heightForRow(ui::TableView&, const ui::IndexPath&) {
@@ -249,7 +246,12 @@ ui::ViewPtr QHReadInfoViewController::viewForHeader(ui::TableView&, int64_t sect
     title->setText(size_t(section) < categoryDataArray.size() ? strValue(categoryDataArray[size_t(section)], "ca_name", "")
                                                               : std::string());
     band->addSubview(title);
-    auto more = moreButton({width - 75, 0, 60, 40});
+    band->addSubview(sectionMoreButton({width - 75, 0, 60, 40}, section));
+    return header;
+}
+
+std::shared_ptr<QHPropertyButton> QHReadInfoViewController::sectionMoreButton(const ui::Rect& frame, int64_t section) {
+    auto more = moreButton(frame);
     more->idx = section;
     auto weak = weakSelf();
     more->addTarget(
@@ -257,23 +259,14 @@ ui::ViewPtr QHReadInfoViewController::viewForHeader(ui::TableView&, int64_t sect
             if (auto self = weak.lock()) self->viewMoreBtnClick(section);
         },
         ui::TouchUpInside);
-    band->addSubview(more);
-    return header;
+    return more;
 }
 
 ui::ViewPtr QHReadInfoViewController::viewForFooter(ui::TableView&, int64_t section) {
     const double width = ui::Screen::size().width;
     auto footer = std::make_shared<ui::View>(ui::Rect{0, 0, width, kFooterHeight});
     footer->setBackgroundColor(ui::Color::white());
-    auto more = moreButton({0, 0, width, kFooterHeight});
-    more->idx = section;
-    auto weak = weakSelf();
-    more->addTarget(
-        [weak, section](ui::Control&) {
-            if (auto self = weak.lock()) self->viewMoreBtnClick(section);
-        },
-        ui::TouchUpInside);
-    footer->addSubview(more);
+    footer->addSubview(sectionMoreButton({0, 0, width, kFooterHeight}, section));
     return footer;
 }
 

@@ -15,6 +15,8 @@ namespace ui {
 class Label;
 }
 
+class QHPropertyButton;
+
 class QHReadInfoViewController : public QHBaseViewController,
                                  public ui::TableViewDataSource,
                                  public ui::TableViewDelegate,
@@ -55,6 +57,8 @@ public:
 
 private:
     std::weak_ptr<QHReadInfoViewController> weakSelf();
+    // A "查看更多" button at `frame` that opens the column of `section`.
+    std::shared_ptr<QHPropertyButton> sectionMoreButton(const ui::Rect& frame, int64_t section);
     Json rowsOfSection(int64_t section) const;
     // Bit 1: the carousel answered (or failed), bit 2: the categories.
     int answered_ = 0;

@@ -6,10 +6,8 @@
 #include "foundation/GlobalModel.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
-#include "foundation/QHNoDataCell.h"
 #include "foundation/Unity.h"
 #include "platform/ui/Alert.h"
-#include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "reading/QHImgVideoCell.h"
 #include "reading/ReadingSupport.h"
@@ -28,20 +26,8 @@ void QHReadMoreInfoViewController::viewDidLoad() {
     dictionary_ = reading::currentUser()->mustParameters();
 
     const auto screen = ui::Screen::size();
-    table_ = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64}, ui::TableViewStyle::Plain);
-    auto self = std::static_pointer_cast<QHReadMoreInfoViewController>(shared_from_this());
-    table_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    table_->setSeparatorColor(UIColor::grayf6());
-    table_->setSeparatorInset({0, 0, 0, 0});
-    view()->addSubview(table_);
-
-    std::weak_ptr<QHReadMoreInfoViewController> weak = self;
-    table_->setRefreshHeader(ui::RefreshHeader::animatedPicture({}));
-    table_->setRefreshFooter(ui::RefreshFooter::make({}));
-    list_.attach(table_, [weak](int64_t page) {
-        if (auto screen = weak.lock()) screen->loadReadData(page);
-    });
+    makeSeparatedTable({0, 64, screen.width, screen.height - 64});
+    attachList();
     loadNewReadData();
 }
 
@@ -49,7 +35,7 @@ void QHReadMoreInfoViewController::loadNewReadData() { list_.refresh(); }
 
 void QHReadMoreInfoViewController::loadMoreReadData() { list_.loadMore(); }
 
-void QHReadMoreInfoViewController::loadReadData(int64_t page) {
+void QHReadMoreInfoViewController::loadListPage(int64_t page) {
     dictionary_["page"] = page;
     dictionary_["order"] = order_;
     HdMsgBox::sharedInstance()->showHUDLoading(view());
@@ -69,11 +55,7 @@ void QHReadMoreInfoViewController::loadReadData(int64_t page) {
         if (!self->isImgType && page == 1) Unity::writeFileWithObject(self->list_.records(), "videoList");
     };
     auto fail = [weak](bool shown, const api::Message& message) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->list_.fail();
-        if (shown) self->showHttpRequestFailMessage(message);
-        else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
+        if (auto self = weak.lock()) reading::pageLoadFailed(*self, self->list_, shown, message);
     };
     if (isImgType) {
         dictionary_["ca_id"] = longValue(receiveDict, "ca_id");
@@ -97,27 +79,11 @@ void QHReadMoreInfoViewController::actionSheetClickedButtonAtIndex(ui::ActionShe
     loadNewReadData();
 }
 
-int64_t QHReadMoreInfoViewController::numberOfRows(ui::TableView&, int64_t) {
-    return std::max<int64_t>(1, int64_t(list_.records().size()));
+ui::TableViewCellPtr QHReadMoreInfoViewController::recordRow(ui::TableView& tableView, const Json& record) {
+    return QHImgVideoCell::rowFor(tableView, record, isImgType ? 0 : 1);
 }
 
-ui::TableViewCellPtr QHReadMoreInfoViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    const Json& records = list_.records();
-    if (records.empty()) {
-        auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
-        if (!cell) cell = std::make_shared<QHNoDataCell>();
-        cell->updateDataWith(tableView.frame());
-        return cell;
-    }
-    auto cell = std::dynamic_pointer_cast<QHImgVideoCell>(tableView.dequeueReusableCell("Cell"));
-    if (!cell) cell = std::make_shared<QHImgVideoCell>(ui::TableViewCellStyle::Default, "Cell", isImgType ? 0 : 1);
-    cell->updateData(records[size_t(indexPath.row)]);
-    return cell;
-}
-
-double QHReadMoreInfoViewController::heightForRow(ui::TableView& tableView, const ui::IndexPath&) {
-    return list_.records().empty() ? QHNoDataCell::cellForHeight(tableView.frame()) : QHImgVideoCell::cellForHeight();
-}
+double QHReadMoreInfoViewController::recordRowHeight(const Json&) const { return QHImgVideoCell::cellForHeight(); }
 
 void QHReadMoreInfoViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     tableView.deselectRow(indexPath, true);

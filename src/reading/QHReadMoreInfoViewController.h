@@ -6,15 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "foundation/PagedList.h"
-#include "foundation/QHBaseViewController.h"
 #include "foundation/QHHelper.h"
-#include "platform/ui/TableView.h"
+#include "reading/EmptyRowList.h"
 
-class QHReadMoreInfoViewController : public QHBaseViewController,
-                                     public QHScreenValues,
-                                     public ui::TableViewDataSource,
-                                     public ui::TableViewDelegate {
+class QHReadMoreInfoViewController : public EmptyRowList, public QHScreenValues {
 public:
     const char* className() const override { return "QHReadMoreInfoViewController"; }
 
@@ -25,8 +20,6 @@ public:
 
     // 1 by time, 2 by views.
     int64_t order() const { return order_; }
-    const Json& dataArray() const { return list_.records(); }
-    const std::shared_ptr<ui::TableView>& table() const { return table_; }
 
     void loadNewReadData();
     void loadMoreReadData();
@@ -37,21 +30,19 @@ public:
     void navigationBarRightButtonPressed(ui::Control* sender) override;
     void actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int64_t index) override;
 
-    // ui::TableViewDataSource
-    int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
-    ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     // ui::TableViewDelegate
-    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
     // ui::ViewController
     void viewDidLoad() override;
 
-private:
-    void loadReadData(int64_t page);
+protected:
+    // Picture rows for a column, video rows for the hot videos.
+    ui::TableViewCellPtr recordRow(ui::TableView& tableView, const Json& record) override;
+    double recordRowHeight(const Json& record) const override;
+    void loadListPage(int64_t page) override;
 
+private:
     int64_t order_ = 1;
     Json dictionary_;
-    PagedList list_;
-    std::shared_ptr<ui::TableView> table_;
 };

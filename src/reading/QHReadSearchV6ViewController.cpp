@@ -65,56 +65,21 @@ void QHReadSearchV6ViewController::viewDidLoad() {
 }
 
 void QHReadSearchV6ViewController::loadTagList() {
-    HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHReadSearchV6ViewController> weak =
         std::static_pointer_cast<QHReadSearchV6ViewController>(shared_from_this());
-    HTTPManager::getcommonkeywords(
-        dictionary_,
-        [weak](bool, const api::Message&, const Json& data) {
-            auto self = weak.lock();
-            if (!self) return;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            self->searchArray_.clear();
-            if (data.is_array())
-                for (const auto& word : data)
-                    if (auto text = json_convert::toText(word)) self->searchArray_.push_back(*text);
-            self->refreshTagView();
-        },
-        [weak](bool shown, const api::Message& message) {
-            auto self = weak.lock();
-            if (!self) return;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            if (shown) HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2.0, self->view());
-        });
+    reading::requestHotKeywords(*this, dictionary_, [weak](std::vector<std::string> words) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->searchArray_ = std::move(words);
+        self->refreshTagView();
+    });
 }
 
 void QHReadSearchV6ViewController::refreshTagView() {
     for (const auto& old : std::vector<ui::ViewPtr>(tipsView_->subviews())) old->removeFromSuperview();
-    std::vector<OTagEntity> working;
-    for (const auto& word : searchArray_) {
-        OTagEntity entity;
-        entity.tagName = word;
-        entity.font = UIFont::regular(13);
-        working.push_back(entity);
-    }
-    std::vector<OTagEntity> placed;
-    double y = 10;
-    while (!working.empty()) {
-        QHReadSearchViewController::caculteLayout(working, y, view()->frame().width, ui::Screen::size().width, placed);
-        y += 45;
-    }
-    for (const auto& entity : placed) {
-        auto button = std::make_shared<ui::Button>(ui::Rect{entity.x, entity.y, entity.bestWidth() - 20, 30});
-        button->setBackgroundColor(ui::Color::white());
-        button->setTitle(entity.tagName);
-        button->setTitleColor(UIColor::colorWithHexString("565656"));
-        button->titleLabel()->setFont(entity.font);
-        button->setBorderWidth(0.5);
-        button->setBorderColor(UIColor::colorWithHexString("e5e5e5"));
-        button->setCornerRadius(3);
-        button->setClipsToBounds(true);
-        tipsView_->addSubview(button);
-    }
+    const std::vector<OTagEntity> placed =
+        QHReadSearchViewController::layoutTags(searchArray_, view()->frame().width, ui::Screen::size().width);
+    for (const auto& entity : placed) tipsView_->addSubview(QHReadSearchViewController::tagButton(entity, 0));
     auto frame = tipsView_->frame();
     frame.height = placed.empty() ? 0 : placed.back().y + 30 + 15;
     tipsView_->setFrame(frame);

@@ -129,26 +129,13 @@ void QHReadSearchViewController::buildSearchBar() {
 // ---- Hot keywords
 
 void QHReadSearchViewController::loadHotKeywords() {
-    HdMsgBox::sharedInstance()->showHUDLoading(view());
     auto weak = weakSelf();
-    HTTPManager::getcommonkeywords(
-        dic_,
-        [weak](bool, const api::Message&, const Json& data) {
-            auto self = weak.lock();
-            if (!self) return;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            self->hotTagArray_.clear();
-            if (data.is_array())
-                for (const auto& word : data)
-                    if (auto text = json_convert::toText(word)) self->hotTagArray_.push_back(*text);
-            self->refreshTagView();
-        },
-        [weak](bool shown, const api::Message& message) {
-            auto self = weak.lock();
-            if (!self) return;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            if (shown) HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2.0, self->view());
-        });
+    reading::requestHotKeywords(*this, dic_, [weak](std::vector<std::string> words) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->hotTagArray_ = std::move(words);
+        self->refreshTagView();
+    });
 }
 
 void QHReadSearchViewController::caculteLayout(std::vector<OTagEntity>& entities, double y, double pageWidth,
@@ -181,6 +168,37 @@ void QHReadSearchViewController::caculteLayout(std::vector<OTagEntity>& entities
     entities.erase(entities.begin(), entities.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
+std::vector<OTagEntity> QHReadSearchViewController::layoutTags(const std::vector<std::string>& words, double pageWidth,
+                                                              double screenWidth) {
+    std::vector<OTagEntity> working;
+    for (const auto& word : words) {
+        OTagEntity entity;
+        entity.tagName = word;
+        entity.font = UIFont::regular(13);
+        working.push_back(entity);
+    }
+    std::vector<OTagEntity> placed;
+    double y = 10;
+    while (!working.empty()) {
+        caculteLayout(working, y, pageWidth, screenWidth, placed);
+        y += 45;
+    }
+    return placed;
+}
+
+std::shared_ptr<ui::Button> QHReadSearchViewController::tagButton(const OTagEntity& entity, double top) {
+    auto button = std::make_shared<ui::Button>(ui::Rect{entity.x, top + entity.y, entity.bestWidth() - 20, 30});
+    button->setBackgroundColor(ui::Color::white());
+    button->setTitle(entity.tagName);
+    button->setTitleColor(UIColor::colorWithHexString("565656"));
+    button->titleLabel()->setFont(entity.font);
+    button->setBorderWidth(0.5);
+    button->setBorderColor(UIColor::colorWithHexString("e5e5e5"));
+    button->setCornerRadius(3);
+    button->setClipsToBounds(true);
+    return button;
+}
+
 void QHReadSearchViewController::refreshTagView() {
     const double width = ui::Screen::size().width;
     if (tagView_) tagView_->removeFromSuperview();
@@ -196,31 +214,11 @@ void QHReadSearchViewController::refreshTagView() {
     line->setBackgroundColor(grey(229));
     tagView_->addSubview(line);
 
-    std::vector<OTagEntity> working;
-    for (const auto& word : hotTagArray_) {
-        OTagEntity entity;
-        entity.tagName = word;
-        entity.font = UIFont::regular(13);
-        working.push_back(entity);
-    }
-    std::vector<OTagEntity> placed;
-    double y = 10;
-    while (!working.empty()) {
-        caculteLayout(working, y, view()->frame().width, width, placed);
-        y += 45;
-    }
+    const std::vector<OTagEntity> placed = layoutTags(hotTagArray_, view()->frame().width, width);
     auto weak = weakSelf();
     for (size_t i = 0; i < placed.size(); ++i) {
         const auto& entity = placed[i];
-        auto button = std::make_shared<ui::Button>(ui::Rect{entity.x, kLineBottom + entity.y, entity.bestWidth() - 20, 30});
-        button->setBackgroundColor(ui::Color::white());
-        button->setTitle(entity.tagName);
-        button->setTitleColor(UIColor::colorWithHexString("565656"));
-        button->titleLabel()->setFont(entity.font);
-        button->setBorderWidth(0.5);
-        button->setBorderColor(UIColor::colorWithHexString("e5e5e5"));
-        button->setCornerRadius(3);
-        button->setClipsToBounds(true);
+        auto button = tagButton(entity, kLineBottom);
         button->setTag(int64_t(i));
         button->addTarget([weak, i](ui::Control&) { if (auto s = weak.lock()) s->tagClick(i); }, ui::TouchUpInside);
         tagView_->addSubview(button);
@@ -354,10 +352,7 @@ ui::TableViewCellPtr QHReadSearchViewController::cellForRow(ui::TableView& table
         row->updateData();
         return row;
     }
-    auto cell = std::dynamic_pointer_cast<QHImgVideoCell>(tableView.dequeueReusableCell("Cell"));
-    if (!cell) cell = std::make_shared<QHImgVideoCell>(ui::TableViewCellStyle::Default, "Cell", 0);
-    cell->updateData(record);
-    return cell;
+    return QHImgVideoCell::rowFor(tableView, record);
 }
 
 double QHReadSearchViewController::heightForRow(ui::TableView&, const ui::IndexPath& indexPath) {

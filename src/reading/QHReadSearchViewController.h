@@ -40,6 +40,10 @@ public:
     // screen's margin). The placed tags leave `entities`, in order.
     static void caculteLayout(std::vector<OTagEntity>& entities, double y, double pageWidth, double screenWidth,
                               std::vector<OTagEntity>& placed);
+    // All of `words` as tags in 13-point type, laid out row by row (45 points apart, from y 10).
+    static std::vector<OTagEntity> layoutTags(const std::vector<std::string>& words, double pageWidth, double screenWidth);
+    // The bordered button of a placed tag, `top` points lower than its place.
+    static std::shared_ptr<ui::Button> tagButton(const OTagEntity& entity, double top);
 
     void searchAction();
     void tagClick(size_t index);

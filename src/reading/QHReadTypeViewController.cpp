@@ -10,7 +10,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "reading/QHReadV5Factory.h"
 #include "reading/ReadingSupport.h"
@@ -132,82 +131,13 @@ void QHReadCategoryListViewController::viewDidLoad() {
     dictionary_["type_id"] = type_id;
     dictionary_["ac_id"] = ac_id;
     const auto screen = ui::Screen::size();
-    table_ = std::make_shared<ui::TableView>(ui::Rect{0, 1, screen.width, screen.height - 64 - kStripHeight - 1},
-                                             ui::TableViewStyle::Plain);
-    auto self = std::static_pointer_cast<QHReadCategoryListViewController>(shared_from_this());
-    table_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    table_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    table_->setBackgroundColor(ui::Color::clear());
-    table_->setTableFooterView(std::make_shared<ui::View>());
+    makeTable({0, 1, screen.width, screen.height - 64 - kStripHeight - 1});
     view()->addSubview(table_);
-    std::weak_ptr<QHReadCategoryListViewController> weak = self;
-    table_->setRefreshHeader(ui::RefreshHeader::animatedPicture({}));
-    table_->setRefreshFooter(ui::RefreshFooter::make({}));
-    list_.attach(table_, [weak](int64_t page) {
-        if (auto s = weak.lock()) s->loadReadList(page);
-    });
+    attachList();
     list_.refresh();
-}
-
-void QHReadCategoryListViewController::loadReadList(int64_t page) {
-    HdMsgBox::sharedInstance()->showHUDLoading(view());
-    dictionary_["page"] = page;
-    std::weak_ptr<QHReadCategoryListViewController> weak =
-        std::static_pointer_cast<QHReadCategoryListViewController>(shared_from_this());
-    HTTPManager::weiyuedu_list(
-        dictionary_,
-        [weak](bool, const api::Message&, const Json& data) {
-            auto self = weak.lock();
-            if (!self) return;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            self->list_.finish(data);
-            self->table_->reloadData();
-        },
-        [weak](bool shown, const api::Message& message) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->list_.fail();
-            if (shown) self->showHttpRequestFailMessage(message);
-            else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-        });
 }
 
 void QHReadCategoryListViewController::shareItem() {
     auto alert = std::make_shared<ui::AlertView>("提示", "分享", std::weak_ptr<ui::AlertViewDelegate>(), std::string("确定"));
     alert->show();
-}
-
-void QHReadCategoryListViewController::reloadTableDataWithID(int64_t articleId, int64_t comment) {
-    const Json& records = list_.records();
-    for (size_t i = 0; i < records.size(); ++i) {
-        if (longValue(records[i], "a_id") != articleId) continue;
-        Json changed = records[i];
-        changed["max_word_id"] = comment;
-        list_.removeRecord(i);
-        list_.insertRecord(i, changed);
-        table_->reloadRows({{0, int64_t(i)}}, ui::TableViewRowAnimation::Fade);
-        return;
-    }
-}
-
-int64_t QHReadCategoryListViewController::numberOfRows(ui::TableView&, int64_t) { return int64_t(list_.records().size()); }
-
-ui::TableViewCellPtr QHReadCategoryListViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    auto cell = QHReadV5Factory::tableView(tableView, list_.records(), indexPath.row, 1);
-    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    return cell;
-}
-
-double QHReadCategoryListViewController::heightForRow(ui::TableView&, const ui::IndexPath& indexPath) {
-    return QHReadV5Factory::cellHeightwithItems(list_.records(), indexPath.row, 1);
-}
-
-void QHReadCategoryListViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    tableView.deselectRow(indexPath, true);
-    const Json& records = list_.records();
-    if (size_t(indexPath.row) >= records.size()) return;
-    const Json record = records[size_t(indexPath.row)];
-    reading::pushArticleReader(*this, reading::articlePageAddress(strValue(record, "a_id", "")), longValue(record, "a_id"),
-                               record);
 }

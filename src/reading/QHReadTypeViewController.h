@@ -6,47 +6,23 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/PagedList.h"
 #include "foundation/QHBaseViewController.h"
 #include "foundation/QHHelper.h"
 #include "foundation/SwipePager.h"
-#include "platform/ui/TableView.h"
-#include "reading/QHReadWebViewController.h"
+#include "reading/OlderArticleList.h"
 
-class QHReadCategoryListViewController : public QHBaseViewController,
-                                         public QHReadWebViewControllerDelegate,
-                                         public ui::TableViewDataSource,
-                                         public ui::TableViewDelegate {
+class QHReadCategoryListViewController : public OlderArticleList {
 public:
     const char* className() const override { return "QHReadCategoryListViewController"; }
 
     int64_t type_id = 0;
     int64_t ac_id = 0;
 
-    const Json& dataArray() const { return list_.records(); }
-    const std::shared_ptr<ui::TableView>& table() const { return table_; }
-
     // An alert "提示" / "分享"; nothing calls it.
     void shareItem();
-    // QHReadWebViewControllerDelegate
-    void reloadTableDataWithID(int64_t articleId, int64_t comment) override;
-
-    // ui::TableViewDataSource
-    int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
-    ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    // ui::TableViewDelegate
-    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
     // ui::ViewController
     void viewDidLoad() override;
-
-private:
-    void loadReadList(int64_t page);
-
-    Json dictionary_;
-    PagedList list_;
-    std::shared_ptr<ui::TableView> table_;
 };
 
 class QHReadTypeViewController : public QHBaseViewController, public QHScreenValues {

@@ -10,7 +10,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "reading/QHReadBaseCell.h"
 #include "reading/QHReadFindViewController.h"
@@ -73,19 +72,9 @@ void QHReadV5ViewController::viewDidLoad() {
     dictionary_ = reading::currentUser()->mustParameters();
     dictionary_["a_less"] = QHReadV5Factory::readModel();
 
-    table_ = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64 - 49}, ui::TableViewStyle::Plain);
-    auto self = weak.lock();
-    table_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    table_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    table_->setBackgroundColor(ui::Color::clear());
-    table_->setTableFooterView(std::make_shared<ui::View>());
+    makeTable({0, 64, screen.width, screen.height - 64 - 49});
     view()->addSubview(table_);
-    table_->setRefreshHeader(ui::RefreshHeader::animatedPicture({}));
-    table_->setRefreshFooter(ui::RefreshFooter::make({}));
-    list_.attach(table_, [weak](int64_t page) {
-        if (auto s = weak.lock()) s->loadReadList(page);
-    });
+    attachList();
     loadNewTableData();
 }
 
@@ -93,33 +82,8 @@ void QHReadV5ViewController::loadNewTableData() { list_.refresh(); }
 
 void QHReadV5ViewController::loadMoreTableData() { list_.loadMore(); }
 
-void QHReadV5ViewController::loadReadList(int64_t page) {
-    HdMsgBox::sharedInstance()->showHUDLoading(view());
-    dictionary_["page"] = page;
-    std::weak_ptr<QHReadV5ViewController> weak = std::static_pointer_cast<QHReadV5ViewController>(shared_from_this());
-    HTTPManager::weiyuedu_list(
-        dictionary_,
-        [weak](bool, const api::Message&, const Json& data) {
-            auto self = weak.lock();
-            if (!self) return;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            self->list_.finish(data);
-            self->table_->reloadData();
-        },
-        [weak](bool shown, const api::Message& message) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->list_.fail();
-            if (shown) self->showHttpRequestFailMessage(message);
-            else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-        });
-}
-
-int64_t QHReadV5ViewController::numberOfRows(ui::TableView&, int64_t) { return int64_t(list_.records().size()); }
-
 ui::TableViewCellPtr QHReadV5ViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    auto cell = std::static_pointer_cast<QHReadBaseCell>(QHReadV5Factory::tableView(tableView, list_.records(), indexPath.row, 0));
-    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    auto cell = std::static_pointer_cast<QHReadBaseCell>(OlderArticleList::cellForRow(tableView, indexPath));
     if (!cell->moreBtn->hasTargets(ui::TouchUpInside)) {
         std::weak_ptr<QHReadV5ViewController> weak = std::static_pointer_cast<QHReadV5ViewController>(shared_from_this());
         std::weak_ptr<ui::Button> button = cell->moreBtn;
@@ -130,19 +94,6 @@ ui::TableViewCellPtr QHReadV5ViewController::cellForRow(ui::TableView& tableView
             ui::TouchUpInside);
     }
     return cell;
-}
-
-double QHReadV5ViewController::heightForRow(ui::TableView&, const ui::IndexPath& indexPath) {
-    return QHReadV5Factory::cellHeightwithItems(list_.records(), indexPath.row, 0);
-}
-
-void QHReadV5ViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    tableView.deselectRow(indexPath, true);
-    const Json& records = list_.records();
-    if (size_t(indexPath.row) >= records.size()) return;
-    const Json record = records[size_t(indexPath.row)];
-    reading::pushArticleReader(*this, reading::articlePageAddress(strValue(record, "a_id", "")), longValue(record, "a_id"),
-                               record);
 }
 
 void QHReadV5ViewController::showMoreItem(const ui::ViewPtr& button) {
@@ -177,18 +128,5 @@ void QHReadV5ViewController::didSelectSettingViewAtIndex(int64_t index) {
     } else if (index == 3) {
         dictionary_["a_less"] = QHReadV5Factory::readModel();
         loadNewTableData();
-    }
-}
-
-void QHReadV5ViewController::reloadTableDataWithID(int64_t articleId, int64_t comment) {
-    const Json& records = list_.records();
-    for (size_t i = 0; i < records.size(); ++i) {
-        if (longValue(records[i], "a_id") != articleId) continue;
-        Json changed = records[i];
-        changed["max_word_id"] = comment;
-        list_.removeRecord(i);
-        list_.insertRecord(i, changed);
-        table_->reloadRows({{0, int64_t(i)}}, ui::TableViewRowAnimation::Fade);
-        return;
     }
 }

@@ -5,22 +5,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/PagedList.h"
-#include "foundation/QHBaseViewController.h"
-#include "platform/ui/TableView.h"
+#include "reading/OlderArticleList.h"
 #include "reading/QHReadSettingViewController.h"
-#include "reading/QHReadWebViewController.h"
 
-class QHReadV5ViewController : public QHBaseViewController,
-                               public QHReadSettingViewControllerDelegate,
-                               public QHReadWebViewControllerDelegate,
-                               public ui::TableViewDataSource,
-                               public ui::TableViewDelegate {
+class QHReadV5ViewController : public OlderArticleList, public QHReadSettingViewControllerDelegate {
 public:
     const char* className() const override { return "QHReadV5ViewController"; }
-
-    const Json& dataArray() const { return list_.records(); }
-    const std::shared_ptr<ui::TableView>& table() const { return table_; }
 
     void loadNewTableData();
     void loadMoreTableData();
@@ -32,23 +22,13 @@ public:
 
     // QHReadSettingViewControllerDelegate: 0-2 open a reading list, 3 reloads with the new mode.
     void didSelectSettingViewAtIndex(int64_t index) override;
-    // QHReadWebViewControllerDelegate
-    void reloadTableDataWithID(int64_t articleId, int64_t comment) override;
-
-    // ui::TableViewDataSource
-    int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
+    // ui::TableViewDataSource: the rows' strips open their kind's category page.
     ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    // ui::TableViewDelegate
-    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
     // ui::ViewController
     void viewDidLoad() override;
 
-private:
-    void loadReadList(int64_t page);
-
-    Json dictionary_;
-    PagedList list_;
-    std::shared_ptr<ui::TableView> table_;
+protected:
+    // The feed's rows, with the strip under a run of one kind.
+    int32_t rowMode() const override { return 0; }
 };

@@ -22,7 +22,6 @@
 namespace {
 
 constexpr double kBarHeight = 52;
-constexpr const char* kLoginSuccess = "NSNotification_Login_Success";
 constexpr const char* kNotCommented = "    我来说两句";
 constexpr const char* kCommented = "    我已评论";
 
@@ -35,17 +34,8 @@ Json parseReadingInfo(const Json& value) {
 
 }  // namespace
 
-QHReadWebViewController::QHReadWebViewController() = default;
-QHReadWebViewController::~QHReadWebViewController() { restoreShareModel(); }
-
 std::weak_ptr<QHReadWebViewController> QHReadWebViewController::weakSelf() {
     return std::static_pointer_cast<QHReadWebViewController>(shared_from_this());
-}
-
-void QHReadWebViewController::setScreenValue(const std::string& key, const Json& value) {
-    if (key == "url") url = json_convert::toText(value).value_or("");
-    else if (key == "id_") id_ = json_convert::toInt64(value).value_or(0);
-    else if (key == "dict") dict = value;
 }
 
 // ---- Addresses
@@ -72,53 +62,18 @@ std::string QHReadWebViewController::voteWordImageName(int64_t index) {
 void QHReadWebViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
     holdShareModel();
-    const double width = ui::Screen::size().width;
-    shareButtonsView = QHShareButtonsView::make({0, 0, width - 20, QHShareButtonsView::viewForHeight()});
-    shareButtonsView->delegate = std::static_pointer_cast<QHShareButtonsViewDelegate>(
-        std::static_pointer_cast<QHReadWebViewController>(shared_from_this()));
-    shareContent = std::make_shared<QHShareContent>();
+    makeShareTargets();
     loadPage();
     collect_ = reading::FavouriteMirror::current();
     buildBottomBar();
-    auto weak = weakSelf();
-    loginObserver_ = core::NotificationCenter::defaultCenter().addObserver(kLoginSuccess, [weak](const core::Notification&) {
-        if (auto self = weak.lock()) self->loginSuccess();
-    });
+    observeLogin();
 }
 
 void QHReadWebViewController::loadPage() {
     isCanOpenNew_ = false;
     const std::string pageAddress = GlobalModel::urlWithUid(url);
-    const auto screen = ui::Screen::size();
-    web_ = makeWebView({0, 64, screen.width, screen.height - 116});
-    setWebViewDelegate(web_, weakDelegate());
-    setCustomJS(web_);
-    web_->loadURL(pageAddress);
-    if (barView_) view()->insertSubviewBelow(web_, barView_);
-    else view()->addSubview(web_);
-    showWebLoadingHUD();
+    placePage(pageAddress, ui::Screen::size().height - 116, barView_);
     fillShareCardFromRecord(pageAddress);
-}
-
-void QHReadWebViewController::fillShareCardFromRecord(const std::string& pageAddress) {
-    shareContent->title = strValue(dict, "a_title", "");
-    shareContent->thumbImageUrl = strValue(dict, "a_image", "");
-    shareContent->url = pageAddress;
-    fetchThumbnail(shareContent->thumbImageUrl);
-}
-
-void QHReadWebViewController::fetchThumbnail(const std::string& address) {
-    // A share started before the picture arrived goes without one.
-    shareContent->thumbImage = nullptr;
-    const uint64_t serial = ++thumbnailSerial_;
-    if (address.empty()) return;
-    auto weak = weakSelf();
-    auto content = shareContent;
-    QHShareContent::fetchThumbnail(address, [weak, serial, content](ui::ImagePtr thumbnail) {
-        auto self = weak.lock();
-        if (!self || self->thumbnailSerial_ != serial) return;
-        content->thumbImage = thumbnail;
-    });
 }
 
 void QHReadWebViewController::loginSuccess() {
@@ -128,21 +83,6 @@ void QHReadWebViewController::loginSuccess() {
     currentWebUser()->shareModel = 1;
     // The copy belonged to the user before; the new user's mirror is read afresh.
     collect_ = reading::FavouriteMirror::current();
-}
-
-void QHReadWebViewController::holdShareModel() {
-    auto user = currentWebUser();
-    if (!holdsShareModel_) {
-        savedShareModel_ = user->shareModel;
-        holdsShareModel_ = true;
-    }
-    user->shareModel = 1;
-}
-
-void QHReadWebViewController::restoreShareModel() {
-    if (!holdsShareModel_) return;
-    holdsShareModel_ = false;
-    if (auto user = currentWebUser()) user->shareModel = savedShareModel_;
 }
 
 void QHReadWebViewController::viewWillAppear(bool animated) {
@@ -217,14 +157,7 @@ bool QHReadWebViewController::webViewShouldStartLoad(ui::WebView&, const std::st
 void QHReadWebViewController::webViewDidFinishLoad(ui::WebView& webView) {
     HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
     setNavigationBarRightButtonImage("read_share");
-    auto weak = weakSelf();
-    webView.evaluateScript("document.title", [weak](const Json& result, const std::optional<std::string>& error) {
-        auto self = weak.lock();
-        if (!self || error) return;
-        const std::string title = result.is_string() ? result.get<std::string>() : std::string();
-        if (self->titleString().empty()) self->setTitleString(title);
-        if (self->shareContent && self->shareContent->title.empty()) self->shareContent->title = title;
-    });
+    adoptPageTitle(webView);
     isCanOpenNew_ = true;
 }
 
@@ -348,30 +281,10 @@ void QHReadWebViewController::sendComment(const std::string& content) {
 }
 
 void QHReadWebViewController::favBtnClick() {
-    if (favouriteUnderWay_) return;
-    Json parameters = currentWebUser()->mustParameters();
-    parameters["aid"] = id_;
-    favouriteUnderWay_ = true;
     auto weak = weakSelf();
-    HTTPManager::MrFavq(
-        parameters,
-        [weak](bool, bool isCollected) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->favouriteUnderWay_ = false;
-            if (isCollected) self->collect_.add(self->id_);
-            else self->collect_.remove(self->id_);
-            self->showFavouriteState(isCollected);
-            HdMsgBox::sharedInstance()->showHUDTextOnly(std::string(isCollected ? "收藏成功" : "取消收藏成功"), 1.0,
-                                                        self->view());
-            self->collect_.save();
-        },
-        [weak](bool, const api::Message& message) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->favouriteUnderWay_ = false;
-            HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2.0, self->view());
-        });
+    toggleFavourite([weak](bool collected) {
+        if (auto self = weak.lock()) self->showFavouriteState(collected);
+    });
 }
 
 // ---- Sharing
@@ -392,34 +305,8 @@ void QHReadWebViewController::share(const std::string&) {
 void QHReadWebViewController::selectShareButton(int index) { selectShareButtonWithCard(index, false); }
 
 void QHReadWebViewController::selectShareButtonWithCard(int index, bool card) {
-    auto user = currentWebUser();
     if (card) shareContent->url = cardAddress(shareContent->url, reading::currentUserId());
-    bool taken = false;
-    switch (index) {
-    case 0: taken = user->shareLinkToWechatSession(*shareContent); break;
-    case 1: taken = user->shareLinkToWechatTimeline(*shareContent); break;
-    case 2: taken = user->shareLinkToQQ(*shareContent); break;
-    case 3: taken = user->shareLinkToQzone(*shareContent); break;
-    case 4: taken = user->shareLinkToSina(*shareContent); break;
-    case 5:
-        user->shareLinkToSms(*shareContent);
-        taken = presentMessageComposer(shareContent->title + shareContent->url);
-        break;
-    default: break;
-    }
-    dismissShareButtonsView();
-    // A missing client or a device without text messages shared nothing: nothing to report.
-    if (taken) reportShare();
-}
-
-void QHReadWebViewController::reportShare() {
-    auto user = currentWebUser();
-    Json parameters = user->mustParameters();
-    parameters["type"] = 0;
-    parameters["userid"] = reading::currentUserId();
-    parameters["textid"] = id_;
-    parameters["point"] = notEmpty(user->suggest) ? user->suggest : std::string();
-    HTTPManager::sharefeedback(parameters, [](bool) {}, [](bool, const api::Message&) {});
+    shareCardTo(index);
 }
 
 // ---- Vote words

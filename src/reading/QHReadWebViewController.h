@@ -10,10 +10,9 @@
 
 #include "foundation/QHHelper.h"
 #include "foundation/QHReadReplyView.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "reading/ReadingSupport.h"
-#include "web/QHWebBaseViewController.h"
+#include "reading/ArticlePageBase.h"
 
 namespace ui {
 class Button;
@@ -34,19 +33,14 @@ public:
     virtual void clickButtonAtIndex(int64_t index) = 0;
 };
 
-class QHReadWebViewController : public QHWebBaseViewController,
-                                public QHScreenValues,
+class QHReadWebViewController : public ArticlePageBase,
                                 public QHReadReplyViewDelegate,
                                 public QHReadCommentViewDelegate {
 public:
-    QHReadWebViewController();
-    ~QHReadWebViewController() override;
     const char* className() const override { return "QHReadWebViewController"; }
 
-    // Set by the opener: the page address as the opener has it, the article id, and the opener's
-    // record (the base's dict; "a_title" and "a_image" fill the first share card).
-    std::string url;
-    int64_t id_ = 0;
+    // The opener sets `url` (the page address as it has it), `id_` and `dict` (its record;
+    // "a_title" and "a_image" fill the first share card).
     std::weak_ptr<QHReadWebViewControllerDelegate> delegate;
 
     // 1 once the user commented on the article; after a vote word, the word's index + 1.
@@ -54,8 +48,6 @@ public:
     // The content type the page reported ("infoType" of comments and praise); 1 is a video.
     int64_t typeId() const { return typeId_; }
     bool isCanOpenNew() const { return isCanOpenNew_; }
-    const reading::FavouriteMirror& collectMirror() const { return collect_; }
-    const std::shared_ptr<ui::WebView>& webView() const { return web_; }
     const std::shared_ptr<ui::Button>& replyItem() const { return replyItem_; }
     const std::shared_ptr<ui::Button>& commentItem() const { return commentItem_; }
     const std::shared_ptr<ui::Button>& favItem() const { return favItem_; }
@@ -76,7 +68,7 @@ public:
     void barButtonItemClick(int64_t tag);
     void favBtnClick();
     // The login a bar button asked for: the page again for the new user.
-    void loginSuccess();
+    void loginSuccess() override;
 
     // The bridge.
     void setWebReadingInfo(const Json& value) override;
@@ -91,8 +83,6 @@ public:
     void didFinishReadReplyAction(bool isSend, const std::string& content) override;
     // QHReadCommentViewDelegate
     void clickButtonAtIndex(int64_t index) override;
-    // QHScreenValues: "url", "id_", "dict".
-    void setScreenValue(const std::string& key, const Json& value) override;
 
     // WebPageDelegate
     bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type) override;
@@ -108,36 +98,22 @@ public:
 private:
     std::weak_ptr<QHReadWebViewController> weakSelf();
     void loadPage();
-    void fillShareCardFromRecord(const std::string& pageAddress);
-    void fetchThumbnail(const std::string& address);
     void buildBottomBar();
     void showFavouriteState(bool collected);
     void sendComment(const std::string& content);
     void sendPraise();
     void shareTapped();
-    void reportShare();
-    void holdShareModel();
-    void restoreShareModel();
 
-    std::shared_ptr<ui::WebView> web_;
     std::shared_ptr<QHReadReplyView> replyView_;
     ui::ViewPtr barView_;
     std::shared_ptr<ui::Button> replyItem_;
     std::shared_ptr<ui::Button> commentItem_;
     std::shared_ptr<ui::Button> favItem_;
     std::shared_ptr<ui::Button> shareItem_;
-    reading::FavouriteMirror collect_;
     bool isCanOpenNew_ = false;
     int64_t isComment_ = 0;
     int64_t isCanComment_ = 0;
     int64_t typeId_ = 0;
     bool praiseUnderWay_ = false;
-    bool favouriteUnderWay_ = false;
-    // Thumbnails that arrive after a newer one was asked for are dropped.
-    uint64_t thumbnailSerial_ = 0;
-    // The share kind found when the reader came on screen, given back when it leaves.
-    int32_t savedShareModel_ = 0;
-    bool holdsShareModel_ = false;
-    core::Observer loginObserver_;
     core::ScopedTimer voteTimer_;
 };

@@ -2,9 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/HTTPManager.h"
 #include "foundation/GlobalModel.h"
+#include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
+#include "foundation/PagedList.h"
+#include "foundation/QHBaseViewController.h"
 #include "foundation/QHHelper.h"
+#include "foundation/QHNoDataCell.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/HttpClient.h"
 #include "platform/services/Analytics.h"
@@ -52,6 +57,48 @@ std::string articlePageAddress(const std::string& articleId) {
     const std::string userid = currentUserId();
     return webMainRestBase() + "weiyuedu_info" + "/" + net::percentEncode(articleId) + "/" +
            (notEmpty(userid) ? net::percentEncode(userid) : std::string("0"));
+}
+
+void pageLoaded(QHBaseViewController& screen, PagedList& list, const Json& data) {
+    HdMsgBox::sharedInstance()->hideAllHUDsInView(screen.view());
+    list.finish(data);
+}
+
+void pageLoadFailed(QHBaseViewController& screen, PagedList& list, bool shown, const std::optional<std::string>& message) {
+    list.fail();
+    if (shown) screen.showHttpRequestFailMessage(message);
+    else HdMsgBox::sharedInstance()->hideAllHUDsInView(screen.view());
+}
+
+void requestHotKeywords(QHBaseViewController& screen, const Json& parameters,
+                        std::function<void(std::vector<std::string> words)> deliver) {
+    HdMsgBox::sharedInstance()->showHUDLoading(screen.view());
+    std::weak_ptr<ui::ViewController> weak = screen.shared_from_this();
+    HTTPManager::getcommonkeywords(
+        parameters,
+        [weak, deliver](bool, const api::Message&, const Json& data) {
+            auto self = weak.lock();
+            if (!self) return;
+            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
+            std::vector<std::string> words;
+            if (data.is_array())
+                for (const auto& word : data)
+                    if (auto text = json_convert::toText(word)) words.push_back(*text);
+            deliver(std::move(words));
+        },
+        [weak](bool shown, const api::Message& message) {
+            auto self = weak.lock();
+            if (!self) return;
+            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
+            if (shown) HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2.0, self->view());
+        });
+}
+
+ui::TableViewCellPtr noDataRow(ui::TableView& tableView) {
+    auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
+    if (!cell) cell = std::make_shared<QHNoDataCell>();
+    cell->updateDataWith(tableView.frame());
+    return cell;
 }
 
 std::string FavouriteMirror::keyFor(const std::string& userid) { return "MicroReadCollect_" + userid; }

@@ -1,15 +1,22 @@
 #pragma once
 // What the reading screens share: the current user, their analytics events, opening screens
 // (the reader directly, others by class name), the article page address the search and the
-// older lists build, and the favourite mirror kept in the user defaults.
+// older lists build, the end of a list page's load, the hot search words, the empty list's row,
+// and the favourite mirror kept in the user defaults.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Json.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
 class GlobalModel;
+class PagedList;
+class QHBaseViewController;
 
 namespace reading {
 
@@ -33,6 +40,22 @@ void pushArticleReader(ui::ViewController& from, const std::string& url, int64_t
 // The main REST base, "weiyuedu_info/", the article id (escaped) and the user id, or "0" when
 // nobody is logged in.
 std::string articlePageAddress(const std::string& articleId);
+
+// An answered page load of `screen`'s `list`: the spinner ends and the page goes to the list
+// (the caller reloads what shows it).
+void pageLoaded(QHBaseViewController& screen, PagedList& list, const Json& data);
+// A failed one: the list gives the page back; the message shows for two seconds, or, for a
+// refusal the server keeps quiet (`shown` false), the spinner just ends.
+void pageLoadFailed(QHBaseViewController& screen, PagedList& list, bool shown, const std::optional<std::string>& message);
+
+// Asks for the hot search words with `parameters`, a spinner on `screen` meanwhile. While the
+// screen lives, the answer's words go to `deliver` (entries that are not text are left out); a
+// failure is said for two seconds, a refusal the server keeps quiet only ends the spinner.
+void requestHotKeywords(QHBaseViewController& screen, const Json& parameters,
+                        std::function<void(std::vector<std::string> words)> deliver);
+
+// The single row a list without records shows, filling `tableView`.
+ui::TableViewCellPtr noDataRow(ui::TableView& tableView);
 
 // The ids of the user's favourite articles, mirrored in the user default "MicroReadCollect_<id>".
 // A copy belongs to the user it was read for and is written back only under that user's key.
