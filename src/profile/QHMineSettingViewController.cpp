@@ -11,11 +11,13 @@
 #include "foundation/QHHelper.h"
 #include "foundation/QHLabelValueCell.h"
 #include "foundation/QHProvinceListViewController.h"
+#include "foundation/UserDAO.h"
 #include "platform/core/Text.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/render/Image.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Popup.h"
@@ -43,6 +45,18 @@ std::string levelText(int64_t level) {
     case 3: return "高级代理人";
     default: return "";
     }
+}
+
+// The user record's one-field writer leaves a field alone for an empty text, but an emptied
+// WeChat id the server accepted must not come back (later requests send the stored one).
+void storeEmptyText(const std::string& column) {
+    auto delegate = sharedAppDelegate();
+    if (!delegate || !UserDAO::entity().attribute(column)) return;
+    if (auto db = delegate->managedObjectContext()) {
+        const auto userid = delegate->globalModel ? delegate->globalModel->userid : std::nullopt;
+        (void)db->update("User", store::Match{"userid", userid ? Json(*userid) : Json()}, column, Json(""));
+    }
+    GlobalModel::getDBGlobalModel();
 }
 
 bool editsLocked() {
@@ -151,6 +165,8 @@ ui::TableViewCellPtr QHMineSettingViewController::cellForRow(ui::TableView& tabl
     }
     cell->txtLabel->setText(getCellTitleAtIndexPath(path));
     cell->valueLabel->setText(getCellValueAtIndexPath(path));
+    // The ID number is shown only.
+    if (cell->arrowImg) cell->arrowImg->setHidden(path.section == 0 && path.row == 3);
     return cell;
 }
 
@@ -270,7 +286,8 @@ void QHMineSettingViewController::sendChange(const std::string& storeKey, const 
             auto self = weak.lock();
             if (!self) return;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            GlobalModel::setValue(storeValue, storeKey);
+            if (storeValue.empty()) storeEmptyText(storeKey);
+            else GlobalModel::setValue(storeValue, storeKey);
             HdMsgBox::sharedInstance()->showHUDTextOnly("修改成功", 1, self->view());
             self->table->reloadData();
             if (nameChange) {

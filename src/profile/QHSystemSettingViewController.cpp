@@ -13,6 +13,7 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/PushService.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "shell/AppDelegate.h"
@@ -52,6 +53,7 @@ ui::TableViewCellPtr QHSystemSettingViewController::cellForRow(ui::TableView& ta
     else if (path.row == 0) frame.width = 150;
     cell->txtLabel->setFrame(frame);
     cell->valueLabel->setText("");
+    if (cell->arrowImg) cell->arrowImg->setHidden(path.section == 1 && path.row == 1);
     return cell;
 }
 
