@@ -2,6 +2,8 @@
 
 #include "platform/ui/ScreenRegistry.h"
 #include "profile/QHAccountAndSafeViewController.h"
+#include "profile/QHFeedBackListViewController.h"
+#include "profile/QHFeedbackViewController.h"
 #include "profile/QHMessageCategoryViewController.h"
 #include "profile/QHMineSettingViewController.h"
 #include "profile/QHMineViewController.h"
@@ -15,5 +17,7 @@ void registerProfileScreens() {
     registry.add<QHMessageCategoryViewController>("QHMessageCategoryViewController");
     registry.add<QHMyMessageViewController>("QHMyMessageViewController");
     registry.add<QHAccountAndSafeViewController>("QHAccountAndSafeViewController");
+    registry.add<QHFeedbackViewController>("QHFeedbackViewController");
+    registry.add<QHFeedBackListViewController>("QHFeedBackListViewController");
     registry.add<QHSystemSettingViewController>("QHSystemSettingViewController");
 }

@@ -148,10 +148,11 @@ TEST_F(MessageCentre, TappedMessagesAreMarkedReadAndOpenWhatTheirTypeNames) {
             EXPECT_EQ(top(), list);
             continue;
         }
+        ASSERT_EQ(std::string(top()->className()), c.opens);
+        EXPECT_EQ(top()->hidesBottomBarWhenPushed(), c.hidesBar);
+        if (c.values.empty()) continue;
         auto opened = topOther();
         ASSERT_TRUE(opened);
-        EXPECT_EQ(std::string(opened->className()), c.opens);
-        EXPECT_EQ(opened->hidesBottomBarWhenPushed(), c.hidesBar);
         for (const auto& [key, value] : c.values.items()) {
             SCOPED_TRACE(key);
             ASSERT_TRUE(opened->values.count(key));
