@@ -1,14 +1,17 @@
 #include "profile/ProfileScreens.h"
 
 #include "platform/ui/ScreenRegistry.h"
+#include "profile/QHAboutTallyoViewController.h"
 #include "profile/QHAccountAndSafeViewController.h"
 #include "profile/QHFeedBackListViewController.h"
 #include "profile/QHFeedbackViewController.h"
+#include "profile/QHInsureIdeaViewController.h"
 #include "profile/QHMessageCategoryViewController.h"
 #include "profile/QHMineSettingViewController.h"
 #include "profile/QHMineViewController.h"
 #include "profile/QHMyMessageViewController.h"
 #include "profile/QHSystemSettingViewController.h"
+#include "profile/QHTLHelpWebViewController.h"
 
 void registerProfileScreens() {
     auto& registry = ui::ScreenRegistry::shared();
@@ -19,5 +22,8 @@ void registerProfileScreens() {
     registry.add<QHAccountAndSafeViewController>("QHAccountAndSafeViewController");
     registry.add<QHFeedbackViewController>("QHFeedbackViewController");
     registry.add<QHFeedBackListViewController>("QHFeedBackListViewController");
+    registry.add<QHAboutTallyoViewController>("QHAboutTallyoViewController");
+    registry.add<QHTLHelpWebViewController>("QHTLHelpWebViewController");
+    registry.add<QHInsureIdeaViewController>("QHInsureIdeaViewController");
     registry.add<QHSystemSettingViewController>("QHSystemSettingViewController");
 }
