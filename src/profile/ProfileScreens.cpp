@@ -8,6 +8,7 @@
 #include "profile/QHInsureIdeaViewController.h"
 #include "profile/QHMessageCategoryViewController.h"
 #include "profile/QHMineSettingViewController.h"
+#include "profile/QHMyCollectViewController.h"
 #include "profile/QHMineViewController.h"
 #include "profile/QHMyMessageViewController.h"
 #include "profile/QHSystemSettingViewController.h"
@@ -25,5 +26,6 @@ void registerProfileScreens() {
     registry.add<QHAboutTallyoViewController>("QHAboutTallyoViewController");
     registry.add<QHTLHelpWebViewController>("QHTLHelpWebViewController");
     registry.add<QHInsureIdeaViewController>("QHInsureIdeaViewController");
+    registry.add<QHMyCollectViewController>("QHMyCollectViewController");
     registry.add<QHSystemSettingViewController>("QHSystemSettingViewController");
 }

@@ -49,7 +49,8 @@ inline const char* const kOtherScreens[] = {
     "QHMinePeersViewController", "QHLifeInsurancePlanViewController", "QHShareAppViewController",
     "QHFeedbackViewController", "QHMineSettingViewController", "QHAccountRechargeViewController",
     "QHMyShellShopWebViewController", "QHAccountAndSafeViewController", "QHAboutTallyoViewController",
-    "QHLoginViewController", "QHHomeViewController", "QHReadV6ViewController", "QHClientConsultViewController"};
+    "QHLoginViewController", "QHHomeViewController", "QHMicroReadViewController", "QHClientConsultDetailViewController",
+    "QHListenDetailViewController", "QHReadV6ViewController", "QHClientConsultViewController"};
 
 class ProfileFixture : public ::testing::Test {
 protected:
