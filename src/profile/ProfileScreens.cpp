@@ -13,6 +13,7 @@
 #include "profile/QHMyMessageViewController.h"
 #include "profile/QHSystemSettingViewController.h"
 #include "profile/QHTLHelpWebViewController.h"
+#include "profile/ReminderScreens.h"
 
 void registerProfileScreens() {
     auto& registry = ui::ScreenRegistry::shared();
@@ -27,5 +28,8 @@ void registerProfileScreens() {
     registry.add<QHTLHelpWebViewController>("QHTLHelpWebViewController");
     registry.add<QHInsureIdeaViewController>("QHInsureIdeaViewController");
     registry.add<QHMyCollectViewController>("QHMyCollectViewController");
+    // Opened only by name, from the nearby-customers page.
+    registry.add<QHNewMessageRemindViewController>("QHNewMessageRemindViewController");
+    registry.add<QHDNDModelViewController>("QHDNDModelViewController");
     registry.add<QHSystemSettingViewController>("QHSystemSettingViewController");
 }
