@@ -8,6 +8,7 @@
 #include "profile/QHInsureIdeaViewController.h"
 #include "profile/QHMessageCategoryViewController.h"
 #include "profile/QHMineSettingViewController.h"
+#include "profile/QHMyCollectSearchController.h"
 #include "profile/QHMyCollectViewController.h"
 #include "profile/QHMineViewController.h"
 #include "profile/QHMyMessageViewController.h"
@@ -31,5 +32,6 @@ void registerProfileScreens() {
     // Opened only by name, from the nearby-customers page.
     registry.add<QHNewMessageRemindViewController>("QHNewMessageRemindViewController");
     registry.add<QHDNDModelViewController>("QHDNDModelViewController");
+    registry.add<QHMyCollectSearchController>("QHMyCollectSearchController");
     registry.add<QHSystemSettingViewController>("QHSystemSettingViewController");
 }

@@ -50,7 +50,7 @@ inline const char* const kOtherScreens[] = {
     "QHFeedbackViewController", "QHMineSettingViewController", "QHAccountRechargeViewController",
     "QHMyShellShopWebViewController", "QHAccountAndSafeViewController", "QHAboutTallyoViewController",
     "QHLoginViewController", "QHHomeViewController", "QHMicroReadViewController", "QHClientConsultDetailViewController",
-    "QHListenDetailViewController", "QHReadV6ViewController", "QHClientConsultViewController"};
+    "QHListenDetailViewController", "QHReadSearchViewController", "QHReadV6ViewController", "QHClientConsultViewController"};
 
 class ProfileFixture : public ::testing::Test {
 protected:
