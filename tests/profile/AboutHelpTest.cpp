@@ -35,7 +35,7 @@ TEST_F(ProfileFixture, AboutPageShowsTheVersionAndLeadsToGuideAndContact) {
 
 TEST_F(ProfileFixture, HelpPageTurnsFeedbackLinksIntoTheFeedbackPage) {
     server.on("/about/app_new_content.html",
-              Reply::text(tallyo::test::readFixture("pages/about/app_new_content.html"), "text/html; charset=utf-8"));
+              Reply::text(tallyo::test::readFixture("pages/about.html"), "text/html; charset=utf-8"));
     auto help = std::make_shared<QHTLHelpWebViewController>();
     show(std::make_shared<ui::ViewController>());
     navigation->pushViewController(help, false);
