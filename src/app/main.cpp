@@ -24,6 +24,7 @@
 #include "media/MediaScreens.h"
 #include "microsite/MicrositeScreens.h"
 #include "plans/PlansScreens.h"
+#include "profile/ProfileScreens.h"
 #include "platform/core/RunLoop.h"
 #include "platform/desktop/Screenshot.h"
 #include "platform/desktop/Window.h"
@@ -58,6 +59,7 @@ void registerScreens() {
     registerTeamScreens();
     registerMicrositeScreens();
     registerMediaScreens();
+    registerProfileScreens();
 }
 
 // The floor of start-up measurements: process start, the font machinery and one frame with a

@@ -1,0 +1,55 @@
+#include "profile/MessageStore.h"
+
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/JsonData.h"
+#include "platform/core/AppHome.h"
+#include "platform/core/Files.h"
+#include "platform/core/Plist.h"
+#include "shell/AppDelegate.h"
+
+namespace profile {
+
+std::filesystem::path messageStorePath() {
+    std::filesystem::path file;
+    if (auto delegate = sharedAppDelegate()) file = delegate->pushMessageFilePath();
+    else file = core::AppHome::documents() / "0" / "message.plist";
+    core::makeOwnerOnlyDirectories(file.parent_path());
+    return file;
+}
+
+Json readMessageStore(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return Json::array();
+    auto read = core::readPlist(path);
+    if (read && read.value().is_array()) return std::move(read.value());
+    core::moveAside(path);
+    return Json::array();
+}
+
+bool writeMessageStore(const std::filesystem::path& path, const Json& list) {
+    return bool(core::writePlistAtomically(path, list));
+}
+
+int64_t unreadMessageCount(const Json& list, int64_t category) {
+    if (!list.is_array()) return 0;
+    int64_t count = 0;
+    for (const auto& record : list) {
+        if (!record.is_object()) continue;
+        if (category != 0 && longValue(record, "category") != category) continue;
+        if (longValue(record, "isRead") == 0) ++count;
+    }
+    return count;
+}
+
+bool sameMessage(const Json& first, const Json& second) {
+    if (!first.is_object() || !second.is_object()) return first == second;
+    Json a = first, b = second;
+    a.erase("stretchStatic");
+    b.erase("stretchStatic");
+    return a == b;
+}
+
+}  // namespace profile

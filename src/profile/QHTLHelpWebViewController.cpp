@@ -1,0 +1,21 @@
+#include "profile/QHTLHelpWebViewController.h"
+
+#include "foundation/QHHelper.h"
+#include "platform/webview/WebView.h"
+#include "web/WebPageSupport.h"
+
+void QHTLHelpWebViewController::viewDidLoad() {
+    QHWebBaseViewController::viewDidLoad();
+    web = makeWebView(webPageFrame());
+    setWebViewDelegate(web, weakDelegate());
+    setCustomJS(web);
+    web->loadURL(webSiteRoot() + "about/app_new_content.html");
+    view()->addSubview(web);
+    showWebLoadingHUD();
+}
+
+bool QHTLHelpWebViewController::webViewShouldStartLoad(ui::WebView&, const std::string& url, ui::WebNavigationType) {
+    if (url.find("feedback") == std::string::npos) return true;
+    QHHelper::pushFeedBackVCWithNavigation(navigationController());
+    return false;
+}
