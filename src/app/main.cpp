@@ -33,6 +33,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "reading/ReadingScreens.h"
+#include "rewards/RewardsScreens.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShellScreens.h"
 #include "team/TeamScreens.h"
@@ -58,6 +59,7 @@ void registerScreens() {
     registerTeamScreens();
     registerMicrositeScreens();
     registerMediaScreens();
+    registerRewardsScreens();
 }
 
 // The floor of start-up measurements: process start, the font machinery and one frame with a
