@@ -8,6 +8,7 @@
 #include "rewards/QHMineRealNameController.h"
 #include "rewards/QHOtherServiceViewController.h"
 #include "rewards/QHRedGoodsSelectController.h"
+#include "rewards/QHShareAppViewController.h"
 #include "rewards/QHShellPages.h"
 #include "rewards/QHTaskHallViewController.h"
 #include "rewards/QHTallyoActivateViewController.h"
@@ -28,4 +29,5 @@ void registerRewardsScreens() {
     registry.add<QHTaskHallViewController>("QHTaskHallViewController");
     registry.add<QHMyShellShopWebViewController>("QHMyShellShopWebViewController");
     registry.add<QHMyShellWebViewController>("QHMyShellWebViewController");
+    registry.add<QHShareAppViewController>("QHShareAppViewController");
 }
