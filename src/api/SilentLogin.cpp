@@ -14,7 +14,7 @@ namespace {
 const char* const kKeychainService = "com.kvt.mate";
 }  // namespace
 
-bool silentLogin(std::function<void()> onLoggedIn) {
+bool silentLogin(std::function<void()> onLoggedIn, std::function<void()> onFailed) {
     const std::string account = core::UserDefaults::standard().stringForKey("account").value_or("");
     if (!notEmpty(account)) return false;
     const std::string password = core::Keychain::shared().read(kKeychainService, account).value_or("");
@@ -26,7 +26,9 @@ bool silentLogin(std::function<void()> onLoggedIn) {
             if (auto delegate = sharedAppDelegateBase()) delegate->globalModel = model;
             if (onLoggedIn) onLoggedIn();
         },
-        [](bool, const api::Message&) {});
+        [onFailed = std::move(onFailed)](bool, const api::Message&) {
+            if (onFailed) onFailed();
+        });
     return true;
 }
 

@@ -11,5 +11,5 @@
 // goes out; on success its answer goes through the ordinary login parse (stored record, saved
 // answer, parameter sets, push binding, "NSNotification_Login_Success"), becomes the delegate's
 // current model, and then `onLoggedIn` runs on the main thread. A refused or failed request is
-// ignored: no message, the current model stays.
-bool silentLogin(std::function<void()> onLoggedIn = {});
+// ignored: no message, the current model stays; `onFailed` (when given) runs on the main thread.
+bool silentLogin(std::function<void()> onLoggedIn = {}, std::function<void()> onFailed = {});

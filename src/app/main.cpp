@@ -24,7 +24,6 @@
 #include "media/MediaScreens.h"
 #include "microsite/MicrositeScreens.h"
 #include "plans/PlansScreens.h"
-#include "profile/ProfileScreens.h"
 #include "platform/core/RunLoop.h"
 #include "platform/desktop/Screenshot.h"
 #include "platform/desktop/Window.h"
@@ -33,7 +32,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "profile/ProfileScreens.h"
 #include "reading/ReadingScreens.h"
+#include "rewards/RewardsScreens.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShellScreens.h"
 #include "team/TeamScreens.h"
@@ -60,6 +61,7 @@ void registerScreens() {
     registerMicrositeScreens();
     registerMediaScreens();
     registerProfileScreens();
+    registerRewardsScreens();
 }
 
 // The floor of start-up measurements: process start, the font machinery and one frame with a

@@ -7,9 +7,9 @@
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
 #include "foundation/QHHelper.h"
+#include "foundation/WeChatPayOrder.h"
 #include "microsite/MicrositeSupport.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/core/Settings.h"
 #include "platform/render/Image.h"
 #include "platform/services/WeChatBridge.h"
 #include "platform/ui/Button.h"
@@ -139,11 +139,8 @@ void QHBuySkinActionView::selectBtnClick(ui::Button& button) {
 // ---- The purchase
 
 QHBuySkinViewController::Split QHBuySkinViewController::split(int64_t total, int64_t red, int64_t balance) {
-    // A balance below zero pays nothing.
-    if (balance < 0) balance = 0;
-    if (red >= total) return {0, 0};
-    if (total - red <= balance) return {total - red, 0};
-    return {balance, total - red - balance};
+    const PaymentSplit parts = splitPayment(total, red, balance);
+    return {parts.account, parts.value};
 }
 
 int64_t QHBuySkinViewController::totalCents() const {
@@ -491,20 +488,12 @@ void QHBuySkinViewController::payByWeChat() {
 }
 
 bool QHBuySkinViewController::sendPay(const Json& sign) {
-    const std::string registered = core::Settings::shared().string("services.wechat.appId");
-    if (!sign.is_object() || strValue(sign, "appid", "") != registered) {
+    const auto request = weChatPayRequest(sign, "skin");
+    if (!request) {
         HdMsgBox::sharedInstance()->showAlertTitle(std::string("提示"), std::string("服务器返回数据错误"),
                                                    std::weak_ptr<ui::AlertViewDelegate>(), std::string("确定"),
                                                    std::nullopt);
         return false;
     }
-    services::PayReq request;
-    request.partnerId = strValue(sign, "partnerid", "");
-    request.prepayId = strValue(sign, "prepayid", "");
-    request.nonceStr = strValue(sign, "noncestr", "");
-    request.timeStamp = static_cast<uint32_t>(longValue(sign, "timestamp"));
-    request.package = strValue(sign, "package", "");
-    request.sign = strValue(sign, "sign", "");
-    request.purpose = "skin";
-    return services::WeChatBridge::shared().sendPayReq(request);
+    return services::WeChatBridge::shared().sendPayReq(*request);
 }

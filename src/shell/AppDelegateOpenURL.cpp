@@ -35,12 +35,16 @@ bool isRegisteredReturn(const std::string& url) {
     return false;
 }
 
-void showPayAlert(const std::string& text, int64_t tag = 0) {
+// The purpose the paid certification page gives its WeChat orders.
+constexpr const char* kCertificationPurpose = "certification";
+
+// `activates`: dismissing the alert tells the paid certification page its payment went through.
+void showPayAlert(const std::string& text, int64_t tag = 0, bool activates = false) {
     auto alert = std::make_shared<ui::AlertView>("提示", text, std::weak_ptr<ui::AlertViewDelegate>(), "确定");
     if (tag != 0) {
         alert->setTag(tag);
-        alert->onClick = [](ui::AlertView& shown, int64_t) {
-            if (shown.tag() == kPaySuccessAlertTag) {
+        alert->onClick = [activates](ui::AlertView& shown, int64_t) {
+            if (activates && shown.tag() == kPaySuccessAlertTag) {
                 core::NotificationCenter::defaultCenter().post("NSNotification_Mine_Activate");
             }
         };
@@ -86,7 +90,9 @@ void AppDelegate::onResp(const services::WXBaseResp& response) {
         // The payment changed the user's state on the server: log in again for it, and tell
         // the Mine tab once the new answer is in. The alert does not wait for it.
         (void)silentLogin([] { core::NotificationCenter::defaultCenter().post("NSNotification_Mine_shimingrenzheng"); });
-        showPayAlert("支付成功", kPaySuccessAlertTag);
+        // Only a certification order activates the account; a skin or a recharge must not
+        // settle a certification left open on the stack.
+        showPayAlert("支付成功", kPaySuccessAlertTag, response.purpose == kCertificationPurpose);
         break;
     case services::WXErrCodeCommon: showPayAlert("支付过程出错!"); break;
     case services::WXErrCodeUserCancel: showPayAlert("用户取消支付"); break;

@@ -219,7 +219,11 @@ TEST_F(OpenURLTest, WeChatPayResultCodes) {
         {0, "支付成功"},          {-1, "支付过程出错!"},      {-2, "用户取消支付"}, {-3, "支付请求发送失败"},
         {-4, "支付授权失败"},     {-5, "当前版本不支持此操作"}, {-6, "支付结果：失败！"}, {1, "支付结果：失败！"},
     };
+    core::Settings::shared().set("services.wechat.supportsApi", true);
     auto& wechat = services::LinuxWeChatBridge::instance();
+    services::PayReq order;
+    order.purpose = "certification";
+    ASSERT_TRUE(wechat.sendPayReq(order));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         EXPECT_TRUE(wechat.answer(services::WXRespKind::Pay, c.code));
@@ -242,7 +246,33 @@ TEST_F(OpenURLTest, WeChatPayResultCodes) {
     EXPECT_EQ(ui::test::topAlert(), nullptr);
 }
 
+TEST_F(OpenURLTest, OnlyAPaidCertificationActivatesAfterItsSuccessAlert) {
+    core::Settings::shared().set("services.wechat.supportsApi", true);
+    auto& wechat = services::LinuxWeChatBridge::instance();
+    struct Case {
+        const char* purpose;
+        bool activates;
+    } cases[] = {{"certification", true}, {"recharge", false}, {"skin", false}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.purpose);
+        services::PayReq order;
+        order.purpose = c.purpose;
+        ASSERT_TRUE(wechat.sendPayReq(order));
+        EXPECT_TRUE(wechat.answer(services::WXRespKind::Pay, 0));
+        ASSERT_TRUE(ui::test::topAlert());
+        EXPECT_EQ(ui::test::topAlert()->message(), "支付成功");
+        posted.clear();
+        ASSERT_TRUE(ui::test::answerAlert("确定"));
+        EXPECT_EQ(postedNames(), c.activates ? std::vector<std::string>{"NSNotification_Mine_Activate"}
+                                             : std::vector<std::string>{});
+    }
+}
+
 TEST_F(OpenURLTest, PaymentSuccessLogsInAgainWithTheSavedPassword) {
+    core::Settings::shared().set("services.wechat.supportsApi", true);
+    services::PayReq order;
+    order.purpose = "certification";
+    ASSERT_TRUE(services::LinuxWeChatBridge::instance().sendPayReq(order));
     core::UserDefaults::standard().setObject("account", "13800138000");
     ASSERT_TRUE(core::Keychain::shared().store("com.kvt.mate", "13800138000", "secret"));
     server.on("/login", LoopReply::text(tallyo::test::readFixture("login/login_answer.json"), "application/json"));

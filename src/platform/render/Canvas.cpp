@@ -196,6 +196,20 @@ void Canvas::drawLine(ui::Point from, ui::Point to, const ui::Color& colour, dou
     cairo_line_to(cr_, to.x, to.y);
     cairo_stroke(cr_);
 }
+void Canvas::strokePolyline(const std::vector<ui::Point>& points, const ui::Color& colour, double width) {
+    if (points.size() < 2 || width <= 0) return;
+    cairo_save(cr_);
+    setColour(cr_, colour);
+    cairo_set_line_width(cr_, width);
+    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+    cairo_new_path(cr_);
+    cairo_move_to(cr_, points[0].x, points[0].y);
+    for (size_t i = 1; i < points.size(); ++i) cairo_line_to(cr_, points[i].x, points[i].y);
+    cairo_stroke(cr_);
+    cairo_restore(cr_);
+}
+
 void Canvas::fillPolygon(const std::vector<ui::Point>& points, const ui::Color& colour) {
     if (points.size() < 3) return;
     setColour(cr_, colour);
@@ -257,5 +271,32 @@ void Canvas::drawText(const std::string& text, const ui::Rect& rect, const ui::F
 }
 
 void Canvas::drawImage(const Image& image, const ui::Rect& rect, double alpha) { paintImage(cr_, image, rect, alpha); }
+
+void Canvas::tileImage(const Image& image, const ui::Rect& rect) {
+    const ui::Size size = image.size();
+    if (rect.width <= 0 || rect.height <= 0 || size.width <= 0 || size.height <= 0) return;
+    // One copy at the canvas's pixel density, repeated by Cairo.
+    const int width = std::max(1, static_cast<int>(std::lround(size.width * scale_)));
+    const int height = std::max(1, static_cast<int>(std::lround(size.height * scale_)));
+    cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* tileContext = cairo_create(tile);
+    cairo_scale(tileContext, double(width) / size.width, double(height) / size.height);
+    paintImage(tileContext, image, {0, 0, size.width, size.height}, 1);
+    cairo_destroy(tileContext);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tile);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+    cairo_matrix_t matrix;
+    cairo_matrix_init_scale(&matrix, double(width) / size.width, double(height) / size.height);
+    cairo_matrix_translate(&matrix, -rect.x, -rect.y);
+    cairo_pattern_set_matrix(pattern, &matrix);
+    cairo_save(cr_);
+    cairo_set_source(cr_, pattern);
+    cairo_new_path(cr_);
+    cairo_rectangle(cr_, rect.x, rect.y, rect.width, rect.height);
+    cairo_fill(cr_);
+    cairo_restore(cr_);
+    cairo_pattern_destroy(pattern);
+    cairo_surface_destroy(tile);
+}
 
 }  // namespace render

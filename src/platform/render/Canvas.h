@@ -69,6 +69,8 @@ public:
     void strokeEllipse(const ui::Rect& rect, const ui::Color& colour, double width);
     void drawLine(ui::Point from, ui::Point to, const ui::Color& colour, double width);
     void fillPolygon(const std::vector<ui::Point>& points, const ui::Color& colour);
+    // Joined segments through `points` (rounded joins and caps); nothing for fewer than two.
+    void strokePolyline(const std::vector<ui::Point>& points, const ui::Color& colour, double width);
 
     // Text laid out by the same rules as measureText, its top left at `origin`; lines beyond
     // numberOfLines are cut with "…".
@@ -82,6 +84,8 @@ public:
     // The picture upright in `rect` (stretched to fill it); a stretchable image keeps its caps
     // and stretches the middle (nine-slice).
     void drawImage(const Image& image, const ui::Rect& rect, double alpha = 1);
+    // Fills `rect` with copies of the image at its own size, repeated from the rect's top left.
+    void tileImage(const Image& image, const ui::Rect& rect);
 
 private:
     struct Layer;

@@ -49,6 +49,7 @@ bool LinuxWeChatBridge::sendPayReq(const PayReq& request) {
     if (!isWXAppSupportApi()) return false;
     std::lock_guard lock(mutex_);
     payRequests_.push_back(request);
+    lastPayPurpose_ = request.purpose;
     return true;
 }
 
@@ -68,6 +69,8 @@ bool LinuxWeChatBridge::handleOpenURL(const std::string& url, WXApiDelegate* del
     if (parsed.action == "pay") {
         response.kind = WXRespKind::Pay;
         response.returnKey = parsed.fields["returnKey"];
+        std::lock_guard lock(mutex_);
+        response.purpose = lastPayPurpose_;
     } else if (parsed.action == "oauth") {
         response.kind = WXRespKind::Auth;
         response.code = parsed.fields["code"];
@@ -102,6 +105,7 @@ void LinuxWeChatBridge::clearRequests() {
     std::lock_guard lock(mutex_);
     sentMessages_.clear();
     payRequests_.clear();
+    lastPayPurpose_.clear();
 }
 
 std::string LinuxWeChatBridge::answerURL(WXRespKind kind, int errCode) const {

@@ -47,6 +47,8 @@ struct SendMessageToWXReq {
 
 // A WeChat Pay order as the pay server signs it.
 struct PayReq {
+    // The app the order was signed for.
+    std::string appId;
     std::string partnerId;
     std::string prepayId;
     std::string nonceStr;
@@ -67,6 +69,9 @@ struct WXBaseResp {
     std::string errStr;
     std::string code;       // Auth only
     std::string returnKey;  // Pay only
+    // Pay only: the purpose of the last pay request sent, the one this answer is taken to be
+    // for (WeChat itself says nothing of it).
+    std::string purpose;
 };
 
 // Told of what WeChat hands back; only answers of the registered app reach it.
@@ -141,6 +146,7 @@ private:
     std::vector<Registration> registrations_;
     std::vector<SendMessageToWXReq> sentMessages_;
     std::vector<PayReq> payRequests_;
+    std::string lastPayPurpose_;
 };
 
 }  // namespace services

@@ -1,0 +1,22 @@
+#include "rewards/QHShareAppViewController.h"
+
+#include "foundation/GlobalModel.h"
+#include "platform/webview/WebView.h"
+#include "web/WebPageSupport.h"
+
+void QHShareAppViewController::viewDidLoad() {
+    QHWebBaseViewController::viewDidLoad();
+    web = makeWebView(webPageFrame());
+    setWebViewDelegate(web, weakDelegate());
+    view()->addSubview(web);
+    setCustomJS(web);
+    web->loadURL(webMainRestBase() + "invite_app");
+    showWebLoadingHUD();
+    auto user = currentWebUser() ? currentWebUser() : GlobalModel::sharedInstance();
+    user->shareModel = 0;
+    addShareAppNote();
+}
+
+void QHShareAppViewController::addShareAppNote() {
+    report_ = InviteShareReport::join(std::static_pointer_cast<QHBaseViewController>(shared_from_this()));
+}

@@ -1,0 +1,53 @@
+#include "rewards/QHShellPages.h"
+
+#include "foundation/GlobalModel.h"
+#include "foundation/QHHelper.h"
+#include "platform/core/Bundle.h"
+#include "platform/net/HttpClient.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/webview/WebView.h"
+#include "web/QHCommonWebViewController.h"
+#include "web/WebPageSupport.h"
+
+std::string QHMyShellShopWebViewController::shopAddress(const std::string& userid, const std::string& password) {
+    // The shop reads the credentials from its address.
+    return webSiteRoot() + "conchshop?uid=" + net::percentEncode(userid) + "&password=" + net::percentEncode(password) +
+           "&ver=" + net::percentEncode(core::Bundle::buildVersion());
+}
+
+void QHMyShellShopWebViewController::viewDidLoad() {
+    QHWebBaseViewController::viewDidLoad();
+    auto user = currentWebUser() ? currentWebUser() : GlobalModel::sharedInstance();
+    web = makeWebView(webPageFrame());
+    setWebViewDelegate(web, weakDelegate());
+    view()->addSubview(web);
+    setCustomJS(web);
+    web->loadURL(shopAddress(user->userid.value_or(""), user->password.value_or("")));
+    showWebLoadingHUD();
+}
+
+bool QHMyShellShopWebViewController::webViewShouldStartLoad(ui::WebView&, const std::string& url,
+                                                            ui::WebNavigationType type) {
+    if (type != ui::WebNavigationType::LinkClicked) return true;
+    auto page = std::make_shared<QHCommonWebViewController>();
+    page->url = url;
+    page->setHidesBottomBarWhenPushed(true);
+    if (auto navigation = navigationController()) navigation->pushViewController(page, true);
+    return false;
+}
+
+void QHMyShellWebViewController::viewDidLoad() {
+    QHWebBaseViewController::viewDidLoad();
+    setTitleString("我的贝壳");
+    setNavigationBarRightButtonTitle("商城");
+    web = makeWebView(webPageFrame());
+    setWebViewDelegate(web, weakDelegate());
+    view()->addSubview(web);
+    setCustomJS(web);
+    web->loadURL(webMainRestBase() + "rewardlog");
+    showWebLoadingHUD();
+}
+
+void QHMyShellWebViewController::navigationBarRightButtonPressed(ui::Control*) {
+    QHHelper::pushScreenNamed("QHMyShellShopWebViewController", navigationController());
+}

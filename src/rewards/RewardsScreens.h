@@ -1,0 +1,3 @@
+#pragma once
+// Registers the certification, payment and reward screens with the screen registry.
+void registerRewardsScreens();

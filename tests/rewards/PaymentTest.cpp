@@ -1,0 +1,285 @@
+// The paid certification page and the Alipay page against a loopback server: the split in whole
+// cents, the method rows, the WeChat order and pay request, the settlement routes, a page
+// without its price, going back past the form, and the Alipay checkout's address and its one
+// settlement per payment.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/Money.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/services/WeChatBridge.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TableView.h"
+#include "rewards/QHAlipayViewController.h"
+#include "rewards/QHCertificationViewController.h"
+#include "rewards/QHTallyoActivateViewController.h"
+#include "rewards/RewardsFixture.h"
+
+using tallyo::test::Reply;
+using tallyo::test::RewardsFixture;
+
+namespace {
+
+Json price(const std::string& total = "100.00", const std::string& balance = "50.00",
+           const std::string& methods = "wxpay,alipay") {
+    return {{"totalmoney", total}, {"accountmoney", balance}, {"paymethod", methods}};
+}
+
+Json packet(const std::string& id, const std::string& money) {
+    return {{"r_id", id}, {"money", money}, {"expire_date", "2027-01-31"}, {"from_type", "新手任务"}, {"use_type", "认证可用"}};
+}
+
+class PaidPage : public RewardsFixture {
+protected:
+    void open(const Reply& priceReply = Reply::envelope(0, "ok", price()), const Json& receive = Json()) {
+        server.on("/paymoneymsg", priceReply);
+        server.on("/myredpacket", Reply::envelope(0, "ok", Json{packet("7", "10"), packet("9", "10"), packet("12", "10")}));
+        server.on("/activate_account", Reply::envelope(0, "激活成功", nullptr));
+        server.on("/realname_certification", Reply::envelope(0, "认证已提交", nullptr));
+        show(std::make_shared<ui::ViewController>());
+        page = std::make_shared<QHTallyoActivateViewController>();
+        if (receive.is_object()) page->setScreenValue("receiveDict", receive);
+        nav->pushViewController(page, false);
+        ASSERT_TRUE(waitForRequests("/paymoneymsg", 1) && waitForRequests("/myredpacket", 1));
+        ASSERT_TRUE(waitFor([&] { return !page->redGoodsArray.empty(); }));
+        settle();
+    }
+
+    void pay() {
+        ASSERT_TRUE(ui::test::tap(page->payBtn));
+        settle();
+    }
+
+    std::shared_ptr<QHTallyoActivateViewController> page;
+};
+
+class AlipayPage : public RewardsFixture {
+protected:
+    std::shared_ptr<QHAlipayViewController> open(int64_t type) {
+        server.on("/activate_account", Reply::envelope(0, "激活成功", nullptr));
+        show(std::make_shared<ui::ViewController>());
+        auto page = std::make_shared<QHAlipayViewController>();
+        page->setScreenValue("type", type);
+        page->setScreenValue("dict", {{"money", "20.00"}, {"r_id", "7"}, {"uid", "77"}});
+        page->setScreenValue("redIDstring", "7");
+        page->setScreenValue("accountUseMoney", "30.00");
+        nav->pushViewController(page, false);
+        settle();
+        return page;
+    }
+};
+
+class Opener : public QHAlipayDelegate {
+public:
+    void paySuccess() override { ++reports; }
+    int reports = 0;
+};
+
+}  // namespace
+
+TEST(PaymentSplit, RedPacketsThenBalanceThenOutside) {
+    struct Case {
+        const char* what;
+        int64_t total, red, balance;
+        PaymentSplit expected;
+    } cases[] = {
+        {"the example", 10000, 3000, 5000, {5000, 2000}},
+        {"balance covers the rest", 10000, 3000, 9000, {7000, 0}},
+        {"packets above the price", 10000, 12000, 5000, {0, 0}},
+        {"no price", 0, 0, 5000, {0, 0}},
+        {"0.1 + 0.2 against 0.30", 30, centsOf(0.1 + 0.2), 0, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(splitPayment(c.total, c.red, c.balance), c.expected);
+    }
+}
+
+TEST(PaidPageMethods, RowsFollowTheOfferedMethods) {
+    using Page = QHTallyoActivateViewController;
+    struct Case {
+        const char* paymethod;
+        std::vector<int64_t> tags;
+    } cases[] = {
+        {"alipay,wxpay", {Page::kAlipayTag, Page::kWeChatTag}},
+        {"wxpay,alipay", {Page::kAlipayTag, Page::kWeChatTag}},
+        {"alipay", {Page::kAlipayTag}},
+        {"wxpay", {Page::kWeChatTag}},
+        {"unionpay", {0}},
+        {"", {}},
+        {"alipay,wxpay,unionpay", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Page::methodTags(c.paymethod), c.tags) << c.paymethod;
+}
+
+TEST_F(PaidPage, WeChatOrderCarriesTheRestAndTheChosenIds) {
+    open();
+    page->selectRedArray(page->redGoodsArray, 30.0);
+    EXPECT_EQ(page->accountUseCents, 5000);
+    EXPECT_EQ(page->valueUseCents, 2000);
+    EXPECT_EQ(page->numberOfSections(*page->table), 3);
+    EXPECT_TRUE(ui::test::findByText("本次使用50.00元"));
+
+    pay();
+    ASSERT_TRUE(ui::test::topAlert());
+    EXPECT_EQ(ui::test::topAlert()->message(), "请选择支付方式");
+    ASSERT_TRUE(ui::test::answerAlert("确定"));
+
+    const Json sign = {{"appid", "wx-tallyo"}, {"partnerid", "1900000109"}, {"prepayid", "wx20261212"},
+                       {"noncestr", "5K8264ILTKCH16CQ"}, {"timestamp", "1797000000"}, {"package", "Sign=WXPay"},
+                       {"sign", "C380BEC2BFD727A4"}};
+    server.on("/rest.php?r=rindex/Wxpaymentorder2", Reply::envelope(0, "ok", {{"ios_sign", sign}}));
+    page->selectMethod(QHTallyoActivateViewController::kWeChatTag);
+    // Another row's tap keeps the chosen method's look.
+    page->didSelectRow(*page->table, ui::IndexPath::forRow(0, 0));
+    EXPECT_EQ(page->selectedTag, QHTallyoActivateViewController::kWeChatTag);
+    pay();
+    ASSERT_TRUE(waitFor([] { return !services::LinuxWeChatBridge::instance().payRequests().empty(); }));
+    const auto order = server.requestsTo("/rest.php").back();
+    EXPECT_EQ(order.param("money"), "20.00");
+    EXPECT_EQ(order.param("r_id"), "7,9,12");
+    const auto request = services::LinuxWeChatBridge::instance().payRequests().back();
+    EXPECT_EQ(request.appId, "wx-tallyo");
+    EXPECT_EQ(request.prepayId, "wx20261212");
+    EXPECT_EQ(request.timeStamp, 1797000000u);
+    EXPECT_EQ(request.purpose, "certification");
+    EXPECT_TRUE(page->payBtn->isEnabled());
+
+    // A refused order is kept quiet and the page can pay again.
+    server.on("/rest.php?r=rindex/Wxpaymentorder2", Reply::envelope(1, "下单失败", nullptr));
+    pay();
+    ASSERT_TRUE(waitFor([&] { return server.requestsTo("/rest.php").size() == 2 && page->payBtn->isEnabled(); }));
+    settle();
+    EXPECT_FALSE(ui::test::findByText("下单失败"));
+    EXPECT_FALSE(ui::test::findByText("正在提交订单"));
+    EXPECT_EQ(server.requestsTo("/activate_account").size(), 0u);
+}
+
+TEST_F(PaidPage, SettlesAtOnceWhenNothingIsLeftToPayOutside) {
+    struct Case {
+        const char* what;
+        Json receive;
+        double red;
+        const char* route;
+        const char* money;  // the stored balance afterwards
+        int64_t type;
+    } cases[] = {
+        {"balance pays the rest", Json(), 60, "/activate_account", "10.00", 2},
+        {"packets above the price", Json(), 120, "/activate_account", "50.00", 2},
+        {"with a receive dictionary", {{"name", "张晓明"}, {"idcard", "330102199001011234"}}, 60,
+         "/realname_certification", "50.00", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.reset();
+        logIn();
+        open(Reply::envelope(0, "ok", price()), c.receive);
+        Json chosen = Json::array();
+        for (const auto& record : page->redGoodsArray) chosen.push_back(record);
+        page->selectRedArray(chosen, c.red);
+        EXPECT_EQ(page->valueUseCents, 0);
+        pay();
+        ASSERT_TRUE(waitForRequests(c.route, 1));
+        ASSERT_TRUE(waitFor([&] { return page->payBtn->isEnabled(); }));
+        const auto sent = server.requestsTo(c.route).back();
+        EXPECT_EQ(sent.param("r_id"), "7,9,12");
+        EXPECT_EQ(sent.param("userid"), "77");
+        if (c.receive.is_object()) {
+            EXPECT_EQ(sent.param("name"), "张晓明");
+            EXPECT_EQ(sent.param("idcard"), "330102199001011234");
+            EXPECT_EQ(sent.param("method"), std::nullopt);
+            EXPECT_EQ(server.requestsTo("/activate_account").size(), 0u);
+        } else {
+            EXPECT_EQ(sent.param("method"), "cash");
+            EXPECT_EQ(sent.param("action"), "activation");
+        }
+        EXPECT_EQ(user()->money, c.money);
+        EXPECT_EQ(user()->type, c.type);
+    }
+}
+
+TEST_F(PaidPage, WithoutItsPricePayAsksForItAgain) {
+    open(Reply::envelope(1, "系统繁忙", nullptr));
+    EXPECT_TRUE(ui::test::findByText("激活所需信息获取失败,请稍后重试"));
+    EXPECT_FALSE(page->priceLoaded());
+    ui::test::advance(2.5);
+    server.on("/paymoneymsg", Reply::envelope(0, "ok", price()));
+    pay();
+    ASSERT_TRUE(waitForRequests("/paymoneymsg", 2));
+    ASSERT_TRUE(waitFor([&] { return page->priceLoaded(); }));
+    EXPECT_EQ(server.requestsTo("/activate_account").size(), 0u);
+    EXPECT_EQ(page->valueUseCents, 5000);
+    EXPECT_EQ(page->accountUseCents, 5000);
+}
+
+TEST_F(PaidPage, BackGoesPastTheCertificationForm) {
+    server.on("/paymoneymsg", Reply::envelope(0, "ok", price()));
+    server.on("/myredpacket", Reply::envelope(0, "ok", Json::array()));
+    show(std::make_shared<ui::ViewController>());
+    nav->pushViewController(std::make_shared<QHCertificationViewController>(), false);
+    page = std::make_shared<QHTallyoActivateViewController>();
+    nav->pushViewController(page, false);
+    ui::test::settle();
+    page->navigationBarLeftButtonPressed(nullptr);
+    ui::test::settle();
+    EXPECT_EQ(topName(), "UIViewController");
+}
+
+TEST(AlipayCheckout, AddressKeepsThePairsShapeAndEscapesThem) {
+    core::Settings::shared().set("api.legacyBase", "http://127.0.0.1:9/rest.php?r=");
+    const Json order = {{"a", 1}, {"b", "x&y=z"}, {"c", "中"}, {"d", "4"}};
+    EXPECT_EQ(QHAlipayViewController::checkoutAddress(order),
+              "http://127.0.0.1:9/rest.php?r=rindex/alipaypaymentorder&a=1&&b=x%26y%3Dz&&c=%E4%B8%AD&d=4");
+    core::Settings::shared().reload();
+}
+
+TEST_F(AlipayPage, OnlyTheSuccessPathOnAServerHostCounts) {
+    const std::string base = server.baseUrl();
+    struct Case {
+        std::string url;
+        bool success;
+    } cases[] = {
+        {base + "zhifu/success", true},
+        {base + "zhifu/success?order=1", true},
+        {base + "pay/result?next=zhifu/success", false},
+        {base + "rest.php?r=zhifu/success", false},
+        {"http://pay.example.com/zhifu/success", false},
+        {"zhifu/success", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(QHAlipayViewController::isPaySuccessAddress(c.url), c.success) << c.url;
+}
+
+TEST_F(AlipayPage, OnePaymentSettlesOnce) {
+    auto page = open(0);
+    const std::string success = server.baseUrl() + "zhifu/success";
+    EXPECT_TRUE(page->webViewShouldStart(success));
+    EXPECT_TRUE(page->webViewShouldStart(success));
+    page->activatedSuccess();
+    ASSERT_TRUE(waitForRequests("/activate_account", 1));
+    settle(0.5);
+    EXPECT_EQ(server.requestsTo("/activate_account").size(), 1u);
+    EXPECT_EQ(server.requestsTo("/activate_account").back().param("r_id"), "7");
+    EXPECT_EQ(user()->money, "20.00") << "50.00 less the 30.00 the balance paid";
+}
+
+TEST_F(AlipayPage, TheBridgeReportGoesToTheOpenerOnce) {
+    auto page = open(0);
+    auto opener = std::make_shared<Opener>();
+    page->setAlipayDelegate(opener);
+    page->activatedSuccess();
+    page->activatedSuccess();
+    EXPECT_TRUE(page->webViewShouldStart(server.baseUrl() + "zhifu/success"));
+    settle(0.3);
+    EXPECT_EQ(opener->reports, 1);
+    EXPECT_EQ(server.requestsTo("/activate_account").size(), 0u);
+}
+
+TEST_F(AlipayPage, ASkinPageSettlesNothing) {
+    auto page = open(1);
+    EXPECT_TRUE(page->webViewShouldStart(server.baseUrl() + "zhifu/success"));
+    page->activatedSuccess();
+    settle(0.3);
+    EXPECT_EQ(server.requestsTo("/activate_account").size() + server.requestsTo("/realname_certification").size(), 0u);
+}
