@@ -7,6 +7,7 @@
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
 #include "foundation/QHHelper.h"
+#include "microsite/MicrositeRequest.h"
 #include "microsite/MicrositeSupport.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Settings.h"
@@ -246,13 +247,7 @@ void QHBuySkinViewController::loadPrice() {
             self->updatePayType();
             self->updateMessage();
         },
-        [weakSelf](bool shown, const api::Message& message) {
-            auto self = weakSelf.lock();
-            if (!self) return;
-            self->busy_ = false;
-            if (shown) self->showHttpRequestFailMessage(message);
-            else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-        });
+        failedRequest(weakSelf, &QHBuySkinViewController::busy_));
 }
 
 void QHBuySkinViewController::loadRedPackets() {
@@ -407,13 +402,7 @@ void QHBuySkinViewController::buy() {
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             self->changeMySkinByThemeId(longValue(self->dict, "theme_id"));
         },
-        [weakSelf](bool shown, const api::Message& message) {
-            auto self = weakSelf.lock();
-            if (!self) return;
-            self->busy_ = false;
-            if (shown) self->showHttpRequestFailMessage(message);
-            else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-        });
+        failedRequest(weakSelf, &QHBuySkinViewController::busy_));
 }
 
 void QHBuySkinViewController::changeMySkinByThemeId(int64_t themeId) {
@@ -434,13 +423,7 @@ void QHBuySkinViewController::changeMySkinByThemeId(int64_t themeId) {
             if (auto target = self->delegate.lock()) target->buySkinSuccess();
             if (auto navigation = self->navigationController()) navigation->popViewController(true);
         },
-        [weakSelf](bool shown, const api::Message& message) {
-            auto self = weakSelf.lock();
-            if (!self) return;
-            self->busy_ = false;
-            if (shown) self->showHttpRequestFailMessage(message);
-            else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-        });
+        failedRequest(weakSelf, &QHBuySkinViewController::busy_));
 }
 
 void QHBuySkinViewController::payByAlipay() {
