@@ -5,6 +5,7 @@
 
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
+#include "foundation/PagedList.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
@@ -42,4 +43,21 @@ void showDeleteAnswer(bool accepted, const std::optional<std::string>& tips, Jso
     if (accepted) removeDeletedRecord(records, table, record);
     else table.setEditing(false, true);
     if (notEmpty(tips)) HdMsgBox::sharedInstance()->showHUDTextOnly(tips, 1.5, view);
+}
+
+void showArrivedPage(PagedList& list, const Json& data, Json& records, ui::TableView& table,
+                     const std::shared_ptr<ui::View>& view) {
+    HdMsgBox::sharedInstance()->hideAllHUDsInView(view);
+    const Json page = data.is_array() ? data : Json::array();
+    if (!list.finish(page)) return;
+    if (list.page() == 1) records = Json::array();
+    for (const auto& record : page) records.push_back(record);
+    table.reloadData();
+}
+
+void showPageFailure(PagedList& list, bool shown, const std::optional<std::string>& message,
+                     const std::shared_ptr<ui::View>& view) {
+    list.fail();
+    HdMsgBox::sharedInstance()->hideAllHUDsInView(view);
+    if (shown) HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2, view);
 }

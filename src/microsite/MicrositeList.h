@@ -8,6 +8,8 @@
 
 #include "platform/core/Json.h"
 
+class PagedList;
+
 namespace ui {
 class TableView;
 class View;
@@ -27,6 +29,16 @@ Json micrositeRecordAt(const Json& records, const ui::IndexPath& indexPath);
 // Takes a record the server deleted out of `records` and its row out of `table`. The record is
 // found again by value: the list may have changed while the answer came. Reloads either way.
 void removeDeletedRecord(Json& records, ui::TableView& table, const Json& record);
+
+// A page of records `data` arrived for `list` (the HUDs over `view` go): unless the list no
+// longer waits for it, page 1 replaces `records`, a later page adds to them, and `table` reloads.
+void showArrivedPage(PagedList& list, const Json& data, Json& records, ui::TableView& table,
+                     const std::shared_ptr<ui::View>& view);
+
+// A page request for `list` failed: the list stops waiting, the HUDs over `view` go and, where
+// the request says to, the server's message shows for two seconds.
+void showPageFailure(PagedList& list, bool shown, const std::optional<std::string>& message,
+                     const std::shared_ptr<ui::View>& view);
 
 // The server's answer to deleting `record` from `table`, over `view` (whose HUDs go): an
 // accepted record leaves the list, a refused one keeps its row and the row's delete button

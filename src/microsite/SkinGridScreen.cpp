@@ -48,19 +48,12 @@ void SkinGridScreen::loadDataList(int64_t page) {
         [weakSelf](bool, const api::Message&, const Json& data) {
             auto self = weakSelf.lock();
             if (!self) return;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            const Json records = data.is_array() ? data : Json::array();
-            if (!self->list.finish(records)) return;
-            if (self->list.page() == 1) self->dataArray = Json::array();
-            for (const auto& record : records) self->dataArray.push_back(record);
-            self->table->reloadData();
+            showArrivedPage(self->list, data, self->dataArray, *self->table, self->view());
         },
         [weakSelf](bool shown, const api::Message& message) {
             auto self = weakSelf.lock();
             if (!self) return;
-            self->list.fail();
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            if (shown) HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2, self->view());
+            showPageFailure(self->list, shown, message, self->view());
         });
 }
 
