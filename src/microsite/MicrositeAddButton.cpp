@@ -23,3 +23,24 @@ std::shared_ptr<ui::Button> addMicrositeAddButton(ui::View& view, std::function<
     view.addSubview(button);
     return button;
 }
+
+std::shared_ptr<ui::Button> makeMicrositeBlueButton(const ui::Rect& frame, const std::string& title,
+                                                    std::function<void()> action, double fontSize) {
+    auto button = std::make_shared<ui::Button>(frame);
+    button->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    button->setCornerRadius(4);
+    button->setTitle(title, ui::ControlStateNormal);
+    button->setTitleColor(ui::Color::white(), ui::ControlStateNormal);
+    button->titleLabel()->setFont(ui::Font::named(UIFont::kAppFontName, fontSize));
+    button->addTarget([action = std::move(action)](ui::Control&) {
+        if (action) action();
+    }, ui::TouchUpInside);
+    return button;
+}
+
+std::shared_ptr<ui::View> makeMicrositeFormFooter(const std::string& title, std::function<void()> action) {
+    const double width = ui::Screen::size().width;
+    auto footer = std::make_shared<ui::View>(ui::Rect{0, 0, width, 60});
+    footer->addSubview(makeMicrositeBlueButton({10, 10, width - 20, 40}, title, std::move(action)));
+    return footer;
+}

@@ -7,7 +7,9 @@
 #include "foundation/GlobalModel.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
+#include "microsite/MicrositeList.h"
 #include "microsite/MicrositeSupport.h"
+#include "microsite/TemplateText.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/RefreshControl.h"
@@ -18,44 +20,18 @@
 namespace {
 
 constexpr double kBarHeight = 64;
-constexpr const char* kLead = "职位描述";
-
-ui::AttributedString contentAttributed(const Json& record) {
-    const std::string text = QHActivityTemplateCell::contentText(record);
-    ui::AttributedString attributed(text);
-    ui::TextAttributes lead;
-    lead.foregroundColor = ui::Color::white();
-    lead.backgroundColor = UIColor::green();
-    attributed.addAttributes(lead, {0, ui::utf16Length(kLead)});
-    return attributed;
-}
-
-std::shared_ptr<ui::Label> makeContentLabel() {
-    auto label = std::make_shared<ui::Label>(ui::Rect{10, 0, ui::Screen::size().width - 20, 0});
-    label->setNumberOfLines(0);
-    label->setFont(ui::Font::named(UIFont::kAppFontName, 13));
-    label->setTextColor(ui::Color::black());
-    return label;
-}
-
-double contentHeight(ui::Label& label) {
-    return label.sizeThatFits({ui::Screen::size().width - 20, std::numeric_limits<double>::max()}).height;
-}
-
 }  // namespace
 
 // ---- The row
 
 std::string QHActivityTemplateCell::contentText(const Json& record) {
-    std::string content = strValue(record, "h_content", "");
-    std::erase(content, '\t');
-    return std::string(kLead) + " " + content;
+    return templateText(strValue(record, "h_content", ""), " ");
 }
 
 double QHActivityTemplateCell::cellForHeight(const Json& record) {
-    auto label = makeContentLabel();
-    label->setAttributedText(contentAttributed(record));
-    return contentHeight(*label) + 60;
+    auto label = makeTemplateLabel(0, 13);
+    label->setAttributedText(templateAttributed(contentText(record)));
+    return templateTextHeight(*label) + 60;
 }
 
 QHActivityTemplateCell::QHActivityTemplateCell()
@@ -71,7 +47,7 @@ QHActivityTemplateCell::QHActivityTemplateCell()
     midLine = std::make_shared<ui::View>(ui::Rect{0, 35, width, 0.5});
     midLine->setBackgroundColor(grey);
     contentView()->addSubview(midLine);
-    contLabel = makeContentLabel();
+    contLabel = makeTemplateLabel(0, 13);
     contentView()->addSubview(contLabel);
     donwLine = std::make_shared<ui::View>(ui::Rect{0, 0, width, 5});
     donwLine->setBackgroundColor(grey);
@@ -81,8 +57,8 @@ QHActivityTemplateCell::QHActivityTemplateCell()
 void QHActivityTemplateCell::updateData() {
     const double width = ui::Screen::size().width;
     titleLabel->setText(strValue(dict, "h_title", ""));
-    contLabel->setAttributedText(contentAttributed(dict));
-    const double height = contentHeight(*contLabel);
+    contLabel->setAttributedText(templateAttributed(contentText(dict)));
+    const double height = templateTextHeight(*contLabel);
     contLabel->setFrame({10, 45.5, width - 20, height});
     donwLine->setFrame({0, 45.5 + height + 10, width, 5});
 }
@@ -94,14 +70,8 @@ void QHActivityChooseTemplateViewController::viewDidLoad() {
     setTitleString("模版选择");
     dict = micrositeUser()->mustParameters();
     if (!dict.is_object()) dict = Json::object();
-    const auto screen = ui::Screen::size();
-    tableView = std::make_shared<ui::TableView>(ui::Rect{0, kBarHeight, screen.width, screen.height - kBarHeight},
-                                                ui::TableViewStyle::Plain);
+    tableView = makeMicrositeTable(shared_from_this(), kBarHeight);
     tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    tableView->setBackgroundColor(ui::Color::clear());
-    tableView->setTableFooterView(std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, 0}));
-    tableView->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(shared_from_this()));
-    tableView->setDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(shared_from_this()));
     std::weak_ptr<QHActivityChooseTemplateViewController> weakSelf =
         std::static_pointer_cast<QHActivityChooseTemplateViewController>(shared_from_this());
     tableView->setRefreshHeader(ui::RefreshHeader::animatedPicture([weakSelf] {
@@ -151,14 +121,14 @@ ui::TableViewCellPtr QHActivityChooseTemplateViewController::cellForRow(ui::Tabl
                                                                         const ui::IndexPath& indexPath) {
     auto cell = std::dynamic_pointer_cast<QHActivityTemplateCell>(table.dequeueReusableCell("QHActivityTemplateCell"));
     if (!cell) cell = std::make_shared<QHActivityTemplateCell>();
-    cell->dict = size_t(indexPath.row) < templateArray.size() ? templateArray[size_t(indexPath.row)] : Json();
+    cell->dict = micrositeRecordAt(templateArray, indexPath);
     cell->updateData();
     return cell;
 }
 
 double QHActivityChooseTemplateViewController::heightForRow(ui::TableView&, const ui::IndexPath& indexPath) {
     return QHActivityTemplateCell::cellForHeight(
-        size_t(indexPath.row) < templateArray.size() ? templateArray[size_t(indexPath.row)] : Json());
+        micrositeRecordAt(templateArray, indexPath));
 }
 
 void QHActivityChooseTemplateViewController::didSelectRow(ui::TableView& table, const ui::IndexPath& indexPath) {

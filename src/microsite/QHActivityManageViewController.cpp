@@ -8,6 +8,7 @@
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
 #include "microsite/MicrositeAddButton.h"
+#include "microsite/MicrositeList.h"
 #include "microsite/MicrositeSupport.h"
 #include "microsite/OrdinaryUserLimit.h"
 #include "platform/ui/Button.h"
@@ -110,16 +111,9 @@ void QHActivityManageViewController::viewDidLoad() {
     limit_ = OrdinaryUserLimit::make(weak_from_this());
     dic = micrositeUser()->mustParameters();
     if (!dic.is_object()) dic = Json::object();
-    const auto screen = ui::Screen::size();
-    tableView = std::make_shared<ui::TableView>(
-        ui::Rect{0, kBarHeight, screen.width, screen.height - kBarHeight - kMicrositeAddButtonHeight},
-        ui::TableViewStyle::Plain);
-    tableView->setBackgroundColor(ui::Color::clear());
+    tableView = makeMicrositeTable(shared_from_this(), kBarHeight, kMicrositeAddButtonHeight);
     tableView->setSeparatorInset(ui::EdgeInsets{0, 0, 0, 0});
-    tableView->setTableFooterView(std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, 0}));
     tableView->setBounces(false);
-    tableView->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(shared_from_this()));
-    tableView->setDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(shared_from_this()));
     view()->addSubview(tableView);
     std::weak_ptr<QHActivityManageViewController> weakSelf =
         std::static_pointer_cast<QHActivityManageViewController>(shared_from_this());
@@ -183,7 +177,7 @@ int64_t QHActivityManageViewController::numberOfRows(ui::TableView&, int64_t) { 
 ui::TableViewCellPtr QHActivityManageViewController::cellForRow(ui::TableView& table, const ui::IndexPath& indexPath) {
     auto cell = std::dynamic_pointer_cast<QHActivityManageCell>(table.dequeueReusableCell("QHActivityManageCell"));
     if (!cell) cell = std::make_shared<QHActivityManageCell>();
-    cell->dict = size_t(indexPath.row) < dataArray.size() ? dataArray[size_t(indexPath.row)] : Json();
+    cell->dict = micrositeRecordAt(dataArray, indexPath);
     cell->updateData();
     return cell;
 }

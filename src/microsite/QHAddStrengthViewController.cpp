@@ -5,6 +5,8 @@
 #include "api/HTTPManager.h"
 #include "foundation/GlobalModel.h"
 #include "foundation/HdMsgBox.h"
+#include "microsite/MicrositeAddButton.h"
+#include "microsite/MicrositeRequest.h"
 #include "microsite/MicrositeSupport.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -46,18 +48,11 @@ void QHAddStrengthViewController::viewDidLoad() {
     placeholder_.show(*contentTV);
 
     const double width = ui::Screen::size().width;
-    auto submit = std::make_shared<ui::Button>(ui::Rect{10, kBarHeight + kPanelHeight + 10, width - 20, 40});
-    submit->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
-    submit->setCornerRadius(4);
-    submit->setTitle(std::string("提交"), ui::ControlStateNormal);
-    submit->setTitleColor(ui::Color::white(), ui::ControlStateNormal);
-    submit->titleLabel()->setFont(ui::Font::named(UIFont::kAppFontName, 16));
     std::weak_ptr<QHAddStrengthViewController> weakSelf =
         std::static_pointer_cast<QHAddStrengthViewController>(shared_from_this());
-    submit->addTarget([weakSelf](ui::Control&) {
+    view()->addSubview(makeMicrositeBlueButton({10, kBarHeight + kPanelHeight + 10, width - 20, 40}, "提交", [weakSelf] {
         if (auto self = weakSelf.lock()) self->actionBtnClick();
-    }, ui::TouchUpInside);
-    view()->addSubview(submit);
+    }));
 }
 
 void QHAddStrengthViewController::textViewDidBeginEditing(ui::TextView& view) { placeholder_.didBeginEditing(view); }
@@ -93,11 +88,5 @@ void QHAddStrengthViewController::actionBtnClick() {
             if (auto target = self->delegate.lock()) target->addCompanyStrengthSuccess();
             if (auto navigation = self->navigationController()) navigation->popViewController(true);
         },
-        [weakSelf](bool shown, const api::Message& message) {
-            auto self = weakSelf.lock();
-            if (!self) return;
-            self->sending_ = false;
-            if (shown) self->showHttpRequestFailMessage(message);
-            else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-        });
+        failedRequest(weakSelf, &QHAddStrengthViewController::sending_));
 }

@@ -8,6 +8,7 @@
 #include "foundation/JsonData.h"
 #include "foundation/QHHelper.h"
 #include "foundation/WeChatPayOrder.h"
+#include "microsite/MicrositeRequest.h"
 #include "microsite/MicrositeSupport.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/render/Image.h"
@@ -243,13 +244,7 @@ void QHBuySkinViewController::loadPrice() {
             self->updatePayType();
             self->updateMessage();
         },
-        [weakSelf](bool shown, const api::Message& message) {
-            auto self = weakSelf.lock();
-            if (!self) return;
-            self->busy_ = false;
-            if (shown) self->showHttpRequestFailMessage(message);
-            else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-        });
+        failedRequest(weakSelf, &QHBuySkinViewController::busy_));
 }
 
 void QHBuySkinViewController::loadRedPackets() {
@@ -404,13 +399,7 @@ void QHBuySkinViewController::buy() {
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             self->changeMySkinByThemeId(longValue(self->dict, "theme_id"));
         },
-        [weakSelf](bool shown, const api::Message& message) {
-            auto self = weakSelf.lock();
-            if (!self) return;
-            self->busy_ = false;
-            if (shown) self->showHttpRequestFailMessage(message);
-            else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-        });
+        failedRequest(weakSelf, &QHBuySkinViewController::busy_));
 }
 
 void QHBuySkinViewController::changeMySkinByThemeId(int64_t themeId) {
@@ -431,13 +420,7 @@ void QHBuySkinViewController::changeMySkinByThemeId(int64_t themeId) {
             if (auto target = self->delegate.lock()) target->buySkinSuccess();
             if (auto navigation = self->navigationController()) navigation->popViewController(true);
         },
-        [weakSelf](bool shown, const api::Message& message) {
-            auto self = weakSelf.lock();
-            if (!self) return;
-            self->busy_ = false;
-            if (shown) self->showHttpRequestFailMessage(message);
-            else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-        });
+        failedRequest(weakSelf, &QHBuySkinViewController::busy_));
 }
 
 void QHBuySkinViewController::payByAlipay() {

@@ -7,7 +7,9 @@
 #include "foundation/GlobalModel.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
+#include "microsite/MicrositeRequest.h"
 #include "microsite/MicrositeAddButton.h"
+#include "microsite/MicrositeList.h"
 #include "microsite/MicrositeSupport.h"
 #include "microsite/OrdinaryUserLimit.h"
 #include "microsite/StrengthText.h"
@@ -49,14 +51,7 @@ void QHCompanyStrengthViewController::viewDidLoad() {
     limit_ = OrdinaryUserLimit::make(weak_from_this());
     dictionary = micrositeUser()->mustParameters();
     if (!dictionary.is_object()) dictionary = Json::object();
-    const auto screen = ui::Screen::size();
-    table = std::make_shared<ui::TableView>(
-        ui::Rect{0, kBarHeight, screen.width, screen.height - kBarHeight - kMicrositeAddButtonHeight},
-        ui::TableViewStyle::Plain);
-    table->setBackgroundColor(ui::Color::clear());
-    table->setTableFooterView(std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, 0}));
-    table->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(shared_from_this()));
-    table->setDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(shared_from_this()));
+    table = makeMicrositeTable(shared_from_this(), kBarHeight, kMicrositeAddButtonHeight);
     view()->addSubview(table);
     std::weak_ptr<QHCompanyStrengthViewController> weakSelf =
         std::static_pointer_cast<QHCompanyStrengthViewController>(shared_from_this());
@@ -100,13 +95,7 @@ void QHCompanyStrengthViewController::loadDataList() {
             self->dataArray = data.is_array() ? data : Json::array();
             self->table->reloadData();
         },
-        [weakSelf](bool shown, const api::Message& message) {
-            auto self = weakSelf.lock();
-            if (!self) return;
-            self->loading_ = false;
-            if (shown) self->showHttpRequestFailMessage(message);
-            else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-        });
+        failedRequest(weakSelf, &QHCompanyStrengthViewController::loading_));
 }
 
 void QHCompanyStrengthViewController::addAction() {
@@ -160,14 +149,13 @@ ui::TableViewCellPtr QHCompanyStrengthViewController::cellForRow(ui::TableView& 
                                                                  const ui::IndexPath& indexPath) {
     auto cell = std::dynamic_pointer_cast<QHCompanyStrengthCell>(tableView.dequeueReusableCell("QHCompanyStrengthCell"));
     if (!cell) cell = std::make_shared<QHCompanyStrengthCell>();
-    cell->dict = size_t(indexPath.row) < dataArray.size() ? dataArray[size_t(indexPath.row)] : Json();
+    cell->dict = micrositeRecordAt(dataArray, indexPath);
     cell->updateData();
     return cell;
 }
 
 double QHCompanyStrengthViewController::heightForRow(ui::TableView&, const ui::IndexPath& indexPath) {
-    return QHCompanyStrengthCell::cellForHeight(size_t(indexPath.row) < dataArray.size() ? dataArray[size_t(indexPath.row)]
-                                                                                         : Json());
+    return QHCompanyStrengthCell::cellForHeight(micrositeRecordAt(dataArray, indexPath));
 }
 
 void QHCompanyStrengthViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
@@ -202,28 +190,9 @@ void QHCompanyStrengthViewController::commitEditingStyle(ui::TableView&, ui::Tab
             auto self = weakSelf.lock();
             if (!self) return;
             self->deleting_ = false;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            if (accepted) {
-                auto& entries = self->dataArray;
-                auto found = std::find(entries.begin(), entries.end(), record);
-                if (found != entries.end()) {
-                    const int64_t row = found - entries.begin();
-                    entries.erase(found);
-                    self->table->deleteRows({{0, row}}, ui::TableViewRowAnimation::Automatic);
-                }
-                self->table->reloadData();
-            } else {
-                self->table->setEditing(false, true);
-            }
-            if (notEmpty(tips)) HdMsgBox::sharedInstance()->showHUDTextOnly(tips, 1.5, self->view());
+            showDeleteAnswer(accepted, tips, self->dataArray, *self->table, record, self->view());
             // The server's list decides what stays.
             self->loadNewTableData();
         },
-        [weakSelf](bool shown, const api::Message& message) {
-            auto self = weakSelf.lock();
-            if (!self) return;
-            self->deleting_ = false;
-            if (shown) self->showHttpRequestFailMessage(message);
-            else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-        });
+        failedRequest(weakSelf, &QHCompanyStrengthViewController::deleting_));
 }

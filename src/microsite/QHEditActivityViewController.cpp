@@ -11,6 +11,8 @@
 #include "foundation/QHProvinceListViewController.h"
 #include "foundation/QHTextFiledCell.h"
 #include "foundation/QHTextViewCell.h"
+#include "microsite/MicrositeRequest.h"
+#include "microsite/MicrositeAddButton.h"
 #include "microsite/MicrositeSupport.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Text.h"
@@ -69,20 +71,12 @@ void QHEditActivityViewController::viewDidLoad() {
     tableView->setBackgroundColor(ui::Color::clear());
     tableView->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(shared_from_this()));
     tableView->setDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(shared_from_this()));
-    auto footer = std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, 60});
-    footer->setBackgroundColor(ui::Color::clear());
-    auto confirm = std::make_shared<ui::Button>(ui::Rect{10, 10, screen.width - 20, 40});
-    confirm->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
-    confirm->setCornerRadius(4);
-    confirm->setTitle(std::string("确认"), ui::ControlStateNormal);
-    confirm->setTitleColor(ui::Color::white(), ui::ControlStateNormal);
-    confirm->titleLabel()->setFont(ui::Font::named(UIFont::kAppFontName, 16));
     std::weak_ptr<QHEditActivityViewController> weakSelf =
         std::static_pointer_cast<QHEditActivityViewController>(shared_from_this());
-    confirm->addTarget([weakSelf](ui::Control&) {
+    auto footer = makeMicrositeFormFooter("确认", [weakSelf] {
         if (auto self = weakSelf.lock()) self->subminClick();
-    }, ui::TouchUpInside);
-    footer->addSubview(confirm);
+    });
+    footer->setBackgroundColor(ui::Color::clear());
     tableView->setTableFooterView(footer);
     view()->addSubview(tableView);
 
@@ -137,16 +131,9 @@ ui::TableViewCellPtr QHEditActivityViewController::cellForRow(ui::TableView&, co
         field->addTarget([weakSelf](ui::Control& sender) {
             if (auto self = weakSelf.lock()) self->dic["h_title"] = static_cast<ui::TextField&>(sender).text();
         }, ui::EditingChanged);
-        auto stencil = std::make_shared<ui::Button>(ui::Rect{width - 90, 10, 80, 45});
-        stencil->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
-        stencil->setCornerRadius(4);
-        stencil->setTitle(std::string("模版选择"), ui::ControlStateNormal);
-        stencil->setTitleColor(ui::Color::white(), ui::ControlStateNormal);
-        stencil->titleLabel()->setFont(ui::Font::named(UIFont::kAppFontName, 14));
-        stencil->addTarget([weakSelf](ui::Control&) {
+        cell->contentView()->addSubview(makeMicrositeBlueButton({width - 90, 10, 80, 45}, "模版选择", [weakSelf] {
             if (auto self = weakSelf.lock()) self->chooseTemplate();
-        }, ui::TouchUpInside);
-        cell->contentView()->addSubview(stencil);
+        }, 14));
         return cell;
     }
     if (indexPath.section == 1 && indexPath.row == 0) {
@@ -327,11 +314,5 @@ void QHEditActivityViewController::subminClick() {
             if (auto target = self->delegate.lock()) target->editActivityViewControllerSaveSuccess(*self);
             if (auto navigation = self->navigationController()) navigation->popViewController(true);
         },
-        [weakSelf](bool shown, const api::Message& message) {
-            auto self = weakSelf.lock();
-            if (!self) return;
-            self->saving_ = false;
-            if (shown) self->showHttpRequestFailMessage(message);
-            else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-        });
+        failedRequest(weakSelf, &QHEditActivityViewController::saving_));
 }

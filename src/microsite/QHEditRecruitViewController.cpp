@@ -11,6 +11,8 @@
 #include "foundation/QHProvinceListViewController.h"
 #include "foundation/QHTextFiledCell.h"
 #include "foundation/QHTextViewCell.h"
+#include "microsite/MicrositeRequest.h"
+#include "microsite/MicrositeAddButton.h"
 #include "microsite/MicrositeSupport.h"
 #include "microsite/QHRecruitModel.h"
 #include "platform/ui/Button.h"
@@ -84,20 +86,11 @@ void QHEditRecruitViewController::viewDidLoad() {
     table->setBackgroundColor(ui::Color::clear());
     table->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(shared_from_this()));
     table->setDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(shared_from_this()));
-    auto footer = std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, 60});
-    auto submit = std::make_shared<ui::Button>(ui::Rect{10, 10, screen.width - 20, 40});
-    submit->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
-    submit->setCornerRadius(4);
-    submit->setTitle(std::string("提交"), ui::ControlStateNormal);
-    submit->setTitleColor(ui::Color::white(), ui::ControlStateNormal);
-    submit->titleLabel()->setFont(ui::Font::named(UIFont::kAppFontName, 16));
     std::weak_ptr<QHEditRecruitViewController> weakSelf =
         std::static_pointer_cast<QHEditRecruitViewController>(shared_from_this());
-    submit->addTarget([weakSelf](ui::Control&) {
+    table->setTableFooterView(makeMicrositeFormFooter("提交", [weakSelf] {
         if (auto self = weakSelf.lock()) self->submitBtnClick();
-    }, ui::TouchUpInside);
-    footer->addSubview(submit);
-    table->setTableFooterView(footer);
+    }));
     view()->addSubview(table);
 
     regionObserver_ = core::NotificationCenter::defaultCenter().addObserver(
@@ -199,16 +192,9 @@ ui::TableViewCellPtr QHEditRecruitViewController::makeNameRow() {
         if (auto self = weakSelf.lock()) self->dictionary["zp_name"] = static_cast<ui::TextField&>(sender).text();
     }, ui::EditingChanged);
     cell->unitLabel->setHidden(true);
-    auto stencil = std::make_shared<ui::Button>(ui::Rect{width - 90, 10, 80, 45});
-    stencil->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
-    stencil->setCornerRadius(4);
-    stencil->setTitle(std::string("模版选择"), ui::ControlStateNormal);
-    stencil->setTitleColor(ui::Color::white(), ui::ControlStateNormal);
-    stencil->titleLabel()->setFont(ui::Font::named(UIFont::kAppFontName, 14));
-    stencil->addTarget([weakSelf](ui::Control&) {
+    cell->contentView()->addSubview(makeMicrositeBlueButton({width - 90, 10, 80, 45}, "模版选择", [weakSelf] {
         if (auto self = weakSelf.lock()) self->selectStencil();
-    }, ui::TouchUpInside);
-    cell->contentView()->addSubview(stencil);
+    }, 14));
     return cell;
 }
 
@@ -363,11 +349,5 @@ void QHEditRecruitViewController::submitBtnClick() {
             if (auto target = self->delegate.lock()) target->recruitMessageSaveSuccess();
             if (auto navigation = self->navigationController()) navigation->popViewController(true);
         },
-        [weakSelf](bool shown, const api::Message& message) {
-            auto self = weakSelf.lock();
-            if (!self) return;
-            self->saving_ = false;
-            if (shown) self->showHttpRequestFailMessage(message);
-            else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-        });
+        failedRequest(weakSelf, &QHEditRecruitViewController::saving_));
 }

@@ -6,6 +6,7 @@
 #include "foundation/GlobalModel.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
+#include "microsite/MicrositeRequest.h"
 #include "microsite/MicrositeSupport.h"
 #include "microsite/QHAddStrengthViewController.h"
 #include "platform/ui/NavigationController.h"
@@ -68,13 +69,7 @@ void QHEditStrengthViewController::editStrengthAction() {
             if (auto target = self->delegate.lock()) target->editCompanyStrengthSuccess(data);
             if (auto navigation = self->navigationController()) navigation->popViewController(true);
         },
-        [weakSelf](bool shown, const api::Message& message) {
-            auto self = weakSelf.lock();
-            if (!self) return;
-            self->sending_ = false;
-            if (shown) self->showHttpRequestFailMessage(message);
-            else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-        });
+        failedRequest(weakSelf, &QHEditStrengthViewController::sending_));
 }
 
 // While editing the field behaves as the add page's: it never writes the placeholder into the

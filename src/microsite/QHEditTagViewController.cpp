@@ -8,6 +8,7 @@
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
 #include "foundation/OTagEntity.h"
+#include "microsite/MicrositeRequest.h"
 #include "microsite/MicrositeSupport.h"
 #include "microsite/OrdinaryUserLimit.h"
 #include "platform/core/Dispatch.h"
@@ -168,12 +169,7 @@ void QHEditTagViewController::loadTags() {
             self->storeTags();
             self->refreshTagView();
         },
-        [weakSelf](bool shown, const api::Message& message) {
-            auto self = weakSelf.lock();
-            if (!self) return;
-            if (shown) self->showHttpRequestFailMessage(message);
-            else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-        });
+        failedRequest(weakSelf));
 }
 
 void QHEditTagViewController::storeTags() {

@@ -7,6 +7,7 @@
 #include "foundation/GlobalModel.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
+#include "microsite/MicrositeList.h"
 #include "microsite/MicrositeSupport.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/NavigationController.h"
@@ -31,13 +32,7 @@ void QHInsuredmustseeViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("投保须知");
     insuredArray = Json::array();
-    const auto screen = ui::Screen::size();
-    tableView = std::make_shared<ui::TableView>(ui::Rect{0, kBarHeight, screen.width, screen.height - kBarHeight},
-                                                ui::TableViewStyle::Plain);
-    tableView->setBackgroundColor(ui::Color::clear());
-    tableView->setTableFooterView(std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, 0}));
-    tableView->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(shared_from_this()));
-    tableView->setDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(shared_from_this()));
+    tableView = makeMicrositeTable(shared_from_this(), kBarHeight);
     tableView->setRefreshHeader(std::make_shared<ui::RefreshHeader>());
     tableView->setRefreshFooter(ui::RefreshFooter::make({}));
     view()->addSubview(tableView);
@@ -84,19 +79,12 @@ void QHInsuredmustseeViewController::loadReadList(int64_t page) {
         [weakSelf](bool, const api::Message&, const Json& data) {
             auto self = weakSelf.lock();
             if (!self) return;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            const Json records = data.is_array() ? data : Json::array();
-            if (!self->list.finish(records)) return;
-            if (self->list.page() == 1) self->insuredArray = Json::array();
-            for (const auto& record : records) self->insuredArray.push_back(record);
-            self->tableView->reloadData();
+            showArrivedPage(self->list, data, self->insuredArray, *self->tableView, self->view());
         },
         [weakSelf](bool shown, const api::Message& message) {
             auto self = weakSelf.lock();
             if (!self) return;
-            self->list.fail();
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            if (shown) HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2, self->view());
+            showPageFailure(self->list, shown, message, self->view());
         });
 }
 
@@ -105,7 +93,7 @@ int64_t QHInsuredmustseeViewController::numberOfRows(ui::TableView&, int64_t) { 
 ui::TableViewCellPtr QHInsuredmustseeViewController::cellForRow(ui::TableView& table, const ui::IndexPath& indexPath) {
     auto cell = std::dynamic_pointer_cast<QHReadCommonCell>(table.dequeueReusableCell("QHReadCommonCell"));
     if (!cell) cell = std::make_shared<QHReadCommonCell>(ui::TableViewCellStyle::Default, "QHReadCommonCell");
-    cell->dict = size_t(indexPath.row) < insuredArray.size() ? insuredArray[size_t(indexPath.row)] : Json();
+    cell->dict = micrositeRecordAt(insuredArray, indexPath);
     cell->updateData();
     return cell;
 }

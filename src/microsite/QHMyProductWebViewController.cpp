@@ -83,70 +83,45 @@ void popProductPageBack(ui::ViewController& screen, const char* meant, size_t in
     else navigation->popViewController(true);
 }
 
-// ---- My products
+// ---- The pages
 
-void QHMyProductWebViewController::viewWillAppear(bool animated) {
-    QHWebBaseViewController::viewWillAppear(animated);
-    // A fresh page each time, so products added or removed on the other pages show.
-    if (web) web->removeFromSuperview();
+bool ProductWebPage::webViewShouldStartLoad(ui::WebView&, const std::string& url, ui::WebNavigationType) {
+    return !routeLink(*this, className(), url);
+}
+
+void ProductWebPage::openPage(const std::string& address) {
     web = makeWebView(webPageFrame());
     setWebViewDelegate(web, weakDelegate());
     view()->addSubview(web);
     setCustomJS(web);
-    web->loadURL(webMainRestBase() + "getMyProducts?uid=" + net::percentEncode(micrositeUser()->userid.value_or("")));
+    web->loadURL(address);
     showWebLoadingHUD();
+}
+
+void AddressedProductPage::setScreenValue(const std::string& key, const Json& value) {
+    if (key == "url") url = textOf(value);
+}
+
+void AddressedProductPage::viewDidLoad() {
+    ProductWebPage::viewDidLoad();
+    openPage(url);
+}
+
+// ---- My products
+
+void QHMyProductWebViewController::viewWillAppear(bool animated) {
+    ProductWebPage::viewWillAppear(animated);
+    // A fresh page each time, so products added or removed on the other pages show.
+    if (web) web->removeFromSuperview();
+    openPage(webMainRestBase() + "getMyProducts?uid=" + net::percentEncode(micrositeUser()->userid.value_or("")));
 }
 
 void QHMyProductWebViewController::navigationBarLeftButtonPressed(ui::Control*) {
     popProductPageBack(*this, kManageList, 2);
 }
 
-bool QHMyProductWebViewController::webViewShouldStartLoad(ui::WebView&, const std::string& url, ui::WebNavigationType) {
-    return !routeLink(*this, className(), url);
-}
-
-// ---- All companies
-
-void QHgetAllCompanyWebViewController::setScreenValue(const std::string& key, const Json& value) {
-    if (key == "url") url = textOf(value);
-}
-
-void QHgetAllCompanyWebViewController::viewDidLoad() {
-    QHWebBaseViewController::viewDidLoad();
-    web = makeWebView(webPageFrame());
-    setWebViewDelegate(web, weakDelegate());
-    view()->addSubview(web);
-    setCustomJS(web);
-    web->loadURL(url);
-    showWebLoadingHUD();
-}
-
-bool QHgetAllCompanyWebViewController::webViewShouldStartLoad(ui::WebView&, const std::string& address,
-                                                              ui::WebNavigationType) {
-    return !routeLink(*this, className(), address);
-}
-
 // ---- Product selection
-
-void QHSelectProdectWebViewController::setScreenValue(const std::string& key, const Json& value) {
-    if (key == "url") url = textOf(value);
-}
-
-void QHSelectProdectWebViewController::viewDidLoad() {
-    QHWebBaseViewController::viewDidLoad();
-    web = makeWebView(webPageFrame());
-    setWebViewDelegate(web, weakDelegate());
-    view()->addSubview(web);
-    setCustomJS(web);
-    web->loadURL(url);
-    showWebLoadingHUD();
-}
 
 void QHSelectProdectWebViewController::navigationBarLeftButtonPressed(ui::Control*) {
     popProductPageBack(*this, kTopMenu, 1);
-}
-
-bool QHSelectProdectWebViewController::webViewShouldStartLoad(ui::WebView&, const std::string& address,
-                                                              ui::WebNavigationType) {
-    return !routeLink(*this, className(), address);
 }

@@ -18,39 +18,48 @@ std::string micrositeProductRoute(const std::string& page, const std::string& ur
 // one screen back.
 void popProductPageBack(ui::ViewController& screen, const char* meant, size_t index);
 
-class QHMyProductWebViewController : public QHWebBaseViewController {
+// What the product pages share: their one web view with the bridge, and the links that open
+// another product page (routed by the page's class name) instead of loading in place.
+class ProductWebPage : public QHWebBaseViewController {
+public:
+    std::shared_ptr<ui::WebView> web;
+
+    // WebPageDelegate
+    bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type) override;
+
+protected:
+    // A new web view over the page's area showing `address`, with the loading HUD.
+    void openPage(const std::string& address);
+};
+
+// A product page that shows the address it is opened with (screen value "url").
+class AddressedProductPage : public ProductWebPage, public QHScreenValues {
+public:
+    std::string url;
+
+    void setScreenValue(const std::string& key, const Json& value) override;
+    void viewDidLoad() override;
+};
+
+class QHMyProductWebViewController : public ProductWebPage {
 public:
     const char* className() const override { return "QHMyProductWebViewController"; }
-    std::shared_ptr<ui::WebView> web;
 
     // Back to the third screen from the root (the management list), or one screen.
     void navigationBarLeftButtonPressed(ui::Control* sender) override;
-    // WebPageDelegate
-    bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type) override;
     // ui::ViewController: a new web view with the current user's list every time.
     void viewWillAppear(bool animated) override;
 };
 
-class QHgetAllCompanyWebViewController : public QHWebBaseViewController, public QHScreenValues {
+class QHgetAllCompanyWebViewController : public AddressedProductPage {
 public:
     const char* className() const override { return "QHgetAllCompanyWebViewController"; }
-    std::string url;
-    std::shared_ptr<ui::WebView> web;
-
-    bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type) override;
-    void setScreenValue(const std::string& key, const Json& value) override;
-    void viewDidLoad() override;
 };
 
-class QHSelectProdectWebViewController : public QHWebBaseViewController, public QHScreenValues {
+class QHSelectProdectWebViewController : public AddressedProductPage {
 public:
     const char* className() const override { return "QHSelectProdectWebViewController"; }
-    std::string url;
-    std::shared_ptr<ui::WebView> web;
 
     // Back to the second screen from the root (the top micro-site menu), or one screen.
     void navigationBarLeftButtonPressed(ui::Control* sender) override;
-    bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type) override;
-    void setScreenValue(const std::string& key, const Json& value) override;
-    void viewDidLoad() override;
 };

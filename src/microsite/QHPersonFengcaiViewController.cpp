@@ -7,7 +7,9 @@
 #include "foundation/GlobalModel.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
+#include "microsite/MicrositeRequest.h"
 #include "microsite/MicrositeAddButton.h"
+#include "microsite/MicrositeList.h"
 #include "microsite/MicrositeSupport.h"
 #include "microsite/OrdinaryUserLimit.h"
 #include "platform/ui/Button.h"
@@ -101,14 +103,7 @@ void QHPersonFengcaiViewController::viewDidLoad() {
     limit_ = OrdinaryUserLimit::make(weak_from_this());
     dictionary = micrositeUser()->mustAskParameters();
     if (!dictionary.is_object()) dictionary = Json::object();
-    const auto screen = ui::Screen::size();
-    table = std::make_shared<ui::TableView>(
-        ui::Rect{0, kBarHeight, screen.width, screen.height - kBarHeight - kMicrositeAddButtonHeight},
-        ui::TableViewStyle::Plain);
-    table->setBackgroundColor(ui::Color::clear());
-    table->setTableFooterView(std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, 0}));
-    table->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(shared_from_this()));
-    table->setDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(shared_from_this()));
+    table = makeMicrositeTable(shared_from_this(), kBarHeight, kMicrositeAddButtonHeight);
     table->setRefreshHeader(std::make_shared<ui::RefreshHeader>());
     table->setRefreshFooter(ui::RefreshFooter::make({}));
     view()->addSubview(table);
@@ -150,12 +145,7 @@ void QHPersonFengcaiViewController::loadDataList(int64_t page) {
         [weakSelf](bool, const api::Message&, const Json& data) {
             auto self = weakSelf.lock();
             if (!self) return;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            const Json records = data.is_array() ? data : Json::array();
-            if (!self->list.finish(records)) return;
-            if (self->list.page() == 1) self->dataArray = Json::array();
-            for (const auto& record : records) self->dataArray.push_back(record);
-            self->table->reloadData();
+            showArrivedPage(self->list, data, self->dataArray, *self->table, self->view());
         },
         [weakSelf](bool shown, const api::Message& message) {
             auto self = weakSelf.lock();
@@ -181,7 +171,7 @@ int64_t QHPersonFengcaiViewController::numberOfRows(ui::TableView&, int64_t) { r
 ui::TableViewCellPtr QHPersonFengcaiViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     auto cell = std::dynamic_pointer_cast<QHPersonFengcaiCell>(tableView.dequeueReusableCell("QHPersonFengcaiCell"));
     if (!cell) cell = std::make_shared<QHPersonFengcaiCell>();
-    cell->dict = size_t(indexPath.row) < dataArray.size() ? dataArray[size_t(indexPath.row)] : Json();
+    cell->dict = micrositeRecordAt(dataArray, indexPath);
     cell->updateData();
     return cell;
 }
@@ -213,27 +203,7 @@ void QHPersonFengcaiViewController::commitEditingStyle(ui::TableView&, ui::Table
             auto self = weakSelf.lock();
             if (!self) return;
             self->deleting_ = false;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            if (accepted) {
-                // The entry is found again: the list may have changed while the answer came.
-                auto& entries = self->dataArray;
-                auto found = std::find(entries.begin(), entries.end(), entry);
-                if (found != entries.end()) {
-                    const int64_t row = found - entries.begin();
-                    entries.erase(found);
-                    self->table->deleteRows({{0, row}}, ui::TableViewRowAnimation::Automatic);
-                }
-                self->table->reloadData();
-            } else {
-                self->table->setEditing(false, true);
-            }
-            if (notEmpty(tips)) HdMsgBox::sharedInstance()->showHUDTextOnly(tips, 1.5, self->view());
+            showDeleteAnswer(accepted, tips, self->dataArray, *self->table, entry, self->view());
         },
-        [weakSelf](bool shown, const api::Message& message) {
-            auto self = weakSelf.lock();
-            if (!self) return;
-            self->deleting_ = false;
-            if (shown) self->showHttpRequestFailMessage(message);
-            else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-        });
+        failedRequest(weakSelf, &QHPersonFengcaiViewController::deleting_));
 }

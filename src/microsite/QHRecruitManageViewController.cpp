@@ -7,7 +7,9 @@
 #include "foundation/GlobalModel.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
+#include "microsite/MicrositeRequest.h"
 #include "microsite/MicrositeAddButton.h"
+#include "microsite/MicrositeList.h"
 #include "microsite/MicrositeSupport.h"
 #include "microsite/OrdinaryUserLimit.h"
 #include "microsite/QHRecruitModel.h"
@@ -87,14 +89,7 @@ void QHRecruitManageViewController::viewDidLoad() {
     limit_ = OrdinaryUserLimit::make(weak_from_this());
     dictionary = micrositeUser()->mustParameters();
     if (!dictionary.is_object()) dictionary = Json::object();
-    const auto screen = ui::Screen::size();
-    table = std::make_shared<ui::TableView>(
-        ui::Rect{0, kBarHeight, screen.width, screen.height - kBarHeight - kMicrositeAddButtonHeight},
-        ui::TableViewStyle::Plain);
-    table->setBackgroundColor(ui::Color::clear());
-    table->setTableFooterView(std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, 0}));
-    table->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(shared_from_this()));
-    table->setDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(shared_from_this()));
+    table = makeMicrositeTable(shared_from_this(), kBarHeight, kMicrositeAddButtonHeight);
     view()->addSubview(table);
     std::weak_ptr<QHRecruitManageViewController> weakSelf =
         std::static_pointer_cast<QHRecruitManageViewController>(shared_from_this());
@@ -126,13 +121,7 @@ void QHRecruitManageViewController::loadDataList() {
             self->dataArray = data.is_array() ? data : Json::array();
             self->table->reloadData();
         },
-        [weakSelf](bool shown, const api::Message& message) {
-            auto self = weakSelf.lock();
-            if (!self) return;
-            self->loading_ = false;
-            if (shown) self->showHttpRequestFailMessage(message);
-            else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-        });
+        failedRequest(weakSelf, &QHRecruitManageViewController::loading_));
 }
 
 void QHRecruitManageViewController::recruitMessageSaveSuccess() { loadDataList(); }
@@ -157,7 +146,7 @@ int64_t QHRecruitManageViewController::numberOfRows(ui::TableView&, int64_t) { r
 ui::TableViewCellPtr QHRecruitManageViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     auto cell = std::dynamic_pointer_cast<QHRecruitManageCell>(tableView.dequeueReusableCell("QHRecruitManageCell"));
     if (!cell) cell = std::make_shared<QHRecruitManageCell>();
-    cell->dict = size_t(indexPath.row) < dataArray.size() ? dataArray[size_t(indexPath.row)] : Json();
+    cell->dict = micrositeRecordAt(dataArray, indexPath);
     cell->updateData();
     return cell;
 }
@@ -191,14 +180,7 @@ void QHRecruitManageViewController::commitEditingStyle(ui::TableView&, ui::Table
             if (!self) return;
             self->deleting_ = false;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            auto& rows = self->dataArray;
-            auto found = std::find(rows.begin(), rows.end(), record);
-            if (found != rows.end()) {
-                const int64_t row = found - rows.begin();
-                rows.erase(found);
-                self->table->deleteRows({{0, row}}, ui::TableViewRowAnimation::Automatic);
-            }
-            self->table->reloadData();
+            removeDeletedRecord(self->dataArray, *self->table, record);
         },
         [weakSelf](bool shown, const api::Message& message) {
             auto self = weakSelf.lock();

@@ -7,7 +7,10 @@
 #include "foundation/GlobalModel.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
+#include "microsite/MicrositeRequest.h"
+#include "microsite/MicrositeList.h"
 #include "microsite/MicrositeSupport.h"
+#include "microsite/TemplateText.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PendingContent.h"
@@ -18,29 +21,6 @@
 namespace {
 
 constexpr double kBarHeight = 64;
-constexpr const char* kLead = "职位描述";
-
-ui::AttributedString descriptionAttributed(const Json& record) {
-    const std::string text = QHRecruitStencilCell::descriptionText(record);
-    ui::AttributedString attributed(text);
-    ui::TextAttributes lead;
-    lead.foregroundColor = ui::Color::white();
-    lead.backgroundColor = UIColor::green();
-    attributed.addAttributes(lead, {0, ui::utf16Length(kLead)});
-    return attributed;
-}
-
-std::shared_ptr<ui::Label> makeDescriptionLabel() {
-    auto label = std::make_shared<ui::Label>(ui::Rect{10, 50, ui::Screen::size().width - 20, 0});
-    label->setNumberOfLines(0);
-    label->setFont(ui::Font::named(UIFont::kAppFontName, 14));
-    label->setTextColor(ui::Color::black());
-    return label;
-}
-
-double descriptionHeight(ui::Label& label) {
-    return label.sizeThatFits({ui::Screen::size().width - 20, std::numeric_limits<double>::max()}).height;
-}
 
 ui::ViewPtr greyLine(double y) {
     auto line = std::make_shared<ui::View>(ui::Rect{0, y, ui::Screen::size().width, 0.5});
@@ -53,15 +33,13 @@ ui::ViewPtr greyLine(double y) {
 // ---- The row
 
 std::string QHRecruitStencilCell::descriptionText(const Json& record) {
-    std::string description = strValue(record, "description", "");
-    std::erase(description, '\t');
-    return std::string(kLead) + "  " + description;
+    return templateText(strValue(record, "description", ""), "  ");
 }
 
 double QHRecruitStencilCell::cellForHeight(const Json& record) {
-    auto label = makeDescriptionLabel();
-    label->setAttributedText(descriptionAttributed(record));
-    return descriptionHeight(*label) + 65;
+    auto label = makeTemplateLabel(50, 14);
+    label->setAttributedText(templateAttributed(descriptionText(record)));
+    return templateTextHeight(*label) + 65;
 }
 
 QHRecruitStencilCell::QHRecruitStencilCell()
@@ -79,7 +57,7 @@ QHRecruitStencilCell::QHRecruitStencilCell()
     titleLabel->setTextColor(ui::Color::black());
     bgView->addSubview(titleLabel);
     bgView->addSubview(greyLine(40));
-    descriptionLabel = makeDescriptionLabel();
+    descriptionLabel = makeTemplateLabel(50, 14);
     bgView->addSubview(descriptionLabel);
     line3 = greyLine(59.5);
     bgView->addSubview(line3);
@@ -87,8 +65,8 @@ QHRecruitStencilCell::QHRecruitStencilCell()
 
 void QHRecruitStencilCell::updateData() {
     titleLabel->setText(strValue(dict, "title", ""));
-    descriptionLabel->setAttributedText(descriptionAttributed(dict));
-    const double height = descriptionHeight(*descriptionLabel);
+    descriptionLabel->setAttributedText(templateAttributed(descriptionText(dict)));
+    const double height = templateTextHeight(*descriptionLabel);
     descriptionLabel->setFrame({10, 50, ui::Screen::size().width - 20, height});
     const double card = 40 + 10 + height + 10;
     auto frame = bgView->frame();
@@ -106,14 +84,8 @@ void QHRecruitStencilViewController::viewDidLoad() {
     setTitleString("选择招聘模版");
     dictionary = micrositeUser()->mustParameters();
     if (!dictionary.is_object()) dictionary = Json::object();
-    const auto screen = ui::Screen::size();
-    table = std::make_shared<ui::TableView>(ui::Rect{0, kBarHeight, screen.width, screen.height - kBarHeight},
-                                            ui::TableViewStyle::Plain);
+    table = makeMicrositeTable(shared_from_this(), kBarHeight);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    table->setBackgroundColor(ui::Color::clear());
-    table->setTableFooterView(std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, 0}));
-    table->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(shared_from_this()));
-    table->setDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(shared_from_this()));
     view()->addSubview(table);
     loadDataList();
 }
@@ -133,12 +105,7 @@ void QHRecruitStencilViewController::loadDataList() {
             self->dataArray = data.is_array() ? data : Json::array();
             self->table->reloadData();
         },
-        [weakSelf](bool shown, const api::Message& message) {
-            auto self = weakSelf.lock();
-            if (!self) return;
-            if (shown) self->showHttpRequestFailMessage(message);
-            else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-        });
+        failedRequest(weakSelf));
 }
 
 int64_t QHRecruitStencilViewController::numberOfRows(ui::TableView&, int64_t) { return int64_t(dataArray.size()); }
@@ -146,14 +113,13 @@ int64_t QHRecruitStencilViewController::numberOfRows(ui::TableView&, int64_t) { 
 ui::TableViewCellPtr QHRecruitStencilViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     auto cell = std::dynamic_pointer_cast<QHRecruitStencilCell>(tableView.dequeueReusableCell("QHRecruitStencilCell"));
     if (!cell) cell = std::make_shared<QHRecruitStencilCell>();
-    cell->dict = size_t(indexPath.row) < dataArray.size() ? dataArray[size_t(indexPath.row)] : Json();
+    cell->dict = micrositeRecordAt(dataArray, indexPath);
     cell->updateData();
     return cell;
 }
 
 double QHRecruitStencilViewController::heightForRow(ui::TableView&, const ui::IndexPath& indexPath) {
-    return QHRecruitStencilCell::cellForHeight(size_t(indexPath.row) < dataArray.size() ? dataArray[size_t(indexPath.row)]
-                                                                                        : Json());
+    return QHRecruitStencilCell::cellForHeight(micrositeRecordAt(dataArray, indexPath));
 }
 
 void QHRecruitStencilViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {

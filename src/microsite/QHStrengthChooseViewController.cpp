@@ -7,6 +7,8 @@
 #include "foundation/GlobalModel.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
+#include "microsite/MicrositeRequest.h"
+#include "microsite/MicrositeList.h"
 #include "microsite/MicrositeSupport.h"
 #include "microsite/StrengthText.h"
 #include "platform/render/Image.h"
@@ -71,13 +73,7 @@ void QHStrengthChooseViewController::viewDidLoad() {
     setNavigationBarRightButtonTitle("完成");
     dictionary = micrositeUser()->mustParameters();
     if (!dictionary.is_object()) dictionary = Json::object();
-    const auto screen = ui::Screen::size();
-    table = std::make_shared<ui::TableView>(ui::Rect{0, kBarHeight, screen.width, screen.height - kBarHeight},
-                                            ui::TableViewStyle::Plain);
-    table->setBackgroundColor(ui::Color::clear());
-    table->setTableFooterView(std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, 0}));
-    table->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(shared_from_this()));
-    table->setDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(shared_from_this()));
+    table = makeMicrositeTable(shared_from_this(), kBarHeight);
     view()->addSubview(table);
     loadDataList();
 }
@@ -119,7 +115,7 @@ int64_t QHStrengthChooseViewController::numberOfRows(ui::TableView&, int64_t) { 
 ui::TableViewCellPtr QHStrengthChooseViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     auto cell = std::dynamic_pointer_cast<QHStrengthChooseCell>(tableView.dequeueReusableCell("QHStrengthChooseCell"));
     if (!cell) cell = std::make_shared<QHStrengthChooseCell>();
-    cell->dict = size_t(indexPath.row) < dataArray.size() ? dataArray[size_t(indexPath.row)] : Json();
+    cell->dict = micrositeRecordAt(dataArray, indexPath);
     const std::string id = strValue(cell->dict, "c_odds_id", "");
     cell->updateData(!id.empty() && std::find(selectArray.begin(), selectArray.end(), id) != selectArray.end());
     cell->selectBtn->removeAllTargets();
@@ -136,8 +132,7 @@ ui::TableViewCellPtr QHStrengthChooseViewController::cellForRow(ui::TableView& t
 }
 
 double QHStrengthChooseViewController::heightForRow(ui::TableView&, const ui::IndexPath& indexPath) {
-    return QHStrengthChooseCell::cellForHeight(size_t(indexPath.row) < dataArray.size() ? dataArray[size_t(indexPath.row)]
-                                                                                        : Json());
+    return QHStrengthChooseCell::cellForHeight(micrositeRecordAt(dataArray, indexPath));
 }
 
 void QHStrengthChooseViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
@@ -171,11 +166,5 @@ void QHStrengthChooseViewController::navigationBarRightButtonPressed(ui::Control
             if (auto target = self->delegate.lock()) target->strengthChooseSuccess();
             if (auto navigation = self->navigationController()) navigation->popViewController(true);
         },
-        [weakSelf](bool shown, const api::Message& message) {
-            auto self = weakSelf.lock();
-            if (!self) return;
-            self->sending_ = false;
-            if (shown) self->showHttpRequestFailMessage(message);
-            else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-        });
+        failedRequest(weakSelf, &QHStrengthChooseViewController::sending_));
 }

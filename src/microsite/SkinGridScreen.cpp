@@ -5,6 +5,7 @@
 #include "api/HTTPManager.h"
 #include "foundation/GlobalModel.h"
 #include "foundation/HdMsgBox.h"
+#include "microsite/MicrositeList.h"
 #include "microsite/MicrositeSupport.h"
 #include "microsite/QHSkinPreViewViewController.h"
 #include "microsite/QHSkinStoreCell.h"
@@ -15,13 +16,8 @@
 #include "platform/ui/Screen.h"
 
 void SkinGridScreen::buildGrid(double top) {
-    const auto screen = ui::Screen::size();
-    table = std::make_shared<ui::TableView>(ui::Rect{0, top, screen.width, screen.height - top}, ui::TableViewStyle::Plain);
+    table = makeMicrositeTable(shared_from_this(), top);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    table->setBackgroundColor(ui::Color::clear());
-    table->setTableFooterView(std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, 0}));
-    table->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(shared_from_this()));
-    table->setDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(shared_from_this()));
     table->setRefreshHeader(std::make_shared<ui::RefreshHeader>());
     table->setRefreshFooter(ui::RefreshFooter::make({}));
     view()->addSubview(table);
@@ -52,19 +48,12 @@ void SkinGridScreen::loadDataList(int64_t page) {
         [weakSelf](bool, const api::Message&, const Json& data) {
             auto self = weakSelf.lock();
             if (!self) return;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            const Json records = data.is_array() ? data : Json::array();
-            if (!self->list.finish(records)) return;
-            if (self->list.page() == 1) self->dataArray = Json::array();
-            for (const auto& record : records) self->dataArray.push_back(record);
-            self->table->reloadData();
+            showArrivedPage(self->list, data, self->dataArray, *self->table, self->view());
         },
         [weakSelf](bool shown, const api::Message& message) {
             auto self = weakSelf.lock();
             if (!self) return;
-            self->list.fail();
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            if (shown) HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2, self->view());
+            showPageFailure(self->list, shown, message, self->view());
         });
 }
 

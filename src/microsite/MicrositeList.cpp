@@ -1,0 +1,63 @@
+#include "microsite/MicrositeList.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "foundation/HdMsgBox.h"
+#include "foundation/JsonData.h"
+#include "foundation/PagedList.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
+
+std::shared_ptr<ui::TableView> makeMicrositeTable(const std::shared_ptr<ui::ViewController>& screen, double top,
+                                                  double bottomGap) {
+    const auto size = ui::Screen::size();
+    auto table = std::make_shared<ui::TableView>(ui::Rect{0, top, size.width, size.height - top - bottomGap},
+                                                 ui::TableViewStyle::Plain);
+    table->setBackgroundColor(ui::Color::clear());
+    table->setTableFooterView(std::make_shared<ui::View>(ui::Rect{0, 0, size.width, 0}));
+    table->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(screen));
+    table->setDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(screen));
+    return table;
+}
+
+Json micrositeRecordAt(const Json& records, const ui::IndexPath& indexPath) {
+    if (!records.is_array() || indexPath.row < 0 || size_t(indexPath.row) >= records.size()) return Json();
+    return records[size_t(indexPath.row)];
+}
+
+void removeDeletedRecord(Json& records, ui::TableView& table, const Json& record) {
+    auto found = std::find(records.begin(), records.end(), record);
+    if (found != records.end()) {
+        const int64_t row = found - records.begin();
+        records.erase(found);
+        table.deleteRows({{0, row}}, ui::TableViewRowAnimation::Automatic);
+    }
+    table.reloadData();
+}
+
+void showDeleteAnswer(bool accepted, const std::optional<std::string>& tips, Json& records, ui::TableView& table,
+                      const Json& record, const std::shared_ptr<ui::View>& view) {
+    HdMsgBox::sharedInstance()->hideAllHUDsInView(view);
+    if (accepted) removeDeletedRecord(records, table, record);
+    else table.setEditing(false, true);
+    if (notEmpty(tips)) HdMsgBox::sharedInstance()->showHUDTextOnly(tips, 1.5, view);
+}
+
+void showArrivedPage(PagedList& list, const Json& data, Json& records, ui::TableView& table,
+                     const std::shared_ptr<ui::View>& view) {
+    HdMsgBox::sharedInstance()->hideAllHUDsInView(view);
+    const Json page = data.is_array() ? data : Json::array();
+    if (!list.finish(page)) return;
+    if (list.page() == 1) records = Json::array();
+    for (const auto& record : page) records.push_back(record);
+    table.reloadData();
+}
+
+void showPageFailure(PagedList& list, bool shown, const std::optional<std::string>& message,
+                     const std::shared_ptr<ui::View>& view) {
+    list.fail();
+    HdMsgBox::sharedInstance()->hideAllHUDsInView(view);
+    if (shown) HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2, view);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// What the micro-site's record lists share: the table they stand in, the record a row shows,
+// and taking a deleted record out again.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/Json.h"
+
+class PagedList;
+
+namespace ui {
+class TableView;
+class View;
+class ViewController;
+struct IndexPath;
+}  // namespace ui
+
+// A plain list from `top` down to `bottomGap` above the screen's foot, fed and answered by
+// `screen` (its data source and delegate), clear, with no lines drawn under its last row. The
+// screen adds it to its view once it has fitted what else it wants (refresh controls, lines).
+std::shared_ptr<ui::TableView> makeMicrositeTable(const std::shared_ptr<ui::ViewController>& screen, double top,
+                                                  double bottomGap = 0);
+
+// The record at the row, or null past the end of the list.
+Json micrositeRecordAt(const Json& records, const ui::IndexPath& indexPath);
+
+// Takes a record the server deleted out of `records` and its row out of `table`. The record is
+// found again by value: the list may have changed while the answer came. Reloads either way.
+void removeDeletedRecord(Json& records, ui::TableView& table, const Json& record);
+
+// A page of records `data` arrived for `list` (the HUDs over `view` go): unless the list no
+// longer waits for it, page 1 replaces `records`, a later page adds to them, and `table` reloads.
+void showArrivedPage(PagedList& list, const Json& data, Json& records, ui::TableView& table,
+                     const std::shared_ptr<ui::View>& view);
+
+// A page request for `list` failed: the list stops waiting, the HUDs over `view` go and, where
+// the request says to, the server's message shows for two seconds.
+void showPageFailure(PagedList& list, bool shown, const std::optional<std::string>& message,
+                     const std::shared_ptr<ui::View>& view);
+
+// The server's answer to deleting `record` from `table`, over `view` (whose HUDs go): an
+// accepted record leaves the list, a refused one keeps its row and the row's delete button
+// closes; the server's tips show either way.
+void showDeleteAnswer(bool accepted, const std::optional<std::string>& tips, Json& records, ui::TableView& table,
+                      const Json& record, const std::shared_ptr<ui::View>& view);
