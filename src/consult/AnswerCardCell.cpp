@@ -6,6 +6,7 @@
 #include "tools/Extensions/UIColorAdditions.h"
 
 using consult::appFont;
+using consult::clearLabel;
 using consult::screenWidth;
 
 namespace {
@@ -19,13 +20,6 @@ constexpr double kRowMargin = 5;
 double cardWidth() { return screenWidth() - 20; }
 double contentWidth() { return cardWidth() - kContentRight - kContentLeft; }
 
-ui::LabelPtr label(const ui::Rect& frame, double size, const ui::Color& colour) {
-    auto made = std::make_shared<ui::Label>(frame);
-    made->setBackgroundColor(ui::Color::clear());
-    made->setFont(appFont(size));
-    made->setTextColor(colour);
-    return made;
-}
 }  // namespace
 
 AnswerCardCell::AnswerCardCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier, Keys keys)
@@ -50,7 +44,7 @@ AnswerCardCell::AnswerCardCell(ui::TableViewCellStyle style, const std::string& 
     avatarBtn->setClipsToBounds(true);
     bgView->addSubview(avatarBtn);
 
-    nameLabel = label({kContentLeft, 12, 150, 13}, 12, UIColor::colorWithRGB(0x333333));
+    nameLabel = clearLabel({kContentLeft, 12, 150, 13}, 12, UIColor::colorWithRGB(0x333333));
     consult::fitLineHeight(*nameLabel);
     bgView->addSubview(nameLabel);
 
@@ -59,16 +53,16 @@ AnswerCardCell::AnswerCardCell(ui::TableViewCellStyle style, const std::string& 
     levalIcon->setCenter({levalIcon->center().x, nameLabel->center().y});
     bgView->addSubview(levalIcon);
 
-    cityCompanyLabel = label({kContentLeft, 12 + 13 + 7, 150, 11}, 10, UIColor::black95());
+    cityCompanyLabel = clearLabel({kContentLeft, 12 + 13 + 7, 150, 11}, 10, UIColor::black95());
     consult::fitLineHeight(*cityCompanyLabel);
     bgView->addSubview(cityCompanyLabel);
 
-    timeLabel = label({width - 12 - 100, 12 + 13 + 7, 100, 11}, 10, UIColor::black95());
+    timeLabel = clearLabel({width - 12 - 100, 12 + 13 + 7, 100, 11}, 10, UIColor::black95());
     consult::fitLineHeight(*timeLabel);
     timeLabel->setTextAlignment(ui::TextAlignment::Right);
     bgView->addSubview(timeLabel);
 
-    contentLabel = label({kContentLeft, kContentTop, contentWidth(), 0}, 15, UIColor::black35());
+    contentLabel = clearLabel({kContentLeft, kContentTop, contentWidth(), 0}, 15, UIColor::black35());
     contentLabel->setNumberOfLines(0);
     bgView->addSubview(contentLabel);
 }

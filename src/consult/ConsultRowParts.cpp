@@ -21,6 +21,14 @@ ui::AttributedString spacedText(const std::string& text, double lineSpacing) {
     return attributed;
 }
 
+ui::LabelPtr clearLabel(const ui::Rect& frame, double size, const ui::Color& colour) {
+    auto made = std::make_shared<ui::Label>(frame);
+    made->setBackgroundColor(ui::Color::clear());
+    made->setFont(appFont(size));
+    made->setTextColor(colour);
+    return made;
+}
+
 void fitSpacedText(ui::Label& label, const std::string& text, double lineSpacing, double width) {
     label.setAttributedText(spacedText(text, lineSpacing));
     auto frame = label.frame();
@@ -46,6 +54,24 @@ double fittedHeight(const std::string& text, double fontSize, int lines, double 
     scratch.setNumberOfLines(lines);
     fitSpacedText(scratch, text, lineSpacing, width);
     return scratch.frame().height;
+}
+
+void placeTimeAndPlace(ui::Label& time, const std::string& timeText, ui::View& pin, ui::Label& place,
+                       const std::string& placeText) {
+    const auto timeLine = time.frame();
+    time.setText(timeText);
+    time.sizeToFit();
+    auto timeFrame = time.frame();
+    timeFrame.y = timeLine.y;
+    timeFrame.height = timeLine.height;
+    time.setFrame(timeFrame);
+    auto pinFrame = pin.frame();
+    pinFrame.x = timeFrame.maxX() + 10;
+    pin.setFrame(pinFrame);
+    const auto placeLine = place.frame();
+    place.setText(placeText);
+    place.sizeToFit();
+    place.setFrame({pinFrame.maxX() + 5, placeLine.y, place.frame().width, placeLine.height});
 }
 
 std::string levelIconName(int64_t userIcon) {

@@ -16,6 +16,9 @@ namespace consult {
 
 ui::Font appFont(double size);
 
+// A clear label at `frame` in the app font at `size`, in `colour`.
+ui::LabelPtr clearLabel(const ui::Rect& frame, double size, const ui::Color& colour);
+
 // `text` with a paragraph line spacing over its whole length.
 ui::AttributedString spacedText(const std::string& text, double lineSpacing);
 
@@ -29,6 +32,11 @@ void fitLineHeight(ui::Label& label);
 
 // The height fitSpacedText gives a label of that font and line count.
 double fittedHeight(const std::string& text, double fontSize, int lines, double lineSpacing, double width);
+
+// A row's "time, pin, place" line: each label takes `text` and its width, keeping its line (top
+// and height); the pin stands 10 after the time and the place 5 after the pin.
+void placeTimeAndPlace(ui::Label& time, const std::string& timeText, ui::View& pin, ui::Label& place,
+                       const std::string& placeText);
 
 // The level picture of "user_icon" 1 to 4; empty for every other value.
 std::string levelIconName(int64_t userIcon);

@@ -49,6 +49,19 @@ void logEvent(const std::string& event, const std::string& className) {
     services::Analytics::shared().event(event, Json{{"view", className}});
 }
 
+ui::TableViewPtr makePagedTable(const std::shared_ptr<ui::ViewController>& screen, const ui::Rect& frame,
+                                ui::TableViewStyle style) {
+    auto table = std::make_shared<ui::TableView>(frame, style);
+    table->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(screen));
+    table->setDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(screen));
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table->setBackgroundColor(ui::Color::clear());
+    table->setTableFooterView(std::make_shared<ui::View>());
+    table->setRefreshHeader(ui::RefreshHeader::animatedPicture({}));
+    table->setRefreshFooter(ui::RefreshFooter::make({}));
+    return table;
+}
+
 }  // namespace consult
 
 PagedListScreen::PagedListScreen() : list_(std::make_unique<PagedList>()) {}
@@ -59,15 +72,8 @@ std::weak_ptr<PagedListScreen> PagedListScreen::weakScreen() {
 
 void PagedListScreen::buildTable(const ui::Rect& frame, PagedList::Options options, ui::TableViewStyle style) {
     list_ = std::make_unique<PagedList>(options);
-    table = std::make_shared<ui::TableView>(frame, style);
     auto self = std::static_pointer_cast<PagedListScreen>(shared_from_this());
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    table->setBackgroundColor(ui::Color::clear());
-    table->setTableFooterView(std::make_shared<ui::View>());
-    table->setRefreshHeader(ui::RefreshHeader::animatedPicture({}));
-    table->setRefreshFooter(ui::RefreshFooter::make({}));
+    table = consult::makePagedTable(self, frame, style);
     view()->addSubview(table);
     readFirstPageCache();
 
@@ -124,6 +130,24 @@ void PagedListScreen::pageArrived(const Json& records) {
     for (const auto& record : list_->records()) items_.push_back(record);
     itemsDidChange();
     table->reloadData();
+}
+
+api::CompletionBlock PagedListScreen::pageArrivedBlock() {
+    return [weak = weakScreen()](bool, const api::Message&, const Json& data) {
+        if (auto screen = weak.lock()) screen->pageArrived(data);
+    };
+}
+
+api::FailBlock PagedListScreen::pageFailedBlock() {
+    return [weak = weakScreen()](bool shown, const api::Message& message) {
+        if (auto screen = weak.lock()) screen->pageFailed(shown, message);
+    };
+}
+
+Json PagedListScreen::pageParameters(Json base, int64_t page) {
+    if (!base.is_object()) base = Json::object();
+    base["page"] = page;
+    return base;
 }
 
 void PagedListScreen::pageFailed(bool shown, const api::Message& message) {

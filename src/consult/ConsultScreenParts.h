@@ -33,6 +33,12 @@ ui::ViewControllerPtr pushScreen(ui::ViewController& host, const std::string& cl
 // A named event with the attribute "view" = `className`.
 void logEvent(const std::string& event, const std::string& className);
 
+// A table of records loaded page by page, fed and answered by `screen`: no separators, clear,
+// no empty rows drawn, the animated pull-down header and the load-more footer (their actions
+// are the page list's to set). Not yet added to a view.
+ui::TableViewPtr makePagedTable(const std::shared_ptr<ui::ViewController>& screen, const ui::Rect& frame,
+                                ui::TableViewStyle style = ui::TableViewStyle::Plain);
+
 }  // namespace consult
 
 // A page of records loaded page by page into a plain table (no separators, clear background, no
@@ -62,6 +68,12 @@ public:
     // What the requests' blocks call.
     void pageArrived(const Json& records);
     void pageFailed(bool shown, const api::Message& message);
+    // Those blocks, holding the screen weakly: a page answering after the screen went does nothing.
+    api::CompletionBlock pageArrivedBlock();
+    api::FailBlock pageFailedBlock();
+    // A page request's parameters: `base` (a user's parameter set; an empty object where it is
+    // none) with "page".
+    static Json pageParameters(Json base, int64_t page);
 
     // ui::TableViewDataSource
     int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;

@@ -6,6 +6,7 @@
 #include "tools/Extensions/UIColorAdditions.h"
 
 using consult::appFont;
+using consult::clearLabel;
 using consult::screenWidth;
 
 namespace {
@@ -17,13 +18,7 @@ constexpr double kCardBottom = 15;
 constexpr double kLineSpacing = 8;
 constexpr double kRowGap = 10;
 
-ui::LabelPtr smallGreyLabel(const ui::Rect& frame) {
-    auto label = std::make_shared<ui::Label>(frame);
-    label->setBackgroundColor(ui::Color::clear());
-    label->setFont(appFont(10));
-    label->setTextColor(UIColor::black95());
-    return label;
-}
+ui::LabelPtr smallGreyLabel(const ui::Rect& frame) { return clearLabel(frame, 10, UIColor::black95()); }
 }  // namespace
 
 PostCardCell::PostCardCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier)

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "consult/ConsultRowParts.h"
+#include "consult/ConsultTitleStrip.h"
 #include "consult/QHAgentoneCell.h"
 #include "foundation/JsonData.h"
 #include "platform/render/Image.h"
@@ -61,16 +62,9 @@ void QHAgentoneListViewController::itemsDidChange() {
 }
 
 void QHAgentoneListViewController::requestPage(int64_t page) {
-    Json parameters = consult::currentUser()->mustParameters();
-    if (!parameters.is_object()) parameters = Json::object();
-    parameters["page"] = page;
-    auto weak = weakScreen();
-    auto done = [weak](bool, const api::Message&, const Json& data) {
-        if (auto screen = weak.lock()) screen->pageArrived(data);
-    };
-    auto fail = [weak](bool shown, const api::Message& message) {
-        if (auto screen = weak.lock()) screen->pageFailed(shown, message);
-    };
+    const Json parameters = pageParameters(consult::currentUser()->mustParameters(), page);
+    const auto done = pageArrivedBlock();
+    const auto fail = pageFailedBlock();
     if (type == 0)
         HTTPManager::v6_hot_agent_arrondi(parameters, done, fail);
     else
@@ -132,57 +126,17 @@ void QHAgentoneViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("代理人专区");
     setNavigationBarRightButtonTitle("创建");
-    const auto screen = ui::Screen::size();
-
-    topView = std::make_shared<ui::View>(ui::Rect{0, kBarHeight, screen.width, kStripHeight});
-    topView->setBackgroundColor(ui::Color::white());
-    view()->addSubview(topView);
-    auto divider = std::make_shared<ui::View>(ui::Rect{0, kStripHeight - 1, screen.width, 1});
-    divider->setBackgroundColor(UIColor::grayf6());
-    topView->addSubview(divider);
-    const double width = topView->frame().width / double(titleArray.size());
-    underLineView = std::make_shared<ui::View>(ui::Rect{0, kStripHeight - 1, width - 20, 1});
-    underLineView->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
-    topView->addSubview(underLineView);
-
-    for (size_t i = 0; i < titleArray.size(); ++i) {
-        auto button = std::make_shared<ui::Button>(ui::Rect{width * double(i), 0, width, kStripHeight});
-        button->setTitle(titleArray[i]);
-        button->setBackgroundColor(ui::Color::clear());
-        button->titleLabel()->setFont(consult::appFont(12));
-        button->setTitleColor(UIColor::black95());
-        button->setTitleColor(UIColor::colorWithHexString("0088fb"), ui::ControlStateSelected);
-        if (i == 0) {
-            auto badge = std::make_shared<ui::Label>(ui::Rect{width * 0.5 + 38, 14, 22, 12});
-            badge->setBackgroundColor(UIColor::colorWithRGB(0xF6BB42));
-            badge->setTextColor(ui::Color::white());
-            badge->setFont(consult::appFont(8));
-            badge->setTextAlignment(ui::TextAlignment::Center);
-            badge->setText("HOT");
-            badge->setCornerRadius(2);
-            badge->setClipsToBounds(true);
-            button->addSubview(badge);
-        }
-        topView->addSubview(button);
-        buttonArray.push_back(button);
-    }
-    for (size_t k = 0; k + 1 < titleArray.size(); ++k) {
-        auto separator = std::make_shared<ui::View>(ui::Rect{width * double(k + 1), 5, 1, 30});
-        separator->setBackgroundColor(UIColor::grayf6());
-        topView->addSubview(separator);
-    }
+    auto strip = consult::addTitleStrip(*this, kBarHeight, titleArray, {0, "HOT", 38});
+    topView = strip.view;
+    underLineView = strip.mark;
+    buttonArray = strip.buttons;
 
     for (int32_t type : {0, 1}) {
         auto list = std::make_shared<QHAgentoneListViewController>();
         list->type = type;
         pageContent.push_back(list);
     }
-    SwipePager::Options options;
-    options.duration = 0.35;
-    options.tagBase = kTagBase;
-    options.swipeView = view();
-    pager = SwipePager::make(*this, {0, kBarHeight + kStripHeight, screen.width, screen.height - kBarHeight - kStripHeight},
-                             buttonArray, underLineView, pageContent, options);
+    pager = consult::makeTitleStripPager(*this, strip, pageContent);
 }
 
 void QHAgentoneViewController::navigationBarRightButtonPressed(ui::Control*) {

@@ -57,9 +57,6 @@ private:
 
 class QHAgentoneViewController : public QHBaseViewController {
 public:
-    static constexpr double kStripHeight = 40;
-    static constexpr int64_t kTagBase = 1000;
-
     const char* className() const override { return "QHAgentoneViewController"; }
 
     std::vector<std::string> titleArray{"热门讨论话题", "最新讨论话题"};

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "consult/ConsultReplyParts.h"
 #include "consult/ConsultRowParts.h"
 #include "consult/QHChatBubbleFactory.h"
 #include "foundation/HdMsgBox.h"
@@ -76,31 +77,14 @@ void QHChatViewController::viewDidLoad() {
 }
 
 void QHChatViewController::initBottomView() {
-    const auto screen = ui::Screen::size();
-    const ui::Rect frame{0, screen.height - kBottomBarHeight, screen.width, kBottomBarHeight};
-    barView = std::make_shared<ui::View>(frame);
-    barView->setBackgroundColor(ui::Color::white());
-    auto line = std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, 1});
-    line->setBackgroundColor(UIColor::colorWithHexString("e5e5e5"));
-    barView->addSubview(line);
-
-    replyBarButton = std::make_shared<ui::Button>(ui::Rect{25, 0, screen.width - 50, kBottomBarHeight});
-    replyBarButton->setTag(1);
-    replyBarButton->setTitle(std::string("    我来说两句"));
-    replyBarButton->titleLabel()->setFont(consult::appFont(12));
-    replyBarButton->setTitleColor(UIColor::black95());
-    replyBarButton->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
-    replyBarButton->setImage(render::Image::named("common_reply"));
     auto weak = weakSelf();
-    replyBarButton->addTarget(
-        [weak](ui::Control& sender) {
-            if (auto chat = weak.lock()) chat->barButtonItemClick(static_cast<ui::Button&>(sender));
-        },
-        ui::TouchUpInside);
-    barView->addSubview(replyBarButton);
-    view()->addSubview(barView);
+    auto bar = consult::addReplyBar(*view(), kBottomBarHeight, [weak](const ui::Button& sender) {
+        if (auto chat = weak.lock()) chat->barButtonItemClick(sender);
+    });
+    barView = bar.view;
+    replyBarButton = bar.button;
 
-    seeLabel = std::make_shared<ui::Label>(frame);
+    seeLabel = std::make_shared<ui::Label>(barView->frame());
     seeLabel->setBackgroundColor(ui::Color::white());
     seeLabel->setFont(consult::appFont(14));
     seeLabel->setTextColor(ui::Color{0.6, 0.6, 0.6, 1});

@@ -1,6 +1,7 @@
 // The conversation page's replying: the level gate of client threads, the reply box and sending.
 #include <nlohmann/json.hpp>
 
+#include "consult/ConsultReplyParts.h"
 #include "consult/QHChatViewController.h"
 #include "foundation/HdMsgBox.h"
 #include "platform/ui/Popup.h"
@@ -25,12 +26,7 @@ std::shared_ptr<QHReadReplyView> QHChatViewController::replyView() {
 void QHChatViewController::barButtonItemClick(const ui::Button& sender) {
     if (sender.tag() != 1) return;
     if (type == 1 && consult::currentUser()->agent_level < 1) {
-        auto alert = std::make_shared<ui::AlertView>(
-            "提示", "升级认证顾问才有权限回答客户的咨询，现在就去升级认证顾问？",
-            std::static_pointer_cast<ui::AlertViewDelegate>(weakSelf().lock()), std::string("取消"),
-            std::vector<std::string>{"升级认证"});
-        alert->setTag(kUpgradeAlertTag);
-        alert->show();
+        consult::showUpgradeAlert(std::static_pointer_cast<ui::AlertViewDelegate>(weakSelf().lock()), kUpgradeAlertTag);
         return;
     }
     auto box = replyView();

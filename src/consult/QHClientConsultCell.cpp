@@ -269,20 +269,8 @@ void QHClientConsultCell::updateData() {
                                render::Image::named("common_default_person"));
     nameLabel->setText(strValue(dictionary, "u_nick").value_or(""));
 
-    const auto timeLine = timeLabel->frame();
-    timeLabel->setText(relativeTimeFromDateString(strValue(dictionary, "q_last_answer_date")));
-    timeLabel->sizeToFit();
-    auto time = timeLabel->frame();
-    time.y = timeLine.y;
-    time.height = timeLine.height;
-    timeLabel->setFrame(time);
-    auto pin = locationImg->frame();
-    pin.x = time.maxX() + 10;
-    locationImg->setFrame(pin);
-    const auto placeLine = locationLabel->frame();
-    locationLabel->setText(strValue(dictionary, "city").value_or(""));
-    locationLabel->sizeToFit();
-    locationLabel->setFrame({pin.maxX() + 5, placeLine.y, locationLabel->frame().width, placeLine.height});
+    consult::placeTimeAndPlace(*timeLabel, relativeTimeFromDateString(strValue(dictionary, "q_last_answer_date")),
+                               *locationImg, *locationLabel, strValue(dictionary, "city").value_or(""));
 
     contentLabel->setFrame({10, avatarBtn->frame().maxY() + 10, width - 20 - inset_, 0});
     contentLabel->setAttributedText(titleText(strValue(dictionary, "q_title").value_or(""), keyword));

@@ -2,17 +2,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "consult/ConsultReplyParts.h"
 #include "consult/ConsultRowParts.h"
 #include "consult/QHConsultAnswerCell.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
 #include "platform/render/Image.h"
-#include "platform/ui/PendingContent.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "tools/Extensions/UIColorAdditions.h"
 
 using consult::appFont;
+using consult::clearLabel;
 
 namespace {
 
@@ -22,11 +23,7 @@ constexpr double kTitleSpacing = 8;
 constexpr const char* kAnswerCell = "QHConsultAnswerCell";
 
 ui::LabelPtr label(const ui::Rect& frame, double size, uint32_t colour) {
-    auto made = std::make_shared<ui::Label>(frame);
-    made->setBackgroundColor(ui::Color::clear());
-    made->setFont(appFont(size));
-    made->setTextColor(UIColor::colorWithRGB(colour));
-    return made;
+    return clearLabel(frame, size, UIColor::colorWithRGB(colour));
 }
 
 }  // namespace
@@ -54,44 +51,13 @@ void QHClientConsultDetailViewController::viewDidLoad() {
     setTitleString("客户咨询详情");
     setNavigationBarRightButtonImage("dialogue_uncollection");
 
-    const auto screen = ui::Screen::size();
-    table = std::make_shared<ui::TableView>(ui::Rect{0, kBarHeight, screen.width, screen.height - kBarHeight},
-                                            ui::TableViewStyle::Plain);
-    auto self = std::static_pointer_cast<QHClientConsultDetailViewController>(shared_from_this());
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    table->setBackgroundColor(ui::Color::clear());
-    table->setTableFooterView(std::make_shared<ui::View>());
-    table->setRefreshHeader(ui::RefreshHeader::animatedPicture({}));
-    table->setRefreshFooter(ui::RefreshFooter::make({}));
-    view()->insertSubviewBelow(table, navView);
-
-    auto weak = weakSelf();
-    answers_.attach(table, [weak](int64_t page) {
-        if (auto detail = weak.lock()) detail->loadDetailData(page);
-    });
-
+    buildAnswersTable();
     initTopView();
     initBottomView();
     bottomView->setHidden(true);
 
-    ui::PendingContent::add(self, [weak] {
-        auto detail = weak.lock();
-        return !detail || detail->firstAnswered_;
-    });
     // The first load runs at once, without the header showing it.
     answers_.refresh();
-}
-
-void QHClientConsultDetailViewController::viewWillAppear(bool animated) {
-    QHBaseViewController::viewWillAppear(animated);
-    if (replyView_) replyView_->addKeyBordObserveNotification();
-}
-
-void QHClientConsultDetailViewController::viewWillDisappear(bool animated) {
-    QHBaseViewController::viewWillDisappear(animated);
-    if (replyView_) replyView_->removeKeyBordObserveNotification();
 }
 
 void QHClientConsultDetailViewController::initTopView() {
@@ -187,36 +153,16 @@ void QHClientConsultDetailViewController::updateTopViewData() {
 }
 
 void QHClientConsultDetailViewController::initBottomView() {
-    const auto screen = ui::Screen::size();
-    bottomView = std::make_shared<ui::View>(
-        ui::Rect{0, screen.height - kBottomBarHeight, screen.width, kBottomBarHeight});
-    bottomView->setBackgroundColor(ui::Color::white());
-    auto line = std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, 1});
-    line->setBackgroundColor(UIColor::colorWithRGB(0xE5E5E5));
-    bottomView->addSubview(line);
-
-    replyBarButton = std::make_shared<ui::Button>(ui::Rect{25, 0, screen.width - 50, kBottomBarHeight});
-    replyBarButton->setTag(1);
-    replyBarButton->setImage(render::Image::named("common_reply"));
-    replyBarButton->setTitle(std::string("    我来说两句"));
-    replyBarButton->titleLabel()->setFont(appFont(12));
-    replyBarButton->setTitleColor(UIColor::colorWithRGB(0x959595));
-    replyBarButton->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
     auto weak = weakSelf();
-    replyBarButton->addTarget(
-        [weak](ui::Control& sender) {
-            if (auto detail = weak.lock()) detail->barButtonItemClick(static_cast<ui::Button&>(sender));
-        },
-        ui::TouchUpInside);
-    bottomView->addSubview(replyBarButton);
-    view()->addSubview(bottomView);
+    auto bar = consult::addReplyBar(*view(), kBottomBarHeight, [weak](const ui::Button& sender) {
+        if (auto detail = weak.lock()) detail->barButtonItemClick(sender);
+    });
+    bottomView = bar.view;
+    replyBarButton = bar.button;
 }
 
 // ---- Loads
 
-void QHClientConsultDetailViewController::loadNewTableData() { answers_.refresh(); }
-
-void QHClientConsultDetailViewController::loadMoreTableData() { answers_.loadMore(); }
 
 void QHClientConsultDetailViewController::loadDetailData(int64_t page) {
     Json parameters = baseParameters();

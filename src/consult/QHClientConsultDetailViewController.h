@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "consult/AnswerThreadScreen.h"
 #include "consult/ConsultScreenParts.h"
 #include "foundation/PagedList.h"
 #include "foundation/QHHelper.h"
@@ -23,18 +24,14 @@
 #include "platform/ui/TableView.h"
 #include "shell/QHClientConsultDetailViewControllerDelegate.h"
 
-class QHClientConsultDetailViewController : public QHBaseViewController,
+class QHClientConsultDetailViewController : public AnswerThreadScreen,
                                             public QHScreenValues,
                                             public QHClientConsultDetailDelegateTaker,
-                                            public ui::TableViewDataSource,
-                                            public ui::TableViewDelegate,
-                                            public QHReadReplyViewDelegate,
                                             public ui::AlertViewDelegate,
                                             public QHShareButtonsViewDelegate,
                                             public services::MessageComposeViewControllerDelegate {
 public:
     static constexpr double kBottomBarHeight = 52;
-    static constexpr int64_t kReplyMaxCount = 150;
     static constexpr double kFavouriteDelay = 1.0;
 
     QHClientConsultDetailViewController();
@@ -53,9 +50,7 @@ public:
     Json questionRecord = Json::object();
     const Json& answers() const { return answers_.records(); }
     bool isCollection = false;
-    bool firstLoadAnswered() const { return firstAnswered_; }
 
-    ui::TableViewPtr table;
     ui::ViewPtr topView;
     ui::ViewPtr cardView;
     std::shared_ptr<ui::Button> avatarBtn;
@@ -68,14 +63,7 @@ public:
     ui::ViewPtr bottomView;
     std::shared_ptr<ui::Button> replyBarButton;
 
-    // The reply box: screen wide, 160 high, at most 150 characters; made on first use, and
-    // each time it is fetched its text area takes the keyboard.
-    std::shared_ptr<QHReadReplyView> replyView();
-    bool hasReplyView() const { return static_cast<bool>(replyView_); }
-
     // ---- Loads (this file).
-    void loadNewTableData();
-    void loadMoreTableData();
     void initTopView();
     void updateTopViewData();
     void initBottomView();
@@ -96,8 +84,6 @@ public:
 
     // ui::ViewController
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     // ui::TableViewDataSource
     int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
@@ -121,7 +107,7 @@ private:
     std::weak_ptr<QHClientConsultDetailViewController> weakSelf();
     // Every request starts afresh from the user's parameters and the question id.
     Json baseParameters() const;
-    void loadDetailData(int64_t page);
+    void loadDetailData(int64_t page) override;
     void answersArrived(const Json& data);
     void answersFailed(bool shown, const api::Message& message);
     // The bar and the table's height by the agent's level and the first answer.
@@ -130,12 +116,9 @@ private:
     void refreshShareContent();
     void setFavourite(bool favourite);
 
-    PagedList answers_;
-    std::shared_ptr<QHReadReplyView> replyView_;
     core::ScopedTimer favouriteTimer_;
     QHShareContent shareContent_;
     QHShareButtonsViewPtr shareButtonsView_;
     // The share kind in effect before this page's share; put back after it.
     std::optional<int32_t> shareModelBefore_;
-    bool firstAnswered_ = false;
 };

@@ -2,6 +2,7 @@
 // favourite mark and the consultation's share.
 #include <nlohmann/json.hpp>
 
+#include "consult/ConsultReplyParts.h"
 #include "consult/QHClientConsultDetailViewController.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
@@ -26,25 +27,10 @@ std::string legacySiteBase() {
 
 }  // namespace
 
-std::shared_ptr<QHReadReplyView> QHClientConsultDetailViewController::replyView() {
-    if (!replyView_) {
-        replyView_ = QHReadReplyView::make({0, 0, ui::Screen::size().width, 160}, kReplyMaxCount);
-        replyView_->delegate = std::static_pointer_cast<QHReadReplyViewDelegate>(
-            std::static_pointer_cast<QHClientConsultDetailViewController>(shared_from_this()));
-    }
-    replyView_->editView()->becomeFirstResponder();
-    return replyView_;
-}
-
 void QHClientConsultDetailViewController::barButtonItemClick(const ui::Button& sender) {
     if (sender.tag() != 1) return;
     if (consult::currentUser()->agent_level < 1) {
-        auto alert = std::make_shared<ui::AlertView>(
-            "提示", "升级认证顾问才有权限回答客户的咨询，现在就去升级认证顾问？",
-            std::static_pointer_cast<ui::AlertViewDelegate>(weakSelf().lock()), std::string("取消"),
-            std::vector<std::string>{"升级认证"});
-        alert->setTag(kUpgradeAlertTag);
-        alert->show();
+        consult::showUpgradeAlert(std::static_pointer_cast<ui::AlertViewDelegate>(weakSelf().lock()), kUpgradeAlertTag);
         return;
     }
     auto box = replyView();
@@ -72,23 +58,8 @@ void QHClientConsultDetailViewController::sendText(const std::string& text) {
     Json parameters = baseParameters();
     parameters["content"] = text;
     HdMsgBox::sharedInstance()->showHUDLoading(view());
-    auto weak = weakSelf();
     HTTPManager::rqa_answer(
-        parameters,
-        [weak](bool, const api::Message&) {
-            auto detail = weak.lock();
-            if (!detail) return;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(detail->view());
-            // The answers from the top: a reload of the page shown would repeat its rows.
-            detail->answers_.refresh();
-        },
-        [weak, text](bool, const api::Message& message) {
-            auto detail = weak.lock();
-            if (!detail) return;
-            detail->showHttpRequestFailMessage(message);
-            // What the agent typed is not lost: the box holds it for another try.
-            if (detail->replyView_) detail->replyView_->editView()->setText(text);
-        });
+        parameters, [sent = replySentBlock()](bool, const api::Message&) { sent(); }, replyFailedBlock(text));
 }
 
 // ---- Favourite

@@ -12,9 +12,6 @@
 
 class QHClientConsultViewController : public QHBaseViewController {
 public:
-    static constexpr double kStripHeight = 40;
-    static constexpr int64_t kTagBase = 1000;
-
     const char* className() const override { return "QHClientConsultViewController"; }
 
     std::vector<std::string> titleArray{"实时咨询", "专业咨询", "我已回答"};

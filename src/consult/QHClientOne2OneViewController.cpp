@@ -19,18 +19,8 @@ void QHClientOne2OneViewController::viewDidLoad() {
 }
 
 void QHClientOne2OneViewController::requestPage(int64_t page) {
-    Json parameters = consult::currentUser()->mustAskParameters();
-    if (!parameters.is_object()) parameters = Json::object();
-    parameters["page"] = page;
-    auto weak = weakScreen();
-    HTTPManager::rww_one2one(
-        parameters,
-        [weak](bool, const api::Message&, const Json& data) {
-            if (auto screen = weak.lock()) screen->pageArrived(data);
-        },
-        [weak](bool shown, const api::Message& message) {
-            if (auto screen = weak.lock()) screen->pageFailed(shown, message);
-        });
+    HTTPManager::rww_one2one(pageParameters(consult::currentUser()->mustAskParameters(), page), pageArrivedBlock(),
+                            pageFailedBlock());
 }
 
 ui::TableViewCellPtr QHClientOne2OneViewController::recordCell(ui::TableView& tableView, const Json& record) {

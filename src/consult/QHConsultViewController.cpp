@@ -48,16 +48,9 @@ void QHConsultViewController::requestPage(int64_t page) {
         pageNotSent();
         return;
     }
-    Json parameters = consult::currentUser()->mustAskParameters();
-    if (!parameters.is_object()) parameters = Json::object();
-    parameters["page"] = page;
-    auto weak = weakScreen();
-    auto done = [weak](bool, const api::Message&, const Json& data) {
-        if (auto screen = weak.lock()) screen->pageArrived(data);
-    };
-    auto fail = [weak](bool shown, const api::Message& message) {
-        if (auto screen = weak.lock()) screen->pageFailed(shown, message);
-    };
+    const Json parameters = pageParameters(consult::currentUser()->mustAskParameters(), page);
+    const auto done = pageArrivedBlock();
+    const auto fail = pageFailedBlock();
     if (consultType == 0)
         HTTPManager::rww_list(parameters, done, fail);
     else

@@ -140,18 +140,8 @@ void QHMyPeerViewController::viewDidLoad() {
 }
 
 void QHMyPeerViewController::requestPage(int64_t page) {
-    Json parameters = consult::currentUser()->mustParameters();
-    if (!parameters.is_object()) parameters = Json::object();
-    parameters["page"] = page;
-    auto weak = weakScreen();
-    HTTPManager::my_cityonline(
-        parameters,
-        [weak](bool, const api::Message&, const Json& data) {
-            if (auto screen = weak.lock()) screen->pageArrived(data);
-        },
-        [weak](bool shown, const api::Message& message) {
-            if (auto screen = weak.lock()) screen->pageFailed(shown, message);
-        });
+    HTTPManager::my_cityonline(pageParameters(consult::currentUser()->mustParameters(), page), pageArrivedBlock(),
+                              pageFailedBlock());
 }
 
 ui::TableViewCellPtr QHMyPeerViewController::recordCell(ui::TableView& tableView, const Json& record) {

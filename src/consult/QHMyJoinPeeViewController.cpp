@@ -23,18 +23,8 @@ void QHMyJoinPeeViewController::viewDidLoad() {
 }
 
 void QHMyJoinPeeViewController::requestPage(int64_t page) {
-    Json parameters = consult::currentUser()->mustParameters();
-    if (!parameters.is_object()) parameters = Json::object();
-    parameters["page"] = page;
-    auto weak = weakScreen();
-    HTTPManager::my_join_online(
-        parameters,
-        [weak](bool, const api::Message&, const Json& data) {
-            if (auto screen = weak.lock()) screen->pageArrived(data);
-        },
-        [weak](bool shown, const api::Message& message) {
-            if (auto screen = weak.lock()) screen->pageFailed(shown, message);
-        });
+    HTTPManager::my_join_online(pageParameters(consult::currentUser()->mustParameters(), page), pageArrivedBlock(),
+                               pageFailedBlock());
 }
 
 ui::TableViewCellPtr QHMyJoinPeeViewController::recordCell(ui::TableView& tableView, const Json& record) {

@@ -2,31 +2,27 @@
 
 #include <nlohmann/json.hpp>
 
+#include "consult/ConsultReplyParts.h"
 #include "consult/ConsultRowParts.h"
 #include "consult/QHPeersAnswerCell.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
 #include "platform/render/Image.h"
-#include "platform/ui/PendingContent.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "tools/Extensions/UIColorAdditions.h"
 
 using consult::appFont;
+using consult::clearLabel;
 
 namespace {
 constexpr double kBarHeight = 64;
 constexpr const char* kAnswerCell = "QHPeersAnswerCell";
 
-ui::LabelPtr label(const ui::Rect& frame, double size, const ui::Color& colour) {
-    auto made = std::make_shared<ui::Label>(frame);
-    made->setBackgroundColor(ui::Color::clear());
-    made->setFont(appFont(size));
-    made->setTextColor(colour);
-    return made;
-}
 }  // namespace
+
+QHMyPeersDetailViewController::QHMyPeersDetailViewController() : AnswerThreadScreen(PagedList::Options{10, true, true}) {}
 
 std::weak_ptr<QHMyPeersDetailViewController> QHMyPeersDetailViewController::weakSelf() {
     return std::static_pointer_cast<QHMyPeersDetailViewController>(shared_from_this());
@@ -52,39 +48,11 @@ Json QHMyPeersDetailViewController::threadParameters() const {
 void QHMyPeersDetailViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("内容详情");
-    const auto screen = ui::Screen::size();
-    table = std::make_shared<ui::TableView>(ui::Rect{0, kBarHeight, screen.width, screen.height - kBarHeight},
-                                            ui::TableViewStyle::Plain);
-    auto self = std::static_pointer_cast<QHMyPeersDetailViewController>(shared_from_this());
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    table->setBackgroundColor(ui::Color::clear());
-    table->setRefreshHeader(ui::RefreshHeader::animatedPicture({}));
-    table->setRefreshFooter(ui::RefreshFooter::make({}));
-    view()->insertSubviewBelow(table, navView);
-    auto weak = weakSelf();
-    answers_.attach(table, [weak](int64_t page) {
-        if (auto detail = weak.lock()) detail->loadDetailData(page);
-    });
+    buildAnswersTable();
     initTopView();
     initBottomView();
     barView->setHidden(true);
-    ui::PendingContent::add(self, [weak] {
-        auto detail = weak.lock();
-        return !detail || detail->firstAnswered_;
-    });
     answers_.refresh();
-}
-
-void QHMyPeersDetailViewController::viewWillAppear(bool animated) {
-    QHBaseViewController::viewWillAppear(animated);
-    if (replyView_) replyView_->addKeyBordObserveNotification();
-}
-
-void QHMyPeersDetailViewController::viewWillDisappear(bool animated) {
-    QHBaseViewController::viewWillDisappear(animated);
-    if (replyView_) replyView_->removeKeyBordObserveNotification();
 }
 
 void QHMyPeersDetailViewController::initTopView() {
@@ -99,26 +67,26 @@ void QHMyPeersDetailViewController::initTopView() {
     avatarBtn->setCornerRadius(15);
     avatarBtn->setClipsToBounds(true);
     topBgView->addSubview(avatarBtn);
-    nameLabel = label({57, 12, 150, 13}, 12, UIColor::colorWithRGB(0x333333));
+    nameLabel = clearLabel({57, 12, 150, 13}, 12, UIColor::colorWithRGB(0x333333));
     consult::fitLineHeight(*nameLabel);
     topBgView->addSubview(nameLabel);
     levalIcon = std::make_shared<ui::ImageView>(ui::Rect{nameLabel->frame().maxX() + 5, 0, 12, 12});
     levalIcon->setCenter({levalIcon->center().x, nameLabel->center().y});
     topBgView->addSubview(levalIcon);
-    cityCompanyLabel = label({57, 12 + 13 + 7, 150, 11}, 10, UIColor::black95());
+    cityCompanyLabel = clearLabel({57, 12 + 13 + 7, 150, 11}, 10, UIColor::black95());
     consult::fitLineHeight(*cityCompanyLabel);
     topBgView->addSubview(cityCompanyLabel);
-    timeLabel = label({width - 162, 0, 150, 50}, 10, UIColor::black95());
+    timeLabel = clearLabel({width - 162, 0, 150, 50}, 10, UIColor::black95());
     timeLabel->setTextAlignment(ui::TextAlignment::Right);
     topBgView->addSubview(timeLabel);
     auto line = std::make_shared<ui::View>(ui::Rect{0, 49, width, 1});
     line->setBackgroundColor(UIColor::grayf6());
     topBgView->addSubview(line);
-    contentLabel = label({15, 65, width - 30, 40}, 15, UIColor::colorWithRGB(0x555555));
+    contentLabel = clearLabel({15, 65, width - 30, 40}, 15, UIColor::colorWithRGB(0x555555));
     contentLabel->setNumberOfLines(0);
     topBgView->addSubview(contentLabel);
 
-    statusLabel = label({0, 0, width, 30}, 13, UIColor::black95());
+    statusLabel = clearLabel({0, 0, width, 30}, 13, UIColor::black95());
     statusLabel->setTextAlignment(ui::TextAlignment::Center);
     statusLabel->setHidden(true);
     topView->addSubview(statusLabel);
@@ -156,34 +124,16 @@ void QHMyPeersDetailViewController::updateTopViewData() {
 }
 
 void QHMyPeersDetailViewController::initBottomView() {
-    const auto screen = ui::Screen::size();
-    barView = std::make_shared<ui::View>(ui::Rect{0, screen.height - kBottomBarHeight, screen.width, kBottomBarHeight});
-    barView->setBackgroundColor(ui::Color::white());
-    auto line = std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, 1});
-    line->setBackgroundColor(UIColor::colorWithHexString("e5e5e5"));
-    barView->addSubview(line);
-    replyBarButton = std::make_shared<ui::Button>(ui::Rect{25, 0, screen.width - 50, kBottomBarHeight});
-    replyBarButton->setTag(1);
-    replyBarButton->setImage(render::Image::named("common_reply"));
-    replyBarButton->setTitle(std::string("    我来说两句"));
-    replyBarButton->titleLabel()->setFont(appFont(12));
-    replyBarButton->setTitleColor(UIColor::black95());
-    replyBarButton->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
     auto weak = weakSelf();
-    replyBarButton->addTarget(
-        [weak](ui::Control& sender) {
-            if (auto detail = weak.lock()) detail->barButtonItemClick(static_cast<ui::Button&>(sender));
-        },
-        ui::TouchUpInside);
-    barView->addSubview(replyBarButton);
-    view()->addSubview(barView);
+    auto bar = consult::addReplyBar(*view(), kBottomBarHeight, [weak](const ui::Button& sender) {
+        if (auto detail = weak.lock()) detail->barButtonItemClick(sender);
+    });
+    barView = bar.view;
+    replyBarButton = bar.button;
 }
 
 // ---- Loads
 
-void QHMyPeersDetailViewController::loadNewTableData() { answers_.refresh(); }
-
-void QHMyPeersDetailViewController::loadMoreTableData() { answers_.loadMore(); }
 
 void QHMyPeersDetailViewController::loadDetailData(int64_t page) {
     Json parameters = threadParameters();
@@ -242,15 +192,6 @@ void QHMyPeersDetailViewController::checkCanReplay() {
 
 // ---- Replying
 
-std::shared_ptr<QHReadReplyView> QHMyPeersDetailViewController::replyView() {
-    if (!replyView_) {
-        replyView_ = QHReadReplyView::make({0, 0, ui::Screen::size().width, 160}, kReplyMaxCount);
-        replyView_->delegate = std::static_pointer_cast<QHReadReplyViewDelegate>(weakSelf().lock());
-    }
-    replyView_->editView()->becomeFirstResponder();
-    return replyView_;
-}
-
 void QHMyPeersDetailViewController::barButtonItemClick(const ui::Button& sender) {
     if (sender.tag() != 1) return;
     auto box = replyView();
@@ -273,22 +214,7 @@ void QHMyPeersDetailViewController::sendText(const std::string& text) {
     parameters["content"] = text;
     parameters["ra"] = 2;
     HdMsgBox::sharedInstance()->showHUDLoadingWithText("正在发送", view());
-    auto weak = weakSelf();
-    HTTPManager::addchat(
-        parameters,
-        [weak](bool) {
-            auto detail = weak.lock();
-            if (!detail) return;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(detail->view());
-            // From the top: reloading the page shown would append its answers again.
-            detail->answers_.refresh();
-        },
-        [weak, text](bool, const api::Message& message) {
-            auto detail = weak.lock();
-            if (!detail) return;
-            detail->showHttpRequestFailMessage(message);
-            if (detail->replyView_) detail->replyView_->editView()->setText(text);
-        });
+    HTTPManager::addchat(parameters, [sent = replySentBlock()](bool) { sent(); }, replyFailedBlock(text));
 }
 
 // ---- Table

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "consult/AnswerThreadScreen.h"
 #include "consult/ConsultScreenParts.h"
 #include "foundation/PagedList.h"
 #include "foundation/QHHelper.h"
@@ -15,14 +16,11 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 
-class QHMyPeersDetailViewController : public QHBaseViewController,
-                                      public QHScreenValues,
-                                      public ui::TableViewDataSource,
-                                      public ui::TableViewDelegate,
-                                      public QHReadReplyViewDelegate {
+class QHMyPeersDetailViewController : public AnswerThreadScreen, public QHScreenValues {
 public:
     static constexpr double kBottomBarHeight = 52;
-    static constexpr int64_t kReplyMaxCount = 150;
+
+    QHMyPeersDetailViewController();
 
     const char* className() const override { return "QHMyPeersDetailViewController"; }
 
@@ -34,9 +32,7 @@ public:
     Json dataDic = Json::object();
     const Json& dataArray() const { return answers_.records(); }
     int64_t page() const { return answers_.page(); }
-    bool firstLoadAnswered() const { return firstAnswered_; }
     bool isLoading() const { return answers_.isLoading(); }
-    ui::TableViewPtr table;
     ui::ViewPtr topView;
     ui::ViewPtr topBgView;
     std::shared_ptr<ui::Button> avatarBtn;
@@ -49,18 +45,12 @@ public:
     ui::ViewPtr barView;
     std::shared_ptr<ui::Button> replyBarButton;
 
-    std::shared_ptr<QHReadReplyView> replyView();
-
-    void loadNewTableData();
-    void loadMoreTableData();
     void barButtonItemClick(const ui::Button& sender);
     void sendText(const std::string& text);
     void checkCanReplay();
 
     // ui::ViewController
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
 
     // ui::TableViewDataSource
     int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
@@ -75,15 +65,11 @@ public:
 private:
     std::weak_ptr<QHMyPeersDetailViewController> weakSelf();
     Json threadParameters() const;
-    void loadDetailData(int64_t page);
+    void loadDetailData(int64_t page) override;
     void detailArrived(const Json& post);
     void initTopView();
     void initBottomView();
     void updateTopViewData();
     void setHeaderHeight(double height);
     bool isMine(const Json& record) const;
-
-    PagedList answers_{PagedList::Options{10, true, true}};
-    std::shared_ptr<QHReadReplyView> replyView_;
-    bool firstAnswered_ = false;
 };

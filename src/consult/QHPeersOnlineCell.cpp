@@ -121,20 +121,8 @@ void QHPeersOnlineCell::updateData() {
     avatarBtn->setImageWithURL(strValue(dict, "avatar").value_or(""), render::Image::named("common_default_person"));
     nameLabel->setText(strValue(dict, "name").value_or(""));
 
-    const auto timeLine = timeLabel->frame();
-    timeLabel->setText(strValue(dict, "ri_create_time").value_or(""));
-    timeLabel->sizeToFit();
-    auto time = timeLabel->frame();
-    time.y = timeLine.y;
-    time.height = timeLine.height;
-    timeLabel->setFrame(time);
-    auto pin = locationImg->frame();
-    pin.x = time.maxX() + 10;
-    locationImg->setFrame(pin);
-    const auto placeLine = locationLabel->frame();
-    locationLabel->setText(locationText(longValue(dict, "prncode"), longValue(dict, "citycode")));
-    locationLabel->sizeToFit();
-    locationLabel->setFrame({pin.maxX() + 5, placeLine.y, locationLabel->frame().width, placeLine.height});
+    consult::placeTimeAndPlace(*timeLabel, strValue(dict, "ri_create_time").value_or(""), *locationImg, *locationLabel,
+                               locationText(longValue(dict, "prncode"), longValue(dict, "citycode")));
 
     const Json marks = arrayValue(dict, "agent_mark");
     iconView->setIconArray(marks.is_array() ? marks : Json::array());

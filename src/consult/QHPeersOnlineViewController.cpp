@@ -50,18 +50,8 @@ void QHPeersOnlineViewController::createBtnClick() { consult::pushScreen(*this, 
 
 void QHPeersOnlineViewController::requestPage(int64_t page) {
     // A copy: the shared set never carries this page's number to other screens.
-    Json parameters = consult::currentUser()->mustParameters();
-    if (!parameters.is_object()) parameters = Json::object();
-    parameters["page"] = page;
-    auto weak = weakScreen();
-    HTTPManager::city_wide_list(
-        parameters,
-        [weak](bool, const api::Message&, const Json& data) {
-            if (auto screen = weak.lock()) screen->pageArrived(data);
-        },
-        [weak](bool shown, const api::Message& message) {
-            if (auto screen = weak.lock()) screen->pageFailed(shown, message);
-        });
+    HTTPManager::city_wide_list(pageParameters(consult::currentUser()->mustParameters(), page), pageArrivedBlock(),
+                               pageFailedBlock());
 }
 
 ui::TableViewCellPtr QHPeersOnlineViewController::recordCell(ui::TableView& tableView, const Json& record) {
