@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/HTTPManager.h"
+#include "customers/CardSharing.h"
 #include "customers/RecordPhotos.h"
 #include "foundation/AppDelegateBase.h"
 #include "foundation/GlobalModel.h"
@@ -24,10 +25,6 @@ namespace {
 constexpr int32_t kPictureLinkShare = 3;
 constexpr double kCheckSeconds = 1.0;
 
-GlobalModelPtr currentUser() {
-    auto delegate = sharedAppDelegateBase();
-    return delegate ? delegate->globalModel : nullptr;
-}
 }  // namespace
 
 std::shared_ptr<CardEditingViewController> CardEditingViewController::self() {
@@ -222,32 +219,20 @@ void CardEditingViewController::sendBtnClick() {
 }
 
 void CardEditingViewController::selectShareButton(int index) {
-    auto user = currentUser();
-    if (user) {
+    if (auto user = customers::currentUser()) {
         user->shareUrl = shareContent->url;
-        switch (index) {
-            case 0: user->shareLinkToWechatSession(*shareContent); break;
-            case 1: user->shareLinkToWechatTimeline(*shareContent); break;
-            case 2: user->shareLinkToQQ(*shareContent); break;
-            case 3: user->shareLinkToQzone(*shareContent); break;
-            case 4: user->shareLinkToSina(*shareContent); break;
-            case 5:
-                user->shareLinkToSms(*shareContent);
-                showShareSms();
-                break;
-            default: break;
+        if (index == 5) {
+            user->shareLinkToSms(*shareContent);
+            showShareSms();
+        } else {
+            customers::shareCardLink(*user, *shareContent, index);
         }
     }
     dismissShareButtonsView();
 }
 
 void CardEditingViewController::showShareSms() {
-    if (!services::MessageComposeViewController::canSendText()) {
-        auto alert = std::make_shared<ui::AlertView>("", "设备不支持短信功能", std::weak_ptr<ui::AlertViewDelegate>(),
-                                                     std::nullopt, std::vector<std::string>{"确定"});
-        alert->show();
-        return;
-    }
+    if (!customers::canSendSms()) return;
     auto composer = std::make_shared<services::MessageComposeViewController>();
     composer->body = shareContent->title + shareContent->url;
     composer->messageComposeDelegate = std::static_pointer_cast<services::MessageComposeViewControllerDelegate>(self());

@@ -4,6 +4,7 @@
 
 #include "api/HTTPManager.h"
 #include "customers/CustomerRecords.h"
+#include "customers/RecordForm.h"
 #include "foundation/AppDelegateBase.h"
 #include "foundation/Contacts.h"
 #include "foundation/GlobalModel.h"
@@ -26,24 +27,21 @@
 #include "tools/Extensions/UIColorAdditions.h"
 
 namespace {
-constexpr double kSheetHeight = 256;
-constexpr double kSlide = 0.35;
 const char* const kFields[] = {"id", "u_id", "clientName", "sex", "phone", "birthday", "timing", "is_del", "is_push"};
 
 ui::Color grey(int value) { return UIColor::colorWithRedi(value, value, value); }
 
-void alert(const std::string& message) {
-    auto shown = std::make_shared<ui::AlertView>("提示", message, std::weak_ptr<ui::AlertViewDelegate>(), std::nullopt,
-                                                 std::vector<std::string>{"确定"});
-    shown->show();
-}
-
-std::shared_ptr<ui::Button> blueButton(const ui::Rect& frame, const char* title) {
-    auto button = std::make_shared<ui::Button>(frame);
+// The blue full-width button in the table's 60-point footer.
+std::shared_ptr<ui::Button> addFooterButton(ui::TableView& table, const char* title) {
+    const double width = ui::Screen::size().width;
+    auto footer = std::make_shared<ui::View>(ui::Rect{0, 0, width, 60});
+    auto button = std::make_shared<ui::Button>(ui::Rect{10, 20, width - 20, 40});
     button->setTitle(title);
     button->setTitleColor(ui::Color::white());
     button->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
     button->setCornerRadius(4);
+    footer->addSubview(button);
+    table.setTableFooterView(footer);
     return button;
 }
 
@@ -56,13 +54,6 @@ ui::ImagePtr contactPicture(const std::string& phone) {
     return render::Image::named("common_default_person");
 }
 }  // namespace
-
-void slideDateSheet(ui::ViewController& screen, const std::shared_ptr<DataPickerView>& sheet, bool up) {
-    const auto size = ui::Screen::size();
-    const ui::Rect frame{0, up ? size.height - kSheetHeight : size.height, size.width, kSheetHeight};
-    screen.view()->bringSubviewToFront(sheet);
-    ui::animate(kSlide, [sheet, frame] { sheet->setFrame(frame); });
-}
 
 // --- The form
 
@@ -87,19 +78,13 @@ void QHAddClientViewController::viewDidLoad() {
     table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self()));
     table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self()));
     table->setBackgroundColor(ui::Color::clear());
-    auto footer = std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, 60});
-    auto save = blueButton({10, 20, screen.width - 20, 40}, "保存");
     std::weak_ptr<QHAddClientViewController> weak = self();
-    save->addTarget([weak](ui::Control&) { if (auto form = weak.lock()) form->saveBtnClick(); }, ui::TouchUpInside);
-    footer->addSubview(save);
-    table->setTableFooterView(footer);
+    addFooterButton(*table, "保存")->addTarget([weak](ui::Control&) {
+        if (auto form = weak.lock()) form->saveBtnClick();
+    }, ui::TouchUpInside);
     view()->addSubview(table);
 
-    dataView = DataPickerView::make({0, screen.height, screen.width, kSheetHeight});
-    dataView->datePicker->datePickerMode = ui::DatePickerMode::Date;
-    dataView->setBackgroundColor(ui::Color::white());
-    dataView->delegate = std::static_pointer_cast<DataPickerViewDelegate>(self());
-    view()->addSubview(dataView);
+    dataView = customers::addDateSheet(*this, std::static_pointer_cast<DataPickerViewDelegate>(self()));
 
     observers_.push_back(core::NotificationCenter::defaultCenter().addObserver(
         ui::kTextFieldTextDidChangeNotification, [weak](const core::Notification& note) {
@@ -185,25 +170,19 @@ void QHAddClientViewController::didSelectRow(ui::TableView& tableView, const ui:
     if (indexPath.row != 3 && indexPath.row != 4) return;
     view()->endEditing(true);
     editIndexRow = indexPath.row;
-    slideDateSheet(*this, dataView, true);
+    customers::slideDateSheet(*this, dataView, true);
 }
 
 void QHAddClientViewController::dataPickerViewSelectDate(const std::string& date) {
     dictionary[editIndexRow == 3 ? "birthday" : "timing"] = date;
     table->reloadData();
-    slideDateSheet(*this, dataView, false);
+    customers::slideDateSheet(*this, dataView, false);
 }
 
-void QHAddClientViewController::dataPickerViewcancelBtnClick() { slideDateSheet(*this, dataView, false); }
+void QHAddClientViewController::dataPickerViewcancelBtnClick() { customers::slideDateSheet(*this, dataView, false); }
 
 void QHAddClientViewController::textFieldDidBeginEditing(ui::TextField& field) {
-    contentoffset = table->contentOffset();
-    auto cell = findTableViewCell(field.shared_from_this());
-    if (!cell) return;
-    auto path = table->indexPathForCell(*cell);
-    if (!path) return;
-    const ui::Rect row = table->rectForRow(*path);
-    if (row.y + 50 - contentoffset.y > 200) table->setContentOffset({0, row.y - 150}, true);
+    contentoffset = customers::liftRowOfField(*table, field);
 }
 
 bool QHAddClientViewController::textFieldShouldReturn(ui::TextField& field) {
@@ -216,11 +195,11 @@ void QHAddClientViewController::saveBtnClick() {
     if (saving_) return;
     view()->endEditing(true);
     if (!notEmpty(customers::text(dictionary, "name"))) {
-        alert("请输入客户姓名");
+        customers::showNotice("请输入客户姓名");
         return;
     }
     if (!notEmpty(customers::text(dictionary, "phone"))) {
-        alert("请输入客户手机号");
+        customers::showNotice("请输入客户手机号");
         return;
     }
     saving_ = true;
@@ -268,19 +247,13 @@ void QHClientDetailViewController::viewDidLoad() {
     table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self()));
     table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self()));
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    auto footer = std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, 60});
-    auto send = blueButton({10, 20, screen.width - 20, 40}, "发送贺卡");
     std::weak_ptr<QHClientDetailViewController> weak = self();
-    send->addTarget([weak](ui::Control&) { if (auto page = weak.lock()) page->sendBtnClick(); }, ui::TouchUpInside);
-    footer->addSubview(send);
-    table->setTableFooterView(footer);
+    addFooterButton(*table, "发送贺卡")->addTarget([weak](ui::Control&) {
+        if (auto page = weak.lock()) page->sendBtnClick();
+    }, ui::TouchUpInside);
     view()->addSubview(table);
 
-    dataView = DataPickerView::make({0, screen.height, screen.width, kSheetHeight});
-    dataView->datePicker->datePickerMode = ui::DatePickerMode::Date;
-    dataView->setBackgroundColor(ui::Color::white());
-    dataView->delegate = std::static_pointer_cast<DataPickerViewDelegate>(self());
-    view()->addSubview(dataView);
+    dataView = customers::addDateSheet(*this, std::static_pointer_cast<DataPickerViewDelegate>(self()));
 }
 
 double QHClientDetailViewController::heightForRow(ui::TableView&, const ui::IndexPath& indexPath) {
@@ -317,7 +290,7 @@ void QHClientDetailViewController::askText(const std::string& title, const std::
         auto field = alertView.textFieldAtIndex(0);
         const std::string text = field ? field->text() : "";
         if (!notEmpty(text)) {
-            alert(blankMessage);
+            customers::showNotice(blankMessage);
             return;
         }
         page->change(key, text);
@@ -345,17 +318,17 @@ void QHClientDetailViewController::didSelectRow(ui::TableView& tableView, const 
         case 2: askText("修改手机号码", "输入手机号码", "phone", "手机号码不能为空"); break;
         default:
             editIndexRow = indexPath.row;
-            slideDateSheet(*this, dataView, true);
+            customers::slideDateSheet(*this, dataView, true);
             break;
     }
 }
 
 void QHClientDetailViewController::dataPickerViewSelectDate(const std::string& date) {
-    slideDateSheet(*this, dataView, false);
+    customers::slideDateSheet(*this, dataView, false);
     change(editIndexRow == 3 ? "birthday" : "timing", date);
 }
 
-void QHClientDetailViewController::dataPickerViewcancelBtnClick() { slideDateSheet(*this, dataView, false); }
+void QHClientDetailViewController::dataPickerViewcancelBtnClick() { customers::slideDateSheet(*this, dataView, false); }
 
 void QHClientDetailViewController::change(const std::string& key, const std::string& value) {
     dictionary[key] = value;
@@ -561,7 +534,7 @@ void QHClientCareViewController::navigationBarRightButtonPressed(ui::Control*) {
 void QHClientCareViewController::addFromContacts() {
     // The platform answers the permission question at once.
     if (!isCanVisitAddressBook()) {
-        alert("请在设置-隐私-通讯录中允许APP访问通讯录");
+        customers::showNotice("请在设置-隐私-通讯录中允许APP访问通讯录");
         return;
     }
     auto picker = std::make_shared<services::PeoplePickerController>();

@@ -34,9 +34,6 @@ public:
     virtual void editClientItemSuccess(const Json& contact) {}
 };
 
-// Slides a date sheet up over the bottom of a screen, or back below it.
-void slideDateSheet(ui::ViewController& screen, const std::shared_ptr<DataPickerView>& sheet, bool up);
-
 // "添加客户": a new client-care contact.
 class QHAddClientViewController : public QHBaseViewController,
                                   public ui::TableViewDataSource,

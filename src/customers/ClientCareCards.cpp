@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/HTTPManager.h"
+#include "customers/CardSharing.h"
 #include "foundation/AppDelegateBase.h"
 #include "foundation/GlobalModel.h"
 #include "foundation/HdMsgBox.h"
@@ -28,10 +29,6 @@ constexpr int32_t kLinkShare = 0;
 
 double cardWidth() { return (ui::Screen::size().width - 30) / 2; }
 
-GlobalModelPtr currentUser() {
-    auto delegate = sharedAppDelegateBase();
-    return delegate ? delegate->globalModel : nullptr;
-}
 }  // namespace
 
 // --- The list
@@ -372,28 +369,18 @@ std::string QHEditGreetCardViewController::smsBody() const {
 }
 
 void QHEditGreetCardViewController::selectShareButton(int index) {
-    if (auto user = currentUser()) {
-        switch (index) {
-            case 0: user->shareLinkToWechatSession(*shareContent); break;
-            case 1: user->shareLinkToWechatTimeline(*shareContent); break;
-            case 2: user->shareLinkToQQ(*shareContent); break;
-            case 3: user->shareLinkToQzone(*shareContent); break;
-            case 4: user->shareLinkToSina(*shareContent); break;
-            case 5: {
-                user->shareLinkToSms(*shareContent);
-                if (!services::MessageComposeViewController::canSendText()) {
-                    auto alert = std::make_shared<ui::AlertView>("", "设备不支持短信功能", std::weak_ptr<ui::AlertViewDelegate>(),
-                                                                 std::nullopt, std::vector<std::string>{"确定"});
-                    alert->show();
-                    break;
-                }
+    if (auto user = customers::currentUser()) {
+        if (index != 5) {
+            customers::shareCardLink(*user, *shareContent, index);
+        } else {
+            user->shareLinkToSms(*shareContent);
+            if (customers::canSendSms()) {
                 auto composer = std::make_shared<services::MessageComposeViewController>();
                 composer->body = smsBody();
-                composer->messageComposeDelegate = std::static_pointer_cast<services::MessageComposeViewControllerDelegate>(self());
+                composer->messageComposeDelegate =
+                    std::static_pointer_cast<services::MessageComposeViewControllerDelegate>(self());
                 presentViewController(composer, true);
-                break;
             }
-            default: break;
         }
     }
     dismissShareButtonsView();

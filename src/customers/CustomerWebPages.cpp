@@ -204,33 +204,11 @@ void QHCustomerDataViewController::setScreenValue(const std::string& key, const 
     else if (key == "htmlStr") htmlStr = text;
 }
 
-void QHCustomerDataViewController::viewDidLoad() {
-    QHWebBaseViewController::viewDidLoad();
-    if (notEmpty(titleStr)) setTitleString(titleStr);
-    web = makeWebView(webPageFrame());
-    setWebViewDelegate(web, weakDelegate());
-    setCustomJS(web);
-    if (notEmpty(url)) web->loadURL(url);
-    else web->loadHTML(htmlStr);
-    view()->addSubview(web);
-    showWebLoadingHUD();
-}
-
-void QHCustomerDataViewController::webViewDidFinishLoad(ui::WebView& webView) {
-    HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
-    if (notEmpty(titleStr)) setTitleString(titleStr);
-    else takeTitleFromPage(webView);
-}
-
-bool QHCustomerDataViewController::webViewShouldStartLoad(ui::WebView&, const std::string& address,
+bool QHCustomerDataViewController::webViewShouldStartLoad(ui::WebView& webView, const std::string& address,
                                                           ui::WebNavigationType type) {
-    if (type != ui::WebNavigationType::LinkClicked) return true;
-    if (customerDataLink(address) == CustomerLink::Dial) {
+    if (type == ui::WebNavigationType::LinkClicked && customerDataLink(address) == CustomerLink::Dial) {
         askToDial(address);
         return false;
     }
-    auto page = std::make_shared<QHCommonWebViewController>();
-    page->url = address;
-    customers::pushScreen(page, navigationController());
-    return false;
+    return QHCommonWebViewController::webViewShouldStartLoad(webView, address, type);
 }

@@ -8,6 +8,7 @@
 
 #include "foundation/QHHelper.h"
 #include "platform/core/NotificationCenter.h"
+#include "web/QHCommonWebViewController.h"
 #include "web/QHMapWebViewController.h"
 #include "web/QHWebBaseViewController.h"
 
@@ -57,16 +58,10 @@ public:
     bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type) override;
 };
 
-// "客户资料": a customer data page by address or HTML text.
-class QHCustomerDataViewController : public QHWebBaseViewController, public QHScreenValues {
+// "客户资料": a customer data page by address or HTML text, whose telephone links ask to dial.
+class QHCustomerDataViewController : public QHCommonWebViewController, public QHScreenValues {
 public:
     const char* className() const override { return "QHCustomerDataViewController"; }
-    std::string url;
-    std::string titleStr;
-    std::string htmlStr;
-    std::shared_ptr<ui::WebView> web;
-    void viewDidLoad() override;
-    void webViewDidFinishLoad(ui::WebView& webView) override;
     bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type) override;
     // QHScreenValues: "url", "titleStr", "htmlStr".
     void setScreenValue(const std::string& key, const Json& value) override;

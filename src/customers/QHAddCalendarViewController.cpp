@@ -4,6 +4,7 @@
 
 #include "api/HTTPManager.h"
 #include "customers/CustomerRecords.h"
+#include "customers/RecordForm.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
 #include "foundation/QHLabelValueCell.h"
@@ -22,8 +23,6 @@
 #include "tools/Extensions/UIColorAdditions.h"
 
 namespace {
-constexpr double kSheetHeight = 256;
-constexpr double kSlide = 0.35;
 
 std::string reminderText(const Json& parameters) {
     switch (intValue(parameters, "type_id")) {
@@ -39,21 +38,13 @@ std::shared_ptr<QHAddCalendarViewController> QHAddCalendarViewController::self()
 }
 
 void QHAddCalendarViewController::setScreenValue(const std::string& key, const Json& value) {
-    if (key == "userDict" && value.is_object()) userDict = value;
-    else if (key == "dict" && value.is_object()) dict = value;
-}
-
-void QHAddCalendarViewController::alert(const std::string& message) {
-    auto shown = std::make_shared<ui::AlertView>("提示", message, std::weak_ptr<ui::AlertViewDelegate>(), std::nullopt,
-                                                 std::vector<std::string>{"确定"});
-    shown->show();
+    customers::takeRecordFormValue(key, value, userDict, dict);
 }
 
 void QHAddCalendarViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     view()->setBackgroundColor(ui::Color::white());
     setNavigationBarRightButtonTitle("保存");
-    const auto screen = ui::Screen::size();
     timeString.clear();
     dictionary = customers::mustParameters();
     if (dict) {
@@ -68,19 +59,11 @@ void QHAddCalendarViewController::viewDidLoad() {
         dictionary["can_time"] = core::formatDate(core::now(), "yyyy-MM-dd HH:mm:ss");
     }
 
-    table = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64}, ui::TableViewStyle::Plain);
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self()));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self()));
-    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    table->setBackgroundColor(ui::Color::clear());
+    table = customers::addFormTable(*this, std::static_pointer_cast<ui::TableViewDataSource>(self()),
+                                    std::static_pointer_cast<ui::TableViewDelegate>(self()));
     table->setTableFooterView(std::make_shared<ui::View>());
-    view()->addSubview(table);
 
-    dataView = DataPickerView::make({0, screen.height, screen.width, kSheetHeight});
-    dataView->datePicker->datePickerMode = ui::DatePickerMode::Date;
-    dataView->setBackgroundColor(ui::Color::white());
-    dataView->delegate = std::static_pointer_cast<DataPickerViewDelegate>(self());
-    view()->addSubview(dataView);
+    dataView = customers::addDateSheet(*this, std::static_pointer_cast<DataPickerViewDelegate>(self()));
 
     std::weak_ptr<QHAddCalendarViewController> weak = self();
     observers_.push_back(core::NotificationCenter::defaultCenter().addObserver(
@@ -98,19 +81,7 @@ double QHAddCalendarViewController::heightForRow(ui::TableView&, const ui::Index
 
 ui::TableViewCellPtr QHAddCalendarViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     const double width = ui::Screen::size().width;
-    if (indexPath.row == 0) {
-        auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "cell0");
-        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-        auto name = std::make_shared<ui::Label>(ui::Rect{20, 0, width - 40, 49});
-        name->setFont(customers::appFont(18));
-        name->setTextColor(UIColor::colorWithHexString("0088fb"));
-        name->setText(customers::text(userDict, "name"));
-        cell->contentView()->addSubview(name);
-        auto line = std::make_shared<ui::View>(ui::Rect{0, 49, width, 1});
-        line->setBackgroundColor(UIColor::colorWithRedi(203, 203, 203));
-        cell->contentView()->addSubview(line);
-        return cell;
-    }
+    if (indexPath.row == 0) return customers::customerNameCell(userDict, "cell0");
     if (indexPath.row == 1) {
         auto cell = std::dynamic_pointer_cast<QHTextViewCell>(tableView.dequeueReusableCell("QHTextViewCell"));
         if (!cell) {
@@ -167,13 +138,7 @@ void QHAddCalendarViewController::didSelectRow(ui::TableView& tableView, const u
 // --- The visit time
 
 void QHAddCalendarViewController::slideDateSheet(bool up, std::function<void()> done) {
-    const auto screen = ui::Screen::size();
-    auto sheet = dataView;
-    const ui::Rect frame{0, up ? screen.height - kSheetHeight : screen.height, screen.width, kSheetHeight};
-    view()->bringSubviewToFront(sheet);
-    ui::animate(kSlide, [sheet, frame] { sheet->setFrame(frame); }, [done](bool) {
-        if (done) done();
-    });
+    customers::slideDateSheet(*this, dataView, up, std::move(done));
 }
 
 void QHAddCalendarViewController::startTimePick() {
@@ -228,43 +193,17 @@ void QHAddCalendarViewController::chooseReminder() {
 
 // --- The description
 
-void QHAddCalendarViewController::textViewDidBeginEditing(ui::TextView& view) {
-    if (view.text() == kPlaceholder) view.setText("");
-    view.setTextColor(UIColor::colorWithRedi(43, 43, 43));
-}
+void QHAddCalendarViewController::textViewDidBeginEditing(ui::TextView& view) { kDescription.begin(view); }
 
 bool QHAddCalendarViewController::shouldChangeText(ui::TextView& view, ui::TextRange range, const std::string& replacement) {
-    if (replacement == "\n") {
-        view.resignFirstResponder();
-        return false;
-    }
-    if (range.length == 0 && core::utf16Length(view.text()) + core::utf16Length(replacement) > kMaxCharacters) {
-        alert("最多只能输入200个字符");
-        return false;
-    }
-    return true;
+    return kDescription.accepts(view, range, replacement);
 }
 
 void QHAddCalendarViewController::getTalkInfo() {
-    auto shown = textView_.lock();
-    if (!shown) return;
-    const std::string text = shown->text();
-    if (core::utf16Length(text) <= kMaxCharacters) {
-        dictionary["content"] = text;
-        return;
-    }
-    // Cut at whole characters: a pair split at the limit goes as a whole.
-    const std::string kept = core::utf16Prefix(text, kMaxCharacters);
-    shown->setText(kept);
-    dictionary["content"] = kept;
-    alert("最多只能输入200个字符");
+    if (auto shown = textView_.lock()) dictionary["content"] = kDescription.take(*shown);
 }
 
-void QHAddCalendarViewController::textViewDidEndEditing(ui::TextView& view) {
-    if (notEmpty(view.text())) return;
-    view.setText(kPlaceholder);
-    view.setTextColor(UIColor::colorWithRedi(153, 153, 153));
-}
+void QHAddCalendarViewController::textViewDidEndEditing(ui::TextView& view) { kDescription.end(view); }
 
 // --- Save
 
@@ -273,7 +212,7 @@ void QHAddCalendarViewController::navigationBarRightButtonPressed(ui::Control*) 
     view()->endEditing(true);
     const std::string content = customers::text(dictionary, "content");
     if (content == kPlaceholder || !notEmpty(content)) {
-        alert("请输入日程详情描述");
+        customers::showNotice("请输入日程详情描述");
         return;
     }
     saving_ = true;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "customers/RecordForm.h"
 #include "foundation/DataPickerView.h"
 #include "foundation/QHBaseViewController.h"
 #include "foundation/QHHelper.h"
@@ -25,6 +26,7 @@ class QHAddCalendarViewController : public QHBaseViewController,
 public:
     static constexpr size_t kMaxCharacters = 200;
     static constexpr const char* kPlaceholder = "添加日程详情";
+    static constexpr customers::DescriptionRules kDescription{kPlaceholder, kMaxCharacters};
     static constexpr int64_t kReminderAlertTag = 200;
     const char* className() const override { return "QHAddCalendarViewController"; }
 
@@ -71,7 +73,6 @@ public:
 private:
     std::shared_ptr<QHAddCalendarViewController> self();
     void slideDateSheet(bool up, std::function<void()> done = {});
-    void alert(const std::string& message);
     std::weak_ptr<ui::TextView> textView_;
     std::vector<core::Observer> observers_;
     bool saving_ = false;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "customers/CustomerRecords.h"
+#include "customers/RecordForm.h"
 #include "foundation/JsonData.h"
 #include "foundation/QHLabelValueCell.h"
 #include "platform/core/RunLoop.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr double kRowHeight = 45;
 constexpr double kPhotoRowHeight = 90;
-constexpr double kSheetHeight = 256;
 
 // The row kinds of the form, by section and row.
 enum Section : int64_t { kBasics = 0, kPhones = 1, kDetails = 2, kPhoto = 3 };
@@ -67,19 +67,11 @@ void QHAddCustomerInfoViewController::viewDidLoad() {
     customerFromArray = {"顾问", "增员", "缘故", "网上客户", "陌拜", "转介绍主顾", "开拓活动", "客户主动上门"};
     yearIncome = {"30万以上", "10万－30万", "3万－10万", "1万－3万", "1万以下"};
 
-    table = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64}, ui::TableViewStyle::Grouped);
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self()));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self()));
-    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    table->setBackgroundColor(ui::Color::clear());
-    view()->addSubview(table);
+    table = customers::addFormTable(*this, std::static_pointer_cast<ui::TableViewDataSource>(self()),
+                                    std::static_pointer_cast<ui::TableViewDelegate>(self()), ui::TableViewStyle::Grouped);
 
-    dataView = DataPickerView::make({0, screen.height, screen.width, kSheetHeight});
-    dataView->datePicker->datePickerMode = ui::DatePickerMode::Date;
+    dataView = customers::addDateSheet(*this, std::static_pointer_cast<DataPickerViewDelegate>(self()));
     dataView->datePicker->setMaximumDate(core::now());
-    dataView->setBackgroundColor(ui::Color::white());
-    dataView->delegate = std::static_pointer_cast<DataPickerViewDelegate>(self());
-    view()->addSubview(dataView);
 
     alertTable = QHAlertTableView::make({0, 0, screen.width - 40, 300});
     alertTable->delegate = std::static_pointer_cast<QHAlertTableViewDelegate>(self());

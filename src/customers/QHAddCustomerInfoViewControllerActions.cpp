@@ -7,6 +7,7 @@
 #include "api/HTTPManager.h"
 #include "customers/CustomerRecords.h"
 #include "customers/QHAddCustomerInfoViewController.h"
+#include "customers/RecordForm.h"
 #include "foundation/GlobalModel.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
@@ -19,16 +20,10 @@
 #include "web/QHMapWebViewController.h"
 
 namespace {
-constexpr double kSheetHeight = 256;
-constexpr double kSlide = 0.35;
 constexpr int64_t kPhoneSection = 1;
 }  // namespace
 
-void QHAddCustomerInfoViewController::alert(const std::string& message) {
-    auto shown = std::make_shared<ui::AlertView>("提示", message, std::weak_ptr<ui::AlertViewDelegate>(), std::nullopt,
-                                                 std::vector<std::string>{"确定"});
-    shown->show();
-}
+void QHAddCustomerInfoViewController::alert(const std::string& message) { customers::showNotice(message); }
 
 // --- Phone rows
 
@@ -157,13 +152,7 @@ void QHAddCustomerInfoViewController::dismissCustomerTagView() {
     ui::Popup::dismiss(*this, ui::PopupAnimation::SlideFromBottom);
 }
 
-void QHAddCustomerInfoViewController::slideDateSheet(bool up) {
-    const auto screen = ui::Screen::size();
-    auto sheet = dataView;
-    const ui::Rect frame{0, up ? screen.height - kSheetHeight : screen.height, screen.width, kSheetHeight};
-    view()->bringSubviewToFront(sheet);
-    ui::animate(kSlide, [sheet, frame] { sheet->setFrame(frame); });
-}
+void QHAddCustomerInfoViewController::slideDateSheet(bool up) { customers::slideDateSheet(*this, dataView, up); }
 
 void QHAddCustomerInfoViewController::dataPickerViewSelectDate(const std::string& date) {
     objectDict["birthday"] = date;
@@ -176,13 +165,7 @@ void QHAddCustomerInfoViewController::dataPickerViewcancelBtnClick() { slideDate
 // --- Keyboard
 
 void QHAddCustomerInfoViewController::textFieldDidBeginEditing(ui::TextField& field) {
-    contentoffset = table->contentOffset();
-    auto cell = findTableViewCell(field.shared_from_this());
-    if (!cell) return;
-    auto path = table->indexPathForCell(*cell);
-    if (!path) return;
-    const ui::Rect row = table->rectForRow(*path);
-    if (row.y + 50 - contentoffset.y > 200) table->setContentOffset({0, row.y - 150}, true);
+    contentoffset = customers::liftRowOfField(*table, field);
 }
 
 bool QHAddCustomerInfoViewController::textFieldShouldReturn(ui::TextField& field) {

@@ -4,6 +4,7 @@
 
 #include "api/HTTPManager.h"
 #include "customers/CustomerRecords.h"
+#include "customers/RecordForm.h"
 #include "customers/RecordPhotos.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
@@ -23,8 +24,6 @@
 
 namespace {
 constexpr double kRowHeight = 45;
-constexpr double kSheetHeight = 256;
-constexpr double kSlide = 0.35;
 const char* const kPolicySaved = "NSNotification_Policy_AddSuccess";
 }  // namespace
 
@@ -33,14 +32,7 @@ std::shared_ptr<QHAddPolicyViewController> QHAddPolicyViewController::self() {
 }
 
 void QHAddPolicyViewController::setScreenValue(const std::string& key, const Json& value) {
-    if (key == "userDict" && value.is_object()) userDict = value;
-    else if (key == "dict" && value.is_object()) dict = value;
-}
-
-void QHAddPolicyViewController::alert(const std::string& message) {
-    auto shown = std::make_shared<ui::AlertView>("提示", message, std::weak_ptr<ui::AlertViewDelegate>(), std::nullopt,
-                                                 std::vector<std::string>{"确定"});
-    shown->show();
+    customers::takeRecordFormValue(key, value, userDict, dict);
 }
 
 void QHAddPolicyViewController::viewDidLoad() {
@@ -65,18 +57,10 @@ void QHAddPolicyViewController::viewDidLoad() {
     dictionary["type_id"] = 0;
     dictionary["isOff"] = false;
 
-    table = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64}, ui::TableViewStyle::Plain);
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self()));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self()));
-    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    table->setBackgroundColor(ui::Color::clear());
-    view()->addSubview(table);
+    table = customers::addFormTable(*this, std::static_pointer_cast<ui::TableViewDataSource>(self()),
+                                    std::static_pointer_cast<ui::TableViewDelegate>(self()));
 
-    dataView = DataPickerView::make({0, screen.height, screen.width, kSheetHeight});
-    dataView->datePicker->datePickerMode = ui::DatePickerMode::Date;
-    dataView->setBackgroundColor(ui::Color::white());
-    dataView->delegate = std::static_pointer_cast<DataPickerViewDelegate>(self());
-    view()->addSubview(dataView);
+    dataView = customers::addDateSheet(*this, std::static_pointer_cast<DataPickerViewDelegate>(self()));
 
     if (dict) {
         auto footer = std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, 140});
@@ -193,13 +177,7 @@ ui::TableViewCellPtr QHAddPolicyViewController::cellForRow(ui::TableView& tableV
         cell->contentView()->addSubview(value);
         return cell;
     }
-    auto cell = std::dynamic_pointer_cast<QHNineImgCell>(tableView.dequeueReusableCell(QHNineImgCell::kReuseIdentifier));
-    if (!cell) cell = QHNineImgCell::make();
-    cell->dict = dictionary;
-    cell->delegate = std::static_pointer_cast<QHNineImgCellDelegate>(self());
-    cell->moreBtn->setHidden(true);
-    cell->updateDataWithCanDelete(true);
-    return cell;
+    return customers::photoRowCell(tableView, dictionary, std::static_pointer_cast<QHNineImgCellDelegate>(self()));
 }
 
 void QHAddPolicyViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
@@ -214,13 +192,7 @@ void QHAddPolicyViewController::didSelectRow(ui::TableView& tableView, const ui:
 }
 
 void QHAddPolicyViewController::textFieldDidBeginEditing(ui::TextField& field) {
-    contentoffset = table->contentOffset();
-    auto cell = findTableViewCell(field.shared_from_this());
-    if (!cell) return;
-    auto path = table->indexPathForCell(*cell);
-    if (!path) return;
-    const ui::Rect row = table->rectForRow(*path);
-    if (row.y + 50 - contentoffset.y > 200) table->setContentOffset({0, row.y - 150}, true);
+    contentoffset = customers::liftRowOfField(*table, field);
 }
 
 bool QHAddPolicyViewController::textFieldShouldReturn(ui::TextField& field) {
@@ -232,12 +204,9 @@ bool QHAddPolicyViewController::textFieldShouldReturn(ui::TextField& field) {
 // --- Date
 
 void QHAddPolicyViewController::slideDateSheet(bool up) {
-    const auto screen = ui::Screen::size();
-    auto sheet = dataView;
-    const ui::Rect frame{0, up ? screen.height - kSheetHeight : screen.height, screen.width, kSheetHeight};
-    if (sheet->frame() == frame) return;
-    view()->bringSubviewToFront(sheet);
-    ui::animate(kSlide, [sheet, frame] { sheet->setFrame(frame); });
+    // Already there: no slide (every row's tap sends the sheet down).
+    if (dataView->frame() == customers::dateSheetFrame(up)) return;
+    customers::slideDateSheet(*this, dataView, up);
 }
 
 void QHAddPolicyViewController::dataPickerViewSelectDate(const std::string& date) {
@@ -250,42 +219,21 @@ void QHAddPolicyViewController::dataPickerViewcancelBtnClick() { slideDateSheet(
 
 // --- Photos
 
-void QHAddPolicyViewController::choosePhotos() {
-    if (!isCanUploadImage) {
-        alert("图片正在上传请稍后");
-        return;
-    }
-    customers::presentPhotoPicker(*this, imageArray.size(), std::static_pointer_cast<ui::AssetsPickerControllerDelegate>(self()));
-}
+void QHAddPolicyViewController::choosePhotos() { customers::chooseFormPhotos(*this); }
 
 void QHAddPolicyViewController::assetsPickerDidFinishPicking(ui::AssetsPickerController&,
                                                              const std::vector<ui::ImagePtr>& images) {
     upLoadImages(images);
 }
 
-void QHAddPolicyViewController::upLoadImages(const std::vector<ui::ImagePtr>& images) {
-    std::weak_ptr<QHAddPolicyViewController> weak = self();
-    const bool sent = customers::uploadPhotos(*this, images, [weak](const std::optional<Json>& entries) {
-        auto form = weak.lock();
-        if (!form) return;
-        form->isCanUploadImage = true;
-        if (!entries) return;
-        for (const auto& entry : *entries) form->imageArray.push_back(entry);
-        form->dictionary["photos"] = JsonData::jsonStringForObj(form->imageArray).value_or("[]");
-        form->table->reloadData();
-    });
-    if (sent) isCanUploadImage = false;
-}
+void QHAddPolicyViewController::upLoadImages(const std::vector<ui::ImagePtr>& images) { customers::uploadFormPhotos(*this, images); }
 
 void QHAddPolicyViewController::didSelectedImageAtIndex(int64_t index, const Json& images) {
     customers::showPhotoBrowser(*this, images, index, false);
 }
 
 void QHAddPolicyViewController::deleteImageAtIndex(int64_t index, const Json&) {
-    if (index < 0 || size_t(index) >= imageArray.size()) return;
-    imageArray.erase(imageArray.begin() + index);
-    dictionary["photos"] = JsonData::jsonStringForObj(imageArray).value_or("[]");
-    table->reloadData();
+    if (customers::removePhoto(imageArray, dictionary, index)) table->reloadData();
 }
 
 // --- Save, delete, remind
@@ -294,12 +242,12 @@ void QHAddPolicyViewController::navigationBarRightButtonPressed(ui::Control*) {
     if (saving_) return;
     view()->endEditing(true);
     if (!notEmpty(strValue(dictionary, "name"))) {
-        alert("请输入保单名称");
+        customers::showNotice("请输入保单名称");
         return;
     }
     // Saving while photos are on their way would leave them out of the policy.
     if (!isCanUploadImage) {
-        alert("图片正在上传请稍后");
+        customers::showNotice("图片正在上传请稍后");
         return;
     }
     saving_ = true;

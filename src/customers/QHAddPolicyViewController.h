@@ -76,7 +76,6 @@ private:
     std::shared_ptr<QHAddPolicyViewController> self();
     void textChanged(const Json& sender);
     void slideDateSheet(bool up);
-    void alert(const std::string& message);
     std::vector<std::weak_ptr<ui::TextField>> fields_;
     std::vector<core::Observer> observers_;
     bool saving_ = false;

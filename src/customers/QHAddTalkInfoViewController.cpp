@@ -4,6 +4,7 @@
 
 #include "api/HTTPManager.h"
 #include "customers/CustomerRecords.h"
+#include "customers/RecordForm.h"
 #include "customers/RecordPhotos.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
@@ -25,8 +26,6 @@
 #include "tools/Extensions/UIColorAdditions.h"
 
 namespace {
-constexpr double kSheetHeight = 256;
-constexpr double kSlide = 0.35;
 const char* const kSaved = "NSNotification_TalkInfo_AddSuccess";
 }  // namespace
 
@@ -35,22 +34,13 @@ std::shared_ptr<QHAddTalkInfoViewController> QHAddTalkInfoViewController::self()
 }
 
 void QHAddTalkInfoViewController::setScreenValue(const std::string& key, const Json& value) {
-    if (key == "userDict" && value.is_object()) userDict = value;
-    else if (key == "dict" && value.is_object()) dict = value;
-}
-
-void QHAddTalkInfoViewController::alert(const std::string& message) {
-    auto shown = std::make_shared<ui::AlertView>("提示", message, std::weak_ptr<ui::AlertViewDelegate>(), std::nullopt,
-                                                 std::vector<std::string>{"确定"});
-    shown->show();
+    customers::takeRecordFormValue(key, value, userDict, dict);
 }
 
 void QHAddTalkInfoViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     view()->setBackgroundColor(ui::Color::white());
     setNavigationBarRightButtonTitle("保存");
-    const auto screen = ui::Screen::size();
-
     dictionary = customers::mustParameters();
     dictionary["address_book_id"] = longValue(userDict, "id");
     if (dict) {
@@ -67,19 +57,11 @@ void QHAddTalkInfoViewController::viewDidLoad() {
     // Keeps the photo row unfolded.
     dictionary["isOff"] = 0;
 
-    table = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64}, ui::TableViewStyle::Plain);
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self()));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self()));
-    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    table->setBackgroundColor(ui::Color::clear());
-    view()->addSubview(table);
+    table = customers::addFormTable(*this, std::static_pointer_cast<ui::TableViewDataSource>(self()),
+                                    std::static_pointer_cast<ui::TableViewDelegate>(self()));
 
-    dataView = DataPickerView::make({0, screen.height, screen.width, kSheetHeight});
-    dataView->datePicker->datePickerMode = ui::DatePickerMode::Date;
+    dataView = customers::addDateSheet(*this, std::static_pointer_cast<DataPickerViewDelegate>(self()));
     dataView->datePicker->setMaximumDate(core::now());
-    dataView->setBackgroundColor(ui::Color::white());
-    dataView->delegate = std::static_pointer_cast<DataPickerViewDelegate>(self());
-    view()->addSubview(dataView);
 
     std::weak_ptr<QHAddTalkInfoViewController> weak = self();
     observers_.push_back(core::NotificationCenter::defaultCenter().addObserver(
@@ -111,19 +93,7 @@ double QHAddTalkInfoViewController::heightForRow(ui::TableView&, const ui::Index
 ui::TableViewCellPtr QHAddTalkInfoViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     const double width = ui::Screen::size().width;
     switch (indexPath.row) {
-        case 0: {
-            auto cell = std::make_shared<ui::TableViewCell>();
-            cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-            auto name = std::make_shared<ui::Label>(ui::Rect{20, 0, width - 40, 49});
-            name->setFont(customers::appFont(18));
-            name->setTextColor(UIColor::colorWithHexString("0088fb"));
-            name->setText(customers::text(userDict, "name"));
-            cell->contentView()->addSubview(name);
-            auto line = std::make_shared<ui::View>(ui::Rect{0, 49, width, 1});
-            line->setBackgroundColor(UIColor::colorWithRedi(203, 203, 203));
-            cell->contentView()->addSubview(line);
-            return cell;
-        }
+        case 0: return customers::customerNameCell(userDict);
         case 1: {
             // The text row stays the same cell, so typing survives reloads.
             auto cell = std::dynamic_pointer_cast<QHTextViewCell>(tableView.dequeueReusableCell("QHTextViewCell"));
@@ -176,15 +146,8 @@ ui::TableViewCellPtr QHAddTalkInfoViewController::cellForRow(ui::TableView& tabl
             }
             return cell;
         }
-        default: {
-            auto cell = std::dynamic_pointer_cast<QHNineImgCell>(tableView.dequeueReusableCell(QHNineImgCell::kReuseIdentifier));
-            if (!cell) cell = QHNineImgCell::make();
-            cell->dict = dictionary;
-            cell->delegate = std::static_pointer_cast<QHNineImgCellDelegate>(self());
-            cell->moreBtn->setHidden(true);
-            cell->updateDataWithCanDelete(true);
-            return cell;
-        }
+        default:
+            return customers::photoRowCell(tableView, dictionary, std::static_pointer_cast<QHNineImgCellDelegate>(self()));
     }
 }
 
@@ -197,13 +160,7 @@ void QHAddTalkInfoViewController::didSelectRow(ui::TableView& tableView, const u
 
 // --- Date
 
-void QHAddTalkInfoViewController::slideDateSheet(bool up) {
-    const auto screen = ui::Screen::size();
-    auto sheet = dataView;
-    const ui::Rect frame{0, up ? screen.height - kSheetHeight : screen.height, screen.width, kSheetHeight};
-    view()->bringSubviewToFront(sheet);
-    ui::animate(kSlide, [sheet, frame] { sheet->setFrame(frame); });
-}
+void QHAddTalkInfoViewController::slideDateSheet(bool up) { customers::slideDateSheet(*this, dataView, up); }
 
 void QHAddTalkInfoViewController::dataPickerViewSelectDate(const std::string& date) {
     dictionary["can_time"] = date;
@@ -215,82 +172,35 @@ void QHAddTalkInfoViewController::dataPickerViewcancelBtnClick() { slideDateShee
 
 // --- Text
 
-void QHAddTalkInfoViewController::textViewDidBeginEditing(ui::TextView& view) {
-    if (view.text() == kPlaceholder) view.setText("");
-    view.setTextColor(UIColor::colorWithRedi(43, 43, 43));
-}
+void QHAddTalkInfoViewController::textViewDidBeginEditing(ui::TextView& view) { kDescription.begin(view); }
 
 bool QHAddTalkInfoViewController::shouldChangeText(ui::TextView& view, ui::TextRange range, const std::string& replacement) {
-    if (replacement == "\n") {
-        view.resignFirstResponder();
-        return false;
-    }
-    if (range.length == 0 && core::utf16Length(view.text()) + core::utf16Length(replacement) > kMaxCharacters) {
-        alert("最多只能输入200个字符");
-        return false;
-    }
-    return true;
+    return kDescription.accepts(view, range, replacement);
 }
 
 void QHAddTalkInfoViewController::getTalkInfo() {
-    auto shown = textView_.lock();
-    if (!shown) return;
-    const std::string text = shown->text();
-    if (core::utf16Length(text) <= kMaxCharacters) {
-        dictionary["content"] = text;
-        return;
-    }
-    // Cut at whole characters: a pair split at the limit goes as a whole.
-    const std::string kept = core::utf16Prefix(text, kMaxCharacters);
-    shown->setText(kept);
-    dictionary["content"] = kept;
-    alert("最多只能输入200个字符");
+    if (auto shown = textView_.lock()) dictionary["content"] = kDescription.take(*shown);
 }
 
-void QHAddTalkInfoViewController::textViewDidEndEditing(ui::TextView& view) {
-    if (notEmpty(view.text())) return;
-    view.setText(kPlaceholder);
-    view.setTextColor(UIColor::colorWithRedi(153, 153, 153));
-}
+void QHAddTalkInfoViewController::textViewDidEndEditing(ui::TextView& view) { kDescription.end(view); }
 
 // --- Photos
 
-void QHAddTalkInfoViewController::choosePhotos() {
-    if (!isCanUploadImage) {
-        alert("图片正在上传请稍后");
-        return;
-    }
-    customers::presentPhotoPicker(*this, imageArray.size(), std::static_pointer_cast<ui::AssetsPickerControllerDelegate>(self()));
-}
+void QHAddTalkInfoViewController::choosePhotos() { customers::chooseFormPhotos(*this); }
 
 void QHAddTalkInfoViewController::assetsPickerDidFinishPicking(ui::AssetsPickerController&,
                                                                const std::vector<ui::ImagePtr>& images) {
     upLoadImages(images);
 }
 
-void QHAddTalkInfoViewController::upLoadImages(const std::vector<ui::ImagePtr>& images) {
-    std::weak_ptr<QHAddTalkInfoViewController> weak = self();
-    const bool sent = customers::uploadPhotos(*this, images, [weak](const std::optional<Json>& entries) {
-        auto form = weak.lock();
-        if (!form) return;
-        form->isCanUploadImage = true;
-        if (!entries) return;
-        for (const auto& entry : *entries) form->imageArray.push_back(entry);
-        form->dictionary["photos"] = JsonData::jsonStringForObj(form->imageArray).value_or("[]");
-        form->table->reloadData();
-    });
-    if (sent) isCanUploadImage = false;
-}
+void QHAddTalkInfoViewController::upLoadImages(const std::vector<ui::ImagePtr>& images) { customers::uploadFormPhotos(*this, images); }
 
 void QHAddTalkInfoViewController::didSelectedImageAtIndex(int64_t index, const Json& images) {
     customers::showPhotoBrowser(*this, images, index, true);
 }
 
 void QHAddTalkInfoViewController::deleteImageAtIndex(int64_t index, const Json&) {
-    if (index < 0 || size_t(index) >= imageArray.size()) return;
-    imageArray.erase(imageArray.begin() + index);
-    dictionary["photos"] = JsonData::jsonStringForObj(imageArray).value_or("[]");
-    table->reloadData();
+    if (customers::removePhoto(imageArray, dictionary, index)) table->reloadData();
 }
 
 // --- Save
@@ -300,12 +210,12 @@ void QHAddTalkInfoViewController::navigationBarRightButtonPressed(ui::Control*) 
     view()->endEditing(true);
     const std::string content = customers::text(dictionary, "content");
     if (content == kPlaceholder || !notEmpty(content)) {
-        alert("请输入沟通记录描述");
+        customers::showNotice("请输入沟通记录描述");
         return;
     }
     // Saving while photos are on their way would leave them out of the record.
     if (!isCanUploadImage) {
-        alert("图片正在上传请稍后");
+        customers::showNotice("图片正在上传请稍后");
         return;
     }
     saving_ = true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "customers/QHNineImgCell.h"
+#include "customers/RecordForm.h"
 #include "foundation/DataPickerView.h"
 #include "foundation/QHBaseViewController.h"
 #include "foundation/QHHelper.h"
@@ -30,6 +31,7 @@ public:
     static constexpr size_t kMaxCharacters = 200;
     static constexpr size_t kMaxPhotos = 9;
     static constexpr const char* kPlaceholder = "跟进记录描述";
+    static constexpr customers::DescriptionRules kDescription{kPlaceholder, kMaxCharacters};
     const char* className() const override { return "QHAddTalkInfoViewController"; }
 
     // The customer, and the talk record to edit (none writes a new one).
@@ -82,7 +84,6 @@ public:
 private:
     std::shared_ptr<QHAddTalkInfoViewController> self();
     void slideDateSheet(bool up);
-    void alert(const std::string& message);
     std::weak_ptr<ui::TextView> textView_;
     std::vector<core::Observer> observers_;
     bool saving_ = false;

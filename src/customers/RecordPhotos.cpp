@@ -4,10 +4,14 @@
 
 #include "api/HTTPManager.h"
 #include "customers/CustomerRecords.h"
+#include "customers/QHNineImgCell.h"
 #include "foundation/HdMsgBox.h"
+#include "foundation/JsonData.h"
 #include "foundation/QHBaseViewController.h"
 #include "foundation/Unity.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TableView.h"
 
 namespace customers {
 
@@ -66,6 +70,29 @@ void showPhotoBrowser(ui::ViewController& host, const Json& urls, int64_t index,
 
 void showPhotoBrowserOf(ui::ViewController& host, const std::string& url) {
     showPhotoBrowser(host, Json::array({url}), 0, true);
+}
+
+void addPhotos(Json& held, Json& record, const Json& entries) {
+    for (const auto& entry : entries) held.push_back(entry);
+    record["photos"] = JsonData::jsonStringForObj(held).value_or("[]");
+}
+
+bool removePhoto(Json& held, Json& record, int64_t index) {
+    if (index < 0 || size_t(index) >= held.size()) return false;
+    held.erase(held.begin() + index);
+    record["photos"] = JsonData::jsonStringForObj(held).value_or("[]");
+    return true;
+}
+
+std::shared_ptr<QHNineImgCell> photoRowCell(ui::TableView& tableView, const Json& record,
+                                            std::weak_ptr<QHNineImgCellDelegate> delegate) {
+    auto cell = std::dynamic_pointer_cast<QHNineImgCell>(tableView.dequeueReusableCell(QHNineImgCell::kReuseIdentifier));
+    if (!cell) cell = QHNineImgCell::make();
+    cell->dict = record;
+    cell->delegate = std::move(delegate);
+    cell->moreBtn->setHidden(true);
+    cell->updateDataWithCanDelete(true);
+    return cell;
 }
 
 }  // namespace customers

@@ -11,6 +11,7 @@
 #include "platform/ui/ScreenRegistry.h"
 #include "team/QHMyTeamJobPlanCell.h"
 #include "team/QHMyTeamJobReportCell.h"
+#include "team/TeamPagedList.h"
 #include "team/TeamSupport.h"
 
 namespace {
@@ -22,45 +23,19 @@ void QHMyArchiveJobListController::viewDidLoad() {
     setTitleString(isPlan(kind_) ? "我的工作计划" : "我的工作总结");
     setNavigationBarRightButtonTitle("创建");
     dictionary = team::teamParameters();
-    auto self = std::static_pointer_cast<QHMyArchiveJobListController>(shared_from_this());
-    table = team::makeTable(false);
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    table->setRefreshHeader(ui::RefreshHeader::animatedPicture(nullptr));
-    table->setRefreshFooter(ui::RefreshFooter::make(nullptr));
-    view()->addSubview(table);
-    std::weak_ptr<QHMyArchiveJobListController> weak = self;
-    list.attach(table, [weak](int64_t page) {
-        if (auto screen = weak.lock()) screen->loadList(page);
-    });
+    team::makePagedTable(*this);
     loadNewTableData();
 }
 
 void QHMyArchiveJobListController::loadList(int64_t page) {
-    dictionary["action"] = isPlan(kind_) ? "list_plan" : "list_report";
-    dictionary["page"] = page;
-    HdMsgBox::sharedInstance()->showHUDLoading(view());
-    std::weak_ptr<QHMyArchiveJobListController> weak =
-        std::static_pointer_cast<QHMyArchiveJobListController>(shared_from_this());
-    team::send(
-        std::static_pointer_cast<QHBaseViewController>(shared_from_this()), dictionary,
-        [weak](const Json& records, const Json&) {
-            auto screen = weak.lock();
-            if (!screen) return;
-            const int64_t page = screen->list.page();
-            if (!screen->list.finish(records)) return;
-            if (page == 1) screen->dataArray = Json::array();
-            for (const auto& record : records) screen->dataArray.push_back(record);
+    team::loadPage<QHMyArchiveJobListController>(
+        *this, isPlan(kind_) ? "list_plan" : "list_report", page,
+        [](QHMyArchiveJobListController& screen, const Json& records) {
             // The newest item decides between creating and updating today's: only the first
             // page holds it.
-            if (page == 1 && !records.empty()) {
-                const std::string date = strValue(records[0], "date").value_or("");
-                screen->setNavigationBarRightButtonTitle(date.rfind("今天", 0) == 0 ? "更新" : "创建");
-            }
-            screen->table->reloadData();
-        },
-        [weak] {
-            if (auto screen = weak.lock()) screen->list.fail();
+            if (records.empty()) return;
+            const std::string date = strValue(records[0], "date").value_or("");
+            screen.setNavigationBarRightButtonTitle(date.rfind("今天", 0) == 0 ? "更新" : "创建");
         });
 }
 
@@ -97,13 +72,7 @@ void QHMyArchiveJobListController::myTeamJobReportCellPicClick(ui::Button& butto
 }
 
 ui::TableViewCellPtr QHMyArchiveJobListController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {
-    if (dataArray.empty()) {
-        auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
-        if (!cell) cell = std::make_shared<QHNoDataCell>();
-        cell->txtLabel->setText(isPlan(kind_) ? "您尚未创建工作计划～" : "您尚未创建工作总结～");
-        cell->updateDataWith(tableView.frame());
-        return cell;
-    }
+    if (dataArray.empty()) return team::noDataCell(tableView, isPlan(kind_) ? "您尚未创建工作计划～" : "您尚未创建工作总结～");
     const size_t row = size_t(path.row);
     const bool display = team::showsDateHeader(dataArray, row);
     auto self = std::static_pointer_cast<QHMyArchiveJobListController>(shared_from_this());

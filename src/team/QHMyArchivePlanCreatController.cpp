@@ -16,6 +16,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextInput.h"
 #include "team/QHMyTeamJobPlanCell.h"
+#include "team/TeamPagedList.h"
 #include "team/TeamSupport.h"
 
 // ---- The recipient line.
@@ -54,22 +55,8 @@ std::shared_ptr<QHMyArchContentPlanCell> QHMyArchContentPlanCell::make() {
     auto cell = std::make_shared<QHMyArchContentPlanCell>();
     const double w = ui::Screen::size().width;
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    auto caption = std::make_shared<ui::Label>(ui::Rect{20, 10, w - 40, 15});
-    caption->setBackgroundColor(ui::Color::clear());
-    caption->setFont(team::appFont(15));
-    caption->setTextColor(team::grey(119));
-    caption->setText("工作内容：");
-    cell->contentView()->addSubview(caption);
-    auto line = std::make_shared<ui::View>(ui::Rect{0, 35, w, 0.5});
-    line->setBackgroundColor(team::grey(229));
-    cell->contentView()->addSubview(line);
-    cell->contentTV = std::make_shared<ui::TextView>();
-    cell->contentTV->setFrame({10, 40.5, w - 20, 80});
-    cell->contentTV->setBackgroundColor(ui::Color::clear());
-    cell->contentTV->setFont(team::appFont(13));
-    cell->contentTV->setTextColor(team::grey(119));
+    cell->contentTV = team::addWorkContent(*cell);
     cell->contentTV->returnKeyType = ui::ReturnKeyType::Done;
-    cell->contentView()->addSubview(cell->contentTV);
     const double bw = (w - 40) / 5;
     std::weak_ptr<QHMyArchContentPlanCell> weak = cell;
     for (int i = 0; i < 10; ++i) {
@@ -114,21 +101,8 @@ std::shared_ptr<QHMyArchivePlanCreatController> selfOf(QHMyArchivePlanCreatContr
 
 void QHMyArchivePlanCreatController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
-    setTitleString("添加工作计划");
-    setNavigationBarRightButtonTitle("提交");
-    dictionary = team::teamParameters();
-    auto self = selfOf(*this);
-    table = team::makeTable(true);
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    view()->addSubview(table);
-
-    dictionary["action"] = "get_plan";
-    HdMsgBox::sharedInstance()->showHUDLoading(view());
-    std::weak_ptr<QHMyArchivePlanCreatController> weak = self;
-    team::send(self, dictionary, [weak](const Json&, const Json& record) {
-        if (auto screen = weak.lock()) screen->takePlan(record);
-    });
+    auto weak = team::openDayForm<QHMyArchivePlanCreatController>(
+        *this, "添加工作计划", "get_plan", [](auto& form, const Json& record) { form.takePlan(record); });
 
     // Only the form's own text view is the plan's text.
     textObserver_ = core::NotificationCenter::defaultCenter().addObserver(

@@ -21,6 +21,7 @@
 #include "platform/ui/TextInput.h"
 #include "team/QHMyArchivePlanCreatController.h"
 #include "team/QHMyTeamJobPlanController.h"
+#include "team/TeamPagedList.h"
 #include "team/TeamSupport.h"
 
 namespace {
@@ -42,21 +43,8 @@ const char* QHMyArchiveReportCreatController::countKey(int64_t row) { return row
 
 void QHMyArchiveReportCreatController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
-    setTitleString("添加工作总结");
-    setNavigationBarRightButtonTitle("提交");
-    dictionary = team::teamParameters();
-    auto self = selfOf(*this);
-    table = team::makeTable(true);
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    view()->addSubview(table);
-
-    dictionary["action"] = "get_report";
-    HdMsgBox::sharedInstance()->showHUDLoading(view());
-    std::weak_ptr<QHMyArchiveReportCreatController> weak = self;
-    team::send(self, dictionary, [weak](const Json&, const Json& record) {
-        if (auto screen = weak.lock()) screen->takeReport(record);
-    });
+    auto weak = team::openDayForm<QHMyArchiveReportCreatController>(
+        *this, "添加工作总结", "get_report", [](auto& form, const Json& record) { form.takeReport(record); });
 
     // Only the form's own fields and text view write into the report.
     fieldObserver_ = core::NotificationCenter::defaultCenter().addObserver(

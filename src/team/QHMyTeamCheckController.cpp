@@ -56,17 +56,8 @@ ui::ViewPtr QHMyTeamCheckController::viewForHeader(ui::TableView&, int64_t secti
 }
 
 ui::TableViewCellPtr QHMyTeamCheckController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {
-    if (dataArray.empty()) {
-        auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
-        if (!cell) cell = std::make_shared<QHNoDataCell>();
-        cell->txtLabel->setText("您尚未加入任何一个团队哦~");
-        cell->updateDataWith(tableView.frame());
-        return cell;
-    }
-    auto cell = std::dynamic_pointer_cast<QHMyTeamMemberCell>(tableView.dequeueReusableCell(QHMyTeamMemberCell::kReuseIdentifier));
-    if (!cell) cell = QHMyTeamMemberCell::make();
-    const Json& list = sections.section(size_t(path.section));
-    if (path.row >= 0 && size_t(path.row) < list.size()) cell->updateData(list[size_t(path.row)]);
+    if (dataArray.empty()) return team::noDataCell(tableView, "您尚未加入任何一个团队哦~");
+    auto cell = QHMyTeamMemberCell::forRow(tableView, sections, path);
     cell->remindBtn->setHidden(true);
     return cell;
 }

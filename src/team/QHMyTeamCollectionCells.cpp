@@ -6,17 +6,9 @@
 #include "team/TeamSupport.h"
 #include "tools/Extensions/UIColorAdditions.h"
 
-namespace {
+using team::label;
 
-std::shared_ptr<ui::Label> label(const ui::Rect& frame, const ui::Color& colour, const ui::Font& font,
-                                 ui::TextAlignment alignment) {
-    auto l = std::make_shared<ui::Label>(frame);
-    l->setBackgroundColor(ui::Color::clear());
-    l->setTextColor(colour);
-    l->setFont(font);
-    l->setTextAlignment(alignment);
-    return l;
-}
+namespace {
 
 std::shared_ptr<ui::Label> disc(const ui::Rect& frame) {
     auto l = label(frame, ui::Color::white(), team::iconFont(25), ui::TextAlignment::Center);
@@ -25,11 +17,7 @@ std::shared_ptr<ui::Label> disc(const ui::Rect& frame) {
     return l;
 }
 
-ui::ViewPtr line(const ui::Rect& frame) {
-    auto v = std::make_shared<ui::View>(frame);
-    v->setBackgroundColor(ui::Color::gray(0.898));
-    return v;
-}
+ui::ViewPtr line(const ui::Rect& frame) { return team::line(frame, ui::Color::gray(0.898)); }
 
 // The disc's colour: a hex text such as "#fda912"; none leaves the disc clear.
 void fillIcon(ui::Label& icon, const Json& tile) {

@@ -11,18 +11,11 @@
 #include "team/QHMyTeamJobPlanController.h"
 #include "team/TeamSupport.h"
 
+using team::label;
+
 namespace {
 double width() { return ui::Screen::size().width; }
 
-std::shared_ptr<ui::Label> label(const ui::Rect& frame, const ui::Color& colour, double size,
-                                 ui::TextAlignment alignment = ui::TextAlignment::Left) {
-    auto l = std::make_shared<ui::Label>(frame);
-    l->setBackgroundColor(ui::Color::clear());
-    l->setTextColor(colour);
-    l->setFont(team::appFont(size));
-    l->setTextAlignment(alignment);
-    return l;
-}
 }  // namespace
 
 const QHMyTeamDataAndResultCell::Figure& QHMyTeamDataAndResultCell::figure(int64_t index) {
@@ -122,30 +115,17 @@ void QHMyTeamDataAndResultController::viewDidLoad() {
     setTitleString(title());
     dictionary = team::teamParameters();
     initTopView();
-    auto self = std::static_pointer_cast<QHMyTeamDataAndResultController>(shared_from_this());
-    table = team::makeTable(true, 124);
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    view()->addSubview(table);
+    table = team::addTable(*this, true, 124);
     loadData(0);
     table->reloadData();
 }
 
 void QHMyTeamDataAndResultController::initTopView() {
-    const double w = width();
-    auto strip = std::make_shared<ui::View>(ui::Rect{0, 64, w, 60});
-    strip->setBackgroundColor(ui::Color::clear());
-    segmentedControl = std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"今天", "最近一周", "最近一个月"});
-    segmentedControl->setFrame({10, 12, w - 20, 36});
-    segmentedControl->setSelectedSegmentIndex(0);
-    segmentedControl->setTintColor(team::blue());
     std::weak_ptr<QHMyTeamDataAndResultController> weak =
         std::static_pointer_cast<QHMyTeamDataAndResultController>(shared_from_this());
-    segmentedControl->addTarget([weak](ui::Control&) {
+    segmentedControl = team::addPeriodStrip(*this, [weak] {
         if (auto screen = weak.lock()) screen->segmentedControlClick();
-    }, ui::ValueChanged);
-    strip->addSubview(segmentedControl);
-    view()->addSubview(strip);
+    });
 }
 
 void QHMyTeamDataAndResultController::segmentedControlClick() {

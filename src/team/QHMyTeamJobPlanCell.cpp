@@ -8,6 +8,9 @@
 #include "platform/ui/Screen.h"
 #include "team/TeamSupport.h"
 
+using team::label;
+using team::line;
+
 namespace {
 
 constexpr double kFoldFrom = 55;  // a whole text this high or more gets the fold bar
@@ -31,22 +34,6 @@ PlanText measure(const Json& record) {
 double bodyHeight(const Json& record) {
     const PlanText text = measure(record);
     return 35 + (text.present ? text.shown + 10 : 0) + (text.whole >= kFoldFrom ? 40 : 10);
-}
-
-std::shared_ptr<ui::Label> label(const ui::Rect& frame, const ui::Color& colour, double size,
-                                 ui::TextAlignment alignment = ui::TextAlignment::Left) {
-    auto l = std::make_shared<ui::Label>(frame);
-    l->setBackgroundColor(ui::Color::clear());
-    l->setTextColor(colour);
-    l->setFont(team::appFont(size));
-    l->setTextAlignment(alignment);
-    return l;
-}
-
-ui::ViewPtr line(const ui::Rect& frame, const ui::Color& colour) {
-    auto v = std::make_shared<ui::View>(frame);
-    v->setBackgroundColor(colour);
-    return v;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextInput.h"
 #include "team/QHMyTeamJobPlanCell.h"
+#include "team/TeamPagedList.h"
 #include "team/TeamSupport.h"
 
 namespace {
@@ -46,14 +47,6 @@ std::string withName(const char* format, const Json& person) {
     const auto at = text.find("%s");
     if (at != std::string::npos) text.replace(at, 2, name);
     return text;
-}
-
-ui::TableViewCellPtr noDataCell(ui::TableView& tableView, const std::string& text) {
-    auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
-    if (!cell) cell = std::make_shared<QHNoDataCell>();
-    cell->txtLabel->setText(text);
-    cell->updateDataWith(tableView.frame());
-    return cell;
 }
 
 template <typename Screen>
@@ -98,16 +91,8 @@ void QHMyTeamJobListController::viewDidLoad() {
     auto self = std::static_pointer_cast<QHMyTeamJobListController>(shared_from_this());
     initTopView();
 
-    table = team::makeTable(false, kBar + kSearchBar);
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    table->setRefreshHeader(ui::RefreshHeader::animatedPicture(nullptr));
-    table->setRefreshFooter(ui::RefreshFooter::make(nullptr));
-    view()->addSubview(table);
+    team::makePagedTable(*this, kBar + kSearchBar);
     std::weak_ptr<QHMyTeamJobListController> weak = self;
-    list.attach(table, [weak](int64_t page) {
-        if (auto screen = weak.lock()) screen->loadList(page);
-    });
 
     memberTable = std::make_shared<ui::TableView>(table->frame(), ui::TableViewStyle::Plain);
     memberTable->setBackgroundColor(ui::Color::white());
@@ -183,25 +168,7 @@ void QHMyTeamJobListController::reloadMember() {
 }
 
 void QHMyTeamJobListController::loadList(int64_t page) {
-    dictionary["action"] = texts(kind_).action;
-    dictionary["page"] = page;
-    HdMsgBox::sharedInstance()->showHUDLoading(view());
-    std::weak_ptr<QHMyTeamJobListController> weak =
-        std::static_pointer_cast<QHMyTeamJobListController>(shared_from_this());
-    team::send(
-        std::static_pointer_cast<QHBaseViewController>(shared_from_this()), dictionary,
-        [weak](const Json& records, const Json&) {
-            auto screen = weak.lock();
-            if (!screen) return;
-            const int64_t page = screen->list.page();
-            if (!screen->list.finish(records)) return;
-            if (page == 1) screen->dataArray = Json::array();
-            for (const auto& record : records) screen->dataArray.push_back(record);
-            screen->table->reloadData();
-        },
-        [weak] {
-            if (auto screen = weak.lock()) screen->list.fail();
-        });
+    team::loadPage(*this, texts(kind_).action, page);
 }
 
 void QHMyTeamJobListController::getTextFieldText() {
@@ -273,7 +240,7 @@ ui::TableViewCellPtr QHMyTeamJobListController::cellForRow(ui::TableView& tableV
         cell->textLabel()->setText(strValue(searchResultArray[size_t(path.row)], "name").value_or(""));
         return cell;
     }
-    if (dataArray.empty()) return noDataCell(tableView, texts(kind_).empty);
+    if (dataArray.empty()) return team::noDataCell(tableView, texts(kind_).empty);
     const size_t row = size_t(path.row);
     const bool display = team::showsDateHeader(dataArray, row);
     auto self = std::static_pointer_cast<QHMyTeamJobListController>(shared_from_this());
@@ -400,7 +367,7 @@ void QHMyTeamJobSearchController::myTeamJobReportSearchCellPicClick(ui::Button& 
 }
 
 ui::TableViewCellPtr QHMyTeamJobSearchController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {
-    if (dataArray.empty()) return noDataCell(tableView, withName(texts(kind_).searchEmpty, personDic));
+    if (dataArray.empty()) return team::noDataCell(tableView, withName(texts(kind_).searchEmpty, personDic));
     const size_t row = size_t(path.row);
     auto self = std::static_pointer_cast<QHMyTeamJobSearchController>(shared_from_this());
     if (kind_ == team::JobKind::Plan) {

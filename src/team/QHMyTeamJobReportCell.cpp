@@ -12,6 +12,9 @@
 #include "team/QHMyTeamJobPlanCell.h"
 #include "team/TeamSupport.h"
 
+using team::label;
+using team::line;
+
 namespace {
 
 constexpr double kFoldFrom = 55;
@@ -49,22 +52,6 @@ double bodyHeight(const Json& record) {
     const ReportLayout l = measure(record);
     const double grid = team::isUnfolded(record) && l.photos > 0 ? QHMyTeamJobReportCell::gridHeight(l.photos) + 10 : 0;
     return kCountsBottom + (l.present ? l.shown + 10 : 0) + grid + (l.fold ? 40 : 10);
-}
-
-std::shared_ptr<ui::Label> label(const ui::Rect& frame, const ui::Color& colour, double size,
-                                 ui::TextAlignment alignment = ui::TextAlignment::Left) {
-    auto l = std::make_shared<ui::Label>(frame);
-    l->setBackgroundColor(ui::Color::clear());
-    l->setTextColor(colour);
-    l->setFont(team::appFont(size));
-    l->setTextAlignment(alignment);
-    return l;
-}
-
-ui::ViewPtr line(const ui::Rect& frame, const ui::Color& colour) {
-    auto v = std::make_shared<ui::View>(frame);
-    v->setBackgroundColor(colour);
-    return v;
 }
 
 std::string countText(const char* what, const Json& record, const char* key) {

@@ -47,6 +47,15 @@ std::shared_ptr<QHMyTeamMemberCell> QHMyTeamMemberCell::make() {
     return cell;
 }
 
+std::shared_ptr<QHMyTeamMemberCell> QHMyTeamMemberCell::forRow(ui::TableView& tableView, const team::Sections& sections,
+                                                               const ui::IndexPath& path) {
+    auto cell = std::dynamic_pointer_cast<QHMyTeamMemberCell>(tableView.dequeueReusableCell(kReuseIdentifier));
+    if (!cell) cell = make();
+    const Json& list = sections.section(size_t(path.section));
+    if (path.row >= 0 && size_t(path.row) < list.size()) cell->updateData(list[size_t(path.row)]);
+    return cell;
+}
+
 void QHMyTeamMemberCell::updateData(const Json& record) {
     const auto placeholder = render::Image::named("common_default_person");
     const std::string avatar = strValue(record, "avatar").value_or("");
@@ -121,17 +130,8 @@ ui::ViewPtr QHMyTeamManageMemberController::viewForHeader(ui::TableView&, int64_
 }
 
 ui::TableViewCellPtr QHMyTeamManageMemberController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {
-    if (dataArray.empty()) {
-        auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
-        if (!cell) cell = std::make_shared<QHNoDataCell>();
-        cell->txtLabel->setText("您尚未添加团队成员~");
-        cell->updateDataWith(tableView.frame());
-        return cell;
-    }
-    auto cell = std::dynamic_pointer_cast<QHMyTeamMemberCell>(tableView.dequeueReusableCell(QHMyTeamMemberCell::kReuseIdentifier));
-    if (!cell) cell = QHMyTeamMemberCell::make();
-    const Json& list = sections.section(size_t(path.section));
-    if (path.row >= 0 && size_t(path.row) < list.size()) cell->updateData(list[size_t(path.row)]);
+    if (dataArray.empty()) return team::noDataCell(tableView, "您尚未添加团队成员~");
+    auto cell = QHMyTeamMemberCell::forRow(tableView, sections, path);
     if (!cell->remindBtn->hasTargets(ui::TouchUpInside)) {
         std::weak_ptr<QHMyTeamManageMemberController> weak = self();
         cell->remindBtn->addTarget([weak](ui::Control& sender) {

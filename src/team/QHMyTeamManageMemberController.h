@@ -19,6 +19,10 @@ class QHMyTeamMemberCell : public ui::TableViewCell {
 public:
     static constexpr const char* kReuseIdentifier = "QHMyTeamMemberCell";
     static std::shared_ptr<QHMyTeamMemberCell> make();
+    // The row at `path` of A-Z sections: a reused or new cell showing that record (none past the
+    // section's end).
+    static std::shared_ptr<QHMyTeamMemberCell> forRow(ui::TableView& tableView, const team::Sections& sections,
+                                                      const ui::IndexPath& path);
     const char* className() const override { return "QHMyTeamMemberCell"; }
     static double cellForHeight() { return 50; }
     void updateData(const Json& record);

@@ -131,13 +131,7 @@ void QHMyTeamMemberSelectController::navigationBarRightButtonPressed(ui::Control
 }
 
 ui::TableViewCellPtr QHMyTeamMemberSelectController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {
-    if (dataArray.empty()) {
-        auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
-        if (!cell) cell = std::make_shared<QHNoDataCell>();
-        cell->txtLabel->setText("您还没有已认证队员～");
-        cell->updateDataWith(tableView.frame());
-        return cell;
-    }
+    if (dataArray.empty()) return team::noDataCell(tableView, "您还没有已认证队员～");
     auto cell = std::dynamic_pointer_cast<QHMyTeamAddressBookCell>(
         tableView.dequeueReusableCell(QHMyTeamAddressBookCell::kReuseIdentifier));
     if (!cell) cell = QHMyTeamAddressBookCell::make();

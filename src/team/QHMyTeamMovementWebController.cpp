@@ -29,20 +29,11 @@ void QHMyTeamMovementWebController::viewDidLoad() {
 }
 
 void QHMyTeamMovementWebController::initTopView() {
-    const double w = ui::Screen::size().width;
-    auto strip = std::make_shared<ui::View>(ui::Rect{0, 64, w, 60});
-    strip->setBackgroundColor(ui::Color::clear());
-    segmentedControl = std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"今天", "最近一周", "最近一个月"});
-    segmentedControl->setFrame({10, 12, w - 20, 36});
-    segmentedControl->setSelectedSegmentIndex(0);
-    segmentedControl->setTintColor(team::blue());
     std::weak_ptr<QHMyTeamMovementWebController> weak =
         std::static_pointer_cast<QHMyTeamMovementWebController>(shared_from_this());
-    segmentedControl->addTarget([weak](ui::Control&) {
+    segmentedControl = team::addPeriodStrip(*this, [weak] {
         if (auto screen = weak.lock()) screen->segmentedControlClick();
-    }, ui::ValueChanged);
-    strip->addSubview(segmentedControl);
-    view()->addSubview(strip);
+    });
 }
 
 void QHMyTeamMovementWebController::segmentedControlClick() {

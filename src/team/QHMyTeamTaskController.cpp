@@ -12,7 +12,10 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "team/QHMyTeamJobPlanController.h"
+#include "team/TeamPagedList.h"
 #include "team/TeamSupport.h"
+
+using team::label;
 
 namespace {
 
@@ -35,16 +38,6 @@ double shownContent(const Json& record) {
 
 bool folds(const Json& record) {
     return team::textHeight(strValue(record, "content").value_or(""), 13, width() - 80, 3, 0) >= kFoldFrom;
-}
-
-std::shared_ptr<ui::Label> label(const ui::Rect& frame, const ui::Color& colour, double size,
-                                 ui::TextAlignment alignment = ui::TextAlignment::Left) {
-    auto l = std::make_shared<ui::Label>(frame);
-    l->setBackgroundColor(ui::Color::clear());
-    l->setTextColor(colour);
-    l->setFont(team::appFont(size));
-    l->setTextAlignment(alignment);
-    return l;
 }
 
 }  // namespace
@@ -164,39 +157,12 @@ void QHMyTeamTaskController::viewDidLoad() {
     setTitleString("任务公告");
     setNavigationBarRightButtonTitle("添加");
     dictionary = team::teamParameters();
-    auto self = std::static_pointer_cast<QHMyTeamTaskController>(shared_from_this());
-    table = team::makeTable(false);
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    table->setRefreshHeader(ui::RefreshHeader::animatedPicture(nullptr));
-    table->setRefreshFooter(ui::RefreshFooter::make(nullptr));
-    view()->addSubview(table);
-    std::weak_ptr<QHMyTeamTaskController> weak = self;
-    list.attach(table, [weak](int64_t page) {
-        if (auto screen = weak.lock()) screen->loadList(page);
-    });
+    team::makePagedTable(*this);
     loadNewTableData();
 }
 
 void QHMyTeamTaskController::loadList(int64_t page) {
-    dictionary["action"] = "message";
-    dictionary["page"] = page;
-    HdMsgBox::sharedInstance()->showHUDLoading(view());
-    std::weak_ptr<QHMyTeamTaskController> weak = std::static_pointer_cast<QHMyTeamTaskController>(shared_from_this());
-    team::send(
-        std::static_pointer_cast<QHBaseViewController>(shared_from_this()), dictionary,
-        [weak](const Json& records, const Json&) {
-            auto screen = weak.lock();
-            if (!screen) return;
-            const int64_t page = screen->list.page();
-            if (!screen->list.finish(records)) return;
-            if (page == 1) screen->dataArray = Json::array();
-            for (const auto& record : records) screen->dataArray.push_back(record);
-            screen->table->reloadData();
-        },
-        [weak] {
-            if (auto screen = weak.lock()) screen->list.fail();
-        });
+    team::loadPage(*this, "message", page);
 }
 
 void QHMyTeamTaskController::navigationBarRightButtonPressed(ui::Control*) {
@@ -219,13 +185,7 @@ void QHMyTeamTaskController::stretchBtnClick(ui::Control& sender) {
 }
 
 ui::TableViewCellPtr QHMyTeamTaskController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {
-    if (dataArray.empty()) {
-        auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
-        if (!cell) cell = std::make_shared<QHNoDataCell>();
-        cell->txtLabel->setText("您尚未创建任务公告～");
-        cell->updateDataWith(tableView.frame());
-        return cell;
-    }
+    if (dataArray.empty()) return team::noDataCell(tableView, "您尚未创建任务公告～");
     auto cell = std::dynamic_pointer_cast<QHMyTeamTaskCell>(tableView.dequeueReusableCell(QHMyTeamTaskCell::kReuseIdentifier));
     if (!cell) cell = QHMyTeamTaskCell::make();
     const size_t row = size_t(path.row);

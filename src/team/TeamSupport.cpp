@@ -13,6 +13,7 @@
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
 #include "foundation/QHBaseViewController.h"
+#include "foundation/QHNoDataCell.h"
 #include "platform/render/TextMeasure.h"
 #include "platform/ui/PendingContent.h"
 #include "tools/Extensions/UIColorAdditions.h"
@@ -219,9 +220,11 @@ double textHeight(const std::string& text, double fontSize, double width, double
 
 }  // namespace team
 
+#include "platform/ui/Controls.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextView.h"
 
 namespace team {
 
@@ -252,6 +255,63 @@ std::shared_ptr<ui::TableView> makeTable(bool grouped, double top, double bottom
     table->setBackgroundColor(ui::Color::clear());
     table->setTableFooterView(std::make_shared<ui::View>());
     return table;
+}
+
+std::shared_ptr<ui::SegmentedControl> addPeriodStrip(ui::ViewController& screen, std::function<void()> changed) {
+    const double w = ui::Screen::size().width;
+    auto strip = std::make_shared<ui::View>(ui::Rect{0, 64, w, 60});
+    strip->setBackgroundColor(ui::Color::clear());
+    auto periods = std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"今天", "最近一周", "最近一个月"});
+    periods->setFrame({10, 12, w - 20, 36});
+    periods->setSelectedSegmentIndex(0);
+    periods->setTintColor(blue());
+    periods->addTarget([changed = std::move(changed)](ui::Control&) { changed(); }, ui::ValueChanged);
+    strip->addSubview(periods);
+    screen.view()->addSubview(strip);
+    return periods;
+}
+
+std::shared_ptr<ui::TextView> addWorkContent(ui::TableViewCell& cell) {
+    const double w = ui::Screen::size().width;
+    auto heading = label({20, 10, w - 40, 15}, grey(119), 15);
+    heading->setText("工作内容：");
+    cell.contentView()->addSubview(heading);
+    cell.contentView()->addSubview(line({0, 35, w, 0.5}, grey(229)));
+    auto content = std::make_shared<ui::TextView>();
+    content->setFrame({10, 40.5, w - 20, 80});
+    content->setBackgroundColor(ui::Color::clear());
+    content->setFont(appFont(13));
+    content->setTextColor(grey(119));
+    cell.contentView()->addSubview(content);
+    return content;
+}
+
+std::shared_ptr<ui::TableViewCell> noDataCell(ui::TableView& tableView, const std::string& text) {
+    auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
+    if (!cell) cell = std::make_shared<QHNoDataCell>();
+    cell->txtLabel->setText(text);
+    cell->updateDataWith(tableView.frame());
+    return cell;
+}
+
+std::shared_ptr<ui::Label> label(const ui::Rect& frame, const ui::Color& colour, const ui::Font& font,
+                                 ui::TextAlignment alignment) {
+    auto made = std::make_shared<ui::Label>(frame);
+    made->setBackgroundColor(ui::Color::clear());
+    made->setTextColor(colour);
+    made->setFont(font);
+    made->setTextAlignment(alignment);
+    return made;
+}
+
+std::shared_ptr<ui::Label> label(const ui::Rect& frame, const ui::Color& colour, double size, ui::TextAlignment alignment) {
+    return label(frame, colour, appFont(size), alignment);
+}
+
+std::shared_ptr<ui::View> line(const ui::Rect& frame, const ui::Color& colour) {
+    auto strip = std::make_shared<ui::View>(frame);
+    strip->setBackgroundColor(colour);
+    return strip;
 }
 
 }  // namespace team

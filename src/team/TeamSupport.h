@@ -14,6 +14,7 @@
 #include "platform/core/Json.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/Text.h"
 
 class QHBaseViewController;
@@ -96,8 +97,14 @@ inline constexpr const char* kGlyphAddPerson = "\uE665";
 }  // namespace team
 
 namespace ui {
+class Label;
+class SegmentedControl;
+class TableViewCell;
+class TextView;
+class ViewController;
 class View;
 class TableView;
+struct Rect;
 }  // namespace ui
 
 namespace team {
@@ -108,4 +115,29 @@ void styleSectionIndex(ui::TableView& table);
 // A table below the 64-point bar down to `bottomInset` above the screen's bottom: no separators,
 // clear, an empty footer view.
 std::shared_ptr<ui::TableView> makeTable(bool grouped, double top = 64, double bottomInset = 0);
+// The 60-point strip under the bar picking the period ("今天", "最近一周", "最近一个月", today
+// first), added to `screen`'s view; `changed` runs on every pick.
+std::shared_ptr<ui::SegmentedControl> addPeriodStrip(ui::ViewController& screen, std::function<void()> changed);
+// The top of a work-content row of the plan and report forms: the "工作内容：" heading over a
+// line, and the text view below them (returned, added to the cell).
+std::shared_ptr<ui::TextView> addWorkContent(ui::TableViewCell& cell);
+// The row an empty team list shows: `text` in the middle of the table's frame.
+std::shared_ptr<ui::TableViewCell> noDataCell(ui::TableView& tableView, const std::string& text);
+// makeTable's table with `screen` as its data source and delegate, added to the screen's view.
+template <class Screen>
+std::shared_ptr<ui::TableView> addTable(Screen& screen, bool grouped, double top = 64, double bottomInset = 0) {
+    auto self = std::static_pointer_cast<Screen>(screen.shared_from_this());
+    auto table = makeTable(grouped, top, bottomInset);
+    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+    screen.view()->addSubview(table);
+    return table;
+}
+// A clear label of the team rows in a colour, font (or the app font at `size`) and alignment.
+std::shared_ptr<ui::Label> label(const ui::Rect& frame, const ui::Color& colour, const ui::Font& font,
+                                 ui::TextAlignment alignment = ui::TextAlignment::Left);
+std::shared_ptr<ui::Label> label(const ui::Rect& frame, const ui::Color& colour, double size,
+                                 ui::TextAlignment alignment = ui::TextAlignment::Left);
+// A filled strip: the rules and gaps between parts of a row.
+std::shared_ptr<ui::View> line(const ui::Rect& frame, const ui::Color& colour);
 }  // namespace team

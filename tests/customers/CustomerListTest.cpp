@@ -297,6 +297,9 @@ TEST_F(CustomerList, OnlyTheAnswerToTheLatestLoadIsShown) {
         return Reply::envelope(0, "ok", Json::array({customer("1", "张三"), customer("2", "新")}));
     });
     list->loadNewTableData();
+    // The second load goes out once the first has reached the server, so the server sees them in
+    // the order they were sent.
+    ASSERT_TRUE(server.waitForRequests(2));
     list->loadNewTableData();
     ASSERT_TRUE(waitUntil([&] { return list->dataArray->size() == 2; }));
     ASSERT_TRUE(server.waitForRequests(3));

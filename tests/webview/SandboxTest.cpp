@@ -37,3 +37,16 @@ TEST(WebSandbox, TheSettingLetsAPersonRunWithoutIt) {
     EXPECT_TRUE(ui::webSandbox().usable);
     EXPECT_NE(g_getenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"), nullptr);
 }
+
+TEST(WebEngine, WithoutADisplayWebViewsFailTheirLoadsInsteadOfAbortingTheProcess) {
+    g_unsetenv("DISPLAY");
+    g_unsetenv("WAYLAND_DISPLAY");
+    EXPECT_EQ(ui::WebView::defaultUserAgent(), "");
+    auto web = std::make_shared<ui::WebView>(ui::Rect{0, 0, 320, 480});
+    EXPECT_FALSE(web->isAvailable());
+    std::optional<ui::WebError> failure;
+    web->didFailLoad = [&](const ui::WebError& error) { failure = error; };
+    web->loadURL("http://127.0.0.1:1/page.html");
+    core::RunLoop::main().runUntil([&] { return failure.has_value(); }, 5);
+    EXPECT_TRUE(failure.has_value());
+}

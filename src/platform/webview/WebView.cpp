@@ -45,10 +45,16 @@ void refuseCommandRequest(WebKitURISchemeRequest* request, gpointer) {
     g_error_free(error);
 }
 
+// GTK with a display to draw on; WebKit aborts the process when it starts without one.
+bool displayReady() {
+    if (!gtk_is_initialized() && !gtk_init_check()) return false;
+    return gdk_display_get_default() != nullptr;
+}
+
 // GTK and the shared engine state, set up once on the main thread. False without a display.
 bool engineReady() {
     static const bool ready = [] {
-        if (!gtk_is_initialized() && !gtk_init_check()) return false;
+        if (!displayReady()) return false;
         if (!webSandbox().usable) return false;
         WebKitWebContext* context = webkit_web_context_get_default();
         const char* extensions = g_getenv("TALLYO_WEB_EXTENSIONS_DIR");
@@ -611,6 +617,7 @@ core::Result<Json> WebView::evaluateScriptAndWait(const std::string& script, dou
 }
 
 std::string WebView::defaultUserAgent() {
+    if (!displayReady()) return {};
     WebKitSettings* settings = webkit_settings_new();
     const char* agent = webkit_settings_get_user_agent(settings);
     std::string result = agent ? agent : "";

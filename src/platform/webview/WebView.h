@@ -88,7 +88,7 @@ public:
 
     // ---- User agent ----
     // The engine's own user agent, what "navigator.userAgent" gives a web view without a
-    // custom one.
+    // custom one; empty when there is no display for the engine.
     static std::string defaultUserAgent();
     // Replaces the user agent of this web view, exactly as given, in its requests and in
     // navigator.userAgent, from the next load; empty text goes back to the default. False (and
