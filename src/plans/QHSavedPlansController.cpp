@@ -96,6 +96,9 @@ void QHSavedPlansController::commitEditingStyle(ui::TableView&, ui::TableViewCel
                 else kept.push_back(self->dataArray[i]);
             }
             self->dataArray = std::move(kept);
+            // The paged list appends the next page to its own records: the deleted one leaves
+            // them too, or a load-more would bring it back.
+            if (removed >= 0) self->list.removeRecord(static_cast<size_t>(removed));
             if (removed >= 0 && !self->dataArray.empty())
                 (void)self->table->deleteRows({{0, removed}}, ui::TableViewRowAnimation::Automatic);
             self->table->reloadData();

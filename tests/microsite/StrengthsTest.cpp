@@ -140,6 +140,9 @@ TEST_F(Strengths, EmptyViewAndRefusedDeletes) {
     EXPECT_FALSE(ui::test::findByText("快来说说公司优势是什么吧"));
 
     server.on("/companyodds?action=delmylist", Reply::json({{"code", 1}, {"tips", "该优势不能删除"}}));
+    // The reload that follows ends every HUD when it answers: it answers late enough here for
+    // the refusal to be seen first.
+    server.on("/companyodds?action=mylist", Reply::envelope(0, "ok", mine).delayed(1.0));
     ASSERT_TRUE(ui::test::swipeToDelete(*list->table, {0, 0}));
     ASSERT_TRUE(ui::test::confirmDelete(*list->table));
     ASSERT_TRUE(waitFor([&] { return ui::test::findByText("该优势不能删除") != nullptr; }));

@@ -72,6 +72,32 @@ TEST_F(MyProposals, DeletesByTheServersAnswer) {
     EXPECT_FALSE(page->table->swipeToDelete({0, 0}));
 }
 
+TEST_F(MyProposals, ADeletedRowStaysGoneWhenTheNextPageArrives) {
+    logIn();
+    Json full = Json::array();
+    for (int i = 1; i <= 10; ++i)
+        full.push_back({{"planid", std::to_string(i)}, {"planname", "计划" + std::to_string(i)}, {"insurename", "客户"},
+                        {"time", "2026-12-01"}, {"type", 0}, {"url", "http://127.0.0.1/p"}});
+    server.on("/my_plans", Reply::envelope(0, "ok", full));
+    page = std::make_shared<QHLifeInsurancePlanViewController>();
+    show(page);
+    ASSERT_TRUE(waitForRequestsTo("/my_plans", 1));
+    page->table->layoutIfNeeded();
+    ui::test::advance(3);
+    server.on("/delete_plan", Reply::json({{"code", 0}, {"tips", "删除成功"}}));
+    ASSERT_TRUE(page->table->swipeToDelete({0, 0}));
+    ASSERT_TRUE(page->table->confirmDelete());
+    ASSERT_TRUE(waitForRequestsTo("/delete_plan", 1));
+    ASSERT_EQ(page->dataArray.size(), 9u);
+
+    server.on("/my_plans", Reply::envelope(0, "ok", Json::array({{{"planid", "11"}, {"planname", "计划11"}}})));
+    page->loadMoreTableData();
+    ASSERT_TRUE(waitForRequestsTo("/my_plans", 2));
+    ASSERT_TRUE(waitFor([&] { return page->dataArray.size() == 10u; }));
+    for (const auto& record : page->dataArray) EXPECT_NE(record["planid"], "1");
+    EXPECT_EQ(page->dataArray.back()["planid"], "11");
+}
+
 TEST_F(MyProposals, RowsOpenByTypeAndShare) {
     open();
     struct Case {
