@@ -305,12 +305,12 @@ TEST_F(InviteFriend, ButtonsOpenTheExplanationAndTheRedPackets) {
     auto explain = std::dynamic_pointer_cast<QHEventExplainViewController>(nav->topViewController());
     ASSERT_TRUE(explain);
     EXPECT_TRUE(explain->hidesBottomBarWhenPushed());
+    EXPECT_EQ(explain->titleString(), "活动说明");
     ASSERT_TRUE(explain->web);
     EXPECT_EQ(explain->web->frame().y, 64);
     EXPECT_FALSE(explain->web->isBridgeAllowed(server.baseUrl() + "activityInfo")) << "this page gets no bridge";
     ASSERT_TRUE(waitForRequests("/activityInfo", 1));
-    // Loaded, the page's own title replaces "活动说明"; a page that cannot load leaves it.
-    EXPECT_TRUE(waitFor([&] { return explain->titleString() == "活动规则"; }) ||
-                explain->titleString() == "活动说明");
+    // Loaded, the page's own title replaces it.
+    EXPECT_TRUE(waitFor([&] { return explain->titleString() == "活动规则"; })) << explain->titleString();
     EXPECT_TRUE(waitFor([&] { return ui::ProgressHUD::allForView(explain->view()).empty(); }));
 }
