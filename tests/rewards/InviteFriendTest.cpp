@@ -44,6 +44,12 @@ protected:
     }
     void TearDown() override {
         for (const auto& alert : ui::AlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+        if (auto shown = nav ? nav->topViewController() : nullptr; shown && shown->presentedViewController())
+            shown->dismissViewController(false);
+        if (nav) nav->popToRootViewController(false);
+        ui::test::settle();
+        // A page that outlived its stack would go on reporting invitation shares.
+        for (const auto& page : opened_) EXPECT_TRUE(page.expired()) << "the page is released once popped";
         RewardsFixture::TearDown();
     }
 
@@ -54,6 +60,7 @@ protected:
             QHHelper::pushScreenNamed("QHInviteFriendViewController", nav));
         EXPECT_TRUE(page);
         if (!page) return nullptr;
+        opened_.push_back(page);
         EXPECT_TRUE(waitFor([&] { return page->answered(); }));
         ui::test::settle();
         return page;
@@ -86,6 +93,8 @@ protected:
     std::shared_ptr<services::MessageComposeViewController> composerOf(const ui::ViewController& page) {
         return std::dynamic_pointer_cast<services::MessageComposeViewController>(page.presentedViewController());
     }
+
+    std::vector<std::weak_ptr<QHInviteFriendViewController>> opened_;
 };
 
 }  // namespace
