@@ -5,6 +5,8 @@
 #include "rewards/QHAuthPayViewController.h"
 #include "rewards/QHAuthenUpgrateViewController.h"
 #include "rewards/QHCertificationViewController.h"
+#include "rewards/QHEventExplainViewController.h"
+#include "rewards/QHInviteFriendViewController.h"
 #include "rewards/QHMineRealNameController.h"
 #include "rewards/QHOtherServiceViewController.h"
 #include "rewards/QHRedGoodsSelectController.h"
@@ -30,4 +32,6 @@ void registerRewardsScreens() {
     registry.add<QHMyShellShopWebViewController>("QHMyShellShopWebViewController");
     registry.add<QHMyShellWebViewController>("QHMyShellWebViewController");
     registry.add<QHShareAppViewController>("QHShareAppViewController");
+    registry.add<QHInviteFriendViewController>("QHInviteFriendViewController");
+    registry.add<QHEventExplainViewController>("QHEventExplainViewController");
 }
