@@ -16,6 +16,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PendingContent.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/Screen.h"
 #include "tools/Extensions/UIColorAdditions.h"
@@ -160,6 +161,7 @@ void QHTaskHallViewController::viewDidLoad() {
                                             ui::TableViewStyle::Grouped);
     table->setBackgroundColor(ui::Color::clear());
     table->setSeparatorColor(kGroupedBackground);
+    table->setSectionFooterHeight(0);
     table->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(shared_from_this()));
     table->setDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(shared_from_this()));
     view()->addSubview(table);
@@ -195,6 +197,11 @@ void QHTaskHallViewController::viewDidLoad() {
         if (auto self = weak.lock()) self->navBarRightButtonClick();
     }, ui::TouchUpInside);
     (navView ? navView : view())->addSubview(tipsBtn);
+
+    ui::PendingContent::add(shared_from_this(), [weak] {
+        auto self = weak.lock();
+        return !self || self->answered_;
+    });
 }
 
 void QHTaskHallViewController::viewWillLayoutSubviews() {
@@ -225,6 +232,7 @@ void QHTaskHallViewController::loadTaskData() {
         [weak](bool shown, const api::Message& message) {
             auto self = weak.lock();
             if (!self) return;
+            self->answered_ = true;
             if (shown) self->showHttpRequestFailMessage(message);
             else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
         });
@@ -252,10 +260,12 @@ void QHTaskHallViewController::loadTaskList() {
             self->todayDataArray = today.is_array() ? today : Json::array();
             self->willGetPoint = obtainable(self->newerDataArray) + obtainable(self->todayDataArray);
             self->table->reloadData();
+            self->answered_ = true;
         },
         [weak](bool, const api::Message& message) {
             auto self = weak.lock();
             if (!self) return;
+            self->answered_ = true;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2, self->view());
         });

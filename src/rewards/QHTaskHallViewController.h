@@ -99,5 +99,7 @@ public:
 private:
     const Json& listOf(int64_t section) const;
     bool claiming_ = false;
+    // The first task list (or a failure) has arrived.
+    bool answered_ = false;
     core::ScopedTimer bubbleTimer_;
 };

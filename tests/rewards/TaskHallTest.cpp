@@ -145,7 +145,9 @@ TEST_F(TaskHall, RowsShowTheirStateAndOnlyClaimableOnesClaim) {
         EXPECT_EQ(cell->completeBtn->isEnabled(), cases[i].enabled);
         EXPECT_EQ(cell->pointLbl->text(), cases[i].points);
         EXPECT_EQ(cell->featureImgv->image() != nullptr, !cases[i].icon.empty());
-        if (!cases[i].icon.empty()) EXPECT_EQ(cell->featureImgv->image(), render::Image::named(cases[i].icon));
+        if (!cases[i].icon.empty()) {
+            EXPECT_EQ(cell->featureImgv->image(), render::Image::named(cases[i].icon));
+        }
         // Buttons without "领取" claim nothing and show no HUD.
         if (cases[i].title != "领取") {
             hall->completeBtnClick(*cell->completeBtn);
@@ -272,11 +274,17 @@ TEST(TaskHallCell, ShowsTheRecordOfItsSectionAndRow) {
         cell.updateData(c.path);
         EXPECT_EQ(cell.titleLabel->text(), c.title);
         EXPECT_EQ(cell.countLabel->text(), c.count);
-        if (c.path.section != 0) EXPECT_EQ(QHTaskHallCell::getImageName(c.path), c.icon);
+        if (c.path.section != 0) {
+            EXPECT_EQ(QHTaskHallCell::getImageName(c.path), c.icon);
+        }
         EXPECT_EQ(!cell.resultBtn->isHidden(), c.button);
-        if (c.button) EXPECT_EQ(cell.resultBtn->currentTitle(), "领取");
+        if (c.button) {
+            EXPECT_EQ(cell.resultBtn->currentTitle(), "领取");
+        }
         EXPECT_EQ(cell.resultLabel->isHidden(), c.button);
-        if (!c.button) EXPECT_EQ(cell.resultLabel->text(), c.label);
+        if (!c.button) {
+            EXPECT_EQ(cell.resultLabel->text(), c.label);
+        }
     }
     EXPECT_EQ(QHTaskHallCell::getImageName(ui::IndexPath::forRow(7, 1)), "common_gzzj");
     EXPECT_EQ(QHTaskHallCell::getImageName(ui::IndexPath::forRow(8, 1)), "");

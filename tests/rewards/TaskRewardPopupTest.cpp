@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/UserDefaults.h"
+#include "platform/render/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Popup.h"
@@ -97,7 +98,14 @@ TEST_F(TaskRewardPopup, TheHallClosesItAndOpensTheSharePanelFromIt) {
     ASSERT_TRUE(ui::test::tap(hall->taskGetView->shareButton()));
     ui::test::settle();
     EXPECT_EQ(ui::Popup::current(*hall), hall->shareButtonsView);
-    ASSERT_TRUE(ui::test::tapText("取消", hall->shareButtonsView));
+    // The panel's cancel is its close picture.
+    const auto cancel = render::Image::named("common_cancel");
+    auto closers = ui::test::findAll([&](const ui::View& view) {
+        auto button = dynamic_cast<const ui::Button*>(&view);
+        return button && button->currentImage() == cancel;
+    }, hall->shareButtonsView);
+    ASSERT_EQ(closers.size(), 1u);
+    ASSERT_TRUE(ui::test::tap(closers[0]));
     ui::test::settle();
     EXPECT_EQ(ui::Popup::current(*hall), nullptr);
 }
