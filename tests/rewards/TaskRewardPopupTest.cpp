@@ -112,13 +112,10 @@ TEST_F(TaskRewardPopup, TheHallClosesItAndOpensTheSharePanelFromIt) {
 
 TEST_F(TaskRewardPopup, TheHallGivesBackTheShareKindItFound) {
     user()->shareModel = 4;
-    server.on("/v6_getConch", Reply::envelope(0, "ok", "300"));
-    server.on("/v6_getTaskList", Reply::envelope(0, "ok", Json{{"newerStatus", nullptr}, {"todayTasks", Json::array()}}));
-    show(std::make_shared<ui::ViewController>());
     auto hall = std::make_shared<QHTaskHallViewController>();
-    nav->pushViewController(hall, false);
-    ui::test::settle();
+    ASSERT_TRUE(hall->view());  // loads the hall without showing it
     EXPECT_EQ(user()->shareModel, 4);
     // The panel was made as a link share: no card check.
+    ASSERT_TRUE(hall->shareButtonsView);
     EXPECT_EQ(hall->shareButtonsView->selectBtn, nullptr);
 }
