@@ -16,6 +16,8 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PendingContent.h"
+#include "platform/ui/Popup.h"
 #include "platform/ui/Screen.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
@@ -24,6 +26,8 @@
 namespace {
 
 constexpr double kBarHeight = 64;
+// The system's grouped-table background, also the colour of the hall's lines and borders.
+const ui::Color kGroupedBackground = ui::Color::rgb(0xefeff4);
 
 ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
 
@@ -123,7 +127,7 @@ QHTaskHallCommonCell::QHTaskHallCommonCell() : ui::TableViewCell(ui::TableViewCe
     completeBtn = std::make_shared<QHPropertyButton>(ui::Rect{0, 0, 63, 30});
     completeBtn->setBackgroundColor(ui::Color::clear());
     completeBtn->setBorderWidth(1);
-    completeBtn->setBorderColor(ui::Color::rgb(0xefeff4));
+    completeBtn->setBorderColor(kGroupedBackground);
     completeBtn->setCornerRadius(3);
     completeBtn->titleLabel()->setFont(appFont(12));
     completeBtn->setTitleColor(UIColor::colorWithHexString("f6bb42"), ui::ControlStateNormal);
@@ -156,6 +160,8 @@ void QHTaskHallViewController::viewDidLoad() {
     table = std::make_shared<ui::TableView>(ui::Rect{0, kBarHeight, screen.width, screen.height - kBarHeight},
                                             ui::TableViewStyle::Grouped);
     table->setBackgroundColor(ui::Color::clear());
+    table->setSeparatorColor(kGroupedBackground);
+    table->setSectionFooterHeight(0);
     table->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(shared_from_this()));
     table->setDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(shared_from_this()));
     view()->addSubview(table);
@@ -170,6 +176,43 @@ void QHTaskHallViewController::viewDidLoad() {
     bubble->addSubview(unit);
     bubble->setHidden(true);
     view()->addSubview(bubble);
+
+    std::weak_ptr<QHTaskHallViewController> weak = std::static_pointer_cast<QHTaskHallViewController>(shared_from_this());
+    taskGetView = QHTaskGetSucceedView::make({0, 0, screen.width, screen.height});
+    taskGetView->delegate = weak;
+
+    // The panel is made as a link share; the share kind is given back for the screens after.
+    auto user = currentUser();
+    const int32_t shareModel = user->shareModel;
+    user->shareModel = 0;
+    shareButtonsView = QHShareButtonsView::make({0, 0, screen.width - 20, QHShareButtonsView::viewForHeight()});
+    shareButtonsView->delegate = weak;
+    user->shareModel = shareModel;
+
+    tipsBtn = std::make_shared<ui::Button>(ui::Rect{screen.width - 70, 20, 70, 44});
+    tipsBtn->setBackgroundColor(ui::Color::clear());
+    tipsBtn->setImage(render::Image::named("home_task_tips"), ui::ControlStateNormal);
+    tipsBtn->setExclusiveTouch(true);
+    tipsBtn->addTarget([weak](ui::Control&) {
+        if (auto self = weak.lock()) self->navBarRightButtonClick();
+    }, ui::TouchUpInside);
+    (navView ? navView : view())->addSubview(tipsBtn);
+
+    ui::PendingContent::add(shared_from_this(), [weak] {
+        auto self = weak.lock();
+        return !self || self->answered_;
+    });
+}
+
+void QHTaskHallViewController::viewWillLayoutSubviews() {
+    QHBaseViewController::viewWillLayoutSubviews();
+    if (table) table->setSeparatorInset({0, 0, 0, 0});
+}
+
+void QHTaskHallViewController::willDisplayCell(ui::TableView&, ui::TableViewCell& cell, const ui::IndexPath&) {
+    // Lines run from edge to edge.
+    cell.setSeparatorInset(ui::EdgeInsets{0, 0, 0, 0});
+    cell.setLayoutMargins({0, 0, 0, 0});
 }
 
 void QHTaskHallViewController::viewWillAppear(bool animated) {
@@ -189,6 +232,7 @@ void QHTaskHallViewController::loadTaskData() {
         [weak](bool shown, const api::Message& message) {
             auto self = weak.lock();
             if (!self) return;
+            self->answered_ = true;
             if (shown) self->showHttpRequestFailMessage(message);
             else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
         });
@@ -216,10 +260,12 @@ void QHTaskHallViewController::loadTaskList() {
             self->todayDataArray = today.is_array() ? today : Json::array();
             self->willGetPoint = obtainable(self->newerDataArray) + obtainable(self->todayDataArray);
             self->table->reloadData();
+            self->answered_ = true;
         },
         [weak](bool, const api::Message& message) {
             auto self = weak.lock();
             if (!self) return;
+            self->answered_ = true;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2, self->view());
         });
@@ -294,11 +340,32 @@ void QHTaskHallViewController::cellRightBtnClick() {
     QHHelper::pushScreenNamed("QHMyShellShopWebViewController", navigationController());
 }
 
+void QHTaskHallViewController::navBarRightButtonClick() {
+    QHHelper::pushScreenNamed("QHMyShellWebViewController", navigationController());
+}
+
+void QHTaskHallViewController::dismissTaskGetSucceedView() {
+    ui::Popup::dismiss(*this, ui::PopupAnimation::Fade);
+}
+
+void QHTaskHallViewController::didSelectShareBtn() {
+    ui::Popup::present(*this, shareButtonsView, ui::PopupAnimation::Fade, false);
+}
+
+void QHTaskHallViewController::dismissShareButtonsView() {
+    ui::Popup::dismiss(*this, ui::PopupAnimation::Fade);
+}
+
+void QHTaskHallViewController::messageComposeViewControllerDidFinishWithResult(
+    services::MessageComposeViewController& controller, services::MessageComposeResult) {
+    controller.dismissViewController(true);
+}
+
 void QHTaskHallViewController::completeBtnClick(QHPropertyButton& button) {
-    // One claim at a time, and only of a task the server says is reached.
-    if (claiming_) return;
+    // Only "领取" claims; one claim at a time.
+    if (button.currentTitle() != "领取" || claiming_) return;
     const Json record = recordAt(button.idx, button.tag());
-    if (!record.is_object() || intValue(record, "status") != 1) return;
+    if (!record.is_object()) return;
     services::Analytics::shared().event("v6_mrrw_click_lq", Json{{"view", className()}});
     claiming_ = true;
     HdMsgBox::sharedInstance()->showHUDLoading(view());

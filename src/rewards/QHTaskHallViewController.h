@@ -7,9 +7,12 @@
 
 #include "foundation/QHBaseViewController.h"
 #include "foundation/QHPropertyButton.h"
+#include "foundation/QHShareButtonsView.h"
 #include "platform/core/Json.h"
 #include "platform/core/RunLoop.h"
+#include "platform/services/MessageComposer.h"
 #include "platform/ui/TableView.h"
+#include "rewards/QHTaskGetSucceedView.h"
 
 namespace ui {
 class Label;
@@ -41,7 +44,10 @@ public:
 
 class QHTaskHallViewController : public QHBaseViewController,
                                  public ui::TableViewDataSource,
-                                 public ui::TableViewDelegate {
+                                 public ui::TableViewDelegate,
+                                 public QHTaskGetSucceedViewDelegate,
+                                 public QHShareButtonsViewDelegate,
+                                 public services::MessageComposeViewControllerDelegate {
 public:
     const char* className() const override { return "QHTaskHallViewController"; }
 
@@ -51,6 +57,11 @@ public:
     std::shared_ptr<ui::TableView> table;
     ui::ViewPtr bubble;
     std::shared_ptr<ui::Label> pointLbl;
+    // The reward popup and the share panel it offers; made at load, shown by no step of the hall.
+    QHTaskGetSucceedViewPtr taskGetView;
+    QHShareButtonsViewPtr shareButtonsView;
+    // At the right end of the page bar: opens "我的贝壳", the agent's shell record.
+    std::shared_ptr<ui::Button> tipsBtn;
     bool isClaiming() const { return claiming_; }
 
     // The record a section and row show (null for the header row and rows out of range).
@@ -60,6 +71,16 @@ public:
     void loadTaskList();
     void completeBtnClick(QHPropertyButton& button);
     void cellRightBtnClick();
+    void navBarRightButtonClick();
+
+    // QHTaskGetSucceedViewDelegate
+    void dismissTaskGetSucceedView() override;
+    void didSelectShareBtn() override;
+    // QHShareButtonsViewDelegate: only the cancel has an effect.
+    void dismissShareButtonsView() override;
+    // services::MessageComposeViewControllerDelegate
+    void messageComposeViewControllerDidFinishWithResult(services::MessageComposeViewController& controller,
+                                                         services::MessageComposeResult result) override;
 
     int64_t numberOfSections(ui::TableView& tableView) override;
     int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
@@ -69,12 +90,16 @@ public:
     double heightForFooter(ui::TableView&, int64_t) override { return 0; }
     ui::ViewPtr viewForHeader(ui::TableView& tableView, int64_t section) override;
     void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    void willDisplayCell(ui::TableView& tableView, ui::TableViewCell& cell, const ui::IndexPath& indexPath) override;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillLayoutSubviews() override;
 
 private:
     const Json& listOf(int64_t section) const;
     bool claiming_ = false;
+    // The first task list (or a failure) has arrived.
+    bool answered_ = false;
     core::ScopedTimer bubbleTimer_;
 };
