@@ -7,12 +7,14 @@
 #include "rewards/QHCertificationViewController.h"
 #include "rewards/QHMineRealNameController.h"
 #include "rewards/QHOtherServiceViewController.h"
+#include "rewards/QHRankingViewController.h"
 #include "rewards/QHRedGoodsSelectController.h"
 #include "rewards/QHShareAppViewController.h"
 #include "rewards/QHShellPages.h"
 #include "rewards/QHTaskHallViewController.h"
 #include "rewards/QHTallyoActivateViewController.h"
 #include "rewards/QHUserLevelInfoViewController.h"
+#include "rewards/QHWhyNotMeViewController.h"
 
 void registerRewardsScreens() {
     auto& registry = ui::ScreenRegistry::shared();
@@ -30,4 +32,6 @@ void registerRewardsScreens() {
     registry.add<QHMyShellShopWebViewController>("QHMyShellShopWebViewController");
     registry.add<QHMyShellWebViewController>("QHMyShellWebViewController");
     registry.add<QHShareAppViewController>("QHShareAppViewController");
+    registry.add<QHRankingViewController>("QHRankingViewController");
+    registry.add<QHWhyNotMeViewController>("QHWhyNotMeViewController");
 }
