@@ -9,12 +9,14 @@
 #include "rewards/QHInviteFriendViewController.h"
 #include "rewards/QHMineRealNameController.h"
 #include "rewards/QHOtherServiceViewController.h"
+#include "rewards/QHRankingViewController.h"
 #include "rewards/QHRedGoodsSelectController.h"
 #include "rewards/QHShareAppViewController.h"
 #include "rewards/QHShellPages.h"
 #include "rewards/QHTaskHallViewController.h"
 #include "rewards/QHTallyoActivateViewController.h"
 #include "rewards/QHUserLevelInfoViewController.h"
+#include "rewards/QHWhyNotMeViewController.h"
 
 void registerRewardsScreens() {
     auto& registry = ui::ScreenRegistry::shared();
@@ -34,4 +36,6 @@ void registerRewardsScreens() {
     registry.add<QHShareAppViewController>("QHShareAppViewController");
     registry.add<QHInviteFriendViewController>("QHInviteFriendViewController");
     registry.add<QHEventExplainViewController>("QHEventExplainViewController");
+    registry.add<QHRankingViewController>("QHRankingViewController");
+    registry.add<QHWhyNotMeViewController>("QHWhyNotMeViewController");
 }

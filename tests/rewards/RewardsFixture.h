@@ -18,6 +18,7 @@
 #include "platform/services/WeChatBridge.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/test/Driver.h"
 #include "rewards/RewardsScreens.h"
@@ -99,6 +100,13 @@ protected:
     }
     bool waitForRequests(const std::string& path, size_t count) {
         return waitFor([&] { return server.requestsTo(path).size() >= count; });
+    }
+
+    // The text of the HUD shown over `view`, or "" when none shows.
+    static std::string hudText(const ui::ViewPtr& view) {
+        for (const auto& hud : ui::ProgressHUD::allForView(view))
+            if (!hud->isHidden()) return hud->detailsLabelText().value_or(hud->labelText().value_or(""));
+        return "";
     }
 
     std::string topName() const { return nav && nav->topViewController() ? nav->topViewController()->className() : ""; }
