@@ -114,29 +114,6 @@ std::string firstNumber(const Json& record) {
     return "";
 }
 
-std::optional<std::string> dialableNumber(const std::string& input) {
-    std::string number;
-    for (size_t i = 0; i < input.size(); ++i) {
-        const char c = input[i];
-        if (c == ' ' || c == '-') continue;
-        if (c == '+' && number.empty()) {
-            number += c;
-            continue;
-        }
-        if (c < '0' || c > '9') return std::nullopt;
-        number += c;
-    }
-    if (number.empty() || number == "+") return std::nullopt;
-    return number;
-}
-
-bool callNumber(const std::string& input) {
-    auto number = dialableNumber(input);
-    if (!number) return false;
-    ui::Application::shared().openURL("tel://" + *number);
-    return true;
-}
-
 void ShareKindKeeper::enter(int32_t kind) {
     auto delegate = sharedAppDelegateBase();
     if (!delegate || !delegate->globalModel) return;

@@ -51,11 +51,6 @@ std::optional<Json> markMenuRequest(const Json& record, int64_t index);
 
 // The first of "phone", "phone1", "phone2", "phone3" that holds more than spaces, or "".
 std::string firstNumber(const Json& record);
-// The text as a number to dial: digits with an optional leading "+", once spaces and "-" are
-// dropped; nullopt for anything else (letters, other signs, nothing left).
-std::optional<std::string> dialableNumber(const std::string& text);
-// Opens "tel://" with the dialable form of `text`; false (nothing opened) when it has none.
-bool callNumber(const std::string& text);
 
 // Sets the current user's share kind while a screen is shown and gives the earlier kind back
 // when it leaves (enter in viewWillAppear, leave in viewWillDisappear).

@@ -7,6 +7,7 @@
 #include "api/HTTPManager.h"
 #include "customers/CustomerRecords.h"
 #include "foundation/AppDelegateBase.h"
+#include "foundation/Dialing.h"
 #include "foundation/GlobalModel.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
@@ -151,7 +152,7 @@ void askToDial(const std::string& address) {
     auto alert = std::make_shared<ui::AlertView>(number, "", std::weak_ptr<ui::AlertViewDelegate>(), std::string("拨打"),
                                                  std::vector<std::string>{"取消"});
     alert->onClick = [number](ui::AlertView& shown, int64_t index) {
-        if (index == shown.cancelButtonIndex()) customers::callNumber(number);
+        if (index == shown.cancelButtonIndex()) callNumber(number);
     };
     alert->show();
 }

@@ -5,6 +5,7 @@
 #include "api/HTTPManager.h"
 #include "customers/CustomerRecords.h"
 #include "customers/RecordPhotos.h"
+#include "foundation/Dialing.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
 #include "foundation/QHLabelValueCell.h"
@@ -414,7 +415,7 @@ void QHCustomerHomeViewController::confirmDelete(const ui::IndexPath& path) {
 // --- Buttons and the action bar
 
 void QHCustomerHomeViewController::contactBtnClick() {
-    if (customers::callNumber(customers::firstNumber(tempDict))) return;
+    if (callNumber(customers::firstNumber(tempDict))) return;
     auto alert = std::make_shared<ui::AlertView>("提示", "您没有保存该用户的手机号", std::weak_ptr<ui::AlertViewDelegate>(),
                                                  std::nullopt, std::vector<std::string>{"确定"});
     alert->show();

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/HTTPManager.h"
+#include "foundation/Dialing.h"
 #include "foundation/JsonData.h"
 #include "foundation/QHNoDataCell.h"
 #include "platform/render/Image.h"
@@ -200,7 +201,7 @@ void QHProspectListViewController::didSelectRow(ui::TableView& tableView, const 
 }
 
 void QHProspectListViewController::shouldCallCustomer(const Json& record) {
-    if (customers::callNumber(customers::firstNumber(record))) return;
+    if (callNumber(customers::firstNumber(record))) return;
     auto alert = std::make_shared<ui::AlertView>("提示", "您没有保存该用户的手机号", std::weak_ptr<ui::AlertViewDelegate>(),
                                                  std::nullopt, std::vector<std::string>{"确定"});
     alert->show();

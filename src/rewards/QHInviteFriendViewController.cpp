@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "api/HTTPManager.h"
+#include "foundation/Dialing.h"
 #include "foundation/GlobalModel.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
@@ -76,21 +77,6 @@ void showNotice(const std::string& message) {
 
 // The number a telephone address may carry: digits, with spaces and dashes dropped and one
 // leading "+". The number comes from the server; anything else in it would change the address.
-std::optional<std::string> dialableNumber(const std::string& text) {
-    std::string number;
-    for (char c : text) {
-        if (c == ' ' || c == '-') continue;
-        if (c == '+' && number.empty()) {
-            number += c;
-            continue;
-        }
-        if (c < '0' || c > '9') return std::nullopt;
-        number += c;
-    }
-    if (number.empty() || number == "+") return std::nullopt;
-    return number;
-}
-
 }  // namespace
 
 // ---- The row

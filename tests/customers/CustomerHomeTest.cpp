@@ -5,6 +5,7 @@
 #include "customers/CustomersScreens.h"
 #include "customers/QHConnectListCell.h"
 #include "customers/QHCustomerHomeViewController.h"
+#include "foundation/Dialing.h"
 #include "foundation/QHLabelValueCell.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RefreshControl.h"
@@ -221,7 +222,7 @@ TEST(CustomerNumber, TheFirstUsableNumberIsDialled) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.record.dump());
-        EXPECT_EQ(customers::dialableNumber(customers::firstNumber(c.record)), c.dialled);
+        EXPECT_EQ(dialableNumber(customers::firstNumber(c.record)), c.dialled);
     }
 }
 
