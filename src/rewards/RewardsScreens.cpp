@@ -1,6 +1,7 @@
 #include "rewards/RewardsScreens.h"
 
 #include "platform/ui/ScreenRegistry.h"
+#include "rewards/QHAccountRechargeViewController.h"
 #include "rewards/QHAlipayViewController.h"
 #include "rewards/QHAuthPayViewController.h"
 #include "rewards/QHAuthenUpgrateViewController.h"
@@ -8,6 +9,7 @@
 #include "rewards/QHMineRealNameController.h"
 #include "rewards/QHOtherServiceViewController.h"
 #include "rewards/QHRedGoodsSelectController.h"
+#include "rewards/QHRedGoodsViewController.h"
 #include "rewards/QHShareAppViewController.h"
 #include "rewards/QHShellPages.h"
 #include "rewards/QHTaskHallViewController.h"
@@ -30,4 +32,6 @@ void registerRewardsScreens() {
     registry.add<QHMyShellShopWebViewController>("QHMyShellShopWebViewController");
     registry.add<QHMyShellWebViewController>("QHMyShellWebViewController");
     registry.add<QHShareAppViewController>("QHShareAppViewController");
+    registry.add<QHRedGoodsViewController>("QHRedGoodsViewController");
+    registry.add<QHAccountRechargeViewController>("QHAccountRechargeViewController");
 }
