@@ -76,7 +76,7 @@ QHRedGoodsCell::QHRedGoodsCell(std::string reuseIdentifier)
     // The amount and its unit share one bottom line; the caption sits under them.
     priceLabel = makeLabel({card.x + 20, card.y + 22, 100, 48}, ui::Font::boldSystem(40), packetRed());
     content->addSubview(priceLabel);
-    yuanLabel = makeLabel({card.x + 130, card.y + 22 + 48 - 15 - 6, 15, 15}, appFont(13), packetRed());
+    yuanLabel = makeLabel({card.x + 130, card.y + 22 + 48 - 15 - 5, 15, 15}, appFont(13), packetRed());
     yuanLabel->setText("元");
     content->addSubview(yuanLabel);
     auto caption = makeLabel({card.x + 20, card.y + 72, 120, 18}, appFont(12), packetGrey());
