@@ -1,6 +1,7 @@
 #include "rewards/RewardsScreens.h"
 
 #include "platform/ui/ScreenRegistry.h"
+#include "rewards/QHAccountRechargeViewController.h"
 #include "rewards/QHAlipayViewController.h"
 #include "rewards/QHAuthPayViewController.h"
 #include "rewards/QHAuthenUpgrateViewController.h"
@@ -11,6 +12,7 @@
 #include "rewards/QHOtherServiceViewController.h"
 #include "rewards/QHRankingViewController.h"
 #include "rewards/QHRedGoodsSelectController.h"
+#include "rewards/QHRedGoodsViewController.h"
 #include "rewards/QHShareAppViewController.h"
 #include "rewards/QHShellPages.h"
 #include "rewards/QHTaskHallViewController.h"
@@ -38,4 +40,6 @@ void registerRewardsScreens() {
     registry.add<QHEventExplainViewController>("QHEventExplainViewController");
     registry.add<QHRankingViewController>("QHRankingViewController");
     registry.add<QHWhyNotMeViewController>("QHWhyNotMeViewController");
+    registry.add<QHRedGoodsViewController>("QHRedGoodsViewController");
+    registry.add<QHAccountRechargeViewController>("QHAccountRechargeViewController");
 }

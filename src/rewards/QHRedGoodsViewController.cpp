@@ -1,0 +1,241 @@
+#include "rewards/QHRedGoodsViewController.h"
+
+#include <nlohmann/json.hpp>
+
+#include "api/HTTPManager.h"
+#include "foundation/GlobalModel.h"
+#include "foundation/HdMsgBox.h"
+#include "foundation/JsonData.h"
+#include "foundation/QHNoDataCell.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PendingContent.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/Screen.h"
+#include "rewards/QHRedGoodsSelectController.h"
+#include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
+#include "tools/Extensions/UIImageExtensions.h"
+#include "web/QHCommonWebViewController.h"
+#include "web/WebPageSupport.h"
+
+namespace {
+
+constexpr double kBarHeight = 64;
+// The card inside its row.
+constexpr double kCardInsetX = 10;
+constexpr double kCardInsetY = 5;
+constexpr double kColumnWidth = 200;
+
+ui::Color packetRed() { return UIColor::colorWithRedi(222, 104, 94); }
+ui::Color packetGrey() { return UIColor::colorWithRedi(154, 154, 154); }
+ui::Color textDark() { return UIColor::colorWithRedi(51, 51, 51); }
+ui::Color textLight() { return UIColor::colorWithRedi(153, 153, 153); }
+
+std::shared_ptr<GlobalModel> currentUser() {
+    auto user = currentWebUser();
+    return user ? user : GlobalModel::sharedInstance();
+}
+
+ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
+
+std::shared_ptr<ui::Label> makeLabel(const ui::Rect& frame, const ui::Font& font, const ui::Color& colour,
+                                     ui::TextAlignment alignment = ui::TextAlignment::Left) {
+    auto label = std::make_shared<ui::Label>(frame);
+    label->setFont(font);
+    label->setTextColor(colour);
+    label->setTextAlignment(alignment);
+    label->setBackgroundColor(ui::Color::clear());
+    return label;
+}
+
+std::shared_ptr<ui::ImageView> makeRule(const std::string& name, const ui::Rect& frame) {
+    auto rule = std::make_shared<ui::ImageView>(frame);
+    rule->setImage(render::Image::named(name));
+    return rule;
+}
+
+}  // namespace
+
+// ---- The card
+
+QHRedGoodsCell::QHRedGoodsCell(std::string reuseIdentifier)
+    : ui::TableViewCell(ui::TableViewCellStyle::Default, std::move(reuseIdentifier)) {
+    setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    setBackgroundColor(ui::Color::clear());
+    const double width = ui::Screen::size().width;
+    const auto& content = contentView();
+
+    const ui::Rect card{kCardInsetX, kCardInsetY, width - 2 * kCardInsetX, cellForHeight() - 2 * kCardInsetY};
+    bgImgView = std::make_shared<ui::ImageView>(card);
+    content->addSubview(bgImgView);
+
+    // The amount and its unit share one bottom line; the caption sits under them.
+    priceLabel = makeLabel({card.x + 20, card.y + 22, 100, 48}, ui::Font::boldSystem(40), packetRed());
+    content->addSubview(priceLabel);
+    yuanLabel = makeLabel({card.x + 130, card.y + 22 + 48 - 15 - 5, 15, 15}, appFont(13), packetRed());
+    yuanLabel->setText("元");
+    content->addSubview(yuanLabel);
+    auto caption = makeLabel({card.x + 20, card.y + 72, 120, 18}, appFont(12), packetGrey());
+    caption->setText("Tallyo红包");
+    content->addSubview(caption);
+
+    // The right column, flush with the card's right edge.
+    const double column = card.x + card.width - kColumnWidth;
+    fromLabel = makeLabel({column, card.y + 22, kColumnWidth, 20}, appFont(14), textDark(), ui::TextAlignment::Center);
+    content->addSubview(fromLabel);
+    content->addSubview(makeRule("mine_red_pointline", {column + (kColumnWidth - 50) / 2, card.y + 49, 50, 2}));
+    typeLabel = makeLabel({column, card.y + 58, kColumnWidth, 20}, appFont(14), textDark(), ui::TextAlignment::Center);
+    content->addSubview(typeLabel);
+
+    content->addSubview(makeRule("mine_red_xuxian", {card.x + 10, card.y + 98, card.width - 20, 2}));
+    timeLabel = makeLabel({column, card.y + 107, kColumnWidth, 18}, appFont(12), textLight(), ui::TextAlignment::Center);
+    content->addSubview(timeLabel);
+}
+
+void QHRedGoodsCell::updateData() {
+    const std::string date = QHRedGoodsSelectCell::expireDateText(dict);
+    // Spent is told before expired: a packet that is both shows as spent.
+    std::string validity = "有效期至 " + date;
+    bool usable = false;
+    if (intValue(dict, "is_consumed") != 0) validity += " (已使用)";
+    else if (intValue(dict, "is_expired") != 0) validity += " (已过期)";
+    else usable = true;
+    timeLabel->setText(validity);
+    priceLabel->setTextColor(usable ? packetRed() : packetGrey());
+    bgImgView->setImage(UIImage::stretchImage(usable ? "mine_red_redbg" : "mine_red_graybg"));
+
+    priceLabel->setText(strValue(dict, "money", ""));
+    priceLabel->sizeToFit();
+    auto price = priceLabel->frame();
+    // The amount may not run into the right column.
+    const double widest = bgImgView->frame().x + bgImgView->frame().width - kColumnWidth - price.x - 10 - 15;
+    if (price.width > widest) price.width = widest;
+    price.height = 48;
+    priceLabel->setFrame(price);
+    auto yuan = yuanLabel->frame();
+    yuan.x = price.x + price.width + 10;
+    yuanLabel->setFrame(yuan);
+
+    fromLabel->setText(strValue(dict, "from_type", ""));
+    typeLabel->setText(strValue(dict, "use_type", ""));
+}
+
+// ---- The list
+
+std::string QHRedGoodsViewController::helpAddress() { return webMainRestBase() + "tlhelp" + "info/73902"; }
+
+uint64_t QHRedGoodsViewController::usableCount(const Json& records) {
+    uint64_t count = 0;
+    if (!records.is_array()) return 0;
+    for (const auto& record : records)
+        if (record.is_object() && QHRedGoodsSelectCell::isUsable(record)) ++count;
+    return count;
+}
+
+void QHRedGoodsViewController::viewDidLoad() {
+    QHBaseViewController::viewDidLoad();
+    setTitleString("我的红包");
+    setNavigationBarRightButtonTitle("帮助");
+    view()->setBackgroundColor(UIColor::grayf6());
+    dict = currentUser()->mustParameters();
+
+    const auto screen = ui::Screen::size();
+    table = std::make_shared<ui::TableView>(ui::Rect{0, kBarHeight, screen.width, screen.height - kBarHeight},
+                                            ui::TableViewStyle::Plain);
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table->setBackgroundColor(ui::Color::clear());
+    auto self = std::static_pointer_cast<QHRedGoodsViewController>(shared_from_this());
+    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+    table->setRefreshHeader(ui::RefreshHeader::animatedPicture(nullptr));
+    table->setRefreshFooter(ui::RefreshFooter::make(nullptr));
+    view()->addSubview(table);
+
+    std::weak_ptr<QHRedGoodsViewController> weak = self;
+    list_.attach(table, [weak](int64_t page) {
+        if (auto screen = weak.lock()) screen->loadRedGoodList(page);
+    });
+    // A screenshot waits for the first answer and for the list to come to rest.
+    ui::PendingContent::add(self, [weak] {
+        auto screen = weak.lock();
+        return !screen || (screen->firstAnswered_ && !screen->table->refreshHeader()->isRefreshing());
+    });
+    loadNewTableData();
+}
+
+void QHRedGoodsViewController::loadRedGoodList(int64_t page) {
+    HdMsgBox::sharedInstance()->showHUDLoading(view());
+    dict["page"] = page;
+    // The chooser's callers ask for "active" or "skin"; this list wants every packet.
+    dict["type"] = "";
+    std::weak_ptr<QHRedGoodsViewController> weak = std::static_pointer_cast<QHRedGoodsViewController>(shared_from_this());
+    HTTPManager::getMyRed(
+        dict,
+        [weak](bool, const Json& data) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            screen->firstAnswered_ = true;
+            HdMsgBox::sharedInstance()->hideAllHUDsInView(screen->view());
+            const Json records = data.is_array() ? data : Json::array();
+            if (!screen->list_.finish(records)) return;
+            screen->dataArray = screen->list_.records();
+            screen->table->reloadData();
+            // A short page is the last one: every packet is in, so the count is complete.
+            if (records.size() < 10) screen->updateRedCount();
+        },
+        [weak](bool, const api::Message& message) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            screen->firstAnswered_ = true;
+            screen->list_.fail();
+            screen->showHttpRequestFailMessage(message);
+        });
+}
+
+void QHRedGoodsViewController::updateRedCount() {
+    GlobalModel::setValue(std::to_string(usableCount(dataArray)), "red");
+    // Storing reloaded the user: announce the count as the new model holds it.
+    core::NotificationCenter::defaultCenter().post("NSNotification_Mine_redGoods", Json{{"red", currentUser()->red}});
+}
+
+void QHRedGoodsViewController::navigationBarRightButtonPressed(ui::Control*) {
+    auto navigation = navigationController();
+    if (!navigation) return;
+    auto help = std::make_shared<QHCommonWebViewController>();
+    help->url = helpAddress();
+    help->setHidesBottomBarWhenPushed(true);
+    navigation->pushViewController(help, true);
+}
+
+int64_t QHRedGoodsViewController::numberOfRows(ui::TableView&, int64_t) {
+    return dataArray.empty() ? 1 : int64_t(dataArray.size());
+}
+
+ui::TableViewCellPtr QHRedGoodsViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {
+    if (dataArray.empty()) {
+        auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
+        if (!cell) cell = std::make_shared<QHNoDataCell>();
+        cell->updateDataWith(tableView.frame());
+        cell->txtLabel2->setHidden(true);
+        cell->yijianBtn->setHidden(true);
+        return cell;
+    }
+    auto cell = std::dynamic_pointer_cast<QHRedGoodsCell>(tableView.dequeueReusableCell(QHRedGoodsCell::kReuseIdentifier));
+    if (!cell) cell = std::make_shared<QHRedGoodsCell>();
+    cell->dict = path.row >= 0 && size_t(path.row) < dataArray.size() ? dataArray[size_t(path.row)] : Json::object();
+    cell->updateData();
+    return cell;
+}
+
+double QHRedGoodsViewController::heightForRow(ui::TableView& tableView, const ui::IndexPath&) {
+    if (dataArray.empty()) return QHNoDataCell::cellForHeight(tableView.frame());
+    return QHRedGoodsCell::cellForHeight();
+}
+
+void QHRedGoodsViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& path) {
+    tableView.deselectRow(path, true);
+}
