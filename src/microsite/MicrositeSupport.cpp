@@ -15,8 +15,7 @@ constexpr const char* kUserPlace = "{userid}";
 }  // namespace
 
 std::shared_ptr<GlobalModel> micrositeUser() {
-    auto user = currentWebUser();
-    return user ? user : GlobalModel::sharedInstance();
+    return currentWebUser();
 }
 
 std::string micrositeAddress(const std::string& userid) {

@@ -32,11 +32,6 @@ ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, siz
 ui::Color gold() { return UIColor::colorWithHexString("f6bb42"); }
 ui::Color groupedGrey() { return ui::Color::rgb(0xefeff4); }
 
-std::shared_ptr<GlobalModel> currentUser() {
-    auto user = currentWebUser();
-    return user ? user : GlobalModel::sharedInstance();
-}
-
 std::shared_ptr<ui::Button> wideButton(const ui::Rect& frame, const std::string& title, const ui::Color& colour) {
     auto button = std::make_shared<ui::Button>(frame);
     button->setBackgroundColor(colour);
@@ -108,7 +103,7 @@ void QHNormalUserViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     navView->setHidden(true);
     view()->setBackgroundColor(ui::Color::white());
-    auto user = currentUser();
+    auto user = currentWebUser();
     authType = authTypeFor(user->is_will_over, user->userlevel);
     const auto screen = ui::Screen::size();
     const double w = screen.width;

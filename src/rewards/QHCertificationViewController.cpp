@@ -29,11 +29,6 @@ constexpr double kBarHeight = 64;
 constexpr const char* kRegionNotice = "NSNotification_AddRessList_GetCity";
 constexpr const char* kTimedOutText = "查询数据出错,请重试";
 
-std::shared_ptr<GlobalModel> currentUser() {
-    auto user = currentWebUser();
-    return user ? user : GlobalModel::sharedInstance();
-}
-
 ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
 
 std::shared_ptr<ui::TextField> makeField(const ui::Rect& frame, const std::string& placeholder) {
@@ -79,7 +74,7 @@ void QHCertificationViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("实名认证");
     view()->setBackgroundColor(UIColor::grayf6());
-    auto user = currentUser();
+    auto user = currentWebUser();
     dictionary["cityID"] = user->ue_citycode;
 
     const auto screen = ui::Screen::size();
@@ -157,7 +152,7 @@ void QHCertificationViewController::viewDidLoad() {
 }
 
 void QHCertificationViewController::areaBtnClick() {
-    currentUser()->addRessLevel = 1;
+    currentWebUser()->addRessLevel = 1;
     auto provinces = std::make_shared<QHProvinceListViewController>();
     provinces->setHidesBottomBarWhenPushed(true);
     if (auto navigation = navigationController()) {
@@ -233,14 +228,14 @@ void QHCertificationViewController::sendAction() {
 }
 
 void QHCertificationViewController::startCertification() {
-    Json parameters = currentUser()->mustParameters();
+    Json parameters = currentWebUser()->mustParameters();
     if (!parameters.is_object()) parameters = Json::object();
     parameters["username"] = nameTF->text();
     parameters["personid"] = codeTF->text();
     const Json& city = dictionary.contains("cityID") ? dictionary["cityID"] : Json("");
     parameters["city"] = city.is_string() ? city.get<std::string>() : city.dump();
     parameters["companyid"] = strValue(dictionary, "companyid", "");
-    parameters["isopenname"] = currentUser()->isopenname ? 1 : 0;
+    parameters["isopenname"] = currentWebUser()->isopenname ? 1 : 0;
     std::weak_ptr<QHCertificationViewController> weak =
         std::static_pointer_cast<QHCertificationViewController>(shared_from_this());
     HTTPManager::certification(

@@ -34,11 +34,6 @@ constexpr const char* kCellIdentifier = "QHInviteFriendCell";
 constexpr const char* kLoadingText = "正在加载数据";
 constexpr const char* kCannotSendText = "您的设备不能发送短息";
 
-std::shared_ptr<GlobalModel> currentUser() {
-    auto user = currentWebUser();
-    return user ? user : GlobalModel::sharedInstance();
-}
-
 ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
 ui::Color grey153() { return UIColor::colorWithRedi(153, 153, 153); }
 ui::Color lineGrey() { return UIColor::colorWithRedi(203, 203, 203); }
@@ -125,7 +120,7 @@ void QHInviteFriendCell::updateData() {
 // ---- The page
 
 std::string QHInviteFriendViewController::invitationLink() {
-    return webMainRestBase() + "invite/1-" + currentUser()->userid.value_or("");
+    return webMainRestBase() + "invite/1-" + currentWebUser()->userid.value_or("");
 }
 
 void QHInviteFriendViewController::viewDidLoad() {
@@ -133,7 +128,7 @@ void QHInviteFriendViewController::viewDidLoad() {
     setTitleString("邀请好友");
     view()->setBackgroundColor(UIColor::grayf6());
     dataArray = Json::array();
-    auto user = currentUser();
+    auto user = currentWebUser();
     // The senders send a web link: title, description, thumbnail and link.
     user->shareModel = 0;
 
@@ -182,7 +177,7 @@ void QHInviteFriendViewController::makeTopView() {
     photo->setClipsToBounds(true);
     photo->setBorderWidth(2);
     photo->setBorderColor(ui::Color::white());
-    photo->setImageWithURL(currentUser()->avatar, render::Image::named("common_default_person"));
+    photo->setImageWithURL(currentWebUser()->avatar, render::Image::named("common_default_person"));
     topView->addSubview(photo);
 
     auto box = std::make_shared<ui::View>(ui::Rect{(width - 160) / 2, 30 + 80 + 20, 160, 50});
@@ -190,7 +185,7 @@ void QHInviteFriendViewController::makeTopView() {
     auto promise = makeLabel({0, 0, 160, 50}, appFont(11), grey153());
     promise->setNumberOfLines(0);
     promise->setTextAlignment(ui::TextAlignment::Center);
-    promise->setText(currentUser()->realname + ",您的红包已准备好邀请新伙伴，各得20元");
+    promise->setText(currentWebUser()->realname + ",您的红包已准备好邀请新伙伴，各得20元");
     box->addSubview(promise);
     topView->addSubview(box);
 
@@ -232,7 +227,7 @@ void QHInviteFriendViewController::loadInviteLog() {
     std::weak_ptr<QHInviteFriendViewController> weak =
         std::static_pointer_cast<QHInviteFriendViewController>(shared_from_this());
     HTTPManager::getInviteLog(
-        currentUser()->mustParameters(),
+        currentWebUser()->mustParameters(),
         [weak](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();
             if (!page) return;
@@ -310,7 +305,7 @@ void QHInviteFriendViewController::dismissShareButtonsView() {
 }
 
 void QHInviteFriendViewController::selectShareButton(int index) {
-    auto user = currentUser();
+    auto user = currentWebUser();
     if (shareContent) {
         user->shareUrl = shareContent->url;
         switch (index) {

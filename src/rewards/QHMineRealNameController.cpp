@@ -23,13 +23,8 @@ namespace {
 
 constexpr double kBarHeight = 64;
 
-std::shared_ptr<GlobalModel> currentUser() {
-    auto user = currentWebUser();
-    return user ? user : GlobalModel::sharedInstance();
-}
-
 Json commonParameters() {
-    Json parameters = currentUser()->mustParameters();
+    Json parameters = currentWebUser()->mustParameters();
     return parameters.is_object() ? parameters : Json::object();
 }
 

@@ -28,11 +28,6 @@ constexpr int64_t kPraiseAbove = 100;
 
 ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
 
-GlobalModelPtr currentUser() {
-    auto user = currentWebUser();
-    return user ? user : GlobalModel::sharedInstance();
-}
-
 std::shared_ptr<ui::Label> blockTitle(const std::string& text, double blockWidth) {
     auto label = std::make_shared<ui::Label>(ui::Rect{10, 0, blockWidth - 20, kTitleHeight});
     label->setText(text);
@@ -92,7 +87,7 @@ void QHMyRankingViewController::initTopView() {
 
     std::weak_ptr<QHMyRankingViewController> weak = std::static_pointer_cast<QHMyRankingViewController>(shared_from_this());
     HTTPManager::getreadcount(
-        currentUser()->mustParameters(),
+        currentWebUser()->mustParameters(),
         [weak](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();
             if (!page) return;
@@ -165,7 +160,7 @@ void QHMyRankingViewController::initBotView() {
     botView->addSubview(verdictLabel);
     scrollView->addSubview(botView);
 
-    Json parameters = currentUser()->mustParameters();
+    Json parameters = currentWebUser()->mustParameters();
     parameters["action"] = "mylist";
     std::weak_ptr<QHMyRankingViewController> weak = std::static_pointer_cast<QHMyRankingViewController>(shared_from_this());
     HTTPManager::exhibition_industry_my(

@@ -28,11 +28,6 @@ constexpr double kStripHeight = 40;
 ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
 ui::Color grey153() { return UIColor::colorWithRedi(153, 153, 153); }
 
-GlobalModelPtr currentUser() {
-    auto user = currentWebUser();
-    return user ? user : GlobalModel::sharedInstance();
-}
-
 }  // namespace
 
 // ---- The peers' list.
@@ -93,7 +88,7 @@ void QHOtherRankingViewController::viewDidLoad() {
 
 void QHOtherRankingViewController::loadTableData() {
     // The list has no pages: every pull asks for the whole list again.
-    Json parameters = currentUser()->mustParameters();
+    Json parameters = currentWebUser()->mustParameters();
     parameters["action"] = "list";
     HdMsgBox::sharedInstance()->showHUDLoadingWithText("正在加载", view());
     std::weak_ptr<QHOtherRankingViewController> weak =

@@ -35,11 +35,6 @@ ui::Color packetGrey() { return UIColor::colorWithRedi(154, 154, 154); }
 ui::Color textDark() { return UIColor::colorWithRedi(51, 51, 51); }
 ui::Color textLight() { return UIColor::colorWithRedi(153, 153, 153); }
 
-std::shared_ptr<GlobalModel> currentUser() {
-    auto user = currentWebUser();
-    return user ? user : GlobalModel::sharedInstance();
-}
-
 ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
 
 std::shared_ptr<ui::Label> makeLabel(const ui::Rect& frame, const ui::Font& font, const ui::Color& colour,
@@ -141,7 +136,7 @@ void QHRedGoodsViewController::viewDidLoad() {
     setTitleString("我的红包");
     setNavigationBarRightButtonTitle("帮助");
     view()->setBackgroundColor(UIColor::grayf6());
-    dict = currentUser()->mustParameters();
+    dict = currentWebUser()->mustParameters();
 
     const auto screen = ui::Screen::size();
     table = std::make_shared<ui::TableView>(ui::Rect{0, kBarHeight, screen.width, screen.height - kBarHeight},
@@ -199,7 +194,7 @@ void QHRedGoodsViewController::loadRedGoodList(int64_t page) {
 void QHRedGoodsViewController::updateRedCount() {
     GlobalModel::setValue(std::to_string(usableCount(dataArray)), "red");
     // Storing reloaded the user: announce the count as the new model holds it.
-    core::NotificationCenter::defaultCenter().post("NSNotification_Mine_redGoods", Json{{"red", currentUser()->red}});
+    core::NotificationCenter::defaultCenter().post("NSNotification_Mine_redGoods", Json{{"red", currentWebUser()->red}});
 }
 
 void QHRedGoodsViewController::navigationBarRightButtonPressed(ui::Control*) {

@@ -29,11 +29,6 @@ constexpr const char* kMoneyChanged = "NSNotification_Mine_MoneyChanged";
 // What the shell's WeChat Pay result is told this payment buys.
 constexpr const char* kPurpose = "certification";
 
-std::shared_ptr<GlobalModel> currentUser() {
-    auto user = currentWebUser();
-    return user ? user : GlobalModel::sharedInstance();
-}
-
 ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
 
 std::vector<std::string> splitNames(const std::string& text) {
@@ -78,7 +73,7 @@ void QHTallyoActivateViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("认证升级");
     view()->setBackgroundColor(UIColor::grayf6());
-    auto user = currentUser();
+    auto user = currentWebUser();
     authDict = user->mustParameters();
     dictreq = user->mustParameters();
     dictAskreq = user->mustAskParameters();

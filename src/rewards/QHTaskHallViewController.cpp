@@ -31,13 +31,8 @@ const ui::Color kGroupedBackground = ui::Color::rgb(0xefeff4);
 
 ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
 
-std::shared_ptr<GlobalModel> currentUser() {
-    auto user = currentWebUser();
-    return user ? user : GlobalModel::sharedInstance();
-}
-
 Json commonParameters() {
-    Json parameters = currentUser()->mustParameters();
+    Json parameters = currentWebUser()->mustParameters();
     return parameters.is_object() ? parameters : Json::object();
 }
 
@@ -103,7 +98,7 @@ QHTaskHallPointCell::QHTaskHallPointCell() : ui::TableViewCell(ui::TableViewCell
 }
 
 void QHTaskHallPointCell::updateData(int64_t obtainable) {
-    numLbls[0]->setAttributedText(countText(currentUser()->shell));
+    numLbls[0]->setAttributedText(countText(currentWebUser()->shell));
     numLbls[1]->setAttributedText(countText(std::to_string(obtainable)));
 }
 
@@ -182,7 +177,7 @@ void QHTaskHallViewController::viewDidLoad() {
     taskGetView->delegate = weak;
 
     // The panel is made as a link share; the share kind is given back for the screens after.
-    auto user = currentUser();
+    auto user = currentWebUser();
     const int32_t shareModel = user->shareModel;
     user->shareModel = 0;
     shareButtonsView = QHShareButtonsView::make({0, 0, screen.width - 20, QHShareButtonsView::viewForHeight()});
@@ -386,8 +381,8 @@ void QHTaskHallViewController::completeBtnClick(QHPropertyButton& button) {
             self->bubbleTimer_ = dispatch::after(1.0, [weak] {
                 if (auto hall = weak.lock()) hall->bubble->setHidden(true);
             });
-            const std::string balance = std::to_string(std::atoll(currentUser()->shell.c_str()) + value);
-            currentUser()->shell = balance;
+            const std::string balance = std::to_string(std::atoll(currentWebUser()->shell.c_str()) + value);
+            currentWebUser()->shell = balance;
             GlobalModel::setValue(balance, "shell");
             core::NotificationCenter::defaultCenter().post("NSNotification_TaskHall_ShellChanged");
             self->loadTaskData();
