@@ -44,6 +44,9 @@ struct Server {
             res.set_content(body, "application/json");
         });
         server.set_tcp_nodelay(true);
+        // The app's client keeps its connection; the library's default would close it every
+        // five requests and time reconnections instead of requests.
+        server.set_keep_alive_max_count(1000000);
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
         while (!server.is_running()) std::this_thread::yield();
