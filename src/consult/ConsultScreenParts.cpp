@@ -174,9 +174,7 @@ int64_t PagedListScreen::numberOfRows(ui::TableView&, int64_t) {
 ui::TableViewCellPtr PagedListScreen::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     const Json& shown = rows();
     if (shown.empty()) {
-        auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
-        if (!cell) cell = std::make_shared<QHNoDataCell>();
-        cell->updateDataWith(tableView.frame());
+        auto cell = QHNoDataCell::dequeue(tableView);
         return cell;
     }
     return recordCell(tableView, shown.at(size_t(indexPath.row)));

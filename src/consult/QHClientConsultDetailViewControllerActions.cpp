@@ -130,11 +130,7 @@ void QHClientConsultDetailViewController::selectShareButton(int index) {
     auto user = consult::currentUser();
     user->shareUrl = shareContent_.url;
     switch (index) {
-        case 0: user->shareLinkToWechatSession(shareContent_); break;
-        case 1: user->shareLinkToWechatTimeline(shareContent_); break;
-        case 2: user->shareLinkToQQ(shareContent_); break;
-        case 3: user->shareLinkToQzone(shareContent_); break;
-        case 4: user->shareLinkToSina(shareContent_); break;
+        case 0: case 1: case 2: case 3: case 4: user->shareLinkToTarget(index, shareContent_); break;
         case 5: {
             user->shareLinkToSms(shareContent_);
             if (!services::MessageComposeViewController::canSendText()) {

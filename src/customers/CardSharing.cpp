@@ -17,14 +17,7 @@ GlobalModelPtr currentUser() {
 }
 
 void shareCardLink(GlobalModel& user, const QHShareContent& content, int index) {
-    switch (index) {
-        case 0: user.shareLinkToWechatSession(content); break;
-        case 1: user.shareLinkToWechatTimeline(content); break;
-        case 2: user.shareLinkToQQ(content); break;
-        case 3: user.shareLinkToQzone(content); break;
-        case 4: user.shareLinkToSina(content); break;
-        default: break;
-    }
+    user.shareLinkToTarget(index, content);
 }
 
 bool canSendSms() {

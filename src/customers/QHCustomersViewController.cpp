@@ -411,10 +411,8 @@ int64_t QHCustomersViewController::numberOfRows(ui::TableView&, int64_t section)
 
 ui::TableViewCellPtr QHCustomersViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     if (dataArray->empty()) {
-        auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
-        if (!cell) cell = std::make_shared<QHNoDataCell>();
+        auto cell = QHNoDataCell::dequeue(tableView);
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-        cell->updateDataWith(tableView.frame());
         cell->txtLabel->setText("您尚未添加客户信息");
         return cell;
     }

@@ -85,8 +85,7 @@ ui::TableViewCellPtr QHPolicyListViewController::emptyCell(ui::TableView& tableV
     auto cell = std::make_shared<QHNoDataCell>();
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     cell->updateDataWith(tableView.frame());
-    if (cell->txtLabel2) cell->txtLabel2->setHidden(true);
-    if (cell->yijianBtn) cell->yijianBtn->setHidden(true);
+    cell->hideFeedbackLink();
     ui::AttributedString text("       添加客户保单\n让您的续保提醒更贴心", ui::TextAttributes{.lineSpacing = 5});
     cell->txtLabel->setNumberOfLines(0);
     cell->txtLabel->setAttributedText(text);

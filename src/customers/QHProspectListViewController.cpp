@@ -347,9 +347,7 @@ double QHSearchCustomerViewController::heightForRow(ui::TableView& tableView, co
 
 ui::TableViewCellPtr QHSearchCustomerViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     if (resultArray.empty()) {
-        auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
-        if (!cell) cell = std::make_shared<QHNoDataCell>();
-        cell->updateDataWith(tableView.frame());
+        auto cell = QHNoDataCell::dequeue(tableView);
         cell->txtLabel->setText("暂无搜索结果");
         return cell;
     }

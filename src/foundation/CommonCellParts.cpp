@@ -13,9 +13,14 @@ ui::Color grey203() { return ui::Color::rgb(0xcbcbcb); }
 
 std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, const ui::Color& colour,
                                  ui::TextAlignment alignment) {
+    return label(frame, UIFont::regular(size), colour, alignment);
+}
+
+std::shared_ptr<ui::Label> label(const ui::Rect& frame, const ui::Font& font, const ui::Color& colour,
+                                 ui::TextAlignment alignment) {
     auto label = std::make_shared<ui::Label>(frame);
     label->setBackgroundColor(ui::Color::clear());
-    label->setFont(UIFont::regular(size));
+    label->setFont(font);
     label->setTextColor(colour);
     label->setTextAlignment(alignment);
     return label;

@@ -23,6 +23,9 @@ ui::Color grey203();
 // A clear label in the app font of `size`.
 std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, const ui::Color& colour,
                                  ui::TextAlignment alignment = ui::TextAlignment::Left);
+// A clear label in `font`.
+std::shared_ptr<ui::Label> label(const ui::Rect& frame, const ui::Font& font, const ui::Color& colour,
+                                 ui::TextAlignment alignment = ui::TextAlignment::Left);
 // A line of one colour.
 std::shared_ptr<ui::View> line(const ui::Rect& frame, const ui::Color& colour);
 // A clear image view of the named application image at the image's own size, `right` points

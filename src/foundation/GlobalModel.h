@@ -73,6 +73,9 @@ public:
     bool shareLinkToQQ(const QHShareContent& content);
     bool shareLinkToQzone(const QHShareContent& content);
     bool shareLinkToSina(const QHShareContent& content);
+    // The share panel's targets 0-4 in its order (WeChat session, WeChat timeline, QQ, QZone,
+    // Weibo): whether that client took the link. False for any other target.
+    bool shareLinkToTarget(int64_t index, const QHShareContent& content);
     void shareLinkToSms(const QHShareContent& content);
     bool checkWeixinEnable();
     void handleSendResult(int code);

@@ -225,6 +225,17 @@ bool GlobalModel::shareLinkToSina(const QHShareContent& content) {
     return taken;
 }
 
+bool GlobalModel::shareLinkToTarget(int64_t index, const QHShareContent& content) {
+    switch (index) {
+        case 0: return shareLinkToWechatSession(content);
+        case 1: return shareLinkToWechatTimeline(content);
+        case 2: return shareLinkToQQ(content);
+        case 3: return shareLinkToQzone(content);
+        case 4: return shareLinkToSina(content);
+        default: return false;
+    }
+}
+
 void GlobalModel::shareLinkToSms(const QHShareContent& content) { recordShare(*this, "ShortMessage", content); }
 
 void GlobalModel::handleSendResult(int code) {

@@ -1,5 +1,7 @@
 #include "foundation/QHNoDataCell.h"
 
+#include "platform/ui/TableView.h"
+
 #include "foundation/CommonCellParts.h"
 #include "foundation/QHBaseViewController.h"
 #include "foundation/UIViewHdEx.h"
@@ -49,6 +51,18 @@ QHNoDataCell::QHNoDataCell(ui::TableViewCellStyle style, std::string reuseIdenti
 }
 
 double QHNoDataCell::cellForHeight(const ui::Rect& tableFrame) { return tableFrame.height; }
+
+std::shared_ptr<QHNoDataCell> QHNoDataCell::dequeue(ui::TableView& tableView) {
+    auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(kReuseIdentifier));
+    if (!cell) cell = std::make_shared<QHNoDataCell>();
+    cell->updateDataWith(tableView.frame());
+    return cell;
+}
+
+void QHNoDataCell::hideFeedbackLink() {
+    txtLabel2->setHidden(true);
+    yijianBtn->setHidden(true);
+}
 
 void QHNoDataCell::updateDataWith(const ui::Rect& tableFrame) {
     const ui::Rect image{(tableFrame.width - 120) / 2, (tableFrame.height - 80) / 2 - 60, 120, 80};

@@ -7,6 +7,7 @@
 
 namespace ui {
 class Button;
+class TableView;
 class ImageView;
 class Label;
 }  // namespace ui
@@ -23,6 +24,11 @@ public:
     std::shared_ptr<ui::Label> txtLabel;
     std::shared_ptr<ui::Label> txtLabel2;
     std::shared_ptr<ui::Button> yijianBtn;
+
+    // A reused row of `tableView`, or a new one, laid out for the table's frame.
+    static std::shared_ptr<QHNoDataCell> dequeue(ui::TableView& tableView);
+    // The picture and the apology alone, without the feedback line.
+    void hideFeedbackLink();
 
     // The row fills the table: the height of the table's frame.
     static double cellForHeight(const ui::Rect& tableFrame);

@@ -168,11 +168,7 @@ void ShareFlow::send(int index, ui::ViewController& host,
     KindScope scope(kind_);
     auto user = currentUser();
     switch (index) {
-        case 0: user->shareLinkToWechatSession(*content); return;
-        case 1: user->shareLinkToWechatTimeline(*content); return;
-        case 2: user->shareLinkToQQ(*content); return;
-        case 3: user->shareLinkToQzone(*content); return;
-        case 4: user->shareLinkToSina(*content); return;
+        case 0: case 1: case 2: case 3: case 4: user->shareLinkToTarget(index, *content); return;
         case 5: break;
         default: return;
     }

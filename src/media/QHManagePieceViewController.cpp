@@ -166,9 +166,7 @@ int64_t QHPieceListViewController::numberOfRows(ui::TableView&, int64_t) {
 
 ui::TableViewCellPtr QHPieceListViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     if (dataArray.empty()) {
-        auto empty = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
-        if (!empty) empty = std::make_shared<QHNoDataCell>();
-        empty->updateDataWith(tableView.frame());
+        auto empty = QHNoDataCell::dequeue(tableView);
         return empty;
     }
     auto cell = std::dynamic_pointer_cast<QHPieceManageCell>(tableView.dequeueReusableCell("Cell"));

@@ -122,11 +122,7 @@ void QHMyVemoKvtViewController::send(int index) {
     if (!shareContent) return;
     auto user = micrositeUser();
     switch (index) {
-        case 0: user->shareLinkToWechatSession(*shareContent); break;
-        case 1: user->shareLinkToWechatTimeline(*shareContent); break;
-        case 2: user->shareLinkToQQ(*shareContent); break;
-        case 3: user->shareLinkToQzone(*shareContent); break;
-        case 4: user->shareLinkToSina(*shareContent); break;
+        case 0: case 1: case 2: case 3: case 4: user->shareLinkToTarget(index, *shareContent); break;
         case 5:
             user->shareLinkToSms(*shareContent);
             presentMessageComposer(shareContent->title + shareContent->url);

@@ -117,9 +117,7 @@ double QHCompanyPagedListController::heightForRow(ui::TableView& tableView, cons
 
 ui::TableViewCellPtr QHCompanyPagedListController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     if (dataArray().empty()) {
-        auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
-        if (!cell) cell = std::make_shared<QHNoDataCell>();
-        cell->updateDataWith(tableView.frame());
+        auto cell = QHNoDataCell::dequeue(tableView);
         return cell;
     }
     static const Json none;

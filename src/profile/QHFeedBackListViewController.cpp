@@ -67,11 +67,8 @@ int64_t QHFeedBackListViewController::numberOfRows(ui::TableView&, int64_t) {
 
 ui::TableViewCellPtr QHFeedBackListViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {
     if (dataArray.empty()) {
-        auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
-        if (!cell) cell = std::make_shared<QHNoDataCell>();
-        cell->updateDataWith(tableView.frame());
-        cell->txtLabel2->setHidden(true);
-        cell->yijianBtn->setHidden(true);
+        auto cell = QHNoDataCell::dequeue(tableView);
+        cell->hideFeedbackLink();
         return cell;
     }
     auto cell = std::dynamic_pointer_cast<QHFeedBackListCell>(tableView.dequeueReusableCell(QHFeedBackListCell::kReuseIdentifier));

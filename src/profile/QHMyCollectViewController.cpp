@@ -232,9 +232,7 @@ int64_t QHUserConsultViewController::numberOfRows(ui::TableView&, int64_t) {
 
 ui::TableViewCellPtr QHUserConsultViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {
     if (dataArray.empty()) {
-        auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
-        if (!cell) cell = std::make_shared<QHNoDataCell>();
-        cell->updateDataWith(tableView.frame());
+        auto cell = QHNoDataCell::dequeue(tableView);
         return cell;
     }
     auto cell = std::dynamic_pointer_cast<QHConsultViewCell>(tableView.dequeueReusableCell("QHConsultViewCell"));

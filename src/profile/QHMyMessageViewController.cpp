@@ -279,9 +279,7 @@ int64_t QHMyMessageViewController::numberOfRows(ui::TableView&, int64_t) {
 
 ui::TableViewCellPtr QHMyMessageViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {
     if (dataArray.empty()) {
-        auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
-        if (!cell) cell = std::make_shared<QHNoDataCell>();
-        cell->updateDataWith(tableView.frame());
+        auto cell = QHNoDataCell::dequeue(tableView);
         return cell;
     }
     const Json& record = dataArray[path.row];

@@ -127,11 +127,7 @@ void ArticlePageBase::shareCardTo(int index) {
     auto user = currentWebUser();
     bool taken = false;
     switch (index) {
-    case 0: taken = user->shareLinkToWechatSession(*shareContent); break;
-    case 1: taken = user->shareLinkToWechatTimeline(*shareContent); break;
-    case 2: taken = user->shareLinkToQQ(*shareContent); break;
-    case 3: taken = user->shareLinkToQzone(*shareContent); break;
-    case 4: taken = user->shareLinkToSina(*shareContent); break;
+    case 0: case 1: case 2: case 3: case 4: taken = user->shareLinkToTarget(index, *shareContent); break;
     case 5:
         user->shareLinkToSms(*shareContent);
         taken = presentMessageComposer(shareContent->title + shareContent->url);

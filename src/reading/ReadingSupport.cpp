@@ -95,9 +95,7 @@ void requestHotKeywords(QHBaseViewController& screen, const Json& parameters,
 }
 
 ui::TableViewCellPtr noDataRow(ui::TableView& tableView) {
-    auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
-    if (!cell) cell = std::make_shared<QHNoDataCell>();
-    cell->updateDataWith(tableView.frame());
+    auto cell = QHNoDataCell::dequeue(tableView);
     return cell;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "api/HTTPManager.h"
+#include "foundation/CommonCellParts.h"
 #include "foundation/Dialing.h"
 #include "foundation/GlobalModel.h"
 #include "foundation/HdMsgBox.h"
@@ -38,14 +39,6 @@ ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, siz
 ui::Color grey153() { return UIColor::colorWithRedi(153, 153, 153); }
 ui::Color lineGrey() { return UIColor::colorWithRedi(203, 203, 203); }
 
-std::shared_ptr<ui::Label> makeLabel(const ui::Rect& frame, const ui::Font& font, const ui::Color& colour) {
-    auto label = std::make_shared<ui::Label>(frame);
-    label->setFont(font);
-    label->setTextColor(colour);
-    label->setBackgroundColor(ui::Color::clear());
-    return label;
-}
-
 ui::ViewPtr makeLine(double y, double width) {
     auto line = std::make_shared<ui::View>(ui::Rect{0, y, width, 0.5});
     line->setBackgroundColor(lineGrey());
@@ -54,7 +47,7 @@ ui::ViewPtr makeLine(double y, double width) {
 
 // The two-line tip under the list and the empty view.
 std::shared_ptr<ui::Label> makeTipLabel(const ui::Rect& frame) {
-    auto label = makeLabel(frame, appFont(13), grey153());
+    auto label = CommonCellParts::label(frame, appFont(13), grey153());
     label->setNumberOfLines(2);
     label->setTextAlignment(ui::TextAlignment::Center);
     ui::TextAttributes attributes;
@@ -86,14 +79,14 @@ QHInviteFriendCell::QHInviteFriendCell(std::string reuseIdentifier)
     avatar = std::make_shared<ui::ImageView>(ui::Rect{10, 5, 50, 50});
     avatar->setImage(render::Image::named("common_default_person"));
     content->addSubview(avatar);
-    phoneLabel = makeLabel({70, 0, 100, height}, appFont(13), ui::Color::black());
+    phoneLabel = CommonCellParts::label({70, 0, 100, height}, appFont(13), ui::Color::black());
     content->addSubview(phoneLabel);
     actionBtn = std::make_shared<ui::Button>(ui::Rect{width - 50, 0, 50, height});
     actionBtn->setTitle("提醒他", ui::ControlStateNormal);
     actionBtn->setTitleColor(UIColor::colorWithHexString("f8655a"), ui::ControlStateNormal);
     actionBtn->titleLabel()->setFont(appFont(13));
     content->addSubview(actionBtn);
-    statusLabel = makeLabel({170, 0, width - 50 - 170 - 5, height}, appFont(13), grey153());
+    statusLabel = CommonCellParts::label({170, 0, width - 50 - 170 - 5, height}, appFont(13), grey153());
     statusLabel->setTextAlignment(ui::TextAlignment::Right);
     content->addSubview(statusLabel);
     content->addSubview(makeLine(height - 0.5, width));
@@ -182,7 +175,7 @@ void QHInviteFriendViewController::makeTopView() {
 
     auto box = std::make_shared<ui::View>(ui::Rect{(width - 160) / 2, 30 + 80 + 20, 160, 50});
     box->setBackgroundColor(ui::Color::white());
-    auto promise = makeLabel({0, 0, 160, 50}, appFont(11), grey153());
+    auto promise = CommonCellParts::label({0, 0, 160, 50}, appFont(11), grey153());
     promise->setNumberOfLines(0);
     promise->setTextAlignment(ui::TextAlignment::Center);
     promise->setText(currentWebUser()->realname + ",您的红包已准备好邀请新伙伴，各得20元");
@@ -204,7 +197,7 @@ void QHInviteFriendViewController::makeTopView() {
 
     const double lineTop = buttonTop + 40 + 20;
     topView->addSubview(makeLine(lineTop, width));
-    auto records = makeLabel({10, lineTop, 70, 40}, appFont(15), ui::Color::black());
+    auto records = CommonCellParts::label({10, lineTop, 70, 40}, appFont(15), ui::Color::black());
     records->setText("邀请记录");
     topView->addSubview(records);
     auto goods = std::make_shared<ui::Button>(ui::Rect{width - 120, lineTop, 120, 40});
@@ -276,7 +269,7 @@ void QHInviteFriendViewController::initNoHistoryListView() {
     topView->setFrame(frame);
     view()->addSubview(topView);
     const double below = frame.y + frame.height;
-    noHistoryLabel = makeLabel({0, below, width, 40}, appFont(15), grey153());
+    noHistoryLabel = CommonCellParts::label({0, below, width, 40}, appFont(15), grey153());
     noHistoryLabel->setTextAlignment(ui::TextAlignment::Center);
     noHistoryLabel->setText("暂无邀请记录");
     view()->addSubview(noHistoryLabel);
@@ -309,11 +302,7 @@ void QHInviteFriendViewController::selectShareButton(int index) {
     if (shareContent) {
         user->shareUrl = shareContent->url;
         switch (index) {
-            case 0: user->shareLinkToWechatSession(*shareContent); break;
-            case 1: user->shareLinkToWechatTimeline(*shareContent); break;
-            case 2: user->shareLinkToQQ(*shareContent); break;
-            case 3: user->shareLinkToQzone(*shareContent); break;
-            case 4: user->shareLinkToSina(*shareContent); break;
+            case 0: case 1: case 2: case 3: case 4: user->shareLinkToTarget(index, *shareContent); break;
             case 5:
                 user->shareLinkToSms(*shareContent);
                 presentComposer(shareContent->title + shareContent->descrip, {});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "foundation/CommonCellParts.h"
 #include "foundation/JsonData.h"
 #include "foundation/Money.h"
 #include "platform/render/Image.h"
@@ -23,14 +24,6 @@ constexpr const char* kCellIdentifier = "QHRedGoodsSelectCell";
 ui::Color packetRed() { return UIColor::colorWithRedi(222, 104, 94); }
 ui::Color packetGrey() { return UIColor::colorWithRedi(154, 154, 154); }
 
-std::shared_ptr<ui::Label> makeLabel(const ui::Rect& frame, const ui::Font& font, const ui::Color& colour) {
-    auto label = std::make_shared<ui::Label>(frame);
-    label->setFont(font);
-    label->setTextColor(colour);
-    label->setBackgroundColor(ui::Color::clear());
-    return label;
-}
-
 ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
 
 }  // namespace
@@ -49,26 +42,26 @@ QHRedGoodsSelectCell::QHRedGoodsSelectCell(std::string reuseIdentifier)
     selectButton->setImage(render::Image::named("mine_unselected"), ui::ControlStateNormal);
     selectButton->setImage(render::Image::named("mine_selected"), ui::ControlStateSelected);
     selectButton->setExclusiveTouch(true);
-    moneyLabel = makeLabel({26, 18, 120, 44}, ui::Font::boldSystem(40), packetRed());
+    moneyLabel = CommonCellParts::label({26, 18, 120, 44}, ui::Font::boldSystem(40), packetRed());
     content->addSubview(moneyLabel);
-    yuanLabel = makeLabel({136, 36, 20, 20}, appFont(13), packetRed());
+    yuanLabel = CommonCellParts::label({136, 36, 20, 20}, appFont(13), packetRed());
     yuanLabel->setText("元");
     content->addSubview(yuanLabel);
-    captionLabel = makeLabel({width - 170, 28, 100, 20}, appFont(12), packetGrey());
+    captionLabel = CommonCellParts::label({width - 170, 28, 100, 20}, appFont(12), packetGrey());
     captionLabel->setText("Tallyo红包");
     captionLabel->setTextAlignment(ui::TextAlignment::Right);
     content->addSubview(captionLabel);
     auto dotted = std::make_shared<ui::ImageView>(render::Image::named("mine_red_pointline"));
     dotted->setFrame({22, 68, width - 44, 1});
     content->addSubview(dotted);
-    fromLabel = makeLabel({26, 72, width - 52, 20}, appFont(14), UIColor::black35());
+    fromLabel = CommonCellParts::label({26, 72, width - 52, 20}, appFont(14), UIColor::black35());
     content->addSubview(fromLabel);
     auto dashed = std::make_shared<ui::ImageView>(render::Image::named("mine_red_xuxian"));
     dashed->setFrame({22, 94, width - 44, 1});
     content->addSubview(dashed);
-    useLabel = makeLabel({26, 97, width - 52, 20}, appFont(14), UIColor::black35());
+    useLabel = CommonCellParts::label({26, 97, width - 52, 20}, appFont(14), UIColor::black35());
     content->addSubview(useLabel);
-    timeLabel = makeLabel({26, 117, width - 52, 18}, appFont(12), packetGrey());
+    timeLabel = CommonCellParts::label({26, 117, width - 52, 18}, appFont(12), packetGrey());
     content->addSubview(timeLabel);
     content->addSubview(selectButton);
 }
@@ -157,7 +150,7 @@ void QHRedGoodsSelectController::initResultsView() {
     auto line = std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, 0.5});
     line->setBackgroundColor(UIColor::colorWithRedi(203, 203, 203));
     resultsView->addSubview(line);
-    redMoneyLabel = makeLabel({10, 0, screen.width - 90, 45}, appFont(12), packetGrey());
+    redMoneyLabel = CommonCellParts::label({10, 0, screen.width - 90, 45}, appFont(12), packetGrey());
     resultsView->addSubview(redMoneyLabel);
     settlementButton = std::make_shared<ui::Button>(ui::Rect{screen.width - 70, 5, 50, 35});
     settlementButton->setTitle("结算", ui::ControlStateNormal);

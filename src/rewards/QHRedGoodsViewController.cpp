@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/HTTPManager.h"
+#include "foundation/CommonCellParts.h"
 #include "foundation/GlobalModel.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
@@ -37,16 +38,6 @@ ui::Color textLight() { return UIColor::colorWithRedi(153, 153, 153); }
 
 ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
 
-std::shared_ptr<ui::Label> makeLabel(const ui::Rect& frame, const ui::Font& font, const ui::Color& colour,
-                                     ui::TextAlignment alignment = ui::TextAlignment::Left) {
-    auto label = std::make_shared<ui::Label>(frame);
-    label->setFont(font);
-    label->setTextColor(colour);
-    label->setTextAlignment(alignment);
-    label->setBackgroundColor(ui::Color::clear());
-    return label;
-}
-
 std::shared_ptr<ui::ImageView> makeRule(const std::string& name, const ui::Rect& frame) {
     auto rule = std::make_shared<ui::ImageView>(frame);
     rule->setImage(render::Image::named(name));
@@ -69,25 +60,25 @@ QHRedGoodsCell::QHRedGoodsCell(std::string reuseIdentifier)
     content->addSubview(bgImgView);
 
     // The amount and its unit share one bottom line; the caption sits under them.
-    priceLabel = makeLabel({card.x + 20, card.y + 22, 100, 48}, ui::Font::boldSystem(40), packetRed());
+    priceLabel = CommonCellParts::label({card.x + 20, card.y + 22, 100, 48}, ui::Font::boldSystem(40), packetRed());
     content->addSubview(priceLabel);
-    yuanLabel = makeLabel({card.x + 130, card.y + 22 + 48 - 15 - 5, 15, 15}, appFont(13), packetRed());
+    yuanLabel = CommonCellParts::label({card.x + 130, card.y + 22 + 48 - 15 - 5, 15, 15}, appFont(13), packetRed());
     yuanLabel->setText("元");
     content->addSubview(yuanLabel);
-    auto caption = makeLabel({card.x + 20, card.y + 72, 120, 18}, appFont(12), packetGrey());
+    auto caption = CommonCellParts::label({card.x + 20, card.y + 72, 120, 18}, appFont(12), packetGrey());
     caption->setText("Tallyo红包");
     content->addSubview(caption);
 
     // The right column, flush with the card's right edge.
     const double column = card.x + card.width - kColumnWidth;
-    fromLabel = makeLabel({column, card.y + 22, kColumnWidth, 20}, appFont(14), textDark(), ui::TextAlignment::Center);
+    fromLabel = CommonCellParts::label({column, card.y + 22, kColumnWidth, 20}, appFont(14), textDark(), ui::TextAlignment::Center);
     content->addSubview(fromLabel);
     content->addSubview(makeRule("mine_red_pointline", {column + (kColumnWidth - 50) / 2, card.y + 49, 50, 2}));
-    typeLabel = makeLabel({column, card.y + 58, kColumnWidth, 20}, appFont(14), textDark(), ui::TextAlignment::Center);
+    typeLabel = CommonCellParts::label({column, card.y + 58, kColumnWidth, 20}, appFont(14), textDark(), ui::TextAlignment::Center);
     content->addSubview(typeLabel);
 
     content->addSubview(makeRule("mine_red_xuxian", {card.x + 10, card.y + 98, card.width - 20, 2}));
-    timeLabel = makeLabel({column, card.y + 107, kColumnWidth, 18}, appFont(12), textLight(), ui::TextAlignment::Center);
+    timeLabel = CommonCellParts::label({column, card.y + 107, kColumnWidth, 18}, appFont(12), textLight(), ui::TextAlignment::Center);
     content->addSubview(timeLabel);
 }
 
@@ -212,11 +203,8 @@ int64_t QHRedGoodsViewController::numberOfRows(ui::TableView&, int64_t) {
 
 ui::TableViewCellPtr QHRedGoodsViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {
     if (dataArray.empty()) {
-        auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
-        if (!cell) cell = std::make_shared<QHNoDataCell>();
-        cell->updateDataWith(tableView.frame());
-        cell->txtLabel2->setHidden(true);
-        cell->yijianBtn->setHidden(true);
+        auto cell = QHNoDataCell::dequeue(tableView);
+        cell->hideFeedbackLink();
         return cell;
     }
     auto cell = std::dynamic_pointer_cast<QHRedGoodsCell>(tableView.dequeueReusableCell(QHRedGoodsCell::kReuseIdentifier));

@@ -287,10 +287,8 @@ std::shared_ptr<ui::TextView> addWorkContent(ui::TableViewCell& cell) {
 }
 
 std::shared_ptr<ui::TableViewCell> noDataCell(ui::TableView& tableView, const std::string& text) {
-    auto cell = std::dynamic_pointer_cast<QHNoDataCell>(tableView.dequeueReusableCell(QHNoDataCell::kReuseIdentifier));
-    if (!cell) cell = std::make_shared<QHNoDataCell>();
+    auto cell = QHNoDataCell::dequeue(tableView);
     cell->txtLabel->setText(text);
-    cell->updateDataWith(tableView.frame());
     return cell;
 }
 

@@ -27,15 +27,7 @@ void showAlert(const std::string& title, const std::string& message) {
 // Sends `content` to target 0-4 through the current user's senders: whether the target's
 // client took it. False for other targets.
 bool sendToTarget(int index, const QHShareContent& content) {
-    auto user = currentWebUser();
-    switch (index) {
-        case 0: return user->shareLinkToWechatSession(content);
-        case 1: return user->shareLinkToWechatTimeline(content);
-        case 2: return user->shareLinkToQQ(content);
-        case 3: return user->shareLinkToQzone(content);
-        case 4: return user->shareLinkToSina(content);
-        default: return false;
-    }
+    return currentWebUser()->shareLinkToTarget(index, content);
 }
 
 }  // namespace

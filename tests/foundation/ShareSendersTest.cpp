@@ -332,6 +332,22 @@ TEST_F(ShareSendersTest, SmsOnlyRecordsTheShare) {
     EXPECT_TRUE(services::LinuxWeiboBridge::instance().sentMessages().empty());
 }
 
+TEST_F(ShareSendersTest, PanelTargetsInTheirOrder) {
+    const std::pair<int64_t, const char*> cases[] = {
+        {0, "Wechat"}, {1, "WechatMoments"}, {2, "QQ"}, {3, "QZone"}, {4, "SinaWeibo"}, {5, ""}, {-1, ""}};
+    for (const auto& [index, platform] : cases) {
+        SCOPED_TRACE(index);
+        model.shareDict["platform"] = "";
+        const bool taken = model.shareLinkToTarget(index, content);
+        EXPECT_EQ(model.shareDict["platform"], platform);
+        EXPECT_EQ(taken, index >= 0 && index <= 4) << "a target outside the panel sends nothing";
+    }
+    const auto& sent = services::LinuxWeChatBridge::instance().sentMessages();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].scene, services::WXScene::Session);
+    EXPECT_EQ(sent[1].scene, services::WXScene::Timeline);
+}
+
 TEST_F(ShareSendersTest, WeiboSignOnRequest) {
     model.weiboSSO();
     auto requests = services::LinuxWeiboBridge::instance().authorizeRequests();
