@@ -173,6 +173,11 @@ TEST_F(HotVideos, TopicsOpenTheHotVideoListAndBadAnswersEmptyTheRecords) {
     EXPECT_EQ(hotList->receiveDict, topics()[2]);
     nav->popViewController(false);
     ui::test::settle();
+    // The hot list keeps its first page under "videoList" too; once it is gone, a late answer
+    // of its own cannot write there after this page's reload.
+    std::weak_ptr<QHReadMoreInfoViewController> hotListGone = hotList;
+    hotList.reset();
+    ASSERT_TRUE(waitUntil([&] { return hotListGone.expired(); }));
 
     server.on("/v6_video_info", Reply::envelope(0, "", Json{{"a_id", 5}}));
     server.on("/v6_video_zhuanti_info", Reply::envelope(0, "", "none"));
