@@ -295,6 +295,9 @@ TEST_F(AccountStepsTest, ARequestUnderWayIsNotSentTwice) {
     ASSERT_TRUE(waitFor([&] { return top() != screen; }));
     EXPECT_EQ(server.requestsTo("/check_reg").size(), 1u);
     EXPECT_EQ(stack()->viewControllers().size(), 3u);  // one code step
+    // That step asks for its code as it appears; the request is let reach the server before
+    // the counting below starts.
+    ASSERT_TRUE(waitFor([&] { return !server.requestsTo("/vcode").empty(); }));
 
     // A new code asked for twice while the first request runs goes out once.
     stack()->popToRootViewController(false);
