@@ -120,7 +120,7 @@ void CardEditingViewController::viewDidLoad() {
     scrollView->addSubview(send);
     scrollView->setContentSize({screen.width, send->frame().maxY() + 20});
 
-    shareKind_.enter(kPictureLinkShare);
+    shareKind_.hold(kPictureLinkShare);
     shareButtonsView = QHShareButtonsView::make({0, 0, screen.width - 40, 280});
     shareButtonsView->delegate = std::static_pointer_cast<QHShareButtonsViewDelegate>(self());
     shareContent = std::make_shared<QHShareContent>();
@@ -136,12 +136,12 @@ void CardEditingViewController::viewDidLoad() {
 // The card link goes out as a page with a preview picture while the editor is shown.
 void CardEditingViewController::viewWillAppear(bool animated) {
     QHBaseViewController::viewWillAppear(animated);
-    shareKind_.enter(kPictureLinkShare);
+    shareKind_.hold(kPictureLinkShare);
 }
 
 void CardEditingViewController::viewWillDisappear(bool animated) {
     QHBaseViewController::viewWillDisappear(animated);
-    shareKind_.leave();
+    shareKind_.release();
 }
 
 // --- Input

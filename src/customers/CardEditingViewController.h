@@ -9,6 +9,7 @@
 #include "customers/QHChooseCustomerViewController.h"
 #include "foundation/QHBaseViewController.h"
 #include "foundation/QHShareButtonsView.h"
+#include "foundation/ShareKindHold.h"
 #include "platform/core/Json.h"
 #include "platform/services/MessageComposer.h"
 #include "platform/ui/Alert.h"
@@ -73,6 +74,6 @@ public:
 private:
     std::shared_ptr<CardEditingViewController> self();
     void showShareSms();
-    customers::ShareKindKeeper shareKind_;
+    ShareKindHold shareKind_;
     bool sending_ = false;
 };

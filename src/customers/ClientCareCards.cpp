@@ -203,7 +203,7 @@ void QHEditGreetCardViewController::viewDidLoad() {
     table->setTableFooterView(footer);
     view()->addSubview(table);
 
-    shareKind_.enter(kLinkShare);
+    shareKind_.hold(kLinkShare);
     shareButtonsView = QHShareButtonsView::make({0, 0, screen.width - 20, QHShareButtonsView::viewForHeight()});
     shareButtonsView->delegate = std::static_pointer_cast<QHShareButtonsViewDelegate>(self());
     shareContent = std::make_shared<QHShareContent>();
@@ -228,12 +228,12 @@ void QHEditGreetCardViewController::viewDidLoad() {
 
 void QHEditGreetCardViewController::viewWillAppear(bool animated) {
     QHBaseViewController::viewWillAppear(animated);
-    shareKind_.enter(kLinkShare);
+    shareKind_.hold(kLinkShare);
 }
 
 void QHEditGreetCardViewController::viewWillDisappear(bool animated) {
     QHBaseViewController::viewWillDisappear(animated);
-    shareKind_.leave();
+    shareKind_.release();
 }
 
 double QHEditGreetCardViewController::heightForRow(ui::TableView&, const ui::IndexPath& indexPath) {

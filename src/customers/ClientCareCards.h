@@ -11,6 +11,7 @@
 #include "foundation/QHBaseViewController.h"
 #include "foundation/QHHelper.h"
 #include "foundation/QHShareButtonsView.h"
+#include "foundation/ShareKindHold.h"
 #include "platform/core/Json.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/services/MessageComposer.h"
@@ -135,6 +136,6 @@ private:
     std::weak_ptr<ui::TextField> nameField_;
     std::weak_ptr<ui::TextView> wishesView_;
     std::vector<core::Observer> observers_;
-    customers::ShareKindKeeper shareKind_;
+    ShareKindHold shareKind_;
     bool sending_ = false;
 };

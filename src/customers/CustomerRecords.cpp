@@ -114,17 +114,4 @@ std::string firstNumber(const Json& record) {
     return "";
 }
 
-void ShareKindKeeper::enter(int32_t kind) {
-    auto delegate = sharedAppDelegateBase();
-    if (!delegate || !delegate->globalModel) return;
-    if (!saved_) saved_ = delegate->globalModel->shareModel;
-    delegate->globalModel->shareModel = kind;
-}
-
-void ShareKindKeeper::leave() {
-    auto delegate = sharedAppDelegateBase();
-    if (delegate && delegate->globalModel && saved_) delegate->globalModel->shareModel = *saved_;
-    saved_.reset();
-}
-
 }  // namespace customers

@@ -52,17 +52,6 @@ std::optional<Json> markMenuRequest(const Json& record, int64_t index);
 // The first of "phone", "phone1", "phone2", "phone3" that holds more than spaces, or "".
 std::string firstNumber(const Json& record);
 
-// Sets the current user's share kind while a screen is shown and gives the earlier kind back
-// when it leaves (enter in viewWillAppear, leave in viewWillDisappear).
-class ShareKindKeeper {
-public:
-    void enter(int32_t kind);
-    void leave();
-
-private:
-    std::optional<int32_t> saved_;
-};
-
 }  // namespace customers
 
 // A screen that reads the customer list's loaded records as they are at each use (the search

@@ -42,12 +42,12 @@ void QHSendRemindViewController::viewDidLoad() {
 // The bridge shares this page as a web page; the kind the app had comes back when it leaves.
 void QHSendRemindViewController::viewWillAppear(bool animated) {
     QHWebBaseViewController::viewWillAppear(animated);
-    shareKind_.enter(kWebPageShare);
+    shareKind_.hold(kWebPageShare);
 }
 
 void QHSendRemindViewController::viewWillDisappear(bool animated) {
     QHWebBaseViewController::viewWillDisappear(animated);
-    shareKind_.leave();
+    shareKind_.release();
 }
 
 void QHSendRemindViewController::showPage(const std::string& url) {

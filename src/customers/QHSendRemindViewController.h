@@ -7,6 +7,7 @@
 
 #include "customers/CustomerRecords.h"
 #include "foundation/QHHelper.h"
+#include "foundation/ShareKindHold.h"
 #include "web/QHWebBaseViewController.h"
 
 namespace ui {
@@ -32,5 +33,5 @@ public:
 
 private:
     void showPage(const std::string& url);
-    customers::ShareKindKeeper shareKind_;
+    ShareKindHold shareKind_;
 };

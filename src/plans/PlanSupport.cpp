@@ -132,21 +132,3 @@ Json proposalParameters(const Json& base, const Json& person, const Json& select
 }
 
 }  // namespace plans
-
-namespace plans {
-
-void ShareKindHold::hold() {
-    if (holding_) return;
-    auto user = currentUser();
-    previous_ = user->shareModel;
-    user->shareModel = kind_;
-    holding_ = true;
-}
-
-void ShareKindHold::release() {
-    if (!holding_) return;
-    currentUser()->shareModel = previous_;
-    holding_ = false;
-}
-
-}  // namespace plans

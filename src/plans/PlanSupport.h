@@ -67,22 +67,3 @@ namespace plans {
 Json proposalParameters(const Json& base, const Json& person, const Json& selectClauses, const Json& clauseInputs);
 
 }  // namespace plans
-
-namespace plans {
-
-// Holds the current user's share kind (0 a link share, 1 with the business-card option) while a
-// page is shown and gives the previous kind back when it goes, so the page's shares never change
-// what other screens share.
-class ShareKindHold {
-public:
-    explicit ShareKindHold(int32_t kind = 0) : kind_(kind) {}
-    void hold();
-    void release();
-
-private:
-    int32_t kind_ = 0;
-    bool holding_ = false;
-    int32_t previous_ = 0;
-};
-
-}  // namespace plans

@@ -9,6 +9,7 @@
 
 #include "foundation/QHHelper.h"
 #include "foundation/QHReadReplyView.h"
+#include "foundation/ShareKindHold.h"
 #include "plans/PlanSupport.h"
 #include "web/QHWebBaseViewController.h"
 
@@ -57,7 +58,7 @@ private:
     void presentSharePanel();
     void fetchShareThumbnail(const std::string& address);
 
-    plans::ShareKindHold shareKind_{1};
+    ShareKindHold shareKind_{1};
     core::Observer loginObserver_;
     bool liking_ = false;
     bool thumbnailPending_ = false;

@@ -9,6 +9,7 @@
 
 #include "foundation/QHHelper.h"
 #include "foundation/QHShareButtonsView.h"
+#include "foundation/ShareKindHold.h"
 #include "platform/services/MessageComposer.h"
 #include "plans/PlanSupport.h"
 #include "web/QHWebPlanBaseViewController.h"
@@ -51,6 +52,6 @@ public:
 
 private:
     void presentPanel();
-    plans::ShareKindHold shareKind_;
+    ShareKindHold shareKind_;
     uint64_t shareSerial_ = 0;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/QHHelper.h"
+#include "foundation/ShareKindHold.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/TextView.h"
 #include "plans/PlanSupport.h"
@@ -64,5 +65,5 @@ private:
     void keyboardMoved(const core::Notification& note);
 
     std::vector<core::Observer> keyboardObservers_;
-    plans::ShareKindHold shareKind_;
+    ShareKindHold shareKind_;
 };

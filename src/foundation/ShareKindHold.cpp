@@ -1,0 +1,26 @@
+#include "foundation/ShareKindHold.h"
+
+#include "foundation/AppDelegateBase.h"
+#include "foundation/GlobalModel.h"
+
+namespace {
+
+// The application delegate's model, else the shared one.
+std::shared_ptr<GlobalModel> currentUser() {
+    if (auto delegate = sharedAppDelegateBase(); delegate && delegate->globalModel) return delegate->globalModel;
+    return GlobalModel::sharedInstance();
+}
+
+}  // namespace
+
+void ShareKindHold::hold(int32_t kind) {
+    auto user = currentUser();
+    if (!found_) found_ = user->shareModel;
+    user->shareModel = kind;
+}
+
+void ShareKindHold::release() {
+    if (!found_) return;
+    currentUser()->shareModel = *found_;
+    found_.reset();
+}
