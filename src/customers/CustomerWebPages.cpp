@@ -166,12 +166,7 @@ std::string QHCustomizationViewController::pageAddress() {
 void QHCustomizationViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
     setTitleString("客户管理");
-    web = makeWebView(webPageFrame());
-    setWebViewDelegate(web, weakDelegate());
-    setCustomJS(web);
-    web->loadURL(pageAddress());
-    view()->addSubview(web);
-    showWebLoadingHUD();
+    web = openWebPage(pageAddress());
 }
 
 bool QHCustomizationViewController::webViewShouldStartLoad(ui::WebView&, const std::string& url,

@@ -51,10 +51,5 @@ void QHSendRemindViewController::viewWillDisappear(bool animated) {
 }
 
 void QHSendRemindViewController::showPage(const std::string& url) {
-    web = makeWebView(webPageFrame());
-    setWebViewDelegate(web, weakDelegate());
-    setCustomJS(web);
-    web->loadURL(pageAddress(url, id_));
-    view()->addSubview(web);
-    showWebLoadingHUD();
+    web = openWebPage(pageAddress(url, id_));
 }

@@ -90,12 +90,7 @@ bool ProductWebPage::webViewShouldStartLoad(ui::WebView&, const std::string& url
 }
 
 void ProductWebPage::openPage(const std::string& address) {
-    web = makeWebView(webPageFrame());
-    setWebViewDelegate(web, weakDelegate());
-    view()->addSubview(web);
-    setCustomJS(web);
-    web->loadURL(address);
-    showWebLoadingHUD();
+    web = openWebPage(address);
 }
 
 void AddressedProductPage::setScreenValue(const std::string& key, const Json& value) {

@@ -7,12 +7,7 @@
 void QHVemoCodeViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
     setTitleString("微名片");
-    web = makeWebView(webPageFrame());
-    setWebViewDelegate(web, weakDelegate());
-    view()->addSubview(web);
-    setCustomJS(web);
-    web->loadURL(webMainRestBase() + "wCard");
-    showWebLoadingHUD();
+    web = openWebPage(webMainRestBase() + "wCard");
 }
 
 void QHVemoCodeViewController::PersonData(const std::string&) {

@@ -103,12 +103,7 @@ void QHVemoPermissionViewController::setScreenValue(const std::string& key, cons
 void QHVemoPermissionViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
     setTitleString("权限指导");
-    web = makeWebView(webPageFrame());
-    setWebViewDelegate(web, weakDelegate());
-    view()->addSubview(web);
-    setCustomJS(web);
-    web->loadURL(url);
-    showWebLoadingHUD();
+    web = openWebPage(url);
 }
 
 void QHVemoPermissionViewController::webViewDidFinishLoad(ui::WebView&) {

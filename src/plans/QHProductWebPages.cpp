@@ -67,10 +67,5 @@ void QHProductFeedbackViewController::viewDidLoad() {
 void QHPlanRewardViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
     setTitleString("有奖征集");
-    web = makeWebView(webPageFrame());
-    web->loadURL(webMainRestBase() + "action0525");
-    setWebViewDelegate(web, weakDelegate());
-    view()->addSubview(web);
-    setCustomJS(web);
-    showWebLoadingHUD();
+    web = openWebPage(webMainRestBase() + "action0525");
 }

@@ -6,12 +6,7 @@
 
 void QHTLHelpWebViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
-    web = makeWebView(webPageFrame());
-    setWebViewDelegate(web, weakDelegate());
-    setCustomJS(web);
-    web->loadURL(webSiteRoot() + "about/app_new_content.html");
-    view()->addSubview(web);
-    showWebLoadingHUD();
+    web = openWebPage(webSiteRoot() + "about/app_new_content.html");
 }
 
 bool QHTLHelpWebViewController::webViewShouldStartLoad(ui::WebView&, const std::string& url, ui::WebNavigationType) {

@@ -27,12 +27,7 @@ std::optional<services::PayReq> QHAccountRechargeViewController::payRequestOfLin
 void QHAccountRechargeViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
     auto user = currentWebUser() ? currentWebUser() : GlobalModel::sharedInstance();
-    web = makeWebView(webPageFrame());
-    setWebViewDelegate(web, weakDelegate());
-    view()->addSubview(web);
-    setCustomJS(web);
-    web->loadURL(walletAddress(user->userid.value_or(""), user->password.value_or("")));
-    showWebLoadingHUD();
+    web = openWebPage(walletAddress(user->userid.value_or(""), user->password.value_or("")));
 }
 
 bool QHAccountRechargeViewController::webViewShouldStartLoad(ui::WebView&, const std::string& url,

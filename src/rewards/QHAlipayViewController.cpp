@@ -62,12 +62,7 @@ void QHAlipayViewController::setScreenValue(const std::string& key, const Json& 
 
 void QHAlipayViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
-    web = makeWebView(webPageFrame());
-    view()->addSubview(web);
-    setWebViewDelegate(web, weakDelegate());
-    setCustomJS(web);
-    showWebLoadingHUD();
-    web->loadURL(checkoutAddress(dict));
+    web = openWebPage(checkoutAddress(dict));
 }
 
 bool QHAlipayViewController::webViewShouldStart(const std::string& url) {

@@ -6,9 +6,5 @@
 void QHEventExplainViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
     setTitleString("活动说明");
-    web = makeWebView(webPageFrame());
-    setWebViewDelegate(web, weakDelegate());
-    view()->addSubview(web);
-    web->loadURL(webMainRestBase() + "activityInfo");
-    showWebLoadingHUD();
+    web = openWebPage(webMainRestBase() + "activityInfo", false);
 }

@@ -6,12 +6,7 @@
 
 void QHShareAppViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
-    web = makeWebView(webPageFrame());
-    setWebViewDelegate(web, weakDelegate());
-    view()->addSubview(web);
-    setCustomJS(web);
-    web->loadURL(webMainRestBase() + "invite_app");
-    showWebLoadingHUD();
+    web = openWebPage(webMainRestBase() + "invite_app");
     auto user = currentWebUser() ? currentWebUser() : GlobalModel::sharedInstance();
     user->shareModel = 0;
     addShareAppNote();

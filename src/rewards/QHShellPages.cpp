@@ -18,12 +18,7 @@ std::string QHMyShellShopWebViewController::shopAddress(const std::string& useri
 void QHMyShellShopWebViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
     auto user = currentWebUser() ? currentWebUser() : GlobalModel::sharedInstance();
-    web = makeWebView(webPageFrame());
-    setWebViewDelegate(web, weakDelegate());
-    view()->addSubview(web);
-    setCustomJS(web);
-    web->loadURL(shopAddress(user->userid.value_or(""), user->password.value_or("")));
-    showWebLoadingHUD();
+    web = openWebPage(shopAddress(user->userid.value_or(""), user->password.value_or("")));
 }
 
 bool QHMyShellShopWebViewController::webViewShouldStartLoad(ui::WebView&, const std::string& url,
@@ -40,12 +35,7 @@ void QHMyShellWebViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
     setTitleString("我的贝壳");
     setNavigationBarRightButtonTitle("商城");
-    web = makeWebView(webPageFrame());
-    setWebViewDelegate(web, weakDelegate());
-    view()->addSubview(web);
-    setCustomJS(web);
-    web->loadURL(webMainRestBase() + "rewardlog");
-    showWebLoadingHUD();
+    web = openWebPage(webMainRestBase() + "rewardlog");
 }
 
 void QHMyShellWebViewController::navigationBarRightButtonPressed(ui::Control*) {

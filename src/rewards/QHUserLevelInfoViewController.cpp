@@ -17,12 +17,7 @@ void QHUserLevelInfoViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
     setTitleString("会员等级");
     auto user = currentWebUser() ? currentWebUser() : GlobalModel::sharedInstance();
-    web = makeWebView(webPageFrame());
-    setWebViewDelegate(web, weakDelegate());
-    setCustomJS(web);
-    web->loadURL(levelAddress(user->agent_level));
-    view()->addSubview(web);
-    showWebLoadingHUD();
+    web = openWebPage(levelAddress(user->agent_level));
 }
 
 void QHUserLevelInfoViewController::showActivity(const Json& value) {

@@ -7,12 +7,7 @@
 
 void QHGuideAdWebViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
-    web = makeWebView(webPageFrame());
-    setWebViewDelegate(web, weakDelegate());
-    setCustomJS(web);
-    web->loadURL(core::UserDefaults::standard().stringForKey("welcomeURL").value_or(""));
-    view()->addSubview(web);
-    showWebLoadingHUD();
+    web = openWebPage(core::UserDefaults::standard().stringForKey("welcomeURL").value_or(""));
     currentWebUser()->shareModel = 3;
 }
 

@@ -11,11 +11,6 @@ void QHHomeAdWebViewController::setScreenValue(const std::string& key, const Jso
 
 void QHHomeAdWebViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
-    web = makeWebView(webPageFrame());
-    setWebViewDelegate(web, weakDelegate());
-    setCustomJS(web);
-    web->loadURL(url);
-    view()->addSubview(web);
-    showWebLoadingHUD();
+    web = openWebPage(url);
     currentWebUser()->shareModel = 3;
 }

@@ -6,12 +6,7 @@
 
 void QHIndustryDataViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
-    web = makeWebView(webPageFrame());
-    setWebViewDelegate(web, weakDelegate());
-    setCustomJS(web);
-    web->loadURL(webMainRestBase() + "data");
-    view()->addSubview(web);
-    showWebLoadingHUD();
+    web = openWebPage(webMainRestBase() + "data");
 }
 
 bool QHIndustryDataViewController::webViewShouldStartLoad(ui::WebView&, const std::string& url,

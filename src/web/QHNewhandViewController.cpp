@@ -7,12 +7,7 @@
 void QHNewhandViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
     setTitleString("新手入门");
-    web = makeWebView(webPageFrame());
-    setWebViewDelegate(web, weakDelegate());
-    setCustomJS(web);
-    web->loadURL(webMainRestBase() + "newhand");
-    view()->addSubview(web);
-    showWebLoadingHUD();
+    web = openWebPage(webMainRestBase() + "newhand");
 }
 
 void QHNewhandViewController::PersonData(const std::string&) {}

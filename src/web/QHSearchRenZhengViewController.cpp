@@ -5,9 +5,5 @@
 void QHSearchRenZhengViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
     setTitleString("资格证查询");
-    web = makeWebView(webPageFrame());
-    setWebViewDelegate(web, weakDelegate());
-    web->loadURL(webSiteRoot() + "renzheng");
-    view()->addSubview(web);
-    showWebLoadingHUD();
+    web = openWebPage(webSiteRoot() + "renzheng", false);
 }

@@ -5,9 +5,5 @@
 void QHUserAgreementViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
     setTitleString("用户协议");
-    web = makeWebView(webPageFrame());
-    setWebViewDelegate(web, weakDelegate());
-    web->loadURL(webMainRestBase() + "user_service");
-    view()->addSubview(web);
-    showWebLoadingHUD();
+    web = openWebPage(webMainRestBase() + "user_service", false);
 }

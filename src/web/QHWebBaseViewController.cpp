@@ -7,6 +7,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/webview/WebView.h"
+#include "web/WebPageSupport.h"
 
 namespace {
 
@@ -45,6 +46,16 @@ void QHWebBaseViewController::viewDidLoad() {
                 if (auto page = weak.lock()) page->refreshSynchronousValues();
             });
     });
+}
+
+std::shared_ptr<ui::WebView> QHWebBaseViewController::openWebPage(const std::string& address, bool bridged) {
+    auto webView = makeWebView(webPageFrame());
+    setWebViewDelegate(webView, weakDelegate());
+    if (bridged) setCustomJS(webView);
+    view()->addSubview(webView);
+    webView->loadURL(address);
+    showWebLoadingHUD();
+    return webView;
 }
 
 std::weak_ptr<WebPageDelegate> QHWebBaseViewController::weakDelegate() {

@@ -115,6 +115,10 @@ protected:
     void takeTitleFromPage(ui::WebView& webView);
     // Makes a web view for this screen with the registered user agent and the bridge hosts.
     std::shared_ptr<ui::WebView> makeWebView(const ui::Rect& frame);
+    // The page's whole set-up: a web view below the bar tied to this screen, the bridge for
+    // allowed pages when `bridged` (set before the load, so the first page has it), `address`
+    // loading and the loading HUD shown. Returns the web view for the screen to keep.
+    std::shared_ptr<ui::WebView> openWebPage(const std::string& address, bool bridged = true);
     std::weak_ptr<WebPageDelegate> weakDelegate();
 
 private:
