@@ -2,6 +2,7 @@
 
 #include "customers/ClientCare.h"
 #include "customers/ClientCareCards.h"
+#include "customers/CustomerClassLists.h"
 #include "customers/CustomerWebPages.h"
 
 #include "customers/QHAddCalendarViewController.h"
@@ -14,7 +15,6 @@
 #include "customers/QHGreetingViewController.h"
 #include "customers/QHPersonAddTypeViewController.h"
 #include "customers/QHPolicyListViewController.h"
-#include "customers/QHProspectListViewController.h"
 #include "customers/QHRemindCareViewController.h"
 #include "customers/QHSendRemindViewController.h"
 #include "platform/ui/ScreenRegistry.h"

@@ -1,9 +1,9 @@
 // The prospect and signed lists (following the customer list, the class menu, calling) and the
 // customer search over the list's live records.
 #include "CustomersTestSupport.h"
+#include "customers/CustomerClassLists.h"
 #include "customers/CustomerRecords.h"
 #include "customers/CustomersScreens.h"
-#include "customers/QHProspectListViewController.h"
 #include "foundation/QHNoDataCell.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"

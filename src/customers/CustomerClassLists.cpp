@@ -1,4 +1,4 @@
-#include "customers/QHProspectListViewController.h"
+#include "customers/CustomerClassLists.h"
 
 #include <algorithm>
 
