@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "foundation/AppDelegateBase.h"
+#include "web/WebPageSupport.h"
 #include "platform/core/AppHome.h"
 #include "platform/core/Files.h"
 #include "platform/core/Plist.h"
@@ -19,17 +19,10 @@ namespace consult {
 
 std::filesystem::path userDocument(const std::string& name) {
     std::string folder = "0";
-    const auto& id = currentUser()->userid;
+    const auto& id = currentWebUser()->userid;
     if (id && !id->empty() && std::all_of(id->begin(), id->end(), [](char c) { return c >= '0' && c <= '9'; }))
         folder = *id;
     return core::AppHome::documents() / folder / name;
-}
-
-GlobalModelPtr currentUser() {
-    auto delegate = sharedAppDelegateBase();
-    if (delegate && delegate->globalModel) return delegate->globalModel;
-    static const GlobalModelPtr nobody = std::make_shared<GlobalModel>();
-    return nobody;
 }
 
 ui::ViewControllerPtr pushScreen(ui::ViewController& host, const std::string& className, const Json& values) {

@@ -1,5 +1,5 @@
 #pragma once
-// What the consultation and peer screens share besides their rows: the current user, opening
+// What the consultation and peer screens share besides their rows: opening
 // another screen by class name with its values, the analytics events, and a list page whose
 // table loads page by page through PagedList and shows the empty-list row without records.
 #include <cstdint>
@@ -20,9 +20,6 @@ namespace consult {
 // A file of the current user's own: Documents/<userid>/<name> (the folder "0" when the id is not
 // a plain number, as an id becomes a folder name only when it is one).
 std::filesystem::path userDocument(const std::string& name);
-
-// The delegate's current user (an empty model when there is none).
-GlobalModelPtr currentUser();
 
 // Makes the screen registered as `className`, hands it `values` (screen values), lets it hide
 // the tab bar and pushes it animated on `host`'s stack. Null when the name is not registered or

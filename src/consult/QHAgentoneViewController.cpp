@@ -11,6 +11,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "web/WebPageSupport.h"
 
 namespace {
 constexpr double kBarHeight = 64;
@@ -62,7 +63,7 @@ void QHAgentoneListViewController::itemsDidChange() {
 }
 
 void QHAgentoneListViewController::requestPage(int64_t page) {
-    const Json parameters = pageParameters(consult::currentUser()->mustParameters(), page);
+    const Json parameters = pageParameters(currentWebUser()->mustParameters(), page);
     const auto done = pageArrivedBlock();
     const auto fail = pageFailedBlock();
     if (type == 0)

@@ -13,6 +13,7 @@
 #include "platform/render/Image.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIImageExtensions.h"
+#include "web/WebPageSupport.h"
 
 using consult::appFont;
 using consult::screenWidth;
@@ -90,7 +91,7 @@ QHChatBubbleCell::QHChatBubbleCell(ui::TableViewCellStyle style, const std::stri
 
 QHChatBubbleCell::Side QHChatBubbleCell::sideOf(const Json& message) {
     if (intValue(message, "ra") >= 1) {
-        const auto& me = consult::currentUser()->userid;
+        const auto& me = currentWebUser()->userid;
         return me && strValue(message, "u_id") == *me ? Side::Right : Side::Left;
     }
     switch (intValue(message, "qa")) {

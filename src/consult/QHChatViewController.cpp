@@ -12,6 +12,7 @@
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "web/WebPageSupport.h"
 
 namespace {
 constexpr double kBarHeight = 64;
@@ -34,7 +35,7 @@ void QHChatViewController::setScreenValue(const std::string& key, const Json& va
 }
 
 int64_t QHChatViewController::senderMark() const {
-    const auto& me = consult::currentUser()->userid;
+    const auto& me = currentWebUser()->userid;
     return me && quserID == json_convert::leadingInt64(*me) ? 1 : 2;
 }
 
@@ -100,7 +101,7 @@ void QHChatViewController::initBottomView() {
 void QHChatViewController::viewWillAppear(bool animated) {
     QHBaseViewController::viewWillAppear(animated);
     if (replyView_) replyView_->addKeyBordObserveNotification();
-    auto user = consult::currentUser();
+    auto user = currentWebUser();
     user->qid = ri_id;
     user->aid = ria_id;
 }
@@ -108,7 +109,7 @@ void QHChatViewController::viewWillAppear(bool animated) {
 void QHChatViewController::viewWillDisappear(bool animated) {
     QHBaseViewController::viewWillDisappear(animated);
     if (replyView_) replyView_->removeKeyBordObserveNotification();
-    auto user = consult::currentUser();
+    auto user = currentWebUser();
     user->qid = 0;
     user->aid = 0;
 }
@@ -145,7 +146,7 @@ void QHChatViewController::getNewChatData(const Json& message) {
 void QHChatViewController::getNotificationData() { requestList(0, true); }
 
 Json QHChatViewController::threadParameters() const {
-    auto user = consult::currentUser();
+    auto user = currentWebUser();
     Json parameters = isClientThread() ? user->mustAskParameters() : user->mustParameters();
     if (!parameters.is_object()) parameters = Json::object();
     if (isClientThread()) {
@@ -211,7 +212,7 @@ void QHChatViewController::carryHeights() {
 
 void QHChatViewController::checkChatViewHiddenOrNO() {
     const auto& records = placer_->records();
-    const auto& me = consult::currentUser()->userid;
+    const auto& me = currentWebUser()->userid;
     if (type == 1) {
         const std::string nick = records.empty() ? std::string() : strValue(records.front(), "u_nick").value_or("");
         setTitleString(nick + "的咨询");

@@ -11,6 +11,7 @@
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "web/WebPageSupport.h"
 
 using consult::appFont;
 using consult::clearLabel;
@@ -40,7 +41,7 @@ void QHClientConsultDetailViewController::setScreenValue(const std::string& key,
 }
 
 Json QHClientConsultDetailViewController::baseParameters() const {
-    Json parameters = consult::currentUser()->mustAskParameters();
+    Json parameters = currentWebUser()->mustAskParameters();
     if (!parameters.is_object()) parameters = Json::object();
     parameters["qid"] = qid;
     return parameters;
@@ -124,7 +125,7 @@ void QHClientConsultDetailViewController::updateTopViewData() {
     card.height = titleLabel->frame().maxY() + 15;
     cardView->setFrame(card);
 
-    const auto user = consult::currentUser();
+    const auto user = currentWebUser();
     bool statusShown = true;
     if (user->agent_level < 1) {
         // The tap is the upgrade page's (statusBtnClick checks the level again).
@@ -203,7 +204,7 @@ void QHClientConsultDetailViewController::answersFailed(bool shown, const api::M
 bool QHClientConsultDetailViewController::firstAnswerIsMine() const {
     const Json& list = answers_.records();
     if (list.empty()) return false;
-    const auto user = consult::currentUser();
+    const auto user = currentWebUser();
     if (!user->userid) return false;
     return longValue(list.front(), "u_id") == json_convert::leadingInt64(*user->userid);
 }
@@ -212,7 +213,7 @@ void QHClientConsultDetailViewController::updateBottomBar() {
     const auto screen = ui::Screen::size();
     // Level 0 has no bar; a negative level keeps it (its tap offers the upgrade, and the
     // server checks the right to answer anyway).
-    bool shown = consult::currentUser()->agent_level != 0;
+    bool shown = currentWebUser()->agent_level != 0;
     if (firstAnswerIsMine()) shown = false;
     bottomView->setHidden(!shown);
     auto frame = table->frame();
@@ -233,7 +234,7 @@ ui::TableViewCellPtr QHClientConsultDetailViewController::cellForRow(ui::TableVi
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     const Json& record = answers_.records().at(size_t(indexPath.row));
     cell->updateData(record);
-    const auto& me = consult::currentUser()->userid;
+    const auto& me = currentWebUser()->userid;
     cell->imageIV->setHidden(!(me && strValue(record, "u_id") == *me));
     return cell;
 }

@@ -5,6 +5,7 @@
 #include "consult/QHClientOne2OneCell.h"
 #include "foundation/JsonData.h"
 #include "platform/ui/Screen.h"
+#include "web/WebPageSupport.h"
 
 namespace {
 constexpr const char* kCellIdentifier = "QHClientOne2OneCell";
@@ -19,7 +20,7 @@ void QHClientOne2OneViewController::viewDidLoad() {
 }
 
 void QHClientOne2OneViewController::requestPage(int64_t page) {
-    HTTPManager::rww_one2one(pageParameters(consult::currentUser()->mustAskParameters(), page), pageArrivedBlock(),
+    HTTPManager::rww_one2one(pageParameters(currentWebUser()->mustAskParameters(), page), pageArrivedBlock(),
                             pageFailedBlock());
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextInput.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "web/WebPageSupport.h"
 
 namespace {
 constexpr double kBarHeight = 64;
@@ -19,7 +20,7 @@ constexpr double kReplySpacing = 5;
 constexpr const char* kCellIdentifier = "QHCommonReplyCell";
 
 Json withAction(const char* action) {
-    Json parameters = consult::currentUser()->mustParameters();
+    Json parameters = currentWebUser()->mustParameters();
     if (!parameters.is_object()) parameters = Json::object();
     if (action) parameters["action"] = action;
     return parameters;

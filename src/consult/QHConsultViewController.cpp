@@ -5,6 +5,7 @@
 #include "consult/QHConsultViewCell.h"
 #include "foundation/JsonData.h"
 #include "platform/ui/Screen.h"
+#include "web/WebPageSupport.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void QHConsultViewController::requestPage(int64_t page) {
         pageNotSent();
         return;
     }
-    const Json parameters = pageParameters(consult::currentUser()->mustAskParameters(), page);
+    const Json parameters = pageParameters(currentWebUser()->mustAskParameters(), page);
     const auto done = pageArrivedBlock();
     const auto fail = pageFailedBlock();
     if (consultType == 0)

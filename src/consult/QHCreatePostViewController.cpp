@@ -11,6 +11,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextInput.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "web/WebPageSupport.h"
 
 namespace {
 constexpr double kBarHeight = 64;
@@ -160,7 +161,7 @@ void QHCreatePostViewController::submitBtnClick() {
     if (length > kMaxLength) return alert("字数不要超过100字");
     if (length < kMinLength) return alert("字数不少于15个字");
 
-    Json parameters = consult::currentUser()->mustParameters();
+    Json parameters = currentWebUser()->mustParameters();
     if (!parameters.is_object()) parameters = Json::object();
     parameters["context"] = text;
     parameters["tags"] = tag;

@@ -13,6 +13,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "web/WebPageSupport.h"
 
 namespace {
 constexpr double kBarHeight = 64;
@@ -140,7 +141,7 @@ void QHMyPeerViewController::viewDidLoad() {
 }
 
 void QHMyPeerViewController::requestPage(int64_t page) {
-    HTTPManager::my_cityonline(pageParameters(consult::currentUser()->mustParameters(), page), pageArrivedBlock(),
+    HTTPManager::my_cityonline(pageParameters(currentWebUser()->mustParameters(), page), pageArrivedBlock(),
                               pageFailedBlock());
 }
 

@@ -5,6 +5,7 @@
 #include "consult/QHAgentoneCell.h"
 #include "foundation/JsonData.h"
 #include "platform/ui/Screen.h"
+#include "web/WebPageSupport.h"
 
 namespace {
 constexpr const char* kCellIdentifier = "QHAgentoneCell";
@@ -23,7 +24,7 @@ void QHMyJoinPeeViewController::viewDidLoad() {
 }
 
 void QHMyJoinPeeViewController::requestPage(int64_t page) {
-    HTTPManager::my_join_online(pageParameters(consult::currentUser()->mustParameters(), page), pageArrivedBlock(),
+    HTTPManager::my_join_online(pageParameters(currentWebUser()->mustParameters(), page), pageArrivedBlock(),
                                pageFailedBlock());
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "web/WebPageSupport.h"
 
 using consult::appFont;
 using consult::clearLabel;
@@ -33,12 +34,12 @@ void QHMyPeersDetailViewController::setScreenValue(const std::string& key, const
 }
 
 bool QHMyPeersDetailViewController::isMine(const Json& record) const {
-    const auto& me = consult::currentUser()->userid;
+    const auto& me = currentWebUser()->userid;
     return me && strValue(record, "u_id") == *me;
 }
 
 Json QHMyPeersDetailViewController::threadParameters() const {
-    Json parameters = consult::currentUser()->mustParameters();
+    Json parameters = currentWebUser()->mustParameters();
     if (!parameters.is_object()) parameters = Json::object();
     parameters["ri_id"] = id_;
     parameters["ria_id"] = 0;
@@ -174,7 +175,7 @@ void QHMyPeersDetailViewController::detailArrived(const Json& post) {
 
 void QHMyPeersDetailViewController::checkCanReplay() {
     const auto screen = ui::Screen::size();
-    const auto& me = consult::currentUser()->userid;
+    const auto& me = currentWebUser()->userid;
     bool shown = !(me && json_convert::leadingInt64(*me) == longValue(dataDic, "u_id"));
     const Json& answers = answers_.records();
     if (!answers.empty()) shown = true;

@@ -6,6 +6,7 @@
 #include "foundation/JsonData.h"
 #include "platform/render/Image.h"
 #include "platform/ui/Screen.h"
+#include "web/WebPageSupport.h"
 
 namespace {
 constexpr const char* kCellIdentifier = "QHPeersOnlineCell";
@@ -50,7 +51,7 @@ void QHPeersOnlineViewController::createBtnClick() { consult::pushScreen(*this, 
 
 void QHPeersOnlineViewController::requestPage(int64_t page) {
     // A copy: the shared set never carries this page's number to other screens.
-    HTTPManager::city_wide_list(pageParameters(consult::currentUser()->mustParameters(), page), pageArrivedBlock(),
+    HTTPManager::city_wide_list(pageParameters(currentWebUser()->mustParameters(), page), pageArrivedBlock(),
                                pageFailedBlock());
 }
 
