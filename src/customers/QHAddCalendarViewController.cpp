@@ -50,7 +50,7 @@ void QHAddCalendarViewController::viewDidLoad() {
     if (dict) {
         setTitleString("编辑日程安排");
         if (dict->is_object())
-            for (auto it = dict->begin(); it != dict->end(); ++it) dictionary[it.key()] = it.value();
+            dictionary.update(*dict);
         dictionary["action"] = "edit";
     } else {
         setTitleString("添加日程安排");

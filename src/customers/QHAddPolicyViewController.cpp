@@ -44,7 +44,7 @@ void QHAddPolicyViewController::viewDidLoad() {
     if (dict) {
         setTitleString("编辑保单");
         if (dict->is_object())
-            for (auto it = dict->begin(); it != dict->end(); ++it) dictionary[it.key()] = it.value();
+            dictionary.update(*dict);
         dictionary["action"] = "edit";
         for (const auto& entry : customers::photoEntries(dictionary)) imageArray.push_back(entry);
     } else {

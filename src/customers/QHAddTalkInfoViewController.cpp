@@ -46,7 +46,7 @@ void QHAddTalkInfoViewController::viewDidLoad() {
     if (dict) {
         setTitleString("编辑沟通记录");
         if (dict->is_object())
-            for (auto it = dict->begin(); it != dict->end(); ++it) dictionary[it.key()] = it.value();
+            dictionary.update(*dict);
         dictionary["action"] = "edit";
         for (const auto& entry : customers::photoEntries(*dict)) imageArray.push_back(entry);
     } else {

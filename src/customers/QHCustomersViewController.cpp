@@ -356,7 +356,7 @@ void QHCustomersViewController::applyMark(const Json& answer) {
     auto found = std::find_if(records.begin(), records.end(), [id](const Json& r) { return idOf(r) == id; });
     if (found == records.end()) return;
     if (!found->is_object()) *found = Json::object();
-    for (auto it = answer.begin(); it != answer.end(); ++it) (*found)[it.key()] = it.value();
+    found->update(answer);
     if (auto path = pathOfRecord(id)) (void)table->reloadRows({*path}, ui::TableViewRowAnimation::Fade);
     refreshTopView();
 }

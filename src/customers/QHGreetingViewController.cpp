@@ -52,7 +52,7 @@ void QHGreetingViewController::setScreenValue(const std::string& key, const Json
 Json QHGreetingViewController::receiveDictFor(const std::optional<Json>& customer, const Json& card) {
     Json received = customer && customer->is_object() ? *customer : Json::object();
     if (card.is_object())
-        for (auto it = card.begin(); it != card.end(); ++it) received[it.key()] = it.value();
+        received.update(card);
     // A card's own "title" and "id" name the template, not the recipient.
     for (const char* key : {"title", "id"}) {
         if (customer && customer->is_object() && customer->contains(key)) received[key] = (*customer)[key];
