@@ -5,7 +5,6 @@
 #include "api/HTTPManager.h"
 #include "customers/CardSharing.h"
 #include "customers/RecordPhotos.h"
-#include "foundation/AppDelegateBase.h"
 #include "foundation/GlobalModel.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
@@ -20,6 +19,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "web/WebPageSupport.h"
 
 namespace {
 constexpr int32_t kPictureLinkShare = 3;
@@ -219,13 +219,13 @@ void CardEditingViewController::sendBtnClick() {
 }
 
 void CardEditingViewController::selectShareButton(int index) {
-    if (auto user = customers::currentUser()) {
+    if (auto user = currentWebUser()) {
         user->shareUrl = shareContent->url;
         if (index == 5) {
             user->shareLinkToSms(*shareContent);
             showShareSms();
         } else {
-            customers::shareCardLink(*user, *shareContent, index);
+            user->shareLinkToTarget(index, *shareContent);
         }
     }
     dismissShareButtonsView();

@@ -6,14 +6,13 @@
 
 #include "api/HTTPManager.h"
 #include "customers/CardSharing.h"
-#include "foundation/AppDelegateBase.h"
+#include "customers/RecordForm.h"
 #include "foundation/GlobalModel.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
 #include "foundation/QHShareContent.h"
 #include "platform/render/Image.h"
 #include "platform/render/TextMeasure.h"
-#include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -23,6 +22,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextInput.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "web/WebPageSupport.h"
 
 namespace {
 constexpr int32_t kLinkShare = 0;
@@ -331,9 +331,7 @@ void QHEditGreetCardViewController::sendBtnClick() {
     auto field = nameField();
     const std::string name = field ? field->text() : customers::text(dictionary, "clientName");
     if (!notEmpty(name)) {
-        auto alert = std::make_shared<ui::AlertView>("提示", "请输入客户姓名", std::weak_ptr<ui::AlertViewDelegate>(),
-                                                     std::nullopt, std::vector<std::string>{"确定"});
-        alert->show();
+        customers::showNotice("请输入客户姓名");
         return;
     }
     dictionary["clientName"] = name;
@@ -369,9 +367,9 @@ std::string QHEditGreetCardViewController::smsBody() const {
 }
 
 void QHEditGreetCardViewController::selectShareButton(int index) {
-    if (auto user = customers::currentUser()) {
+    if (auto user = currentWebUser()) {
         if (index != 5) {
-            customers::shareCardLink(*user, *shareContent, index);
+            user->shareLinkToTarget(index, *shareContent);
         } else {
             user->shareLinkToSms(*shareContent);
             if (customers::canSendSms()) {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/HTTPManager.h"
+#include "customers/RecordForm.h"
 #include "foundation/Dialing.h"
 #include "foundation/JsonData.h"
 #include "foundation/QHNoDataCell.h"
@@ -202,9 +203,7 @@ void QHProspectListViewController::didSelectRow(ui::TableView& tableView, const 
 
 void QHProspectListViewController::shouldCallCustomer(const Json& record) {
     if (callNumber(customers::firstNumber(record))) return;
-    auto alert = std::make_shared<ui::AlertView>("提示", "您没有保存该用户的手机号", std::weak_ptr<ui::AlertViewDelegate>(),
-                                                 std::nullopt, std::vector<std::string>{"确定"});
-    alert->show();
+    customers::showNotice("您没有保存该用户的手机号");
 }
 
 void QHProspectListViewController::shouldEditTalkInfo(const Json& record) {
@@ -324,9 +323,7 @@ void QHSearchCustomerViewController::getSearchResultBy(const std::string& keywor
 
 void QHSearchCustomerViewController::searchBtnClick() {
     if (!notEmpty(editTF->text())) {
-        auto alert = std::make_shared<ui::AlertView>("提示", "请输入搜索内容", std::weak_ptr<ui::AlertViewDelegate>(),
-                                                     std::nullopt, std::vector<std::string>{"确定"});
-        alert->show();
+        customers::showNotice("请输入搜索内容");
         return;
     }
     getSearchResultBy(editTF->text());

@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "foundation/AppDelegateBase.h"
 #include "foundation/GlobalModel.h"
 #include "foundation/JsonData.h"
 #include "foundation/QHHelper.h"
@@ -10,6 +9,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "tools/Extensions/UIFontAdditions.h"
+#include "web/WebPageSupport.h"
 
 namespace customers {
 
@@ -41,9 +41,7 @@ std::string text(const Json& record, const std::string& key) {
 }
 
 Json mustParameters() {
-    auto delegate = sharedAppDelegateBase();
-    if (!delegate || !delegate->globalModel) return Json::object();
-    Json parameters = delegate->globalModel->mustParameters();
+    Json parameters = currentWebUser()->mustParameters();
     return parameters.is_object() ? parameters : Json::object();
 }
 

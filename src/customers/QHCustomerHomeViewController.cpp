@@ -4,6 +4,7 @@
 
 #include "api/HTTPManager.h"
 #include "customers/CustomerRecords.h"
+#include "customers/RecordForm.h"
 #include "customers/RecordPhotos.h"
 #include "foundation/Dialing.h"
 #include "foundation/HdMsgBox.h"
@@ -416,9 +417,7 @@ void QHCustomerHomeViewController::confirmDelete(const ui::IndexPath& path) {
 
 void QHCustomerHomeViewController::contactBtnClick() {
     if (callNumber(customers::firstNumber(tempDict))) return;
-    auto alert = std::make_shared<ui::AlertView>("提示", "您没有保存该用户的手机号", std::weak_ptr<ui::AlertViewDelegate>(),
-                                                 std::nullopt, std::vector<std::string>{"确定"});
-    alert->show();
+    customers::showNotice("您没有保存该用户的手机号");
 }
 
 void QHCustomerHomeViewController::recordBtnClick() { openTalkForm(std::nullopt); }

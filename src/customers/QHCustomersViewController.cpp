@@ -7,6 +7,7 @@
 #include "api/HTTPManager.h"
 #include "customers/CustomerRecords.h"
 #include "customers/QHCustomersCell.h"
+#include "customers/RecordForm.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
 #include "foundation/QHHelper.h"
@@ -258,9 +259,7 @@ void QHCustomersViewController::refreshTopView() {
 void QHCustomersViewController::searchBtnClick() {
     const std::string keyWord = editTF->text();
     if (!notEmpty(keyWord)) {
-        auto alert = std::make_shared<ui::AlertView>("提示", "请输入搜索的内容", std::weak_ptr<ui::AlertViewDelegate>(),
-                                                     std::nullopt, std::vector<std::string>{"确定"});
-        alert->show();
+        customers::showNotice("请输入搜索的内容");
         return;
     }
     view()->endEditing(true);

@@ -1,13 +1,12 @@
 #include "customers/RecordForm.h"
 
 #include <optional>
-#include <vector>
 
 #include "customers/CustomerRecords.h"
+#include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
 #include "foundation/QHBaseViewController.h"
 #include "platform/core/Text.h"
-#include "platform/ui/Alert.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Pickers.h"
@@ -28,9 +27,7 @@ void takeRecordFormValue(const std::string& key, const Json& value, Json& userDi
 }
 
 void showNotice(const std::string& message) {
-    auto shown = std::make_shared<ui::AlertView>("提示", message, std::weak_ptr<ui::AlertViewDelegate>(), std::nullopt,
-                                                 std::vector<std::string>{"确定"});
-    shown->show();
+    HdMsgBox::sharedInstance()->showAlertTitle("提示", message, {}, std::nullopt, "确定");
 }
 
 ui::Rect dateSheetFrame(bool up) {
