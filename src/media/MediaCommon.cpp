@@ -11,6 +11,7 @@
 #include "foundation/JsonData.h"
 #include "foundation/QHShareButtonsView.h"
 #include "foundation/QHShareContent.h"
+#include "foundation/ShareKindHold.h"
 #include "platform/audio/AudioStream.h"
 #include "platform/render/Image.h"
 #include "platform/render/TextMeasure.h"
@@ -22,16 +23,13 @@
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/Window.h"
 #include "tools/Extensions/UIFontAdditions.h"
+#include "web/WebPageSupport.h"
 
 namespace media {
 
 ui::Color groupedGrey() { return ui::Color::rgb(0xefeff4); }
 
-std::shared_ptr<GlobalModel> currentUser() {
-    auto delegate = sharedAppDelegateBase();
-    if (delegate && delegate->globalModel) return delegate->globalModel;
-    return GlobalModel::sharedInstance();
-}
+std::shared_ptr<GlobalModel> currentUser() { return currentWebUser(); }
 
 Json parameters() {
     Json copy = currentUser()->mustParameters();
@@ -133,14 +131,13 @@ namespace {
 // Sets the app-wide share kind for one step and puts the old one back after it.
 class KindScope {
 public:
-    explicit KindScope(int32_t kind) : user_(currentUser()), previous_(user_->shareModel) { user_->shareModel = kind; }
-    ~KindScope() { user_->shareModel = previous_; }
+    explicit KindScope(int32_t kind) : hold_(kind) { hold_.hold(); }
+    ~KindScope() { hold_.release(); }
     KindScope(const KindScope&) = delete;
     KindScope& operator=(const KindScope&) = delete;
 
 private:
-    std::shared_ptr<GlobalModel> user_;
-    int32_t previous_;
+    ShareKindHold hold_;
 };
 
 }  // namespace
