@@ -124,6 +124,14 @@ double pieceTextHeight(const std::string& text, double width) {
     return render::measureText(text, UIFont::regular(15), options).height;
 }
 
+double pieceRowHeight(const Json& piece, double textWidth, double foldHeight, double pictureSide) {
+    double text = pieceTextHeight(strValue(piece, "jok_content", ""), textWidth);
+    if (text > foldHeight) text = (flagValue(piece, "isUnfolded") ? text : foldHeight) + 23;
+    double height = text + 85;
+    if (!piecePictures(piece).empty()) height += 8 + 0.75 * pictureSide;
+    return height;
+}
+
 // ---- ShareFlow
 
 namespace {
