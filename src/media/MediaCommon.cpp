@@ -11,6 +11,7 @@
 #include "foundation/JsonData.h"
 #include "foundation/QHShareButtonsView.h"
 #include "foundation/QHShareContent.h"
+#include "foundation/ShareKindHold.h"
 #include "platform/audio/AudioStream.h"
 #include "platform/render/Image.h"
 #include "platform/render/TextMeasure.h"
@@ -22,16 +23,13 @@
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/Window.h"
 #include "tools/Extensions/UIFontAdditions.h"
+#include "web/WebPageSupport.h"
 
 namespace media {
 
 ui::Color groupedGrey() { return ui::Color::rgb(0xefeff4); }
 
-std::shared_ptr<GlobalModel> currentUser() {
-    auto delegate = sharedAppDelegateBase();
-    if (delegate && delegate->globalModel) return delegate->globalModel;
-    return GlobalModel::sharedInstance();
-}
+std::shared_ptr<GlobalModel> currentUser() { return currentWebUser(); }
 
 Json parameters() {
     Json copy = currentUser()->mustParameters();
@@ -99,6 +97,12 @@ void fillLessonShare(QHShareContent& content, const Json& lesson) {
     content.descrip = strValue(lesson, "ld_content", "");
 }
 
+void takePage(Json& records, int64_t page, const Json& data) {
+    if (page == 1) records = Json::array();
+    if (data.is_array())
+        for (const auto& record : data) records.push_back(record);
+}
+
 bool flagValue(const Json& record, const char* key) {
     if (!record.is_object()) return false;
     auto found = record.find(key);
@@ -126,6 +130,14 @@ double pieceTextHeight(const std::string& text, double width) {
     return render::measureText(text, UIFont::regular(15), options).height;
 }
 
+double pieceRowHeight(const Json& piece, double textWidth, double foldHeight, double pictureSide) {
+    double text = pieceTextHeight(strValue(piece, "jok_content", ""), textWidth);
+    if (text > foldHeight) text = (flagValue(piece, "isUnfolded") ? text : foldHeight) + 23;
+    double height = text + 85;
+    if (!piecePictures(piece).empty()) height += 8 + 0.75 * pictureSide;
+    return height;
+}
+
 // ---- ShareFlow
 
 namespace {
@@ -133,14 +145,13 @@ namespace {
 // Sets the app-wide share kind for one step and puts the old one back after it.
 class KindScope {
 public:
-    explicit KindScope(int32_t kind) : user_(currentUser()), previous_(user_->shareModel) { user_->shareModel = kind; }
-    ~KindScope() { user_->shareModel = previous_; }
+    explicit KindScope(int32_t kind) : hold_(kind) { hold_.hold(); }
+    ~KindScope() { hold_.release(); }
     KindScope(const KindScope&) = delete;
     KindScope& operator=(const KindScope&) = delete;
 
 private:
-    std::shared_ptr<GlobalModel> user_;
-    int32_t previous_;
+    ShareKindHold hold_;
 };
 
 }  // namespace

@@ -64,6 +64,11 @@ ui::ImagePtr lessonThumbnail();
 // Fills a share payload from a lesson record.
 void fillLessonShare(QHShareContent& content, const Json& lesson);
 
+// Puts the records `data` of list page `page` into `records`, kept by the screen beside its paged
+// list so rows can change in place: page 1 replaces them, a later page adds to them; anything
+// but a list brings none.
+void takePage(Json& records, int64_t page, const Json& data);
+
 // A flag of a record: a boolean as it is, a number or numeric text when not 0.
 bool flagValue(const Json& record, const char* key);
 
@@ -72,6 +77,10 @@ bool flagValue(const Json& record, const char* key);
 std::vector<std::string> piecePictures(const Json& piece);
 // Height of `text` laid out `width` wide in `font` with line spacing 5, all lines.
 double pieceTextHeight(const std::string& text, double width);
+// Height of a piece row: its text `textWidth` wide, folded to `foldHeight` with 23 points for
+// the fold button when longer (all of it once the record is "isUnfolded"), 85 points around it,
+// and a line of pictures `pictureSide` wide when the piece has any.
+double pieceRowHeight(const Json& piece, double textWidth, double foldHeight, double pictureSide);
 
 // One share: the panel made under the share kind of its screen, the payload, the chosen
 // target's sender and the text-message composer. The app-wide shareModel is set to the kind

@@ -69,9 +69,7 @@ void QHListenListViewController::loadTabelData(int64_t page) {
             if (!self) return;
             self->loaded = true;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            if (page == 1) self->dataArray = Json::array();
-            if (data.is_array())
-                for (const auto& record : data) self->dataArray.push_back(record);
+            media::takePage(self->dataArray, page, data);
             self->list.finish(data);
             self->table->reloadData();
         },

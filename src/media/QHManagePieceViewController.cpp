@@ -117,9 +117,7 @@ void QHPieceListViewController::loadReadData(int64_t page) {
             auto self = weak.lock();
             if (!self) return;
             self->loaded = true;
-            if (page == 1) self->dataArray = Json::array();
-            if (data.is_array())
-                for (const auto& record : data) self->dataArray.push_back(record);
+            media::takePage(self->dataArray, page, data);
             self->list.finish(data);
             self->table->reloadData();
         },

@@ -100,15 +100,7 @@ QHPieceCell::QHPieceCell(ui::TableViewCellStyle style, const std::string& reuseI
 }
 
 double QHPieceCell::cellForHeight(const Json& record) {
-    const double h = media::pieceTextHeight(strValue(record, "jok_content", ""), textWidth());
-    double text = h;
-    if (h > kFoldHeight) {
-        const bool unfolded = media::flagValue(record, "isUnfolded");
-        text = (unfolded ? h : kFoldHeight) + 23;
-    }
-    double height = text + 85;
-    if (!media::piecePictures(record).empty()) height += 8 + 0.75 * pictureSide();
-    return height;
+    return media::pieceRowHeight(record, textWidth(), kFoldHeight, pictureSide());
 }
 
 void QHPieceCell::updateData() {

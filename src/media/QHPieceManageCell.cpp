@@ -88,12 +88,7 @@ QHPieceManageCell::QHPieceManageCell(ui::TableViewCellStyle style, const std::st
 }
 
 double QHPieceManageCell::cellForHeight(const Json& record) {
-    const double h = media::pieceTextHeight(strValue(record, "jok_content", ""), textWidth());
-    double text = h;
-    if (h > kFoldHeight) text = media::flagValue(record, "isUnfolded") ? h + 23 : kFoldHeight + 23;
-    double height = text + 85;
-    if (!media::piecePictures(record).empty()) height += 8 + 0.75 * pictureWidth();
-    return height;
+    return media::pieceRowHeight(record, textWidth(), kFoldHeight, pictureWidth());
 }
 
 void QHPieceManageCell::updateData() {

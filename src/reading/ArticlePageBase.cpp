@@ -17,7 +17,7 @@ constexpr const char* kLoginSuccess = "NSNotification_Login_Success";
 
 }  // namespace
 
-ArticlePageBase::~ArticlePageBase() { restoreShareModel(); }
+ArticlePageBase::~ArticlePageBase() { shareKind_.release(); }
 
 void ArticlePageBase::setScreenValue(const std::string& key, const Json& value) {
     if (key == "url") url = json_convert::toText(value).value_or("");
@@ -67,21 +67,6 @@ void ArticlePageBase::toggleFavourite(std::function<void(bool collected)> shown)
             self->favouriteUnderWay_ = false;
             HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2.0, self->view());
         });
-}
-
-void ArticlePageBase::holdShareModel() {
-    auto user = currentWebUser();
-    if (!holdsShareModel_) {
-        savedShareModel_ = user->shareModel;
-        holdsShareModel_ = true;
-    }
-    user->shareModel = 1;
-}
-
-void ArticlePageBase::restoreShareModel() {
-    if (!holdsShareModel_) return;
-    holdsShareModel_ = false;
-    if (auto user = currentWebUser()) user->shareModel = savedShareModel_;
 }
 
 void ArticlePageBase::makeShareTargets() {

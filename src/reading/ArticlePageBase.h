@@ -10,6 +10,7 @@
 #include <string>
 
 #include "foundation/QHHelper.h"
+#include "foundation/ShareKindHold.h"
 #include "platform/core/NotificationCenter.h"
 #include "reading/ReadingSupport.h"
 #include "web/QHWebBaseViewController.h"
@@ -42,10 +43,6 @@ protected:
     // way sends nothing; a failure is said for two seconds.
     void toggleFavourite(std::function<void(bool collected)> shown);
 
-    // The page shares as a link card: the user's share kind is set to that while the page is on
-    // screen and given back when it leaves (or goes).
-    void holdShareModel();
-    void restoreShareModel();
     // New share targets telling this page, and a new empty card.
     void makeShareTargets();
     // The card from the opener's record ("a_title", "a_image") at `pageAddress`.
@@ -61,12 +58,12 @@ protected:
 
     std::shared_ptr<ui::WebView> web_;
     reading::FavouriteMirror collect_;
+    // The page shares as a link card: the user's share kind is set to that while the page is on
+    // screen and given back when it leaves (or goes).
+    ShareKindHold shareKind_{1};
 
 private:
     bool favouriteUnderWay_ = false;
     core::Observer loginObserver_;
     uint64_t thumbnailSerial_ = 0;
-    // The share kind found when the page came on screen.
-    int32_t savedShareModel_ = 0;
-    bool holdsShareModel_ = false;
 };

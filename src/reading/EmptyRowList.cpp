@@ -6,7 +6,6 @@
 
 #include "foundation/QHNoDataCell.h"
 #include "platform/ui/RefreshControl.h"
-#include "reading/ReadingSupport.h"
 #include "tools/Extensions/UIColorAdditions.h"
 
 void EmptyRowList::makeTable(const ui::Rect& frame) {
@@ -36,7 +35,7 @@ int64_t EmptyRowList::numberOfRows(ui::TableView&, int64_t) { return std::max<in
 
 ui::TableViewCellPtr EmptyRowList::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     const Json& records = list_.records();
-    if (records.empty()) return reading::noDataRow(tableView);
+    if (records.empty()) return QHNoDataCell::dequeue(tableView);
     return recordRow(tableView, size_t(indexPath.row) < records.size() ? records[size_t(indexPath.row)] : Json());
 }
 

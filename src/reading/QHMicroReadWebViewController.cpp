@@ -30,7 +30,7 @@ std::weak_ptr<QHMicroReadWebViewController> QHMicroReadWebViewController::weakSe
 void QHMicroReadWebViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
     loadPage(url);
-    holdShareModel();
+    shareKind_.hold();
     makeShareCard();
     collect_ = reading::FavouriteMirror::current();
     observeLogin();
@@ -48,7 +48,7 @@ void QHMicroReadWebViewController::makeShareCard() {
 void QHMicroReadWebViewController::loginSuccess() {
     if (web_) web_->removeFromSuperview();
     loadPage(reading::articlePageAddress(strValue(dict, "a_id", "")));
-    holdShareModel();
+    shareKind_.hold();
     makeShareCard();
     // The copy belonged to the user before.
     collect_ = reading::FavouriteMirror::current();
@@ -56,12 +56,12 @@ void QHMicroReadWebViewController::loginSuccess() {
 
 void QHMicroReadWebViewController::viewWillAppear(bool animated) {
     QHWebBaseViewController::viewWillAppear(animated);
-    holdShareModel();
+    shareKind_.hold();
 }
 
 void QHMicroReadWebViewController::viewWillDisappear(bool animated) {
     QHWebBaseViewController::viewWillDisappear(animated);
-    restoreShareModel();
+    shareKind_.release();
 }
 
 bool QHMicroReadWebViewController::webViewShouldStartLoad(ui::WebView&, const std::string& address, ui::WebNavigationType) {

@@ -61,7 +61,7 @@ std::string QHReadWebViewController::voteWordImageName(int64_t index) {
 
 void QHReadWebViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
-    holdShareModel();
+    shareKind_.hold();
     makeShareTargets();
     loadPage();
     collect_ = reading::FavouriteMirror::current();
@@ -79,21 +79,20 @@ void QHReadWebViewController::loadPage() {
 void QHReadWebViewController::loginSuccess() {
     if (web_) web_->removeFromSuperview();
     loadPage();
-    holdShareModel();
-    currentWebUser()->shareModel = 1;
+    shareKind_.hold();
     // The copy belonged to the user before; the new user's mirror is read afresh.
     collect_ = reading::FavouriteMirror::current();
 }
 
 void QHReadWebViewController::viewWillAppear(bool animated) {
     QHWebBaseViewController::viewWillAppear(animated);
-    holdShareModel();
+    shareKind_.hold();
     if (replyView_) replyView_->addKeyBordObserveNotification();
 }
 
 void QHReadWebViewController::viewWillDisappear(bool animated) {
     QHWebBaseViewController::viewWillDisappear(animated);
-    restoreShareModel();
+    shareKind_.release();
     if (replyView_) replyView_->removeKeyBordObserveNotification();
 }
 

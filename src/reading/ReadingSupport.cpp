@@ -9,7 +9,6 @@
 #include "foundation/PagedList.h"
 #include "foundation/QHBaseViewController.h"
 #include "foundation/QHHelper.h"
-#include "foundation/QHNoDataCell.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/HttpClient.h"
 #include "platform/services/Analytics.h"
@@ -92,11 +91,6 @@ void requestHotKeywords(QHBaseViewController& screen, const Json& parameters,
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             if (shown) HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2.0, self->view());
         });
-}
-
-ui::TableViewCellPtr noDataRow(ui::TableView& tableView) {
-    auto cell = QHNoDataCell::dequeue(tableView);
-    return cell;
 }
 
 std::string FavouriteMirror::keyFor(const std::string& userid) { return "MicroReadCollect_" + userid; }

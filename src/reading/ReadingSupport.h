@@ -1,8 +1,8 @@
 #pragma once
 // What the reading screens share: the current user, their analytics events, opening screens
 // (the reader directly, others by class name), the article page address the search and the
-// older lists build, the end of a list page's load, the hot search words, the empty list's row,
-// and the favourite mirror kept in the user defaults.
+// older lists build, the end of a list page's load, the hot search words, and the favourite
+// mirror kept in the user defaults.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "platform/core/Json.h"
-#include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
 class GlobalModel;
@@ -53,9 +52,6 @@ void pageLoadFailed(QHBaseViewController& screen, PagedList& list, bool shown, c
 // failure is said for two seconds, a refusal the server keeps quiet only ends the spinner.
 void requestHotKeywords(QHBaseViewController& screen, const Json& parameters,
                         std::function<void(std::vector<std::string> words)> deliver);
-
-// The single row a list without records shows, filling `tableView`.
-ui::TableViewCellPtr noDataRow(ui::TableView& tableView);
 
 // The ids of the user's favourite articles, mirrored in the user default "MicroReadCollect_<id>".
 // A copy belongs to the user it was read for and is written back only under that user's key.
