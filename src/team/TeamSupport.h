@@ -46,8 +46,6 @@ struct Sections {
     const Json& section(size_t index) const;
     size_t count() const { return titles.size(); }
 };
-// The section title of a record's name.
-std::string sectionTitle(const Json& record);
 
 // Two records are one person when any number of the first's "phone" array equals any of the
 // second's, as text.
