@@ -310,15 +310,12 @@ void QHMyTeamJobSearchController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString(texts(kind_).searchTitle);
     dictionary = team::teamParameters();
-    auto self = std::static_pointer_cast<QHMyTeamJobSearchController>(shared_from_this());
-    table = team::makeTable(true);
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    std::weak_ptr<QHMyTeamJobSearchController> weak = self;
+    table = team::addTable(*this, true);
+    std::weak_ptr<QHMyTeamJobSearchController> weak =
+        std::static_pointer_cast<QHMyTeamJobSearchController>(shared_from_this());
     table->setRefreshHeader(ui::RefreshHeader::animatedPicture([weak] {
         if (auto screen = weak.lock()) screen->loadList();
     }));
-    view()->addSubview(table);
     loadList();
 }
 

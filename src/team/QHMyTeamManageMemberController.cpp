@@ -81,15 +81,12 @@ void QHMyTeamManageMemberController::viewDidLoad() {
     setTitleString("我管理的团队");
     setNavigationBarRightButtonTitle("添加");
     dictionary = team::teamParameters();
-    table = team::makeTable(true);
+    table = team::addTable(*this, true);
     team::styleSectionIndex(*table);
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self()));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self()));
     std::weak_ptr<QHMyTeamManageMemberController> weak = self();
     table->setRefreshHeader(ui::RefreshHeader::animatedPicture([weak] {
         if (auto screen = weak.lock()) screen->reloadMember();
     }));
-    view()->addSubview(table);
     reloadMember();
 }
 

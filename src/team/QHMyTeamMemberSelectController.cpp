@@ -70,15 +70,12 @@ void QHMyTeamMemberSelectController::viewDidLoad() {
     setTitleString("选择成员");
     setNavigationBarRightButtonTitle("确定");
     dictionary = team::teamParameters();
-    auto self = std::static_pointer_cast<QHMyTeamMemberSelectController>(shared_from_this());
-    table = team::makeTable(true);
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    std::weak_ptr<QHMyTeamMemberSelectController> weak = self;
+    table = team::addTable(*this, true);
+    std::weak_ptr<QHMyTeamMemberSelectController> weak =
+        std::static_pointer_cast<QHMyTeamMemberSelectController>(shared_from_this());
     table->setRefreshHeader(ui::RefreshHeader::animatedPicture([weak] {
         if (auto screen = weak.lock()) screen->reloadMember();
     }));
-    view()->addSubview(table);
     reloadMember();
 }
 
