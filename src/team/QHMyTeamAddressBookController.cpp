@@ -64,13 +64,8 @@ ui::TableViewCellPtr QHMyTeamAddressBookController::cellForRow(ui::TableView& ta
     if (!cell) cell = QHMyTeamAddressBookCell::make();
     const Json& list = sections.section(size_t(path.section));
     if (path.row >= 0 && size_t(path.row) < list.size()) cell->updateData(list[size_t(path.row)]);
-    if (!cell->selectBtn->hasTargets(ui::TouchUpInside)) {
-        std::weak_ptr<QHMyTeamAddressBookController> weak =
-            std::static_pointer_cast<QHMyTeamAddressBookController>(shared_from_this());
-        cell->selectBtn->addTarget([weak](ui::Control& sender) {
-            if (auto screen = weak.lock()) screen->selectBtnClick(sender);
-        }, ui::TouchUpInside);
-    }
+    team::wireRowButton(*cell->selectBtn, std::static_pointer_cast<QHMyTeamAddressBookController>(shared_from_this()),
+                        &QHMyTeamAddressBookController::selectBtnClick);
     return cell;
 }
 

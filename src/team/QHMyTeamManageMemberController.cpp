@@ -129,12 +129,7 @@ ui::ViewPtr QHMyTeamManageMemberController::viewForHeader(ui::TableView&, int64_
 ui::TableViewCellPtr QHMyTeamManageMemberController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {
     if (dataArray.empty()) return team::noDataCell(tableView, "您尚未添加团队成员~");
     auto cell = QHMyTeamMemberCell::forRow(tableView, sections, path);
-    if (!cell->remindBtn->hasTargets(ui::TouchUpInside)) {
-        std::weak_ptr<QHMyTeamManageMemberController> weak = self();
-        cell->remindBtn->addTarget([weak](ui::Control& sender) {
-            if (auto screen = weak.lock()) screen->remindBtnClick(sender);
-        }, ui::TouchUpInside);
-    }
+    team::wireRowButton(*cell->remindBtn, self(), &QHMyTeamManageMemberController::remindBtnClick);
     return cell;
 }
 

@@ -133,13 +133,8 @@ ui::TableViewCellPtr QHMyTeamMemberSelectController::cellForRow(ui::TableView& t
         tableView.dequeueReusableCell(QHMyTeamAddressBookCell::kReuseIdentifier));
     if (!cell) cell = QHMyTeamAddressBookCell::make();
     cell->updateData(dataArray[size_t(path.row)]);
-    if (!cell->selectBtn->hasTargets(ui::TouchUpInside)) {
-        std::weak_ptr<QHMyTeamMemberSelectController> weak =
-            std::static_pointer_cast<QHMyTeamMemberSelectController>(shared_from_this());
-        cell->selectBtn->addTarget([weak](ui::Control& sender) {
-            if (auto screen = weak.lock()) screen->selectBtnClick(sender);
-        }, ui::TouchUpInside);
-    }
+    team::wireRowButton(*cell->selectBtn, std::static_pointer_cast<QHMyTeamMemberSelectController>(shared_from_this()),
+                        &QHMyTeamMemberSelectController::selectBtnClick);
     return cell;
 }
 
