@@ -66,11 +66,7 @@ std::string QHCustomerTeamManageController::screenFor(const ui::IndexPath& path)
 void QHCustomerTeamManageController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("客户/团队管理");
-    table = team::makeTable(true);
-    auto self = std::static_pointer_cast<QHCustomerTeamManageController>(shared_from_this());
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    view()->addSubview(table);
+    table = team::addTable(*this, true);
 }
 
 ui::TableViewCellPtr QHCustomerTeamManageController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {

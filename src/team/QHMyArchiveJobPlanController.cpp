@@ -59,10 +59,7 @@ void QHMyArchiveJobListController::navigationBarRightButtonPressed(ui::Control*)
 }
 
 void QHMyArchiveJobListController::stretchBtnClick(ui::Control& sender) {
-    auto row = team::rowOf(*table, sender);
-    if (!row || *row >= dataArray.size()) return;
-    dataArray[*row] = team::toggledStretch(dataArray[*row]);
-    table->reloadRows({ui::IndexPath::forRow(int64_t(*row), 0)}, ui::TableViewRowAnimation::Automatic);
+    team::toggleFold(*table, dataArray, sender);
 }
 
 void QHMyArchiveJobListController::myTeamJobReportCellPicClick(ui::Button& button) {
@@ -92,12 +89,7 @@ ui::TableViewCellPtr QHMyArchiveJobListController::cellForRow(ui::TableView& tab
         fold = cell->stretchBtn;
         result = cell;
     }
-    if (!fold->hasTargets(ui::TouchUpInside)) {
-        std::weak_ptr<QHMyArchiveJobListController> weak = self;
-        fold->addTarget([weak](ui::Control& sender) {
-            if (auto screen = weak.lock()) screen->stretchBtnClick(sender);
-        }, ui::TouchUpInside);
-    }
+    team::wireRowButton(*fold, self, &QHMyArchiveJobListController::stretchBtnClick);
     return result;
 }
 

@@ -20,12 +20,8 @@ void QHMyTeamAddressBookController::viewDidLoad() {
     setTitleString("通讯录好友");
     const auto screen = ui::Screen::size();
 
-    table = team::makeTable(true, 64, 50);
+    table = team::addTable(*this, true, 64, 50);
     team::styleSectionIndex(*table);
-    auto self = std::static_pointer_cast<QHMyTeamAddressBookController>(shared_from_this());
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    view()->addSubview(table);
 
     emptyView = QHMyTeamEmptyListView::make(table->frame(), "您没有合适的通讯录成员~");
     view()->addSubview(emptyView);
@@ -40,7 +36,8 @@ void QHMyTeamAddressBookController::viewDidLoad() {
     addBtn->setBackgroundColor(team::blue());
     addBtn->setTitle("导   入");
     addBtn->titleLabel()->setFont(team::appFont(15));
-    std::weak_ptr<QHMyTeamAddressBookController> weak = self;
+    std::weak_ptr<QHMyTeamAddressBookController> weak =
+        std::static_pointer_cast<QHMyTeamAddressBookController>(shared_from_this());
     addBtn->addTarget([weak](ui::Control&) {
         if (auto screen = weak.lock()) screen->addBtnClick();
     }, ui::TouchUpInside);
@@ -67,13 +64,8 @@ ui::TableViewCellPtr QHMyTeamAddressBookController::cellForRow(ui::TableView& ta
     if (!cell) cell = QHMyTeamAddressBookCell::make();
     const Json& list = sections.section(size_t(path.section));
     if (path.row >= 0 && size_t(path.row) < list.size()) cell->updateData(list[size_t(path.row)]);
-    if (!cell->selectBtn->hasTargets(ui::TouchUpInside)) {
-        std::weak_ptr<QHMyTeamAddressBookController> weak =
-            std::static_pointer_cast<QHMyTeamAddressBookController>(shared_from_this());
-        cell->selectBtn->addTarget([weak](ui::Control& sender) {
-            if (auto screen = weak.lock()) screen->selectBtnClick(sender);
-        }, ui::TouchUpInside);
-    }
+    team::wireRowButton(*cell->selectBtn, std::static_pointer_cast<QHMyTeamAddressBookController>(shared_from_this()),
+                        &QHMyTeamAddressBookController::selectBtnClick);
     return cell;
 }
 

@@ -12,13 +12,9 @@ void QHMyTeamCheckController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("我所在的团队");
     dictionary = team::teamParameters();
-    auto self = std::static_pointer_cast<QHMyTeamCheckController>(shared_from_this());
-    table = team::makeTable(true);
+    table = team::addTable(*this, true);
     table->setSectionIndexColor(team::grey(153));
     table->setSectionIndexBackgroundColor(ui::Color::clear());
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    view()->addSubview(table);
     reloadMember();
 }
 

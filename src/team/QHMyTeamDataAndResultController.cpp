@@ -182,13 +182,8 @@ ui::TableViewCellPtr QHMyTeamDataAndResultController::cellForRow(ui::TableView& 
         cell->stretchLabel->setHidden(true);
         return cell;
     }
-    if (!cell->stretchBtn->hasTargets(ui::TouchUpInside)) {
-        std::weak_ptr<QHMyTeamDataAndResultController> weak =
-            std::static_pointer_cast<QHMyTeamDataAndResultController>(shared_from_this());
-        cell->stretchBtn->addTarget([weak](ui::Control& sender) {
-            if (auto screen = weak.lock()) screen->stretchBtnClick(sender);
-        }, ui::TouchUpInside);
-    }
+    team::wireRowButton(*cell->stretchBtn, std::static_pointer_cast<QHMyTeamDataAndResultController>(shared_from_this()),
+                        &QHMyTeamDataAndResultController::stretchBtnClick);
     return cell;
 }
 

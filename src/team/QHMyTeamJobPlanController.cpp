@@ -49,15 +49,6 @@ std::string withName(const char* format, const Json& person) {
     return text;
 }
 
-template <typename Screen>
-void wireFold(const std::shared_ptr<ui::Button>& button, const std::shared_ptr<Screen>& screen) {
-    if (button->hasTargets(ui::TouchUpInside)) return;
-    std::weak_ptr<Screen> weak = screen;
-    button->addTarget([weak](ui::Control& sender) {
-        if (auto self = weak.lock()) self->stretchBtnClick(sender);
-    }, ui::TouchUpInside);
-}
-
 }  // namespace
 
 namespace team {
@@ -77,6 +68,13 @@ std::optional<size_t> rowOf(ui::TableView& table, ui::View& view) {
     auto path = table.indexPathForCell(*cell);
     if (!path || path->row < 0) return std::nullopt;
     return size_t(path->row);
+}
+
+void toggleFold(ui::TableView& table, Json& records, ui::View& control) {
+    auto row = rowOf(table, control);
+    if (!row || *row >= records.size()) return;
+    records[*row] = toggledStretch(records[*row]);
+    table.reloadRows({ui::IndexPath::forRow(int64_t(*row), 0)}, ui::TableViewRowAnimation::Automatic);
 }
 
 }  // namespace team
@@ -212,10 +210,7 @@ void QHMyTeamJobListController::cancelBtnClick() {
 }
 
 void QHMyTeamJobListController::stretchBtnClick(ui::Control& sender) {
-    auto row = team::rowOf(*table, sender);
-    if (!row || *row >= dataArray.size()) return;
-    dataArray[*row] = team::toggledStretch(dataArray[*row]);
-    table->reloadRows({ui::IndexPath::forRow(int64_t(*row), 0)}, ui::TableViewRowAnimation::Automatic);
+    team::toggleFold(*table, dataArray, sender);
 }
 
 void QHMyTeamJobListController::myTeamJobReportCellPicClick(ui::Button& button) {
@@ -248,14 +243,14 @@ ui::TableViewCellPtr QHMyTeamJobListController::cellForRow(ui::TableView& tableV
         auto cell = std::dynamic_pointer_cast<QHMyTeamJobPlanCell>(tableView.dequeueReusableCell(QHMyTeamJobPlanCell::kReuseIdentifier));
         if (!cell) cell = QHMyTeamJobPlanCell::make();
         cell->updateData(dataArray[row], display);
-        wireFold(cell->stretchBtn, self);
+        team::wireRowButton(*cell->stretchBtn, self, &QHMyTeamJobListController::stretchBtnClick);
         return cell;
     }
     auto cell = std::dynamic_pointer_cast<QHMyTeamJobReportCell>(tableView.dequeueReusableCell(QHMyTeamJobReportCell::kReuseIdentifier));
     if (!cell) cell = QHMyTeamJobReportCell::make();
     cell->delegate = std::static_pointer_cast<QHMyTeamJobReportCellDelegate>(self);
     cell->updateData(dataArray[row], display);
-    wireFold(cell->stretchBtn, self);
+    team::wireRowButton(*cell->stretchBtn, self, &QHMyTeamJobListController::stretchBtnClick);
     return cell;
 }
 
@@ -310,15 +305,12 @@ void QHMyTeamJobSearchController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString(texts(kind_).searchTitle);
     dictionary = team::teamParameters();
-    auto self = std::static_pointer_cast<QHMyTeamJobSearchController>(shared_from_this());
-    table = team::makeTable(true);
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    std::weak_ptr<QHMyTeamJobSearchController> weak = self;
+    table = team::addTable(*this, true);
+    std::weak_ptr<QHMyTeamJobSearchController> weak =
+        std::static_pointer_cast<QHMyTeamJobSearchController>(shared_from_this());
     table->setRefreshHeader(ui::RefreshHeader::animatedPicture([weak] {
         if (auto screen = weak.lock()) screen->loadList();
     }));
-    view()->addSubview(table);
     loadList();
 }
 
@@ -354,10 +346,7 @@ void QHMyTeamJobSearchController::loadList() {
 }
 
 void QHMyTeamJobSearchController::stretchBtnClick(ui::Control& sender) {
-    auto row = team::rowOf(*table, sender);
-    if (!row || *row >= dataArray.size()) return;
-    dataArray[*row] = team::toggledStretch(dataArray[*row]);
-    table->reloadRows({ui::IndexPath::forRow(int64_t(*row), 0)}, ui::TableViewRowAnimation::Automatic);
+    team::toggleFold(*table, dataArray, sender);
 }
 
 void QHMyTeamJobSearchController::myTeamJobReportSearchCellPicClick(ui::Button& button) {
@@ -375,7 +364,7 @@ ui::TableViewCellPtr QHMyTeamJobSearchController::cellForRow(ui::TableView& tabl
             tableView.dequeueReusableCell(QHMyTeamJobPlanSearchCell::kReuseIdentifier));
         if (!cell) cell = QHMyTeamJobPlanSearchCell::make();
         cell->updateData(dataArray[row]);
-        wireFold(cell->stretchBtn, self);
+        team::wireRowButton(*cell->stretchBtn, self, &QHMyTeamJobSearchController::stretchBtnClick);
         return cell;
     }
     auto cell = std::dynamic_pointer_cast<QHMyTeamJobReportSearchCell>(
@@ -383,7 +372,7 @@ ui::TableViewCellPtr QHMyTeamJobSearchController::cellForRow(ui::TableView& tabl
     if (!cell) cell = QHMyTeamJobReportSearchCell::make();
     cell->searchDelegate = std::static_pointer_cast<QHMyTeamJobReportSearchCellDelegate>(self);
     cell->updateData(dataArray[row]);
-    wireFold(cell->stretchBtn, self);
+    team::wireRowButton(*cell->stretchBtn, self, &QHMyTeamJobSearchController::stretchBtnClick);
     return cell;
 }
 

@@ -135,4 +135,7 @@ namespace team {
 void showPhotos(QHBaseViewController& screen, size_t index, const std::vector<std::string>& pictures);
 // The record of the row holding `view` in `table` (null when there is none).
 std::optional<size_t> rowOf(ui::TableView& table, ui::View& view);
+// Turns the fold mark of the record (in `records`, the table's rows) whose row holds `control`,
+// and reloads that row.
+void toggleFold(ui::TableView& table, Json& records, ui::View& control);
 }  // namespace team

@@ -81,15 +81,12 @@ void QHMyTeamManageMemberController::viewDidLoad() {
     setTitleString("我管理的团队");
     setNavigationBarRightButtonTitle("添加");
     dictionary = team::teamParameters();
-    table = team::makeTable(true);
+    table = team::addTable(*this, true);
     team::styleSectionIndex(*table);
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self()));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self()));
     std::weak_ptr<QHMyTeamManageMemberController> weak = self();
     table->setRefreshHeader(ui::RefreshHeader::animatedPicture([weak] {
         if (auto screen = weak.lock()) screen->reloadMember();
     }));
-    view()->addSubview(table);
     reloadMember();
 }
 
@@ -132,12 +129,7 @@ ui::ViewPtr QHMyTeamManageMemberController::viewForHeader(ui::TableView&, int64_
 ui::TableViewCellPtr QHMyTeamManageMemberController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {
     if (dataArray.empty()) return team::noDataCell(tableView, "您尚未添加团队成员~");
     auto cell = QHMyTeamMemberCell::forRow(tableView, sections, path);
-    if (!cell->remindBtn->hasTargets(ui::TouchUpInside)) {
-        std::weak_ptr<QHMyTeamManageMemberController> weak = self();
-        cell->remindBtn->addTarget([weak](ui::Control& sender) {
-            if (auto screen = weak.lock()) screen->remindBtnClick(sender);
-        }, ui::TouchUpInside);
-    }
+    team::wireRowButton(*cell->remindBtn, self(), &QHMyTeamManageMemberController::remindBtnClick);
     return cell;
 }
 

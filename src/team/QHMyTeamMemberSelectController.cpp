@@ -70,15 +70,12 @@ void QHMyTeamMemberSelectController::viewDidLoad() {
     setTitleString("选择成员");
     setNavigationBarRightButtonTitle("确定");
     dictionary = team::teamParameters();
-    auto self = std::static_pointer_cast<QHMyTeamMemberSelectController>(shared_from_this());
-    table = team::makeTable(true);
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    std::weak_ptr<QHMyTeamMemberSelectController> weak = self;
+    table = team::addTable(*this, true);
+    std::weak_ptr<QHMyTeamMemberSelectController> weak =
+        std::static_pointer_cast<QHMyTeamMemberSelectController>(shared_from_this());
     table->setRefreshHeader(ui::RefreshHeader::animatedPicture([weak] {
         if (auto screen = weak.lock()) screen->reloadMember();
     }));
-    view()->addSubview(table);
     reloadMember();
 }
 
@@ -136,13 +133,8 @@ ui::TableViewCellPtr QHMyTeamMemberSelectController::cellForRow(ui::TableView& t
         tableView.dequeueReusableCell(QHMyTeamAddressBookCell::kReuseIdentifier));
     if (!cell) cell = QHMyTeamAddressBookCell::make();
     cell->updateData(dataArray[size_t(path.row)]);
-    if (!cell->selectBtn->hasTargets(ui::TouchUpInside)) {
-        std::weak_ptr<QHMyTeamMemberSelectController> weak =
-            std::static_pointer_cast<QHMyTeamMemberSelectController>(shared_from_this());
-        cell->selectBtn->addTarget([weak](ui::Control& sender) {
-            if (auto screen = weak.lock()) screen->selectBtnClick(sender);
-        }, ui::TouchUpInside);
-    }
+    team::wireRowButton(*cell->selectBtn, std::static_pointer_cast<QHMyTeamMemberSelectController>(shared_from_this()),
+                        &QHMyTeamMemberSelectController::selectBtnClick);
     return cell;
 }
 

@@ -178,10 +178,7 @@ void QHMyTeamTaskController::navigationBarRightButtonPressed(ui::Control*) {
 }
 
 void QHMyTeamTaskController::stretchBtnClick(ui::Control& sender) {
-    auto row = team::rowOf(*table, sender);
-    if (!row || *row >= dataArray.size()) return;
-    dataArray[*row] = team::toggledStretch(dataArray[*row]);
-    table->reloadRows({ui::IndexPath::forRow(int64_t(*row), 0)}, ui::TableViewRowAnimation::Automatic);
+    team::toggleFold(*table, dataArray, sender);
 }
 
 ui::TableViewCellPtr QHMyTeamTaskController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {
@@ -190,12 +187,8 @@ ui::TableViewCellPtr QHMyTeamTaskController::cellForRow(ui::TableView& tableView
     if (!cell) cell = QHMyTeamTaskCell::make();
     const size_t row = size_t(path.row);
     cell->updateData(dataArray[row], team::showsDateHeader(dataArray, row, true));
-    if (!cell->stretchBtn->hasTargets(ui::TouchUpInside)) {
-        std::weak_ptr<QHMyTeamTaskController> weak = std::static_pointer_cast<QHMyTeamTaskController>(shared_from_this());
-        cell->stretchBtn->addTarget([weak](ui::Control& sender) {
-            if (auto screen = weak.lock()) screen->stretchBtnClick(sender);
-        }, ui::TouchUpInside);
-    }
+    team::wireRowButton(*cell->stretchBtn, std::static_pointer_cast<QHMyTeamTaskController>(shared_from_this()),
+                        &QHMyTeamTaskController::stretchBtnClick);
     return cell;
 }
 

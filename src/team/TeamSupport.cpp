@@ -67,12 +67,6 @@ void send(const std::shared_ptr<QHBaseViewController>& screen, const Json& param
         });
 }
 
-std::string sectionTitle(const Json& record) {
-    const char initial = pinyinInitialOfName(record);
-    if (initial < 'A' || initial > 'Z') return "#";
-    return std::string(1, initial);
-}
-
 Sections Sections::group(const Json& records) {
     Sections sections;
     if (!records.is_array()) return sections;

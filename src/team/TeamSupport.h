@@ -13,6 +13,7 @@
 
 #include "platform/core/Json.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Text.h"
@@ -46,8 +47,6 @@ struct Sections {
     const Json& section(size_t index) const;
     size_t count() const { return titles.size(); }
 };
-// The section title of a record's name.
-std::string sectionTitle(const Json& record);
 
 // Two records are one person when any number of the first's "phone" array equals any of the
 // second's, as text.
@@ -140,4 +139,14 @@ std::shared_ptr<ui::Label> label(const ui::Rect& frame, const ui::Color& colour,
                                  ui::TextAlignment alignment = ui::TextAlignment::Left);
 // A filled strip: the rules and gaps between parts of a row.
 std::shared_ptr<ui::View> line(const ui::Rect& frame, const ui::Color& colour);
+// Has a row's button call `action` of the screen (held weakly) on a tap; a reused row's button
+// keeps the call it already has.
+template <class Screen>
+void wireRowButton(ui::Control& button, const std::shared_ptr<Screen>& screen, void (Screen::*action)(ui::Control&)) {
+    if (button.hasTargets(ui::TouchUpInside)) return;
+    std::weak_ptr<Screen> weak = screen;
+    button.addTarget([weak, action](ui::Control& sender) {
+        if (auto self = weak.lock()) ((*self).*action)(sender);
+    }, ui::TouchUpInside);
+}
 }  // namespace team

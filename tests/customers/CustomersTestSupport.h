@@ -24,6 +24,7 @@
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/test/Driver.h"
 #include "support/LoopbackServer.h"
+#include "support/ScreenFixture.h"
 
 namespace customers_test {
 
@@ -31,16 +32,7 @@ using tallyo::test::LoopbackServer;
 using tallyo::test::Reply;
 
 // Stands in for a screen of another feature; keeps the values it was given.
-class NamedScreen : public ui::ViewController, public QHScreenValues {
-public:
-    explicit NamedScreen(std::string name) : name_(std::move(name)) {}
-    const char* className() const override { return name_.c_str(); }
-    void setScreenValue(const std::string& key, const Json& value) override { values[key] = value; }
-    Json values = Json::object();
-
-private:
-    std::string name_;
-};
+using tallyo::test::NamedScreen;
 
 inline const std::vector<std::string>& otherScreens() {
     static const std::vector<std::string> names{

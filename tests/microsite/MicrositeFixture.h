@@ -2,56 +2,21 @@
 // What the micro-site screen tests share: a loopback server as the maker's server (both bases
 // pointed at it), a logged-in agent, a window with a navigation stack, stand-ins for the screens
 // of other features opened by class name, and waits on the real run loop.
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <map>
-#include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 
-#include "foundation/AppDelegateBase.h"
 #include "foundation/GlobalModel.h"
-#include "foundation/QHHelper.h"
-#include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/ScreenRegistry.h"
-#include "platform/ui/test/Driver.h"
-#include "support/LoopbackServer.h"
+#include "support/ScreenFixture.h"
 
 namespace tallyo::test {
 
-// Stands in for a screen another feature builds; keeps the values it was given.
-class NamedScreen : public ui::ViewController, public QHScreenValues {
-public:
-    explicit NamedScreen(std::string name) : name_(std::move(name)) {}
-    const char* className() const override { return name_.c_str(); }
-    void setScreenValue(const std::string& key, const Json& value) override { values[key] = value; }
-    Json values = Json::object();
-
-private:
-    std::string name_;
-};
-
-class MicrositeFixture : public ::testing::Test {
+class MicrositeFixture : public ScreenFixture {
 protected:
     void SetUp() override {
-        auto& settings = core::Settings::shared();
-        settings.set("api.mainBase", server.baseUrl());
-        settings.set("api.legacyBase", server.baseUrl() + "rest.php?r=");
-        settings.set("api.payBase", server.baseUrl() + "zhifu");
-        settings.set("microsite.siteAddress", server.baseUrl() + "site/kvt{userid}/");
-        delegate = std::make_shared<AppDelegateBase>();
-        ui::Application::shared().setDelegate(delegate);
+        pointBasesAtServer();
+        core::Settings::shared().set("microsite.siteAddress", server.baseUrl() + "site/kvt{userid}/");
+        makeDelegate();
         logIn();
-    }
-
-    void TearDown() override {
-        ui::test::screenshotIfFailed(HasFailure(), ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        for (const auto& name : standIns_) ui::ScreenRegistry::shared().remove(name);
-        core::Settings::shared().reload();
     }
 
     void logIn(int64_t agentLevel = 1, int64_t userlevel = 1, const std::string& money = "128.50") {
@@ -66,46 +31,6 @@ protected:
     }
 
     GlobalModelPtr user() const { return delegate->globalModel; }
-
-    // Registers a stand-in for `name`; the last one made is kept in `made[name]`.
-    void standIn(const std::string& name) {
-        standIns_.push_back(name);
-        ui::ScreenRegistry::shared().add(name, [this, name] {
-            auto screen = std::make_shared<NamedScreen>(name);
-            made[name] = screen;
-            return screen;
-        });
-    }
-
-    // Shows `root` at the bottom of a navigation stack in the key window.
-    std::shared_ptr<ui::NavigationController> show(const ui::ViewControllerPtr& root) {
-        nav = std::make_shared<ui::NavigationController>(root);
-        window = ui::test::showInWindow(nav);
-        delegate->window = window;
-        return nav;
-    }
-
-    bool waitFor(const std::function<bool()>& done, double seconds = 10) {
-        return core::RunLoop::main().runUntil(done, seconds);
-    }
-    // Lets what is under way arrive.
-    void settle(double seconds = 0.2) {
-        core::RunLoop::main().runUntil([] { return false; }, seconds);
-    }
-    bool waitForRequests(const std::string& path, size_t count) {
-        return waitFor([&] { return server.requestsTo(path).size() >= count; });
-    }
-
-    std::string topName() const { return nav && nav->topViewController() ? nav->topViewController()->className() : ""; }
-
-    LoopbackServer server;
-    std::shared_ptr<AppDelegateBase> delegate;
-    std::shared_ptr<ui::NavigationController> nav;
-    std::shared_ptr<ui::Window> window;
-    std::map<std::string, std::shared_ptr<NamedScreen>> made;
-
-private:
-    std::vector<std::string> standIns_;
 };
 
 }  // namespace tallyo::test

@@ -23,11 +23,13 @@
 #include "profile/ProfileScreens.h"
 #include "shell/AppDelegate.h"
 #include "support/LoopbackServer.h"
+#include "support/ScreenFixture.h"
 
 namespace profiletest {
 
 using tallyo::test::LoopbackServer;
 using tallyo::test::Reply;
+using tallyo::test::hudText;
 
 class OtherScreen : public ui::ViewController, public QHScreenValues {
 public:
@@ -96,11 +98,6 @@ protected:
     std::shared_ptr<OtherScreen> topOther() { return std::dynamic_pointer_cast<OtherScreen>(top()); }
     bool waitFor(const std::function<bool()>& done, double seconds = 10) {
         return core::RunLoop::main().runUntil(done, seconds);
-    }
-    static std::string hudText(const ui::ViewPtr& view) {
-        for (const auto& hud : ui::ProgressHUD::allForView(view))
-            if (!hud->isHidden()) return hud->detailsLabelText().value_or(hud->labelText().value_or(""));
-        return "";
     }
 
     // The store of the logged-in user.

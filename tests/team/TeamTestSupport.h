@@ -18,11 +18,13 @@
 #include "platform/ui/test/Driver.h"
 #include "platform/ui/test/Lists.h"
 #include "support/LoopbackServer.h"
+#include "support/ScreenFixture.h"
 
 namespace teamtest {
 
 using tallyo::test::LoopbackServer;
 using tallyo::test::Reply;
+using tallyo::test::hudText;
 
 class TeamScreenTest : public ::testing::Test {
 protected:
@@ -77,11 +79,6 @@ protected:
         for (const auto& hud : ui::ProgressHUD::allForView(view))
             if (!hud->isHidden() && hud->alpha() > 0) return true;
         return false;
-    }
-    static std::string hudText(const ui::ViewPtr& view) {
-        for (const auto& hud : ui::ProgressHUD::allForView(view))
-            if (!hud->isHidden()) return hud->detailsLabelText().value_or(hud->labelText().value_or(""));
-        return "";
     }
 
     LoopbackServer server;
