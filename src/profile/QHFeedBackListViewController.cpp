@@ -46,11 +46,8 @@ void QHFeedBackListViewController::loadList(int64_t page) {
             auto screen = weak.lock();
             if (!screen) return;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(screen->view());
-            const Json records = data.is_array() ? data : Json::array();
-            const int64_t page = screen->list.page();
-            if (!screen->list.finish(records)) return;
-            if (page == 1) screen->dataArray = Json::array();
-            for (const auto& record : records) screen->dataArray.push_back(record);
+            if (!screen->list.finish(data)) return;
+            screen->dataArray = screen->list.records();
             screen->table->reloadData();
         },
         [weak](bool, const api::Message& message) {

@@ -172,11 +172,8 @@ void QHUserConsultViewController::loadConsultList(int64_t page) {
             auto screen = weak.lock();
             if (!screen) return;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(screen->view());
-            const Json records = data.is_array() ? data : Json::array();
-            const int64_t asked = screen->list.page();
-            if (!screen->list.finish(records)) return;
-            if (asked == 1) screen->dataArray = Json::array();
-            for (const auto& record : records) screen->dataArray.push_back(record);
+            if (!screen->list.finish(data)) return;
+            screen->dataArray = screen->list.records();
             screen->table->reloadData();
         },
         [weak](bool shown, const api::Message& message) {
@@ -291,11 +288,8 @@ void QHFavVoiceViewController::loadVoiceList(int64_t page) {
             auto screen = weak.lock();
             if (!screen) return;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(screen->view());
-            const Json records = data.is_array() ? data : Json::array();
-            const int64_t asked = screen->list.page();
-            if (!screen->list.finish(records)) return;
-            if (asked == 1) screen->dataArray = Json::array();
-            for (const auto& record : records) screen->dataArray.push_back(record);
+            if (!screen->list.finish(data)) return;
+            screen->dataArray = screen->list.records();
             screen->table->reloadData();
         },
         [weak](bool shown, const api::Message& message) {
