@@ -11,13 +11,12 @@
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "profile/QHFeedbackViewController.h"
-#include "shell/AppDelegate.h"
+#include "web/WebPageSupport.h"
 
 void QHFeedBackListViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("反馈记录");
-    auto delegate = sharedAppDelegate();
-    dictionary = delegate && delegate->globalModel ? delegate->globalModel->mustParameters() : Json::object();
+    dictionary = currentWebUser()->mustParameters();
     const auto screen = ui::Screen::size();
     table = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64}, ui::TableViewStyle::Plain);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);

@@ -21,18 +21,13 @@
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScreenRegistry.h"
-#include "shell/AppDelegate.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
+#include "web/WebPageSupport.h"
 
 namespace {
 
 constexpr double kListTop = 104;
-
-GlobalModelPtr user() {
-    auto delegate = sharedAppDelegate();
-    return delegate && delegate->globalModel ? delegate->globalModel : std::make_shared<GlobalModel>();
-}
 
 std::shared_ptr<ui::TableView> makeList(bool separators) {
     const auto screen = ui::Screen::size();
@@ -139,7 +134,7 @@ void QHMyCollectViewController::navigationBarLeftButtonPressed() {
 void QHUserConsultViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     if (navView) navView->setHidden(true);
-    dictionary = user()->mustAskParameters();
+    dictionary = currentWebUser()->mustAskParameters();
     table = makeList(false);
     auto self = std::static_pointer_cast<QHUserConsultViewController>(shared_from_this());
     table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
@@ -264,7 +259,7 @@ void QHUserConsultViewController::didSelectRow(ui::TableView& tableView, const u
 void QHFavVoiceViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     if (navView) navView->setHidden(true);
-    dictionary = user()->mustParameters();
+    dictionary = currentWebUser()->mustParameters();
     dictionary["uc_type"] = "4";
     table = makeList(true);
     auto self = std::static_pointer_cast<QHFavVoiceViewController>(shared_from_this());
