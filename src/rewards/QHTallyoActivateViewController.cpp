@@ -77,8 +77,6 @@ void QHTallyoActivateViewController::viewDidLoad() {
     authDict = user->mustParameters();
     dictreq = user->mustParameters();
     dictAskreq = user->mustAskParameters();
-    for (Json* set : {&authDict, &dictreq, &dictAskreq})
-        if (!set->is_object()) *set = Json::object();
 
     const auto screen = ui::Screen::size();
     table = std::make_shared<ui::TableView>(ui::Rect{0, kBarHeight, screen.width, screen.height - kBarHeight},
