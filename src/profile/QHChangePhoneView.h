@@ -47,7 +47,6 @@ public:
     void cancelBtnClick();
     void updateTime();
     void updateTimes();
-    bool isCodeRequestRunning() const { return codeRequestRunning_; }
 
     // ui::TextFieldDelegate
     void textFieldDidBeginEditing(ui::TextField& field) override;

@@ -11,13 +11,12 @@
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "profile/QHFeedbackViewController.h"
-#include "shell/AppDelegate.h"
+#include "web/WebPageSupport.h"
 
 void QHFeedBackListViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("反馈记录");
-    auto delegate = sharedAppDelegate();
-    dictionary = delegate && delegate->globalModel ? delegate->globalModel->mustParameters() : Json::object();
+    dictionary = currentWebUser()->mustParameters();
     const auto screen = ui::Screen::size();
     table = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64}, ui::TableViewStyle::Plain);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
@@ -46,11 +45,8 @@ void QHFeedBackListViewController::loadList(int64_t page) {
             auto screen = weak.lock();
             if (!screen) return;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(screen->view());
-            const Json records = data.is_array() ? data : Json::array();
-            const int64_t page = screen->list.page();
-            if (!screen->list.finish(records)) return;
-            if (page == 1) screen->dataArray = Json::array();
-            for (const auto& record : records) screen->dataArray.push_back(record);
+            if (!screen->list.finish(data)) return;
+            screen->dataArray = screen->list.records();
             screen->table->reloadData();
         },
         [weak](bool, const api::Message& message) {
