@@ -9,7 +9,6 @@
 #include "platform/render/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/RefreshControl.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/Screen.h"
 #include "plans/PlanSupport.h"
@@ -38,20 +37,12 @@ void QHCompanyPagedListController::viewDidLoad() {
     navView->addSubview(companyBtn);
 
     dictionary = plans::currentUser()->mustParameters();
-    table = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64 - bottomSpace()},
-                                            ui::TableViewStyle::Plain);
-    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    table->setBackgroundColor(ui::Color::clear());
-    table->setTableFooterView(std::make_shared<ui::View>());
-    table->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
-    table->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
-    table->setRefreshHeader(ui::RefreshHeader::animatedPicture({}));
-    table->setRefreshFooter(ui::RefreshFooter::make({}));
-    view()->addSubview(table);
     std::weak_ptr<QHCompanyPagedListController> weak = self;
-    list.attach(table, [weak](int64_t page) {
-        if (auto screen = weak.lock()) screen->loadPage(page);
-    });
+    table = plans::pagedTable({0, 64, screen.width, screen.height - 64 - bottomSpace()},
+                              ui::TableViewCellSeparatorStyle::None, self, self, list, [weak](int64_t page) {
+                                  if (auto screen = weak.lock()) screen->loadPage(page);
+                              });
+    view()->addSubview(table);
 
     host_ = std::make_unique<chosen_company::Host>([weak](const chosen_company::Company&) {
         if (auto screen = weak.lock()) screen->updateCompanyInfo();

@@ -11,7 +11,6 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "plans/PlanSupport.h"
 #include "tools/Extensions/UIColorAdditions.h"
@@ -44,46 +43,21 @@ void QHPlanNetPicChooseViewController::viewDidLoad() {
     dictionary = plans::currentUser()->mustParameters();
     const auto screen = ui::Screen::size();
     auto self = std::static_pointer_cast<QHPlanNetPicChooseViewController>(shared_from_this());
-    table = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64}, ui::TableViewStyle::Plain);
-    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
-    table->setBackgroundColor(ui::Color::clear());
-    table->setTableFooterView(std::make_shared<ui::View>());
-    table->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
-    table->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
-    table->setRefreshHeader(ui::RefreshHeader::animatedPicture({}));
-    table->setRefreshFooter(ui::RefreshFooter::make({}));
-    view()->addSubview(table);
     std::weak_ptr<QHPlanNetPicChooseViewController> weak = self;
-    list.attach(table, [weak](int64_t page) {
-        if (auto screen = weak.lock()) screen->loadReadList(page);
-    });
+    table = plans::pagedTable({0, 64, screen.width, screen.height - 64}, ui::TableViewCellSeparatorStyle::SingleLine, self,
+                              self, list, [weak](int64_t page) {
+                                  if (auto screen = weak.lock()) screen->loadReadList(page);
+                              });
+    view()->addSubview(table);
     loadNewTableData();
 }
 
 void QHPlanNetPicChooseViewController::loadReadList(int64_t page) {
-    HdMsgBox::sharedInstance()->showHUDLoading(view());
     dictionary["page"] = page;
     dictionary["type"] = 0;
     dictionary["plan_id"] = planid;
     dictionary["c_id"] = plans::currentUser()->companyid;
-    std::weak_ptr<QHPlanNetPicChooseViewController> weak =
-        std::static_pointer_cast<QHPlanNetPicChooseViewController>(shared_from_this());
-    HTTPManager::getImagesList(
-        dictionary,
-        [weak](bool, const api::Message&, const Json& data) {
-            auto self = weak.lock();
-            if (!self) return;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            self->list.finish(data);
-            self->table->reloadData();
-        },
-        [weak](bool shown, const api::Message& message) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->list.fail();
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            if (shown) self->showHttpRequestFailMessage(message);
-        });
+    plans::requestPage(*this, list, table, dictionary, HTTPManager::getImagesList);
 }
 
 int64_t QHPlanNetPicChooseViewController::numberOfRows(ui::TableView&, int64_t) {

@@ -4,12 +4,10 @@
 
 #include "api/HTTPManager.h"
 #include "foundation/GlobalModel.h"
-#include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "plans/PlanSupport.h"
 #include "tools/Extensions/UIColorAdditions.h"
@@ -76,45 +74,20 @@ void QHPlanVideoChooseViewController::viewDidLoad() {
     dictionary = plans::currentUser()->mustParameters();
     const auto screen = ui::Screen::size();
     auto self = std::static_pointer_cast<QHPlanVideoChooseViewController>(shared_from_this());
-    table = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64}, ui::TableViewStyle::Plain);
-    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    table->setBackgroundColor(ui::Color::clear());
-    table->setTableFooterView(std::make_shared<ui::View>());
-    table->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
-    table->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
-    table->setRefreshHeader(ui::RefreshHeader::animatedPicture({}));
-    table->setRefreshFooter(ui::RefreshFooter::make({}));
-    view()->addSubview(table);
     std::weak_ptr<QHPlanVideoChooseViewController> weak = self;
-    list.attach(table, [weak](int64_t page) {
-        if (auto screen = weak.lock()) screen->loadReadList(page);
-    });
+    table = plans::pagedTable({0, 64, screen.width, screen.height - 64}, ui::TableViewCellSeparatorStyle::None, self, self,
+                              list, [weak](int64_t page) {
+                                  if (auto screen = weak.lock()) screen->loadReadList(page);
+                              });
+    view()->addSubview(table);
     loadNewTableData();
 }
 
 void QHPlanVideoChooseViewController::loadReadList(int64_t page) {
-    HdMsgBox::sharedInstance()->showHUDLoading(view());
     dictionary["page"] = page;
     dictionary["plan_id"] = planid;
     dictionary["c_id"] = plans::currentUser()->companyid;
-    std::weak_ptr<QHPlanVideoChooseViewController> weak =
-        std::static_pointer_cast<QHPlanVideoChooseViewController>(shared_from_this());
-    HTTPManager::getVideoList(
-        dictionary,
-        [weak](bool, const api::Message&, const Json& data) {
-            auto self = weak.lock();
-            if (!self) return;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            self->list.finish(data);
-            self->table->reloadData();
-        },
-        [weak](bool shown, const api::Message& message) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->list.fail();
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            if (shown) self->showHttpRequestFailMessage(message);
-        });
+    plans::requestPage(*this, list, table, dictionary, HTTPManager::getVideoList);
 }
 
 int64_t QHPlanVideoChooseViewController::numberOfRows(ui::TableView&, int64_t) {

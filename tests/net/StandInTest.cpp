@@ -92,6 +92,7 @@ TEST(StandInTest, AnswersFromFixturesByPathRouteAndAction) {
     write(root / "stand-in/rest.php/rhelper/Certificate/upload_img.json", R"({"code":0,"msg":"uploaded"})");
     write(root / "pages/site.html", "<html>site</html>");
     write(root / "pages/helper/levelinfo/step.html", "<html>step</html>");
+    write(root / "pages/product-1.html", "<html>product</html>");
     write(root / "secret.json", R"({"code":0,"message":"outside the fixtures"})");
     fs::path log = core::AppHome::tmp() / "stand-in.log";
     StandIn standIn(root, log);
@@ -128,6 +129,8 @@ TEST(StandInTest, AnswersFromFixturesByPathRouteAndAction) {
         {"page of a longer route", {Method::Get, base + "site/kvt77/"}, "<html>site</html>", "text/html"},
         {"page of the longest leading part", {Method::Get, base + "helper/levelinfo/step/3"}, "<html>step</html>",
          "text/html"},
+        {"page with the user's id", {Method::Get, base + "pages/product-1_77.html"}, "<html>product</html>", "text/html"},
+        {"page signed out", {Method::Get, base + "pages/product-1_.html"}, "<html>product</html>", "text/html"},
         {"escape by action", {Method::Post, base + "address_book?", {{"action", "../../secret"}}},
          R"({"code":0,"data":[]})", "application/json"},
         {"escape by route", {Method::Post, base + "rest.php?r=../../secret"},

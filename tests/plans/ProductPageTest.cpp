@@ -3,6 +3,8 @@
 // and the correction page closing itself by its page command.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "PlansFixture.h"
 #include "foundation/QHReadReplyView.h"
 #include "foundation/QHShareContent.h"
@@ -25,8 +27,12 @@ protected:
     void SetUp() override {
         setenv("GTK_A11Y", "none", 0);
         PlansFixture::SetUp();
-        for (const char* name : {"product-3101_.html", "product-3101_77.html", "correctProduct-3101.html"})
-            server.on(std::string("/pages/") + name, Reply::text(tallyo::test::readFixture(std::string("pages/") + name),
+        // One page for the product, opened signed out and with the user's id.
+        const std::pair<const char*, const char*> pages[] = {{"product-3101_.html", "product-3101.html"},
+                                                              {"product-3101_77.html", "product-3101.html"},
+                                                              {"correctProduct-3101.html", "correctProduct-3101.html"}};
+        for (const auto& [path, fixture] : pages)
+            server.on(std::string("/pages/") + path, Reply::text(tallyo::test::readFixture(std::string("pages/") + fixture),
                                                                  "text/html; charset=utf-8"));
         server.on("/pages/home/product-1.svg", Reply::text(tallyo::test::readFixture("pages/home/product-1.svg"), "image/svg+xml"));
     }

@@ -9,7 +9,9 @@
 // "_"; a route without an answer is served from DIR/pages/<route>.html, or from the
 // page of its longest leading part ("helper/levelinfo/step/3" from
 // pages/helper/levelinfo/step.html, every article "weiyuedu_info/<id>/<user>…" from
-// pages/weiyuedu_info.html, or from pages/weiyuedu_micro.html when it does not end in ".html").
+// pages/weiyuedu_info.html, or from pages/weiyuedu_micro.html when it does not end in ".html");
+// a page under /pages/ opened with the user's id ("product-3101_77.html") is the page without
+// it ("product-3101.html").
 // Pictures posted to "ufiles" are kept in memory
 // and served under /uploads/, one record per picture; pieces posted to "api/jokes/add" head the
 // first page of "api/jokes/person" for the rest of the run. Pages are served from DIR/pages
@@ -239,6 +241,23 @@ void answer(const Options& options, const httplib::Request& req, httplib::Respon
             res.set_content(*text, "text/html; charset=utf-8");
             std::cerr << logLine << " -> pages/" << name << ".html" << std::endl;
             return;
+        }
+    }
+    // Pages the app opens with the user's id before ".html" ("product-3101_77.html", or
+    // "product-3101_.html" signed out) are one page for everyone: "product-3101.html".
+    if (pieces && pieces->size() > 1 && (*pieces)[0] == "pages") {
+        const std::string& last = pieces->back();
+        const size_t mark = last.rfind('_');
+        if (mark != std::string::npos && mark > 0 && last.ends_with(".html") &&
+            last.find_first_not_of("0123456789", mark + 1) == last.size() - 5) {
+            fs::path page;
+            for (size_t i = 0; i + 1 < pieces->size(); ++i) page /= (*pieces)[i];
+            page /= last.substr(0, mark) + ".html";
+            if (auto text = readFile(options.fixtures / page)) {
+                res.set_content(*text, "text/html; charset=utf-8");
+                std::cerr << logLine << " -> " << page.generic_string() << std::endl;
+                return;
+            }
         }
     }
     std::string message = "stand-in has no answer for " + route + (action.empty() ? "" : " (action " + action + ")");
