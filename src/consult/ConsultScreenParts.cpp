@@ -26,16 +26,7 @@ std::filesystem::path userDocument(const std::string& name) {
 }
 
 ui::ViewControllerPtr pushScreen(ui::ViewController& host, const std::string& className, const Json& values) {
-    auto navigation = host.navigationController();
-    if (!navigation) return nullptr;
-    auto screen = ui::ScreenRegistry::shared().make(className);
-    if (!screen) return nullptr;
-    // Values go in before the screen is on the stack, so its view loads with them.
-    if (values.is_object())
-        for (const auto& [key, value] : values.items()) setScreenValue(screen, key, value);
-    screen->setHidesBottomBarWhenPushed(true);
-    navigation->pushViewController(screen, true);
-    return screen;
+    return QHHelper::pushScreenNamed(className, host.navigationController(), values);
 }
 
 void logEvent(const std::string& event, const std::string& className) {

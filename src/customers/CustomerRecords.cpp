@@ -70,12 +70,9 @@ std::string glyph(char32_t cp) {
 
 ui::ViewControllerPtr pushScreenNamed(const std::string& className, const std::map<std::string, Json>& values,
                                       const std::shared_ptr<ui::NavigationController>& navigation) {
-    if (!navigation) return nullptr;
-    auto screen = ui::ScreenRegistry::shared().make(className);
-    if (!screen) return nullptr;
-    for (const auto& [key, value] : values) setScreenValue(screen, key, value);
-    pushScreen(screen, navigation);
-    return screen;
+    Json object = Json::object();
+    for (const auto& [key, value] : values) object[key] = value;
+    return QHHelper::pushScreenNamed(className, navigation, object);
 }
 
 void pushScreen(const ui::ViewControllerPtr& screen, const std::shared_ptr<ui::NavigationController>& navigation) {

@@ -41,9 +41,16 @@ bool setScreenValue(const ui::ViewControllerPtr& screen, const std::string& key,
 }
 
 ui::ViewControllerPtr QHHelper::pushScreenNamed(const std::string& className, const NavigationPtr& navigation) {
+    return pushScreenNamed(className, navigation, Json::object());
+}
+
+ui::ViewControllerPtr QHHelper::pushScreenNamed(const std::string& className, const NavigationPtr& navigation,
+                                                const Json& values) {
     if (!navigation) return nullptr;
     auto screen = ui::ScreenRegistry::shared().make(className);
     if (!screen) return nullptr;
+    if (values.is_object())
+        for (const auto& [key, value] : values.items()) setScreenValue(screen, key, value);
     screen->setHidesBottomBarWhenPushed(true);
     navigation->pushViewController(screen, true);
     return screen;

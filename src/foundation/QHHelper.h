@@ -56,6 +56,10 @@ public:
     // Makes the screen registered as `className`, marks it to hide the tab bar and pushes it
     // animated; the screen, or null when the name is not registered or there is no stack.
     static ui::ViewControllerPtr pushScreenNamed(const std::string& className, const NavigationPtr& navigation);
+    // The same, handing the screen each key of `values` (an object) before the push, so its view
+    // loads with them.
+    static ui::ViewControllerPtr pushScreenNamed(const std::string& className, const NavigationPtr& navigation,
+                                                 const Json& values);
     // Selects a tab of the main tab bar (the window's root once the main interface is up).
     static void selectMainTab(int64_t index);
 };

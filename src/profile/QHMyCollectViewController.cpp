@@ -42,12 +42,7 @@ std::shared_ptr<ui::TableView> makeList(bool separators) {
 }
 
 void push(ui::ViewController& from, const std::string& name, const Json& values) {
-    auto screen = ui::ScreenRegistry::shared().make(name);
-    auto navigation = from.navigationController();
-    if (!screen || !navigation) return;
-    for (const auto& [key, value] : values.items()) setScreenValue(screen, key, value);
-    screen->setHidesBottomBarWhenPushed(true);
-    navigation->pushViewController(screen, true);
+    QHHelper::pushScreenNamed(name, from.navigationController(), values);
 }
 
 }  // namespace

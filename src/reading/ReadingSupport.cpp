@@ -31,14 +31,7 @@ void logEvent(const std::string& name, const std::string& viewName) {
 }
 
 ui::ViewControllerPtr pushScreen(ui::ViewController& from, const std::string& className, const Json& values) {
-    auto navigation = from.navigationController();
-    auto screen = ui::ScreenRegistry::shared().make(className);
-    if (!navigation || !screen) return nullptr;
-    if (values.is_object())
-        for (const auto& [key, value] : values.items()) setScreenValue(screen, key, value);
-    screen->setHidesBottomBarWhenPushed(true);
-    navigation->pushViewController(screen, true);
-    return screen;
+    return QHHelper::pushScreenNamed(className, from.navigationController(), values);
 }
 
 void pushArticleReader(ui::ViewController& from, const std::string& url, int64_t articleId, const Json& record) {

@@ -31,14 +31,7 @@ void QHHomeViewController::logEvent(const std::string& name) {
 }
 
 ui::ViewControllerPtr QHHomeViewController::pushScreen(const std::string& screenName, const Json& properties) {
-    auto nav = navigationController();
-    auto screen = ui::ScreenRegistry::shared().make(screenName);
-    if (!nav || !screen) return nullptr;
-    // Values go in before the screen is on the stack, so its view loads with them.
-    for (const auto& [key, value] : properties.items()) setScreenValue(screen, key, value);
-    screen->setHidesBottomBarWhenPushed(true);
-    nav->pushViewController(screen, true);
-    return screen;
+    return QHHelper::pushScreenNamed(screenName, navigationController(), properties);
 }
 
 void QHHomeViewController::companyBtnClick() {
