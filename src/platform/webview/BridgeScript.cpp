@@ -84,26 +84,6 @@ std::string userAgentScript(const std::string& agent) {
     return s;
 }
 
-std::string normaliseAllowedHost(const std::string& entry) {
-    std::string text = entry;
-    auto notSpace = [](unsigned char c) { return !std::isspace(c); };
-    text.erase(text.begin(), std::find_if(text.begin(), text.end(), notSpace));
-    text.erase(std::find_if(text.rbegin(), text.rend(), notSpace).base(), text.end());
-    if (text.empty()) return {};
-    if (text.find("://") != std::string::npos) return webHostOf(text);
-    std::string host;
-    if (text.front() == '[') {
-        auto close = text.find(']');
-        if (close == std::string::npos) return {};
-        host = text.substr(1, close - 1);
-    } else {
-        host = text.substr(0, text.find_first_of(":/"));
-    }
-    std::transform(host.begin(), host.end(), host.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return host;
-}
-
 std::vector<std::string> allowedOriginsOf(const std::string& entry) {
     std::string text = entry;
     auto notSpace = [](unsigned char c) { return !std::isspace(c); };
@@ -115,11 +95,23 @@ std::vector<std::string> allowedOriginsOf(const std::string& entry) {
         if (origin.empty()) return {};
         return {origin};
     }
-    std::string host = normaliseAllowedHost(text);
+    // The host: in brackets (IPv6), else up to a port or a path.
+    std::string host;
+    size_t after;
+    if (text.front() == '[') {
+        size_t close = text.find(']');
+        if (close == std::string::npos) return {};
+        host = text.substr(1, close - 1);
+        after = close + 1;
+    } else {
+        after = std::min(text.find_first_of(":/"), text.size());
+        host = text.substr(0, after);
+    }
     if (host.empty()) return {};
+    std::transform(host.begin(), host.end(), host.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     // What follows the host: nothing, or ":port" before any path.
-    size_t after = text.front() == '[' ? text.find(']') + 1 : host.size();
-    std::string rest = text.substr(std::min(after, text.size()));
+    std::string rest = text.substr(after);
     rest = rest.substr(0, rest.find('/'));
     std::string shown = host.find(':') != std::string::npos ? "[" + host + "]" : host;
     if (rest.empty()) return {"http://" + shown + ":80", "https://" + shown + ":443"};

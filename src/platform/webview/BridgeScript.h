@@ -23,10 +23,6 @@ std::string bridgeValueRefreshScript(const std::string& object, const std::vecto
 // Makes navigator.userAgent (and appVersion, derived from it) read `agent`.
 std::string userAgentScript(const std::string& agent);
 
-// "Example.COM", "example.com:8080" and "http://example.com/x" all give "example.com";
-// empty for an entry without a host.
-std::string normaliseAllowedHost(const std::string& entry);
-
 // The origins ("scheme://host:port", lower-case, ports always written, IPv6 hosts in brackets)
 // an allow-list entry stands for: a full address its own origin ("http://Example.com/x" gives
 // "http://example.com:80"); "host:port" that port over http and https; a bare host the default
