@@ -62,14 +62,7 @@ void QHReadV6ViewController::viewDidLoad() {
     auto message = barButton({12, kBar - 44, 44, 44}, "home_msg");
     message->addTarget([weak](ui::Control&) { if (auto s = weak.lock()) s->msgBtnClick(); }, ui::TouchUpInside);
     top->addSubview(message);
-    redPoint = std::make_shared<ui::Label>(ui::Rect{31, 5, 13, 13});
-    redPoint->setBackgroundColor(UIColor::red());
-    redPoint->setCornerRadius(6);
-    redPoint->setClipsToBounds(true);
-    redPoint->setFont(ui::Font::boldSystem(9));
-    redPoint->setTextColor(ui::Color::white());
-    redPoint->setTextAlignment(ui::TextAlignment::Center);
-    redPoint->setHidden(true);
+    redPoint = makeUnreadBadge({31, 5, 13, 13});
     message->addSubview(redPoint);
     auto comments = barButton({width - 44, kStatus, 40, 44}, "read_commentList");
     comments->addTarget([weak](ui::Control&) { if (auto s = weak.lock()) s->commentBtnClick(); }, ui::TouchUpInside);

@@ -143,14 +143,7 @@ void QHHomeViewController::loadTopView() {
     messageBtn->addTarget(action(&QHHomeViewController::messageBtnClick), ui::TouchUpInside);
     titleView->addSubview(messageBtn);
 
-    redPoint = std::make_shared<ui::Label>(ui::Rect{messageBtn->frame().width - 13, 5, 13, 13});
-    redPoint->setBackgroundColor(UIColor::red());
-    redPoint->setCornerRadius(6);
-    redPoint->setClipsToBounds(true);
-    redPoint->setFont(ui::Font::boldSystem(9));
-    redPoint->setTextColor(ui::Color::white());
-    redPoint->setTextAlignment(ui::TextAlignment::Center);
-    redPoint->setHidden(true);
+    redPoint = makeUnreadBadge({messageBtn->frame().width - 13, 5, 13, 13});
     messageBtn->addSubview(redPoint);
 
     auto questionBtn = std::make_shared<ui::Button>(ui::Rect{messageBtn->frame().maxX(), rowY, 44, 44});

@@ -12,6 +12,7 @@
 #include "platform/core/Plist.h"
 #include "platform/ui/Label.h"
 #include "shell/AppDelegate.h"
+#include "tools/Extensions/UIColorAdditions.h"
 
 int64_t unreadPushMessageCount() {
     std::filesystem::path file;
@@ -29,6 +30,18 @@ int64_t unreadPushMessageCount() {
         if (intValue(message, "isRead") == 0) ++count;
     }
     return count;
+}
+
+std::shared_ptr<ui::Label> makeUnreadBadge(const ui::Rect& frame) {
+    auto badge = std::make_shared<ui::Label>(frame);
+    badge->setBackgroundColor(UIColor::red());
+    badge->setCornerRadius(6);
+    badge->setClipsToBounds(true);
+    badge->setFont(ui::Font::boldSystem(9));
+    badge->setTextColor(ui::Color::white());
+    badge->setTextAlignment(ui::TextAlignment::Center);
+    badge->setHidden(true);
+    return badge;
 }
 
 void showUnreadCount(ui::Label& badge, int64_t count) {
