@@ -20,6 +20,7 @@ core::Result<void> writeScreenshot(const std::string& name, const std::string& p
                                    const PrepareScreen& prepare) {
     auto window = ui::Application::shared().keyWindow();
     if (!window) return core::fail("there is no key window to draw");
+    auto& loop = core::RunLoop::main();
     const bool launchScreen = name == kBlankScreen || name == kHomeScreen || name == kHomeFirstScreen;
     if (!launchScreen) {
         auto screen = ui::ScreenRegistry::shared().make(name);
@@ -27,11 +28,9 @@ core::Result<void> writeScreenshot(const std::string& name, const std::string& p
         if (prepare) prepare(screen);
         window->setRootViewController(screen);
         // Let the new screen's posted work and quick animations finish before drawing.
-        auto& loop = core::RunLoop::main();
         const double until = loop.now() + kSettleSeconds;
         loop.runUntil([&] { return loop.now() >= until; }, kSettleSeconds + 1);
     }
-    auto& loop = core::RunLoop::main();
     if (name == kHomeFirstScreen) {
         loop.runUntil([] { return ui::PendingContent::liveCount() > 0 && ui::PendingContent::allFirstDrawn(); },
                       kContentWaitSeconds);
