@@ -9,11 +9,16 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "shell/AppDelegate.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
-#include "web/WebPageSupport.h"
 
 namespace {
+
+GlobalModelPtr user() {
+    auto delegate = sharedAppDelegate();
+    return delegate && delegate->globalModel ? delegate->globalModel : std::make_shared<GlobalModel>();
+}
 
 void tell(const std::string& message) {
     std::make_shared<ui::AlertView>("提示", message, std::weak_ptr<ui::AlertViewDelegate>(), "确定")->show();
@@ -105,7 +110,7 @@ void QHChangePhoneView::getCodeBtnClick() {
     // One code request at a time, and none while the countdown runs.
     if (codeRequestRunning_ || timer) return;
     if (!notEmpty(phoneTF->text())) return tell("请输入手机号 ");
-    Json parameters = currentWebUser()->mustParameters();
+    Json parameters = user()->mustParameters();
     parameters["phone"] = phoneTF->text();
     codeRequestRunning_ = true;
     std::weak_ptr<QHChangePhoneView> weak = std::static_pointer_cast<QHChangePhoneView>(shared_from_this());

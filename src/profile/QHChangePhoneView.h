@@ -47,6 +47,7 @@ public:
     void cancelBtnClick();
     void updateTime();
     void updateTimes();
+    bool isCodeRequestRunning() const { return codeRequestRunning_; }
 
     // ui::TextFieldDelegate
     void textFieldDidBeginEditing(ui::TextField& field) override;

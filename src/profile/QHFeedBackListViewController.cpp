@@ -11,12 +11,13 @@
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "profile/QHFeedbackViewController.h"
-#include "web/WebPageSupport.h"
+#include "shell/AppDelegate.h"
 
 void QHFeedBackListViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("反馈记录");
-    dictionary = currentWebUser()->mustParameters();
+    auto delegate = sharedAppDelegate();
+    dictionary = delegate && delegate->globalModel ? delegate->globalModel->mustParameters() : Json::object();
     const auto screen = ui::Screen::size();
     table = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64}, ui::TableViewStyle::Plain);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
@@ -45,8 +46,11 @@ void QHFeedBackListViewController::loadList(int64_t page) {
             auto screen = weak.lock();
             if (!screen) return;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(screen->view());
-            if (!screen->list.finish(data)) return;
-            screen->dataArray = screen->list.records();
+            const Json records = data.is_array() ? data : Json::array();
+            const int64_t page = screen->list.page();
+            if (!screen->list.finish(records)) return;
+            if (page == 1) screen->dataArray = Json::array();
+            for (const auto& record : records) screen->dataArray.push_back(record);
             screen->table->reloadData();
         },
         [weak](bool, const api::Message& message) {

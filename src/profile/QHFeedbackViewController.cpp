@@ -20,9 +20,9 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/TextInput.h"
+#include "shell/AppDelegate.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
-#include "web/WebPageSupport.h"
 
 namespace {
 
@@ -44,6 +44,11 @@ double measured(const std::string& text, double size) {
     return render::measureText(text, appFont(size), options).height;
 }
 
+GlobalModelPtr user() {
+    auto delegate = sharedAppDelegate();
+    return delegate && delegate->globalModel ? delegate->globalModel : std::make_shared<GlobalModel>();
+}
+
 }  // namespace
 
 std::string QHFeedbackViewController::countText(const std::string& text) {
@@ -55,7 +60,7 @@ void QHFeedbackViewController::viewDidLoad() {
     setTitleString("意见反馈");
     setNavigationBarRightButtonTitle("记录");
     feedback_type_array = Json::array();
-    dictionary = currentWebUser()->mustParameters();
+    dictionary = user()->mustParameters();
     dictionary["o_class"] = 0;
     dictionary["o_class_Str"] = "请选择";
     dictionary["o_content"] = "";

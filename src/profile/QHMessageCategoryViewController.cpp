@@ -13,15 +13,18 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "profile/MessageStore.h"
-#include "profile/QHMyMessageViewController.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
 
 namespace {
 
-// The icons of categories 1 to 6; their names are the lists' titles.
-const char* const kCategoryIcons[6] = {"home_msg_sys",       "home_msg_activity", "home_msg_talk",
-                                       "home_msg_feedback1", "home_msg_task",     "home_msg_team"};
+struct Category {
+    const char* icon;
+    const char* name;
+};
+const Category kCategories[6] = {{"home_msg_sys", "系统消息"},     {"home_msg_activity", "活动消息"},
+                                 {"home_msg_talk", "聊天消息"},    {"home_msg_feedback1", "反馈建议回执"},
+                                 {"home_msg_task", "任务消息"},    {"home_msg_team", "团队消息"}};
 
 ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
 
@@ -67,8 +70,9 @@ std::shared_ptr<QHMessageCategoryCell> QHMessageCategoryCell::make() {
 void QHMessageCategoryCell::updateData(const Json& store, const ui::IndexPath& indexPath) {
     if (indexPath.row < 0 || indexPath.row > 5) return;
     const int64_t category = indexPath.row + 1;
-    iconImg->setImage(render::Image::named(kCategoryIcons[indexPath.row]));
-    titleLabel->setText(QHMyMessageViewController::titleForCategory(category));
+    const auto& entry = kCategories[indexPath.row];
+    iconImg->setImage(render::Image::named(entry.icon));
+    titleLabel->setText(entry.name);
     auto titleFrame = titleLabel->frame();
     titleFrame.width = titleLabel->sizeThatFits({0, 0}).width;
     titleLabel->setFrame(titleFrame);

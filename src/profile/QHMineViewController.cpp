@@ -18,14 +18,19 @@
 #include "platform/ui/Screen.h"
 #include "profile/LabValueButton.h"
 #include "profile/MessageStore.h"
+#include "shell/AppDelegate.h"
 #include "shell/UnreadMessageBadge.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
-#include "web/WebPageSupport.h"
 
 namespace {
 
 ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
+
+GlobalModelPtr user() {
+    auto delegate = sharedAppDelegate();
+    return delegate && delegate->globalModel ? delegate->globalModel : std::make_shared<GlobalModel>();
+}
 
 struct Row {
     const char* icon;
@@ -88,7 +93,7 @@ void QHMineViewController::viewDidLoad() {
     }));
 
     HTTPManager::v6_getConch(
-        currentWebUser()->mustParameters(),
+        user()->mustParameters(),
         [](bool, const api::Message&, const Json& data) {
             // Storing reloads the user, whose announcement redraws the counter.
             if (auto text = json_convert::toText(data)) GlobalModel::setValue(*text, "shell");
@@ -98,7 +103,7 @@ void QHMineViewController::viewDidLoad() {
 
 void QHMineViewController::viewDidAppear(bool animated) {
     QHBaseViewController::viewDidAppear(animated);
-    if (currentWebUser()->userid) checkMessageIsHaveNORead();
+    if (user()->userid) checkMessageIsHaveNORead();
 }
 
 void QHMineViewController::loadTopView() {
@@ -228,7 +233,7 @@ std::string QHMineViewController::levelIconName(int64_t agentLevel, const std::s
 
 void QHMineViewController::updateTopViewData() {
     const double w = ui::Screen::size().width;
-    auto model = currentWebUser();
+    auto model = user();
     avatarImg->setImageWithURL(model->avatar, render::Image::named("common_default_person"));
 
     nameLabel->setText(model->realname);
@@ -259,7 +264,7 @@ void QHMineViewController::updateTopViewData() {
 
 void QHMineViewController::drawRedGoods() {
     redGoodsBtn->setName("我的红包", UIColor::black05(), appFont(12));
-    redGoodsBtn->setValue(std::to_string(currentWebUser()->red) + "个", UIColor::colorWithHexString("fd5632"), appFont(15));
+    redGoodsBtn->setValue(std::to_string(user()->red) + "个", UIColor::colorWithHexString("fd5632"), appFont(15));
     redGoodsBtn->exchangeNameValueFrame();
 }
 
@@ -317,7 +322,7 @@ std::string QHMineViewController::getLabelTextWith(const ui::IndexPath& path) {
 std::string QHMineViewController::getValueLabelTextWith(const ui::IndexPath& path) const {
     if (!rowAt(path)) return "";
     if (path.section == 0 && path.row == 0) {
-        auto model = currentWebUser();
+        auto model = user();
         if (!model->isLogin()) return "";
         return model->agent_level != 0 ? "当前等级: 认证用户" : "当前等级: 普通用户";
     }

@@ -21,13 +21,18 @@
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScreenRegistry.h"
+#include "shell/AppDelegate.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
-#include "web/WebPageSupport.h"
 
 namespace {
 
 constexpr double kListTop = 104;
+
+GlobalModelPtr user() {
+    auto delegate = sharedAppDelegate();
+    return delegate && delegate->globalModel ? delegate->globalModel : std::make_shared<GlobalModel>();
+}
 
 std::shared_ptr<ui::TableView> makeList(bool separators) {
     const auto screen = ui::Screen::size();
@@ -129,7 +134,7 @@ void QHMyCollectViewController::navigationBarLeftButtonPressed() {
 void QHUserConsultViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     if (navView) navView->setHidden(true);
-    dictionary = currentWebUser()->mustAskParameters();
+    dictionary = user()->mustAskParameters();
     table = makeList(false);
     auto self = std::static_pointer_cast<QHUserConsultViewController>(shared_from_this());
     table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
@@ -162,8 +167,11 @@ void QHUserConsultViewController::loadConsultList(int64_t page) {
             auto screen = weak.lock();
             if (!screen) return;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(screen->view());
-            if (!screen->list.finish(data)) return;
-            screen->dataArray = screen->list.records();
+            const Json records = data.is_array() ? data : Json::array();
+            const int64_t asked = screen->list.page();
+            if (!screen->list.finish(records)) return;
+            if (asked == 1) screen->dataArray = Json::array();
+            for (const auto& record : records) screen->dataArray.push_back(record);
             screen->table->reloadData();
         },
         [weak](bool shown, const api::Message& message) {
@@ -254,7 +262,7 @@ void QHUserConsultViewController::didSelectRow(ui::TableView& tableView, const u
 void QHFavVoiceViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     if (navView) navView->setHidden(true);
-    dictionary = currentWebUser()->mustParameters();
+    dictionary = user()->mustParameters();
     dictionary["uc_type"] = "4";
     table = makeList(true);
     auto self = std::static_pointer_cast<QHFavVoiceViewController>(shared_from_this());
@@ -278,8 +286,11 @@ void QHFavVoiceViewController::loadVoiceList(int64_t page) {
             auto screen = weak.lock();
             if (!screen) return;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(screen->view());
-            if (!screen->list.finish(data)) return;
-            screen->dataArray = screen->list.records();
+            const Json records = data.is_array() ? data : Json::array();
+            const int64_t asked = screen->list.page();
+            if (!screen->list.finish(records)) return;
+            if (asked == 1) screen->dataArray = Json::array();
+            for (const auto& record : records) screen->dataArray.push_back(record);
             screen->table->reloadData();
         },
         [weak](bool shown, const api::Message& message) {

@@ -18,11 +18,15 @@
 #include "platform/ui/Screen.h"
 #include "shell/AppDelegate.h"
 #include "shell/QHLoginViewController.h"
-#include "web/WebPageSupport.h"
 
 namespace {
 
 const char* kTitles[2][2] = {{"账号与安全", nullptr}, {"关于Tallyo", "退出"}};
+
+GlobalModelPtr currentUser() {
+    auto delegate = sharedAppDelegate();
+    return delegate && delegate->globalModel ? delegate->globalModel : std::make_shared<GlobalModel>();
+}
 
 }  // namespace
 
@@ -78,7 +82,7 @@ void QHSystemSettingViewController::actionSheetClickedButtonAtIndex(ui::ActionSh
 
 void QHSystemSettingViewController::logout() {
     services::Analytics::shared().event("v6_sz_click_tc", Json{{"view", className()}});
-    services::PushService::shared().unbindAlias("helper" + currentWebUser()->userid.value_or(""));
+    services::PushService::shared().unbindAlias("helper" + currentUser()->userid.value_or(""));
     UserDAO::clearGlobalModel();
     if (auto account = core::UserDefaults::standard().stringForKey("account"))
         (void)core::Keychain::shared().remove(QHLoginViewController::kKeychainService, *account);
@@ -86,7 +90,7 @@ void QHSystemSettingViewController::logout() {
 }
 
 void QHSystemSettingViewController::onSwitchClick(bool on) {
-    Json parameters = currentWebUser()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     parameters["anonymous"] = on ? 1 : 0;
     std::weak_ptr<QHSystemSettingViewController> weak =
         std::static_pointer_cast<QHSystemSettingViewController>(shared_from_this());
@@ -97,7 +101,7 @@ void QHSystemSettingViewController::onSwitchClick(bool on) {
             if (!self) return;
             HdMsgBox::sharedInstance()->showHUDTextOnly("操作成功", 1.5, self->view());
             // Kept as the app has always stored them: the default opposite to the user field.
-            core::UserDefaults::standard().setBool("user_isopenname_" + currentWebUser()->userid.value_or(""), !on);
+            core::UserDefaults::standard().setBool("user_isopenname_" + currentUser()->userid.value_or(""), !on);
             GlobalModel::setValue(on ? "1" : "0", "isopenname");
         },
         [weak](bool shown, const api::Message& message) {

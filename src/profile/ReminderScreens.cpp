@@ -17,11 +17,12 @@
 
 namespace {
 
-std::shared_ptr<ui::TableView> makeTable() {
+std::shared_ptr<ui::TableView> makeTable(ui::ViewController& page) {
     const auto screen = ui::Screen::size();
     auto table = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64}, ui::TableViewStyle::Plain);
     table->setBackgroundColor(ui::Color::clear());
     table->setTableFooterView(std::make_shared<ui::View>());
+    (void)page;
     return table;
 }
 
@@ -37,7 +38,7 @@ bool QHNewMessageRemindViewController::isPushOn() {
 void QHNewMessageRemindViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("新消息提醒");
-    table = makeTable();
+    table = makeTable(*this);
     auto self = std::static_pointer_cast<QHNewMessageRemindViewController>(shared_from_this());
     table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
     table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
@@ -88,7 +89,7 @@ void QHDNDModelViewController::viewDidLoad() {
     setTitleString("勿扰模式");
     dictionary = core::UserDefaults::standard().objectForKey(storeKey());
     if (!dictionary.is_object()) dictionary = Json::object();
-    table = makeTable();
+    table = makeTable(*this);
     auto self = std::static_pointer_cast<QHDNDModelViewController>(shared_from_this());
     table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
     table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));

@@ -25,8 +25,9 @@ std::shared_ptr<InviteShareReport> InviteShareReport::join(const std::shared_ptr
 }
 
 void InviteShareReport::report() {
-    auto user = currentWebUser();
+    auto user = currentWebUser() ? currentWebUser() : GlobalModel::sharedInstance();
     Json parameters = user->mustParameters();
+    if (!parameters.is_object()) parameters = Json::object();
     std::weak_ptr<QHBaseViewController> page = page_;
     HTTPManager::v6_shareApp(
         parameters, [](bool, const api::Message&, const Json&) {},

@@ -229,6 +229,7 @@ void QHCertificationViewController::sendAction() {
 
 void QHCertificationViewController::startCertification() {
     Json parameters = currentWebUser()->mustParameters();
+    if (!parameters.is_object()) parameters = Json::object();
     parameters["username"] = nameTF->text();
     parameters["personid"] = codeTF->text();
     const Json& city = dictionary.contains("cityID") ? dictionary["cityID"] : Json("");

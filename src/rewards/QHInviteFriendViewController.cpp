@@ -63,6 +63,8 @@ void showNotice(const std::string& message) {
     alert->show();
 }
 
+// The number a telephone address may carry: digits, with spaces and dashes dropped and one
+// leading "+". The number comes from the server; anything else in it would change the address.
 }  // namespace
 
 // ---- The row

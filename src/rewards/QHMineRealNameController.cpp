@@ -23,6 +23,11 @@ namespace {
 
 constexpr double kBarHeight = 64;
 
+Json commonParameters() {
+    Json parameters = currentWebUser()->mustParameters();
+    return parameters.is_object() ? parameters : Json::object();
+}
+
 void reloginSilently() {
     (void)silentLogin([] { core::NotificationCenter::defaultCenter().post("NSNotification_Mine_shimingrenzheng"); });
 }
@@ -35,7 +40,7 @@ bool QHMineRealNameController::isAssociated() const { return longValue(dictionar
 
 Json QHMineRealNameController::verificationParameters() const {
     // Only the common parameters and the two values: an answer's other keys stay on the page.
-    Json parameters = currentWebUser()->mustParameters();
+    Json parameters = commonParameters();
     parameters["name"] = notEmpty(typedName) ? typedName : strValue(dictionary, "name", "");
     parameters["idcard"] = notEmpty(typedIdcard) ? typedIdcard : strValue(dictionary, "idcard", "");
     return parameters;
@@ -80,7 +85,7 @@ void QHMineRealNameController::getTextFieldText(const core::Notification& note) 
 void QHMineRealNameController::checkShiming() {
     std::weak_ptr<QHMineRealNameController> weak = std::static_pointer_cast<QHMineRealNameController>(shared_from_this());
     HTTPManager::realname_certification(
-        currentWebUser()->mustParameters(),
+        commonParameters(),
         [weak](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
             if (!self) return;

@@ -89,8 +89,9 @@ void QHOtherServiceViewController::moreInfoBtnClick() {
 
 void QHOtherServiceViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int64_t index) {
     if (index == alert.cancelButtonIndex()) return;
-    auto user = currentWebUser();
+    auto user = currentWebUser() ? currentWebUser() : GlobalModel::sharedInstance();
     Json parameters = user->mustParameters();
+    if (!parameters.is_object()) parameters = Json::object();
     parameters["device_type"] = 2;
     std::weak_ptr<QHOtherServiceViewController> weak =
         std::static_pointer_cast<QHOtherServiceViewController>(shared_from_this());

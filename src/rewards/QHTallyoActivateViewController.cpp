@@ -31,9 +31,6 @@ constexpr const char* kPurpose = "certification";
 
 ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
 
-// An amount of the price answer in cents; 0 when the answer has none.
-int64_t amountIn(const Json& answer, const char* key) { return answer.contains(key) ? centsOf(answer[key]) : 0; }
-
 std::vector<std::string> splitNames(const std::string& text) {
     std::vector<std::string> names;
     if (text.empty()) return names;
@@ -80,6 +77,8 @@ void QHTallyoActivateViewController::viewDidLoad() {
     authDict = user->mustParameters();
     dictreq = user->mustParameters();
     dictAskreq = user->mustAskParameters();
+    for (Json* set : {&authDict, &dictreq, &dictAskreq})
+        if (!set->is_object()) *set = Json::object();
 
     const auto screen = ui::Screen::size();
     table = std::make_shared<ui::TableView>(ui::Rect{0, kBarHeight, screen.width, screen.height - kBarHeight},
@@ -161,8 +160,8 @@ void QHTallyoActivateViewController::loadRedPackets() {
 }
 
 void QHTallyoActivateViewController::updateMessage() {
-    const int64_t total = amountIn(dictionary, "totalmoney");
-    const int64_t balance = amountIn(dictionary, "accountmoney");
+    const int64_t total = centsOf(dictionary.contains("totalmoney") ? dictionary["totalmoney"] : Json(0));
+    const int64_t balance = centsOf(dictionary.contains("accountmoney") ? dictionary["accountmoney"] : Json(0));
     const PaymentSplit parts = splitPayment(total, redUseCents, balance);
     accountUseCents = parts.account;
     valueUseCents = parts.value;
@@ -198,7 +197,7 @@ ui::TableViewCellPtr QHTallyoActivateViewController::cellForRow(ui::TableView&, 
         if (indexPath.section == 0) {
             cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
             cell->txtLabel->setText("需支付");
-            const int64_t total = amountIn(dictionary, "totalmoney");
+            const int64_t total = centsOf(dictionary.contains("totalmoney") ? dictionary["totalmoney"] : Json(0));
             cell->valueLabel->setText(total > 0 ? yuanText(total) + "元" : std::string("0元"));
             cell->valueLabel->setTextColor(UIColor::colorWithHexString("da4453"));
         } else {
@@ -231,7 +230,7 @@ ui::TableViewCellPtr QHTallyoActivateViewController::cellForRow(ui::TableView&, 
         balance->setFont(appFont(15));
         balance->setTextColor(UIColor::colorWithHexString("da4453"));
         balance->setTextAlignment(ui::TextAlignment::Right);
-        balance->setText(yuanText(amountIn(dictionary, "accountmoney")) + "元");
+        balance->setText(yuanText(centsOf(dictionary.contains("accountmoney") ? dictionary["accountmoney"] : Json(0))) + "元");
         balance->setTag(1);
         cell->contentView()->addSubview(balance);
         auto use = std::make_shared<ui::Label>(ui::Rect{120, 34, width - 140, 16});
@@ -302,7 +301,7 @@ void QHTallyoActivateViewController::openRedGoodsSelect() {
     auto chooser = ui::ScreenRegistry::shared().make("QHRedGoodsSelectController");
     if (!chooser || !navigation) return;
     ::setScreenValue(chooser, "redArray", redGoodsArray);
-    const int64_t total = amountIn(dictionary, "totalmoney");
+    const int64_t total = centsOf(dictionary.contains("totalmoney") ? dictionary["totalmoney"] : Json(0));
     ::setScreenValue(chooser, "totleMoney", double(total) / 100);
     ::setScreenValue(chooser, "selectReds", chosenRedArray);
     if (auto taker = std::dynamic_pointer_cast<QHRedGoodsSelectDelegateTaker>(chooser))

@@ -31,6 +31,11 @@ const ui::Color kGroupedBackground = ui::Color::rgb(0xefeff4);
 
 ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
 
+Json commonParameters() {
+    Json parameters = currentWebUser()->mustParameters();
+    return parameters.is_object() ? parameters : Json::object();
+}
+
 std::shared_ptr<ui::Label> makeLabel(const ui::Rect& frame, double size, const ui::Color& colour,
                                      ui::TextAlignment alignment = ui::TextAlignment::Left) {
     auto label = std::make_shared<ui::Label>(frame);
@@ -213,7 +218,7 @@ void QHTaskHallViewController::viewWillAppear(bool animated) {
 void QHTaskHallViewController::loadTaskData() {
     std::weak_ptr<QHTaskHallViewController> weak = std::static_pointer_cast<QHTaskHallViewController>(shared_from_this());
     HTTPManager::v6_getConch(
-        currentWebUser()->mustParameters(),
+        commonParameters(),
         [weak](bool, const api::Message&, const Json& data) {
             if (data.is_string()) GlobalModel::setValue(data.get<std::string>(), "shell");
             else if (data.is_number()) GlobalModel::setValue(data.dump(), "shell");
@@ -232,7 +237,7 @@ void QHTaskHallViewController::loadTaskList() {
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在加载"), view());
     std::weak_ptr<QHTaskHallViewController> weak = std::static_pointer_cast<QHTaskHallViewController>(shared_from_this());
     HTTPManager::v6_getTaskList(
-        currentWebUser()->mustParameters(),
+        commonParameters(),
         [weak](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
             if (!self) return;
@@ -359,7 +364,7 @@ void QHTaskHallViewController::completeBtnClick(QHPropertyButton& button) {
     services::Analytics::shared().event("v6_mrrw_click_lq", Json{{"view", className()}});
     claiming_ = true;
     HdMsgBox::sharedInstance()->showHUDLoading(view());
-    Json parameters = currentWebUser()->mustParameters();
+    Json parameters = commonParameters();
     parameters["index"] = intValue(record, "index");
     const int64_t value = intValue(record, "value");
     std::weak_ptr<QHTaskHallViewController> weak = std::static_pointer_cast<QHTaskHallViewController>(shared_from_this());
