@@ -82,6 +82,14 @@ GlobalModelPtr GlobalModel::sharedInstance() {
     return sharedModel;
 }
 
+void GlobalModel::resetSharedInstance() {
+    GlobalModelPtr old;
+    {
+        std::lock_guard lock(sharedMutex);
+        old.swap(sharedModel);
+    }
+}
+
 void GlobalModel::fillParameterSets() {
     std::string build = core::Bundle::buildVersion();
     std::string model = core::Device::model();

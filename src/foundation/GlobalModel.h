@@ -24,6 +24,8 @@ public:
 
     // The one shared model, made on first use; only a login fills it.
     static GlobalModelPtr sharedInstance();
+    // Forgets the shared model, so the next use makes an empty one (tests, between cases).
+    static void resetSharedInstance();
 
     // Makes the data of a successful login answer the current user: fills the shared model,
     // stores the record, fills both parameter sets, binds the push alias and tags, installs

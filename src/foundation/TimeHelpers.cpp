@@ -1,50 +1,26 @@
 #include "foundation/TimeHelpers.h"
 
-#include <unicode/calendar.h>
-#include <unicode/gregocal.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/unistr.h>
-
 #include <cmath>
 #include <cstdint>
-#include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/core/RunLoop.h"
+#include "platform/core/Text.h"
 
 namespace {
 
-constexpr double kMillis = 1000.0;
-
-// Formatters are made once per format and reused: every visible row asks while scrolling.
+// Dates are read and written in the device's time zone as it is now ($TZ may change while the
+// app runs); the platform's formatters are cached per pattern and zone.
 class Formatter {
 public:
-    explicit Formatter(const char* pattern) {
-        UErrorCode status = U_ZERO_ERROR;
-        format_ = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString::fromUTF8(pattern),
-                                                          icu::Locale::getRoot(), status);
-        if (U_FAILURE(status)) format_.reset();
-        else format_->setLenient(false);
-    }
-    std::string text(double seconds) const {
-        if (!format_) return {};
-        icu::UnicodeString out;
-        format_->format(seconds * kMillis, out);
-        std::string utf8;
-        out.toUTF8String(utf8);
-        return utf8;
-    }
+    explicit Formatter(const char* pattern) : pattern_(pattern) {}
+    std::string text(double seconds) const { return core::formatDate(seconds, pattern_); }
     // Seconds since 1970, or nothing when the whole text does not follow the format.
-    std::optional<double> parse(const std::string& text) const {
-        if (!format_) return std::nullopt;
-        icu::UnicodeString input = icu::UnicodeString::fromUTF8(text);
-        icu::ParsePosition position(0);
-        UDate date = format_->parse(input, position);
-        if (position.getErrorIndex() >= 0 || position.getIndex() != input.length()) return std::nullopt;
-        return date / kMillis;
-    }
+    std::optional<double> parse(const std::string& text) const { return core::parseDate(text, pattern_); }
 
 private:
-    std::unique_ptr<icu::SimpleDateFormat> format_;
+    std::string pattern_;
 };
 
 struct Day {
@@ -53,16 +29,8 @@ struct Day {
 };
 
 Day dayOf(double seconds) {
-    UErrorCode status = U_ZERO_ERROR;
-    static std::unique_ptr<icu::Calendar> calendar(new icu::GregorianCalendar(status));
-    calendar->setTimeZone(*std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault()));
-    calendar->setTime(seconds * kMillis, status);
-    Day day;
-    day.year = calendar->get(UCAL_YEAR, status);
-    day.month = calendar->get(UCAL_MONTH, status);
-    day.day = calendar->get(UCAL_DATE, status);
-    if (calendar->get(UCAL_ERA, status) == 0) day.year = 1 - day.year;
-    return day;
+    core::DateParts parts = core::dateParts(seconds);
+    return {parts.year, parts.month, parts.day};
 }
 
 }  // namespace

@@ -157,6 +157,18 @@ RunLoop& RunLoop::main() {
 }
 
 void RunLoop::useVirtualClock(double start) { clock_ = std::make_unique<VirtualClock>(start); }
+void RunLoop::useRealClock() { clock_ = std::make_unique<RealClock>(); }
+
+void RunLoop::invalidateAllTimers() {
+    std::vector<std::shared_ptr<Timer>> timers;
+    {
+        auto& s = shared();
+        std::lock_guard lock(s.mutex);
+        timers.swap(s.timers);
+    }
+    // Released outside the lock: a timer's block may own whatever schedules the next one.
+    for (auto& t : timers) t->invalidate();
+}
 
 void RunLoop::post(std::function<void()> task) {
     auto& s = shared();

@@ -70,6 +70,9 @@ public:
     double now() const { return clock_->now(); }
     // Tests switch the loop to a VirtualClock before anything is scheduled.
     void useVirtualClock(double start = 1765526400.0);
+    void useRealClock();
+    // Invalidates every scheduled timer (and so every delayed call); tests do it between cases.
+    void invalidateAllTimers();
     // Moves a virtual clock forward, firing due timers in time order and running the tasks
     // they post; then runs whatever is ready.
     void advance(double seconds);

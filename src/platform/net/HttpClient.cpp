@@ -558,8 +558,20 @@ TaskPtr HttpClient::start(Request request, Completion completion,
     transfer->completion = std::move(completion);
     transfer->owner = std::move(owner);
     transfer->task = task;
+    std::erase_if(started_, [](const std::weak_ptr<Task>& t) {
+        auto live = t.lock();
+        return !live || live->isFinished();
+    });
+    started_.push_back(task);
     worker->submit(std::move(transfer));
     return task;
+}
+
+void HttpClient::cancelAll() {
+    auto started = std::move(started_);
+    started_.clear();
+    for (auto& weak : started)
+        if (auto task = weak.lock()) task->cancel();
 }
 
 void HttpClient::setDefaultTimeout(double seconds) { worker_->setDefaultTimeout(seconds); }

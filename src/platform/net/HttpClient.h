@@ -123,6 +123,9 @@ public:
 
     // Transfers started and not yet finished (for tests and diagnostics).
     size_t activeCount() const;
+    // Cancels every transfer under way; none of their completions runs. Call on the main thread
+    // (tests call it between cases, so no answer reaches the next one).
+    void cancelAll();
 
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -134,6 +137,7 @@ private:
                   std::optional<std::weak_ptr<const void>> owner);
     class Worker;
     std::unique_ptr<Worker> worker_;
+    std::vector<std::weak_ptr<Task>> started_;  // main thread only; for cancelAll
 };
 
 // Text for an HTTP status outside 200-299, for callers that fail on it: "请求失败（500）".

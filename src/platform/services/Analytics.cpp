@@ -68,3 +68,12 @@ std::vector<LinuxAnalytics::Event> LinuxAnalytics::events() const {
 }
 
 }  // namespace services
+
+void services::LinuxAnalytics::clearRecords() {
+    std::lock_guard lock(mutex_);
+    starts_.clear();
+    encryptEnabled_ = false;
+    onlineConfigUpdates_ = 0;
+    pageViews_.clear();
+    events_.clear();
+}

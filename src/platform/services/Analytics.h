@@ -54,6 +54,8 @@ public:
     int onlineConfigUpdates() const;
     std::vector<PageView> pageViews() const;
     std::vector<Event> events() const;
+    // Forgets every start, page view and event (tests, between cases).
+    void clearRecords();
 
 private:
     mutable std::mutex mutex_;

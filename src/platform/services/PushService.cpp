@@ -116,3 +116,16 @@ std::vector<std::string> LinuxPushService::bindingLog() const {
 }
 
 }  // namespace services
+
+void services::LinuxPushService::clearRecords() {
+    std::lock_guard lock(mutex_);
+    starts_.clear();
+    delegate_.reset();
+    backgroundEnabled_ = false;
+    resumeCount_ = 0;
+    deviceTokens_.clear();
+    alias_.reset();
+    tags_.clear();
+    bindingLog_.clear();
+    payloads_.clear();
+}

@@ -74,6 +74,8 @@ public:
     std::vector<std::string> tags() const;
     // Every bind ("bind:ALIAS"), unbind ("unbind:ALIAS") and tag setting ("tags:A,B"), in order.
     std::vector<std::string> bindingLog() const;
+    // Forgets every start, binding and payload (tests, between cases).
+    void clearRecords();
 
 private:
     std::shared_ptr<PushServiceDelegate> delegate() const;

@@ -189,6 +189,18 @@ void AlertView::dismissWithClickedButtonIndex(int64_t index, bool) {
 
 std::vector<AlertViewPtr> AlertView::visibleAlerts() { return alerts(); }
 
+void AlertView::removeAll() {
+    auto list = std::move(alerts());
+    alerts().clear();
+    for (auto& alert : list) {
+        alert->visible_ = false;
+        if (alert->overlay_) alert->overlay_->removeFromSuperview();
+        alert->removeFromSuperview();
+        alert->overlay_.reset();
+        alert->onClick = nullptr;
+    }
+}
+
 // --- Action sheet
 
 ActionSheet::ActionSheet(std::optional<std::string> title, std::weak_ptr<ActionSheetDelegate> delegate,
@@ -313,5 +325,17 @@ void ActionSheet::dismissWithClickedButtonIndex(int64_t index, bool) {
 }
 
 std::vector<ActionSheetPtr> ActionSheet::visibleSheets() { return sheets(); }
+
+void ActionSheet::removeAll() {
+    auto list = std::move(sheets());
+    sheets().clear();
+    for (auto& sheet : list) {
+        sheet->visible_ = false;
+        if (sheet->overlay_) sheet->overlay_->removeFromSuperview();
+        sheet->removeFromSuperview();
+        sheet->overlay_.reset();
+        sheet->onClick = nullptr;
+    }
+}
 
 }  // namespace ui

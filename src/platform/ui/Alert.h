@@ -63,6 +63,8 @@ public:
 
     // The alerts showing now, oldest first.
     static std::vector<std::shared_ptr<AlertView>> visibleAlerts();
+    // Takes every alert away without telling anyone (the windows they covered are closing).
+    static void removeAll();
 
 private:
     void rebuild();
@@ -110,6 +112,7 @@ public:
     void dismissWithClickedButtonIndex(int64_t index, bool animated);
 
     static std::vector<std::shared_ptr<ActionSheet>> visibleSheets();
+    static void removeAll();
 
 private:
     void build(const Rect& screen);

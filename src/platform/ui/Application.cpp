@@ -19,6 +19,32 @@ void Application::setKeyWindow(const std::shared_ptr<Window>& window) {
     if (window && std::find(windows_.begin(), windows_.end(), window) == windows_.end()) windows_.push_back(window);
 }
 
+void Application::closeAllWindows() {
+    // Taken out first, so a controller that asks for the key window while it goes sees none.
+    auto windows = std::move(windows_);
+    windows_.clear();
+    keyWindow_.reset();
+    for (auto& window : windows) {
+        window->setRootViewController(nullptr);
+        auto rest = window->subviews();  // alerts, HUDs and overlays laid over the screen
+        for (auto& view : rest) view->removeFromSuperview();
+    }
+}
+
+void Application::reset() {
+    delegate_.reset();
+    state_ = ApplicationState::Inactive;
+    badge_ = 0;
+    statusBarHidden_ = false;
+    lightStatusBar_ = false;
+    networkActivity_ = false;
+    idleTimerDisabled_ = false;
+    registeredForRemote_ = false;
+    remoteRegistrations_ = 0;
+    notificationSettings_ = {};
+    openedURLs_.clear();
+}
+
 void Application::registerForRemoteNotifications() {
     ++remoteRegistrations_;
     if (onRegisterForRemoteNotifications) onRegisterForRemoteNotifications();

@@ -59,6 +59,11 @@ public:
 
     std::shared_ptr<Window> keyWindow() const { return keyWindow_.lock(); }
     void setKeyWindow(const std::shared_ptr<Window>& window);
+    // Closes every window: their screens, and what those presented, disappear and are let go.
+    void closeAllWindows();
+    // Back to a just-started application: no delegate, inactive, no badge, nothing opened or
+    // registered. The handlers the services layer installed stay. Tests call it between cases.
+    void reset();
     ApplicationState applicationState() const { return state_; }
 
     int64_t applicationIconBadgeNumber() const { return badge_; }

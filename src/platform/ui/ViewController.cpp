@@ -1,6 +1,8 @@
 #include "platform/ui/ViewController.h"
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_set>
 
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
@@ -42,11 +44,41 @@ std::shared_ptr<Window> windowOf(const ViewControllerPtr& vc) {
     return nullptr;
 }
 
+// Every controller alive, for leak checks. Controllers are made and dropped on the main thread,
+// but a worker's last reference may go elsewhere, so the set is locked.
+std::mutex& liveMutex() {
+    static std::mutex m;
+    return m;
+}
+std::unordered_set<const ViewController*>& liveSet() {
+    static auto* set = new std::unordered_set<const ViewController*>();
+    return *set;
+}
+
 }  // namespace
 
-ViewController::ViewController() = default;
+ViewController::ViewController() {
+    std::lock_guard lock(liveMutex());
+    liveSet().insert(this);
+}
+
+std::vector<std::string> ViewController::liveControllerNames() {
+    std::lock_guard lock(liveMutex());
+    std::vector<std::string> names;
+    for (const auto* vc : liveSet()) names.emplace_back(vc->className());
+    return names;
+}
+
+size_t ViewController::liveControllerCount() {
+    std::lock_guard lock(liveMutex());
+    return liveSet().size();
+}
 
 ViewController::~ViewController() {
+    {
+        std::lock_guard lock(liveMutex());
+        liveSet().erase(this);
+    }
     for (auto& child : children_) child->parent_.reset();
     if (presented_) presented_->presenting_.reset();
 }

@@ -46,6 +46,11 @@ public:
 
     virtual const char* className() const { return "UIViewController"; }
 
+    // The class names of the controllers alive now, in no order. Tests use it to find a screen
+    // that outlives its window or its pop (a cycle through a callback or an observer).
+    static std::vector<std::string> liveControllerNames();
+    static size_t liveControllerCount();
+
     // --- The root view, made on first use by loadView() then viewDidLoad().
     ViewPtr view();
     bool isViewLoaded() const { return view_ != nullptr; }
