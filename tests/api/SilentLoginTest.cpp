@@ -90,7 +90,7 @@ TEST_F(SilentLoginTest, SavedValuesLogTheUserInAgain) {
     ASSERT_TRUE(silentLogin([&] { ran = true; }));
     settle([&] { return ran; });
     ASSERT_TRUE(ran);
-    auto request = server.lastRequest();
+    auto request = server.lastRequestTo("/login");
     EXPECT_EQ(request.param("account"), "13800138000");
     EXPECT_EQ(request.param("password"), "pa ss&word");
     EXPECT_EQ(app->globalModel->userid, "77");

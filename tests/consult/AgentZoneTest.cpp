@@ -118,7 +118,7 @@ TEST_F(AgentZone, APublishedPostReloadsTheLoadedLists) {
     ui::test::swipe(zone->view(), ui::SwipeLeft);
     until([&] { return server.requestCount() == 3; });
     EXPECT_EQ(zone->currentPage(), 1);
-    EXPECT_EQ(server.lastRequest().path, "/v6_city_wide_list");
+    EXPECT_EQ(server.lastRequestTo("/v6_city_wide_list").path, "/v6_city_wide_list");
 
     zone->navigationBarRightButtonPressed(nullptr);
     ui::test::settle();

@@ -243,7 +243,7 @@ TEST_F(ConsultLists, JoinedPostsKeepTheirRowsOnAnEmptyRefresh) {
     server.on("/my_join_online", listAnswer(posts));
     auto page = show(std::make_shared<QHMyJoinPeeViewController>());
     waitIdle(*page, 1);
-    EXPECT_EQ(server.lastRequest().param("userid"), "77");
+    EXPECT_EQ(server.lastRequestTo("/my_join_online").param("userid"), "77");
     EXPECT_EQ(page->rows().size(), 10u);
     EXPECT_TRUE(footerShown(*page));
 
@@ -275,7 +275,7 @@ TEST_F(ConsultLists, PeersOnlineListReloadsOnANewPostAndKeepsItsFooter) {
     server.on("/city_wide_list", listAnswer(Json::array()));
     ASSERT_TRUE(ui::test::triggerLoadMore(*page->table));
     waitIdle(*page, 2);
-    EXPECT_EQ(server.lastRequest().param("page"), "2");
+    EXPECT_EQ(server.lastRequestTo("/city_wide_list").param("page"), "2");
     EXPECT_EQ(page->rows().size(), 3u);
     EXPECT_TRUE(footerShown(*page));
 
@@ -283,7 +283,7 @@ TEST_F(ConsultLists, PeersOnlineListReloadsOnANewPostAndKeepsItsFooter) {
     server.on("/city_wide_list", listAnswer(listOf(4, [](int i) { return Json{{"ri_id", 20 + i}}; })));
     core::NotificationCenter::defaultCenter().post(QHPeersOnlineViewController::kCreatePostNotification);
     waitIdle(*page, 3);
-    EXPECT_EQ(server.lastRequest().param("page"), "1");
+    EXPECT_EQ(server.lastRequestTo("/city_wide_list").param("page"), "1");
     EXPECT_EQ(ids(page->rows(), "ri_id"), (Json{20, 21, 22, 23}));
 
     // A refusal the server keeps quiet about ends the loading and shows nothing.

@@ -64,7 +64,7 @@ TEST_F(Peers, ComposerChecksAndCategories) {
         QHCreatePostViewController::kCreatePostNotification, [&](const core::Notification&) { ++announced; });
     until([&] { return announced == 1; });
     EXPECT_EQ(server.requestsTo("/information_delivery").size(), sends);
-    const auto sent = server.lastRequest();
+    const auto sent = server.lastRequestTo("/information_delivery");
     EXPECT_EQ(sent.param("context"), repeat("😀", 50));
     EXPECT_EQ(sent.param("tags"), "1");
     EXPECT_EQ(events().back(), "v6_dlrzq_click_fb");
@@ -178,7 +178,7 @@ TEST_F(PostDetail, AReplyReloadsFromTheFirstPageWithOnlyItsOwnKeys) {
     EXPECT_EQ(reply.param("ra"), "2");
     EXPECT_EQ(reply.param("ri_id"), "8802");
     EXPECT_EQ(reply.param("ria_id"), "0");
-    const auto reload = server.requestsTo("/my_cityonline_answer").back();
+    const auto reload = server.lastRequestTo("/my_cityonline_answer");
     EXPECT_EQ(reload.param("page"), "1");
     EXPECT_EQ(reload.param("content"), std::nullopt);
     EXPECT_EQ(detail->dataArray().size(), 10u);

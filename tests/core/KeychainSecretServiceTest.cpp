@@ -20,6 +20,7 @@
 
 #include "platform/core/AppHome.h"
 #include "platform/core/Keychain.h"
+#include "support/TestHygiene.h"
 #include "support/TestHome.h"
 
 namespace fs = std::filesystem;
@@ -407,68 +408,74 @@ private:
 // libsecret keeps one connection to the session bus per process, so this test wants a process of
 // its own (ctest gives each test one); repeated within one process it would reach a gone bus.
 TEST(KeychainSecretServiceTest, OldFileItemsMoveThereOnceAndItKeepsEveryItem) {
-    FakeSecretService service;
-    ASSERT_TRUE(service.running()) << "no private session bus with a Secret Service";
-    ScopedVariable store("TALLYO_KEYCHAIN_STORE", nullptr);
-    ScopedVariable bus("DBUS_SESSION_BUS_ADDRESS", service.address().c_str());
-    tallyo::test::freshHome();
+    // The session bus and the Secret Service client are the process's own, made once.
+    tallyo::test::inOwnProcess([] {
+        FakeSecretService service;
+        ASSERT_TRUE(service.running()) << "no private session bus with a Secret Service";
+        ScopedVariable store("TALLYO_KEYCHAIN_STORE", nullptr);
+        ScopedVariable bus("DBUS_SESSION_BUS_ADDRESS", service.address().c_str());
+        tallyo::test::freshHome();
 
-    // What a run without the Secret Service left behind (a keychain on a file keeps to it).
-    Keychain& keychain = Keychain::shared();
-    Keychain file(keychain.path());
-    ASSERT_TRUE(file.store("com.kvt.mate", "13800138000", "old secret").ok());
-    ASSERT_TRUE(file.store("com.kvt.mate", "13900139000", "second").ok());
+        // What a run without the Secret Service left behind (a keychain on a file keeps to it).
+        Keychain& keychain = Keychain::shared();
+        Keychain file(keychain.path());
+        ASSERT_TRUE(file.store("com.kvt.mate", "13800138000", "old secret").ok());
+        ASSERT_TRUE(file.store("com.kvt.mate", "13900139000", "second").ok());
 
-    EXPECT_EQ(keychain.store(), Keychain::Store::SecretService);
-    EXPECT_EQ(keychain.read("com.kvt.mate", "13800138000"), "old secret");
-    EXPECT_FALSE(fs::exists(keychain.path())) << "the file copy is gone";
-    EXPECT_EQ(service.items().size(), 2u);
-    for (const auto& [attributes, secret] : service.items())
-        EXPECT_EQ(attributes.at("home"), core::AppHome::root().string()) << "items belong to their app home";
+        EXPECT_EQ(keychain.store(), Keychain::Store::SecretService);
+        EXPECT_EQ(keychain.read("com.kvt.mate", "13800138000"), "old secret");
+        EXPECT_FALSE(fs::exists(keychain.path())) << "the file copy is gone";
+        EXPECT_EQ(service.items().size(), 2u);
+        for (const auto& [attributes, secret] : service.items())
+            EXPECT_EQ(attributes.at("home"), core::AppHome::root().string()) << "items belong to their app home";
 
-    ASSERT_TRUE(keychain.store("com.kvt.mate", "13800138000", "new secret").ok());
-    EXPECT_EQ(keychain.read("com.kvt.mate", "13800138000"), "new secret");
-    EXPECT_EQ(service.items().size(), 2u) << "stored again, not twice";
-    EXPECT_FALSE(fs::exists(keychain.path())) << "nothing goes back into the file";
-    ASSERT_TRUE(keychain.remove("com.kvt.mate", "13800138000").ok());
-    EXPECT_FALSE(keychain.read("com.kvt.mate", "13800138000"));
-    EXPECT_EQ(keychain.read("com.kvt.mate", "13900139000"), "second");
+        ASSERT_TRUE(keychain.store("com.kvt.mate", "13800138000", "new secret").ok());
+        EXPECT_EQ(keychain.read("com.kvt.mate", "13800138000"), "new secret");
+        EXPECT_EQ(service.items().size(), 2u) << "stored again, not twice";
+        EXPECT_FALSE(fs::exists(keychain.path())) << "nothing goes back into the file";
+        ASSERT_TRUE(keychain.remove("com.kvt.mate", "13800138000").ok());
+        EXPECT_FALSE(keychain.read("com.kvt.mate", "13800138000"));
+        EXPECT_EQ(keychain.read("com.kvt.mate", "13900139000"), "second");
 
-    // Another app home sees none of these items.
-    tallyo::test::freshHome();
-    EXPECT_FALSE(Keychain::shared().read("com.kvt.mate", "13900139000"));
+        // Another app home sees none of these items.
+        tallyo::test::freshHome();
+        EXPECT_FALSE(Keychain::shared().read("com.kvt.mate", "13900139000"));
+    });
 }
 
 // Headless runs, sessions whose bus has no Secret Service, and runs told to keep to the file
 // keep the owner-only file.
 TEST(KeychainSecretServiceTest, WithoutASecretServiceTheFileKeepsTheItems) {
-    PrivateSessionBus bus;
-    ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
-    FakeSecretService service;
-    ASSERT_TRUE(service.running());
-    struct Case {
-        const char* name;
-        const char* busAddress;
-        const char* store;
-    };
-    const Case cases[] = {
-        {"no session bus", nullptr, nullptr},
-        {"a session bus where nobody keeps secrets", bus.address().c_str(), nullptr},
-        {"told to keep to the file", service.address().c_str(), "file"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        tallyo::test::freshHome();
-        ScopedVariable address("DBUS_SESSION_BUS_ADDRESS", c.busAddress);
-        ScopedVariable store("TALLYO_KEYCHAIN_STORE", c.store);
-        Keychain& keychain = Keychain::shared();
-        EXPECT_EQ(keychain.store(), Keychain::Store::File);
-        ASSERT_TRUE(keychain.store("com.kvt.mate", "13800138000", "secret").ok());
-        EXPECT_EQ(keychain.read("com.kvt.mate", "13800138000"), "secret");
-        struct stat info {};
-        ASSERT_EQ(stat(keychain.path().c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 0777, 0600u);
-    }
-    EXPECT_TRUE(service.items().empty());
-    tallyo::test::freshHome();  // later tests of this process start without these items
+    // The session bus and the Secret Service client are the process's own, made once.
+    tallyo::test::inOwnProcess([] {
+        PrivateSessionBus bus;
+        ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
+        FakeSecretService service;
+        ASSERT_TRUE(service.running());
+        struct Case {
+            const char* name;
+            const char* busAddress;
+            const char* store;
+        };
+        const Case cases[] = {
+            {"no session bus", nullptr, nullptr},
+            {"a session bus where nobody keeps secrets", bus.address().c_str(), nullptr},
+            {"told to keep to the file", service.address().c_str(), "file"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            tallyo::test::freshHome();
+            ScopedVariable address("DBUS_SESSION_BUS_ADDRESS", c.busAddress);
+            ScopedVariable store("TALLYO_KEYCHAIN_STORE", c.store);
+            Keychain& keychain = Keychain::shared();
+            EXPECT_EQ(keychain.store(), Keychain::Store::File);
+            ASSERT_TRUE(keychain.store("com.kvt.mate", "13800138000", "secret").ok());
+            EXPECT_EQ(keychain.read("com.kvt.mate", "13800138000"), "secret");
+            struct stat info {};
+            ASSERT_EQ(stat(keychain.path().c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, 0600u);
+        }
+        EXPECT_TRUE(service.items().empty());
+        tallyo::test::freshHome();  // later tests of this process start without these items
+    });
 }

@@ -103,8 +103,8 @@ TEST_F(Prospects, TheMenuTakesTheCustomerOutOfTheClass) {
     server.on("/address_bookv5", "signed", Reply::envelope(0, "ok", {{"id", "7"}}));
     menu->pressButton(2);
     ASSERT_TRUE(waitUntil([&] { return !added.objects.empty(); }));
-    EXPECT_EQ(server.lastRequest().formValue("id"), "7");
-    EXPECT_EQ(server.lastRequest().formValue("is_signed"), "0");
+    EXPECT_EQ(server.lastRequestTo("/address_bookv5").formValue("id"), "7");
+    EXPECT_EQ(server.lastRequestTo("/address_bookv5").formValue("is_signed"), "0");
     EXPECT_EQ(ids(), (std::vector<std::string>{"5", "8"}));
     EXPECT_TRUE(added.objects[0].is_null());
 

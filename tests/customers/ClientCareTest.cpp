@@ -55,7 +55,7 @@ TEST_F(ClientCare, ARefusedDeleteBringsTheRowBack) {
     EXPECT_EQ(list->dataArray.size(), 1u) << "the row goes at once";
     ASSERT_TRUE(waitUntil([&] { return list->dataArray.size() == 2; }));
     EXPECT_EQ(list->dataArray[0]["id"], "601") << "back where it was";
-    EXPECT_EQ(server.lastRequest().formValue("id"), "601");
+    EXPECT_EQ(server.lastRequestTo("/address_book").formValue("id"), "601");
 
     server.on("/address_book", "del", Reply::envelope(0, "ok", nullptr));
     for (int i = 0; i < 2; ++i) {
@@ -183,7 +183,7 @@ TEST_F(ClientCare, ContactCardsPageByPageAndTheSendAsText) {
     ui::test::settle();
     ASSERT_TRUE(waitUntil([&] { return grid->hasLoaded() && !grid->paging.isLoading(); }));
     EXPECT_EQ(grid->table->numberOfRows(0), 5);
-    EXPECT_EQ(server.lastRequest().formValue("page"), "1");
+    EXPECT_EQ(server.lastRequestTo("/getcards").formValue("page"), "1");
     server.on("/getcards", "list", Reply::envelope(0, "ok", Json::array({cards[0], cards[1], cards[2]})));
     grid->paging.loadMore();
     ASSERT_TRUE(waitUntil([&] { return grid->dataArray.size() == 13; }));
@@ -209,7 +209,7 @@ TEST_F(ClientCare, ContactCardsPageByPageAndTheSendAsText) {
     server.on("/getcards", "add", Reply::envelope(0, "ok", {{"url", "http://s/c/1"}}));
     editor->sendBtnClick();
     ASSERT_TRUE(waitUntil([&] { return bool(ui::Popup::current(*editor)); }));
-    const auto sent = server.lastRequest();
+    const auto sent = server.lastRequestTo("/getcards");
     EXPECT_EQ(sent.formValue("name"), "周姐");
     EXPECT_EQ(sent.formValue("content"), "");
     EXPECT_EQ(sent.formValue("card_id"), "101");

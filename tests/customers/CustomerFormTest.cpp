@@ -284,7 +284,7 @@ TEST_F(CustomerForm, AddressAndPhoto) {
     ASSERT_TRUE(server.waitForRequests(1));
     waitUntil([] { return false; }, 0.3);
     EXPECT_EQ(form->objectDict["photos"], "") << "an empty answer leaves the default picture";
-    EXPECT_EQ(server.lastRequest().formValue("imageName"), "tempSelectedImage.png");
+    EXPECT_EQ(server.lastRequestTo("/ufiles").formValue("imageName"), "tempSelectedImage.png");
 
     server.on("/ufiles", Reply::envelope(0, "ok", Json::array({{{"url", server.url("p.png")}}})));
     form->imagePickDone(picture(), nullptr, "tempSelectedImage.png");

@@ -84,7 +84,7 @@ TEST_F(CustomerHome, TalkRecordsComePageByPage) {
     server.on("/address_book_record", "list", Reply::envelope(0, "ok", talks(11, 3)));
     home->loadMoreTableData();
     ASSERT_TRUE(waitUntil([&] { return home->dataArray.size() == 13; }));
-    EXPECT_EQ(server.lastRequest().formValue("page"), "2");
+    EXPECT_EQ(server.lastRequestTo("/address_book_record").formValue("page"), "2");
     EXPECT_TRUE(home->table->refreshFooter()->isHidden()) << "a short page is the last";
     EXPECT_EQ(countRow(1), "13个沟通记录");
 
@@ -97,7 +97,7 @@ TEST_F(CustomerHome, TalkRecordsComePageByPage) {
     server.on("/address_book_record", "list", Reply::envelope(0, "ok", talks(1, 9)));
     core::NotificationCenter::defaultCenter().post("NSNotification_TalkInfo_AddSuccess", Json{{"action", "add"}});
     ASSERT_TRUE(waitUntil([&] { return home->dataArray.size() == 9; }));
-    EXPECT_EQ(server.lastRequest().formValue("page"), "1");
+    EXPECT_EQ(server.lastRequestTo("/address_book_record").formValue("page"), "1");
     EXPECT_EQ(home->dataArray[1]["isOff"], 1);
     EXPECT_TRUE(home->table->refreshFooter()->isHidden());
 }

@@ -8,6 +8,7 @@
 #include "customers/QHCustomersViewController.h"
 #include "foundation/JsonData.h"
 #include "foundation/QHNoDataCell.h"
+#include "platform/net/HttpClient.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/test/Lists.h"
@@ -204,7 +205,7 @@ TEST_F(CustomerList, MenuTitlesAndWhatEachAnswerSends) {
             EXPECT_EQ(menu->buttonTitleAtIndex(3), "删除该客户");
             menu->pressButton(button);
             ASSERT_TRUE(waitUntil([&] { return !hudTexts(list->view()).empty(); }));
-            const auto sent = server.lastRequest();
+            const auto sent = server.lastRequestTo("/address_bookv5");
             EXPECT_EQ(sent.formValue("action"), "signed");
             EXPECT_EQ(sent.formValue("id"), "41");
             EXPECT_EQ(sent.formValue("is_signed"), button == 1 ? c.firstSends : c.secondSends);
@@ -222,7 +223,7 @@ TEST_F(CustomerList, TheMarkComesFromTheServersAnswer) {
     ASSERT_TRUE(menu);
     menu->pressButton(1);
     ASSERT_TRUE(waitUntil([&] { return intValue((*list->dataArray)[0], "is_signed") == 1; }));
-    EXPECT_EQ(server.lastRequest().formValue("is_signed"), "1") << "a signed customer marked as prospect sends 1";
+    EXPECT_EQ(server.lastRequestTo("/address_bookv5").formValue("is_signed"), "1") << "a signed customer marked as prospect sends 1";
     EXPECT_EQ((*list->dataArray)[0]["type_id"], 2) << "every key of the answer is taken";
     EXPECT_EQ(list->prospectLabel2->text(), "准客户(2)");
     EXPECT_EQ(list->signLabel12->text(), "已签约(0)");
@@ -299,11 +300,13 @@ TEST_F(CustomerList, OnlyTheAnswerToTheLatestLoadIsShown) {
     list->loadNewTableData();
     // The second load goes out once the first has reached the server, so the server sees them in
     // the order they were sent.
-    ASSERT_TRUE(server.waitForRequests(2));
+    ASSERT_TRUE(waitUntil([&] { return calls == 1; }));
     list->loadNewTableData();
     ASSERT_TRUE(waitUntil([&] { return list->dataArray->size() == 2; }));
-    ASSERT_TRUE(server.waitForRequests(3));
-    waitUntil([] { return false; }, 1.0);
+    // The late answer has arrived once no transfer is under way.
+    ASSERT_TRUE(waitUntil([] { return net::HttpClient::shared().activeCount() == 0; }));
+    core::RunLoop::main().drain();
+    EXPECT_EQ(calls, 2);
     EXPECT_EQ(list->dataArray->size(), 2u) << "the late answer to the older request is dropped";
 }
 

@@ -69,7 +69,7 @@ TEST_F(CustomersTest, TheNearbyPageOpensRegisteredScreensAndRebuildsPerLoad) {
     ASSERT_TRUE(waitUntil([&] { return server.requestCount() >= 1; }));
     EXPECT_EQ(page->longitude, "121.473700");
     EXPECT_EQ(page->latitude, "31.230400");
-    EXPECT_EQ(server.lastRequest().formValue("action"), "clientpoint");
+    EXPECT_EQ(server.lastRequestTo("/geturl").formValue("action"), "clientpoint");
     EXPECT_EQ(QHNearCustomersViewController::locationScript(page->longitude, page->latitude),
               "setLocation(\"121.473700\", \"31.230400\")");
     EXPECT_EQ(QHNearCustomersViewController::locationScript("1\"); alert(1); (\"", ""),

@@ -135,7 +135,7 @@ TEST_F(Cards, SendingChecksGuardsAndShares) {
     editor->sendBtnClick();
     ASSERT_TRUE(waitUntil([&] { return bool(ui::Popup::current(*editor)); }));
     EXPECT_EQ(server.requestsTo("/getcards").size(), before + 1);
-    const auto sent = server.lastRequest();
+    const auto sent = server.lastRequestTo("/getcards");
     EXPECT_EQ(sent.formValue("action"), "add");
     EXPECT_EQ(sent.formValue("card_id"), "102");
     EXPECT_EQ(sent.formValue("customerid"), "1009") << "a retyped salutation keeps the picked customer";

@@ -151,7 +151,7 @@ TEST_F(Policies, ANewPolicyIsSavedAndAnnounced) {
     server.on("/address_book_baodan", "add", Reply::envelope(0, "ok", {{"id", "3001"}, {"name", "平安福"}}));
     form->navigationBarRightButtonPressed(nullptr);
     ASSERT_TRUE(waitUntil([&] { return !saved.objects.empty(); }));
-    const auto sent = server.lastRequest();
+    const auto sent = server.lastRequestTo("/address_book_baodan");
     EXPECT_EQ(sent.formValue("action"), "add");
     EXPECT_EQ(sent.formValue("name"), "平安福");
     EXPECT_EQ(sent.formValue("address_book_id"), "1001");
@@ -184,7 +184,7 @@ TEST_F(Policies, AnEditSendsTheWholePolicyAndADeleteAsksFirst) {
     server.on("/address_book_baodan", "edit", Reply::envelope(0, "ok", record));
     form->navigationBarRightButtonPressed(nullptr);
     ASSERT_TRUE(waitUntil([&] { return !saved.objects.empty(); }));
-    const auto sent = server.lastRequest();
+    const auto sent = server.lastRequestTo("/address_book_baodan");
     EXPECT_EQ(sent.formValue("action"), "edit");
     EXPECT_EQ(sent.formValue("id"), "3001");
     EXPECT_EQ(sent.formValue("day"), "8");
@@ -197,7 +197,7 @@ TEST_F(Policies, AnEditSendsTheWholePolicyAndADeleteAsksFirst) {
     ASSERT_TRUE(ui::test::tapText("删除此保单", form->table));
     ASSERT_TRUE(ui::test::answerAlert("确定"));
     ASSERT_TRUE(waitUntil([&] { return saved.objects.size() == 2; }));
-    EXPECT_EQ(server.lastRequest().formValue("id"), "3001");
+    EXPECT_EQ(server.lastRequestTo("/address_book_baodan").formValue("id"), "3001");
     EXPECT_EQ(saved.objects[1]["action"], "del");
     EXPECT_EQ(saved.objects[1]["name"], "平安福");
     EXPECT_EQ(care.objects.size(), 1u) << "a deletion does not tell the care list";

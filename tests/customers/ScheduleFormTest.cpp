@@ -96,7 +96,7 @@ TEST_F(ScheduleForm, ANewScheduleSendsNowAndNoReminderUnlessChosen) {
     server.on("/address_book_plan", "add", Reply::envelope(0, "ok", nullptr));
     form->navigationBarRightButtonPressed(nullptr);
     ASSERT_TRUE(waitUntil([&] { return !care.objects.empty(); }));
-    const auto sent = server.lastRequest();
+    const auto sent = server.lastRequestTo("/address_book_plan");
     EXPECT_EQ(sent.formValue("action"), "add");
     EXPECT_EQ(sent.formValue("address_book_id"), "1001");
     EXPECT_EQ(sent.formValue("content"), "下午三点去客户家送计划书");
@@ -127,7 +127,7 @@ TEST_F(ScheduleForm, AnEditFromTheCareListSendsTheWholeSchedule) {
     form->navigationBarRightButtonPressed(nullptr);
     ASSERT_TRUE(waitUntil([&] { return hudTexts(form->view()) == std::vector<std::string>{"保存失败"}; }));
     EXPECT_EQ(topName(), "QHAddCalendarViewController");
-    const auto sent = server.lastRequest();
+    const auto sent = server.lastRequestTo("/address_book_plan");
     EXPECT_EQ(sent.formValue("action"), "edit");
     EXPECT_EQ(sent.formValue("id"), "88");
     EXPECT_EQ(sent.formValue("note"), "kept");
@@ -165,7 +165,7 @@ TEST_F(ScheduleForm, ThePolicyDayPageSharesAsAWebPageWhileShown) {
     }, 10));
     EXPECT_EQ(shown, (std::vector<std::string>{"地址获取失败"}));
     EXPECT_FALSE(page->web);
-    EXPECT_EQ(server.lastRequest().formValue("action"), "msgbaodan");
+    EXPECT_EQ(server.lastRequestTo("/geturl").formValue("action"), "msgbaodan");
     nav->popViewController(false);
     ui::test::settle();
     EXPECT_EQ(delegate->globalModel->shareModel, 1) << "the kind comes back when the page leaves";

@@ -161,7 +161,7 @@ TEST_F(TalkForm, PhotosUpToNine) {
     ASSERT_TRUE(waitUntil([&] { return form->isCanUploadImage; }));
     // The shown pictures' own downloads may follow the upload: look at the upload itself.
     ASSERT_FALSE(server.requestsTo("/ufiles").empty());
-    EXPECT_EQ(server.requestsTo("/ufiles").back().filesNamed("file[]").size(), 2u);
+    EXPECT_EQ(server.lastRequestTo("/ufiles").filesNamed("file[]").size(), 2u);
     EXPECT_EQ(form->imageArray, answer);
     EXPECT_EQ(Json::parse(form->dictionary["photos"].get<std::string>()), answer);
     ASSERT_EQ(form->table->numberOfRows(0), 5);

@@ -103,7 +103,7 @@ TEST_F(HotVideos, OpensWithTheSharedFirstPageThenPages) {
 
     ASSERT_TRUE(ui::test::triggerLoadMore(*page->table));
     ASSERT_TRUE(waitUntil([&] { return page->dataArray.size() == 14; }));
-    EXPECT_EQ(server.requestsTo("/v6_video_info").back().param("page"), "2");
+    EXPECT_EQ(server.lastRequestTo("/v6_video_info").param("page"), "2");
     EXPECT_TRUE(page->table->refreshFooter()->isHidden()) << "a short page is the last";
     EXPECT_EQ(idsOf(Unity::cacheObjectForKey("videoList")), idsOf(videos(101, 10))) << "later pages are not kept";
     EXPECT_EQ(server.requestsTo("/v6_video_zhuanti_info").size(), 1u) << "a load-more leaves the topics";
@@ -111,7 +111,7 @@ TEST_F(HotVideos, OpensWithTheSharedFirstPageThenPages) {
     // A pull asks page 1 and the topics again; page 1 replaces the pages.
     ASSERT_TRUE(ui::test::pullToRefresh(*page->table));
     ASSERT_TRUE(waitUntil([&] { return page->dataArray.size() == 10 && !page->list.isLoading(); }));
-    EXPECT_EQ(server.requestsTo("/v6_video_info").back().param("page"), "1");
+    EXPECT_EQ(server.lastRequestTo("/v6_video_info").param("page"), "1");
     ASSERT_TRUE(waitUntil([&] { return server.requestsTo("/v6_video_zhuanti_info").size() == 2; }));
 }
 

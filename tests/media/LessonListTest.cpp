@@ -90,7 +90,7 @@ protected:
 TEST_F(LessonList, TheMarkFollowsTheNotice) {
     auto list = push(std::make_shared<QHListenListViewController>());
     ASSERT_TRUE(waitUntil([&] { return list->dataArray.size() == 3; }));
-    ASSERT_EQ(server.requestsTo("/api/listenDaily/itemlist").back().param("pageSize"), "10");
+    ASSERT_EQ(server.lastRequestTo("/api/listenDaily/itemlist").param("pageSize"), "10");
 
     auto stream = AudioStream::make(url(2));
     stream->play();

@@ -193,7 +193,7 @@ TEST_F(LessonPage, FavouriteFollowsTheServer) {
         }, 5));
         EXPECT_EQ(page->favBtn->isSelected(), c.selected);
         EXPECT_EQ(intValue(page->item(), "is_collected"), c.selected ? 1 : 0);
-        const auto sent = server.requestsTo("/api/collect/add").back();
+        const auto sent = server.lastRequestTo("/api/collect/add");
         EXPECT_EQ(sent.param("c_id"), "301");
         EXPECT_EQ(sent.param("uc_type"), "4");
         if (c.code) {

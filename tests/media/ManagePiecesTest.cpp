@@ -50,7 +50,7 @@ TEST_F(ManagePieces, SwipesMoveBetweenTheTwoPages) {
     }
     auto failed = list(screen, 1);
     ASSERT_TRUE(waitUntil([&] { return failed->loaded; }));
-    EXPECT_EQ(server.requestsTo("/api/jokes/person").back().param("type"), "1");
+    EXPECT_EQ(server.lastRequestTo("/api/jokes/person").param("type"), "1");
     ASSERT_EQ(failed->table->numberOfRows(0), 1);
     EXPECT_TRUE(std::dynamic_pointer_cast<QHNoDataCell>(failed->table->cellForRow({0, 0}))) << "the empty row";
     EXPECT_TRUE(failed->table->refreshFooter()->isHidden());
@@ -69,7 +69,7 @@ TEST_F(ManagePieces, DeleteByIdAfterARefresh) {
     EXPECT_FALSE(row->deleteBtn->isHidden());
     failed->deleteBtnClick(*row->deleteBtn);
     ASSERT_TRUE(waitUntil([&] { return !server.requestsTo("/api/jokes/del").empty(); }));
-    EXPECT_EQ(server.requestsTo("/api/jokes/del").back().param("jok_id"), "b");
+    EXPECT_EQ(server.lastRequestTo("/api/jokes/del").param("jok_id"), "b");
 
     server.on("/api/jokes/person?type=1", Reply::envelope(0, "", pieces({"b", "c", "a", "d"})));
     failed->loadNewReadData();

@@ -165,8 +165,8 @@ TEST_F(PieceFeed, LikeAnswerFindsItsPieceAfterARefresh) {
     feed->flagBtnClick(*row->flagBtn);
     EXPECT_FALSE(row->flagBtn->isEnabled()) << "one like at a time";
     ASSERT_TRUE(server.waitForRequests(2));
-    EXPECT_EQ(server.requestsTo("/api/liker/add").back().param("infoId"), "1");
-    EXPECT_EQ(server.requestsTo("/api/liker/add").back().param("infoType"), "3");
+    EXPECT_EQ(server.lastRequestTo("/api/liker/add").param("infoId"), "1");
+    EXPECT_EQ(server.lastRequestTo("/api/liker/add").param("infoType"), "3");
 
     // The list comes back in another order before the like is answered.
     server.on("/api/jokes/lists", Reply::envelope(0, "", page({"3", "2", "1"})));

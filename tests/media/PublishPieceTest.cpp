@@ -78,8 +78,8 @@ TEST_F(PublishPiece, TextLimits) {
             EXPECT_EQ(server.requestsTo("/api/jokes/add").size(), sent);
         } else {
             ASSERT_TRUE(waitUntil([&] { return server.requestsTo("/api/jokes/add").size() == sent + 1; }));
-            EXPECT_EQ(server.requestsTo("/api/jokes/add").back().param("jok_content"), c.text);
-            EXPECT_FALSE(server.requestsTo("/api/jokes/add").back().param("jok_pic")) << "no pictures, no jok_pic";
+            EXPECT_EQ(server.lastRequestTo("/api/jokes/add").param("jok_content"), c.text);
+            EXPECT_FALSE(server.lastRequestTo("/api/jokes/add").param("jok_pic")) << "no pictures, no jok_pic";
             ASSERT_TRUE(waitUntil([&] { return page->commitBtn->isEnabled(); }));
         }
     }
@@ -101,7 +101,7 @@ TEST_F(PublishPiece, PictureBatchesStayAligned) {
     upload(2, Reply::envelope(0, "", records(2)));
     ASSERT_EQ(page->photos.size(), 2u);
     ASSERT_EQ(page->photosArray.size(), 2u);
-    const auto& files = server.requestsTo("/ufiles").back().filesNamed("file[]");
+    const auto& files = server.lastRequestTo("/ufiles").filesNamed("file[]");
     EXPECT_EQ(files.size(), 2u);
     upload(2, Reply::envelope(0, "", records(2)));
     EXPECT_EQ(alertText(), "多于3张");
@@ -125,7 +125,7 @@ TEST_F(PublishPiece, PictureBatchesStayAligned) {
     page->contentTextView->setText("带图的段子");
     page->commitBtnClick();
     ASSERT_TRUE(waitUntil([&] { return !server.requestsTo("/api/jokes/add").empty(); }));
-    JsonData sent(*server.requestsTo("/api/jokes/add").back().param("jok_pic"));
+    JsonData sent(*server.lastRequestTo("/api/jokes/add").param("jok_pic"));
     ASSERT_TRUE(sent.valid());
     EXPECT_EQ(*sent.node(), page->photosArray);
     ASSERT_TRUE(waitUntil([&] { return ui::test::findByText("发布成功") != nullptr; }));

@@ -49,7 +49,7 @@ TEST_F(VideoLessons, ListKeepsItsFooterAndOpensThePage) {
     EXPECT_FALSE(list->table->refreshFooter()->isHidden()) << "a short page leaves the footer";
     list->loadMoreTableData();
     ASSERT_TRUE(waitUntil([&] { return list->dataArray.size() == 6; }));
-    EXPECT_EQ(server.requestsTo("/video_list").back().param("page"), "2");
+    EXPECT_EQ(server.lastRequestTo("/video_list").param("page"), "2");
 
     list->table->tapRow({0, 1});
     ui::test::settle();

@@ -147,8 +147,8 @@ TEST_F(Activities, TemplateTitleCanStillBeShortenedAndChecksRunInOrder) {
     editor->dic["h_content"] = "现场抽奖";
     editor->subminClick();
     ASSERT_TRUE(waitForRequests("/get_activity", 1));
-    EXPECT_EQ(server.lastRequest().param("action"), "add");
-    EXPECT_EQ(Json::parse(*server.lastRequest().param("addarray"))[0]["h_title"], "年度客户答谢会暨保险知识");
+    EXPECT_EQ(server.lastRequestTo("/get_activity").param("action"), "add");
+    EXPECT_EQ(Json::parse(*server.lastRequestTo("/get_activity").param("addarray"))[0]["h_title"], "年度客户答谢会暨保险知识");
 }
 
 TEST_F(Activities, RefusedDeleteBringsTheRowBackAndIdlessRowsSendNothing) {
@@ -183,6 +183,6 @@ TEST_F(Activities, RefusedDeleteBringsTheRowBackAndIdlessRowsSendNothing) {
     ASSERT_TRUE(ui::test::confirmDelete(*screen->tableView));
     ASSERT_TRUE(waitForRequests("/get_activity", 3));
     settle(0.3);
-    EXPECT_EQ(server.lastRequest().param("h_ids"), "[801]") << "a numeric id stays a number";
+    EXPECT_EQ(server.lastRequestTo("/get_activity").param("h_ids"), "[801]") << "a numeric id stays a number";
     EXPECT_EQ(screen->dataArray.size(), 2u);
 }

@@ -65,7 +65,7 @@ TEST_F(Notices, PagesFooterAndAFailedLoadMore) {
     server.on("/user_article?action=list&page=2", Reply::envelope(0, "ok", notices(4, 2)));
     screen->loadMoreTableData();
     ASSERT_TRUE(waitFor([&] { return screen->insuredArray.size() == 5; }));
-    const auto sent = server.lastRequest();
+    const auto sent = server.lastRequestTo("/user_article");
     EXPECT_EQ(sent.param("page"), "2") << "the failed page is asked again";
     EXPECT_FALSE(sent.param("a_id"));
 
@@ -77,13 +77,14 @@ TEST_F(Notices, PagesFooterAndAFailedLoadMore) {
 TEST_F(Notices, ARefusedDeleteComesBackAndRowsOpenTheReader) {
     server.on("/user_article?action=list", Reply::envelope(0, "ok", notices(1, 3)));
     auto screen = open();
-    server.on("/user_article?action=delete", Reply::envelope(1, "不能删除", nullptr));
+    // The answer waits, so the row is seen gone before it.
+    server.on("/user_article?action=delete", Reply::envelope(1, "不能删除", nullptr).delayed(1));
     ASSERT_TRUE(ui::test::swipeToDelete(*screen->tableView, {0, 1}));
     ASSERT_TRUE(ui::test::confirmDelete(*screen->tableView));
     EXPECT_EQ(screen->insuredArray.size(), 2u) << "gone before the answer";
     ASSERT_TRUE(waitFor([&] { return screen->insuredArray.size() == 3; }));
     EXPECT_EQ(screen->insuredArray[1]["a_id"], 2);
-    const auto sent = server.lastRequest();
+    const auto sent = server.lastRequestTo("/user_article");
     EXPECT_EQ(sent.param("a_id"), "2");
     EXPECT_FALSE(sent.param("page")) << "a delete carries no page";
     settle(0.2);

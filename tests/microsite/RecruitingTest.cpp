@@ -145,7 +145,7 @@ TEST_F(Recruiting, SubmitChecksThenSends) {
     form->dictionary["zp_num"] = "十个";
     form->submitBtnClick();
     ASSERT_TRUE(waitForRequests("/recruitmentManage", 1));
-    const auto sent = server.lastRequest();
+    const auto sent = server.lastRequestTo("/recruitmentManage");
     EXPECT_EQ(sent.param("action"), "add");
     EXPECT_EQ(Json::parse(*sent.param("recruitData"))["zp_num"], "十个") << "sent as typed";
     EXPECT_EQ(sent.param("userid"), "77");

@@ -135,7 +135,7 @@ TEST_F(Showcase, UploadChecksInOrderThenSendsTitleAndPicture) {
     done();
     ASSERT_TRUE(waitForRequests("/rest.php", 1));
     settle(0.3);
-    const auto sent = server.lastRequest();
+    const auto sent = server.lastRequestTo("/rest.php");
     EXPECT_EQ(sent.formValue("action"), "upload_img");
     EXPECT_EQ(sent.formValue("title"), "寿险理财规划师证书");
     ASSERT_EQ(sent.filesNamed("file").size(), 1u);

@@ -179,7 +179,7 @@ TEST_F(SkinScreens, MySkinsAppliesOneAndTellsTheStore) {
     server.on("/setmytheme", Reply::envelope(0, "ok", nullptr));
     ASSERT_TRUE(ui::test::tap(row->actionBtns[1]));
     ASSERT_TRUE(waitFor([&] { return topName() == "QHMyVemoKvtViewController"; }));
-    EXPECT_EQ(server.lastRequest().param("theme_id"), "3");
+    EXPECT_EQ(server.lastRequestTo("/setmytheme").param("theme_id"), "3");
     EXPECT_EQ(mine->dataArray[0]["isdefault"], 0);
     EXPECT_EQ(mine->dataArray[1]["isdefault"], 1);
     EXPECT_EQ(user()->skin_name, "皮肤3");
@@ -229,7 +229,7 @@ TEST_F(SkinScreens, StorePagesBySixAndAFailedPageIsAskedAgain) {
     ui::test::advance(2.5);
     store->loadMoreTableData();
     ASSERT_TRUE(waitFor([&] { return store->dataArray.size() == 7; }));
-    EXPECT_EQ(server.lastRequest().param("page"), "2") << "the failed page is asked for again";
+    EXPECT_EQ(server.lastRequestTo("/getthemelist").param("page"), "2") << "the failed page is asked for again";
     EXPECT_TRUE(store->table->refreshFooter()->isHidden());
     EXPECT_EQ(store->table->numberOfRows(0), 3);
 

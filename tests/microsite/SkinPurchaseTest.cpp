@@ -219,7 +219,7 @@ TEST_F(SkinPurchase, WeChatOrderRefusedUnusableOrSent) {
         ASSERT_TRUE(tapPay());
         ASSERT_TRUE(waitFor([&] { return !server.requestsTo("/rest.php").empty(); }));
         settle(0.3);
-        const auto order = server.requestsTo("/rest.php").back();
+        const auto order = server.lastRequestTo("/rest.php");
         EXPECT_EQ(order.param("money"), "15.00");
         EXPECT_EQ(order.param("r_id"), "12");
         EXPECT_EQ(order.param("action"), "buyskin");

@@ -118,7 +118,7 @@ TEST_F(Strengths, EditOwnOnlyAndPatchTheRowWithTheAnswer) {
     ASSERT_TRUE(ui::test::type(edit->contentTV, "服务过三百个家庭"));
     ASSERT_TRUE(ui::test::tap(edit->navBarRightBtn));
     ASSERT_TRUE(waitFor([&] { return topName() == "QHCompanyStrengthViewController"; }));
-    const auto sent = server.lastRequest();
+    const auto sent = server.lastRequestTo("/companyodds");
     EXPECT_EQ(sent.param("action"), "edit");
     EXPECT_EQ(sent.param("c_odds_id"), "102");
     EXPECT_EQ(sent.param("value"), "服务过三百个家庭");

@@ -149,7 +149,7 @@ TEST(HttpClientTest, MultipartCarriesFilesAfterTheFieldsWithNameFileNameAndType)
     auto result = roundTrip({Method::Multipart, server.url("ufiles"), {{"userid", "7"}},
                              {{"file[]", "a.png", "image/png", png}, {"file[]", "b.jpg", "image/jpg", "jpeg-bytes"}}});
     ASSERT_TRUE(result.ok()) << result.error();
-    auto received = server.lastRequest();
+    auto received = server.lastRequestTo("/ufiles");
     EXPECT_EQ(received.formValue("userid"), "7");
     auto files = received.filesNamed("file[]");
     ASSERT_EQ(files.size(), 2u);
@@ -165,9 +165,9 @@ TEST(HttpClientTest, RequestHeadersReplaceTheDefaultUserAgent) {
     LoopbackServer server;
     server.on("/ua", Reply::text("ok"));
     ASSERT_TRUE(roundTrip({Method::Post, server.url("ua"), {}, {}, {{"User-Agent", "helper/6.0/iPhone/9.3"}}}).ok());
-    EXPECT_EQ(server.lastRequest().header("user-agent"), "helper/6.0/iPhone/9.3");
+    EXPECT_EQ(server.lastRequestTo("/ua").header("user-agent"), "helper/6.0/iPhone/9.3");
     ASSERT_TRUE(roundTrip({Method::Multipart, server.url("ua"), {{"userid", "7"}}}).ok());
-    EXPECT_EQ(server.lastRequest().header("User-Agent"), HttpClient::shared().defaultUserAgent());
+    EXPECT_EQ(server.lastRequestTo("/ua").header("User-Agent"), HttpClient::shared().defaultUserAgent());
 }
 
 TEST(HttpClientTest, AnyHttpStatusIsAnAnswerAndRedirectsAreFollowed) {

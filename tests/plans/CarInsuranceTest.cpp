@@ -4,6 +4,8 @@
 // quote summary view.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "PlansFixture.h"
 #include "foundation/QHTextFiledCell.h"
 #include "platform/core/NotificationCenter.h"
@@ -64,7 +66,7 @@ public:
         form->resultBtnClick();
         EXPECT_TRUE(waitForRequestsTo("/car_insure_culator", before + 1));
         prices_ = server.requestsTo("/car_forced_insure").size();
-        return server.requestsTo("/car_insure_culator").back();
+        return server.lastRequestTo("/car_insure_culator");
     }
     std::shared_ptr<Form> form;
     size_t prices_ = 0;
@@ -157,7 +159,11 @@ TEST_F(CarForm, ResetAfterAQuoteKeepsTheCommercialDiscount) {
     EXPECT_EQ(form->dictionary["typeId"], 0);
     EXPECT_EQ(form->dictionary["carprice"], 0);
     ASSERT_TRUE(waitForRequestsTo("/car_forced_insure", 3));  // load, the chosen type, the reset
-    EXPECT_EQ(server.requestsTo("/car_forced_insure").back().param("typeId"), "0");
+    // The last two are under way together and may reach the server in either order.
+    const auto sent = server.requestsTo("/car_forced_insure");
+    std::multiset<std::string> types;
+    for (size_t i = 1; i < sent.size(); ++i) types.insert(sent[i].param("typeId").value_or(""));
+    EXPECT_EQ(types, (std::multiset<std::string>{"0", "3"}));
 }
 
 TEST_F(CarForm, PricesBelowOneAreRefusedAndAQuoteIsSentOnce) {
@@ -206,7 +212,7 @@ TEST_F(CarForm, ChoosersHandTheirRowBack) {
     EXPECT_EQ(top(), form);
     EXPECT_EQ(form->dictionary["typeId"], 1);
     ASSERT_TRUE(waitForRequestsTo("/car_forced_insure", prices_ + 1));
-    EXPECT_EQ(server.requestsTo("/car_forced_insure").back().param("typeId"), "1");
+    EXPECT_EQ(server.lastRequestTo("/car_forced_insure").param("typeId"), "1");
 
     form->table->tapRow({0, 8});
     auto amounts = topAs<QHThirdCoverageViewController>();
@@ -257,7 +263,7 @@ TEST_F(CarForm, QuotePageAnswerAndTheQuoteListsDelete) {
     ASSERT_TRUE(list->table->swipeToDelete({0, 0}));
     ASSERT_TRUE(list->table->confirmDelete());
     ASSERT_TRUE(waitForRequestsTo("/delete_carinsure_plan", 1));
-    EXPECT_EQ(server.lastRequest().param("carinsureid"), "4417");
+    EXPECT_EQ(server.lastRequestTo("/delete_carinsure_plan").param("carinsureid"), "4417");
     EXPECT_EQ(list->dataArray.size(), 2u);
     EXPECT_TRUE(shows("报价单不存在"));
     ui::test::advance(3);

@@ -92,7 +92,7 @@ TEST_F(Choosers, ThemeMarksAndHandsBack) {
         EXPECT_EQ(editor->answers[0], c.answer);
         EXPECT_EQ(nav->topViewController(), editor);
     }
-    const auto sent = server.requestsTo("/get_images_list").back();
+    const auto sent = server.lastRequestTo("/get_images_list");
     EXPECT_EQ(sent.param("type"), "1");
     EXPECT_EQ(sent.param("plan_id"), "580231");
     EXPECT_EQ(sent.param("page"), "1");
@@ -150,7 +150,7 @@ TEST_F(Choosers, PictureUploadLibraryConfirmAndDelete) {
         ASSERT_TRUE(waitForRequestsTo("/uploade_images", ++sent));
         EXPECT_EQ(chooser->picUrl, c.picUrl);
     }
-    const auto upload = server.requestsTo("/uploade_images").back();
+    const auto upload = server.lastRequestTo("/uploade_images");
     EXPECT_EQ(upload.formValue("type"), "1");
     EXPECT_EQ(upload.formValue("plan_id"), "580231");
     EXPECT_EQ(upload.formValue("imageName"), "tempSelectedImage.png");
@@ -172,7 +172,7 @@ TEST_F(Choosers, PictureUploadLibraryConfirmAndDelete) {
     auto library = topAs<QHPlanNetPicChooseViewController>();
     ASSERT_NE(library, nullptr);
     ASSERT_TRUE(waitForRequestsTo("/get_images_list", 1));
-    EXPECT_EQ(server.requestsTo("/get_images_list").back().param("type"), "0");
+    EXPECT_EQ(server.lastRequestTo("/get_images_list").param("type"), "0");
     library->table->tapRow({0, 1});
     EXPECT_EQ(top(), chooser);
     EXPECT_EQ(chooser->picUrl, "b2");
@@ -202,7 +202,7 @@ TEST_F(Choosers, VideoButtonHandsBackARowTapPreviews) {
     show(editor);
     push(chooser);
     ASSERT_TRUE(waitForRequestsTo("/get_video_list", 1));
-    EXPECT_EQ(server.lastRequest().param("plan_id"), "580231");
+    EXPECT_EQ(server.lastRequestTo("/get_video_list").param("plan_id"), "580231");
     chooser->table->layoutIfNeeded();
     const Json first = chooser->dataArray()[0];
     EXPECT_DOUBLE_EQ(QHPlanVideoChooseCell::cellForHeight(first),

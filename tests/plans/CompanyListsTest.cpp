@@ -50,7 +50,7 @@ protected:
     }
     size_t asked(const char* path) { return server.requestsTo(path).size(); }
     std::optional<std::string> lastField(const char* path, const char* key) {
-        return server.requestsTo(path).back().param(key);
+        return server.lastRequestTo(path).param(key);
     }
 
     std::shared_ptr<QHBusinessPlanViewController> books;
@@ -124,7 +124,7 @@ TEST_F(CompanyLists, GridMarksTheChosenIdWhateverItsKind) {
             EXPECT_EQ(cell->companyBtn->isSelected(), i == 1 && chosen != Json(0)) << i;
         }
     }
-    EXPECT_EQ(server.requestsTo("/v6_company").back().param("c_id"), std::nullopt);
+    EXPECT_EQ(server.lastRequestTo("/v6_company").param("c_id"), std::nullopt);
 }
 
 TEST_F(CompanyLists, PagesOfTheList) {

@@ -58,7 +58,7 @@ TEST_F(Comparison, ListRowsOpenThePagerWithTheOwnProposal) {
     list->setScreenValue("planPersonDict", Json{{"age", "32"}});
     show(list);
     ASSERT_TRUE(waitForRequestsTo("/plan_compare_list", 1));
-    EXPECT_EQ(server.lastRequest().param("planid"), "580231");
+    EXPECT_EQ(server.lastRequestTo("/plan_compare_list").param("planid"), "580231");
     list->table->tapRow({0, 0});
     auto pager = topAs<StandIn>();
     ASSERT_NE(pager, nullptr);
@@ -82,7 +82,7 @@ TEST_F(Comparison, ListRowsOpenThePagerWithTheOwnProposal) {
     auto chooser = topAs<QHPlanCompanyChooseController>();
     ASSERT_NE(chooser, nullptr);
     ASSERT_TRUE(waitForRequestsTo("/company", 1));
-    EXPECT_EQ(server.lastRequest().param("is_company"), std::nullopt);
+    EXPECT_EQ(server.lastRequestTo("/company").param("is_company"), std::nullopt);
     ASSERT_EQ(chooser->dataArray.size(), 2u);
     server.on("/getClauses911", Reply::envelope(0, "ok", Json::object()));
     chooser->table->tapRow({0, 1});
@@ -140,7 +140,7 @@ TEST_F(Comparison, CompanyChooserKindsAndChoice) {
     ui::test::settle();
     ASSERT_TRUE(waitForRequestsTo("/company", 2));
     EXPECT_EQ(chooser->currentPage(), 1);
-    EXPECT_EQ(server.requestsTo("/company").back().param("is_company"), "0");
+    EXPECT_EQ(server.lastRequestTo("/company").param("is_company"), "0");
     chooser->pager->swipe(ui::SwipeLeft);
     ui::test::settle();
     EXPECT_EQ(chooser->currentPage(), 1);

@@ -53,7 +53,7 @@ TEST_F(MyProposals, DeletesByTheServersAnswer) {
         ASSERT_TRUE(page->table->swipeToDelete({0, 0}));
         ASSERT_TRUE(page->table->confirmDelete());
         ASSERT_TRUE(waitForRequestsTo("/delete_plan", ++sent));
-        EXPECT_EQ(server.requestsTo("/delete_plan").back().param("planid"), "1");
+        EXPECT_EQ(server.lastRequestTo("/delete_plan").param("planid"), "1");
         EXPECT_EQ(page->dataArray.size(), c.rowsAfter);
         if (c.shown) {
             EXPECT_TRUE(shows(c.shown));

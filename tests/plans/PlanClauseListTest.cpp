@@ -84,7 +84,7 @@ TEST_F(ClauseList, ListRequestKeepsTheChainKeysOutOfTheUsersSet) {
     logIn();
     const Json before = user()->mustParameters();
     open();
-    const auto request = server.requestsTo("/getClauses911").back();
+    const auto request = server.lastRequestTo("/getClauses911");
     EXPECT_EQ(request.param("type"), "0");
     EXPECT_EQ(request.param("companyId"), "12");  // the user's own company
     for (const char* key : kIdentityKeys) EXPECT_TRUE(request.param(key).has_value()) << key;
@@ -154,8 +154,8 @@ TEST_F(ClauseList, SortAndCompanySwitchKeepTheSelection) {
     ASSERT_TRUE(ui::test::tap(headerSelect(1)));
     ASSERT_TRUE(ui::test::tapText("按上架时间排序"));
     ASSERT_TRUE(waitForRequestsTo("/getClauses911", 2));
-    EXPECT_EQ(server.requestsTo("/getClauses911").back().param("type"), "2");
-    EXPECT_EQ(server.requestsTo("/getClauses911").back().param("companyId"), "12");
+    EXPECT_EQ(server.lastRequestTo("/getClauses911").param("type"), "2");
+    EXPECT_EQ(server.lastRequestTo("/getClauses911").param("companyId"), "12");
     EXPECT_EQ(picker->type, 2);
     EXPECT_TRUE(picker->buttonArray[2]->isSelected());
     EXPECT_FALSE(picker->buttonArray[0]->isSelected());
@@ -169,8 +169,8 @@ TEST_F(ClauseList, SortAndCompanySwitchKeepTheSelection) {
     listener->getTheSelectedPlanCompantMessage(
         {{"companyid", "31"}, {"companyname", "中国人寿保险股份有限公司"}, {"c_short_name", "国寿"}, {"type", "1"}});
     ASSERT_TRUE(waitForRequestsTo("/getClauses911", 3));
-    EXPECT_EQ(server.requestsTo("/getClauses911").back().param("companyId"), "31");
-    EXPECT_EQ(server.requestsTo("/getClauses911").back().param("type"), "2");
+    EXPECT_EQ(server.lastRequestTo("/getClauses911").param("companyId"), "31");
+    EXPECT_EQ(server.lastRequestTo("/getClauses911").param("type"), "2");
     EXPECT_EQ(picker->navBarRightBtn->currentTitle(), "国寿");
     EXPECT_EQ(picker->selectClauses.size(), 1u);
     EXPECT_EQ(user()->mustParameters().count("companyId"), 0u);
@@ -179,7 +179,7 @@ TEST_F(ClauseList, SortAndCompanySwitchKeepTheSelection) {
 TEST_F(ClauseList, OpenedWithACompanyShowsOtherCompanies) {
     logIn();
     open("30", 31);
-    EXPECT_EQ(server.requestsTo("/getClauses911").back().param("companyId"), "31");
+    EXPECT_EQ(server.lastRequestTo("/getClauses911").param("companyId"), "31");
     EXPECT_EQ(picker->navBarRightBtn->currentTitle(), "其他公司");
 }
 
@@ -210,7 +210,7 @@ TEST_F(ClauseList, NextHandsTheSelectionToTheFormAndBackRefillsIt) {
     EXPECT_EQ(form->planPersonDict, picker->planPersonDict);
     ASSERT_TRUE(waitForRequestsTo("/getClauseDetail911", 1));
     // The detail request carries the chain's three keys; the user's set none of them.
-    const auto detail = server.requestsTo("/getClauseDetail911").back();
+    const auto detail = server.lastRequestTo("/getClauseDetail911");
     EXPECT_EQ(detail.param("clauseid"), "1,11,12");
     EXPECT_EQ(detail.param("companyId"), "12");
     EXPECT_EQ(detail.param("type"), "0");

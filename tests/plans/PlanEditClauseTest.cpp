@@ -239,7 +239,7 @@ TEST_F(ClauseForm, ComparisonIsSentOnceAndOpensThePager) {
     ASSERT_TRUE(waitFor([&] { return !form->isComparing(); }));
     ui::test::settle();
     EXPECT_EQ(server.requestsTo("/v3PlanCustom").size(), 1u);
-    const auto sent = server.requestsTo("/v3PlanCustom").back();
+    const auto sent = server.lastRequestTo("/v3PlanCustom");
     EXPECT_EQ(sent.param("clauseid"), "3101,3102");
     EXPECT_EQ(sent.param("companyId"), "12");
     EXPECT_EQ(sent.param("type"), "1");

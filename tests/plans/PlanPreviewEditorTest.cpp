@@ -67,7 +67,7 @@ protected:
 TEST_F(PreviewEditor, CreationRequestAndTheEditRecord) {
     logIn();
     open(Reply::envelope(0, "ok", created()));
-    const auto sent = server.requestsTo("/v3PlanCustom").back();
+    const auto sent = server.lastRequestTo("/v3PlanCustom");
     EXPECT_EQ(sent.param("clauselist"), R"([{"clauseid":3101,"payperiod":"20年"}])");
     EXPECT_EQ(sent.param("planname"), "平安福终身寿险");
     EXPECT_EQ(sent.param("sex"), "女");
@@ -151,7 +151,7 @@ TEST_F(PreviewEditor, ChooserAnswersChangeOnlyTheirKeys) {
     server.on("/v3PlanUpdate", Reply::envelope(0, "保存成功", {{"planid", "580231"}}));
     ASSERT_TRUE(ui::test::tapText("生成计划书"));
     ASSERT_TRUE(waitForRequestsTo("/v3PlanUpdate", 1));
-    const auto saved = server.requestsTo("/v3PlanUpdate").back();
+    const auto saved = server.lastRequestTo("/v3PlanUpdate");
     EXPECT_EQ(saved.param("color_style"), "2");
     EXPECT_EQ(saved.param("theme_img"), "http://127.0.0.1/bg.jpg");
     EXPECT_EQ(saved.param("video_url"), "http://127.0.0.1/v.mp4");

@@ -44,7 +44,7 @@ TEST_F(PlansFixture, FromTheInsuredPersonToThePreviewOnTheStandInsAnswers) {
     ASSERT_TRUE(waitForRequestsTo("/getClauseDetail911", 1));
     auto form = topAs<QHPlanEditClauseViewController>();
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(server.requestsTo("/getClauseDetail911").back().param("clauseid"), "3101,3102,3103");
+    EXPECT_EQ(server.lastRequestTo("/getClauseDetail911").param("clauseid"), "3101,3102,3103");
     EXPECT_EQ(form->table->numberOfSections(), 3);
 
     ASSERT_TRUE(ui::test::tapText("快速生成计划书"));
@@ -53,7 +53,7 @@ TEST_F(PlansFixture, FromTheInsuredPersonToThePreviewOnTheStandInsAnswers) {
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->dictionary["planid"], "580231");
     EXPECT_EQ(editor->table->numberOfSections(), 8);
-    const auto created = server.requestsTo("/v3PlanCustom").back();
+    const auto created = server.lastRequestTo("/v3PlanCustom");
     EXPECT_EQ(created.param("insurename"), "李思远");
     EXPECT_EQ(Json::parse(created.param("clauselist").value_or("[]")).size(), 3u);
 

@@ -106,8 +106,8 @@ TEST_F(ProductPage, ReadingInfoLikesAndComments) {
     ASSERT_TRUE(waitFor([&] { return !page->isLiking(); }));
     EXPECT_EQ(server.requestsTo("/api/liker/add").size(), 1u);
     EXPECT_TRUE(page->commentItem->isSelected());
-    EXPECT_EQ(server.lastRequest().param("infoType"), "5");
-    EXPECT_EQ(server.lastRequest().param("infoId"), "3101");
+    EXPECT_EQ(server.lastRequestTo("/api/liker/add").param("infoType"), "5");
+    EXPECT_EQ(server.lastRequestTo("/api/liker/add").param("infoId"), "3101");
 
     // Comments: only "co_status" 0 counts.
     page->isComment = 0;
@@ -120,7 +120,7 @@ TEST_F(ProductPage, ReadingInfoLikesAndComments) {
     server.on("/api/comment/add", Reply::envelope(0, "ok", Json::parse(R"([{"co_status": 0, "newId": "88031"}])")));
     page->didFinishReadReplyAction(true, "保障很全面");
     ASSERT_TRUE(waitForRequestsTo("/api/comment/add", 2));
-    EXPECT_EQ(server.lastRequest().param("content"), "保障很全面");
+    EXPECT_EQ(server.lastRequestTo("/api/comment/add").param("content"), "保障很全面");
     EXPECT_EQ(page->isComment, 1);
     EXPECT_EQ(page->replyItem->currentTitle(), "    我已评论");
     ASSERT_TRUE(waitFor([&] {

@@ -75,6 +75,6 @@ TEST_F(ProfileFixture, SuggestionChecksItsLengthAndStoresWhatWasAccepted) {
         }
     }
     ASSERT_TRUE(waitFor([&] { return user()->suggest == std::string(50, 'a'); }));
-    EXPECT_EQ(server.requestsTo("/suggest").back().param("content"), std::string(50, 'a'));
+    EXPECT_EQ(server.lastRequestTo("/suggest").param("content"), std::string(50, 'a'));
     EXPECT_FALSE(user()->mustParameters().contains("content"));
 }

@@ -47,7 +47,7 @@ TEST_F(CollectionSearch, AKeywordCountsAsSearchedOnlyOnceAnswered) {
     search(*page, "重疾");
     ASSERT_TRUE(server.waitForRequests(2));
     ASSERT_TRUE(waitFor([&] { return page->readCount == 5; }));
-    EXPECT_EQ(server.requestsTo("/search").back().param("types"), "mymrfavq,myfavq");
+    EXPECT_EQ(server.lastRequestTo("/search").param("types"), "mymrfavq,myfavq");
     search(*page, "重疾");
     ui::test::settle();
     EXPECT_EQ(searches(), 2u);

@@ -45,7 +45,7 @@ TEST_F(Collections, EachListLoadsWhenFirstShownAndASilentRefusalEndsTheSpinner) 
     ASSERT_TRUE(server.waitForRequests(2));
     auto voices = std::dynamic_pointer_cast<QHFavVoiceViewController>(pager->viewControllers()[2]);
     ASSERT_TRUE(waitFor([&] { return voices->dataArray.size() == 1; }));
-    EXPECT_EQ(server.requestsTo("/api/collect/my").back().param("uc_type"), "4");
+    EXPECT_EQ(server.lastRequestTo("/api/collect/my").param("uc_type"), "4");
     pager->selectPage(0);
     pager->selectPage(2);
     ui::test::settle();

@@ -73,7 +73,7 @@ TEST_F(Feedback, TheLimitCountsUTF16UnitsAndTheChecksStopASend) {
         page->submitBtnClick();
         if (c.hud.empty()) {
             ASSERT_TRUE(server.waitForRequests(1 + ++sent));
-            EXPECT_EQ(server.requestsTo("/v6_feedback").back().param("o_content"), c.text);
+            EXPECT_EQ(server.lastRequestTo("/v6_feedback").param("o_content"), c.text);
             ASSERT_TRUE(waitFor([&] { return hudText(page->view()) == "请求失败,请稍后重试"; }));
         } else {
             EXPECT_EQ(hudText(page->view()), c.hud);
@@ -105,7 +105,7 @@ TEST_F(Feedback, TheModuleChoiceKeepsTheTextAndOnlyTheFormsOwnTextViewCounts) {
     EXPECT_EQ(page->mytextView->text(), "请增加导出功能");
     page->submitBtnClick();
     ASSERT_TRUE(server.waitForRequests(2));
-    const auto sent = server.requestsTo("/v6_feedback").back();
+    const auto sent = server.lastRequestTo("/v6_feedback");
     EXPECT_EQ(sent.param("o_class"), "2");
     EXPECT_EQ(sent.param("o_class_Str"), "微阅读");
     ASSERT_TRUE(waitFor([&] { return hudText(page->view()) == "反馈提交成功!我们将在最短时间内给您回复!"; }));

@@ -39,7 +39,7 @@ protected:
         return page;
     }
     size_t changes() const { return server.requestsTo("/modify_my_information").size(); }
-    tallyo::test::ReceivedRequest lastChange() const { return server.requestsTo("/modify_my_information").back(); }
+    tallyo::test::ReceivedRequest lastChange() const { return server.lastRequestTo("/modify_my_information"); }
     // Answers the open alert, typing `text` into its field first when it has one.
     static void answer(const std::string& button, const std::optional<std::string>& text = std::nullopt) {
         auto alert = ui::test::topAlert();
@@ -179,7 +179,7 @@ TEST_F(Settings, AnUploadedAvatarShowsAtOnceAndTheFileStaysOutOfLaterRequests) {
     ASSERT_TRUE(waitFor([&] { return page->isChangeAvatar; }));
     EXPECT_EQ(announced, path.string());
     EXPECT_EQ(page->avatarImg, image);
-    const auto upload = server.requestsTo("/upload_avatar").back();
+    const auto upload = server.lastRequestTo("/upload_avatar");
     ASSERT_EQ(upload.filesNamed("file").size(), 1u);
     EXPECT_FALSE(user()->mustParameters().contains("file"));
     EXPECT_FALSE(user()->mustParameters().contains("imageName"));
@@ -203,7 +203,7 @@ TEST_F(Settings, PhoneCodeCountdownRunsAMinuteAndSendsNothingWhileItRuns) {
     popup->getCodeBtnClick();  // while the request runs
     ASSERT_TRUE(waitFor([&] { return popup->codeBtn->currentTitle() == "60s重新获取"; }));
     EXPECT_EQ(server.requestsTo("/modify_vcode").size(), 1u);
-    EXPECT_EQ(server.requestsTo("/modify_vcode").back().param("phone"), "13900001111");
+    EXPECT_EQ(server.lastRequestTo("/modify_vcode").param("phone"), "13900001111");
     ui::test::advance(1);
     EXPECT_EQ(popup->codeBtn->currentTitle(), "59s重新获取");
     popup->getCodeBtnClick();  // while the countdown runs

@@ -201,7 +201,7 @@ TEST_F(ArticleListsTest, ColumnPagesAndSortsByTheSheet) {
     column->receiveDict = {{"ca_id", 12}};
     show(column);
     ASSERT_TRUE(waitFor([&] { return column->dataArray().size() == 10; }));
-    auto first = server.requestsTo("/v6_read_columns").back();
+    auto first = server.lastRequestTo("/v6_read_columns");
     EXPECT_EQ(first.param("page"), "1");
     EXPECT_EQ(first.param("order"), "1");
     EXPECT_EQ(first.param("ca_id"), "12");
@@ -220,7 +220,7 @@ TEST_F(ArticleListsTest, ColumnPagesAndSortsByTheSheet) {
     column->navigationBarRightButtonPressed(nullptr);
     ASSERT_TRUE(ui::test::answerSheet("浏览量排序"));
     ASSERT_TRUE(waitForRequests("/v6_read_columns", 3));
-    auto sorted = server.requestsTo("/v6_read_columns").back();
+    auto sorted = server.lastRequestTo("/v6_read_columns");
     EXPECT_EQ(sorted.param("order"), "2");
     EXPECT_EQ(sorted.param("page"), "1");
     ASSERT_TRUE(waitFor([&] { return column->dataArray().size() == 10; })) << "page 1 replaces the list";
@@ -233,7 +233,7 @@ TEST_F(ArticleListsTest, HotVideosKeepTheirFirstPageForTheVideoPage) {
     videos->titleStr = "热门视频";
     show(videos);
     ASSERT_TRUE(waitFor([&] { return videos->dataArray().size() == 10; }));
-    EXPECT_FALSE(server.requestsTo("/v6_video_info").back().param("ca_id"));
+    EXPECT_FALSE(server.lastRequestTo("/v6_video_info").param("ca_id"));
     EXPECT_EQ(Unity::cacheObjectForKey("videoList"), articles(1, 10));
     videos->loadMoreReadData();
     ASSERT_TRUE(waitFor([&] { return videos->dataArray().size() == 12; }));

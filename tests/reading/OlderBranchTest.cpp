@@ -155,7 +155,7 @@ TEST_F(OlderBranchTest, ARowSharesToMomentsAndReportsOnlyATakenShareOfAUser) {
     }
     auto message = services::LinuxWeChatBridge::instance().sentMessages().back();
     EXPECT_EQ(message.message.webpage.webpageUrl, server.baseUrl() + "weiyuedu_info/42/77");
-    EXPECT_EQ(server.requestsTo("/sharefeedback").back().param("textid"), "42");
+    EXPECT_EQ(server.lastRequestTo("/sharefeedback").param("textid"), "42");
 }
 
 TEST_F(OlderBranchTest, HotShareAndMicroReadRows) {
@@ -205,7 +205,7 @@ TEST_F(OlderBranchTest, ReadingListsByKindAndTheFavouriteMirror) {
         show(list);
         ASSERT_TRUE(waitFor([&] { return list->dataArray().size() == 3; }));
         EXPECT_EQ(list->titleString(), c.title);
-        EXPECT_EQ(server.requestsTo(c.path).back().param("a_less"), "1");
+        EXPECT_EQ(server.lastRequestTo(c.path).param("a_less"), "1");
         EXPECT_TRUE(list->table()->refreshFooter()->isHidden());
     }
     EXPECT_EQ(core::UserDefaults::standard().objectForKey("MicroReadCollect_77"), Json::array({2, 1, 3}));

@@ -45,13 +45,13 @@ TEST_F(OlderPagesTest, CategoryTabsTurnTheirListsAndAnEmptyAnswerLeavesAll) {
     show(page);
     ASSERT_TRUE(waitFor([&] { return page->pager() != nullptr; }));
     EXPECT_EQ(page->titleString(), "视频");
-    EXPECT_EQ(server.requestsTo("/weiyuedu_category").back().param("type_id"), "1");
+    EXPECT_EQ(server.lastRequestTo("/weiyuedu_category").param("type_id"), "1");
     auto lists = page->pageContent();
     ASSERT_EQ(lists.size(), 2u);
     EXPECT_EQ(lists[0]->ac_id, 0);
     EXPECT_EQ(lists[1]->ac_id, 4);
     ASSERT_TRUE(waitFor([&] { return lists[0]->dataArray().size() == 3; }));
-    auto first = server.requestsTo("/weiyuedu_list").back();
+    auto first = server.lastRequestTo("/weiyuedu_list");
     EXPECT_EQ(first.param("ac_id"), "0");
     EXPECT_EQ(first.param("type_id"), "1");
     EXPECT_EQ(first.param("a_less"), "0");
@@ -61,7 +61,7 @@ TEST_F(OlderPagesTest, CategoryTabsTurnTheirListsAndAnEmptyAnswerLeavesAll) {
     ui::test::settle();
     EXPECT_EQ(page->pager()->currentPage(), 1);
     ASSERT_TRUE(waitFor([&] { return lists[1]->dataArray().size() == 3; }));
-    EXPECT_EQ(server.requestsTo("/weiyuedu_list").back().param("ac_id"), "4");
+    EXPECT_EQ(server.lastRequestTo("/weiyuedu_list").param("ac_id"), "4");
     page->pager()->swipe(ui::SwipeLeft);
     ui::test::settle();
     EXPECT_EQ(page->pager()->currentPage(), 1) << "the last tab stays";
@@ -82,7 +82,7 @@ TEST_F(OlderPagesTest, DiscoveryOpensTypesAndEditors) {
     auto find = std::make_shared<QHReadFindViewController>();
     show(find);
     ASSERT_TRUE(waitFor([&] { return find->dataArray().size() == 2; }));
-    EXPECT_EQ(server.requestsTo("/weiyuedu_authorlist").back().param("page"), "1");
+    EXPECT_EQ(server.lastRequestTo("/weiyuedu_authorlist").param("page"), "1");
     EXPECT_TRUE(ui::test::findByText("推荐小编", window));
 
     ASSERT_TRUE(ui::test::tapItem(*find->collection(), {0, 1}));
@@ -105,7 +105,7 @@ TEST_F(OlderPagesTest, TheEditorPageListsTheEditorsArticlesAndCopiesTheAccount) 
     editor->receiveDict = {{"name", "保险小当家"}, {"img", ""}, {"weixin", "baoxian_xdj"}};
     show(editor);
     ASSERT_TRUE(waitFor([&] { return editor->dataArray().size() == 10; }));
-    auto request = server.requestsTo("/weiyuedu_list").back();
+    auto request = server.lastRequestTo("/weiyuedu_list");
     EXPECT_EQ(request.param("a_author"), "保险小当家");
     EXPECT_EQ(request.param("a_less"), "1");
     EXPECT_FALSE(editor->table()->refreshFooter()->isHidden());
@@ -154,7 +154,7 @@ TEST_F(OlderPagesTest, TheFeedReloadsPageOneWithTheNewReadingMode) {
     auto feed = std::make_shared<QHReadV5ViewController>();
     show(feed);
     ASSERT_TRUE(waitFor([&] { return feed->dataArray().size() == 10; }));
-    EXPECT_EQ(server.requestsTo("/weiyuedu_list").back().param("a_less"), "0") << "never set";
+    EXPECT_EQ(server.lastRequestTo("/weiyuedu_list").param("a_less"), "0") << "never set";
 
     feed->settingButtonClick();
     auto settings = std::dynamic_pointer_cast<QHReadSettingViewController>(top());
@@ -164,7 +164,7 @@ TEST_F(OlderPagesTest, TheFeedReloadsPageOneWithTheNewReadingMode) {
     settings->readSwitch()->setOn(true);
     settings->readSwitch()->sendActions(ui::ValueChanged);
     ASSERT_TRUE(waitForRequests("/weiyuedu_list", 2));
-    auto request = server.requestsTo("/weiyuedu_list").back();
+    auto request = server.lastRequestTo("/weiyuedu_list");
     EXPECT_EQ(request.param("a_less"), "1");
     EXPECT_EQ(request.param("page"), "1");
     navigation->popViewController(false);
@@ -199,7 +199,7 @@ TEST_F(OlderPagesTest, NewestListsSendTheirOwnTypeAndLeaveTheSharedParametersAlo
     auto newest = std::make_shared<QHTheNewArticlesViewController>();
     show(newest);
     ASSERT_TRUE(waitFor([&] { return newest->dataArray().size() == 3; }));
-    EXPECT_EQ(server.requestsTo("/getNewMicroReading").back().param("type"), "0");
+    EXPECT_EQ(server.lastRequestTo("/getNewMicroReading").param("type"), "0");
     EXPECT_FALSE(newest->table()->refreshFooter()->isHidden()) << "the footer stays";
 
     struct Case {
@@ -212,7 +212,7 @@ TEST_F(OlderPagesTest, NewestListsSendTheirOwnTypeAndLeaveTheSharedParametersAlo
         list->type = c.type;
         navigation->pushViewController(list, false);
         ASSERT_TRUE(waitFor([&] { return list->dataArray().size() == 3; }));
-        auto request = server.requestsTo("/getNewMicroReading").back();
+        auto request = server.lastRequestTo("/getNewMicroReading");
         EXPECT_EQ(request.param("type"), c.sent);
         EXPECT_EQ(request.param("page"), "1");
         navigation->popViewController(false);

@@ -189,7 +189,7 @@ TEST_F(ReaderTest, APublishedCommentIsHandedToThePage) {
         EXPECT_EQ(comments, c.published ? 1 : 0);
         EXPECT_EQ(reader->commentState(), c.published ? 1 : 0);
     }
-    auto request = server.requestsTo("/api/comment/add").back();
+    auto request = server.lastRequestTo("/api/comment/add");
     EXPECT_EQ(request.param("infoId"), "1001");
     EXPECT_EQ(request.param("content"), "写得好");
     EXPECT_EQ(run(*reader->webView(), "document.querySelector('.comment').getAttribute('data-id')"), "5001");
@@ -214,7 +214,7 @@ TEST_F(ReaderTest, TheFavouriteMirrorFollowsTogglesAndBelongsToItsUser) {
     reader->barButtonItemClick(3);
     ASSERT_TRUE(waitFor([&] { return defaults.objectForKey("MicroReadCollect_77") == Json::array({5, 9}); }));
     EXPECT_TRUE(shows(reader->favItem(), "read_favorite_selected"));
-    EXPECT_EQ(server.requestsTo("/MrFavq").back().param("aid"), "9");
+    EXPECT_EQ(server.lastRequestTo("/MrFavq").param("aid"), "9");
     server.on("/MrFavq", Reply::envelope(0, "", {{"isCollected", "0"}}));
     reader->barButtonItemClick(3);
     ASSERT_TRUE(waitFor([&] { return defaults.objectForKey("MicroReadCollect_77") == Json::array({5}); }));
@@ -262,7 +262,7 @@ TEST_F(ReaderTest, OnlyASharedArticleIsReported) {
             while (ui::test::topAlert()) ui::test::topAlert()->dismissWithClickedButtonIndex(0, false);
         }
     }
-    auto report = server.requestsTo("/sharefeedback").back();
+    auto report = server.lastRequestTo("/sharefeedback");
     EXPECT_EQ(report.param("type"), "0");
     EXPECT_EQ(report.param("userid"), "77");
     EXPECT_EQ(report.param("textid"), "1001");

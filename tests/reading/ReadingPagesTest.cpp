@@ -128,12 +128,12 @@ TEST_F(ReadingPagesTest, TheSameKeywordIsNotSentTwiceUnlessItsSearchFailed) {
     server.on("/v6_read_search", counted(articles(4, 2), 2));
     search(*page, "年金险");
     ASSERT_TRUE(waitFor([&] { return page->dataArray().size() == 2; }));
-    EXPECT_EQ(server.requestsTo("/v6_read_search").back().param("keyword"), "年金险");
+    EXPECT_EQ(server.lastRequestTo("/v6_read_search").param("keyword"), "年金险");
 
     // A keyword tap searches from page 1 even after a load-more.
     page->tagClick(0);
     ASSERT_TRUE(waitForRequests("/v6_read_search", 4));
-    EXPECT_EQ(server.requestsTo("/v6_read_search").back().param("page"), "1");
+    EXPECT_EQ(server.lastRequestTo("/v6_read_search").param("page"), "1");
     EXPECT_EQ(page->searchTextField()->text(), "重疾险");
 }
 
@@ -176,7 +176,7 @@ TEST_F(ReadingPagesTest, ARefusedSearchTakesItsSpinnerDown) {
     show(page);
     EXPECT_EQ(page->searchTextField()->text(), "养老");
     ASSERT_TRUE(waitForRequests("/MyMrfavq", 1));
-    EXPECT_EQ(server.requestsTo("/MyMrfavq").back().param("keyword"), "养老");
+    EXPECT_EQ(server.lastRequestTo("/MyMrfavq").param("keyword"), "养老");
     EXPECT_TRUE(ui::test::findByClass("MBProgressHUD", page->view())) << "the spinner while the search is out";
     ASSERT_TRUE(waitFor([&] { return !ui::test::findByClass("MBProgressHUD", page->view()); }));
     EXPECT_FALSE(ui::test::findByText("拒绝", window)) << "a refusal the server keeps quiet shows nothing";
@@ -210,13 +210,13 @@ TEST_F(ReadingPagesTest, FavouritesKeepTheMirrorAndTakeArticlesOutAfterALongPres
     EXPECT_EQ(core::UserDefaults::standard().objectForKey("MicroReadCollect_77"), Json::array({99, 1, 2, 4, 5}));
 
     // Each request carries the user's parameters and its own keys only.
-    auto unfavourite = server.requestsTo("/MrFavq").back();
+    auto unfavourite = server.lastRequestTo("/MrFavq");
     EXPECT_EQ(unfavourite.param("aid"), "3");
     EXPECT_FALSE(unfavourite.param("page"));
     page->loadNewTableData();
     ASSERT_TRUE(waitForRequests("/MyMrfavq", 2));
-    EXPECT_FALSE(server.requestsTo("/MyMrfavq").back().param("aid"));
-    EXPECT_EQ(server.requestsTo("/MyMrfavq").back().param("userid"), "77");
+    EXPECT_FALSE(server.lastRequestTo("/MyMrfavq").param("aid"));
+    EXPECT_EQ(server.lastRequestTo("/MyMrfavq").param("userid"), "77");
 }
 
 // ---- Comments
@@ -233,7 +233,7 @@ TEST_F(ReadingPagesTest, ADeleteIsShownAtOnceAndARefusedOneComesBack) {
     auto list = std::dynamic_pointer_cast<QHMyCommentViewController>(pager->pager->pages()[0]);
     ASSERT_TRUE(list);
     ASSERT_TRUE(waitFor([&] { return list->dataArray().size() == 2; }));
-    EXPECT_EQ(server.requestsTo("/api/comment/lists").back().param("status"), "0");
+    EXPECT_EQ(server.lastRequestTo("/api/comment/lists").param("status"), "0");
 
     auto cell = std::dynamic_pointer_cast<QHCommentCell>(list->table()->cellForRow({0, 1}));
     ASSERT_TRUE(cell);
@@ -241,7 +241,7 @@ TEST_F(ReadingPagesTest, ADeleteIsShownAtOnceAndARefusedOneComesBack) {
     EXPECT_EQ(list->dataArray().size(), 1u) << "gone before the server answers";
     ASSERT_TRUE(waitFor([&] { return list->dataArray().size() == 2; }));
     EXPECT_EQ(list->dataArray()[1]["co_id"], 2) << "back in its place";
-    EXPECT_EQ(server.requestsTo("/api/comment/del").back().param("id"), "2");
+    EXPECT_EQ(server.lastRequestTo("/api/comment/del").param("id"), "2");
     EXPECT_TRUE(showsText("删除失败"));
 
     server.on("/api/comment/del", Reply::envelope(0, "", nullptr));
@@ -258,7 +258,7 @@ TEST_F(ReadingPagesTest, ADeleteIsShownAtOnceAndARefusedOneComesBack) {
     ui::test::settle();
     auto failed = std::dynamic_pointer_cast<QHCommentFailViewController>(pager->pager->pages()[1]);
     ASSERT_TRUE(waitFor([&] { return failed->dataArray().size() == 2; }));
-    EXPECT_EQ(server.requestsTo("/api/comment/lists").back().param("status"), "-1");
+    EXPECT_EQ(server.lastRequestTo("/api/comment/lists").param("status"), "-1");
     EXPECT_TRUE(showsText("审核失败,不予显示"));
 }
 
@@ -286,7 +286,7 @@ TEST_F(ReadingPagesTest, EliteCoursesPageAndAFailedPageIsAskedForAgain) {
     auto list = std::make_shared<QHEliteViewController>();
     show(list);
     ASSERT_TRUE(waitFor([&] { return list->dataArray().size() == 10; }));
-    EXPECT_EQ(server.requestsTo("/api/elite/lists").back().form, (tallyo::test::Pairs{{"page", "1"}}));
+    EXPECT_EQ(server.lastRequestTo("/api/elite/lists").form, (tallyo::test::Pairs{{"page", "1"}}));
     ASSERT_TRUE(ui::test::triggerLoadMore(*list->table()));
     ASSERT_TRUE(waitForRequests("/api/elite/lists", 2));
     ASSERT_TRUE(waitFor([&] { return !list->table()->refreshFooter()->isRefreshing(); }));
@@ -294,7 +294,7 @@ TEST_F(ReadingPagesTest, EliteCoursesPageAndAFailedPageIsAskedForAgain) {
     server.on("/api/elite/lists?page=2", Reply::envelope(0, "", Json::array({course})));
     ASSERT_TRUE(ui::test::triggerLoadMore(*list->table()));
     ASSERT_TRUE(waitFor([&] { return list->dataArray().size() == 11; }));
-    EXPECT_EQ(server.requestsTo("/api/elite/lists").back().param("page"), "2") << "the failed page is asked for again";
+    EXPECT_EQ(server.lastRequestTo("/api/elite/lists").param("page"), "2") << "the failed page is asked for again";
 }
 
 // ---- The reading tab's badge
@@ -374,7 +374,7 @@ TEST_F(ReadingPagesTest, FavouriteConsultationsShowAsConsultationRowsAndOpenTheD
     show(page);
     ASSERT_TRUE(waitFor([&] { return page->dataArray().size() == 2; }));
     EXPECT_EQ(page->titleString(), "客户咨询搜索");
-    EXPECT_EQ(server.requestsTo("/rest.php").back().param("r"), "rww/myfavq");
+    EXPECT_EQ(server.lastRequestTo("/rest.php").param("r"), "rww/myfavq");
     auto row = std::dynamic_pointer_cast<QHClientConsultCell>(page->tableView()->cellForRow({0, 0}));
     ASSERT_TRUE(row);
     EXPECT_EQ(row->keyword, "险");

@@ -136,7 +136,7 @@ TEST_F(PaidPage, WeChatOrderCarriesTheRestAndTheChosenIds) {
     EXPECT_EQ(page->selectedTag, QHTallyoActivateViewController::kWeChatTag);
     pay();
     ASSERT_TRUE(waitFor([] { return !services::LinuxWeChatBridge::instance().payRequests().empty(); }));
-    const auto order = server.requestsTo("/rest.php").back();
+    const auto order = server.lastRequestTo("/rest.php");
     EXPECT_EQ(order.param("money"), "20.00");
     EXPECT_EQ(order.param("r_id"), "7,9,12");
     const auto request = services::LinuxWeChatBridge::instance().payRequests().back();
@@ -182,7 +182,7 @@ TEST_F(PaidPage, SettlesAtOnceWhenNothingIsLeftToPayOutside) {
         pay();
         ASSERT_TRUE(waitForRequests(c.route, 1));
         ASSERT_TRUE(waitFor([&] { return page->payBtn->isEnabled(); }));
-        const auto sent = server.requestsTo(c.route).back();
+        const auto sent = server.lastRequestTo(c.route);
         EXPECT_EQ(sent.param("r_id"), "7,9,12");
         EXPECT_EQ(sent.param("userid"), "77");
         if (c.receive.is_object()) {
@@ -260,7 +260,7 @@ TEST_F(AlipayPage, OnePaymentSettlesOnce) {
     ASSERT_TRUE(waitForRequests("/activate_account", 1));
     settle(0.5);
     EXPECT_EQ(server.requestsTo("/activate_account").size(), 1u);
-    EXPECT_EQ(server.requestsTo("/activate_account").back().param("r_id"), "7");
+    EXPECT_EQ(server.lastRequestTo("/activate_account").param("r_id"), "7");
     EXPECT_EQ(user()->money, "20.00") << "50.00 less the 30.00 the balance paid";
 }
 

@@ -2,6 +2,7 @@
 // segment row (each loading once, when first shown), the peers' list and its pulls, and the tips.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -310,9 +311,11 @@ TEST_F(Ranking, PeersShowInServerOrderWithTheirBadges) {
     touchSegment(1);
     auto page = others();
     ASSERT_TRUE(waitFor([&] { return page->dataArray.size() == 12; }));
-    settle(0.2);
-    const auto asked = server.requestsTo("/exhibition_industry").back();
-    EXPECT_EQ(asked.param("action"), "list");
+    // The page asks for my figures on the same path; the peers' request is the one with "list".
+    const auto sent = server.requestsTo("/exhibition_industry");
+    const auto found = std::find_if(sent.begin(), sent.end(), [](const auto& r) { return r.param("action") == "list"; });
+    ASSERT_NE(found, sent.end());
+    const auto asked = *found;
     for (const char* key : {"userid", "password", "ver", "deviceType", "imei"}) EXPECT_TRUE(asked.param(key)) << key;
     EXPECT_FALSE(asked.param("page"));
 
@@ -375,11 +378,14 @@ TEST_F(Ranking, PullsAskForTheWholeListAgainAndAFailureKeepsIt) {
     ASSERT_TRUE(waitFor([&] { return page->dataArray.size() == 10; })) << "pulling up replaces the list";
     settle(0.2);
     EXPECT_FALSE(page->table->refreshFooter()->isRefreshing());
-    const auto asked = server.requestsTo("/exhibition_industry");
-    ASSERT_EQ(asked.size(), 4u);
-    for (size_t i = 2; i < asked.size(); ++i) {
-        EXPECT_EQ(asked[i].form, asked[1].form) << i;
-        EXPECT_EQ(asked[i].query, asked[1].query) << i;
+    // My figures ("mylist") go to the same path, at a time of their own.
+    std::vector<tallyo::test::ReceivedRequest> asked;
+    for (const auto& request : server.requestsTo("/exhibition_industry"))
+        if (request.param("action") == "list") asked.push_back(request);
+    ASSERT_EQ(asked.size(), 3u);
+    for (size_t i = 1; i < asked.size(); ++i) {
+        EXPECT_EQ(asked[i].form, asked[0].form) << i;
+        EXPECT_EQ(asked[i].query, asked[0].query) << i;
     }
 
     server.on("/exhibition_industry", "list", Reply::envelope(9, "排行榜维护中", nullptr).delayed(0.3));

@@ -55,7 +55,7 @@ TEST_F(RealName, SendsTheTypedValuesAndNeverAnAnswersOtherKeys) {
     ASSERT_TRUE(ui::test::tap(page->yanzhengBtn));
     EXPECT_FALSE(page->yanzhengBtn->isEnabled()) << "one verification at a time";
     ASSERT_TRUE(waitForRequests("/realname_certification", 2));
-    const auto sent = server.requestsTo("/realname_certification").back();
+    const auto sent = server.lastRequestTo("/realname_certification");
     EXPECT_EQ(sent.param("name"), "张晓明");
     EXPECT_EQ(sent.param("idcard"), "11010519491231002X");
     EXPECT_EQ(sent.param("userid"), "77");
@@ -99,7 +99,7 @@ TEST_F(RealName, AVerifiedAgentWithoutCertificateAssociatesByTheRow) {
               Reply::envelope(0, "ok", {{"realname_cert_status", 1}, {"circ_cert_status", 1}, {"bizlicense", "00201807330100001234"}}));
     page->didSelectRow(*page->table, ui::IndexPath::forRow(1, 0));
     ASSERT_TRUE(waitForRequests("/realname_certification", 2));
-    EXPECT_EQ(server.requestsTo("/realname_certification").back().param("name"), "张晓明");
+    EXPECT_EQ(server.lastRequestTo("/realname_certification").param("name"), "张晓明");
     ASSERT_TRUE(waitFor([&] { return page->isAssociated(); }));
     settle();
     EXPECT_EQ(field(1)->text(), "00201807330100001234");

@@ -162,7 +162,7 @@ TEST_F(RedPacketList, AFullPageWaitsForTheNextBeforeCounting) {
     EXPECT_EQ(user()->red, 4) << "not rewritten before the last page";
 
     loadMore(*list);
-    EXPECT_EQ(server.requestsTo("/myredpacket").back().param("page"), "2");
+    EXPECT_EQ(server.lastRequestTo("/myredpacket").param("page"), "2");
     EXPECT_EQ(list->dataArray.size(), 10u);
     EXPECT_FALSE(footerShown(*list));
     // Ids 3, 6 and 9 are spent.
@@ -189,7 +189,7 @@ TEST_F(RedPacketList, AFailedLoadMoreKeepsTheCardsAndAsksForTheSamePageAgain) {
 
     answerPage(2, packets(11, 3));
     loadMore(*list);
-    EXPECT_EQ(server.requestsTo("/myredpacket").back().param("page"), "2") << "the failed page, not the one after";
+    EXPECT_EQ(server.lastRequestTo("/myredpacket").param("page"), "2") << "the failed page, not the one after";
     EXPECT_EQ(list->dataArray.size(), 13u);
     ASSERT_EQ(announced.size(), 1u);
     EXPECT_EQ(announced[0], (Json{{"red", 9}}));
@@ -206,7 +206,7 @@ TEST_F(RedPacketList, PullingToRefreshReplacesTheList) {
     answerPage(1, Json::array({packet(40)}));
     ASSERT_TRUE(ui::test::pullToRefresh(*list->table));
     ASSERT_TRUE(waitFor([&] { return list->dataArray.size() == 1u; }));
-    EXPECT_EQ(server.requestsTo("/myredpacket").back().param("page"), "1");
+    EXPECT_EQ(server.lastRequestTo("/myredpacket").param("page"), "1");
     EXPECT_EQ(list->dataArray[0]["r_id"], "40");
     EXPECT_EQ(list->table->numberOfRows(0), 1);
     EXPECT_EQ(user()->red, 1);

@@ -134,7 +134,7 @@ TEST_F(Upgrade, TheDiamondApplicationGoesOutOnlyWhenConfirmed) {
         ASSERT_TRUE(waitFor([] { return ui::test::findByText("申请成功") != nullptr; }));
         ui::test::advance(2.5);
     }
-    const auto sent = server.requestsTo("/applyDiamond").back();
+    const auto sent = server.lastRequestTo("/applyDiamond");
     EXPECT_EQ(sent.param("device_type"), "2");
     EXPECT_EQ(sent.param("userid"), "77");
 }

@@ -170,7 +170,7 @@ TEST_F(AccountStepsTest, CodeStepNextChecksTheCodeThenLogsIn) {
     EXPECT_FALSE(step->isCounting());
     EXPECT_FALSE(step->reButton->isHidden());
     ASSERT_TRUE(waitFor([&] { return shows("验证码错误", step->view()); }));
-    auto sent = server.requestsTo("/login").back();
+    auto sent = server.lastRequestTo("/login");
     EXPECT_EQ(sent.param("account"), kPhone);
     EXPECT_EQ(sent.param("vcode"), "0000");
     EXPECT_EQ(top(), step);
@@ -345,7 +345,7 @@ TEST_F(AccountStepsTest, NameStepSendsAnyNonEmptyNameAndGoesOnToThePassword) {
         type(name->nameTF, text);
         ASSERT_TRUE(ui::test::tapText("下一步", name->view()));
         ASSERT_TRUE(waitFor([&] { return top() != name; }));
-        auto sent = server.requestsTo("/setRealName").back();
+        auto sent = server.lastRequestTo("/setRealName");
         EXPECT_EQ(sent.param("realname"), text);
         EXPECT_EQ(sent.param("userid"), "77");
         EXPECT_EQ(delegate->globalModel->realname, text);
@@ -419,7 +419,7 @@ TEST_F(AccountStepsTest, PasswordStepOnTheRegistrationRoadLogsInOnceAndKeepsTheN
     ASSERT_TRUE(waitFor([&] { return step->presentedViewController() != nullptr; }));
     ui::test::settle();
 
-    auto sent = server.requestsTo("/forget_password").back();
+    auto sent = server.lastRequestTo("/forget_password");
     EXPECT_EQ(sent.param("phone"), kPhone);
     EXPECT_EQ(sent.param("password"), "new-secret");
     EXPECT_EQ(sent.param("vcode"), "123456");

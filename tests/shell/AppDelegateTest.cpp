@@ -23,6 +23,7 @@
 #include "platform/ui/Window.h"
 #include "shell/AppDelegate.h"
 #include "support/TestHome.h"
+#include "support/TestHygiene.h"
 
 namespace {
 
@@ -72,38 +73,41 @@ private:
 }  // namespace
 
 TEST_F(AppDelegateTest, LaunchRegistersTheServicesWithTheirSettings) {
-    launch();
+    // The services remember every registration of the process, so the launch runs in one of its own.
+    tallyo::test::inOwnProcess([this] {
+        launch();
 
-    auto wechat = services::LinuxWeChatBridge::instance().registrations();
-    ASSERT_EQ(wechat.size(), 1u);
-    EXPECT_EQ(wechat[0].appId, "wx7b3fd06a91c4e8d2");
-    EXPECT_EQ(wechat[0].description, "demo 2.0");
-    ASSERT_TRUE(delegate->qqAuth);
-    EXPECT_EQ(delegate->qqAuth->appId(), "4629058372");
-    auto& weibo = services::LinuxWeiboBridge::instance();
-    EXPECT_TRUE(weibo.debugMode());
-    EXPECT_EQ(weibo.ssoQuestions(), 1);
-    EXPECT_EQ(weibo.registeredKeys(), std::vector<std::string>{"3870264195"});
-    auto& analytics = services::LinuxAnalytics::instance();
-    ASSERT_EQ(analytics.starts().size(), 1u);
-    EXPECT_EQ(analytics.starts()[0].appKey, "a81d9c07b4e2f36d15c8e70a");
-    EXPECT_EQ(analytics.starts()[0].reportPolicy, 1);
-    EXPECT_EQ(analytics.starts()[0].channelId, std::nullopt);
-    EXPECT_TRUE(analytics.encryptEnabled());
-    EXPECT_EQ(analytics.onlineConfigUpdates(), 1);
-    auto& push = services::LinuxPushService::instance();
-    ASSERT_EQ(push.starts().size(), 1u);
-    EXPECT_EQ(push.starts()[0].appId, "Rt5uLm2NcQ8wZeK1dVhYsJ");
-    EXPECT_EQ(push.starts()[0].appKey, "bH7kPw3XnT0fGqU6zMeL9c");
-    EXPECT_EQ(push.starts()[0].appSecret, "sD4vQa8YjK2nBx6TcW0pRf");
-    EXPECT_TRUE(push.backgroundEnabled());
-    auto location = std::dynamic_pointer_cast<services::LinuxLocationManager>(delegate->mapManager);
-    ASSERT_TRUE(location);
-    EXPECT_EQ(location->startedKey(), "Kd3mRq8ZvYt2LbN6wHs0JxEp");
+        auto wechat = services::LinuxWeChatBridge::instance().registrations();
+        ASSERT_EQ(wechat.size(), 1u);
+        EXPECT_EQ(wechat[0].appId, "wx7b3fd06a91c4e8d2");
+        EXPECT_EQ(wechat[0].description, "demo 2.0");
+        ASSERT_TRUE(delegate->qqAuth);
+        EXPECT_EQ(delegate->qqAuth->appId(), "4629058372");
+        auto& weibo = services::LinuxWeiboBridge::instance();
+        EXPECT_TRUE(weibo.debugMode());
+        EXPECT_EQ(weibo.ssoQuestions(), 1);
+        EXPECT_EQ(weibo.registeredKeys(), std::vector<std::string>{"3870264195"});
+        auto& analytics = services::LinuxAnalytics::instance();
+        ASSERT_EQ(analytics.starts().size(), 1u);
+        EXPECT_EQ(analytics.starts()[0].appKey, "a81d9c07b4e2f36d15c8e70a");
+        EXPECT_EQ(analytics.starts()[0].reportPolicy, 1);
+        EXPECT_EQ(analytics.starts()[0].channelId, std::nullopt);
+        EXPECT_TRUE(analytics.encryptEnabled());
+        EXPECT_EQ(analytics.onlineConfigUpdates(), 1);
+        auto& push = services::LinuxPushService::instance();
+        ASSERT_EQ(push.starts().size(), 1u);
+        EXPECT_EQ(push.starts()[0].appId, "Rt5uLm2NcQ8wZeK1dVhYsJ");
+        EXPECT_EQ(push.starts()[0].appKey, "bH7kPw3XnT0fGqU6zMeL9c");
+        EXPECT_EQ(push.starts()[0].appSecret, "sD4vQa8YjK2nBx6TcW0pRf");
+        EXPECT_TRUE(push.backgroundEnabled());
+        auto location = std::dynamic_pointer_cast<services::LinuxLocationManager>(delegate->mapManager);
+        ASSERT_TRUE(location);
+        EXPECT_EQ(location->startedKey(), "Kd3mRq8ZvYt2LbN6wHs0JxEp");
 
-    // The push client calls back into the delegate it was started with.
-    EXPECT_EQ(sharedAppDelegate(), delegate);
-    EXPECT_NO_THROW(push.registerClient("c1"));
+        // The push client calls back into the delegate it was started with.
+        EXPECT_EQ(sharedAppDelegate(), delegate);
+        EXPECT_NO_THROW(push.registerClient("c1"));
+    });
 }
 
 TEST_F(AppDelegateTest, LaunchShowsTheWindowAndEntersTheMainInterface) {

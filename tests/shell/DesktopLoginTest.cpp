@@ -91,7 +91,7 @@ TEST_F(DesktopLoginTest, PersonLogsInThroughTheWindowAndReachesTheTabs) {
 
     ASSERT_TRUE(waitFor([&] { return !delegate->window->rootViewController()->presentedViewController(); }));
     ASSERT_EQ(server.requestsTo("/login").size(), 1u);
-    EXPECT_EQ(server.lastRequest().param("account"), "13800138000");
+    EXPECT_EQ(server.lastRequestTo("/login").param("account"), "13800138000");
     EXPECT_TRUE(delegate->globalModel->isLogin());
     EXPECT_STREQ(delegate->window->rootViewController()->className(), "QHAppIndexViewController");
     for (const char* tab : {"首页", "微阅读", "咨询", "我的"}) EXPECT_TRUE(ui::test::findByText(tab)) << tab;

@@ -178,18 +178,18 @@ TEST_F(HomeScreenTest, FirstLoadsFillTheScreenAndTheCaches) {
         EXPECT_EQ(screen->companyBtn->currentTitle(), loggedIn ? "平安人寿" : "选择公司");
         EXPECT_EQ(screen->selectId, loggedIn ? 12 : 0);
 
-        auto hot = server.requestsTo("/kvtInsurProduct/lists").back();
+        auto hot = server.lastRequestTo("/kvtInsurProduct/lists");
         EXPECT_EQ(hot.form, (tallyo::test::Pairs{{"companyId", loggedIn ? "12" : "0"}, {"page", "1"}}))
             << "hot products send their own keys only";
-        auto ads = server.requestsTo("/v6_getIndexad").back();
+        auto ads = server.lastRequestTo("/v6_getIndexad");
         EXPECT_EQ(ads.formValue("imgsize"), "3");
         EXPECT_EQ(ads.formValue("usertype"), "1");
         EXPECT_EQ(ads.formValue("uid").has_value(), loggedIn);
-        auto activity = server.requestsTo("/activity_log").back();
+        auto activity = server.lastRequestTo("/activity_log");
         EXPECT_EQ(activity.formValue("num"), "1");
         EXPECT_EQ(activity.formValue("userid").has_value(), loggedIn);
-        EXPECT_EQ(server.requestsTo("/api/listenDaily/itemlist").back().formValue("pagenum"), "3");
-        EXPECT_TRUE(server.requestsTo("/api/showPlanbook/check").back().form.empty());
+        EXPECT_EQ(server.lastRequestTo("/api/listenDaily/itemlist").formValue("pagenum"), "3");
+        EXPECT_TRUE(server.lastRequestTo("/api/showPlanbook/check").form.empty());
 
         EXPECT_EQ(Unity::cacheObjectForKey("hotProductList"), products(3));
         EXPECT_EQ(Unity::cacheObjectForKey("happenedList").size(), 2u);
@@ -227,7 +227,7 @@ TEST_F(HomeScreenTest, CachedListsShowFirstAndAnEmptyAnswerEmptiesThem) {
     EXPECT_EQ(home->table->numberOfRows(QHHomeViewController::kProductSection), 0);
     EXPECT_EQ(Unity::cacheObjectForKey("hotProductList"), Json::array());
     EXPECT_EQ(home->companyBtn->currentTitle(), "无产品公司");
-    EXPECT_EQ(server.requestsTo("/kvtInsurProduct/lists").back().formValue("companyId"), "7");
+    EXPECT_EQ(server.lastRequestTo("/kvtInsurProduct/lists").formValue("companyId"), "7");
 }
 
 TEST_F(HomeScreenTest, FirstContentIsTheCachedProductsOrElseTheFirstAnswer) {
@@ -303,7 +303,7 @@ TEST_F(HomeScreenTest, PullingReloadsAllButTheLessonsAndEndsAtTheProductAnswer) 
         return requestsTo("/activity_log") == 2 && requestsTo("/api/showPlanbook/check") == 2 &&
                requestsTo("/v6_getIndexad") == 2;
     }));
-    EXPECT_EQ(server.requestsTo("/activity_log").back().formValue("num"), "1");
+    EXPECT_EQ(server.lastRequestTo("/activity_log").formValue("num"), "1");
     EXPECT_EQ(home->table->numberOfRows(QHHomeViewController::kProductSection), 1);
 }
 
@@ -350,7 +350,7 @@ TEST_F(HomeScreenTest, LoginAnnouncementsAndTheCompanyChoice) {
     EXPECT_EQ(home->selectId, 9);
     EXPECT_EQ(home->companyBtn->currentTitle(), "新华保险");
     ASSERT_TRUE(waitUntil([&] { return requestsTo("/kvtInsurProduct/lists") == hot + 3; }));
-    EXPECT_EQ(server.requestsTo("/kvtInsurProduct/lists").back().formValue("companyId"), "9");
+    EXPECT_EQ(server.lastRequestTo("/kvtInsurProduct/lists").formValue("companyId"), "9");
 }
 
 TEST_F(HomeScreenTest, UnreadBadgeCountsTheStoredMessages) {
@@ -546,7 +546,7 @@ TEST_F(HomeScreenTest, RealNamePromptAsksUntilANameIsAccepted) {
     prompt->textFieldAtIndex(0)->setText("李四");
     ASSERT_TRUE(ui::test::answerAlert("确定"));
     ASSERT_TRUE(waitUntil([&] { auto a = ui::test::topAlert(); return a && a->message() == "姓名格式不正确"; }));
-    EXPECT_EQ(server.requestsTo("/setRealName").back().formValue("realname"), "李四");
+    EXPECT_EQ(server.lastRequestTo("/setRealName").formValue("realname"), "李四");
     ASSERT_TRUE(ui::test::answerAlert("确定"));
     prompt = ui::test::topAlert();
     ASSERT_TRUE(prompt && prompt->tag() == QHHomeViewController::kRealNameAlertTag);

@@ -259,7 +259,7 @@ TEST_F(LaunchScreensTest, SilentLoginAtStartUsesTheSavedAccountAndPassword) {
         delegate->autoLogin();
         if (!c.password.empty()) {
             ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return rootClass() == c.root; }, 10)) << rootClass();
-            auto sent = server.requestsTo("/login").back();
+            auto sent = server.lastRequestTo("/login");
             EXPECT_EQ(sent.param("account"), c.account);
             EXPECT_EQ(sent.param("password"), c.password);
         } else {

@@ -287,7 +287,7 @@ TEST_F(OpenURLTest, PaymentSuccessLogsInAgainWithTheSavedPassword) {
             return std::find(names.begin(), names.end(), "NSNotification_Mine_shimingrenzheng") != names.end();
         },
         5));
-    EXPECT_EQ(server.lastRequest().param("password"), "secret");
+    EXPECT_EQ(server.lastRequestTo("/login").param("password"), "secret");
     EXPECT_EQ(model().userid, "77");
     EXPECT_EQ(delegate->globalModel, GlobalModel::sharedInstance());
     ASSERT_TRUE(ui::test::answerAlert("确定"));

@@ -254,7 +254,7 @@ TEST_F(PushMessageTest, ProfileChangingTypesLogInAgainSilently) {
         deliver(Json{{"type", type}, {"title", "资料已更新"}}.dump());
         ++expected;
         ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return server.requestCount() == expected; }, 10));
-        auto sent = server.lastRequest();
+        auto sent = server.lastRequestTo("/login");
         EXPECT_EQ(sent.param("account"), "13800138000");
         EXPECT_EQ(sent.param("password"), "secret");
     }

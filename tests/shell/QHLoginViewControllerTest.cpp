@@ -189,7 +189,7 @@ TEST_F(QHLoginViewControllerTest, TheCodeCountdown) {
     ASSERT_TRUE(ui::test::tap(login->forgetBtn));
     EXPECT_FALSE(login->isCanGetVCode());
     ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return title() == "60秒重新获取"; }, 10));
-    EXPECT_EQ(server.lastRequest().param("phone"), "13800138000");
+    EXPECT_EQ(server.lastRequestTo("/vcode").param("phone"), "13800138000");
     ui::test::advance(1);
     EXPECT_EQ(title(), "59秒重新获取");
     ASSERT_TRUE(ui::test::tap(login->forgetBtn));  // refused while counting

@@ -340,6 +340,15 @@ size_t LoopbackServer::requestCount() const {
     return state_->received.size();
 }
 
+ReceivedRequest LoopbackServer::lastRequestTo(const std::string& path) const {
+    auto sent = requestsTo(path);
+    if (sent.empty()) {
+        ADD_FAILURE() << "the loopback server received no request to " << path;
+        return {};
+    }
+    return sent.back();
+}
+
 ReceivedRequest LoopbackServer::lastRequest() const {
     std::lock_guard lock(state_->mutex);
     if (state_->received.empty()) {

@@ -103,6 +103,8 @@ public:
     size_t requestCount() const;
     // The latest request; fails the current test when there is none.
     ReceivedRequest lastRequest() const;
+    // The latest request to `path`; fails the current test when there is none.
+    ReceivedRequest lastRequestTo(const std::string& path) const;
     // Blocks until `count` requests arrived in all, or `timeoutSeconds` went by.
     bool waitForRequests(size_t count, double timeoutSeconds = 5) const;
 

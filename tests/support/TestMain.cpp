@@ -8,6 +8,7 @@
 
 #include "platform/core/AppHome.h"
 #include "support/TestHome.h"
+#include "support/TestHygiene.h"
 
 namespace {
 
@@ -24,5 +25,6 @@ int main(int argc, char** argv) {
     // Tests keep secrets in the test home's file, never in the desktop's keyring.
     setenv("TALLYO_KEYCHAIN_STORE", "file", 0);
     ::testing::AddGlobalTestEnvironment(new HomeEnvironment);
+    tallyo::test::installTestHygiene();
     return RUN_ALL_TESTS();
 }

@@ -106,7 +106,7 @@ TEST_F(MemberList, RefusedDeleteBringsTheMemberBack) {
     EXPECT_EQ(names(*screen), (std::vector<std::string>{"李娜", "安然", "7号"}));  // gone at once
     answered(2, screen->view());
     EXPECT_EQ(server.lastRequest().param("tm_id"), "1");
-    EXPECT_EQ(server.lastRequest().param("is_own"), std::nullopt);  // a clean parameter set
+    EXPECT_EQ(server.lastRequestTo("/team").param("is_own"), std::nullopt);  // a clean parameter set
     EXPECT_EQ(names(*screen), (std::vector<std::string>{"王明", "李娜", "安然", "7号"}));
     EXPECT_EQ(screen->sections.titles.back(), "W");
     EXPECT_EQ(hudText(screen->view()), "无权删除");

@@ -172,7 +172,7 @@ TEST_F(ReportForm, PhotosFromBothPickersAndTheNineLimit) {
     ASSERT_TRUE(ui::test::tap(ui::test::findAll([](const ui::View& v) { return v.accessibilityIdentifier() == "shot.png"; }).at(0)));
     ui::test::settle();
     answered(2, form->view());
-    EXPECT_EQ(server.lastRequest().filesNamed("file[]").size(), 1u);
+    EXPECT_EQ(server.lastRequestTo("/ufiles").filesNamed("file[]").size(), 1u);
     EXPECT_EQ(form->photosArray.size(), 1u);
 
     // The library: up to nine less those attached; two chosen, two uploaded.
@@ -189,7 +189,7 @@ TEST_F(ReportForm, PhotosFromBothPickersAndTheNineLimit) {
     library->done();
     ui::test::settle();
     answered(3, form->view());
-    EXPECT_EQ(server.lastRequest().filesNamed("file[]").size(), 2u);
+    EXPECT_EQ(server.lastRequestTo("/ufiles").filesNamed("file[]").size(), 2u);
     EXPECT_EQ(form->photosArray.size(), 3u);
 
     // Nine attached: no add button; one removed brings it back.

@@ -77,8 +77,8 @@ TEST_F(QHIndustryDataWebViewControllerTest, FavouriteFollowsTheServersAnswer) {
     server.on("/MrFavq", Reply::envelope(0, "ok", {{"isCollected", 1}}));
     ui::test::tap(article->favBtn);
     ASSERT_TRUE(waitFor([&] { return article->favBtn->isSelected(); }));
-    EXPECT_EQ(server.requestsTo("/MrFavq").back().param("aid"), "0");
-    EXPECT_EQ(server.requestsTo("/MrFavq").back().param("userid"), "77");
+    EXPECT_EQ(server.lastRequestTo("/MrFavq").param("aid"), "0");
+    EXPECT_EQ(server.lastRequestTo("/MrFavq").param("userid"), "77");
     EXPECT_TRUE(ui::test::findByText("收藏成功", window));
 
     run(*article->webView(), R"(handOver({id: 12, isCollected: 1}); 1)");
@@ -86,7 +86,7 @@ TEST_F(QHIndustryDataWebViewControllerTest, FavouriteFollowsTheServersAnswer) {
     server.on("/MrFavq", Reply::envelope(0, "ok", {{"isCollected", 0}}));
     article->favBtnClick();
     ASSERT_TRUE(waitFor([&] { return !article->favBtn->isSelected(); }));
-    EXPECT_EQ(server.requestsTo("/MrFavq").back().param("aid"), "12");
+    EXPECT_EQ(server.lastRequestTo("/MrFavq").param("aid"), "12");
     EXPECT_TRUE(waitFor([&] { return ui::test::findByText("取消收藏成功", window) != nullptr; }));
 
     server.on("/MrFavq", Reply::envelope(1, "收藏失败了", nullptr));
@@ -136,7 +136,7 @@ TEST_F(QHIndustryDataWebViewControllerTest, ShareSendsTheHandedOverLinkAndReport
     ASSERT_TRUE(ui::test::tap(shareButton));
     ASSERT_TRUE(tapTarget(*article, 0));
     ASSERT_TRUE(waitFor([&] { return !server.requestsTo("/sharefeedback").empty(); }));
-    auto report = server.requestsTo("/sharefeedback").back();
+    auto report = server.lastRequestTo("/sharefeedback");
     EXPECT_EQ(report.param("type"), "0");
     EXPECT_EQ(report.param("userid"), "77");
     EXPECT_EQ(report.param("textid"), "12");

@@ -239,7 +239,7 @@ TEST_F(QHWebBaseViewControllerTest, UserAgentSuffixIsRegisteredOnceAndSentByPage
 
     auto screen = open(page("web-bridge.html"));
     EXPECT_EQ(run(*screen->web, "navigator.userAgent"), *first);
-    EXPECT_EQ(server.requestsTo("/pages/web-bridge.html").back().header("User-Agent"), *first);
+    EXPECT_EQ(server.lastRequestTo("/pages/web-bridge.html").header("User-Agent"), *first);
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include "platform/core/Settings.h"
 #include "platform/webview/Sandbox.h"
 #include "platform/webview/WebView.h"
+#include "support/TestHygiene.h"
+
+using tallyo::test::inOwnProcess;
 
 TEST(WebSandbox, TheProbeReportsWhyBubblewrapCannotStart) {
     EXPECT_NE(ui::probeBubblewrap("/bin/false"), "");
@@ -16,37 +19,43 @@ TEST(WebSandbox, TheProbeReportsWhyBubblewrapCannotStart) {
 }
 
 TEST(WebSandbox, ASandboxThatCannotStartFailsLoadsWithItsCause) {
-    g_setenv("TALLYO_BWRAP", "/bin/false", TRUE);
-    g_unsetenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS");
-    auto web = std::make_shared<ui::WebView>(ui::Rect{0, 0, 320, 480});
-    EXPECT_FALSE(web->isAvailable());
-    std::optional<ui::WebError> failure;
-    web->didFailLoad = [&](const ui::WebError& error) { failure = error; };
-    web->loadURL("http://127.0.0.1:1/page.html");
-    core::RunLoop::main().runUntil([&] { return failure.has_value(); }, 5);
-    ASSERT_TRUE(failure);
-    EXPECT_NE(failure->message.find("sandbox"), std::string::npos) << failure->message;
-    EXPECT_FALSE(ui::webSandbox().usable);
-    EXPECT_EQ(g_getenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"), nullptr) << "never turned off by itself";
+    inOwnProcess([] {
+        g_setenv("TALLYO_BWRAP", "/bin/false", TRUE);
+        g_unsetenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS");
+        auto web = std::make_shared<ui::WebView>(ui::Rect{0, 0, 320, 480});
+        EXPECT_FALSE(web->isAvailable());
+        std::optional<ui::WebError> failure;
+        web->didFailLoad = [&](const ui::WebError& error) { failure = error; };
+        web->loadURL("http://127.0.0.1:1/page.html");
+        core::RunLoop::main().runUntil([&] { return failure.has_value(); }, 5);
+        ASSERT_TRUE(failure);
+        EXPECT_NE(failure->message.find("sandbox"), std::string::npos) << failure->message;
+        EXPECT_FALSE(ui::webSandbox().usable);
+        EXPECT_EQ(g_getenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"), nullptr) << "never turned off by itself";
+    });
 }
 
 TEST(WebSandbox, TheSettingLetsAPersonRunWithoutIt) {
-    g_setenv("TALLYO_BWRAP", "/bin/false", TRUE);
-    g_unsetenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS");
-    core::Settings::shared().set("web.allowUnsandboxed", true);
-    EXPECT_TRUE(ui::webSandbox().usable);
-    EXPECT_NE(g_getenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"), nullptr);
+    inOwnProcess([] {
+        g_setenv("TALLYO_BWRAP", "/bin/false", TRUE);
+        g_unsetenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS");
+        core::Settings::shared().set("web.allowUnsandboxed", true);
+        EXPECT_TRUE(ui::webSandbox().usable);
+        EXPECT_NE(g_getenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"), nullptr);
+    });
 }
 
 TEST(WebEngine, WithoutADisplayWebViewsFailTheirLoadsInsteadOfAbortingTheProcess) {
-    g_unsetenv("DISPLAY");
-    g_unsetenv("WAYLAND_DISPLAY");
-    EXPECT_EQ(ui::WebView::defaultUserAgent(), "");
-    auto web = std::make_shared<ui::WebView>(ui::Rect{0, 0, 320, 480});
-    EXPECT_FALSE(web->isAvailable());
-    std::optional<ui::WebError> failure;
-    web->didFailLoad = [&](const ui::WebError& error) { failure = error; };
-    web->loadURL("http://127.0.0.1:1/page.html");
-    core::RunLoop::main().runUntil([&] { return failure.has_value(); }, 5);
-    EXPECT_TRUE(failure.has_value());
+    inOwnProcess([] {
+        g_unsetenv("DISPLAY");
+        g_unsetenv("WAYLAND_DISPLAY");
+        EXPECT_EQ(ui::WebView::defaultUserAgent(), "");
+        auto web = std::make_shared<ui::WebView>(ui::Rect{0, 0, 320, 480});
+        EXPECT_FALSE(web->isAvailable());
+        std::optional<ui::WebError> failure;
+        web->didFailLoad = [&](const ui::WebError& error) { failure = error; };
+        web->loadURL("http://127.0.0.1:1/page.html");
+        core::RunLoop::main().runUntil([&] { return failure.has_value(); }, 5);
+        EXPECT_TRUE(failure.has_value());
+    });
 }
