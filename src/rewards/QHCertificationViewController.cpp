@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/HTTPManager.h"
+#include "api/SilentLogin.h"
 #include "foundation/AppDelegateBase.h"
 #include "foundation/GlobalModel.h"
 #include "foundation/HdMsgBox.h"
@@ -286,8 +287,7 @@ void QHCertificationViewController::answered(int64_t code, const std::optional<s
     }
     stopChecking();
     box->showHUDTextOnly(std::string("认证成功"), 1, view());
-    auto model = GlobalModel::parseGlobalModelWithLoginDictionary(data);
-    if (auto delegate = sharedAppDelegateBase()) delegate->globalModel = model;
+    installLoggedInUser(data);
     GlobalModel::setValue(nameTF->text(), "realname");
     GlobalModel::setValue(codeTF->text(), "personid");
     GlobalModel::setValue(strValue(dictionary, "city", ""), "city");

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/HTTPManager.h"
+#include "api/SilentLogin.h"
 #include "foundation/GlobalModel.h"
 #include "foundation/JsonData.h"
 #include "platform/core/AppHome.h"
@@ -159,9 +160,7 @@ void AppDelegate::autoLogin() {
         [guard, account, password](bool, const api::Message&, const Json& data) {
             auto self = guard.lock();
             if (!self) return;
-            self->globalModel = GlobalModel::parseGlobalModelWithLoginDictionary(data);
-            core::UserDefaults::standard().setObject("account", account);
-            (void)core::Keychain::shared().store(QHLoginViewController::kKeychainService, account, password);
+            self->globalModel = installLoggedInUser(data, account, password);
             self->postInitAppIndexViewController();
         },
         [guard](bool, const api::Message&) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/HTTPManager.h"
+#include "api/SilentLogin.h"
 #include "foundation/GlobalModel.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
@@ -95,10 +96,12 @@ void QHEditVerifyViewController::getVcode() {
     requesting_ = true;
     auto box = HdMsgBox::sharedInstance();
     box->showHUDTextOnly("正在获取验证码,请稍后", 2.0, view());
-    auto self = std::static_pointer_cast<QHEditVerifyViewController>(shared_from_this());
+    std::weak_ptr<QHEditVerifyViewController> guard = std::static_pointer_cast<QHEditVerifyViewController>(shared_from_this());
     HTTPManager::login_vcode(
         Json{{"phone", phoneString}},
-        [self](bool) {
+        [guard](bool) {
+            auto self = guard.lock();
+            if (!self) return;
             self->requesting_ = false;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             self->timeLabel->setText(waitText(self->time));
@@ -106,7 +109,9 @@ void QHEditVerifyViewController::getVcode() {
             self->reButton->setHidden(true);
             self->startCountdown();
         },
-        [self](bool, const api::Message& message) {
+        [guard](bool, const api::Message& message) {
+            auto self = guard.lock();
+            if (!self) return;
             self->requesting_ = false;
             self->timeLabel->setHidden(true);
             self->reButton->setHidden(false);
@@ -155,14 +160,15 @@ void QHEditVerifyViewController::nextBtnClick() {
     }
     stopCountdown();
     HdMsgBox::sharedInstance()->showHUDLoading(view());
-    auto self = std::static_pointer_cast<QHEditVerifyViewController>(shared_from_this());
+    std::weak_ptr<QHEditVerifyViewController> guard = std::static_pointer_cast<QHEditVerifyViewController>(shared_from_this());
     HTTPManager::login(
         Json{{"account", phoneString}, {"vcode", code}},
-        [self, code](bool, const api::Message&, const Json& data) {
+        [guard, code](bool, const api::Message&, const Json& data) {
+            auto self = guard.lock();
+            if (!self) return;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             // The parse installs the user and announces the login once.
-            auto model = GlobalModel::parseGlobalModelWithLoginDictionary(data);
-            if (auto delegate = sharedAppDelegate()) delegate->globalModel = model;
+            installLoggedInUser(data);
 
             const std::string realname = strValue(data, "realname").value_or("");
             const bool newUser = (!notEmpty(realname) && notEmpty(strValue(data, "userid").value_or(""))) ||
@@ -184,7 +190,9 @@ void QHEditVerifyViewController::nextBtnClick() {
             next->setHidesBottomBarWhenPushed(true);
             if (auto nav = self->navigationController()) nav->pushViewController(next, true);
         },
-        [self](bool, const api::Message& message) {
+        [guard](bool, const api::Message& message) {
+            auto self = guard.lock();
+            if (!self) return;
             auto box = HdMsgBox::sharedInstance();
             box->hideAllHUDsInView(self->view());
             box->showHUDTextOnly(message, 2.0, self->view());

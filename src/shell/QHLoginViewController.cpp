@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/HTTPManager.h"
+#include "api/SilentLogin.h"
 #include "foundation/GlobalModel.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
@@ -229,16 +230,20 @@ void QHLoginViewController::getVcode() {
     isCanGetVCode_ = false;
     Json params = {{"phone", phoneTF->text()}};
     showText("正在获取验证码,请稍后");
-    auto self = std::static_pointer_cast<QHLoginViewController>(shared_from_this());
+    std::weak_ptr<QHLoginViewController> guard = std::static_pointer_cast<QHLoginViewController>(shared_from_this());
     HTTPManager::login_vcode(
         params,
-        [self](bool) {
+        [guard](bool) {
+            auto self = guard.lock();
+            if (!self) return;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             self->time_ = 60;
             self->forgetBtn->setTitle(countdownTitle(self->time_));
             self->updateTime();
         },
-        [self](bool, const api::Message& message) {
+        [guard](bool, const api::Message& message) {
+            auto self = guard.lock();
+            if (!self) return;
             self->isCanGetVCode_ = true;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             self->showText(message.value_or(""));
@@ -284,22 +289,24 @@ void QHLoginViewController::submitBtnClick() {
     Json params = {{"account", phone}};
     params[passwordMode ? "password" : "vcode"] = second;
     HdMsgBox::sharedInstance()->showHUDLoading(view());
-    auto self = std::static_pointer_cast<QHLoginViewController>(shared_from_this());
+    // A screen closed before the answer came logs nobody in.
+    std::weak_ptr<QHLoginViewController> guard = std::static_pointer_cast<QHLoginViewController>(shared_from_this());
     HTTPManager::login(
         params,
-        [self, phone, second, passwordMode](bool, const api::Message&, const Json& data) {
+        [guard, phone, second, passwordMode](bool, const api::Message&, const Json& data) {
+            auto self = guard.lock();
+            if (!self) return;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            auto model = GlobalModel::parseGlobalModelWithLoginDictionary(data);
-            if (auto delegate = sharedAppDelegate()) delegate->globalModel = model;
-            core::UserDefaults::standard().setObject("account", phone);
-            if (passwordMode) (void)core::Keychain::shared().store(kKeychainService, phone, second);
+            installLoggedInUser(data, phone, passwordMode ? std::optional<std::string>(second) : std::nullopt);
             const bool rebuild = self->from == 1;
             self->dismissViewController(true, [rebuild] {
                 if (!rebuild) return;
                 if (auto delegate = sharedAppDelegate()) delegate->postInitAppIndexViewController();
             });
         },
-        [self](bool, const api::Message& message) {
+        [guard](bool, const api::Message& message) {
+            auto self = guard.lock();
+            if (!self) return;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             self->showText(message.value_or(""));
         });

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "api/SilentLogin.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
@@ -23,7 +24,7 @@ public:
     int64_t from = 0;
 
     // The keychain service of the last password login.
-    static constexpr const char* kKeychainService = "com.kvt.mate";
+    static constexpr const char* kKeychainService = kLoginKeychainService;
 
     void viewDidLoad() override;
     void viewWillDisappear(bool animated) override;

@@ -52,12 +52,18 @@ void QHNameSettingViewController::nextBtnClick() {
         params = delegate->globalModel->mustParameters();
     params["realname"] = name;
     HdMsgBox::sharedInstance()->showHUDLoading(view());
-    auto self = std::static_pointer_cast<QHNameSettingViewController>(shared_from_this());
+    std::weak_ptr<QHNameSettingViewController> guard = std::static_pointer_cast<QHNameSettingViewController>(shared_from_this());
     HTTPManager::setRealName(
         params,
-        [self, name](bool, const api::Message&) {
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
+        [guard, name](bool, const api::Message&) {
+            // The server took the name: the stored user has it even when the screen was closed.
             GlobalModel::setValue(name, "realname");
+            auto self = guard.lock();
+            if (!self) {
+                core::NotificationCenter::defaultCenter().post("NSNotification_home_setRealName");
+                return;
+            }
+            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             auto next = std::make_shared<QHPasswordSettingViewController>();
             next->phone = self->phone;
             next->vcode = self->vcode;
@@ -66,5 +72,7 @@ void QHNameSettingViewController::nextBtnClick() {
             if (auto nav = self->navigationController()) nav->pushViewController(next, true);
             core::NotificationCenter::defaultCenter().post("NSNotification_home_setRealName");
         },
-        [self](bool, const api::Message& message) { self->showHttpRequestFailMessage(message); });
+        [guard](bool, const api::Message& message) {
+            if (auto self = guard.lock()) self->showHttpRequestFailMessage(message);
+        });
 }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/HTTPManager.h"
+#include "api/SilentLogin.h"
 #include "foundation/GlobalModel.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/UserDAO.h"
@@ -120,35 +121,40 @@ void QHPasswordSettingViewController::nextBtnClick() {
     }
 
     HdMsgBox::sharedInstance()->showHUDLoading(view());
-    auto self = std::static_pointer_cast<QHPasswordSettingViewController>(shared_from_this());
+    std::weak_ptr<QHPasswordSettingViewController> guard =
+        std::static_pointer_cast<QHPasswordSettingViewController>(shared_from_this());
+    const bool registering = from == 1;
+    const std::string account = phoneTF->text();
     HTTPManager::forget_password(
         Json{{"phone", phone}, {"password", password}, {"vcode", vcode}},
-        [self, password](bool, const api::Message&, const Json& data) {
+        [guard, password, registering, account](bool, const api::Message&, const Json& data) {
+            // The server has the new password now, so the stored login follows it even when the
+            // screen was closed meanwhile; only what is shown needs the screen.
+            if (registering) {
+                // The silent re-logins read the password of "account" from the keychain; an item
+                // left from before would hold the password just replaced.
+                installLoggedInUser(data, account, password);
+            } else {
+                UserDAO::clearGlobalModel();
+                (void)core::Keychain::shared().remove(kLoginKeychainService,
+                                                      core::UserDefaults::standard().stringForKey("account").value_or(""));
+            }
+            auto self = guard.lock();
+            if (!self) return;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            auto& defaults = core::UserDefaults::standard();
-            auto& keychain = core::Keychain::shared();
-            if (self->from == 1) {
-                // The parse announces the login once, with the new user already in place.
-                auto model = GlobalModel::parseGlobalModelWithLoginDictionary(data);
-                if (auto delegate = sharedAppDelegate()) delegate->globalModel = model;
-                const std::string account = self->phoneTF->text();
-                defaults.setObject("account", account);
-                // The silent re-logins read the password of "account" from the keychain; an
-                // item left from before would hold the password just replaced.
-                (void)keychain.store(QHLoginViewController::kKeychainService, account, password);
+            if (registering) {
                 auto login = std::make_shared<QHLoginViewController>();
                 login->from = 1;
                 login->setHidesBottomBarWhenPushed(true);
                 self->presentViewController(login, true);
                 return;
             }
-            UserDAO::clearGlobalModel();
-            (void)keychain.remove(QHLoginViewController::kKeychainService,
-                                  defaults.stringForKey("account").value_or(""));
             account_form::showAlert("修改成功,需重新登录",
                                     std::weak_ptr<ui::AlertViewDelegate>(std::shared_ptr<ui::AlertViewDelegate>(self)));
         },
-        [self](bool, const api::Message& message) {
+        [guard](bool, const api::Message& message) {
+            auto self = guard.lock();
+            if (!self) return;
             auto box = HdMsgBox::sharedInstance();
             box->hideAllHUDsInView(self->view());
             box->showHUDTextOnly(message, 2.0, self->view());

@@ -75,10 +75,12 @@ void QHRegisterViewController::nextBtnClick() {
     }
     if (checking_) return;
     checking_ = true;
-    auto self = std::static_pointer_cast<QHRegisterViewController>(shared_from_this());
+    std::weak_ptr<QHRegisterViewController> guard = std::static_pointer_cast<QHRegisterViewController>(shared_from_this());
     HTTPManager::check_reg(
         Json{{"phone", phone}},
-        [self, phone](bool) {
+        [guard, phone](bool) {
+            auto self = guard.lock();
+            if (!self) return;
             self->checking_ = false;
             if (!GlobalModel::checkPhone(phone)) {
                 account_form::showAlert("手机号码格式错误");
@@ -89,7 +91,9 @@ void QHRegisterViewController::nextBtnClick() {
             next->phoneString = phone;
             if (auto nav = self->navigationController()) nav->pushViewController(next, true);
         },
-        [self](bool, const api::Message& message) {
+        [guard](bool, const api::Message& message) {
+            auto self = guard.lock();
+            if (!self) return;
             self->checking_ = false;
             self->showHttpRequestFailMessage(message);
         });

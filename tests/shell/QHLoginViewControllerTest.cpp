@@ -8,6 +8,7 @@
 #include "foundation/GlobalModel.h"
 #include "platform/core/Keychain.h"
 #include "platform/core/RunLoop.h"
+#include "platform/net/HttpClient.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Alert.h"
@@ -177,6 +178,28 @@ TEST_F(QHLoginViewControllerTest, ARefusedLoginKeepsTheScreenAndTheUser) {
     ASSERT_TRUE(waitForDismissal());
     EXPECT_EQ(delegate->tabBar, tabs);
     EXPECT_FALSE(delegate->globalModel->isLogin());
+}
+
+// A login closed before its answer came lets go of the screen at once, and the late answer logs
+// nobody in and keeps no password.
+TEST_F(QHLoginViewControllerTest, AnAnswerAfterTheScreenClosedLogsNobodyIn) {
+    server.on("/login", Reply::text(loginAnswer(), "application/json").delayed(0.5));
+    std::weak_ptr<QHLoginViewController> closed;
+    {
+        auto login = present();
+        closed = login;
+        login->phoneTF->setText("13800138000");
+        login->pwdTF->setText("secret");
+        ASSERT_TRUE(submit(*login));
+        ASSERT_TRUE(server.waitForRequests(1));
+        login->cancelBtnClick();
+    }
+    ASSERT_TRUE(waitForDismissal());
+    EXPECT_TRUE(closed.expired()) << "the request does not keep the screen";
+    ASSERT_TRUE(core::RunLoop::main().runUntil([] { return net::HttpClient::shared().activeCount() == 0; }, 10));
+    core::RunLoop::main().drain();
+    EXPECT_FALSE(delegate->globalModel->isLogin());
+    EXPECT_FALSE(core::Keychain::shared().read(kService, "13800138000"));
 }
 
 TEST_F(QHLoginViewControllerTest, TheCodeCountdown) {
