@@ -5,7 +5,6 @@
 #include "platform/render/Image.h"
 #include "tools/Extensions/UIColorAdditions.h"
 
-using consult::appFont;
 using consult::clearLabel;
 using consult::screenWidth;
 

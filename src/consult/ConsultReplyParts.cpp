@@ -8,6 +8,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 namespace consult {
 
@@ -24,7 +25,7 @@ ReplyBar addReplyBar(ui::View& host, double height, std::function<void(const ui:
     bar.button->setTag(1);
     bar.button->setImage(render::Image::named("common_reply"));
     bar.button->setTitle(std::string("    我来说两句"));
-    bar.button->titleLabel()->setFont(appFont(12));
+    bar.button->titleLabel()->setFont(UIFont::regular(12));
     bar.button->setTitleColor(UIColor::black95());
     bar.button->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
     bar.button->addTarget(

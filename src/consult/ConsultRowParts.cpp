@@ -11,7 +11,6 @@
 
 namespace consult {
 
-ui::Font appFont(double size) { return UIFont::regular(size); }
 
 ui::AttributedString spacedText(const std::string& text, double lineSpacing) {
     ui::AttributedString attributed(text);
@@ -24,7 +23,7 @@ ui::AttributedString spacedText(const std::string& text, double lineSpacing) {
 ui::LabelPtr clearLabel(const ui::Rect& frame, double size, const ui::Color& colour) {
     auto made = std::make_shared<ui::Label>(frame);
     made->setBackgroundColor(ui::Color::clear());
-    made->setFont(appFont(size));
+    made->setFont(UIFont::regular(size));
     made->setTextColor(colour);
     return made;
 }
@@ -50,7 +49,7 @@ void fitLineHeight(ui::Label& label) {
 
 double fittedHeight(const std::string& text, double fontSize, int lines, double lineSpacing, double width) {
     ui::Label scratch(ui::Rect{0, 0, width, 0});
-    scratch.setFont(appFont(fontSize));
+    scratch.setFont(UIFont::regular(fontSize));
     scratch.setNumberOfLines(lines);
     fitSpacedText(scratch, text, lineSpacing, width);
     return scratch.frame().height;

@@ -14,7 +14,6 @@
 
 namespace consult {
 
-ui::Font appFont(double size);
 
 // A clear label at `frame` in the app font at `size`, in `colour`.
 ui::LabelPtr clearLabel(const ui::Rect& frame, double size, const ui::Color& colour);

@@ -4,6 +4,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 namespace consult {
 
@@ -26,14 +27,14 @@ TitleStrip addTitleStrip(ui::ViewController& host, double top, const std::vector
         auto button = std::make_shared<ui::Button>(ui::Rect{width * double(i), 0, width, kTitleStripHeight});
         button->setTitle(titles[i]);
         button->setBackgroundColor(ui::Color::clear());
-        button->titleLabel()->setFont(appFont(12));
+        button->titleLabel()->setFont(UIFont::regular(12));
         button->setTitleColor(UIColor::black95());
         button->setTitleColor(UIColor::colorWithHexString("0088fb"), ui::ControlStateSelected);
         if (i == badge.index) {
             auto mark = std::make_shared<ui::Label>(ui::Rect{width * 0.5 + badge.offset, 14, 22, 12});
             mark->setBackgroundColor(UIColor::colorWithRGB(0xF6BB42));
             mark->setTextColor(ui::Color::white());
-            mark->setFont(appFont(8));
+            mark->setFont(UIFont::regular(8));
             mark->setTextAlignment(ui::TextAlignment::Center);
             mark->setText(badge.text);
             mark->setCornerRadius(2);

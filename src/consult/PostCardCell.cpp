@@ -4,8 +4,8 @@
 #include "foundation/JsonData.h"
 #include "platform/render/Image.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
-using consult::appFont;
 using consult::clearLabel;
 using consult::screenWidth;
 
@@ -37,7 +37,7 @@ PostCardCell::PostCardCell(ui::TableViewCellStyle style, const std::string& reus
 
     namelabel = std::make_shared<ui::Label>(ui::Rect{icon->frame().maxX() + 12, 12, 150, 13});
     namelabel->setBackgroundColor(ui::Color::clear());
-    namelabel->setFont(appFont(12));
+    namelabel->setFont(UIFont::regular(12));
     namelabel->setTextColor(UIColor::colorWithRGB(0x333333));
     consult::fitLineHeight(*namelabel);
     bgView->addSubview(namelabel);
@@ -56,7 +56,7 @@ PostCardCell::PostCardCell(ui::TableViewCellStyle style, const std::string& reus
 
     contentLabel = std::make_shared<ui::Label>(ui::Rect{15, kTextTop, width - 30, 40});
     contentLabel->setBackgroundColor(ui::Color::clear());
-    contentLabel->setFont(appFont(15));
+    contentLabel->setFont(UIFont::regular(15));
     contentLabel->setTextColor(UIColor::black35());
     contentLabel->setNumberOfLines(2);
     bgView->addSubview(contentLabel);

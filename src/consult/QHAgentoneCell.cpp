@@ -4,6 +4,7 @@
 #include "foundation/JsonData.h"
 #include "platform/render/Image.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 QHAgentoneCell::QHAgentoneCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier)
     : PostCardCell(style, reuseIdentifier) {
@@ -13,7 +14,7 @@ QHAgentoneCell::QHAgentoneCell(ui::TableViewCellStyle style, const std::string& 
     bgView->addSubview(levalIcon);
 
     markLabel = std::make_shared<ui::Label>(ui::Rect{12, 0, 0, 0});
-    markLabel->setFont(consult::appFont(10));
+    markLabel->setFont(UIFont::regular(10));
     markLabel->setTextColor(UIColor::colorWithHexString("0088fb"));
     markLabel->setTextAlignment(ui::TextAlignment::Center);
     markLabel->setCornerRadius(3);

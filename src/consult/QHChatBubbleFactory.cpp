@@ -14,8 +14,8 @@
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIImageExtensions.h"
 #include "web/WebPageSupport.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
-using consult::appFont;
 using consult::screenWidth;
 
 namespace {
@@ -40,7 +40,7 @@ void fitText(ui::Label& label, const std::string& text, double width) {
 
 double textHeight(const std::string& text, double width) {
     ui::Label scratch(ui::Rect{0, 0, width, 0});
-    scratch.setFont(appFont(14));
+    scratch.setFont(UIFont::regular(14));
     scratch.setNumberOfLines(0);
     fitText(scratch, text, width);
     return scratch.frame().height;
@@ -68,7 +68,7 @@ QHChatBubbleCell::QHChatBubbleCell(ui::TableViewCellStyle style, const std::stri
 
     timeLabel = std::make_shared<ui::Label>(ui::Rect{0, 10, width, 20});
     timeLabel->setBackgroundColor(ui::Color::clear());
-    timeLabel->setFont(appFont(10));
+    timeLabel->setFont(UIFont::regular(10));
     timeLabel->setTextColor(ui::Color{0.6, 0.6, 0.6, 1});
     timeLabel->setTextAlignment(ui::TextAlignment::Center);
     contentView()->addSubview(timeLabel);
@@ -147,7 +147,7 @@ QHChatTextCell::QHChatTextCell(ui::TableViewCellStyle style, const std::string& 
     : QHChatBubbleCell(style, reuseIdentifier) {
     contentLabel = std::make_shared<ui::Label>(ui::Rect{15, 10, textWidth(), 0});
     contentLabel->setBackgroundColor(ui::Color::clear());
-    contentLabel->setFont(appFont(14));
+    contentLabel->setFont(UIFont::regular(14));
     contentLabel->setTextColor(ui::Color::black());
     contentLabel->setNumberOfLines(0);
     bubble->addSubview(contentLabel);
@@ -234,14 +234,14 @@ QHChatPlanCell::QHChatPlanCell(ui::TableViewCellStyle style, const std::string& 
 
     txtLabel = std::make_shared<ui::Label>(ui::Rect{icon.maxX() + 10, 10, 180, kCaptionHeight});
     txtLabel->setBackgroundColor(ui::Color::clear());
-    txtLabel->setFont(appFont(12));
+    txtLabel->setFont(UIFont::regular(12));
     txtLabel->setTextColor(UIColor::blue());
     txtLabel->setText("\"这是为您量身定制的计划书\"");
     bubble->addSubview(txtLabel);
 
     titleLabel = std::make_shared<ui::Label>(ui::Rect{10, txtLabel->frame().maxY() + 10, kPlanTextWidth, 10});
     titleLabel->setBackgroundColor(ui::Color::clear());
-    titleLabel->setFont(appFont(12));
+    titleLabel->setFont(UIFont::regular(12));
     titleLabel->setTextColor(ui::Color::black());
     titleLabel->setNumberOfLines(0);
     bubble->addSubview(titleLabel);

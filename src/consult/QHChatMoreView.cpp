@@ -7,6 +7,7 @@
 #include "foundation/JsonData.h"
 #include "platform/render/Image.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ ui::ButtonPtr panelButton(double x, const char* image, const char* caption, ui::
     text->setBackgroundColor(ui::Color::clear());
     text->setText(caption);
     text->setTextColor(ui::Color{53.0 / 255, 53.0 / 255, 53.0 / 255, 1});
-    text->setFont(consult::appFont(13));
+    text->setFont(UIFont::regular(13));
     text->setTextAlignment(ui::TextAlignment::Center);
     text->setUserInteractionEnabled(false);
     button->addSubview(text);
@@ -122,13 +123,13 @@ QHConsultPlanView::QHConsultPlanView(Passkey, const ui::Rect& frame) : ui::View(
 
     txtLabel = std::make_shared<ui::Label>(ui::Rect{icon.maxX() + 10, 10, w - 30 - icon.width, 22});
     txtLabel->setBackgroundColor(ui::Color::clear());
-    txtLabel->setFont(consult::appFont(12));
+    txtLabel->setFont(UIFont::regular(12));
     txtLabel->setTextColor(UIColor::blue());
     txtLabel->setText("\"这是为您量身定制的计划书\"");
 
     titleLabel = std::make_shared<ui::Label>(ui::Rect{10, txtLabel->frame().maxY() + 10, w - 40, 0});
     titleLabel->setBackgroundColor(ui::Color::clear());
-    titleLabel->setFont(consult::appFont(12));
+    titleLabel->setFont(UIFont::regular(12));
     titleLabel->setTextColor(ui::Color::black());
     titleLabel->setNumberOfLines(0);
 }

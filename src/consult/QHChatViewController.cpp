@@ -13,6 +13,7 @@
 #include "platform/ui/Screen.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "web/WebPageSupport.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 namespace {
 constexpr double kBarHeight = 64;
@@ -87,7 +88,7 @@ void QHChatViewController::initBottomView() {
 
     seeLabel = std::make_shared<ui::Label>(barView->frame());
     seeLabel->setBackgroundColor(ui::Color::white());
-    seeLabel->setFont(consult::appFont(14));
+    seeLabel->setFont(UIFont::regular(14));
     seeLabel->setTextColor(ui::Color{0.6, 0.6, 0.6, 1});
     seeLabel->setTextAlignment(ui::TextAlignment::Center);
     seeLabel->setText("详细沟通内容已加密,仅本人可查看");

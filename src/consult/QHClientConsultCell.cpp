@@ -7,8 +7,8 @@
 #include "foundation/TimeHelpers.h"
 #include "platform/render/Image.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
-using consult::appFont;
 using consult::screenWidth;
 
 namespace {
@@ -41,7 +41,7 @@ std::vector<OTagEntity> QHTagLayoutView::entities(const std::vector<std::string>
         if (text.empty()) continue;
         OTagEntity tag;
         tag.tagName = text;
-        tag.font = appFont(14);
+        tag.font = UIFont::regular(14);
         made.push_back(tag);
     }
     return made;
@@ -136,7 +136,7 @@ QHOfferAveragePriceView::QHOfferAveragePriceView(Passkey, const ui::Rect& frame)
     priceLabel->setBackgroundColor(ui::Color::clear());
     priceLabel->setTextAlignment(ui::TextAlignment::Center);
     priceLabel->setTextColor(ui::Color::black());
-    priceLabel->setFont(appFont(14));
+    priceLabel->setFont(UIFont::regular(14));
 }
 
 ui::AttributedString QHOfferAveragePriceView::priceText(const std::string& count, const std::string& price) {
@@ -182,7 +182,7 @@ QHClientConsultCell::QHClientConsultCell(ui::TableViewCellStyle style, const std
 
     replyBtn = std::make_shared<ui::Button>(ui::Rect{width - inset - 10 - 70, 30, 70, 25});
     replyBtn->setBackgroundColor(ui::Color::clear());
-    replyBtn->titleLabel()->setFont(appFont(12));
+    replyBtn->titleLabel()->setFont(UIFont::regular(12));
     replyBtn->setTitleColor(grey(0.6));
     replyBtn->setCornerRadius(4);
     replyBtn->setBorderColor(grey(0.6));
@@ -193,14 +193,14 @@ QHClientConsultCell::QHClientConsultCell(ui::TableViewCellStyle style, const std
                                                      width - 20 - inset, 20});
     nameLabel->setBackgroundColor(ui::Color::clear());
     nameLabel->setTextColor(grey(50.0 / 255));
-    nameLabel->setFont(appFont(15));
+    nameLabel->setFont(UIFont::regular(15));
     consult::fitLineHeight(*nameLabel);
     bgView->addSubview(nameLabel);
 
     timeLabel = std::make_shared<ui::Label>(ui::Rect{nameLabel->frame().x, 15 + 20 + 5, 0, 15});
     timeLabel->setBackgroundColor(ui::Color::clear());
     timeLabel->setTextColor(grey(0.6));
-    timeLabel->setFont(appFont(12));
+    timeLabel->setFont(UIFont::regular(12));
     consult::fitLineHeight(*timeLabel);
     bgView->addSubview(timeLabel);
 
@@ -215,14 +215,14 @@ QHClientConsultCell::QHClientConsultCell(ui::TableViewCellStyle style, const std
     locationLabel = std::make_shared<ui::Label>(ui::Rect{0, 15 + 20 + 5, 0, 15});
     locationLabel->setBackgroundColor(ui::Color::clear());
     locationLabel->setTextColor(grey(0.6));
-    locationLabel->setFont(appFont(12));
+    locationLabel->setFont(UIFont::regular(12));
     consult::fitLineHeight(*locationLabel);
     bgView->addSubview(locationLabel);
 
     contentLabel = std::make_shared<ui::Label>(ui::Rect{10, avatarBtn->frame().maxY() + 10, width - 20 - inset, 0});
     contentLabel->setBackgroundColor(ui::Color::clear());
     contentLabel->setTextColor(grey(0.2));
-    contentLabel->setFont(appFont(14));
+    contentLabel->setFont(UIFont::regular(14));
     contentLabel->setNumberOfLines(0);
     bgView->addSubview(contentLabel);
 

@@ -13,7 +13,6 @@
 #include "tools/Extensions/UIColorAdditions.h"
 #include "web/WebPageSupport.h"
 
-using consult::appFont;
 using consult::clearLabel;
 
 namespace {

@@ -4,6 +4,7 @@
 #include "foundation/JsonData.h"
 #include "platform/render/Image.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 QHClientOne2OneCell::QHClientOne2OneCell(ui::TableViewCellStyle style, const std::string& reuseIdentifier)
     : ui::TableViewCell(style, reuseIdentifier) {
@@ -18,12 +19,12 @@ QHClientOne2OneCell::QHClientOne2OneCell(ui::TableViewCellStyle style, const std
 
     titleLabel = std::make_shared<ui::Label>(ui::Rect{icon->frame().maxX() + 10, 18, 200, 16});
     titleLabel->setTextColor(UIColor::black35());
-    titleLabel->setFont(consult::appFont(15));
+    titleLabel->setFont(UIFont::regular(15));
     contentView()->addSubview(titleLabel);
 
     detailLabel = std::make_shared<ui::Label>(ui::Rect{titleLabel->frame().x, titleLabel->frame().maxY() + 7, 200, 15});
     detailLabel->setTextColor(UIColor::black95());
-    detailLabel->setFont(consult::appFont(13));
+    detailLabel->setFont(UIFont::regular(13));
     contentView()->addSubview(detailLabel);
 
     arrowImageView = std::make_shared<ui::ImageView>(render::Image::named("common_arrow_83"));

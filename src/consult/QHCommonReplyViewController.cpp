@@ -12,6 +12,7 @@
 #include "platform/ui/TextInput.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "web/WebPageSupport.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 namespace {
 constexpr double kBarHeight = 64;
@@ -34,7 +35,7 @@ QHCommonReplyCell::QHCommonReplyCell(ui::TableViewCellStyle style, const std::st
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     contentLabel = std::make_shared<ui::Label>(ui::Rect{10, 10, consult::screenWidth() - 20, 0});
     contentLabel->setBackgroundColor(ui::Color::clear());
-    contentLabel->setFont(consult::appFont(15));
+    contentLabel->setFont(UIFont::regular(15));
     contentLabel->setNumberOfLines(3);
     contentView()->addSubview(contentLabel);
 }
@@ -71,7 +72,7 @@ void QHCommonReplyViewController::viewDidLoad() {
     addButton->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
     addButton->setTitle(std::string("  我的模版"));
     addButton->setTitleColor(ui::Color::white());
-    addButton->titleLabel()->setFont(consult::appFont(16));
+    addButton->titleLabel()->setFont(UIFont::regular(16));
     addButton->setImage(render::Image::named("common_white_add"));
     addButton->setImage(render::Image::named("common_white_add"), ui::ControlStateHighlighted);
     std::weak_ptr<QHCommonReplyViewController> weak = self;
@@ -193,7 +194,7 @@ void QHEditCommonReplyViewController::viewDidLoad() {
     view()->addSubview(panel);
     contentTV = std::make_shared<ui::TextView>(ui::Rect{10, 10, width - 20, 110});
     contentTV->setBackgroundColor(ui::Color::clear());
-    contentTV->setFont(consult::appFont(15));
+    contentTV->setFont(UIFont::regular(15));
     contentTV->returnKeyType = ui::ReturnKeyType::Done;
     contentTV->delegate = std::dynamic_pointer_cast<ui::TextViewDelegate>(shared_from_this());
     const auto content = strValue(dict, "content");
@@ -204,7 +205,7 @@ void QHEditCommonReplyViewController::viewDidLoad() {
     submitButton->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
     submitButton->setCornerRadius(4);
     submitButton->setTitle(std::string("提交"));
-    submitButton->titleLabel()->setFont(consult::appFont(16));
+    submitButton->titleLabel()->setFont(UIFont::regular(16));
     std::weak_ptr<QHEditCommonReplyViewController> weak =
         std::static_pointer_cast<QHEditCommonReplyViewController>(shared_from_this());
     submitButton->addTarget(

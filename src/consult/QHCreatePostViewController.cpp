@@ -12,6 +12,7 @@
 #include "platform/ui/TextInput.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "web/WebPageSupport.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 namespace {
 constexpr double kBarHeight = 64;
@@ -41,7 +42,7 @@ void QHCreatePostViewController::viewDidLoad() {
     scrollView->addSubview(panel);
     textV = std::make_shared<ui::TextView>(ui::Rect{10, 0, screen.width - 20, 100});
     textV->setBackgroundColor(ui::Color::clear());
-    textV->setFont(consult::appFont(15));
+    textV->setFont(UIFont::regular(15));
     textV->returnKeyType = ui::ReturnKeyType::Done;
     textV->setText(kPlaceholder);
     textV->delegate = std::dynamic_pointer_cast<ui::TextViewDelegate>(shared_from_this());
@@ -64,14 +65,14 @@ void QHCreatePostViewController::loadMessageTypeData() {
     typeView->addSubview(line);
 
     auto title = std::make_shared<ui::Label>(ui::Rect{10, 10, 0, 0});
-    title->setFont(consult::appFont(15));
+    title->setFont(UIFont::regular(15));
     title->setTextColor(UIColor::colorWithRGB(0x343434));
     title->setText("选择发布信息的种类");
     title->sizeToFit();
     typeView->addSubview(title);
 
     privateLabel = std::make_shared<ui::Label>(ui::Rect{0, 13, 0, 0});
-    privateLabel->setFont(consult::appFont(12));
+    privateLabel->setFont(UIFont::regular(12));
     privateLabel->setTextColor(UIColor::colorWithRGB(0xE34D3A));
     privateLabel->setText("此分类下回复信息私密");
     privateLabel->sizeToFit();
@@ -90,7 +91,7 @@ void QHCreatePostViewController::loadMessageTypeData() {
         const double y = 40 + double(i / 3) * 40;
         auto button = std::make_shared<ui::Button>(ui::Rect{x, y, buttonWidth, 30});
         button->setTitle(std::string(list[i].title));
-        button->titleLabel()->setFont(consult::appFont(14));
+        button->titleLabel()->setFont(UIFont::regular(14));
         button->setBorderWidth(0.5);
         button->setCornerRadius(4);
         button->setTag(int64_t(i) + 1);
@@ -115,7 +116,7 @@ void QHCreatePostViewController::loadMessageToSeeView() {
     submitBtn->setBackgroundColor(UIColor::colorWithHexString(kChosenColour));
     submitBtn->setTitle(std::string("完成"));
     submitBtn->setTitleColor(ui::Color::white());
-    submitBtn->titleLabel()->setFont(consult::appFont(15));
+    submitBtn->titleLabel()->setFont(UIFont::regular(15));
     submitBtn->setCornerRadius(8);
     std::weak_ptr<QHCreatePostViewController> weak =
         std::static_pointer_cast<QHCreatePostViewController>(shared_from_this());

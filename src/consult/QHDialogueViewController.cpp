@@ -5,6 +5,7 @@
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/Screen.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void QHDialogueViewController::viewDidLoad() {
         button->setCornerRadius(5);
         button->setClipsToBounds(true);
         button->setTitle(titleArray[i]);
-        button->titleLabel()->setFont(consult::appFont(15));
+        button->titleLabel()->setFont(UIFont::regular(15));
         button->setTitleColor(UIColor::colorWithHexString("A2CCFA"));
         button->setTitleColor(ui::Color::white(), ui::ControlStateSelected);
         topBar->addSubview(button);

@@ -3,6 +3,7 @@
 #include "consult/ConsultRowParts.h"
 #include "platform/render/Image.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 std::shared_ptr<QHGoRenZhengView> QHGoRenZhengView::make(const ui::Rect& frame) {
     auto view = std::make_shared<QHGoRenZhengView>(Passkey{}, frame);
@@ -29,7 +30,7 @@ QHGoRenZhengView::QHGoRenZhengView(Passkey, const ui::Rect& frame) : ui::View(fr
     messageLabel->setBackgroundColor(ui::Color::clear());
     messageLabel->setTextColor(ui::Color::black());
     messageLabel->setNumberOfLines(0);
-    messageLabel->setFont(consult::appFont(14));
+    messageLabel->setFont(UIFont::regular(14));
     messageLabel->setAttributedText(consult::spacedText("您还没有认证账户,不能发布同城在线信息,请先认证", 3));
 
     auto closeImage = render::Image::named("common_gray_delete");

@@ -14,6 +14,7 @@
 #include "platform/ui/Screen.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "web/WebPageSupport.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 namespace {
 constexpr double kBarHeight = 64;
@@ -39,12 +40,12 @@ void QHMinePeersViewController::viewDidLoad() {
     auto title = std::make_shared<ui::Label>(ui::Rect{0, 0, width - 140, 44});
     title->setTextAlignment(ui::TextAlignment::Center);
     title->setTextColor(ui::Color::white());
-    title->setFont(consult::appFont(15));
+    title->setFont(UIFont::regular(15));
     title->setText("我的交流");
     titleHolder->addSubview(title);
     backButton = std::make_shared<ui::Button>(ui::Rect{0, kStatusBar, 70, 44});
     backButton->setTitleColor(ui::Color::white());
-    backButton->titleLabel()->setFont(consult::appFont(15));
+    backButton->titleLabel()->setFont(UIFont::regular(15));
     backButton->setImage(render::Image::named("navBar_back"));
     std::weak_ptr<QHMinePeersViewController> weak =
         std::static_pointer_cast<QHMinePeersViewController>(shared_from_this());
@@ -56,7 +57,7 @@ void QHMinePeersViewController::viewDidLoad() {
     bar->addSubview(backButton);
     auto right = std::make_shared<ui::Button>(ui::Rect{width - 70, kStatusBar, 70, 44});
     right->setTitleColor(ui::Color::white());
-    right->titleLabel()->setFont(consult::appFont(15));
+    right->titleLabel()->setFont(UIFont::regular(15));
     bar->addSubview(right);
 
     // The segment strip.
@@ -82,7 +83,7 @@ void QHMinePeersViewController::viewDidLoad() {
     strip->addSubview(selection);
     segmentTopView->addSubview(strip);
     TitleStripLook look;
-    look.font = consult::appFont(13);
+    look.font = UIFont::regular(13);
     look.unselectedColor = UIColor::black95();
     look.selectedColor = UIColor::colorWithHexString("0088fb");
     addTitleStrip(strip, strip->bounds(), titles, look);
@@ -168,7 +169,7 @@ QHMyPeerCell::QHMyPeerCell(ui::TableViewCellStyle style, const std::string& reus
         auto made = std::make_shared<ui::Button>(frame);
         made->setBackgroundColor(ui::Color::clear());
         made->setTitleColor(ui::Color{0.6, 0.6, 0.6, 1});
-        made->titleLabel()->setFont(consult::appFont(13));
+        made->titleLabel()->setFont(UIFont::regular(13));
         return made;
     };
     deleteBtn = button({width - 120, 0, 50, 30});

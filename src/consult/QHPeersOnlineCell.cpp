@@ -7,8 +7,8 @@
 #include "foundation/RegionList.h"
 #include "platform/render/Image.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
-using consult::appFont;
 using consult::screenWidth;
 
 namespace {
@@ -44,19 +44,19 @@ QHPeersOnlineCell::QHPeersOnlineCell(ui::TableViewCellStyle style, const std::st
     onLineBtn->setBackgroundColor(ui::Color::white());
     onLineBtn->setCornerRadius(4);
     onLineBtn->setBorderWidth(1);
-    onLineBtn->titleLabel()->setFont(appFont(13));
+    onLineBtn->titleLabel()->setFont(UIFont::regular(13));
     bgView->addSubview(onLineBtn);
 
     nameLabel = std::make_shared<ui::Label>(ui::Rect{80, 10, width - 170, 20});
     nameLabel->setBackgroundColor(ui::Color::clear());
-    nameLabel->setFont(appFont(15));
+    nameLabel->setFont(UIFont::regular(15));
     nameLabel->setTextColor(UIColor::colorWithRedi(50, 50, 50));
     consult::fitLineHeight(*nameLabel);
     bgView->addSubview(nameLabel);
 
     timeLabel = std::make_shared<ui::Label>(ui::Rect{80, 35, 0, 15});
     timeLabel->setBackgroundColor(ui::Color::clear());
-    timeLabel->setFont(appFont(12));
+    timeLabel->setFont(UIFont::regular(12));
     timeLabel->setTextColor(grey153());
     consult::fitLineHeight(*timeLabel);
     bgView->addSubview(timeLabel);
@@ -69,7 +69,7 @@ QHPeersOnlineCell::QHPeersOnlineCell(ui::TableViewCellStyle style, const std::st
 
     locationLabel = std::make_shared<ui::Label>(ui::Rect{0, 35, 0, 15});
     locationLabel->setBackgroundColor(ui::Color::clear());
-    locationLabel->setFont(appFont(12));
+    locationLabel->setFont(UIFont::regular(12));
     locationLabel->setTextColor(grey153());
     consult::fitLineHeight(*locationLabel);
     bgView->addSubview(locationLabel);
@@ -79,13 +79,13 @@ QHPeersOnlineCell::QHPeersOnlineCell(ui::TableViewCellStyle style, const std::st
 
     contentLabel = std::make_shared<ui::Label>(ui::Rect{10, kTextTop, width - 20, 0});
     contentLabel->setBackgroundColor(ui::Color::clear());
-    contentLabel->setFont(appFont(14));
+    contentLabel->setFont(UIFont::regular(14));
     contentLabel->setTextColor(UIColor::colorWithRedi(51, 51, 51));
     contentLabel->setNumberOfLines(0);
     bgView->addSubview(contentLabel);
 
     replyBtn = std::make_shared<ui::Button>(ui::Rect{10, 0, 0, 20});
-    replyBtn->titleLabel()->setFont(appFont(12));
+    replyBtn->titleLabel()->setFont(UIFont::regular(12));
     replyBtn->setTitleColor(grey153());
     replyBtn->setCornerRadius(4);
     replyBtn->setBorderWidth(0.5);

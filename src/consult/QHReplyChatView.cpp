@@ -10,6 +10,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextInput.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 std::shared_ptr<QHReplyChatView> QHReplyChatView::make(const ui::Rect& frame, int64_t type) {
     auto bar = std::make_shared<QHReplyChatView>(Passkey{}, frame, type);
@@ -49,7 +50,7 @@ void QHReplyChatView::build() {
     const double x = type_ == 1 ? 60 : 10;
     replyTV_ = std::make_shared<ui::TextView>(ui::Rect{x, 10, w - 80 - x, 40});
     replyTV_->setBackgroundColor(ui::Color::clear());
-    replyTV_->setFont(consult::appFont(15));
+    replyTV_->setFont(UIFont::regular(15));
     replyTV_->setTextColor(ui::Color::black());
     replyTV_->setText(kPlaceholder);
     replyTV_->returnKeyType = ui::ReturnKeyType::Done;

@@ -2,6 +2,7 @@
 
 #include "consult/ConsultRowParts.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 std::shared_ptr<QHSelectIsOpenNameView> QHSelectIsOpenNameView::make(const ui::Rect& frame) {
     auto view = std::make_shared<QHSelectIsOpenNameView>(Passkey{}, frame);
@@ -28,13 +29,13 @@ QHSelectIsOpenNameView::QHSelectIsOpenNameView(Passkey, const ui::Rect& frame) :
     setCornerRadius(4);
 
     titleLabel = std::make_shared<ui::Label>(ui::Rect{20, 10, w - 40, 30});
-    titleLabel->setFont(consult::appFont(14));
+    titleLabel->setFont(UIFont::regular(14));
     titleLabel->setTextColor(ui::Color::black());
     titleLabel->setTextAlignment(ui::TextAlignment::Center);
     titleLabel->setText("您是第一次登录同行在线,请选择登录方式");
 
     explanationLabel = std::make_shared<ui::Label>(ui::Rect{20, 40, w - 40, 70});
-    explanationLabel->setFont(consult::appFont(13));
+    explanationLabel->setFont(UIFont::regular(13));
     explanationLabel->setTextColor(UIColor::colorWithRedi(53, 53, 53));
     explanationLabel->setNumberOfLines(0);
     explanationLabel->setAttributedText(consult::spacedText(
@@ -44,7 +45,7 @@ QHSelectIsOpenNameView::QHSelectIsOpenNameView(Passkey, const ui::Rect& frame) :
     auto button = [](const ui::Rect& rect, const char* title) {
         auto made = std::make_shared<ui::Button>(rect);
         made->setTitle(std::string(title));
-        made->titleLabel()->setFont(consult::appFont(16));
+        made->titleLabel()->setFont(UIFont::regular(16));
         made->setCornerRadius(2);
         made->setBorderWidth(0.5);
         made->setBorderColor(UIColor::colorWithRedi(153, 153, 153));

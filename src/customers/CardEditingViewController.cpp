@@ -20,6 +20,7 @@
 #include "platform/ui/ScrollView.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "web/WebPageSupport.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 namespace {
 constexpr int32_t kPictureLinkShare = 3;
@@ -35,7 +36,7 @@ void CardEditingViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("贺卡编辑");
     const auto screen = ui::Screen::size();
-    const auto font = customers::appFont(15);
+    const auto font = UIFont::regular(15);
     const auto grey = UIColor::colorWithRedi(102, 102, 102);
     const auto lineColour = UIColor::colorWithHexString("E2E2E2");
     std::weak_ptr<CardEditingViewController> weak = self();

@@ -25,6 +25,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextInput.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 namespace {
 const char* const kFields[] = {"id", "u_id", "clientName", "sex", "phone", "birthday", "timing", "is_del", "is_push"};
@@ -125,7 +126,7 @@ ui::TableViewCellPtr QHAddClientViewController::cellForRow(ui::TableView& tableV
         auto cell = std::make_shared<ui::TableViewCell>();
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
         auto label = std::make_shared<ui::Label>(ui::Rect{20, 0, 80, 45});
-        label->setFont(customers::appFont(15));
+        label->setFont(UIFont::regular(15));
         label->setTextColor(grey(40));
         label->setText("性别");
         cell->contentView()->addSubview(label);
@@ -137,7 +138,7 @@ ui::TableViewCellPtr QHAddClientViewController::cellForRow(ui::TableView& tableV
             button->setImage(render::Image::named("common_circle"));
             button->setTitle(i == 0 ? "  男" : "  女");
             button->setTitleColor(grey(40));
-            button->titleLabel()->setFont(customers::appFont(15));
+            button->titleLabel()->setFont(UIFont::regular(15));
             auto dot = std::make_shared<ui::ImageView>(render::Image::named("common_bluePoint"));
             dot->setFrame({10, 15, 15, 15});
             dot->setHidden((i == 0) != male);
@@ -388,10 +389,10 @@ QHClientCareCell::QHClientCareCell() : ui::TableViewCell(ui::TableViewCellStyle:
     avatarImg->setClipsToBounds(true);
     contentView()->addSubview(avatarImg);
     nameLabel = std::make_shared<ui::Label>(ui::Rect{70, 5, width - 70, 30});
-    nameLabel->setFont(customers::appFont(15));
+    nameLabel->setFont(UIFont::regular(15));
     contentView()->addSubview(nameLabel);
     birthLabel = std::make_shared<ui::Label>(ui::Rect{70, 35, width - 70, 20});
-    birthLabel->setFont(customers::appFont(12));
+    birthLabel->setFont(UIFont::regular(12));
     birthLabel->setTextColor(grey(153));
     contentView()->addSubview(birthLabel);
 }

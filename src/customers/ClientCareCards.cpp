@@ -23,6 +23,7 @@
 #include "platform/ui/TextInput.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "web/WebPageSupport.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 namespace {
 constexpr int32_t kLinkShare = 0;
@@ -179,7 +180,7 @@ void QHEditGreetCardViewController::viewDidLoad() {
                     markSize.width, markSize.height});
     header->addSubview(mark);
     auto chosen = std::make_shared<ui::Label>(ui::Rect{0, card->frame().maxY(), screen.width, 30});
-    chosen->setFont(customers::appFont(15));
+    chosen->setFont(UIFont::regular(15));
     chosen->setTextColor(UIColor::colorWithHexString("999999"));
     chosen->setTextAlignment(ui::TextAlignment::Center);
     chosen->setText("选择的模版");
@@ -194,7 +195,7 @@ void QHEditGreetCardViewController::viewDidLoad() {
     auto send = std::make_shared<ui::Button>(ui::Rect{10, 20, screen.width - 20, 40});
     send->setTitle("确认发送");
     send->setTitleColor(ui::Color::white());
-    send->titleLabel()->setFont(customers::appFont(15));
+    send->titleLabel()->setFont(UIFont::regular(15));
     send->setBackgroundColor(UIColor::colorWithHexString("0088FB"));
     send->setCornerRadius(4);
     std::weak_ptr<QHEditGreetCardViewController> weak = self();
@@ -243,7 +244,7 @@ double QHEditGreetCardViewController::heightForRow(ui::TableView&, const ui::Ind
     options.numberOfLines = 0;
     std::string wishes = customers::text(dictionary, "content");
     if (wishes.empty()) wishes = kWishesPlaceholder;
-    return std::ceil(render::measureText(wishes, customers::appFont(15), options).height) + 20 + 16;
+    return std::ceil(render::measureText(wishes, UIFont::regular(15), options).height) + 20 + 16;
 }
 
 ui::TableViewCellPtr QHEditGreetCardViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
@@ -254,14 +255,14 @@ ui::TableViewCellPtr QHEditGreetCardViewController::cellForRow(ui::TableView& ta
     auto label = std::make_shared<ui::Label>(ui::Rect{0, 0, 70, 50});
     label->setTag(kLabelTag);
     label->setTextAlignment(ui::TextAlignment::Right);
-    label->setFont(customers::appFont(15));
+    label->setFont(UIFont::regular(15));
     label->setTextColor(grey);
     cell->contentView()->addSubview(label);
     if (indexPath.row == 0) {
         label->setText("客户姓名");
         auto field = std::make_shared<ui::TextField>(ui::Rect{80, 0, width - 90, 50});
         field->setTag(kNameTag);
-        field->setFont(customers::appFont(15));
+        field->setFont(UIFont::regular(15));
         field->setTextColor(grey);
         field->setPlaceholder("请输入客户姓名");
         field->setText(customers::text(dictionary, "clientName"));
@@ -274,7 +275,7 @@ ui::TableViewCellPtr QHEditGreetCardViewController::cellForRow(ui::TableView& ta
         const double height = heightForRow(tableView, indexPath) - 20;
         auto wishes = std::make_shared<ui::TextView>(ui::Rect{80, 10, width - 90, height});
         wishes->setTag(kWishesTag);
-        wishes->setFont(customers::appFont(15));
+        wishes->setFont(UIFont::regular(15));
         wishes->setTextColor(grey);
         wishes->setBackgroundColor(ui::Color::clear());
         wishes->returnKeyType = ui::ReturnKeyType::Done;

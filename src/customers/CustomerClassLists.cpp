@@ -19,6 +19,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextInput.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 namespace {
 const char* const kAddSuccess = "NSNotification_Customer_AddSuccess";
@@ -31,7 +32,7 @@ QHProspectListCell::QHProspectListCell() : QHCustomersCell(ui::TableViewCellStyl
     const double width = ui::Screen::size().width;
     setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
     recordLabel = std::make_shared<ui::Label>(ui::Rect{60, 35, 10, 15});
-    recordLabel->setFont(customers::appFont(11));
+    recordLabel->setFont(UIFont::regular(11));
     recordLabel->setTextColor(grey(153));
     contentView()->addSubview(recordLabel);
     auto button = [&](double x, char32_t glyph, const ui::Color& colour, bool call) {
@@ -64,7 +65,7 @@ std::string QHProspectListCell::recordText(const Json& record) {
 void QHProspectListCell::updateData() {
     QHCustomersCell::updateData();
     avatar->setFrame({10, 10, 40, 40});
-    nameLabel->setFont(customers::appFont(15));
+    nameLabel->setFont(UIFont::regular(15));
     const double nameWidth = nameLabel->sizeThatFits({1000, 15}).width;
     nameLabel->setFrame({60, 10, nameWidth, 15});
     typeLabel->setFont(customers::iconFont(14));
@@ -82,7 +83,7 @@ void QHProspectListCell::updateData() {
 QHCustomerNoDataView::QHCustomerNoDataView(const ui::Rect& frame, int64_t type) : ui::ScrollView(frame) {
     setBackgroundColor(ui::Color::white());
     txtLabel = std::make_shared<ui::Label>(ui::Rect{0, 20, frame.width, 50});
-    txtLabel->setFont(customers::appFont(15));
+    txtLabel->setFont(UIFont::regular(15));
     txtLabel->setTextColor(grey(153));
     txtLabel->setTextAlignment(ui::TextAlignment::Center);
     txtLabel->setNumberOfLines(0);
@@ -283,7 +284,7 @@ void QHSearchCustomerViewController::viewDidLoad() {
     editTF = std::make_shared<ui::TextField>(ui::Rect{10, 0, screen.width - 110, 35});
     editTF->setBackgroundColor(ui::Color::clear());
     editTF->returnKeyType = ui::ReturnKeyType::Done;
-    editTF->setFont(customers::appFont(14));
+    editTF->setFont(UIFont::regular(14));
     editTF->setText(keyWord);
     auto self = std::static_pointer_cast<QHSearchCustomerViewController>(shared_from_this());
     editTF->delegate = std::static_pointer_cast<ui::TextFieldDelegate>(self);

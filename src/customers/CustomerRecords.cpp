@@ -45,7 +45,6 @@ Json mustParameters() {
     return parameters.is_object() ? parameters : Json::object();
 }
 
-ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
 ui::Font iconFont(double size) { return ui::Font::named("iconfont", size); }
 
 std::string glyph(char32_t cp) {

@@ -29,8 +29,6 @@ std::string text(const Json& record, const std::string& key);
 // A copy of the current user's `mustParameters` (an empty object without a user).
 Json mustParameters();
 
-// The application font and the icon font.
-ui::Font appFont(double size);
 ui::Font iconFont(double size);
 // One icon glyph (a private-use code point) as UTF-8.
 std::string glyph(char32_t codePoint);

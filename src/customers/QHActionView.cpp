@@ -4,6 +4,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 QHActionView::QHActionView(Passkey, const ui::Rect& frame) : ui::View(frame) {}
 
@@ -19,7 +20,7 @@ std::shared_ptr<QHActionView> QHActionView::make(const ui::Rect& frame, const Js
         button->setTag(kButtonTagBase + i);
         button->setTitle(customers::text(item, "name"));
         button->setTitleColor(ui::Color::white());
-        button->titleLabel()->setFont(customers::appFont(14));
+        button->titleLabel()->setFont(UIFont::regular(14));
         button->setTitleEdgeInsets({0, 30, 0, 0});
         button->addTarget([weak](ui::Control& sender) {
             if (auto self = weak.lock()) self->buttonClick(sender.tag());

@@ -17,6 +17,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextInput.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ ui::ViewPtr QHAddCustomerInfoViewController::viewForFooter(ui::TableView&, int64
         auto label = std::make_shared<ui::Label>(ui::Rect{100, 0, width - 100, kRowHeight - 0.5});
         ui::AttributedString text(customers::glyph(0xE665), ui::TextAttributes{.font = customers::iconFont(16),
                                                                              .foregroundColor = UIColor::green()});
-        text.append(ui::AttributedString("    新增手机号码", ui::TextAttributes{.font = customers::appFont(15),
+        text.append(ui::AttributedString("    新增手机号码", ui::TextAttributes{.font = UIFont::regular(15),
                                                                                .foregroundColor = ui::Color::black()}));
         label->setAttributedText(text);
         headView->addSubview(label);
@@ -164,7 +165,7 @@ ui::TableViewCellPtr QHAddCustomerInfoViewController::fieldCell(ui::TableView& t
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
         cell->setBackgroundColor(ui::Color::white());
         auto name = std::make_shared<ui::Label>(ui::Rect{20, 0, 80, kRowHeight});
-        name->setFont(customers::appFont(15));
+        name->setFont(UIFont::regular(15));
         name->setTextColor(UIColor::colorWithRedi(40, 40, 40));
         name->setText(label);
         cell->contentView()->addSubview(name);
@@ -173,7 +174,7 @@ ui::TableViewCellPtr QHAddCustomerInfoViewController::fieldCell(ui::TableView& t
         const double right = phone || address ? 45 : 20;
         field = std::make_shared<ui::TextField>(ui::Rect{100, 0, width - 100 - right, kRowHeight});
         field->setTag(1);
-        field->setFont(customers::appFont(15));
+        field->setFont(UIFont::regular(15));
         field->setTextAlignment(ui::TextAlignment::Right);
         field->setPlaceholder(label);
         field->returnKeyType = ui::ReturnKeyType::Done;
@@ -247,10 +248,10 @@ ui::TableViewCellPtr QHAddCustomerInfoViewController::labelValueCell(ui::TableVi
         cell = std::make_shared<QHLabelValueCell>(ui::TableViewCellStyle::Default, "QHLabelValueCell");
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
         cell->txtLabel->setFrame({20, 0, 80, kRowHeight});
-        cell->txtLabel->setFont(customers::appFont(15));
+        cell->txtLabel->setFont(UIFont::regular(15));
         cell->txtLabel->setTextColor(UIColor::colorWithRedi(40, 40, 40));
         cell->valueLabel->setFrame({100, 0, width - 140, kRowHeight});
-        cell->valueLabel->setFont(customers::appFont(15));
+        cell->valueLabel->setFont(UIFont::regular(15));
         cell->arrowImg->setImage(render::Image::named("common_down_arrow"));
         cell->arrowImg->setFrame({width - 30, (kRowHeight - 15) / 2, 15, 15});
         cell->arrowImg->setHidden(false);
@@ -275,7 +276,7 @@ ui::TableViewCellPtr QHAddCustomerInfoViewController::photoCell(ui::TableView& t
         cell->setBackgroundColor(ui::Color::white());
         auto label = std::make_shared<ui::Label>(ui::Rect{0, 0, 80, kPhotoRowHeight});
         label->setTextAlignment(ui::TextAlignment::Right);
-        label->setFont(customers::appFont(15));
+        label->setFont(UIFont::regular(15));
         label->setTextColor(UIColor::colorWithRedi(40, 40, 40));
         label->setText("添加照片");
         cell->contentView()->addSubview(label);

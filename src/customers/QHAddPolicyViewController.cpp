@@ -21,6 +21,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextInput.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 namespace {
 constexpr double kRowHeight = 45;
@@ -70,7 +71,7 @@ void QHAddPolicyViewController::viewDidLoad() {
         send->setTitle("发送保单日提醒");
         send->setTitleColor(ui::Color::white());
         send->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
-        send->titleLabel()->setFont(customers::appFont(18));
+        send->titleLabel()->setFont(UIFont::regular(18));
         send->setCornerRadius(8);
         send->addTarget([weak](ui::Control&) { if (auto form = weak.lock()) form->sendBtnClick(); }, ui::TouchUpInside);
         footer->addSubview(send);
@@ -80,7 +81,7 @@ void QHAddPolicyViewController::viewDidLoad() {
         remove->setBackgroundColor(ui::Color::white());
         remove->setBorderWidth(0.5);
         remove->setBorderColor(UIColor::colorWithHexString("0088fb"));
-        remove->titleLabel()->setFont(customers::appFont(18));
+        remove->titleLabel()->setFont(UIFont::regular(18));
         remove->setCornerRadius(8);
         remove->addTarget([weak](ui::Control&) { if (auto form = weak.lock()) form->deleteBtnClick(); }, ui::TouchUpInside);
         footer->addSubview(remove);
@@ -122,7 +123,7 @@ ui::TableViewCellPtr QHAddPolicyViewController::cellForRow(ui::TableView& tableV
     auto label = [&](ui::TableViewCell& cell, const char* text) {
         auto name = std::make_shared<ui::Label>(ui::Rect{0, 0, 80, kRowHeight});
         name->setTextAlignment(ui::TextAlignment::Right);
-        name->setFont(customers::appFont(15));
+        name->setFont(UIFont::regular(15));
         name->setTextColor(labelColour);
         name->setText(text);
         cell.contentView()->addSubview(name);
@@ -144,7 +145,7 @@ ui::TableViewCellPtr QHAddPolicyViewController::cellForRow(ui::TableView& tableV
             field = std::make_shared<ui::TextField>(ui::Rect{100, 0, width - 120, kRowHeight});
             field->setTag(isName ? kNameTag : kNumberTag);
             field->setPlaceholder(isName ? "名称" : "单号");
-            field->setFont(customers::appFont(15));
+            field->setFont(UIFont::regular(15));
             field->returnKeyType = ui::ReturnKeyType::Done;
             field->delegate = std::static_pointer_cast<ui::TextFieldDelegate>(self());
             cell->contentView()->addSubview(field);
@@ -159,7 +160,7 @@ ui::TableViewCellPtr QHAddPolicyViewController::cellForRow(ui::TableView& tableV
         const char* titles[] = {"生效时间", "缴费方式", "保单照片"};
         label(*cell, titles[indexPath.row - 2]);
         auto value = std::make_shared<ui::Label>(ui::Rect{100, 0, width - 140, kRowHeight});
-        value->setFont(customers::appFont(15));
+        value->setFont(UIFont::regular(15));
         value->setTextColor(UIColor::colorWithRedi(43, 43, 43));
         if (indexPath.row == 2) {
             const std::string date = customers::text(dictionary, "can_time");

@@ -4,6 +4,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 QHAlertTableView::QHAlertTableView(Passkey, const ui::Rect& frame) : ui::View(frame) {}
 
@@ -20,7 +21,7 @@ void QHAlertTableView::build() {
     const auto grey = UIColor::colorWithRedi(229, 229, 229);
 
     titleLabel = std::make_shared<ui::Label>(ui::Rect{0, 0, w, 40});
-    titleLabel->setFont(customers::appFont(15));
+    titleLabel->setFont(UIFont::regular(15));
     titleLabel->setTextAlignment(ui::TextAlignment::Center);
     addSubview(titleLabel);
     auto top = std::make_shared<ui::View>(ui::Rect{10, 40, w - 20, 0.5});
@@ -43,7 +44,7 @@ void QHAlertTableView::build() {
     cancelButton->setBackgroundColor(ui::Color::clear());
     cancelButton->setTitle("取消");
     cancelButton->setTitleColor(ui::Color::black());
-    cancelButton->titleLabel()->setFont(customers::appFont(15));
+    cancelButton->titleLabel()->setFont(UIFont::regular(15));
     std::weak_ptr<QHAlertTableView> weak = self;
     cancelButton->addTarget([weak](ui::Control&) {
         auto panel = weak.lock();
@@ -71,7 +72,7 @@ ui::TableViewCellPtr QHAlertTableView::cellForRow(ui::TableView& tableView, cons
     cell->setBackgroundColor(ui::Color::clear());
     auto label = cell->textLabel();
     label->setTextAlignment(ui::TextAlignment::Center);
-    label->setFont(customers::appFont(15));
+    label->setFont(UIFont::regular(15));
     label->setText(size_t(indexPath.row) < items_.size() ? items_[size_t(indexPath.row)] : "");
     return cell;
 }

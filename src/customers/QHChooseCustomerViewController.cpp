@@ -12,6 +12,7 @@
 #include "platform/ui/PendingContent.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 QHChooseCustomerCell::QHChooseCustomerCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {
     const double width = ui::Screen::size().width;
@@ -22,7 +23,7 @@ QHChooseCustomerCell::QHChooseCustomerCell() : ui::TableViewCell(ui::TableViewCe
     avatar->setImage(render::Image::named("common_default_person"));
     contentView()->addSubview(avatar);
     nameLabel = std::make_shared<ui::Label>(ui::Rect{90, 0, width - 110, cellForHeight()});
-    nameLabel->setFont(customers::appFont(15));
+    nameLabel->setFont(UIFont::regular(15));
     contentView()->addSubview(nameLabel);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Text.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ double measure(const std::string& content, bool folded) {
     options.maxWidth = textWidth();
     options.numberOfLines = folded ? 3 : 0;
     options.lineSpacing = kLineSpacing;
-    return std::ceil(render::measureText(content, customers::appFont(13), options).height);
+    return std::ceil(render::measureText(content, UIFont::regular(13), options).height);
 }
 
 }  // namespace
@@ -89,13 +90,13 @@ void QHConnectListCell::build() {
 
     timeLabel = std::make_shared<ui::Label>(ui::Rect{kLeft, 0, width - 50, 25});
     timeLabel->setBackgroundColor(ui::Color::clear());
-    timeLabel->setFont(customers::appFont(12));
+    timeLabel->setFont(UIFont::regular(12));
     timeLabel->setTextColor(UIColor::colorWithRedi(53, 53, 53));
     contentView()->addSubview(timeLabel);
 
     messageLabel = std::make_shared<ui::Label>(ui::Rect{kLeft, kTextTop, textWidth(), 0});
     messageLabel->setBackgroundColor(ui::Color::clear());
-    messageLabel->setFont(customers::appFont(13));
+    messageLabel->setFont(UIFont::regular(13));
     contentView()->addSubview(messageLabel);
 
     gridImgView = std::make_shared<QHNineGridImgView>(ui::Rect{kLeft, 0, gridWidth(), 0});
@@ -119,7 +120,7 @@ void QHConnectListCell::build() {
     label->setTag(kFoldLabelTag);
     label->setTextAlignment(ui::TextAlignment::Center);
     label->setText("查看更多");
-    label->setFont(customers::appFont(13));
+    label->setFont(UIFont::regular(13));
     label->setTextColor(blue);
     label->setUserInteractionEnabled(false);
     moreBtn->addSubview(label);

@@ -23,6 +23,7 @@
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 namespace {
 constexpr double kBarHeight = 64;
@@ -48,10 +49,10 @@ QHCustomerHeadCell::QHCustomerHeadCell() : ui::TableViewCell(ui::TableViewCellSt
     const double textX = 15 + 60 + 15;
     const double textWidth = width - textX - 10 - 8 - 10;
     nameLabel = std::make_shared<ui::Label>(ui::Rect{textX, 15, textWidth, 30});
-    nameLabel->setFont(customers::appFont(15));
+    nameLabel->setFont(UIFont::regular(15));
     contentView()->addSubview(nameLabel);
     talkLabel = std::make_shared<ui::Label>(ui::Rect{textX, 45, textWidth, 30});
-    talkLabel->setFont(customers::appFont(14));
+    talkLabel->setFont(UIFont::regular(14));
     talkLabel->setTextColor(grey(153));
     contentView()->addSubview(talkLabel);
     auto arrow = std::make_shared<ui::ImageView>(render::Image::named("common_arrow_83"));
@@ -181,7 +182,7 @@ void QHCustomerHomeViewController::buildBottomBar() {
         auto button = std::make_shared<ui::Button>(ui::Rect{screen.width / 2 * i, 0.5, screen.width / 2, kBottomBar - 0.5});
         button->setTitle(titles[i]);
         button->setTitleColor(grey(43));
-        button->titleLabel()->setFont(customers::appFont(18));
+        button->titleLabel()->setFont(UIFont::regular(18));
         button->addTarget([weak, i](ui::Control&) {
             auto home = weak.lock();
             if (!home) return;
@@ -317,7 +318,7 @@ ui::TableViewCellPtr QHCustomerHomeViewController::cellForRow(ui::TableView& tab
         cell->contentView()->addSubview(add);
         auto hint = std::make_shared<ui::Label>(ui::Rect{0, 100, width, 40});
         hint->setTextAlignment(ui::TextAlignment::Center);
-        hint->setFont(customers::appFont(15));
+        hint->setFont(UIFont::regular(15));
         hint->setTextColor(grey(43));
         hint->setText("开始创建记录吧");
         cell->contentView()->addSubview(hint);

@@ -12,6 +12,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ ui::Color grey06() { return UIColor::colorWithRed(0.6, 0.6, 0.6); }
 OTagEntity entity(const std::string& name) {
     OTagEntity tag;
     tag.tagName = name;
-    tag.font = customers::appFont(14);
+    tag.font = UIFont::regular(14);
     return tag;
 }
 
@@ -130,7 +131,7 @@ void QHCustomerTagView::build(std::vector<std::string> presets) {
     box->setCornerRadius(8);
     tagView->addSubview(box);
     editTF = std::make_shared<ui::TextField>(ui::Rect{8, 0, width - 111, 30});
-    editTF->setFont(customers::appFont(13));
+    editTF->setFont(UIFont::regular(13));
     editTF->returnKeyType = ui::ReturnKeyType::Done;
     editTF->delegate = std::static_pointer_cast<ui::TextFieldDelegate>(self);
     box->addSubview(editTF);
@@ -138,7 +139,7 @@ void QHCustomerTagView::build(std::vector<std::string> presets) {
     add->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
     add->setTitle("添加");
     add->setTitleColor(ui::Color::white());
-    add->titleLabel()->setFont(customers::appFont(13));
+    add->titleLabel()->setFont(UIFont::regular(13));
     add->setCornerRadius(8);
     add->addTarget([weak](ui::Control&) { if (auto picker = weak.lock()) picker->addBtnClick(); }, ui::TouchUpInside);
     tagView->addSubview(add);
@@ -154,7 +155,7 @@ void QHCustomerTagView::build(std::vector<std::string> presets) {
         button->setBackgroundColor(ui::Color::clear());
         button->setTitle(tag.tagName);
         button->setTitleColor(grey06());
-        button->titleLabel()->setFont(customers::appFont(14));
+        button->titleLabel()->setFont(UIFont::regular(14));
         button->setBorderWidth(0.5);
         button->setBorderColor(grey06());
         button->setCornerRadius(8);
@@ -173,7 +174,7 @@ void QHCustomerTagView::build(std::vector<std::string> presets) {
     auto cancel = std::make_shared<ui::Button>(ui::Rect{0, barTop, width / 2, kBarHeight});
     cancel->setTitle("取消");
     cancel->setTitleColor(grey06());
-    cancel->titleLabel()->setFont(customers::appFont(15));
+    cancel->titleLabel()->setFont(UIFont::regular(15));
     cancel->addTarget([weak](ui::Control&) { if (auto picker = weak.lock()) picker->cancelBtnClick(); }, ui::TouchUpInside);
     tagView->addSubview(cancel);
     auto divider = std::make_shared<ui::View>(ui::Rect{width / 2, barTop + 5, 0.5, 30});
@@ -182,7 +183,7 @@ void QHCustomerTagView::build(std::vector<std::string> presets) {
     auto submit = std::make_shared<ui::Button>(ui::Rect{width / 2, barTop, width / 2, kBarHeight});
     submit->setTitle("确定");
     submit->setTitleColor(UIColor::blue());
-    submit->titleLabel()->setFont(customers::appFont(15));
+    submit->titleLabel()->setFont(UIFont::regular(15));
     submit->addTarget([weak](ui::Control&) { if (auto picker = weak.lock()) picker->submitBtnClick(); }, ui::TouchUpInside);
     tagView->addSubview(submit);
 
@@ -217,7 +218,7 @@ void QHCustomerTagView::refreshGetTagView() {
         label->setText("  " + tag.tagName);
         label->setBackgroundColor(ui::Color::white());
         label->setTextColor(ui::Color::black());
-        label->setFont(customers::appFont(14));
+        label->setFont(UIFont::regular(14));
         label->setBorderWidth(0.5);
         label->setBorderColor(grey06());
         label->setCornerRadius(8);

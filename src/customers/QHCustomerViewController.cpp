@@ -18,6 +18,7 @@
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/Screen.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ void QHCustomerViewController::buildPageBar() {
         auto button = std::make_shared<ui::Button>(ui::Rect{buttonWidth * double(i), 0, buttonWidth, 35});
         button->setBackgroundColor(ui::Color::clear());
         button->setTitle(titleArray[i]);
-        button->titleLabel()->setFont(customers::appFont(15));
+        button->titleLabel()->setFont(UIFont::regular(15));
         button->setTitleColor(UIColor::colorWithHexString("B9C5CC"));
         button->setTitleColor(ui::Color::white(), ui::ControlStateSelected);
         button->setTag(kTitleTagBase + int64_t(i));

@@ -7,6 +7,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 namespace {
 constexpr char32_t kProspectGlyph = 0xE615;
@@ -28,7 +29,7 @@ QHCustomersCell::QHCustomersCell(ui::TableViewCellStyle style, std::string reuse
 
     const auto grey = UIColor::colorWithRedi(43, 43, 43);
     nameLabel = std::make_shared<ui::Label>(ui::Rect{70, 10, 200, 20});
-    nameLabel->setFont(customers::appFont(15));
+    nameLabel->setFont(UIFont::regular(15));
     nameLabel->setTextColor(grey);
     content->addSubview(nameLabel);
 
@@ -37,7 +38,7 @@ QHCustomersCell::QHCustomersCell(ui::TableViewCellStyle style, std::string reuse
     content->addSubview(typeLabel);
 
     levelLabel = std::make_shared<ui::Label>(ui::Rect{90, 30, 100, 20});
-    levelLabel->setFont(customers::appFont(12));
+    levelLabel->setFont(UIFont::regular(12));
     levelLabel->setTextColor(grey);
     content->addSubview(levelLabel);
 

@@ -23,6 +23,7 @@
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/Screen.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ std::shared_ptr<ui::Button> countButton(const ui::Rect& frame, char32_t mark, co
     glyph->setUserInteractionEnabled(false);
     button->addSubview(glyph);
     countLabel = std::make_shared<ui::Label>(ui::Rect{0, 25, frame.width, 20});
-    countLabel->setFont(customers::appFont(14));
+    countLabel->setFont(UIFont::regular(14));
     countLabel->setTextColor(UIColor::colorWithRedi(43, 43, 43));
     countLabel->setTextAlignment(ui::TextAlignment::Center);
     countLabel->setUserInteractionEnabled(false);
@@ -143,7 +144,7 @@ void QHCustomersViewController::buildHeader() {
     box->setBorderColor(grey203());
     header->addSubview(box);
     editTF = std::make_shared<ui::TextField>(ui::Rect{10, 0, width - 110, 35});
-    editTF->setFont(customers::appFont(14));
+    editTF->setFont(UIFont::regular(14));
     editTF->returnKeyType = ui::ReturnKeyType::Done;
     editTF->delegate = std::static_pointer_cast<ui::TextFieldDelegate>(self());
     box->addSubview(editTF);
@@ -153,7 +154,7 @@ void QHCustomersViewController::buildHeader() {
     search->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
     search->setTitle("搜索");
     search->setTitleColor(ui::Color::white());
-    search->titleLabel()->setFont(customers::appFont(15));
+    search->titleLabel()->setFont(UIFont::regular(15));
     search->setCornerRadius(8);
     search->addTarget([weak](ui::Control&) { if (auto list = weak.lock()) list->searchBtnClick(); }, ui::TouchUpInside);
     header->addSubview(search);

@@ -16,6 +16,7 @@
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 QHGreetingCell::QHGreetingCell() {
     setCornerRadius(5);
@@ -80,7 +81,7 @@ void QHGreetingViewController::viewDidLoad() {
     view()->addSubview(collection);
 
     remindLbl = std::make_shared<ui::Label>(ui::Rect{0, 0, screen.width, 30});
-    remindLbl->setFont(customers::appFont(16));
+    remindLbl->setFont(UIFont::regular(16));
     remindLbl->setTextColor(UIColor::colorWithHexString("CBCBCB"));
     remindLbl->setTextAlignment(ui::TextAlignment::Center);
     remindLbl->setText("下拉刷新页面");

@@ -8,6 +8,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 namespace {
 constexpr double kGap = 10;
@@ -80,7 +81,7 @@ void QHNineImgCell::build() {
     label->setTextAlignment(ui::TextAlignment::Center);
     label->setText("查看更多");
     label->setTextColor(blue);
-    label->setFont(customers::appFont(13));
+    label->setFont(UIFont::regular(13));
     label->setUserInteractionEnabled(false);
     moreBtn->addSubview(label);
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 void dismissModalScreen(ui::ViewController& screen, std::function<void()> completion) {
     if (auto navigation = screen.navigationController(); navigation && navigation->presentingViewController()) {
@@ -54,7 +55,7 @@ ui::TableViewCellPtr QHPersonAddTypeViewController::cellForRow(ui::TableView&, c
     cell->txtLabel->setText(customers::glyph(row.glyph));
     cell->valueLabel->setFrame({90, 10, width - 110, 50});
     cell->valueLabel->setTextAlignment(ui::TextAlignment::Left);
-    cell->valueLabel->setFont(customers::appFont(15));
+    cell->valueLabel->setFont(UIFont::regular(15));
     cell->valueLabel->setTextColor(UIColor::colorWithRedi(43, 43, 43));
     cell->valueLabel->setText(row.text);
     auto line = cell->line->frame();

@@ -12,6 +12,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 namespace {
 const auto kTextGrey = [] { return UIColor::colorWithRedi(43, 43, 43); };
@@ -97,7 +98,7 @@ ui::TableViewCellPtr QHPolicyListViewController::emptyCell(ui::TableView& tableV
     add->setCornerRadius(9);
     add->setTitle("新增保单");
     add->setTitleColor(ui::Color::white());
-    add->titleLabel()->setFont(customers::appFont(15));
+    add->titleLabel()->setFont(UIFont::regular(15));
     std::weak_ptr<QHPolicyListViewController> weak = self();
     add->addTarget([weak](ui::Control&) { if (auto list = weak.lock()) list->addPolicy(); }, ui::TouchUpInside);
     cell->contentView()->addSubview(add);
@@ -124,7 +125,7 @@ ui::TableViewCellPtr QHPolicyListViewController::cellForRow(ui::TableView& table
     auto label = std::make_shared<ui::Label>(ui::Rect{15, 0, width - 45, heightForRow(tableView, indexPath)});
     cell->contentView()->addSubview(label);
     if (indexPath.row == 0) {
-        label->setFont(customers::appFont(18));
+        label->setFont(UIFont::regular(18));
         label->setTextColor(UIColor::colorWithHexString("0088fb"));
         label->setText(customers::text(policy, "name"));
         auto line = std::make_shared<ui::View>(ui::Rect{15, 39.5, width - 30, 0.5});
@@ -138,7 +139,7 @@ ui::TableViewCellPtr QHPolicyListViewController::cellForRow(ui::TableView& table
     } else if (indexPath.row == 1) {
         cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
         ui::AttributedString text(customers::glyph(0xE666), ui::TextAttributes{.font = customers::iconFont(18)});
-        text.append(ui::AttributedString(daysText(policy), ui::TextAttributes{.font = customers::appFont(16),
+        text.append(ui::AttributedString(daysText(policy), ui::TextAttributes{.font = UIFont::regular(16),
                                                                              .foregroundColor = kTextGrey()}));
         label->setTextColor(UIColor::orange());
         label->setAttributedText(text);
@@ -148,7 +149,7 @@ ui::TableViewCellPtr QHPolicyListViewController::cellForRow(ui::TableView& table
     } else {
         label->setNumberOfLines(0);
         label->setTextColor(kTextGrey());
-        label->setFont(customers::appFont(16));
+        label->setFont(UIFont::regular(16));
         label->setAttributedText(ui::AttributedString("生效时间：" + customers::text(policy, "can_time") + "\n缴费方式：年缴",
                                                       ui::TextAttributes{.lineSpacing = 10}));
     }

@@ -19,6 +19,7 @@
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 namespace {
 constexpr double kPageBarHeight = 64;
@@ -40,7 +41,7 @@ std::shared_ptr<QHCareEmptyView> QHCareEmptyView::make(const ui::Rect& frame) {
     picture->setFrame({(screen.width - 100) / 2, 120 - 50, 100, 100});
     view->addSubview(picture);
     view->noteLabel = std::make_shared<ui::Label>(ui::Rect{10, picture->frame().maxY() + 20, screen.width - 20, 20});
-    view->noteLabel->setFont(customers::appFont(15));
+    view->noteLabel->setFont(UIFont::regular(15));
     view->noteLabel->setTextColor(UIColor::colorWithHexString("999999"));
     view->noteLabel->setTextAlignment(ui::TextAlignment::Center);
     view->noteLabel->setText("暂无需要特别关注的客户事项");
@@ -69,7 +70,7 @@ QHRemindCareCell::QHRemindCareCell() : ui::TableViewCell(ui::TableViewCellStyle:
     line->setBackgroundColor(UIColor::colorWithHexString("CBCBCB"));
     contentView()->addSubview(line);
     titleLbl = std::make_shared<ui::Label>(ui::Rect{0, 0, width, kTitleHeight});
-    titleLbl->setFont(customers::appFont(16));
+    titleLbl->setFont(UIFont::regular(16));
     titleLbl->setTextColor(dark());
     contentView()->addSubview(titleLbl);
     titleTop_ = std::make_shared<ui::View>(ui::Rect{0, 0, width, 0.5});
@@ -83,7 +84,7 @@ QHRemindCareCell::QHRemindCareCell() : ui::TableViewCell(ui::TableViewCellStyle:
     avatarImg->setClipsToBounds(true);
     contentView()->addSubview(avatarImg);
     nameLabel = std::make_shared<ui::Label>();
-    nameLabel->setFont(customers::appFont(15));
+    nameLabel->setFont(UIFont::regular(15));
     nameLabel->setTextColor(dark());
     contentView()->addSubview(nameLabel);
     dateLabel = std::make_shared<ui::Label>();
@@ -146,9 +147,9 @@ void QHRemindCareCell::updateData() {
     else avatarImg->setImageWithURL(image, placeholder);
 
     const std::string badge = badgeText(currentDict);
-    ui::AttributedString badgeText(badge, ui::TextAttributes{.font = customers::appFont(18), .foregroundColor = UIColor::orange()});
+    ui::AttributedString badgeText(badge, ui::TextAttributes{.font = UIFont::regular(18), .foregroundColor = UIColor::orange()});
     const size_t badgeLength = core::utf16Length(badge);
-    badgeText.addAttributes(ui::TextAttributes{.font = customers::appFont(12)}, {badgeLength - 1, 1});
+    badgeText.addAttributes(ui::TextAttributes{.font = UIFont::regular(12)}, {badgeLength - 1, 1});
     remindLabel->setAttributedText(badgeText);
     const double badgeWidth = remindLabel->sizeThatFits({width, 40}).width;
     remindLabel->setFrame({width - 10 - badgeWidth, top + 10, badgeWidth, 40});
@@ -193,7 +194,7 @@ void QHRemindCareViewController::viewDidLoad() {
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table->setBackgroundColor(ui::Color::clear());
     footerHint = std::make_shared<ui::Label>(ui::Rect{0, 0, screen.width, 30});
-    footerHint->setFont(customers::appFont(15));
+    footerHint->setFont(UIFont::regular(15));
     footerHint->setTextColor(UIColor::colorWithHexString("CBCBCB"));
     footerHint->setTextAlignment(ui::TextAlignment::Center);
     footerHint->setText("下拉刷新页面");

@@ -12,6 +12,7 @@
 #include "platform/ui/Pickers.h"
 #include "platform/ui/Screen.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 namespace customers {
 
@@ -82,7 +83,7 @@ ui::TableViewCellPtr customerNameCell(const Json& customer, const std::string& r
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, reuseIdentifier);
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     auto name = std::make_shared<ui::Label>(ui::Rect{20, 0, width - 40, 49});
-    name->setFont(appFont(18));
+    name->setFont(UIFont::regular(18));
     name->setTextColor(UIColor::colorWithHexString("0088fb"));
     name->setText(text(customer, "name"));
     cell->contentView()->addSubview(name);

@@ -26,11 +26,10 @@
 
 namespace {
 
-ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
 
 std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, const ui::Color& colour, const std::string& text = "") {
     auto made = std::make_shared<ui::Label>(frame);
-    made->setFont(appFont(size));
+    made->setFont(UIFont::regular(size));
     made->setTextColor(colour);
     made->setText(text);
     return made;
@@ -41,7 +40,7 @@ double measured(const std::string& text, double size) {
     options.maxWidth = ui::Screen::size().width - 30;
     options.numberOfLines = 0;
     options.lineSpacing = 8;
-    return render::measureText(text, appFont(size), options).height;
+    return render::measureText(text, UIFont::regular(size), options).height;
 }
 
 GlobalModelPtr user() {
@@ -139,7 +138,7 @@ ui::ViewPtr QHFeedbackViewController::viewForFooter(ui::TableView&, int64_t sect
     auto send = std::make_shared<ui::Button>(ui::Rect{15, 20, w - 30, 44});
     send->setTitle("提交反馈");
     send->setTitleColor(ui::Color::white());
-    send->titleLabel()->setFont(appFont(20));
+    send->titleLabel()->setFont(UIFont::regular(20));
     send->setBackgroundColor(UIColor::colorWithHexString("37bc9b"));
     send->setCornerRadius(5);
     std::weak_ptr<QHFeedbackViewController> weak = std::static_pointer_cast<QHFeedbackViewController>(shared_from_this());
@@ -168,7 +167,7 @@ ui::TableViewCellPtr QHFeedbackViewController::cellForRow(ui::TableView&, const 
         mytextView = std::make_shared<ui::TextView>();
         mytextView->setFrame({15, 15, w - 30, 125});
         mytextView->setBackgroundColor(ui::Color::clear());
-        mytextView->setFont(appFont(15));
+        mytextView->setFont(UIFont::regular(15));
         mytextView->setTextColor(UIColor::black35());
         mytextView->setTextAlignment(ui::TextAlignment::Left);
         mytextView->returnKeyType = ui::ReturnKeyType::Done;
@@ -316,7 +315,7 @@ void QHFeedBackListCell::updateData(const Json& record) {
     double bottom = 10;
     auto spaced = [](const std::string& text, double size, const ui::Color& colour) {
         ui::AttributedString styled(text);
-        styled.addAttributes(ui::TextAttributes{.font = appFont(size), .foregroundColor = colour, .lineSpacing = 8},
+        styled.addAttributes(ui::TextAttributes{.font = UIFont::regular(size), .foregroundColor = colour, .lineSpacing = 8},
                              ui::TextRange{0, styled.length()});
         return styled;
     };

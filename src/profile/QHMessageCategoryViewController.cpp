@@ -26,7 +26,6 @@ const Category kCategories[6] = {{"home_msg_sys", "系统消息"},     {"home_ms
                                  {"home_msg_talk", "聊天消息"},    {"home_msg_feedback1", "反馈建议回执"},
                                  {"home_msg_task", "任务消息"},    {"home_msg_team", "团队消息"}};
 
-ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
 
 }  // namespace
 
@@ -42,11 +41,11 @@ std::shared_ptr<QHMessageCategoryCell> QHMessageCategoryCell::make() {
     cell->iconImg->setClipsToBounds(true);
     cell->contentView()->addSubview(cell->iconImg);
     cell->titleLabel = std::make_shared<ui::Label>(ui::Rect{67, 18, 200, 16});
-    cell->titleLabel->setFont(appFont(15));
+    cell->titleLabel->setFont(UIFont::regular(15));
     cell->titleLabel->setTextColor(UIColor::black35());
     cell->contentView()->addSubview(cell->titleLabel);
     cell->detailLabel = std::make_shared<ui::Label>(ui::Rect{67, 41, 200, 13});
-    cell->detailLabel->setFont(appFont(12));
+    cell->detailLabel->setFont(UIFont::regular(12));
     cell->detailLabel->setTextColor(UIColor::black95());
     cell->contentView()->addSubview(cell->detailLabel);
     cell->redLabel = std::make_shared<ui::Label>(ui::Rect{0, 0, 13, 13});

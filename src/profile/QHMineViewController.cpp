@@ -25,7 +25,6 @@
 
 namespace {
 
-ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
 
 GlobalModelPtr user() {
     auto delegate = sharedAppDelegate();
@@ -170,7 +169,7 @@ void QHMineViewController::loadTopView() {
 
     nameLabel = std::make_shared<ui::Label>(ui::Rect{0, ring->frame().maxY() + 10, w, 18});
     nameLabel->setTextColor(ui::Color::white());
-    nameLabel->setFont(appFont(15));
+    nameLabel->setFont(UIFont::regular(15));
     nameLabel->setTextAlignment(ui::TextAlignment::Center);
     nameLabel->setUserInteractionEnabled(false);
     header->addSubview(nameLabel);
@@ -179,7 +178,7 @@ void QHMineViewController::loadTopView() {
     header->addSubview(levalIcon);
     companyLabel = std::make_shared<ui::Label>(ui::Rect{0, nameLabel->frame().maxY() + 7, w, 15});
     companyLabel->setTextColor(ui::Color::white());
-    companyLabel->setFont(appFont(11));
+    companyLabel->setFont(UIFont::regular(11));
     companyLabel->setTextAlignment(ui::TextAlignment::Center);
     companyLabel->setUserInteractionEnabled(false);
     header->addSubview(companyLabel);
@@ -250,8 +249,8 @@ void QHMineViewController::updateTopViewData() {
     companyLabel->setText(model->company);
     companyLabel->setFrame({0, nameFrame.maxY() + 7, w, 15});
 
-    const auto nameFont = appFont(12);
-    const auto valueFont = appFont(15);
+    const auto nameFont = UIFont::regular(12);
+    const auto valueFont = UIFont::regular(15);
     moneyBtn->setName("我的余额", UIColor::black05(), nameFont);
     moneyBtn->setValue((notEmpty(model->money) ? model->money : "0") + "元", UIColor::colorWithHexString("ff9400"), valueFont);
     moneyBtn->exchangeNameValueFrame();
@@ -263,8 +262,8 @@ void QHMineViewController::updateTopViewData() {
 }
 
 void QHMineViewController::drawRedGoods() {
-    redGoodsBtn->setName("我的红包", UIColor::black05(), appFont(12));
-    redGoodsBtn->setValue(std::to_string(user()->red) + "个", UIColor::colorWithHexString("fd5632"), appFont(15));
+    redGoodsBtn->setName("我的红包", UIColor::black05(), UIFont::regular(12));
+    redGoodsBtn->setValue(std::to_string(user()->red) + "个", UIColor::colorWithHexString("fd5632"), UIFont::regular(15));
     redGoodsBtn->exchangeNameValueFrame();
 }
 

@@ -24,7 +24,6 @@
 
 namespace {
 
-ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
 
 GlobalModelPtr user() {
     auto delegate = sharedAppDelegate();
@@ -41,7 +40,7 @@ ui::ViewPtr strip(double width, double top, const std::string& image, const std:
     picture->setImage(UIImage::stretchImage(image));
     holder->addSubview(picture);
     auto label = std::make_shared<ui::Label>(ui::Rect{10, 0, width - 20, 34});
-    label->setFont(appFont(13));
+    label->setFont(UIFont::regular(13));
     label->setTextColor(UIColor::colorWithRedi(101, 102, 103));
     label->setText(text);
     holder->addSubview(label);
@@ -55,7 +54,7 @@ ui::ViewPtr notFound(double width) {
     label->setClipsToBounds(true);
     label->setTextAlignment(ui::TextAlignment::Center);
     label->setText("没有找到您想要的内容");
-    label->setFont(appFont(12));
+    label->setFont(UIFont::regular(12));
     label->setTextColor(UIColor::colorWithRedi(153, 153, 153));
     return label;
 }
@@ -96,7 +95,7 @@ void QHMyCollectSearchController::loadTopView() {
     searchView->setBackgroundColor(ui::Color::white());
     searchTextField = std::make_shared<ui::TextField>(ui::Rect{10, 7, w - 80, 30});
     searchTextField->setPlaceholder("请输入关键字");
-    searchTextField->setFont(appFont(14));
+    searchTextField->setFont(UIFont::regular(14));
     searchTextField->setBackgroundColor(UIColor::colorWithRedi(245, 245, 245));
     searchTextField->setBorderWidth(0.5);
     searchTextField->setBorderColor(UIColor::colorWithRedi(229, 229, 229));
@@ -114,7 +113,7 @@ void QHMyCollectSearchController::loadTopView() {
     auto button = std::make_shared<ui::Button>(ui::Rect{w - 60, 7, 50, 30});
     button->setTitle("搜索");
     button->setTitleColor(ui::Color::white());
-    button->titleLabel()->setFont(appFont(14));
+    button->titleLabel()->setFont(UIFont::regular(14));
     button->setBackgroundColor(UIColor::colorWithRedi(28, 137, 206));
     button->setCornerRadius(5);
     std::weak_ptr<QHMyCollectSearchController> weak = self;

@@ -24,14 +24,13 @@ namespace {
 constexpr int64_t kClearAlertTag = 100;
 constexpr int64_t kDeleteAlertTag = 101;
 
-ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
 
 double bodyHeight(const std::string& text) {
     render::TextOptions options;
     options.maxWidth = ui::Screen::size().width - 30;
     options.numberOfLines = 0;
     options.lineSpacing = 8;
-    return render::measureText(text, appFont(13), options).height;
+    return render::measureText(text, UIFont::regular(13), options).height;
 }
 
 }  // namespace
@@ -49,11 +48,11 @@ std::shared_ptr<QHMyMessageCell> QHMyMessageCell::make() {
     cell->bgView->setBackgroundColor(ui::Color::white());
     cell->contentView()->addSubview(cell->bgView);
     cell->titleLabel = std::make_shared<ui::Label>(ui::Rect{15, 15, w - 100, 16});
-    cell->titleLabel->setFont(appFont(15));
+    cell->titleLabel->setFont(UIFont::regular(15));
     cell->contentView()->addSubview(cell->titleLabel);
     cell->readLabel = std::make_shared<ui::Label>();
     cell->readLabel->setText("点击跳转");
-    cell->readLabel->setFont(appFont(10));
+    cell->readLabel->setFont(UIFont::regular(10));
     cell->readLabel->setTextColor(UIColor::colorWithHexString("0088fb"));
     cell->readLabel->setTextAlignment(ui::TextAlignment::Center);
     cell->readLabel->setBorderWidth(0.5);
@@ -67,7 +66,7 @@ std::shared_ptr<QHMyMessageCell> QHMyMessageCell::make() {
     cell->line->setBackgroundColor(UIColor::grayf6());
     cell->contentView()->addSubview(cell->line);
     cell->timeLabel = std::make_shared<ui::Label>();
-    cell->timeLabel->setFont(appFont(12));
+    cell->timeLabel->setFont(UIFont::regular(12));
     cell->timeLabel->setTextColor(UIColor::black95());
     cell->contentView()->addSubview(cell->timeLabel);
     cell->deleteImageView = std::make_shared<ui::ImageView>(render::Image::named("home_msg_delete"));
@@ -94,7 +93,7 @@ void QHMyMessageCell::updateData(const Json& record) {
     const std::string content = strValue(record, "content", "");
     if (notEmpty(content)) {
         ui::AttributedString text(content);
-        text.addAttributes(ui::TextAttributes{.font = appFont(13), .foregroundColor = UIColor::black95(), .lineSpacing = 8},
+        text.addAttributes(ui::TextAttributes{.font = UIFont::regular(13), .foregroundColor = UIColor::black95(), .lineSpacing = 8},
                            ui::TextRange{0, text.length()});
         contentLabel->setAttributedText(text);
         contentLabel->setFrame({15, bottom + 10, w - 30, bodyHeight(content)});

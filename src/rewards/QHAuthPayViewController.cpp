@@ -13,7 +13,6 @@ namespace {
 
 constexpr double kBarHeight = 64;
 
-ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
 
 }  // namespace
 
@@ -31,7 +30,7 @@ void QHAuthPayViewController::viewDidLoad() {
     payBtn->setBackgroundColor(UIColor::colorWithHexString("37bc9b"));
     payBtn->setTitle("付费认证", ui::ControlStateNormal);
     payBtn->setTitleColor(ui::Color::white(), ui::ControlStateNormal);
-    payBtn->titleLabel()->setFont(appFont(20));
+    payBtn->titleLabel()->setFont(UIFont::regular(20));
     payBtn->setCornerRadius(5);
     std::weak_ptr<QHAuthPayViewController> weak = std::static_pointer_cast<QHAuthPayViewController>(shared_from_this());
     payBtn->addTarget([weak](ui::Control&) {
@@ -65,12 +64,12 @@ ui::TableViewCellPtr QHAuthPayViewController::cellForRow(ui::TableView&, const u
     auto cell = std::make_shared<ui::TableViewCell>();
     if (indexPath.section == 0) {
         auto title = std::make_shared<ui::Label>(ui::Rect{15, 0, 150, 50});
-        title->setFont(appFont(15));
+        title->setFont(UIFont::regular(15));
         title->setTextColor(UIColor::black35());
         title->setText(rowTexts[size_t(indexPath.row)]);
         cell->contentView()->addSubview(title);
         auto detail = std::make_shared<ui::Label>(ui::Rect{width - 165, 0, indexPath.row == 1 ? 125.0 : 150.0, 50});
-        detail->setFont(appFont(15));
+        detail->setFont(UIFont::regular(15));
         detail->setTextColor(UIColor::colorWithHexString("da4453"));
         detail->setTextAlignment(ui::TextAlignment::Right);
         detail->setText("20元");
@@ -81,7 +80,7 @@ ui::TableViewCellPtr QHAuthPayViewController::cellForRow(ui::TableView&, const u
     auto label = std::make_shared<ui::Label>(ui::Rect{15, 0, width - 30, 50});
     const std::string text = "还需支付:  " + std::to_string(20) + "元";
     ui::TextAttributes plain;
-    plain.font = appFont(15);
+    plain.font = UIFont::regular(15);
     plain.foregroundColor = UIColor::black95();
     ui::AttributedString styled(text, plain);
     ui::TextAttributes red;

@@ -28,7 +28,6 @@ constexpr const char* kPrivileges =
     "1、所有普通用户特权;\n2、客户咨询专区发言操作，客户咨询专区可能获得意向客户;\n"
     "3、个人微站个性化设置，所有皮肤免费使用，微站更引人注意;\n4、获得“认证用户”专属身份标识。";
 
-ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
 ui::Color gold() { return UIColor::colorWithHexString("f6bb42"); }
 ui::Color groupedGrey() { return ui::Color::rgb(0xefeff4); }
 
@@ -37,7 +36,7 @@ std::shared_ptr<ui::Button> wideButton(const ui::Rect& frame, const std::string&
     button->setBackgroundColor(colour);
     button->setTitle(title, ui::ControlStateNormal);
     button->setTitleColor(ui::Color::white(), ui::ControlStateNormal);
-    button->titleLabel()->setFont(appFont(20));
+    button->titleLabel()->setFont(UIFont::regular(20));
     button->setCornerRadius(5);
     button->setClipsToBounds(true);
     return button;
@@ -59,7 +58,7 @@ void QHAuthenUpgrateViewController::viewDidLoad() {
     for (int i = 0; i < 2; ++i) {
         auto button = std::make_shared<ui::Button>(ui::Rect{w / 2 * i, 0, w / 2, kTitleHeight});
         button->setTitle(std::string(titles[i]), ui::ControlStateNormal);
-        button->titleLabel()->setFont(appFont(14));
+        button->titleLabel()->setFont(UIFont::regular(14));
         button->setTitleColor(UIColor::black95(), ui::ControlStateNormal);
         button->setTitleColor(UIColor::colorWithHexString("0088fb"), ui::ControlStateSelected);
         bar->addSubview(button);
@@ -115,14 +114,14 @@ void QHNormalUserViewController::viewDidLoad() {
         tick->setFrame({15, 15, 20, 20});
         view()->addSubview(tick);
         auto thanks = std::make_shared<ui::Label>(ui::Rect{43, 15, w - 58, 20});
-        thanks->setFont(appFont(15));
+        thanks->setFont(UIFont::regular(15));
         thanks->setTextColor(gold());
         thanks->setText("非常感谢，您已认证成功！");
         view()->addSubview(thanks);
     }
     const double headingY = authType != 0 ? 50 : 15;
     headingLabel = std::make_shared<ui::Label>(ui::Rect{15, headingY, 140, 20});
-    headingLabel->setFont(appFont(15));
+    headingLabel->setFont(UIFont::regular(15));
     headingLabel->setTextColor(gold());
     headingLabel->setText(authType != 0 ? "您可享受以下权限:" : "认证用户享有的特权:");
     view()->addSubview(headingLabel);
@@ -139,7 +138,7 @@ void QHNormalUserViewController::viewDidLoad() {
     view()->addSubview(authenBtn);
     if (authType != 0) {
         expiryLabel = std::make_shared<ui::Label>(ui::Rect{15, buttonTop - 50, w - 30, 35});
-        expiryLabel->setFont(appFont(12));
+        expiryLabel->setFont(UIFont::regular(12));
         expiryLabel->setTextAlignment(ui::TextAlignment::Center);
         expiryLabel->setTextColor(UIColor::black95());
         expiryLabel->setBorderWidth(1);
@@ -176,10 +175,10 @@ void QHFillInInfoViewController::viewDidLoad() {
     box->setBackgroundColor(ui::Color::white());
     auto makeField = [&](double y, const std::string& label, const std::string& placeholder) {
         auto field = std::make_shared<ui::TextField>(ui::Rect{15, y, w - 30, 50});
-        field->setFont(appFont(15));
+        field->setFont(UIFont::regular(15));
         field->setPlaceholder(placeholder);
         auto left = std::make_shared<ui::Label>(ui::Rect{0, 0, 80, 20});
-        left->setFont(appFont(15));
+        left->setFont(UIFont::regular(15));
         left->setTextColor(UIColor::black05());
         left->setText(label);
         field->setLeftView(left);

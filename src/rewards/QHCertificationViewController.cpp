@@ -30,7 +30,6 @@ constexpr double kBarHeight = 64;
 constexpr const char* kRegionNotice = "NSNotification_AddRessList_GetCity";
 constexpr const char* kTimedOutText = "查询数据出错,请重试";
 
-ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
 
 std::shared_ptr<ui::TextField> makeField(const ui::Rect& frame, const std::string& placeholder) {
     auto field = std::make_shared<ui::TextField>(frame);
@@ -38,7 +37,7 @@ std::shared_ptr<ui::TextField> makeField(const ui::Rect& frame, const std::strin
     field->setBackgroundColor(ui::Color::white());
     field->setBorderWidth(1);
     field->setBorderColor(UIColor::colorWithRedi(107, 174, 220));
-    field->setFont(appFont(14));
+    field->setFont(UIFont::regular(14));
     field->returnKeyType = ui::ReturnKeyType::Done;
     auto pad = std::make_shared<ui::View>(ui::Rect{0, 0, 8, frame.height});
     field->setLeftView(pad);
@@ -48,7 +47,7 @@ std::shared_ptr<ui::TextField> makeField(const ui::Rect& frame, const std::strin
 
 std::shared_ptr<ui::Label> rowTitle(const ui::Rect& frame, const std::string& text) {
     auto label = std::make_shared<ui::Label>(frame);
-    label->setFont(appFont(13));
+    label->setFont(UIFont::regular(13));
     label->setTextColor(UIColor::colorWithRGB(0x353535));
     label->setText(text);
     return label;
@@ -89,7 +88,7 @@ void QHCertificationViewController::viewDidLoad() {
     double y = 10;
     scrollView->addSubview(rowTitle({10, y, 70, 40}, "所属地区"));
     areaLabel = std::make_shared<ui::Label>(ui::Rect{80, y, w - 120, 40});
-    areaLabel->setFont(appFont(14));
+    areaLabel->setFont(UIFont::regular(14));
     areaLabel->setTextColor(ui::Color::black());
     areaLabel->setTextAlignment(ui::TextAlignment::Center);
     areaLabel->setText(user->province + " " + user->city);
@@ -117,7 +116,7 @@ void QHCertificationViewController::viewDidLoad() {
     companyBtn = std::make_shared<ui::Button>(ui::Rect{80, y, w - 110, 40});
     companyBtn->setTitle("请选择所在保险公司", ui::ControlStateNormal);
     companyBtn->setTitleColor(UIColor::colorWithHexString("0088fb"), ui::ControlStateNormal);
-    companyBtn->titleLabel()->setFont(appFont(14));
+    companyBtn->titleLabel()->setFont(UIFont::regular(14));
     companyBtn->addTarget([weak](ui::Control&) {
         if (auto self = weak.lock()) self->companyBtnClick();
     }, ui::TouchUpInside);
@@ -138,7 +137,7 @@ void QHCertificationViewController::viewDidLoad() {
 
     y += 55;
     auto notice = std::make_shared<ui::Label>(ui::Rect{10, y, w - 20, 40});
-    notice->setFont(appFont(13));
+    notice->setFont(UIFont::regular(13));
     notice->setTextColor(UIColor::colorWithRGB(0x353535));
     notice->setNumberOfLines(0);
     notice->setText("温馨提示:为了保障投保人用户的权益，如保险代理人通过本软件给投保人发送信息时必须实名认证！");

@@ -23,7 +23,6 @@ constexpr double kHeadroom = 1.3;
 constexpr double kFlatUnitHeight = 200;
 
 ui::Color grey() { return UIColor::colorWithRedi(153, 153, 153); }
-ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
 
 std::string dayText(const std::vector<std::string>& times, size_t i, size_t count) {
     const size_t fromEnd = count - 1 - i;
@@ -72,7 +71,7 @@ QHChatLine::Geometry QHChatLine::geometry(ui::Size size) const {
     g.unitHeight = g.maxValue > 0 ? g.baseline / (double(g.maxValue) * kHeadroom) : kFlatUnitHeight;
     g.step = (size.width - kAxisInset) / double(timeArray_.size() + 1);
 
-    const ui::Font valueFont = appFont(12);
+    const ui::Font valueFont = UIFont::regular(12);
     const ui::Size mark = ui::imageSize(render::Image::named("mine_rank_green_point"));
     for (size_t i = 0; i < count; ++i) {
         const double x = g.step * double(i + 1) + kAxisInset;
@@ -114,9 +113,9 @@ void QHChatLine::drawContent(render::Canvas& canvas, const ui::Rect& bounds) con
         for (const auto& rect : g.pointMarks) canvas.drawImage(*mark, rect);
     render::TextBlock centred;
     centred.alignment = render::TextAlignment::Center;
-    const ui::Font valueFont = appFont(12);
+    const ui::Font valueFont = UIFont::regular(12);
     for (const auto& label : g.valueLabels) canvas.drawText(label.text, label.frame, valueFont, label.colour, centred);
     if (auto flag = render::Image::named("mine_rank_flag"); flag && g.flag) canvas.drawImage(*flag, *g.flag);
-    const ui::Font dateFont = appFont(9);
+    const ui::Font dateFont = UIFont::regular(9);
     for (const auto& label : g.dateLabels) canvas.drawText(label.text, label.frame, dateFont, label.colour, centred);
 }

@@ -35,7 +35,6 @@ constexpr const char* kCellIdentifier = "QHInviteFriendCell";
 constexpr const char* kLoadingText = "正在加载数据";
 constexpr const char* kCannotSendText = "您的设备不能发送短息";
 
-ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
 ui::Color grey153() { return UIColor::colorWithRedi(153, 153, 153); }
 ui::Color lineGrey() { return UIColor::colorWithRedi(203, 203, 203); }
 
@@ -47,7 +46,7 @@ ui::ViewPtr makeLine(double y, double width) {
 
 // The two-line tip under the list and the empty view.
 std::shared_ptr<ui::Label> makeTipLabel(const ui::Rect& frame) {
-    auto label = CommonCellParts::label(frame, appFont(13), grey153());
+    auto label = CommonCellParts::label(frame, UIFont::regular(13), grey153());
     label->setNumberOfLines(2);
     label->setTextAlignment(ui::TextAlignment::Center);
     ui::TextAttributes attributes;
@@ -79,14 +78,14 @@ QHInviteFriendCell::QHInviteFriendCell(std::string reuseIdentifier)
     avatar = std::make_shared<ui::ImageView>(ui::Rect{10, 5, 50, 50});
     avatar->setImage(render::Image::named("common_default_person"));
     content->addSubview(avatar);
-    phoneLabel = CommonCellParts::label({70, 0, 100, height}, appFont(13), ui::Color::black());
+    phoneLabel = CommonCellParts::label({70, 0, 100, height}, UIFont::regular(13), ui::Color::black());
     content->addSubview(phoneLabel);
     actionBtn = std::make_shared<ui::Button>(ui::Rect{width - 50, 0, 50, height});
     actionBtn->setTitle("提醒他", ui::ControlStateNormal);
     actionBtn->setTitleColor(UIColor::colorWithHexString("f8655a"), ui::ControlStateNormal);
-    actionBtn->titleLabel()->setFont(appFont(13));
+    actionBtn->titleLabel()->setFont(UIFont::regular(13));
     content->addSubview(actionBtn);
-    statusLabel = CommonCellParts::label({170, 0, width - 50 - 170 - 5, height}, appFont(13), grey153());
+    statusLabel = CommonCellParts::label({170, 0, width - 50 - 170 - 5, height}, UIFont::regular(13), grey153());
     statusLabel->setTextAlignment(ui::TextAlignment::Right);
     content->addSubview(statusLabel);
     content->addSubview(makeLine(height - 0.5, width));
@@ -159,7 +158,7 @@ void QHInviteFriendViewController::makeTopView() {
     explain->setImage(render::Image::named("common_explain"), ui::ControlStateNormal);
     explain->setTitle(" 活动说明", ui::ControlStateNormal);
     explain->setTitleColor(ui::Color::black(), ui::ControlStateNormal);
-    explain->titleLabel()->setFont(appFont(11));
+    explain->titleLabel()->setFont(UIFont::regular(11));
     explain->addTarget([weak](ui::Control& sender) {
         if (auto page = weak.lock()) page->explainBtnClick(&sender);
     }, ui::TouchUpInside);
@@ -175,7 +174,7 @@ void QHInviteFriendViewController::makeTopView() {
 
     auto box = std::make_shared<ui::View>(ui::Rect{(width - 160) / 2, 30 + 80 + 20, 160, 50});
     box->setBackgroundColor(ui::Color::white());
-    auto promise = CommonCellParts::label({0, 0, 160, 50}, appFont(11), grey153());
+    auto promise = CommonCellParts::label({0, 0, 160, 50}, UIFont::regular(11), grey153());
     promise->setNumberOfLines(0);
     promise->setTextAlignment(ui::TextAlignment::Center);
     promise->setText(currentWebUser()->realname + ",您的红包已准备好邀请新伙伴，各得20元");
@@ -189,7 +188,7 @@ void QHInviteFriendViewController::makeTopView() {
     invite->setClipsToBounds(true);
     invite->setTitle("选择邀请方式", ui::ControlStateNormal);
     invite->setTitleColor(ui::Color::white(), ui::ControlStateNormal);
-    invite->titleLabel()->setFont(appFont(13));
+    invite->titleLabel()->setFont(UIFont::regular(13));
     invite->addTarget([weak](ui::Control&) {
         if (auto page = weak.lock()) page->actionBtnClick();
     }, ui::TouchUpInside);
@@ -197,13 +196,13 @@ void QHInviteFriendViewController::makeTopView() {
 
     const double lineTop = buttonTop + 40 + 20;
     topView->addSubview(makeLine(lineTop, width));
-    auto records = CommonCellParts::label({10, lineTop, 70, 40}, appFont(15), ui::Color::black());
+    auto records = CommonCellParts::label({10, lineTop, 70, 40}, UIFont::regular(15), ui::Color::black());
     records->setText("邀请记录");
     topView->addSubview(records);
     auto goods = std::make_shared<ui::Button>(ui::Rect{width - 120, lineTop, 120, 40});
     goods->setTitle("查看我的红包", ui::ControlStateNormal);
     goods->setTitleColor(ui::Color::black(), ui::ControlStateNormal);
-    goods->titleLabel()->setFont(appFont(15));
+    goods->titleLabel()->setFont(UIFont::regular(15));
     goods->addTarget([weak](ui::Control& sender) {
         if (auto page = weak.lock()) page->goodsBtn(&sender);
     }, ui::TouchUpInside);
@@ -269,7 +268,7 @@ void QHInviteFriendViewController::initNoHistoryListView() {
     topView->setFrame(frame);
     view()->addSubview(topView);
     const double below = frame.y + frame.height;
-    noHistoryLabel = CommonCellParts::label({0, below, width, 40}, appFont(15), grey153());
+    noHistoryLabel = CommonCellParts::label({0, below, width, 40}, UIFont::regular(15), grey153());
     noHistoryLabel->setTextAlignment(ui::TextAlignment::Center);
     noHistoryLabel->setText("暂无邀请记录");
     view()->addSubview(noHistoryLabel);

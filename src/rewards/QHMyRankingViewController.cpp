@@ -26,12 +26,11 @@ constexpr double kTitleHeight = 30;
 constexpr double kBlockGap = 10;
 constexpr int64_t kPraiseAbove = 100;
 
-ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
 
 std::shared_ptr<ui::Label> blockTitle(const std::string& text, double blockWidth) {
     auto label = std::make_shared<ui::Label>(ui::Rect{10, 0, blockWidth - 20, kTitleHeight});
     label->setText(text);
-    label->setFont(appFont(15));
+    label->setFont(UIFont::regular(15));
     label->setTextColor(UIColor::colorWithRedi(153, 153, 153));
     return label;
 }
@@ -135,14 +134,14 @@ void QHMyRankingViewController::initBotView() {
         badge->setImage(render::Image::named("mine_rank_six"));
         tile->addSubview(badge);
         auto value = std::make_shared<ui::Label>(badge->bounds());
-        value->setFont(appFont(12));
+        value->setFont(UIFont::regular(12));
         value->setTextColor(ui::Color::white());
         value->setTextAlignment(ui::TextAlignment::Center);
         badge->addSubview(value);
         valueLabels.push_back(value);
         auto caption = std::make_shared<ui::Label>(ui::Rect{0, t, t, 20});
         caption->setText(all[i].caption);
-        caption->setFont(appFont(15));
+        caption->setFont(UIFont::regular(15));
         caption->setTextColor(ui::Color::black());
         caption->setTextAlignment(ui::TextAlignment::Center);
         tile->addSubview(caption);
@@ -153,7 +152,7 @@ void QHMyRankingViewController::initBotView() {
         ui::Rect{(ui::Screen::size().width - 290) / 2, 2 * (t + 20) + 45, 290, 30});
     verdictLabel->setBackgroundColor(UIColor::orange());
     verdictLabel->setTextColor(ui::Color::white());
-    verdictLabel->setFont(appFont(15));
+    verdictLabel->setFont(UIFont::regular(15));
     verdictLabel->setTextAlignment(ui::TextAlignment::Center);
     verdictLabel->setCornerRadius(15);
     verdictLabel->setClipsToBounds(true);

@@ -25,7 +25,6 @@ constexpr double kContentTop = 94;
 constexpr double kHeaderRowHeight = 30;
 constexpr double kStripHeight = 40;
 
-ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
 ui::Color grey153() { return UIColor::colorWithRedi(153, 153, 153); }
 
 }  // namespace
@@ -44,14 +43,14 @@ void QHOtherRankingViewController::viewDidLoad() {
     auto top = std::make_shared<ui::Label>(ui::Rect{10, 0, 60, kHeaderRowHeight});
     top->setText("TOP 10");
     top->setTextColor(ui::Color::black());
-    top->setFont(appFont(15));
+    top->setFont(UIFont::regular(15));
     top->setTextAlignment(ui::TextAlignment::Left);
     header->addSubview(top);
     whyBtn = std::make_shared<ui::Button>(ui::Rect{screen.width - 160, 5, 150, 20});
     whyBtn->setBackgroundColor(UIColor::orange());
     whyBtn->setTitle("为什么我没有上榜?");
     whyBtn->setTitleColor(ui::Color::white());
-    whyBtn->titleLabel()->setFont(appFont(15));
+    whyBtn->titleLabel()->setFont(UIFont::regular(15));
     whyBtn->setCornerRadius(10);
     std::weak_ptr<QHOtherRankingViewController> weak =
         std::static_pointer_cast<QHOtherRankingViewController>(shared_from_this());
@@ -158,14 +157,14 @@ QHOtherRankingCell::QHOtherRankingCell(std::string reuseIdentifier)
     const double textX = avatarX + 50 + 5;
     nameLabel = std::make_shared<ui::Label>(ui::Rect{textX, 15, 100, 30});
     nameLabel->setTextColor(ui::Color::black());
-    nameLabel->setFont(appFont(16));
+    nameLabel->setFont(UIFont::regular(16));
     contentView()->addSubview(nameLabel);
     const ui::Size level = ui::imageSize(render::Image::named("home_userLevel_0"));
     levelImg = std::make_shared<ui::ImageView>(ui::Rect{width - 10 - level.width, 20, level.width, level.height});
     contentView()->addSubview(levelImg);
     companyLabel = std::make_shared<ui::Label>(ui::Rect{textX, 45, width - 10 - textX, 20});
     companyLabel->setTextColor(grey153());
-    companyLabel->setFont(appFont(13));
+    companyLabel->setFont(UIFont::regular(13));
     contentView()->addSubview(companyLabel);
 
     auto strip = std::make_shared<ui::View>(ui::Rect{0, cellForHeight() - kStripHeight, width, kStripHeight});
@@ -175,7 +174,7 @@ QHOtherRankingCell::QHOtherRankingCell(std::string reuseIdentifier)
     for (int i = 0; i < 3; ++i) {
         auto label = std::make_shared<ui::Label>(ui::Rect{10 + (countWidth + 10) * i, 0, countWidth, kStripHeight});
         label->setTextColor(grey153());
-        label->setFont(appFont(12));
+        label->setFont(UIFont::regular(12));
         strip->addSubview(label);
         *counts[i] = label;
     }

@@ -18,7 +18,6 @@ constexpr double kBarHeight = 64;
 constexpr double kStatusBar = 20;
 constexpr double kRowHeight = 30;
 
-ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
 
 }  // namespace
 
@@ -33,7 +32,7 @@ void QHRankingViewController::viewDidLoad() {
     auto back = std::make_shared<ui::Button>(ui::Rect{0, kStatusBar, 70, 44});
     back->setImage(render::Image::named("navBar_back"));
     back->setTitleColor(ui::Color::white());
-    back->titleLabel()->setFont(appFont(15));
+    back->titleLabel()->setFont(UIFont::regular(15));
     std::weak_ptr<QHRankingViewController> weak = std::static_pointer_cast<QHRankingViewController>(shared_from_this());
     back->addTarget(
         [weak](ui::Control&) {
@@ -46,7 +45,7 @@ void QHRankingViewController::viewDidLoad() {
     title->setTextAlignment(ui::TextAlignment::Center);
     title->setTextColor(ui::Color::white());
     title->setBackgroundColor(ui::Color::clear());
-    title->setFont(appFont(15));
+    title->setFont(UIFont::regular(15));
     bar->addSubview(title);
     view()->addSubview(bar);
 
@@ -92,7 +91,7 @@ void QHRankingViewController::setSegmentControlView(const ui::ViewPtr& holder, c
     holder->addSubview(background);
 
     TitleStripLook look;
-    look.font = appFont(13);
+    look.font = UIFont::regular(13);
     look.unselectedColor = UIColor::colorWithRedi(40, 40, 40);
     look.selectedColor = UIColor::colorWithRedi(29, 137, 206);
     sgControlView = addTitleStrip(background, background->bounds(), titles, look);

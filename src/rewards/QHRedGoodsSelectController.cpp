@@ -24,7 +24,6 @@ constexpr const char* kCellIdentifier = "QHRedGoodsSelectCell";
 ui::Color packetRed() { return UIColor::colorWithRedi(222, 104, 94); }
 ui::Color packetGrey() { return UIColor::colorWithRedi(154, 154, 154); }
 
-ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
 
 }  // namespace
 
@@ -44,24 +43,24 @@ QHRedGoodsSelectCell::QHRedGoodsSelectCell(std::string reuseIdentifier)
     selectButton->setExclusiveTouch(true);
     moneyLabel = CommonCellParts::label({26, 18, 120, 44}, ui::Font::boldSystem(40), packetRed());
     content->addSubview(moneyLabel);
-    yuanLabel = CommonCellParts::label({136, 36, 20, 20}, appFont(13), packetRed());
+    yuanLabel = CommonCellParts::label({136, 36, 20, 20}, UIFont::regular(13), packetRed());
     yuanLabel->setText("元");
     content->addSubview(yuanLabel);
-    captionLabel = CommonCellParts::label({width - 170, 28, 100, 20}, appFont(12), packetGrey());
+    captionLabel = CommonCellParts::label({width - 170, 28, 100, 20}, UIFont::regular(12), packetGrey());
     captionLabel->setText("Tallyo红包");
     captionLabel->setTextAlignment(ui::TextAlignment::Right);
     content->addSubview(captionLabel);
     auto dotted = std::make_shared<ui::ImageView>(render::Image::named("mine_red_pointline"));
     dotted->setFrame({22, 68, width - 44, 1});
     content->addSubview(dotted);
-    fromLabel = CommonCellParts::label({26, 72, width - 52, 20}, appFont(14), UIColor::black35());
+    fromLabel = CommonCellParts::label({26, 72, width - 52, 20}, UIFont::regular(14), UIColor::black35());
     content->addSubview(fromLabel);
     auto dashed = std::make_shared<ui::ImageView>(render::Image::named("mine_red_xuxian"));
     dashed->setFrame({22, 94, width - 44, 1});
     content->addSubview(dashed);
-    useLabel = CommonCellParts::label({26, 97, width - 52, 20}, appFont(14), UIColor::black35());
+    useLabel = CommonCellParts::label({26, 97, width - 52, 20}, UIFont::regular(14), UIColor::black35());
     content->addSubview(useLabel);
-    timeLabel = CommonCellParts::label({26, 117, width - 52, 18}, appFont(12), packetGrey());
+    timeLabel = CommonCellParts::label({26, 117, width - 52, 18}, UIFont::regular(12), packetGrey());
     content->addSubview(timeLabel);
     content->addSubview(selectButton);
 }
@@ -150,12 +149,12 @@ void QHRedGoodsSelectController::initResultsView() {
     auto line = std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, 0.5});
     line->setBackgroundColor(UIColor::colorWithRedi(203, 203, 203));
     resultsView->addSubview(line);
-    redMoneyLabel = CommonCellParts::label({10, 0, screen.width - 90, 45}, appFont(12), packetGrey());
+    redMoneyLabel = CommonCellParts::label({10, 0, screen.width - 90, 45}, UIFont::regular(12), packetGrey());
     resultsView->addSubview(redMoneyLabel);
     settlementButton = std::make_shared<ui::Button>(ui::Rect{screen.width - 70, 5, 50, 35});
     settlementButton->setTitle("结算", ui::ControlStateNormal);
     settlementButton->setTitleColor(ui::Color::white(), ui::ControlStateNormal);
-    settlementButton->titleLabel()->setFont(appFont(14));
+    settlementButton->titleLabel()->setFont(UIFont::regular(14));
     settlementButton->setBackgroundColor(packetRed());
     settlementButton->setCornerRadius(3);
     settlementButton->setClipsToBounds(true);
@@ -177,10 +176,10 @@ void QHRedGoodsSelectController::upDataResultsView() {
     const std::string due = yuanText(centsOf(totleMoney));
     const std::string tail = "元";
     ui::TextAttributes fixed;
-    fixed.font = appFont(12);
+    fixed.font = UIFont::regular(12);
     fixed.foregroundColor = packetGrey();
     ui::TextAttributes amount;
-    amount.font = appFont(15);
+    amount.font = UIFont::regular(15);
     amount.foregroundColor = packetRed();
     ui::AttributedString text(lead + sum + middle + due + tail, fixed);
     const size_t sumAt = ui::utf16Length(lead);

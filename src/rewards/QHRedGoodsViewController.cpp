@@ -36,7 +36,6 @@ ui::Color packetGrey() { return UIColor::colorWithRedi(154, 154, 154); }
 ui::Color textDark() { return UIColor::colorWithRedi(51, 51, 51); }
 ui::Color textLight() { return UIColor::colorWithRedi(153, 153, 153); }
 
-ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
 
 std::shared_ptr<ui::ImageView> makeRule(const std::string& name, const ui::Rect& frame) {
     auto rule = std::make_shared<ui::ImageView>(frame);
@@ -62,23 +61,23 @@ QHRedGoodsCell::QHRedGoodsCell(std::string reuseIdentifier)
     // The amount and its unit share one bottom line; the caption sits under them.
     priceLabel = CommonCellParts::label({card.x + 20, card.y + 22, 100, 48}, ui::Font::boldSystem(40), packetRed());
     content->addSubview(priceLabel);
-    yuanLabel = CommonCellParts::label({card.x + 130, card.y + 22 + 48 - 15 - 5, 15, 15}, appFont(13), packetRed());
+    yuanLabel = CommonCellParts::label({card.x + 130, card.y + 22 + 48 - 15 - 5, 15, 15}, UIFont::regular(13), packetRed());
     yuanLabel->setText("元");
     content->addSubview(yuanLabel);
-    auto caption = CommonCellParts::label({card.x + 20, card.y + 72, 120, 18}, appFont(12), packetGrey());
+    auto caption = CommonCellParts::label({card.x + 20, card.y + 72, 120, 18}, UIFont::regular(12), packetGrey());
     caption->setText("Tallyo红包");
     content->addSubview(caption);
 
     // The right column, flush with the card's right edge.
     const double column = card.x + card.width - kColumnWidth;
-    fromLabel = CommonCellParts::label({column, card.y + 22, kColumnWidth, 20}, appFont(14), textDark(), ui::TextAlignment::Center);
+    fromLabel = CommonCellParts::label({column, card.y + 22, kColumnWidth, 20}, UIFont::regular(14), textDark(), ui::TextAlignment::Center);
     content->addSubview(fromLabel);
     content->addSubview(makeRule("mine_red_pointline", {column + (kColumnWidth - 50) / 2, card.y + 49, 50, 2}));
-    typeLabel = CommonCellParts::label({column, card.y + 58, kColumnWidth, 20}, appFont(14), textDark(), ui::TextAlignment::Center);
+    typeLabel = CommonCellParts::label({column, card.y + 58, kColumnWidth, 20}, UIFont::regular(14), textDark(), ui::TextAlignment::Center);
     content->addSubview(typeLabel);
 
     content->addSubview(makeRule("mine_red_xuxian", {card.x + 10, card.y + 98, card.width - 20, 2}));
-    timeLabel = CommonCellParts::label({column, card.y + 107, kColumnWidth, 18}, appFont(12), textLight(), ui::TextAlignment::Center);
+    timeLabel = CommonCellParts::label({column, card.y + 107, kColumnWidth, 18}, UIFont::regular(12), textLight(), ui::TextAlignment::Center);
     content->addSubview(timeLabel);
 }
 

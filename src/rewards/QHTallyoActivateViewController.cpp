@@ -29,7 +29,6 @@ constexpr const char* kMoneyChanged = "NSNotification_Mine_MoneyChanged";
 // What the shell's WeChat Pay result is told this payment buys.
 constexpr const char* kPurpose = "certification";
 
-ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
 
 std::vector<std::string> splitNames(const std::string& text) {
     std::vector<std::string> names;
@@ -92,7 +91,7 @@ void QHTallyoActivateViewController::viewDidLoad() {
     payBtn->setCornerRadius(4);
     payBtn->setTitle("付费认证", ui::ControlStateNormal);
     payBtn->setTitleColor(ui::Color::white(), ui::ControlStateNormal);
-    payBtn->titleLabel()->setFont(appFont(20));
+    payBtn->titleLabel()->setFont(UIFont::regular(20));
     std::weak_ptr<QHTallyoActivateViewController> weak = self();
     payBtn->addTarget([weak](ui::Control&) {
         if (auto page = weak.lock()) page->payBtnClick();
@@ -193,7 +192,7 @@ ui::TableViewCellPtr QHTallyoActivateViewController::cellForRow(ui::TableView&, 
     if (indexPath.section == 0 || (indexPath.section == 1 && indexPath.row == 0)) {
         auto cell = std::make_shared<QHLabelValueCell>();
         cell->line->setHidden(true);
-        cell->valueLabel->setFont(appFont(15));
+        cell->valueLabel->setFont(UIFont::regular(15));
         if (indexPath.section == 0) {
             cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
             cell->txtLabel->setText("需支付");
@@ -222,19 +221,19 @@ ui::TableViewCellPtr QHTallyoActivateViewController::cellForRow(ui::TableView&, 
         auto cell = std::make_shared<ui::TableViewCell>();
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
         auto name = std::make_shared<ui::Label>(ui::Rect{20, 0, 100, 60});
-        name->setFont(appFont(15));
+        name->setFont(UIFont::regular(15));
         name->setTextColor(UIColor::black35());
         name->setText("账户余额");
         cell->contentView()->addSubview(name);
         auto balance = std::make_shared<ui::Label>(ui::Rect{120, 10, width - 140, 24});
-        balance->setFont(appFont(15));
+        balance->setFont(UIFont::regular(15));
         balance->setTextColor(UIColor::colorWithHexString("da4453"));
         balance->setTextAlignment(ui::TextAlignment::Right);
         balance->setText(yuanText(centsOf(dictionary.contains("accountmoney") ? dictionary["accountmoney"] : Json(0))) + "元");
         balance->setTag(1);
         cell->contentView()->addSubview(balance);
         auto use = std::make_shared<ui::Label>(ui::Rect{120, 34, width - 140, 16});
-        use->setFont(appFont(10));
+        use->setFont(UIFont::regular(10));
         use->setTextColor(UIColor::colorWithRedi(116, 116, 116));
         use->setTextAlignment(ui::TextAlignment::Right);
         use->setText("本次使用" + yuanText(accountUseCents) + "元");
@@ -249,7 +248,7 @@ ui::TableViewCellPtr QHTallyoActivateViewController::cellForRow(ui::TableView&, 
         const std::string lead = "还需支付:  ";
         const std::string amount = yuanText(valueUseCents) + "元";
         ui::TextAttributes plain;
-        plain.font = appFont(15);
+        plain.font = UIFont::regular(15);
         plain.foregroundColor = UIColor::black95();
         ui::AttributedString text(lead + amount, plain);
         ui::TextAttributes red;

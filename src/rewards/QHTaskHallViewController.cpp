@@ -29,7 +29,6 @@ constexpr double kBarHeight = 64;
 // The system's grouped-table background, also the colour of the hall's lines and borders.
 const ui::Color kGroupedBackground = ui::Color::rgb(0xefeff4);
 
-ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
 
 Json commonParameters() {
     Json parameters = currentWebUser()->mustParameters();
@@ -39,7 +38,7 @@ Json commonParameters() {
 std::shared_ptr<ui::Label> makeLabel(const ui::Rect& frame, double size, const ui::Color& colour,
                                      ui::TextAlignment alignment = ui::TextAlignment::Left) {
     auto label = std::make_shared<ui::Label>(frame);
-    label->setFont(appFont(size));
+    label->setFont(UIFont::regular(size));
     label->setTextColor(colour);
     label->setTextAlignment(alignment);
     label->setBackgroundColor(ui::Color::clear());
@@ -49,11 +48,11 @@ std::shared_ptr<ui::Label> makeLabel(const ui::Rect& frame, double size, const u
 // "%@个" with the unit in 10 points.
 ui::AttributedString countText(const std::string& figure) {
     ui::TextAttributes big;
-    big.font = appFont(20);
+    big.font = UIFont::regular(20);
     big.foregroundColor = ui::Color::white();
     ui::AttributedString text(figure + "个", big);
     ui::TextAttributes small;
-    small.font = appFont(10);
+    small.font = UIFont::regular(10);
     text.addAttributes(small, {ui::utf16Length(figure), 1});
     return text;
 }
@@ -75,7 +74,7 @@ QHTaskHallPointCell::QHTaskHallPointCell() : ui::TableViewCell(ui::TableViewCell
     rightBtn = std::make_shared<ui::Button>(ui::Rect{w - 115, 20, 100, 20});
     rightBtn->setTitle("前往兑换 >", ui::ControlStateNormal);
     rightBtn->setTitleColor(UIColor::black95(), ui::ControlStateNormal);
-    rightBtn->titleLabel()->setFont(appFont(14));
+    rightBtn->titleLabel()->setFont(UIFont::regular(14));
     rightBtn->titleLabel()->setTextAlignment(ui::TextAlignment::Right);
     contentView()->addSubview(rightBtn);
     const double blockWidth = (w - 35) / 2;
@@ -124,7 +123,7 @@ QHTaskHallCommonCell::QHTaskHallCommonCell() : ui::TableViewCell(ui::TableViewCe
     completeBtn->setBorderWidth(1);
     completeBtn->setBorderColor(kGroupedBackground);
     completeBtn->setCornerRadius(3);
-    completeBtn->titleLabel()->setFont(appFont(12));
+    completeBtn->titleLabel()->setFont(UIFont::regular(12));
     completeBtn->setTitleColor(UIColor::colorWithHexString("f6bb42"), ui::ControlStateNormal);
     completeBtn->setTitleColor(UIColor::black95(), ui::ControlStateDisabled);
     setAccessoryView(completeBtn);

@@ -8,6 +8,7 @@
 #include "platform/ui/ScreenRegistry.h"
 #include "team/TeamSupport.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 namespace {
 struct Row {
@@ -33,11 +34,11 @@ std::shared_ptr<QHCustomerTeamManageCell> QHCustomerTeamManageCell::make() {
     cell->icon = std::make_shared<ui::ImageView>(ui::Rect{15, 15, 40, 40});
     cell->contentView()->addSubview(cell->icon);
     cell->titleLabel = std::make_shared<ui::Label>(ui::Rect{65, 18, w - 110, 17});
-    cell->titleLabel->setFont(team::appFont(15));
+    cell->titleLabel->setFont(UIFont::regular(15));
     cell->titleLabel->setTextColor(UIColor::black35());
     cell->contentView()->addSubview(cell->titleLabel);
     cell->detailLabel = std::make_shared<ui::Label>(ui::Rect{65, 42, w - 110, 15});
-    cell->detailLabel->setFont(team::appFont(13));
+    cell->detailLabel->setFont(UIFont::regular(13));
     cell->detailLabel->setTextColor(UIColor::black95());
     cell->contentView()->addSubview(cell->detailLabel);
     auto arrow = std::make_shared<ui::ImageView>(render::Image::named("common_arrow_83"));

@@ -18,6 +18,7 @@
 #include "team/QHMyTeamJobPlanCell.h"
 #include "team/TeamPagedList.h"
 #include "team/TeamSupport.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 // ---- The recipient line.
 
@@ -29,7 +30,7 @@ std::shared_ptr<QHMyArchiveSentToCell> QHMyArchiveSentToCell::make() {
     cell->nameLabel = std::make_shared<ui::Label>(ui::Rect{20, 0, ui::Screen::size().width - 40, 45});
     cell->nameLabel->setBackgroundColor(ui::Color::clear());
     cell->nameLabel->setTextColor(team::grey(51));
-    cell->nameLabel->setFont(team::appFont(15));
+    cell->nameLabel->setFont(UIFont::regular(15));
     cell->contentView()->addSubview(cell->nameLabel);
     return cell;
 }
@@ -65,7 +66,7 @@ std::shared_ptr<QHMyArchContentPlanCell> QHMyArchContentPlanCell::make() {
         button->setTag(i + 1);
         button->setTitle(getBtnTitle(i));
         button->setTitleColor(team::blue());
-        button->titleLabel()->setFont(team::appFont(11));
+        button->titleLabel()->setFont(UIFont::regular(11));
         button->setBackgroundColor(team::grey(250));
         button->setCornerRadius(3);
         button->setBorderWidth(1);

@@ -10,6 +10,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "team/TeamSupport.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 void QHMyTeamAddTaskController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
@@ -23,12 +24,12 @@ void QHMyTeamAddTaskController::viewDidLoad() {
     auto strip = std::make_shared<ui::View>(ui::Rect{0, 74, w, 40});
     strip->setBackgroundColor(ui::Color::white());
     auto caption = std::make_shared<ui::Label>(ui::Rect{10, 5, 55, 30});
-    caption->setFont(team::appFont(13));
+    caption->setFont(UIFont::regular(13));
     caption->setTextColor(team::grey(119));
     caption->setText("发送给:");
     strip->addSubview(caption);
     nameLabel = std::make_shared<ui::Label>(ui::Rect{65, 5, w - 110, 30});
-    nameLabel->setFont(team::appFont(13));
+    nameLabel->setFont(UIFont::regular(13));
     nameLabel->setTextColor(team::grey(51));
     nameLabel->setNumberOfLines(0);
     strip->addSubview(nameLabel);
@@ -45,7 +46,7 @@ void QHMyTeamAddTaskController::viewDidLoad() {
 
     zhutiTF = std::make_shared<ui::TextField>(ui::Rect{0, 124, w, 40});
     zhutiTF->setBackgroundColor(ui::Color::white());
-    zhutiTF->setFont(team::appFont(13));
+    zhutiTF->setFont(UIFont::regular(13));
     zhutiTF->setPlaceholder("请输入今日工作主题");
     zhutiTF->setLeftView(std::make_shared<ui::View>(ui::Rect{0, 0, 10, 40}));
     zhutiTF->setLeftViewMode(ui::TextFieldViewMode::Always);
@@ -57,7 +58,7 @@ void QHMyTeamAddTaskController::viewDidLoad() {
     contentTV = std::make_shared<ui::TextView>();
     contentTV->setFrame({5, 5, w - 10, 140});
     contentTV->setBackgroundColor(ui::Color::clear());
-    contentTV->setFont(team::appFont(13));
+    contentTV->setFont(UIFont::regular(13));
     placeholder_.show(*contentTV);
     contentTV->returnKeyType = ui::ReturnKeyType::Done;
     contentTV->delegate = std::static_pointer_cast<ui::TextViewDelegate>(self);

@@ -9,6 +9,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "team/TeamSupport.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 QHMyTeamAddressBookCell::QHMyTeamAddressBookCell()
     : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {}
@@ -30,7 +31,7 @@ void QHMyTeamAddressBookCell::build() {
     txtLabel = std::make_shared<ui::Label>(ui::Rect{60, 17.5, 150, 15});
     txtLabel->setBackgroundColor(ui::Color::clear());
     txtLabel->setTextColor(ui::Color::gray(0.2));
-    txtLabel->setFont(team::appFont(14));
+    txtLabel->setFont(UIFont::regular(14));
     contentView()->addSubview(txtLabel);
 
     const ui::Rect markFrame{width - 55, 10, 30, 30};
@@ -95,7 +96,7 @@ std::shared_ptr<QHMyTeamEmptyListView> QHMyTeamEmptyListView::make(const ui::Rec
     view->addSubview(glyph);
     view->noteLabel = std::make_shared<ui::Label>(ui::Rect{10, 260, width - 20, 20});
     view->noteLabel->setBackgroundColor(ui::Color::clear());
-    view->noteLabel->setFont(team::appFont(14));
+    view->noteLabel->setFont(UIFont::regular(14));
     view->noteLabel->setTextColor(ui::Color::gray(0.467));
     view->noteLabel->setTextAlignment(ui::TextAlignment::Center);
     view->noteLabel->setText(title);

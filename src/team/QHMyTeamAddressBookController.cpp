@@ -10,6 +10,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "team/QHMyTeamAddressBookCell.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 void QHMyTeamAddressBookController::setScreenValue(const std::string& key, const Json& value) {
     if (key == "memberArray" && value.is_array()) memberArray = value;
@@ -35,7 +36,7 @@ void QHMyTeamAddressBookController::viewDidLoad() {
     addBtn = std::make_shared<ui::Button>(ui::Rect{0, screen.height - 50, screen.width, 50});
     addBtn->setBackgroundColor(team::blue());
     addBtn->setTitle("导   入");
-    addBtn->titleLabel()->setFont(team::appFont(15));
+    addBtn->titleLabel()->setFont(UIFont::regular(15));
     std::weak_ptr<QHMyTeamAddressBookController> weak =
         std::static_pointer_cast<QHMyTeamAddressBookController>(shared_from_this());
     addBtn->addTarget([weak](ui::Control&) {

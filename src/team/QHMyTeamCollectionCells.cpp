@@ -5,6 +5,7 @@
 #include "platform/ui/Screen.h"
 #include "team/TeamSupport.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 using team::label;
 
@@ -36,8 +37,8 @@ std::shared_ptr<QHMyTeamAndArchiveCollectionViewCell> QHMyTeamAndArchiveCollecti
     const double half = ui::Screen::size().width / 2;
     cell->setBackgroundColor(ui::Color::white());
     cell->iconLabel = disc({10, 20, 40, 40});
-    cell->titleLabel = label({60, 23, 100, 20}, ui::Color::gray(0.2), team::appFont(16), ui::TextAlignment::Left);
-    cell->detailLabel = label({60, 48, 100, 15}, ui::Color::gray(0.467), team::appFont(12), ui::TextAlignment::Left);
+    cell->titleLabel = label({60, 23, 100, 20}, ui::Color::gray(0.2), UIFont::regular(16), ui::TextAlignment::Left);
+    cell->detailLabel = label({60, 48, 100, 15}, ui::Color::gray(0.467), UIFont::regular(12), ui::TextAlignment::Left);
     for (const auto& part : {ui::ViewPtr(cell->iconLabel), ui::ViewPtr(cell->titleLabel), ui::ViewPtr(cell->detailLabel),
                              line({0, 79.5, half, 0.5}), line({half - 0.5, 0, 0.5, 80})})
         cell->contentView()->addSubview(part);
@@ -57,8 +58,8 @@ std::shared_ptr<QHMyTeamCollectionCell> QHMyTeamCollectionCell::make(const ui::R
     const double half = ui::Screen::size().width / 2;
     cell->setBackgroundColor(ui::Color::white());
     cell->iconLabel = disc({half / 2 - 20, 20, 40, 40});
-    cell->titleLabel = label({0, 70, half, 20}, ui::Color::gray(0.2), team::appFont(16), ui::TextAlignment::Center);
-    cell->detailLabel = label({0, 95, half, 15}, ui::Color::gray(0.467), team::appFont(12), ui::TextAlignment::Center);
+    cell->titleLabel = label({0, 70, half, 20}, ui::Color::gray(0.2), UIFont::regular(16), ui::TextAlignment::Center);
+    cell->detailLabel = label({0, 95, half, 15}, ui::Color::gray(0.467), UIFont::regular(12), ui::TextAlignment::Center);
     for (const auto& part : {ui::ViewPtr(cell->iconLabel), ui::ViewPtr(cell->titleLabel), ui::ViewPtr(cell->detailLabel),
                              line({0, 124.5, half, 0.5}), line({half - 0.5, 0, 0.5, 125})})
         cell->contentView()->addSubview(part);

@@ -11,6 +11,7 @@
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/TextField.h"
 #include "team/TeamSupport.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 void QHMyTeamCreatController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
@@ -25,7 +26,7 @@ void QHMyTeamCreatController::viewDidLoad() {
 
     nameTF = std::make_shared<ui::TextField>(ui::Rect{20, 40, w - 120, 40});
     nameTF->setBackgroundColor(ui::Color::white());
-    nameTF->setFont(team::appFont(15));
+    nameTF->setFont(UIFont::regular(15));
     nameTF->setPlaceholder("Tallyo团队");
     nameTF->setBorderWidth(1);
     nameTF->setBorderColor(ui::Color::gray(0.898));
@@ -37,7 +38,7 @@ void QHMyTeamCreatController::viewDidLoad() {
     saveBtn->setBackgroundColor(team::blue());
     saveBtn->setTitle("保 存");
     saveBtn->setTitleColor(ui::Color::white());
-    saveBtn->titleLabel()->setFont(team::appFont(15));
+    saveBtn->titleLabel()->setFont(UIFont::regular(15));
     saveBtn->setBorderWidth(1);
     saveBtn->setBorderColor(ui::Color::gray(0.898));
     std::weak_ptr<QHMyTeamCreatController> weak = std::static_pointer_cast<QHMyTeamCreatController>(shared_from_this());
@@ -48,14 +49,14 @@ void QHMyTeamCreatController::viewDidLoad() {
 
     auto caption = std::make_shared<ui::Label>(ui::Rect{20, 100, 40, 15});
     caption->setBackgroundColor(ui::Color::clear());
-    caption->setFont(team::appFont(12));
+    caption->setFont(UIFont::regular(12));
     caption->setTextColor(team::blue());
     caption->setTextAlignment(ui::TextAlignment::Center);
     caption->setText("说明:");
     bgView->addSubview(caption);
     auto note = std::make_shared<ui::Label>(ui::Rect{60, 100, w - 70, 0});
     note->setBackgroundColor(ui::Color::clear());
-    note->setFont(team::appFont(12));
+    note->setFont(UIFont::regular(12));
     note->setTextColor(ui::Color::gray(0.592));
     note->setNumberOfLines(0);
     note->setText("团队长可组建团队。请先设置团队名称，添加组员，即可进行组员日常业绩管理。");

@@ -18,6 +18,7 @@
 #include "team/QHMyTeamJobPlanCell.h"
 #include "team/TeamPagedList.h"
 #include "team/TeamSupport.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ void QHMyTeamJobListController::initTopView() {
     searchTextField->clearButtonMode = ui::TextFieldViewMode::WhileEditing;
     searchTextField->setPlaceholder("搜索成员名字");
     searchTextField->setBackgroundColor(team::grey(245));
-    searchTextField->setFont(team::appFont(14));
+    searchTextField->setFont(UIFont::regular(14));
     searchTextField->setCornerRadius(5);
     searchTextField->setBorderWidth(0.5);
     searchTextField->setBorderColor(team::grey(229));
@@ -136,7 +137,7 @@ void QHMyTeamJobListController::initTopView() {
     cancelBtn = std::make_shared<ui::Button>(ui::Rect{w, 7, 50, 30});
     cancelBtn->setTitle("取 消");
     cancelBtn->setTitleColor(team::grey(200));
-    cancelBtn->titleLabel()->setFont(team::appFont(14));
+    cancelBtn->titleLabel()->setFont(UIFont::regular(14));
     cancelBtn->setBackgroundColor(ui::Color::clear());
     cancelBtn->setCornerRadius(5);
     std::weak_ptr<QHMyTeamJobListController> weak =
@@ -275,7 +276,7 @@ ui::ViewPtr QHMyTeamJobListController::viewForHeader(ui::TableView& tableView, i
     header->setBackgroundColor(ui::Color::clear());
     auto label = std::make_shared<ui::Label>(ui::Rect{10, 0, w - 20, 20});
     label->setTextColor(team::grey(119));
-    label->setFont(team::appFont(15));
+    label->setFont(UIFont::regular(15));
     label->setText("没有搜索到匹配的队员");
     header->addSubview(label);
     return header;
@@ -390,7 +391,7 @@ ui::ViewPtr QHMyTeamJobSearchController::viewForHeader(ui::TableView&, int64_t) 
     header->setBackgroundColor(ui::Color::clear());
     auto label = std::make_shared<ui::Label>(ui::Rect{10, 0, w - 20, 30});
     label->setTextColor(team::grey(119));
-    label->setFont(team::appFont(13));
+    label->setFont(UIFont::regular(13));
     label->setText(withName(texts(kind_).searchHeader, personDic));
     header->addSubview(label);
     return header;

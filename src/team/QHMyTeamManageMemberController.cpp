@@ -14,6 +14,7 @@
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "team/QHMyTeamAddressBookController.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 QHMyTeamMemberCell::QHMyTeamMemberCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {}
 
@@ -29,7 +30,7 @@ std::shared_ptr<QHMyTeamMemberCell> QHMyTeamMemberCell::make() {
         auto l = std::make_shared<ui::Label>(frame);
         l->setBackgroundColor(ui::Color::clear());
         l->setTextColor(ui::Color::gray(gray));
-        l->setFont(team::appFont(size));
+        l->setFont(UIFont::regular(size));
         cell->contentView()->addSubview(l);
         return l;
     };
@@ -38,7 +39,7 @@ std::shared_ptr<QHMyTeamMemberCell> QHMyTeamMemberCell::make() {
     cell->remindBtn = std::make_shared<ui::Button>(ui::Rect{width - 70, 10, 60, 30});
     cell->remindBtn->setBackgroundColor(team::blue());
     cell->remindBtn->setTitleColor(ui::Color::white());
-    cell->remindBtn->titleLabel()->setFont(team::appFont(12));
+    cell->remindBtn->titleLabel()->setFont(UIFont::regular(12));
     cell->remindBtn->setCornerRadius(3);
     cell->contentView()->addSubview(cell->remindBtn);
     auto line = std::make_shared<ui::View>(ui::Rect{0, 49.5, width, 0.5});

@@ -15,6 +15,7 @@
 #include "team/QHMyTeamAddressBookCell.h"
 #include "team/QHMyTeamJobPlanController.h"
 #include "team/TeamSupport.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 QHMyTeamMemberSelectCell::QHMyTeamMemberSelectCell()
     : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {}
@@ -29,11 +30,11 @@ std::shared_ptr<QHMyTeamMemberSelectCell> QHMyTeamMemberSelectCell::make() {
     cell->contentView()->addSubview(cell->icon);
     cell->txtLabel = std::make_shared<ui::Label>(ui::Rect{60, 11, 150, 15});
     cell->txtLabel->setTextColor(ui::Color::gray(0.2));
-    cell->txtLabel->setFont(team::appFont(15));
+    cell->txtLabel->setFont(UIFont::regular(15));
     cell->contentView()->addSubview(cell->txtLabel);
     cell->phoneLanel = std::make_shared<ui::Label>(ui::Rect{60, 30, 150, 15});
     cell->phoneLanel->setTextColor(ui::Color::gray(0.467));
-    cell->phoneLanel->setFont(team::appFont(11));
+    cell->phoneLanel->setFont(UIFont::regular(11));
     cell->contentView()->addSubview(cell->phoneLanel);
     cell->selectBtn = std::make_shared<ui::Button>(ui::Rect{w - 30, 15, 20, 20});
     cell->contentView()->addSubview(cell->selectBtn);

@@ -154,7 +154,6 @@ Json toggledStretch(const Json& record) {
 bool isUnfolded(const Json& record) { return intValue(record, "stretchStatic") != 0; }
 
 ui::Font iconFont(double size) { return ui::Font::named("iconfont", size); }
-ui::Font appFont(double size) { return ui::Font::named(UIFont::kAppFontName, size); }
 ui::Color grey(int level) { return UIColor::colorWithRedi(level, level, level); }
 ui::Color blue() { return UIColor::colorWithHexString("0088fb"); }
 
@@ -177,7 +176,7 @@ std::optional<ui::AttributedString> sentToText(const std::string& name) {
     if (!notEmpty(name)) return std::nullopt;
     ui::AttributedString text(std::string("发送给：") + name + " " + kGlyphArrow);
     const size_t length = text.length();
-    text.addAttributes(ui::TextAttributes{.font = appFont(13), .foregroundColor = grey(119)}, ui::TextRange{0, 4});
+    text.addAttributes(ui::TextAttributes{.font = UIFont::regular(13), .foregroundColor = grey(119)}, ui::TextRange{0, 4});
     text.addAttributes(ui::TextAttributes{.font = iconFont(10), .foregroundColor = blue()},
                        ui::TextRange{length - 1, 1});
     return text;
@@ -206,7 +205,7 @@ double textHeight(const std::string& text, double fontSize, double width, double
     options.maxWidth = width;
     options.numberOfLines = lines;
     options.lineSpacing = lineSpacing;
-    const double height = render::measureText(text, appFont(fontSize), options).height;
+    const double height = render::measureText(text, UIFont::regular(fontSize), options).height;
     if (measured.size() >= 4096) measured.clear();
     measured.emplace(std::move(key), height);
     return height;
@@ -229,7 +228,7 @@ std::shared_ptr<ui::View> sectionHeaderView(const std::string& title) {
     auto label = std::make_shared<ui::Label>(ui::Rect{10, 0, width - 20, 20});
     label->setBackgroundColor(ui::Color::clear());
     label->setTextColor(ui::Color::gray(0.467));
-    label->setFont(appFont(15));
+    label->setFont(UIFont::regular(15));
     label->setText(title);
     header->addSubview(label);
     return header;
@@ -274,7 +273,7 @@ std::shared_ptr<ui::TextView> addWorkContent(ui::TableViewCell& cell) {
     auto content = std::make_shared<ui::TextView>();
     content->setFrame({10, 40.5, w - 20, 80});
     content->setBackgroundColor(ui::Color::clear());
-    content->setFont(appFont(13));
+    content->setFont(UIFont::regular(13));
     content->setTextColor(grey(119));
     cell.contentView()->addSubview(content);
     return content;
@@ -297,7 +296,7 @@ std::shared_ptr<ui::Label> label(const ui::Rect& frame, const ui::Color& colour,
 }
 
 std::shared_ptr<ui::Label> label(const ui::Rect& frame, const ui::Color& colour, double size, ui::TextAlignment alignment) {
-    return label(frame, colour, appFont(size), alignment);
+    return label(frame, colour, UIFont::regular(size), alignment);
 }
 
 std::shared_ptr<ui::View> line(const ui::Rect& frame, const ui::Color& colour) {

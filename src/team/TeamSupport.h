@@ -74,7 +74,6 @@ std::optional<ui::AttributedString> sentToText(const std::string& name);
 
 // The icon font at a size, and the palette greys of the team rows.
 ui::Font iconFont(double size);
-ui::Font appFont(double size);
 ui::Color grey(int level);  // level / 255 on each channel
 ui::Color blue();           // "0088fb"
 
