@@ -26,6 +26,7 @@
 #include "platform/ui/TextInput.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
+#include "foundation/QHHelper.h"
 
 namespace {
 const char* const kFields[] = {"id", "u_id", "clientName", "sex", "phone", "birthday", "timing", "is_del", "is_push"};
@@ -376,7 +377,7 @@ void QHClientDetailViewController::editDataAction() {
 }
 
 void QHClientDetailViewController::sendBtnClick() {
-    customers::pushScreenNamed("QHGreetCardListViewController", {{"clientDict", dictionary}}, navigationController());
+    QHHelper::pushScreenNamed("QHGreetCardListViewController", navigationController(), {{"clientDict", dictionary}});
 }
 
 // --- The list

@@ -20,6 +20,7 @@
 #include "platform/ui/TextInput.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
+#include "foundation/QHHelper.h"
 
 namespace {
 const char* const kAddSuccess = "NSNotification_Customer_AddSuccess";
@@ -198,8 +199,7 @@ ui::TableViewCellPtr QHProspectListViewController::cellForRow(ui::TableView& tab
 void QHProspectListViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     tableView.deselectRow(indexPath, true);
     if (size_t(indexPath.row) >= dataArray.size()) return;
-    customers::pushScreenNamed("QHCustomerHomeViewController", {{"userDict", dataArray[size_t(indexPath.row)]}},
-                               navigationController());
+    QHHelper::pushScreenNamed("QHCustomerHomeViewController", navigationController(), {{"userDict", dataArray[size_t(indexPath.row)]}});
 }
 
 void QHProspectListViewController::shouldCallCustomer(const Json& record) {
@@ -208,7 +208,7 @@ void QHProspectListViewController::shouldCallCustomer(const Json& record) {
 }
 
 void QHProspectListViewController::shouldEditTalkInfo(const Json& record) {
-    customers::pushScreenNamed("QHAddTalkInfoViewController", {{"userDict", record}}, navigationController());
+    QHHelper::pushScreenNamed("QHAddTalkInfoViewController", navigationController(), {{"userDict", record}});
 }
 
 void QHProspectListViewController::longPressGestureRecognized(ui::LongPressGestureRecognizer& press) {
@@ -359,6 +359,5 @@ ui::TableViewCellPtr QHSearchCustomerViewController::cellForRow(ui::TableView& t
 void QHSearchCustomerViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     tableView.deselectRow(indexPath, true);
     if (resultArray.empty() || size_t(indexPath.row) >= resultArray.size()) return;
-    customers::pushScreenNamed("QHCustomerHomeViewController", {{"userDict", resultArray[size_t(indexPath.row)]}},
-                               navigationController());
+    QHHelper::pushScreenNamed("QHCustomerHomeViewController", navigationController(), {{"userDict", resultArray[size_t(indexPath.row)]}});
 }

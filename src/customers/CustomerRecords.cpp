@@ -67,13 +67,6 @@ std::string glyph(char32_t cp) {
     return out;
 }
 
-ui::ViewControllerPtr pushScreenNamed(const std::string& className, const std::map<std::string, Json>& values,
-                                      const std::shared_ptr<ui::NavigationController>& navigation) {
-    Json object = Json::object();
-    for (const auto& [key, value] : values) object[key] = value;
-    return QHHelper::pushScreenNamed(className, navigation, object);
-}
-
 void pushScreen(const ui::ViewControllerPtr& screen, const std::shared_ptr<ui::NavigationController>& navigation) {
     if (!screen || !navigation) return;
     screen->setHidesBottomBarWhenPushed(true);

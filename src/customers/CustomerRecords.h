@@ -33,11 +33,6 @@ ui::Font iconFont(double size);
 // One icon glyph (a private-use code point) as UTF-8.
 std::string glyph(char32_t codePoint);
 
-// Makes the screen registered as `className`, hands it `values` (when it takes screen values),
-// hides the tab bar while it is pushed and pushes it animated on `navigation`. Null when the
-// name is not registered or there is no stack.
-ui::ViewControllerPtr pushScreenNamed(const std::string& className, const std::map<std::string, Json>& values,
-                                      const std::shared_ptr<ui::NavigationController>& navigation);
 // Pushes `screen` with the tab bar hidden, animated; nothing without a stack.
 void pushScreen(const ui::ViewControllerPtr& screen, const std::shared_ptr<ui::NavigationController>& navigation);
 

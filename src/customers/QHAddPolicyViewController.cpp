@@ -22,6 +22,7 @@
 #include "platform/ui/TextInput.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
+#include "foundation/QHHelper.h"
 
 namespace {
 constexpr double kRowHeight = 45;
@@ -307,5 +308,5 @@ void QHAddPolicyViewController::deleteBtnClick() {
 
 void QHAddPolicyViewController::sendBtnClick() {
     if (!dict) return;
-    customers::pushScreenNamed("QHSendRemindViewController", {{"id_", longValue(*dict, "id")}}, navigationController());
+    QHHelper::pushScreenNamed("QHSendRemindViewController", navigationController(), {{"id_", longValue(*dict, "id")}});
 }

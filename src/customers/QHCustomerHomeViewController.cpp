@@ -24,6 +24,7 @@
 #include "platform/ui/Screen.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
+#include "foundation/QHHelper.h"
 
 namespace {
 constexpr double kBarHeight = 64;
@@ -336,10 +337,10 @@ void QHCustomerHomeViewController::didSelectRow(ui::TableView& tableView, const 
     tableView.deselectRow(indexPath, true);
     auto navigation = navigationController();
     if (indexPath.section == 0) {
-        customers::pushScreenNamed("QHAddCustomerInfoViewController", {{"userDict", tempDict}}, navigation);
+        QHHelper::pushScreenNamed("QHAddCustomerInfoViewController", navigation, {{"userDict", tempDict}});
     } else if (indexPath.section == 1) {
         if (indexPath.row == 0)
-            customers::pushScreenNamed("QHPolicyListViewController", {{"userDict", tempDict}}, navigation);
+            QHHelper::pushScreenNamed("QHPolicyListViewController", navigation, {{"userDict", tempDict}});
     } else if (dataArray.empty()) {
         openTalkForm(std::nullopt);
     } else if (size_t(indexPath.row) < dataArray.size()) {
@@ -350,7 +351,7 @@ void QHCustomerHomeViewController::didSelectRow(ui::TableView& tableView, const 
 void QHCustomerHomeViewController::openTalkForm(const std::optional<Json>& record) {
     std::map<std::string, Json> values{{"userDict", tempDict}};
     if (record) values["dict"] = *record;
-    customers::pushScreenNamed("QHAddTalkInfoViewController", values, navigationController());
+    QHHelper::pushScreenNamed("QHAddTalkInfoViewController", navigationController(), values);
 }
 
 void QHCustomerHomeViewController::didChangeItemWithState(const Json& record) {
@@ -441,11 +442,9 @@ void QHCustomerHomeViewController::didSelectActionAtIndex(int64_t index) {
     if (index == 0) {
         openTalkForm(std::nullopt);
     } else if (index == 1) {
-        customers::pushScreenNamed("QHAddCalendarViewController", {{"userDict", tempDict}}, navigation);
+        QHHelper::pushScreenNamed("QHAddCalendarViewController", navigation, {{"userDict", tempDict}});
     } else if (index == 2) {
-        customers::pushScreenNamed("QHGreetingViewController",
-                                   {{"userDict", Json{{"id", longValue(tempDict, "id")}, {"title", customers::text(tempDict, "name")}}}},
-                                   navigation);
+        QHHelper::pushScreenNamed("QHGreetingViewController", navigation, {{"userDict", Json{{"id", longValue(tempDict, "id")}, {"title", customers::text(tempDict, "name")}}}});
     }
     navigationBarRightButtonPressed(nullptr);
 }

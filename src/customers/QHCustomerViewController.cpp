@@ -205,7 +205,7 @@ void QHCustomerViewController::didSelectActionAtIndex(int64_t index) {
             break;
         }
         case 3:
-            customers::pushScreenNamed("QHGreetingViewController", {}, navigationController());
+            QHHelper::pushScreenNamed("QHGreetingViewController", navigationController());
             break;
         default:
             break;
@@ -214,7 +214,7 @@ void QHCustomerViewController::didSelectActionAtIndex(int64_t index) {
 
 void QHCustomerViewController::didSelectedPersonAddType(int64_t type) {
     if (type == 1) {
-        customers::pushScreenNamed("QHAddCustomerInfoViewController", {}, navigationController());
+        QHHelper::pushScreenNamed("QHAddCustomerInfoViewController", navigationController());
         return;
     }
     auto picker = ui::ScreenRegistry::shared().make("QHMyTeamAddressBookController");
@@ -227,9 +227,9 @@ void QHCustomerViewController::didSelectedPersonAddType(int64_t type) {
 
 void QHCustomerViewController::didSelectedCustomerWith(const Json& record) {
     if (selectIndex == 1)
-        customers::pushScreenNamed("QHAddTalkInfoViewController", {{"userDict", record}}, navigationController());
+        QHHelper::pushScreenNamed("QHAddTalkInfoViewController", navigationController(), {{"userDict", record}});
     else if (selectIndex == 2)
-        customers::pushScreenNamed("QHAddCalendarViewController", {{"userDict", record}}, navigationController());
+        QHHelper::pushScreenNamed("QHAddCalendarViewController", navigationController(), {{"userDict", record}});
 }
 
 void QHCustomerViewController::didGetCustomersInfo(const Json& records) {

@@ -274,13 +274,11 @@ void QHCustomersViewController::searchBtnClick() {
 }
 
 void QHCustomersViewController::prospectBtnClick() {
-    customers::pushScreenNamed("QHProspectListViewController", {{"array", prospectArr}, {"type", 0}},
-                               navigationController());
+    QHHelper::pushScreenNamed("QHProspectListViewController", navigationController(), {{"array", prospectArr}, {"type", 0}});
 }
 
 void QHCustomersViewController::signBtnClick() {
-    customers::pushScreenNamed("QHProspectListViewController", {{"type", 1}, {"array", signArr}},
-                               navigationController());
+    QHHelper::pushScreenNamed("QHProspectListViewController", navigationController(), {{"type", 1}, {"array", signArr}});
 }
 
 bool QHCustomersViewController::textFieldShouldReturn(ui::TextField& field) {
@@ -437,5 +435,5 @@ void QHCustomersViewController::didSelectRow(ui::TableView& tableView, const ui:
     if (dataArray->empty()) return;
     const Json record = recordAt(indexPath);
     if (record.is_null()) return;
-    customers::pushScreenNamed("QHCustomerHomeViewController", {{"userDict", record}}, navigationController());
+    QHHelper::pushScreenNamed("QHCustomerHomeViewController", navigationController(), {{"userDict", record}});
 }

@@ -13,6 +13,7 @@
 #include "platform/ui/Screen.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
+#include "foundation/QHHelper.h"
 
 namespace {
 const auto kTextGrey = [] { return UIColor::colorWithRedi(43, 43, 43); };
@@ -161,15 +162,14 @@ void QHPolicyListViewController::didSelectRow(ui::TableView& tableView, const ui
     if (dataArray.empty() || size_t(indexPath.section) >= dataArray.size()) return;
     const Json& policy = dataArray[size_t(indexPath.section)];
     if (indexPath.row == 1) {
-        customers::pushScreenNamed("QHSendRemindViewController", {{"id_", longValue(policy, "id")}}, navigationController());
+        QHHelper::pushScreenNamed("QHSendRemindViewController", navigationController(), {{"id_", longValue(policy, "id")}});
         return;
     }
-    customers::pushScreenNamed("QHAddPolicyViewController", {{"userDict", userDict}, {"dict", policy}},
-                               navigationController());
+    QHHelper::pushScreenNamed("QHAddPolicyViewController", navigationController(), {{"userDict", userDict}, {"dict", policy}});
 }
 
 void QHPolicyListViewController::navigationBarRightButtonPressed(ui::Control*) {
-    customers::pushScreenNamed("QHAddPolicyViewController", {{"userDict", userDict}}, navigationController());
+    QHHelper::pushScreenNamed("QHAddPolicyViewController", navigationController(), {{"userDict", userDict}});
 }
 
 void QHPolicyListViewController::addPolicy() { navigationBarRightButtonPressed(nullptr); }

@@ -20,6 +20,7 @@
 #include "platform/ui/Screen.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
+#include "foundation/QHHelper.h"
 
 namespace {
 constexpr double kPageBarHeight = 64;
@@ -284,26 +285,24 @@ void QHRemindCareViewController::didSelectRow(ui::TableView& tableView, const ui
     auto navigation = navigationController();
     switch (longValue(record, "type_id")) {
         case 1:
-            customers::pushScreenNamed("QHGreetingViewController", {{"userDict", record}, {"type_id", 1}}, navigation);
+            QHHelper::pushScreenNamed("QHGreetingViewController", navigation, {{"userDict", record}, {"type_id", 1}});
             break;
         case 2:
-            customers::pushScreenNamed("QHGreetingViewController", {{"type_id", 2}}, navigation);
+            QHHelper::pushScreenNamed("QHGreetingViewController", navigation, {{"type_id", 2}});
             break;
         case 3: {
             const Json schedule = dictionaryValue(record, "schedule");
-            customers::pushScreenNamed("QHAddCalendarViewController",
-                                       {{"userDict", Json{{"id", longValue(schedule, "address_book_id")},
+            QHHelper::pushScreenNamed("QHAddCalendarViewController", navigation, {{"userDict", Json{{"id", longValue(schedule, "address_book_id")},
                                                           {"name", customers::text(schedule, "name")}}},
-                                        {"dict", schedule.is_object() ? schedule : Json::object()}},
-                                       navigation);
+                                        {"dict", schedule.is_object() ? schedule : Json::object()}});
             break;
         }
         default:
-            customers::pushScreenNamed("QHSendRemindViewController", {{"id_", longValue(record, "id")}}, navigation);
+            QHHelper::pushScreenNamed("QHSendRemindViewController", navigation, {{"id_", longValue(record, "id")}});
             break;
     }
 }
 
 void QHRemindCareViewController::eventTrigger() {
-    customers::pushScreenNamed("QHGreetingViewController", {}, navigationController());
+    QHHelper::pushScreenNamed("QHGreetingViewController", navigationController());
 }

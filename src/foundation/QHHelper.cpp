@@ -46,11 +46,18 @@ ui::ViewControllerPtr QHHelper::pushScreenNamed(const std::string& className, co
 
 ui::ViewControllerPtr QHHelper::pushScreenNamed(const std::string& className, const NavigationPtr& navigation,
                                                 const Json& values) {
+    return pushScreenNamed(className, navigation, values, {});
+}
+
+ui::ViewControllerPtr QHHelper::pushScreenNamed(const std::string& className, const NavigationPtr& navigation,
+                                                const Json& values,
+                                                const std::function<void(const ui::ViewControllerPtr&)>& prepare) {
     if (!navigation) return nullptr;
     auto screen = ui::ScreenRegistry::shared().make(className);
     if (!screen) return nullptr;
     if (values.is_object())
         for (const auto& [key, value] : values.items()) setScreenValue(screen, key, value);
+    if (prepare) prepare(screen);
     screen->setHidesBottomBarWhenPushed(true);
     navigation->pushViewController(screen, true);
     return screen;

@@ -3,6 +3,7 @@
 // that screen is set up. Screens are made by class name through ui::ScreenRegistry (a name not
 // registered opens nothing), hide the tab bar while on the stack and are pushed animated.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -60,6 +61,11 @@ public:
     // loads with them.
     static ui::ViewControllerPtr pushScreenNamed(const std::string& className, const NavigationPtr& navigation,
                                                  const Json& values);
+    // The same, letting `prepare` hand the screen what is not a value (a delegate, a block)
+    // before the push.
+    static ui::ViewControllerPtr pushScreenNamed(const std::string& className, const NavigationPtr& navigation,
+                                                 const Json& values,
+                                                 const std::function<void(const ui::ViewControllerPtr&)>& prepare);
     // Selects a tab of the main tab bar (the window's root once the main interface is up).
     static void selectMainTab(int64_t index);
 };

@@ -137,20 +137,6 @@ ui::AttributedString lineSpaced(const std::string& text, double lineSpacing) {
     return ui::AttributedString(text, ui::TextAttributes{.lineSpacing = lineSpacing});
 }
 
-ui::ViewControllerPtr pushNamedScreen(ui::ViewController& from, const std::string& className,
-                                      const std::map<std::string, Json>& values,
-                                      const std::function<void(const ui::ViewControllerPtr&)>& prepare) {
-    auto navigation = from.navigationController();
-    if (!navigation) return nullptr;
-    auto screen = ui::ScreenRegistry::shared().make(className);
-    if (!screen) return nullptr;
-    for (const auto& [key, value] : values) setScreenValue(screen, key, value);
-    if (prepare) prepare(screen);
-    screen->setHidesBottomBarWhenPushed(true);
-    navigation->pushViewController(screen, true);
-    return screen;
-}
-
 std::string textOf(const Json& record, const std::string& key) {
     if (!record.is_object()) return "";
     auto found = record.find(key);

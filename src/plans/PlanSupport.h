@@ -65,13 +65,6 @@ std::vector<std::string> splitComma(const std::string& text);
 double measuredHeight(const std::string& text, double fontSize, double width, double lineSpacing);
 ui::AttributedString lineSpaced(const std::string& text, double lineSpacing);
 
-// Makes the screen registered as `className`, hands it `values` (QHScreenValues) and lets
-// `prepare` hand it more (a delegate), hides the tab bar and pushes it animated. Null when the
-// name is not registered or there is no navigation controller.
-ui::ViewControllerPtr pushNamedScreen(ui::ViewController& from, const std::string& className,
-                                      const std::map<std::string, Json>& values = {},
-                                      const std::function<void(const ui::ViewControllerPtr&)>& prepare = {});
-
 // The text of a record's value: a text as it is, a number as its text, anything else "".
 std::string textOf(const Json& record, const std::string& key);
 

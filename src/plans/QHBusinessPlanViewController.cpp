@@ -121,7 +121,7 @@ void QHBusinessPlanViewController::openRecord(const Json& record) {
         goToLogin();
         return;
     }
-    plans::pushNamedScreen(*this, "QHNewPlanViewController", {{"url", plans::textOf(record, "url")}});
+    QHHelper::pushScreenNamed("QHNewPlanViewController", navigationController(), {{"url", plans::textOf(record, "url")}});
 }
 
 void QHBusinessPlanViewController::noBtnClick() { QHHelper::pushFeedBackVCWithNavigation(navigationController()); }

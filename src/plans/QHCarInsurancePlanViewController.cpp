@@ -9,6 +9,7 @@
 #include "plans/PlanSupport.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
+#include "foundation/QHHelper.h"
 
 QHCarInsurancePlanCell::QHCarInsurancePlanCell(std::string reuseIdentifier)
     : ui::TableViewCell(ui::TableViewCellStyle::Default, std::move(reuseIdentifier)) {
@@ -63,5 +64,5 @@ ui::TableViewCellPtr QHCarInsurancePlanViewController::recordCell(ui::TableView&
 
 void QHCarInsurancePlanViewController::openRecord(const Json& record) {
     plans::currentUser()->planSendType = 1;
-    plans::pushNamedScreen(*this, "QHCarInsurancePreViewViewController", {{"url", plans::textOf(record, "url")}, {"dict", record}});
+    QHHelper::pushScreenNamed("QHCarInsurancePreViewViewController", navigationController(), {{"url", plans::textOf(record, "url")}, {"dict", record}});
 }

@@ -16,6 +16,7 @@
 #include "platform/webview/WebView.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
+#include "foundation/QHHelper.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ void QHGetProductInfoWebViewController::viewWillDisappear(bool animated) {
 
 bool QHGetProductInfoWebViewController::webViewShouldStartLoad(ui::WebView&, const std::string& address, ui::WebNavigationType) {
     if (address.find("correctProduct") == std::string::npos) return true;
-    plans::pushNamedScreen(*this, "QHCorrectProdectWebViewController", {{"url", address}});
+    QHHelper::pushScreenNamed("QHCorrectProdectWebViewController", navigationController(), {{"url", address}});
     return false;
 }
 

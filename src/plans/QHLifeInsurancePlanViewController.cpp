@@ -15,6 +15,7 @@
 #include "plans/PlanSupport.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
+#include "foundation/QHHelper.h"
 
 // ---- QHLifeInsurancePlanCell
 
@@ -82,6 +83,6 @@ ui::TableViewCellPtr QHLifeInsurancePlanViewController::recordCell(ui::TableView
 void QHLifeInsurancePlanViewController::openRecord(const Json& record) {
     plans::currentUser()->planSendType = 3;
     const std::string url = plans::textOf(record, "url");
-    if (intValue(record, "type") == 1) plans::pushNamedScreen(*this, "QHNewPlanViewController", {{"url", url}});
-    else plans::pushNamedScreen(*this, "QHPlanPreViewViewController", {{"url", url}, {"dict", record}});
+    if (intValue(record, "type") == 1) QHHelper::pushScreenNamed("QHNewPlanViewController", navigationController(), {{"url", url}});
+    else QHHelper::pushScreenNamed("QHPlanPreViewViewController", navigationController(), {{"url", url}, {"dict", record}});
 }

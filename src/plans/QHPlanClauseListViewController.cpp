@@ -19,6 +19,7 @@
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
 #include "tools/Extensions/UIImageExtensions.h"
+#include "foundation/QHHelper.h"
 
 namespace {
 
@@ -289,11 +290,11 @@ void QHPlanClauseListViewController::nextBtnClick() {
     if (auto navigation = navigationController()) navigation->pushViewController(form, true);
 }
 
-void QHPlanClauseListViewController::noBtnClick() { plans::pushNamedScreen(*this, "QHPlanRewardViewController"); }
+void QHPlanClauseListViewController::noBtnClick() { QHHelper::pushScreenNamed("QHPlanRewardViewController", navigationController()); }
 
 void QHPlanClauseListViewController::navigationBarRightButtonPressed(ui::Control*) {
     auto self = std::dynamic_pointer_cast<QHPlanCompanyListViewControllerDelegate>(shared_from_this());
-    plans::pushNamedScreen(*this, "QHPlanCompanyListViewController", {}, [self](const ui::ViewControllerPtr& screen) {
+    QHHelper::pushScreenNamed("QHPlanCompanyListViewController", navigationController(), Json::object(), [self](const ui::ViewControllerPtr& screen) {
         if (auto taker = std::dynamic_pointer_cast<QHPlanCompanyListDelegateTaker>(screen))
             taker->setPlanCompanyListDelegate(self);
     });

@@ -20,6 +20,7 @@
 #include "plans/QHPlanPreviewEditorViewController.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
+#include "foundation/QHHelper.h"
 
 namespace {
 
@@ -436,7 +437,7 @@ void QHPlanEditClauseViewController::changeEditType(ui::Button& sender) {
         dictArray[path->section][keyForTag(amount ? kAmountTag : kUnitsTag)] = "";
 }
 
-void QHPlanEditClauseViewController::labelBtnClick() { plans::pushNamedScreen(*this, "QHPlanRewardViewController"); }
+void QHPlanEditClauseViewController::labelBtnClick() { QHHelper::pushScreenNamed("QHPlanRewardViewController", navigationController()); }
 
 void QHPlanEditClauseViewController::textFieldDidBeginEditing(ui::TextField& field) {
     contentoffset = table->contentOffset();
@@ -483,8 +484,7 @@ void QHPlanEditClauseViewController::compareClick() {
             if (!self) return;
             self->comparing_ = false;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            plans::pushNamedScreen(*self, "QHPlanCompareViewController",
-                                   {{"companyName", plans::textOf(data, "companyname")},
+            QHHelper::pushScreenNamed("QHPlanCompareViewController", self->navigationController(), {{"companyName", plans::textOf(data, "companyname")},
                                     {"companyUrl", plans::textOf(data, "url")},
                                     {"myUrl", self->myUrl}});
         },

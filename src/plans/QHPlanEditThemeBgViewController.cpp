@@ -15,6 +15,7 @@
 #include "plans/PlanSupport.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
+#include "foundation/QHHelper.h"
 
 namespace {
 
@@ -215,8 +216,7 @@ void QHPlanEditThemeBgViewController::didSelectItem(ui::CollectionView& collecti
     collectionView.reloadData();
     if (indexPath.item() < static_cast<int64_t>(pictureArray.size())) return;
     auto self = std::dynamic_pointer_cast<QHPlanPicChooseViewControllerDelegate>(shared_from_this());
-    plans::pushNamedScreen(*this, "QHPlanPicChooseViewController", {{"planid", planid}, {"picType", 0}},
-                           [self](const ui::ViewControllerPtr& screen) {
+    QHHelper::pushScreenNamed("QHPlanPicChooseViewController", navigationController(), {{"planid", planid}, {"picType", 0}}, [self](const ui::ViewControllerPtr& screen) {
                                if (auto taker = std::dynamic_pointer_cast<QHPlanPicChooseDelegateTaker>(screen))
                                    taker->setPlanPicChooseDelegate(self);
                            });

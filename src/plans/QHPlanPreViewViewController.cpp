@@ -22,6 +22,7 @@
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
 #include "web/QHCommonWebViewController.h"
+#include "foundation/QHHelper.h"
 
 // ---- The page
 
@@ -29,7 +30,7 @@ bool QHPlanPreViewViewController::webViewShouldStartLoad(ui::WebView&, const std
     auto user = plans::currentUser();
     const std::string userid = user->userid.value_or("");
     if (!userid.empty() && address == micrositeAddress(userid)) {
-        plans::pushNamedScreen(*this, "QHMyVemoKvtViewController", {{"uid", user->userid.value_or("")}});
+        QHHelper::pushScreenNamed("QHMyVemoKvtViewController", navigationController(), {{"uid", user->userid.value_or("")}});
         return false;
     }
     if (address.find("feedback") != std::string::npos) {

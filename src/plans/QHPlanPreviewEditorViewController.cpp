@@ -15,6 +15,7 @@
 #include "plans/QHPlanEditorCells.h"
 #include "plans/QHPlanInformationDetailViewController.h"
 #include "plans/QHPlanPreViewViewController.h"
+#include "foundation/QHHelper.h"
 
 namespace {
 
@@ -238,11 +239,9 @@ void QHPlanPreviewEditorViewController::titleBtnClick(ui::Button& sender) {
 
 void QHPlanPreviewEditorViewController::themeBgEditBtnClick() {
     auto self = std::dynamic_pointer_cast<QHPlanEditThemeBgViewControllerDelegate>(shared_from_this());
-    plans::pushNamedScreen(*this, "QHPlanEditThemeBgViewController",
-                           {{"planid", planidText()},
+    QHHelper::pushScreenNamed("QHPlanEditThemeBgViewController", navigationController(), {{"planid", planidText()},
                             {"selectColorNum", longValue(dictionary, "color_style")},
-                            {"selectPicUrl", plans::textOf(dictionary, "theme_img")}},
-                           [self](const ui::ViewControllerPtr& screen) {
+                            {"selectPicUrl", plans::textOf(dictionary, "theme_img")}}, [self](const ui::ViewControllerPtr& screen) {
                                if (auto taker = std::dynamic_pointer_cast<QHPlanEditThemeBgDelegateTaker>(screen))
                                    taker->setPlanEditThemeBgDelegate(self);
                            });
@@ -273,9 +272,7 @@ void QHPlanPreviewEditorViewController::contentPictureBtnBtnClick(int64_t tag) {
     const Json& block = contentArray[tag - 1];
     contentSelectIndex = tag;
     auto self = std::dynamic_pointer_cast<QHPlanPicChooseViewControllerDelegate>(shared_from_this());
-    plans::pushNamedScreen(*this, "QHPlanPicChooseViewController",
-                           {{"planid", planidText()}, {"picUrl", plans::textOf(block, "f_img")}, {"picType", 1}},
-                           [self](const ui::ViewControllerPtr& screen) {
+    QHHelper::pushScreenNamed("QHPlanPicChooseViewController", navigationController(), {{"planid", planidText()}, {"picUrl", plans::textOf(block, "f_img")}, {"picType", 1}}, [self](const ui::ViewControllerPtr& screen) {
                                if (auto taker = std::dynamic_pointer_cast<QHPlanPicChooseDelegateTaker>(screen))
                                    taker->setPlanPicChooseDelegate(self);
                            });
@@ -293,8 +290,7 @@ void QHPlanPreviewEditorViewController::featureEditorBtnClick() {
 
 void QHPlanPreviewEditorViewController::videoUrladdBtnClick() {
     auto self = std::dynamic_pointer_cast<QHPlanVideoChooseViewControllerDelegate>(shared_from_this());
-    plans::pushNamedScreen(*this, "QHPlanVideoChooseViewController", {{"planid", planidText()}},
-                           [self](const ui::ViewControllerPtr& screen) {
+    QHHelper::pushScreenNamed("QHPlanVideoChooseViewController", navigationController(), {{"planid", planidText()}}, [self](const ui::ViewControllerPtr& screen) {
                                if (auto taker = std::dynamic_pointer_cast<QHPlanVideoChooseDelegateTaker>(screen))
                                    taker->setPlanVideoChooseDelegate(self);
                            });
@@ -368,8 +364,7 @@ void QHPlanPreviewEditorViewController::expressBtnClick() {
 
 void QHPlanPreviewEditorViewController::contrastBtnClick() {
     if (!hasProposal()) return;
-    plans::pushNamedScreen(*this, "QHPlanTermCompareViewController",
-                           {{"planid", planidText()},
+    QHHelper::pushScreenNamed("QHPlanTermCompareViewController", navigationController(), {{"planid", planidText()},
                             {"myUrl", plans::textOf(dataDic, "url")},
                             {"planPersonDict", planPersonDict}});
 }

@@ -15,6 +15,7 @@
 #include "plans/PlanSupport.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
+#include "foundation/QHHelper.h"
 
 namespace {
 
@@ -179,12 +180,11 @@ void QHPlanTermCompareViewController::didSelectRow(ui::TableView& tableView, con
     tableView.deselectRow(indexPath, true);
     if (indexPath.row >= static_cast<int64_t>(dataArray.size())) return;
     const Json& record = dataArray[indexPath.row];
-    plans::pushNamedScreen(*this, "QHPlanCompareViewController",
-                           {{"companyName", plans::textOf(record, "companyname")},
+    QHHelper::pushScreenNamed("QHPlanCompareViewController", navigationController(), {{"companyName", plans::textOf(record, "companyname")},
                             {"companyUrl", plans::textOf(record, "url")},
                             {"myUrl", myUrl}});
 }
 
 void QHPlanTermCompareViewController::otherBtnClick() {
-    plans::pushNamedScreen(*this, "QHPlanCompanyChooseController", {{"planPersonDict", planPersonDict}, {"myUrl", myUrl}});
+    QHHelper::pushScreenNamed("QHPlanCompanyChooseController", navigationController(), {{"planPersonDict", planPersonDict}, {"myUrl", myUrl}});
 }

@@ -5,6 +5,7 @@
 #include "api/HTTPManager.h"
 #include "plans/PlanSupport.h"
 #include "shell/QHProductLibraryCell.h"
+#include "foundation/QHHelper.h"
 
 void QHProductLibraryViewController::sendPage(const Json& parameters, Done done, Fail fail) {
     HTTPManager::kvtInsurProduct(
@@ -23,5 +24,5 @@ ui::TableViewCellPtr QHProductLibraryViewController::recordCell(ui::TableView& t
 double QHProductLibraryViewController::recordHeight() const { return QHProductLibraryCell::cellForHeight(); }
 
 void QHProductLibraryViewController::openRecord(const Json& record) {
-    plans::pushNamedScreen(*this, "QHGetProductInfoWebViewController", {{"dict", record}, {"url", plans::textOf(record, "url")}});
+    QHHelper::pushScreenNamed("QHGetProductInfoWebViewController", navigationController(), {{"dict", record}, {"url", plans::textOf(record, "url")}});
 }
