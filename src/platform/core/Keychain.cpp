@@ -2,6 +2,7 @@
 
 #include <libsecret/secret.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -11,6 +12,8 @@
 #include "platform/core/AppHome.h"
 #include "platform/core/Files.h"
 #include "platform/core/Plist.h"
+#include "platform/core/Settings.h"
+#include "platform/core/ValueReading.h"
 
 namespace fs = std::filesystem;
 
@@ -56,8 +59,54 @@ std::string takeError(GError* error) {
     return text;
 }
 
+// How long the session bus has to answer, in milliseconds ("keychain.busDeadline", seconds).
+int busDeadline() {
+    double seconds = valueDouble(Settings::shared().json("keychain.busDeadline"));
+    if (!(seconds > 0)) seconds = 2.5;
+    return static_cast<int>(std::clamp(seconds, 0.05, 60.0) * 1000);
+}
+
+// A connection of its own to the bus at `address`, or null with `error` set. A bus that takes the
+// connection and never answers gives up at the deadline: the keychain is asked on the main thread.
+GDBusConnection* connectWithin(const char* address, int milliseconds, GError** error) {
+    struct Pending {
+        GDBusConnection* connection = nullptr;
+        GError* error = nullptr;
+        bool done = false;
+    } pending;
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    GCancellable* cancellable = g_cancellable_new();
+    g_dbus_connection_new_for_address(
+        address, static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                   G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, cancellable,
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            auto* pending = static_cast<Pending*>(data);
+            pending->connection = g_dbus_connection_new_for_address_finish(result, &pending->error);
+            pending->done = true;
+        },
+        &pending);
+    GSource* deadline = g_timeout_source_new(static_cast<guint>(milliseconds));
+    g_source_set_callback(deadline, [](gpointer cancellable) {
+        g_cancellable_cancel(static_cast<GCancellable*>(cancellable));
+        return G_SOURCE_REMOVE;
+    }, cancellable, nullptr);
+    g_source_attach(deadline, context);
+    // The cancelled connection ends promptly: its reads and writes all take the cancellable.
+    while (!pending.done) g_main_context_iteration(context, TRUE);
+    g_source_destroy(deadline);
+    g_source_unref(deadline);
+    g_object_unref(cancellable);
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+    if (pending.error) g_propagate_error(error, pending.error);
+    return pending.connection;
+}
+
 // Whether a Secret Service answers on this session's bus, asked once per bus. Without a bus
-// address nothing is asked, so a headless run never starts a bus of its own.
+// address nothing is asked, so a headless run never starts a bus of its own. A bus that does not
+// answer within the deadline counts as one without the service.
 bool secretServiceAnswers() {
     const char* forced = std::getenv("TALLYO_KEYCHAIN_STORE");
     if (forced && std::string(forced) == "file") return false;
@@ -71,22 +120,20 @@ bool secretServiceAnswers() {
     // a Secret Service answers a plain session (and starts, where the bus can start one).
     bool answered = false;
     GError* error = nullptr;
-    GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
-        bus, static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                               G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error);
+    const int deadline = busDeadline();
+    GDBusConnection* connection = connectWithin(bus, deadline, &error);
     if (connection) {
         GVariant* reply = g_dbus_connection_call_sync(
             connection, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service",
             "OpenSession", g_variant_new("(sv)", "plain", g_variant_new_string("")), G_VARIANT_TYPE("(vo)"),
-            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+            G_DBUS_CALL_FLAGS_NONE, deadline, nullptr, &error);
         if (reply) {
             answered = true;
             const char* session = nullptr;
             g_variant_get_child(reply, 1, "&o", &session);
             GVariant* closed = g_dbus_connection_call_sync(connection, "org.freedesktop.secrets", session,
                                                            "org.freedesktop.Secret.Session", "Close", nullptr, nullptr,
-                                                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+                                                           G_DBUS_CALL_FLAGS_NONE, deadline, nullptr, nullptr);
             if (closed) g_variant_unref(closed);
             g_variant_unref(reply);
         }
