@@ -83,4 +83,5 @@ TEST(AddressBook, AnswersAtOnceAndReadsNothingWithoutAccess) {
     book.requestAccess([&](bool granted) { answer = granted; });
     EXPECT_EQ(answer, false);
     EXPECT_TRUE(book.contacts().empty());
+    book.setAccessGranted(true);  // the shared book outlives the test
 }
