@@ -253,9 +253,11 @@ TEST_F(HTTPManagerTest, RefusedConnectionAndTimeOut) {
     EXPECT_TRUE(matches(call("certification"), {"fail", true, 9, kAnyText}));
 
     core::Settings::shared().set("api.mainBase", server.baseUrl());
+    const double timeout = net::HttpClient::shared().defaultTimeout();
     net::HttpClient::shared().setDefaultTimeout(0.3);
     answer("my_plans", LoopReply::json(Json{{"code", 0}}).delayed(3));
     EXPECT_TRUE(matches(call("my_plans"), {"fail", true, kAnyText}));
+    net::HttpClient::shared().setDefaultTimeout(timeout);  // later tests' requests keep theirs
 }
 
 TEST_F(HTTPManagerTest, EveryEndpointCallsExactlyOneBlockOnTheRightAddress) {
