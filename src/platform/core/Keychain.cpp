@@ -3,10 +3,13 @@
 #include <libsecret/secret.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/AppHome.h"
@@ -67,41 +70,30 @@ int busDeadline() {
 }
 
 // A connection of its own to the bus at `address`, or null with `error` set. A bus that takes the
-// connection and never answers gives up at the deadline: the keychain is asked on the main thread.
+// connection and never answers is given up at the deadline (every step of the connection takes
+// the cancellable): the keychain is asked on the main thread.
 GDBusConnection* connectWithin(const char* address, int milliseconds, GError** error) {
-    struct Pending {
-        GDBusConnection* connection = nullptr;
-        GError* error = nullptr;
-        bool done = false;
-    } pending;
-    GMainContext* context = g_main_context_new();
-    g_main_context_push_thread_default(context);
     GCancellable* cancellable = g_cancellable_new();
-    g_dbus_connection_new_for_address(
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool returned = false;
+    std::thread deadline([&] {
+        std::unique_lock lock(mutex);
+        if (!finished.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return returned; }))
+            g_cancellable_cancel(cancellable);
+    });
+    GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
         address, static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, cancellable,
-        [](GObject*, GAsyncResult* result, gpointer data) {
-            auto* pending = static_cast<Pending*>(data);
-            pending->connection = g_dbus_connection_new_for_address_finish(result, &pending->error);
-            pending->done = true;
-        },
-        &pending);
-    GSource* deadline = g_timeout_source_new(static_cast<guint>(milliseconds));
-    g_source_set_callback(deadline, [](gpointer cancellable) {
-        g_cancellable_cancel(static_cast<GCancellable*>(cancellable));
-        return G_SOURCE_REMOVE;
-    }, cancellable, nullptr);
-    g_source_attach(deadline, context);
-    // The cancelled connection ends promptly: its reads and writes all take the cancellable.
-    while (!pending.done) g_main_context_iteration(context, TRUE);
-    g_source_destroy(deadline);
-    g_source_unref(deadline);
+        nullptr, cancellable, error);
+    {
+        std::lock_guard lock(mutex);
+        returned = true;
+    }
+    finished.notify_all();
+    deadline.join();
     g_object_unref(cancellable);
-    g_main_context_pop_thread_default(context);
-    g_main_context_unref(context);
-    if (pending.error) g_propagate_error(error, pending.error);
-    return pending.connection;
+    return connection;
 }
 
 // Whether a Secret Service answers on this session's bus, asked once per bus. Without a bus
