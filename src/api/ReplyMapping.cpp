@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/core/JsonText.h"
 #include "platform/core/ValueReading.h"
 
 namespace api {
@@ -62,7 +63,7 @@ Outcome responseOutcome(const Endpoint& endpoint, const core::Result<net::Respon
     const net::Response& response = result.value();
     if (!response.isSuccess()) return transportFailureOutcome(endpoint, net::statusErrorText(response.status));
     if (!upload && !acceptableContentType(response)) return transportFailureOutcome(endpoint, kUnacceptableContent);
-    Json answer = Json::parse(response.body, nullptr, false);
+    Json answer = core::parseJson(response.body);
     if (answer.is_discarded() || !answer.is_object()) return transportFailureOutcome(endpoint, kUnreadableAnswer);
     if (answered) *answered = true;
     return answerOutcome(endpoint, std::move(answer));

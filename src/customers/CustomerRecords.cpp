@@ -5,6 +5,7 @@
 #include "foundation/GlobalModel.h"
 #include "foundation/JsonData.h"
 #include "foundation/QHHelper.h"
+#include "platform/core/JsonText.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenRegistry.h"
@@ -19,7 +20,7 @@ Json photoEntries(const Json& record) {
     if (found == record.end()) return Json::array();
     if (found->is_array()) return *found;
     if (!found->is_string() || !notEmpty(found->get<std::string>())) return Json::array();
-    Json parsed = Json::parse(found->get<std::string>(), nullptr, false);
+    Json parsed = core::parseJson(found->get<std::string>());
     return parsed.is_array() ? parsed : Json::array();
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/GlobalModel.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Settings.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Alert.h"
@@ -45,7 +46,7 @@ std::string coordinate(double value) {
 
 std::string QHNearCustomersViewController::locationScript(const std::string& longitude, const std::string& latitude) {
     // The texts go in as script strings, escaped as JSON.
-    return "setLocation(" + Json(longitude).dump() + ", " + Json(latitude).dump() + ")";
+    return "setLocation(" + core::dumpJson(longitude) + ", " + core::dumpJson(latitude) + ")";
 }
 
 void QHNearCustomersViewController::viewDidLoad() {
@@ -124,7 +125,7 @@ void QHNearCustomersViewController::showActivityWithArguments(const Json& argume
     Json object;
     if (arguments.size() > 1) {
         if (auto text = json_convert::toText(arguments[1])) {
-            object = Json::parse(*text, nullptr, false);
+            object = core::parseJson(*text);
             if (object.is_discarded()) object = nullptr;
         }
     }

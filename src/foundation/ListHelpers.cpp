@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonText.h"
+
 namespace {
 
 const Json& nullJson() {
@@ -26,7 +28,7 @@ std::string string(const Json& array) {
     std::string joined;
     if (!array.is_array()) return joined;
     for (const Json& element : array) {
-        joined += element.is_string() ? element.get<std::string>() : element.dump();
+        joined += element.is_string() ? element.get<std::string>() : core::dumpJson(element);
         joined += ",";
     }
     if (!joined.empty()) joined.pop_back();

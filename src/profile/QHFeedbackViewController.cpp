@@ -7,6 +7,7 @@
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Text.h"
 #include "platform/render/Image.h"
 #include "platform/render/TextMeasure.h"
@@ -301,7 +302,7 @@ std::shared_ptr<QHFeedBackListCell> QHFeedBackListCell::make() {
 std::optional<std::string> QHFeedBackListCell::answerOf(const Json& record) {
     const auto text = strValue(record, "o_feedback");
     if (!text) return std::nullopt;
-    const Json answers = Json::parse(*text, nullptr, false);
+    const Json answers = core::parseJson(*text);
     if (!answers.is_array() || answers.empty()) return std::nullopt;
     auto answer = strValue(answers[0], "con");
     if (!notEmpty(answer)) return std::nullopt;

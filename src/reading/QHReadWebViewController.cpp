@@ -9,6 +9,7 @@
 #include "foundation/QHShareButtonsView.h"
 #include "foundation/QHShareContent.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/JsonText.h"
 #include "platform/render/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -27,8 +28,8 @@ constexpr const char* kCommented = "    我已评论";
 
 // The reading info's values as the page's JSON text gives them.
 Json parseReadingInfo(const Json& value) {
-    const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
-    Json parsed = Json::parse(text, nullptr, false);
+    const std::string text = value.is_string() ? value.get<std::string>() : core::dumpJson(value);
+    Json parsed = core::parseJson(text);
     return parsed.is_object() ? parsed : Json();
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/GlobalModel.h"
 #include "foundation/JsonData.h"
 #include "foundation/Money.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Settings.h"
 #include "platform/net/HttpClient.h"
 #include "platform/webview/BridgeScript.h"
@@ -21,7 +22,7 @@ constexpr const char* kSuccessMark = "zhifu/success";
 std::string pairText(const Json& value) {
     if (value.is_string()) return value.get<std::string>();
     if (value.is_null()) return "";
-    return value.dump();
+    return core::dumpJson(value);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "foundation/QHHelper.h"
 #include "foundation/QHProvinceListViewController.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/JsonText.h"
 #include "platform/render/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -233,7 +234,7 @@ void QHCertificationViewController::startCertification() {
     parameters["username"] = nameTF->text();
     parameters["personid"] = codeTF->text();
     const Json& city = dictionary.contains("cityID") ? dictionary["cityID"] : Json("");
-    parameters["city"] = city.is_string() ? city.get<std::string>() : city.dump();
+    parameters["city"] = city.is_string() ? city.get<std::string>() : core::dumpJson(city);
     parameters["companyid"] = strValue(dictionary, "companyid", "");
     parameters["isopenname"] = currentWebUser()->isopenname ? 1 : 0;
     std::weak_ptr<QHCertificationViewController> weak =

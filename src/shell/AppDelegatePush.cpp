@@ -7,6 +7,7 @@
 #include "platform/core/AppHome.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/Files.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Plist.h"
 #include "platform/core/RunLoop.h"
@@ -66,7 +67,7 @@ std::filesystem::path AppDelegate::pushMessageFilePath() const {
 }
 
 void AppDelegate::savePushMessage(const std::string& text) {
-    Json parsed = Json::parse(text, nullptr, false);
+    Json parsed = core::parseJson(text);
     Json record = parsed.is_object() ? parsed : Json::object();
     for (auto& [key, value] : record.items())
         if (value.is_null()) value = "";

@@ -6,6 +6,7 @@
 #include "foundation/JsonData.h"
 #include "foundation/QHNoDataCell.h"
 #include "platform/core/Dispatch.h"
+#include "platform/core/JsonText.h"
 #include "platform/render/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -206,7 +207,7 @@ void QHMyTeamManageMemberController::myTeamAddressBookControllerrRefresh(const J
     }
     dictionary = team::teamParameters();
     dictionary["action"] = "add_members";
-    dictionary["members"] = members.dump();
+    dictionary["members"] = core::dumpJson(members);
     HdMsgBox::sharedInstance()->showHUDLoadingWithText("正在添加成员", view());
     std::weak_ptr<QHMyTeamManageMemberController> weak = self();
     const int64_t sent = int64_t(members.size());

@@ -11,6 +11,7 @@
 #include "foundation/JsonData.h"
 #include "platform/core/Crypto.h"
 #include "platform/core/Device.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Screen.h"
@@ -80,7 +81,7 @@ std::string deviceMessageText() {
         {"system_version", version},
         {"nettype", GlobalModel::getNetWorkType()},
     };
-    return JoDes::encode(message.dump(), core::Settings::shared().string("web.deviceMessageKey"));
+    return JoDes::encode(core::dumpJson(message), core::Settings::shared().string("web.deviceMessageKey"));
 }
 
 std::optional<PageCommand> parsePageCommand(const std::string& url) {

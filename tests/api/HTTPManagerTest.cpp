@@ -203,6 +203,8 @@ TEST_F(HTTPManagerTest, ReplyTermsAndModifiers) {
 }
 
 TEST_F(HTTPManagerTest, TransportFailures) {
+    // Two megabytes of nested arrays: copying or writing the value would recurse once per level.
+    const std::string nested = R"({"code":0,"data":)" + std::string(1000000, '[') + std::string(1000000, ']') + "}";
     struct Case {
         const char* label;
         const char* method;
@@ -229,6 +231,14 @@ TEST_F(HTTPManagerTest, TransportFailures) {
          {"fail", true, net::statusErrorText(404)}},
         {"always-done endpoint too", "delete_plan", LoopReply::withStatus(503),
          {"fail", true, net::statusErrorText(503)}},
+        {"nested too deeply, login", "login", LoopReply::text(nested, "application/json"),
+         {"fail", true, api::kUnreadableAnswer}},
+        {"nested too deeply, forget_password", "forget_password", LoopReply::text(nested, "application/json"),
+         {"fail", true, api::kUnreadableAnswer}},
+        {"nested too deeply, register_", "register_", LoopReply::text(nested, "application/json"),
+         {"fail", true, api::kUnreadableAnswer}},
+        {"nested too deeply, listenDaily_item", "listenDaily_item", LoopReply::text(nested, "application/json"),
+         {"fail", true, api::kUnreadableAnswer}},
     };
     for (Case& c : cases) {
         server.reset();
@@ -243,9 +253,11 @@ TEST_F(HTTPManagerTest, RefusedConnectionAndTimeOut) {
     EXPECT_TRUE(matches(call("certification"), {"fail", true, 9, kAnyText}));
 
     core::Settings::shared().set("api.mainBase", server.baseUrl());
+    const double timeout = net::HttpClient::shared().defaultTimeout();
     net::HttpClient::shared().setDefaultTimeout(0.3);
     answer("my_plans", LoopReply::json(Json{{"code", 0}}).delayed(3));
     EXPECT_TRUE(matches(call("my_plans"), {"fail", true, kAnyText}));
+    net::HttpClient::shared().setDefaultTimeout(timeout);  // later tests' requests keep theirs
 }
 
 TEST_F(HTTPManagerTest, EveryEndpointCallsExactlyOneBlockOnTheRightAddress) {

@@ -13,13 +13,16 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 #include "platform/core/AppHome.h"
 #include "platform/core/Keychain.h"
+#include "platform/core/Settings.h"
 #include "support/TestHygiene.h"
 #include "support/TestHome.h"
 
@@ -99,6 +102,35 @@ public:
 private:
     pid_t pid_ = -1;
     std::string address_;
+};
+
+// A unix socket that takes connections and never says a word: a session bus that hangs.
+class SilentBus {
+public:
+    SilentBus() {
+        char folder[] = "/tmp/tallyo-silent-bus-XXXXXX";
+        if (!mkdtemp(folder)) return;
+        folder_ = folder;
+        std::string path = folder_ + "/bus";
+        sockaddr_un where{};
+        where.sun_family = AF_UNIX;
+        if (path.size() >= sizeof where.sun_path) return;
+        path.copy(where.sun_path, path.size());
+        fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0 && listen(fd_, 8) == 0)
+            address_ = "unix:path=" + path;
+    }
+    ~SilentBus() {
+        if (fd_ >= 0) close(fd_);
+        std::error_code ignored;
+        if (!folder_.empty()) fs::remove_all(folder_, ignored);
+    }
+    const std::string& address() const { return address_; }
+
+private:
+    std::string folder_;
+    std::string address_;
+    int fd_ = -1;
 };
 
 // Sets an environment variable for one scope and puts the old value back.
@@ -452,6 +484,13 @@ TEST(KeychainSecretServiceTest, WithoutASecretServiceTheFileKeepsTheItems) {
         ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
         FakeSecretService service;
         ASSERT_TRUE(service.running());
+        SilentBus silent;
+        ASSERT_FALSE(silent.address().empty());
+        // The wait for a bus that never answers is the deadline's; a short one keeps the test quick.
+        core::Settings::shared().set("keychain.busDeadline", 0.3);
+        struct Reload {
+            ~Reload() { core::Settings::shared().reload(); }
+        } reloadAfter;
         struct Case {
             const char* name;
             const char* busAddress;
@@ -460,6 +499,7 @@ TEST(KeychainSecretServiceTest, WithoutASecretServiceTheFileKeepsTheItems) {
         const Case cases[] = {
             {"no session bus", nullptr, nullptr},
             {"a session bus where nobody keeps secrets", bus.address().c_str(), nullptr},
+            {"a session bus that takes the connection and never answers", silent.address().c_str(), nullptr},
             {"told to keep to the file", service.address().c_str(), "file"},
         };
         for (const auto& c : cases) {

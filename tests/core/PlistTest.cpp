@@ -73,6 +73,19 @@ TEST(PlistTest, EveryKindSurvivesAWriteAndARead) {
         {"date", core::plistDate(1457773500)},
         {"null inside a record", Json{{"c_name", nullptr}, {"c_id", 3}}},
         {"nested", Json{{"list", Json::array({Json::object(), Json::array(), Json{{"a", Json::array({1, "b"})}}})}}},
+        // What the file has no kind for, and objects that look like how it stores those.
+        {"text with NUL characters", std::string("a\0b\0", 4)},
+        {"key and text of control characters and bytes that are not UTF-8", Json{{"k\x01\xff", "a\x01\x7f\xff"}}},
+        {"server object like a date", Json{{"$date", 5}}},
+        {"server object like a date with a fraction", Json{{"$date", 1.5}}},
+        {"server object like a null", Json{{"$null", true}}},
+        {"server object like a null, false", Json{{"$null", false}}},
+        {"object like an escaped null", Json{{"$$null", true}}},
+        {"object like a stored text", Json{{"$string", bytes({1, 0})}}},
+        {"object like an escaped stored text", Json{{"$$$string", Json::binary({})}}},
+        {"tag names holding other kinds", Json{{"$null", std::string("\0", 1)}, {"$string", "t"}}},
+        {"one-member tag names holding other kinds", Json::array({Json{{"$null", "x"}}, Json{{"$string", core::plistDate(0)}}})},
+        {"keys that only start like tags", Json{{"$nullx", true}, {"$", false}, {"", bytes({2})}}},
     };
     fs::path file = core::AppHome::tmp() / "kinds.plist";
     for (const auto& c : cases) {
@@ -89,8 +102,43 @@ TEST(PlistTest, DatesAreStoredAsPlistDates) {
     std::string xml = core::plistXml(Json{{"when", core::plistDate(978307200 + 86400)}});
     EXPECT_NE(xml.find("<date>2001-01-02T00:00:00Z</date>"), std::string::npos) << xml;
     EXPECT_TRUE(core::isPlistDate(core::plistDate(5)));
-    EXPECT_FALSE(core::isPlistDate(Json{{"$date", "x"}}));
-    EXPECT_DOUBLE_EQ(core::plistDateSeconds(Json{{"$date", 12.5}}), 12.5);
+    EXPECT_DOUBLE_EQ(core::plistDateSeconds(core::plistDate(12.5)), 12.5);
+    // Nothing JSON text can make is a date: neither an object {"$date": n} nor data.
+    EXPECT_FALSE(core::isPlistDate(Json{{"$date", 12.5}}));
+    EXPECT_FALSE(core::isPlistDate(bytes({0, 0, 0, 0, 0, 0, 0, 0})));
+    EXPECT_DOUBLE_EQ(core::plistDateSeconds(Json{{"$date", 12.5}}), 0.0);
+}
+
+TEST(PlistTest, StoredFilesReadAsTheyAlwaysHave) {
+    auto xml = [](const std::string& body) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n" + body + "\n</plist>\n";
+    };
+    struct Case {
+        const char* name;
+        std::string body;
+        Json value;
+    } cases[] = {
+        {"a stored null", "<dict><key>c_name</key><dict><key>$null</key><true/></dict></dict>", Json{{"c_name", nullptr}}},
+        {"a null with false", "<array><dict><key>$null</key><false/></dict></array>", Json::array({nullptr})},
+        {"a date", "<array><date>2001-01-02T00:00:00Z</date></array>", Json::array({core::plistDate(978307200 + 86400)})},
+        {"data", "<array><data>AQI=</data></array>", Json::array({bytes({1, 2})})},
+        {"a dictionary with a $date number", "<dict><key>$date</key><integer>5</integer></dict>", Json{{"$date", 5}}},
+        {"a record", "<dict><key>userid</key><integer>7</integer><key>name</key><string>王</string></dict>",
+         Json{{"userid", 7}, {"name", "王"}}},
+    };
+    for (const auto& c : cases) {
+        auto parsed = core::parsePlist(xml(c.body));
+        ASSERT_TRUE(parsed.ok()) << c.name << ": " << parsed.error();
+        EXPECT_EQ(parsed.value(), c.value) << c.name;
+    }
+}
+
+TEST(PlistTest, AKeyWithANulCharacterIsRefused) {
+    fs::path file = core::AppHome::tmp() / "nul-key.plist";
+    const Json value = {{"list", Json::array({Json{{std::string("a\0b", 3), 1}}})}};
+    EXPECT_FALSE(core::fitsInPlist(value));
+    EXPECT_FALSE(core::writePlistAtomically(file, value).ok());
+    EXPECT_FALSE(fs::exists(file));
 }
 
 TEST(PlistTest, ReadsBinaryPlists) {

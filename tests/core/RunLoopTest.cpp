@@ -31,6 +31,7 @@ TEST_F(VirtualClockTest, TimersFireInTimeOrderAsTheClockAdvances) {
     EXPECT_EQ(fired, (std::vector<std::string>{"0.5s", "tick", "2s", "tick"}));
     EXPECT_FALSE(later->isValid());
     EXPECT_TRUE(tick->isValid());
+    tick->invalidate();  // the run loop holds it, and it would tick into the next test
 }
 
 TEST_F(VirtualClockTest, InvalidatedAndScopedTimersNeverFire) {

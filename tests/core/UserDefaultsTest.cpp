@@ -154,6 +154,9 @@ TEST(UserDefaultsTest, AValueTheFileCannotHoldIsRefusedAndLaterWritesStillPersis
         {"a login answer nested 10,000 deep", nested(10000, false), false},
         {"arrays one level past what is read back", nested(256, true), false},
         {"the deepest value read back", nested(255, true), true},
+        {"a key with a NUL character", Json{{"data", {{std::string("a\0b", 3), 1}}}}, false},
+        {"a text with a NUL character and an object shaped like a null",
+         Json{{"name", std::string("a\0b", 3)}, {"extra", {{"$null", true}}}}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

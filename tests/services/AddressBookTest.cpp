@@ -31,6 +31,15 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
          "BEGIN:VCARD\nN:A;;;;\nPHOTO;ENCODING=b;TYPE=JPEG:/9j/\nEND:VCARD\n"
          "BEGIN:VCARD\nORG:Shop\nPHOTO;VALUE=uri:http://example.com/a.jpg\nEND:VCARD\n",
          {{"A", "", "", {}, "\xff\xd8\xff"}, {"", "", "Shop", {}, ""}}},
+        {"2.1 GB2312 quoted-printable, as older phones export",
+         "BEGIN:VCARD\nVERSION:2.1\nN;CHARSET=GB2312;ENCODING=QUOTED-PRINTABLE:=CD=F5;=C3=F7\nEND:VCARD\n",
+         {{"王", "明", "", {}, ""}}},
+        {"GB2312 label on GBK characters, one ending in a backslash byte",
+         "BEGIN:VCARD\nN;CHARSET=gb2312:\x81\x5c;\xe9\x46\nORG;CHARSET=Big5:\xa4\xfd\xa9\xfa\nEND:VCARD\n",
+         {{"乗", "镕", "王明", {}, ""}}},
+        {"bytes that are not UTF-8 become U+FFFD",
+         "BEGIN:VCARD\nN:\xff\xe7\x8e\x8b;\xe6\x98\x8e\xc3\nORG;CHARSET=X-NONE:ok\xfe\nEND:VCARD\n",
+         {{"\xef\xbf\xbd王", "明\xef\xbf\xbd", "ok\xef\xbf\xbd", {}, ""}}},
         {"lines outside a card and an unterminated card",
          "N:Nobody;;;;\nBEGIN:VCARD\nN:Lost;;;;\n", {}},
         {"nothing readable", std::string("\0\xff:garbage\n;;;\n", 14), {}},
@@ -74,4 +83,5 @@ TEST(AddressBook, AnswersAtOnceAndReadsNothingWithoutAccess) {
     book.requestAccess([&](bool granted) { answer = granted; });
     EXPECT_EQ(answer, false);
     EXPECT_TRUE(book.contacts().empty());
+    book.setAccessGranted(true);  // the shared book outlives the test
 }

@@ -64,15 +64,16 @@ TEST_F(PushInboxTest, MovesAsideWhatIsNotAJsonObjectAndLeavesOtherFilesAlone) {
     ASSERT_TRUE(inbox.start());
     struct Case {
         const char* name;
-        const char* bytes;
+        std::string bytes;
     } rejected[] = {
         {"truncated.json", R"({"aps":{"alert")"},
         {"array.json", R"([1,2])"},
         {"text.json", "hello"},
         {"empty.json", ""},
         {"binary.json", "\xff\xfe\x00\x01"},
+        {"nested.json", R"({"aps":)" + std::string(100000, '[') + std::string(100000, ']') + "}"},
     };
-    for (const auto& c : rejected) writeFile(inbox.folder() / c.name, std::string(c.bytes));
+    for (const auto& c : rejected) writeFile(inbox.folder() / c.name, c.bytes);
     writeFile(inbox.folder() / "notes.txt", R"({"aps":{}})");
     writeFile(inbox.folder() / ".hidden.json", R"({"aps":{}})");
     EXPECT_EQ(inbox.deliverWaiting(), 0);

@@ -435,13 +435,15 @@ TEST_F(WebViewTest, PagesOnOtherHostsGetNoBridgeAndTheirCommandsAreDenied) {
 TEST_F(WebViewTest, ForgedMessagesOnAnAllowedPageAreDenied) {
     load(server.url("webview-bridge.html"));
     const char* forged[] = {
-        "postMessage(JSON.stringify({token: 'guess', method: 'share', args: []}))",
-        "postMessage('not json')",
-        "postMessage({method: 'share'})",
+        "window.webkit.messageHandlers.tallyoBridge.postMessage(JSON.stringify({token: 'guess', method: 'share', args: []}))",
+        "window.webkit.messageHandlers.tallyoBridge.postMessage('not json')",
+        "window.webkit.messageHandlers.tallyoBridge.postMessage({method: 'share'})",
+        // The page's own bridge, with arguments nested deeper than any message is read.
+        "(function () { var v = []; for (var i = 0; i < 600; ++i) v = [v]; CustomJS.share(v); })()",
     };
     calls.clear();  // the page's own call at load
-    for (const char* call : forged) run(std::string("window.webkit.messageHandlers.tallyoBridge.") + call + "; 1");
-    ASSERT_TRUE(waitFor([&] { return denied.size() >= 3; }));
+    for (const char* call : forged) run(std::string(call) + "; 1");
+    ASSERT_TRUE(waitFor([&] { return denied.size() >= std::size(forged); }));
     settle();
     EXPECT_TRUE(calls.empty());
 }

@@ -2,15 +2,21 @@
 
 #include <libsecret/secret.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/AppHome.h"
 #include "platform/core/Files.h"
 #include "platform/core/Plist.h"
+#include "platform/core/Settings.h"
+#include "platform/core/ValueReading.h"
 
 namespace fs = std::filesystem;
 
@@ -56,8 +62,43 @@ std::string takeError(GError* error) {
     return text;
 }
 
+// How long the session bus has to answer, in milliseconds ("keychain.busDeadline", seconds).
+int busDeadline() {
+    double seconds = valueDouble(Settings::shared().json("keychain.busDeadline"));
+    if (!(seconds > 0)) seconds = 2.5;
+    return static_cast<int>(std::clamp(seconds, 0.05, 60.0) * 1000);
+}
+
+// A connection of its own to the bus at `address`, or null with `error` set. A bus that takes the
+// connection and never answers is given up at the deadline (every step of the connection takes
+// the cancellable): the keychain is asked on the main thread.
+GDBusConnection* connectWithin(const char* address, int milliseconds, GError** error) {
+    GCancellable* cancellable = g_cancellable_new();
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool returned = false;
+    std::thread deadline([&] {
+        std::unique_lock lock(mutex);
+        if (!finished.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return returned; }))
+            g_cancellable_cancel(cancellable);
+    });
+    GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
+        address, static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                   G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, cancellable, error);
+    {
+        std::lock_guard lock(mutex);
+        returned = true;
+    }
+    finished.notify_all();
+    deadline.join();
+    g_object_unref(cancellable);
+    return connection;
+}
+
 // Whether a Secret Service answers on this session's bus, asked once per bus. Without a bus
-// address nothing is asked, so a headless run never starts a bus of its own.
+// address nothing is asked, so a headless run never starts a bus of its own. A bus that does not
+// answer within the deadline counts as one without the service.
 bool secretServiceAnswers() {
     const char* forced = std::getenv("TALLYO_KEYCHAIN_STORE");
     if (forced && std::string(forced) == "file") return false;
@@ -71,22 +112,20 @@ bool secretServiceAnswers() {
     // a Secret Service answers a plain session (and starts, where the bus can start one).
     bool answered = false;
     GError* error = nullptr;
-    GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
-        bus, static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                               G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error);
+    const int deadline = busDeadline();
+    GDBusConnection* connection = connectWithin(bus, deadline, &error);
     if (connection) {
         GVariant* reply = g_dbus_connection_call_sync(
             connection, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service",
             "OpenSession", g_variant_new("(sv)", "plain", g_variant_new_string("")), G_VARIANT_TYPE("(vo)"),
-            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+            G_DBUS_CALL_FLAGS_NONE, deadline, nullptr, &error);
         if (reply) {
             answered = true;
             const char* session = nullptr;
             g_variant_get_child(reply, 1, "&o", &session);
             GVariant* closed = g_dbus_connection_call_sync(connection, "org.freedesktop.secrets", session,
                                                            "org.freedesktop.Secret.Session", "Close", nullptr, nullptr,
-                                                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+                                                           G_DBUS_CALL_FLAGS_NONE, deadline, nullptr, nullptr);
             if (closed) g_variant_unref(closed);
             g_variant_unref(reply);
         }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <vector>
 #include <nlohmann/json.hpp>
@@ -20,13 +21,27 @@ constexpr double kPlistEpoch = 978307200.0;
 // Deeper nesting than this is refused: no stored file of the app comes near it, and the
 // recursive conversion must not run out of stack on hostile input.
 constexpr int kMaxDepth = 256;
-constexpr char kDateTag[] = "$date";
-constexpr char kNullTag[] = "$null";
+// Binary values of this subtype are dates (in the range BSON leaves to users); Json text never
+// makes binary values, so nothing from a server can pass for a date.
+constexpr std::uint8_t kDateSubtype = 0x80;
+// One-member dictionaries the file holds in place of values it has no kind for.
+constexpr char kNullTag[] = "$null";      // {"$null": true}: null
+constexpr char kStringTag[] = "$string";  // {"$string": <data>}: a text with NUL characters in it
 
 struct PlistFree {
     void operator()(plist_t node) const { plist_free(node); }
 };
 using PlistHolder = std::unique_ptr<void, PlistFree>;
+
+// True when a one-member object of this key and value is, in the file, a tag or an escaped tag:
+// the key is a tag's name after any number of extra "$", and the value is of the tag's kind. A
+// real object of that shape is written with one more "$" in its key, and read back without it.
+bool tagShaped(std::string_view key, const Json& value) {
+    while (key.starts_with("$$")) key.remove_prefix(1);
+    if (key == kNullTag) return value.is_boolean();
+    if (key == kStringTag) return value.is_binary() && !isPlistDate(value);
+    return false;
+}
 
 bool toJson(plist_t node, Json& out, int depth) {
     if (depth > kMaxDepth) return false;
@@ -56,8 +71,18 @@ bool toJson(plist_t node, Json& out, int depth) {
         }
         free(iter);
         if (!ok) return false;
-        if (out.size() == 1 && out.contains(kDateTag) && out[kDateTag].is_number()) return true;
-        if (out.size() == 1 && out.contains(kNullTag) && out[kNullTag].is_boolean()) out = nullptr;
+        if (out.size() != 1) return true;
+        auto only = out.begin();
+        const std::string name = only.key();
+        if (name == kNullTag && only->is_boolean()) {
+            out = nullptr;
+        } else if (name == kStringTag && only->is_binary() && !isPlistDate(*only)) {
+            const auto& bytes = only->get_binary();
+            out = std::string(bytes.begin(), bytes.end());
+        } else if (name.starts_with("$$") && tagShaped(name, *only)) {
+            Json value = std::move(*only);
+            out = Json::object({{name.substr(1), std::move(value)}});
+        }
         return true;
     }
     case PLIST_ARRAY: {
@@ -128,22 +153,16 @@ plist_t fromJson(const Json& value, int depth) {
     if (depth > kMaxDepth) return nullptr;
     switch (value.type()) {
     case Json::value_t::object: {
-        if (isPlistDate(value)) {
-            double micros = std::round((plistDateSeconds(value) - kPlistEpoch) * 1e6);
-            double limit = double(std::numeric_limits<int32_t>::max()) * 1e6;
-            micros = std::clamp(micros, -limit, limit);
-            auto total = static_cast<int64_t>(micros);
-            int64_t sec = total >= 0 ? total / 1000000 : -((-total + 999999) / 1000000);
-            return plist_new_date(static_cast<int32_t>(sec), static_cast<int32_t>(total - sec * 1000000));
-        }
         plist_t dict = plist_new_dict();
+        const bool escaped = value.size() == 1 && tagShaped(value.begin().key(), value.begin().value());
         for (const auto& [key, item] : value.items()) {
-            plist_t node = fromJson(item, depth + 1);
+            // A key is a C string in the file: one with a NUL inside cannot be kept.
+            plist_t node = key.find('\0') == std::string::npos ? fromJson(item, depth + 1) : nullptr;
             if (!node) {
                 plist_free(dict);
                 return nullptr;
             }
-            plist_dict_set_item(dict, key.c_str(), node);
+            plist_dict_set_item(dict, (escaped ? "$" + key : key).c_str(), node);
         }
         return dict;
     }
@@ -159,8 +178,13 @@ plist_t fromJson(const Json& value, int depth) {
         }
         return array;
     }
-    case Json::value_t::string:
-        return plist_new_string(value.get_ref<const std::string&>().c_str());
+    case Json::value_t::string: {
+        const auto& text = value.get_ref<const std::string&>();
+        if (text.find('\0') == std::string::npos) return plist_new_string(text.c_str());
+        plist_t dict = plist_new_dict();
+        plist_dict_set_item(dict, kStringTag, plist_new_data(text.data(), text.size()));
+        return dict;
+    }
     case Json::value_t::boolean:
         return plist_new_bool(value.get<bool>() ? 1 : 0);
     case Json::value_t::number_integer:
@@ -176,6 +200,14 @@ plist_t fromJson(const Json& value, int depth) {
         return plist_new_real(std::isfinite(number) ? number : 0.0);
     }
     case Json::value_t::binary: {
+        if (isPlistDate(value)) {
+            double micros = std::round((plistDateSeconds(value) - kPlistEpoch) * 1e6);
+            double limit = double(std::numeric_limits<int32_t>::max()) * 1e6;
+            micros = std::isfinite(micros) ? std::clamp(micros, -limit, limit) : 0.0;
+            auto total = static_cast<int64_t>(micros);
+            int64_t sec = total >= 0 ? total / 1000000 : -((-total + 999999) / 1000000);
+            return plist_new_date(static_cast<int32_t>(sec), static_cast<int32_t>(total - sec * 1000000));
+        }
         const auto& bytes = value.get_binary();
         return plist_new_data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
@@ -365,9 +397,9 @@ std::string plistXml(const Json& value) {
 
 bool fitsInPlist(const Json& value, int depth) {
     if (depth > kMaxDepth) return false;
-    if (value.is_object() && !isPlistDate(value)) {
+    if (value.is_object()) {
         for (const auto& [key, item] : value.items())
-            if (!fitsInPlist(item, depth + 1)) return false;
+            if (key.find('\0') != std::string::npos || !fitsInPlist(item, depth + 1)) return false;
     } else if (value.is_array()) {
         for (const auto& item : value)
             if (!fitsInPlist(item, depth + 1)) return false;
@@ -385,7 +417,7 @@ Result<Json> readPlist(const std::filesystem::path& path) {
 
 Result<void> writePlistAtomically(const std::filesystem::path& path, const Json& value) {
     PlistHolder root(fromJson(value, 0));
-    if (!root) return fail("value nested too deeply for " + path.string());
+    if (!root) return fail("value nested too deeply, or with a NUL in a key, for " + path.string());
     char* xml = nullptr;
     uint32_t length = 0;
     plist_to_xml(root.get(), &xml, &length);
@@ -395,12 +427,22 @@ Result<void> writePlistAtomically(const std::filesystem::path& path, const Json&
     return writeFileAtomically(path, text);
 }
 
-Json plistDate(double secondsSince1970) { return Json{{kDateTag, secondsSince1970}}; }
-
-bool isPlistDate(const Json& value) {
-    return value.is_object() && value.size() == 1 && value.contains(kDateTag) && value[kDateTag].is_number();
+Json plistDate(double secondsSince1970) {
+    std::vector<std::uint8_t> bytes(sizeof secondsSince1970);
+    std::memcpy(bytes.data(), &secondsSince1970, sizeof secondsSince1970);
+    return Json::binary(std::move(bytes), kDateSubtype);
 }
 
-double plistDateSeconds(const Json& value) { return isPlistDate(value) ? value[kDateTag].get<double>() : 0.0; }
+bool isPlistDate(const Json& value) {
+    if (!value.is_binary()) return false;
+    const auto& bytes = value.get_binary();
+    return bytes.has_subtype() && bytes.subtype() == kDateSubtype && bytes.size() == sizeof(double);
+}
+
+double plistDateSeconds(const Json& value) {
+    double seconds = 0;
+    if (isPlistDate(value)) std::memcpy(&seconds, value.get_binary().data(), sizeof seconds);
+    return seconds;
+}
 
 }  // namespace core

@@ -2,12 +2,14 @@
 // Property-list files (the phone's stored-settings format) read into and written from Json.
 //
 // Kinds map as follows: dictionary ↔ object, array ↔ array, string ↔ string, integer ↔
-// integer, real ↔ float, boolean ↔ boolean, data ↔ Json binary (Json::binary). Kinds Json
-// lacks use a tagged one-key object, so a value read and written back is unchanged:
-//   date  ↔ {"$date": <seconds since 1970>}  (XML keeps whole seconds)
-//   null  ↔ {"$null": true}  (stored as that dictionary; plists have no null)
-// An object that happens to have exactly that one key and kind of value reads back as the
-// tagged kind; no record of this app has such keys.
+// integer, real ↔ float, boolean ↔ boolean, data ↔ Json binary (Json::binary), date ↔ a Json
+// binary of the date subtype (plistDate; JSON text never makes one). What the file has no kind
+// for is stored as a one-member dictionary, so a value written and read back is unchanged:
+//   null                         ↔ {"$null": true}
+//   a text with NUL characters   ↔ {"$string": <data of its bytes>}
+// A real object of such a shape ({"$null": false}, {"$$null": true}…) is stored with one more
+// "$" in its key and read back without it. A key with a NUL character cannot be stored: the
+// write is refused (fitsInPlist says so beforehand). Dates keep whole seconds in XML.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -23,7 +25,7 @@ Result<Json> parsePlist(std::string_view bytes);
 std::string plistXml(const Json& value);
 
 // True when a plist file can hold `value` placed `depth` containers deep (0: as the root); false
-// when it nests deeper than plist files are read back.
+// when it nests deeper than plist files are read back, or has a key with a NUL character.
 bool fitsInPlist(const Json& value, int depth = 0);
 
 Result<Json> readPlist(const std::filesystem::path& path);

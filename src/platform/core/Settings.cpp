@@ -10,6 +10,7 @@
 #include "platform/core/AppHome.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Files.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/ValueReading.h"
 
 namespace fs = std::filesystem;
@@ -23,7 +24,7 @@ namespace {
 void mergeFile(const fs::path& file, Json& values) {
     auto bytes = readFile(file);
     if (!bytes) return;
-    Json parsed = Json::parse(bytes.value(), nullptr, false);
+    Json parsed = parseJson(bytes.value());
     if (!parsed.is_object()) {
         std::fprintf(stderr, "settings: %s is not a JSON object; ignored\n", file.c_str());
         return;

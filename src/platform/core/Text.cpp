@@ -1,5 +1,7 @@
 #include "platform/core/Text.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -10,6 +12,7 @@
 #include <unicode/regex.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
+#include <unicode/ucnv.h>
 #include <unicode/unistr.h>
 #include <unicode/utf16.h>
 
@@ -28,6 +31,12 @@ std::string utf8(const icu::UnicodeString& text) {
     text.toUTF8String(out);
     return out;
 }
+
+// ---- character sets ----
+
+struct ConverterClose {
+    void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
 
 // ---- time zone ----
 
@@ -117,6 +126,26 @@ std::string utf16Substring(std::string_view text, size_t start, size_t length) {
     if (insidePair(end)) --end;
     if (end <= start) return {};
     return utf8(wide.tempSubStringBetween(int32_t(start), int32_t(end)));
+}
+
+std::string utf8FromCharset(std::string_view bytes, std::string_view charset) {
+    std::string name(charset);
+    name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return c == '"' || c == ' '; }), name.end());
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    // Texts labelled GB2312 or GBK are read as GB18030, their superset, as browsers do: phones
+    // that say GB2312 write GBK characters too.
+    if (name == "gb2312" || name == "gbk" || name == "csgb2312" || name == "x-gbk" || name == "cp936" ||
+        name == "euc-cn")
+        name = "gb18030";
+    if (!name.empty() && name != "utf-8" && name != "utf8") {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<UConverter, ConverterClose> converter(ucnv_open(name.c_str(), &status));
+        if (U_SUCCESS(status) && converter) {
+            icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()), converter.get(), status);
+            if (U_SUCCESS(status)) return utf8(text);
+        }
+    }
+    return utf8(utf16(bytes));
 }
 
 bool regexFullMatch(const std::string& pattern, std::string_view text) {

@@ -106,7 +106,7 @@ Json UserDefaults::arrayForKey(const std::string& key) const {
 
 Json UserDefaults::dictionaryForKey(const std::string& key) const {
     Json value = lookup(key);
-    return value.is_object() && !isPlistDate(value) ? value : Json();
+    return value.is_object() ? value : Json();
 }
 
 std::optional<std::vector<uint8_t>> UserDefaults::dataForKey(const std::string& key) const {
@@ -119,8 +119,10 @@ void UserDefaults::setObject(const std::string& key, const Json& value) {
     std::lock_guard lock(mutex_);
     // A value the file cannot hold is refused here: kept in memory, it would make every later
     // write of the file fail too.
-    if (!value.is_null() && !fitsInPlist(value, 1)) {
-        std::fprintf(stderr, "user defaults: the value for \"%s\" nests too deeply to be stored; the key keeps its old value\n",
+    if (!value.is_null() && (key.find('\0') != std::string::npos || !fitsInPlist(value, 1))) {
+        std::fprintf(stderr,
+                     "user defaults: the value for \"%s\" cannot be stored (nested too deeply, or a NUL in a key); "
+                     "the key keeps its old value\n",
                      key.c_str());
         return;
     }

@@ -8,6 +8,7 @@
 
 #include "platform/core/AppHome.h"
 #include "platform/core/Crypto.h"
+#include "platform/core/Text.h"
 
 namespace services {
 
@@ -117,13 +118,18 @@ Property parseLine(const std::string& line) {
         }
     }
     bool qp = false, b64 = false;
+    std::string charset;
     for (const std::string& p : property.params) {
         qp = qp || p == "ENCODING=QUOTED-PRINTABLE" || p == "QUOTED-PRINTABLE";
         b64 = b64 || p == "ENCODING=B" || p == "ENCODING=BASE64" || p == "BASE64";
+        if (p.starts_with("CHARSET=")) charset = p.substr(8);
     }
     if (qp) property.value = decodeQuotedPrintable(property.value);
     if (b64) property.value = decodeBase64(property.value);
     property.base64 = b64;
+    // Texts become UTF-8 before their components are split: a GBK character's second byte can
+    // be a backslash. Pictures stay bytes.
+    if (property.name != "PHOTO") property.value = core::utf8FromCharset(property.value, charset);
     return property;
 }
 

@@ -39,7 +39,8 @@ private:
 };
 
 // Contacts of vCard text (versions 2.1, 3.0 and 4.0: folded lines, escapes, quoted-printable
-// and base64 values, "tel:" and "data:" addresses). Malformed cards yield what could be read.
+// and base64 values, CHARSET texts, "tel:" and "data:" addresses). Texts come out as valid UTF-8
+// (U+FFFD for bytes that do not decode). Malformed cards yield what could be read.
 std::vector<Contact> parseVCards(std::string_view text);
 
 }  // namespace services

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/AppHome.h"
+#include "platform/core/JsonText.h"
 #include "platform/ui/Application.h"
 
 namespace services {
@@ -118,7 +119,7 @@ int PushInbox::deliverWaiting() {
             std::stringstream bytes;
             bytes << in.rdbuf();
             text = bytes.str();
-            message = Json::parse(text, nullptr, false);
+            message = core::parseJson(text);
             valid = in.good() || in.eof();
             valid = valid && message.is_object();
         }

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "platform/core/AppHome.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/RunLoop.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/Image.h"
@@ -114,7 +115,7 @@ Json jsonOf(JSCValue* value) {
     if (!value || jsc_value_is_undefined(value) || jsc_value_is_null(value)) return nullptr;
     char* text = jsc_value_to_json(value, 0);
     if (!text) return nullptr;
-    Json parsed = Json::parse(text, nullptr, false);
+    Json parsed = core::parseJson(text);
     g_free(text);
     return parsed.is_discarded() ? Json(nullptr) : parsed;
 }
@@ -297,7 +298,7 @@ public:
         }
         Json message = jsc_value_is_string(value) ? [&] {
             char* text = jsc_value_to_string(value);
-            Json parsed = Json::parse(text ? text : "", nullptr, false);
+            Json parsed = core::parseJson(text ? text : "");
             g_free(text);
             return parsed;
         }() : Json();
