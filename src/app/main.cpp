@@ -4,7 +4,8 @@
 //   tallyo [--headless]
 //   tallyo --screenshot NAME OUT.png [--value KEY=JSON]...
 // --headless runs without a desktop window. --screenshot draws the screen registered as NAME in
-// the logged-in state stored in the app home, writes it to OUT.png and exits. "home" is the
+// the logged-in state stored in the app home (never the launch advertisement), writes it to
+// OUT.png and exits; a web screen is drawn once its page's first load ended. "home" is the
 // launch's main interface once its first loads are drawn; "blank" is one frame with a line of
 // text and no launch (the floor of start-up measurements). Each --value hands the screen a
 // value as its openers would (QHScreenValues); JSON that does not parse is taken as a text.
@@ -129,7 +130,10 @@ int main(int argc, char** argv) {
     if (screenshotName == desktop::kBlankScreen) {
         delegate = std::make_shared<BlankFrameDelegate>();
     } else {
-        delegate = std::make_shared<AppDelegate>();
+        auto appDelegate = std::make_shared<AppDelegate>();
+        // A screenshot draws the screen asked for, never the launch advertisement.
+        appDelegate->showsLaunchAdvertisement = screenshotPath.empty();
+        delegate = appDelegate;
     }
     auto& app = ui::Application::shared();
     app.setDelegate(delegate);

@@ -46,9 +46,12 @@ public:
     void startSdkWith(const std::string& appId, const std::string& appKey, const std::string& appSecret);
     void addLocationManager();
     // The launch's last step: what the window shows first. The guide of a build not yet
-    // started past it, else the launch advertisement when a stored picture is valid now, else
-    // the main interface (AppDelegateLaunch.cpp).
+    // started past it, else the launch advertisement when a stored picture is valid now (and
+    // shown at all), else the main interface (AppDelegateLaunch.cpp).
     virtual void chooseFirstScreen();
+    // False for a run that draws screens (tallyo --screenshot): the advertisement would lie
+    // over them and, five seconds on, replace them with the main interface.
+    bool showsLaunchAdvertisement = true;
     // The user default key of the guide flag of this build: "APP_IsInstall-" + CFBundleVersion.
     static std::string guideFlagKey();
 

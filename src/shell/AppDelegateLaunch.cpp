@@ -39,7 +39,7 @@ void AppDelegate::chooseFirstScreen() {
         initGuideView();
         return;
     }
-    if (!GlobalModel::getLoadingAdList().empty()) {
+    if (showsLaunchAdvertisement && !GlobalModel::getLoadingAdList().empty()) {
         // The chooser also deletes the pictures whose period is over.
         if (auto image = GlobalModel::getTheAdImageToShow()) {
             showLaunchAdvertisement(*image);

@@ -29,7 +29,7 @@ namespace {
 // The stand-in as a child process; its first line on standard output names its address.
 class StandIn {
 public:
-    StandIn(const fs::path& fixtures, const fs::path& log) {
+    StandIn(const fs::path& fixtures, const fs::path& log, const std::string& port = "0") {
         fs::path binary = fs::read_symlink("/proc/self/exe").parent_path() / "tallyo-stand-in";
         int out[2];
         if (pipe(out) != 0) throw std::runtime_error("pipe");
@@ -38,7 +38,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<std::string> args = {binary.string(), "--port", "0", "--fixtures", fixtures.string()};
+        std::vector<std::string> args = {binary.string(), "--port", port, "--fixtures", fixtures.string()};
         std::vector<char*> argv;
         for (auto& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
@@ -94,6 +94,9 @@ TEST(StandInTest, AnswersFromFixturesByPathRouteAndAction) {
     write(root / "pages/helper/levelinfo/step.html", "<html>step</html>");
     write(root / "pages/product-1.html", "<html>product</html>");
     write(root / "secret.json", R"({"code":0,"message":"outside the fixtures"})");
+    // The fixtures name the stand-in at its usual port; it serves its own address instead.
+    write(root / "stand-in/getcards/_.json", R"({"a":"http://127.0.0.1:8765/pages/a.svg","b":"http://127.0.0.1:8765"})");
+    write(root / "pages/invite.html", R"(<img src="http://127.0.0.1:8765/pages/a.svg">)");
     fs::path log = core::AppHome::tmp() / "stand-in.log";
     StandIn standIn(root, log);
     ASSERT_FALSE(standIn.baseUrl().empty()) << "the stand-in did not start";
@@ -131,6 +134,10 @@ TEST(StandInTest, AnswersFromFixturesByPathRouteAndAction) {
          "text/html"},
         {"page with the user's id", {Method::Get, base + "pages/product-1_77.html"}, "<html>product</html>", "text/html"},
         {"page signed out", {Method::Get, base + "pages/product-1_.html"}, "<html>product</html>", "text/html"},
+        {"own address in an answer", {Method::Post, base + "getcards?"},
+         R"({"a":")" + base + R"(pages/a.svg","b":")" + base.substr(0, base.size() - 1) + R"("})", "application/json"},
+        {"own address in a page file", {Method::Get, base + "pages/invite.html"},
+         R"(<img src=")" + base + R"(pages/a.svg">)", "text/html"},
         {"escape by action", {Method::Post, base + "address_book?", {{"action", "../../secret"}}},
          R"({"code":0,"data":[]})", "application/json"},
         {"escape by route", {Method::Post, base + "rest.php?r=../../secret"},
@@ -204,6 +211,24 @@ TEST(StandInTest, KeepsWhatTheRunPublished) {
     auto page = roundTrip({Method::Get, base + "weiyuedu_info/701/7"});
     ASSERT_TRUE(page.ok());
     EXPECT_EQ(page.value().body, "<html>video</html>");
+}
+
+// A second stand-in on a port already listened on says so and stops, instead of sharing the
+// port and taking some of the first one's requests.
+TEST(StandInTest, RefusesAPortAlreadyListenedOn) {
+    fs::path root = core::AppHome::tmp() / "stand-in-port";
+    write(root / "stand-in/vcode/_.json", R"({"code":0})");
+    StandIn first(root, core::AppHome::tmp() / "stand-in-first.log");
+    ASSERT_FALSE(first.baseUrl().empty());
+    const std::string base = first.baseUrl();  // http://127.0.0.1:PORT/
+    const std::string port = base.substr(base.rfind(':') + 1, base.size() - base.rfind(':') - 2);
+
+    fs::path log = core::AppHome::tmp() / "stand-in-second.log";
+    StandIn second(root, log, port);
+    EXPECT_TRUE(second.baseUrl().empty());
+    auto logged = core::readFile(log);
+    ASSERT_TRUE(logged.ok());
+    EXPECT_NE(logged.value().find("cannot listen on 127.0.0.1:" + port), std::string::npos) << logged.value();
 }
 
 }  // namespace

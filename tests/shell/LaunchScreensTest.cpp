@@ -40,9 +40,10 @@ protected:
     void SetUp() override { core::RunLoop::main().useVirtualClock(kNow); }
     void TearDown() override { ui::test::screenshotIfFailed(HasFailure(), "launch"); }
 
-    void launch() {
+    void launch(bool showsAdvertisement = true) {
         core::UserDefaults::resetStandard();
         delegate = std::make_shared<AppDelegate>();
+        delegate->showsLaunchAdvertisement = showsAdvertisement;
         ui::Application::shared().setDelegate(delegate);
         ASSERT_TRUE(ui::Application::shared().launch(Json::object()));
     }
@@ -76,16 +77,20 @@ TEST_F(LaunchScreensTest, FirstScreenFollowsTheGuideFlagAndTheStoredPictures) {
         const char* name;
         bool guideSeenBefore;
         bool loggedIn;
+        bool drawingScreens;  // a screenshot run
         std::vector<std::pair<int64_t, int64_t>> pictures;
         std::string root;
         bool advertisement;
     };
     const std::vector<Case> cases = {
-        {"new build, nothing stored", false, false, {}, "nav:QHGuideViewController", false},
-        {"new build beats a valid picture", false, true, {{kNow - 10, kNow + 100}}, "nav:QHGuideViewController", false},
-        {"guide seen, nothing stored", true, false, {}, "QHAppIndexViewController", false},
-        {"guide seen, a valid picture", true, false, {{kNow - 10, kNow + 100}}, "", true},
-        {"guide seen, all periods over or to come", true, true, {{kNow - 100, kNow - 1}, {kNow + 10, kNow + 100}},
+        {"new build, nothing stored", false, false, false, {}, "nav:QHGuideViewController", false},
+        {"new build beats a valid picture", false, true, false, {{kNow - 10, kNow + 100}}, "nav:QHGuideViewController",
+         false},
+        {"guide seen, nothing stored", true, false, false, {}, "QHAppIndexViewController", false},
+        {"guide seen, a valid picture", true, false, false, {{kNow - 10, kNow + 100}}, "", true},
+        {"guide seen, all periods over or to come", true, true, false, {{kNow - 100, kNow - 1}, {kNow + 10, kNow + 100}},
+         "QHAppIndexViewController", false},
+        {"a screenshot run past a valid picture", true, true, true, {{kNow - 10, kNow + 100}},
          "QHAppIndexViewController", false},
     };
     for (const auto& c : cases) {
@@ -98,7 +103,7 @@ TEST_F(LaunchScreensTest, FirstScreenFollowsTheGuideFlagAndTheStoredPictures) {
                 Json::parse(tallyo::test::readFixture("login/login_answer.json"))["data"]);
         }
         for (auto [start, end] : c.pictures) storeAdvertisement(start, end);
-        launch();
+        launch(!c.drawingScreens);
         EXPECT_EQ(advertisementShown(), c.advertisement);
         if (!c.advertisement) {
             EXPECT_EQ(rootClass(), c.root);

@@ -627,6 +627,8 @@ TEST_F(WebViewTest, DrawingsOfTheViewTreeShowThePageOnceItsPictureIsTaken) {
     web->setFrame(ui::Rect{0, 0, 200, 100});
     EXPECT_TRUE(ui::PendingContent::allDrawn());
     web->loadHTML("<body style='margin:0;background:#ff0000'></body>", server.url("red.html"));
+    // From the moment the load is asked for, long before the engine says it started.
+    EXPECT_FALSE(ui::PendingContent::allDrawn());
     ASSERT_TRUE(waitFor([&] { return finished == 1; }));
     // A screenshot taken now would wait for the picture.
     ASSERT_TRUE(waitFor([] { return ui::PendingContent::allDrawn(); }));
@@ -636,6 +638,14 @@ TEST_F(WebViewTest, DrawingsOfTheViewTreeShowThePageOnceItsPictureIsTaken) {
     EXPECT_GT(centre.r, 240);
     EXPECT_LT(centre.g, 16);
     EXPECT_LT(centre.b, 16);
+
+    // A load its owner refuses never starts: nothing is left to wait for.
+    refuse = "webview-second.html";
+    navigations.clear();
+    web->loadURL(server.url("webview-second.html"));
+    EXPECT_FALSE(ui::PendingContent::allDrawn());
+    ASSERT_TRUE(waitFor([&] { return !navigations.empty(); }));
+    EXPECT_TRUE(ui::PendingContent::allDrawn());
 }
 
 TEST_F(WebViewTest, ReleasedWebViewCallsNothingBack) {

@@ -18,7 +18,10 @@
 // under /pages/, audio files from DIR/audio under /audio/. A route without a fixture gets a
 // JSON envelope with code 404 that names it. Each request is logged as one line without its
 // query or body, which may carry passwords. With --port 0 an ephemeral port is chosen; the
-// first line on standard output names the address either way.
+// first line on standard output names the address either way. The port is never shared: when
+// another program listens on it, the stand-in says so and exits.
+// The fixtures name the stand-in as "http://127.0.0.1:8765"; every text it serves (answers and
+// pages) names the address it was reached at instead, so pictures and links follow its port.
 #include <httplib.h>
 
 #include <cstdio>
@@ -31,6 +34,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -126,13 +130,29 @@ Published& published() {
     return store;
 }
 
-std::string hostBase(const httplib::Request& req) {
+// How the fixtures write the stand-in's own address.
+constexpr std::string_view kFixtureAddress = "http://127.0.0.1:8765";
+
+// The address the request reached the stand-in at, "http://host:port" without a slash: the
+// request's Host when it is a plain host and port, else the listening address.
+std::string ownAddress(const Options& options, int port, const httplib::Request& req) {
     std::string host = req.get_header_value("Host");
-    return "http://" + (host.empty() ? std::string("127.0.0.1") : host) + "/";
+    const bool plain = !host.empty() && host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                               "0123456789.-:[]") == std::string::npos;
+    return "http://" + (plain ? host : options.host + ":" + std::to_string(port));
+}
+
+// `text` with every mention of the fixtures' address replaced by `address`.
+std::string withAddress(std::string text, const std::string& address) {
+    for (size_t at = text.find(kFixtureAddress); at != std::string::npos;
+         at = text.find(kFixtureAddress, at + address.size()))
+        text.replace(at, kFixtureAddress.size(), address);
+    return text;
 }
 
 // The answers that depend on what was published; nullopt for every other route.
-std::optional<std::string> answerPublished(const httplib::Request& req, const std::string& route) {
+std::optional<std::string> answerPublished(const httplib::Request& req, const std::string& route,
+                                           const std::string& address) {
     auto& store = published();
     std::lock_guard lock(store.mutex);
     if (route == "/ufiles") {
@@ -141,7 +161,7 @@ std::optional<std::string> answerPublished(const httplib::Request& req, const st
             if (name != "file[]") continue;
             const std::string id = std::to_string(store.pictures.size() + 1) + ".jpg";
             store.pictures[id] = file.content;
-            records.push_back({{"url", hostBase(req) + "uploads/" + id}});
+            records.push_back({{"url", address + "/uploads/" + id}});
         }
         return nlohmann::json{{"code", 0}, {"message", "上传成功"}, {"data", records}}.dump();
     }
@@ -164,7 +184,8 @@ std::optional<std::string> answerPublished(const httplib::Request& req, const st
     return std::nullopt;
 }
 
-void answer(const Options& options, const httplib::Request& req, httplib::Response& res) {
+void answer(const Options& options, int port, const httplib::Request& req, httplib::Response& res) {
+    const std::string address = ownAddress(options, port, req);
     std::string route = req.path;
     std::string r = param(req, "r");
     if (!r.empty()) route += "/" + r;  // the legacy base carries its route in "r"
@@ -195,7 +216,7 @@ void answer(const Options& options, const httplib::Request& req, httplib::Respon
             if (body) used = "_.json";
         }
     }
-    if (auto live = answerPublished(req, req.path)) {
+    if (auto live = answerPublished(req, req.path, address)) {
         res.set_content(*live, "application/json; charset=utf-8");
         std::cerr << logLine << " -> published" << std::endl;
         return;
@@ -214,14 +235,14 @@ void answer(const Options& options, const httplib::Request& req, httplib::Respon
         }
     }
     if (body) {
-        res.set_content(*body, "application/json; charset=utf-8");
+        res.set_content(withAddress(*body, address), "application/json; charset=utf-8");
         std::cerr << logLine << " -> " << used << std::endl;
         return;
     }
     // The reader's article addresses end in ".html"; the older micro-reading page's do not.
     if (pieces && pieces->size() > 1 && (*pieces)[0] == "weiyuedu_info" && !pieces->back().ends_with(".html")) {
         if (auto text = readFile(options.fixtures / "pages" / "weiyuedu_micro.html")) {
-            res.set_content(*text, "text/html; charset=utf-8");
+            res.set_content(withAddress(*text, address), "text/html; charset=utf-8");
             std::cerr << logLine << " -> pages/weiyuedu_micro.html" << std::endl;
             return;
         }
@@ -238,7 +259,7 @@ void answer(const Options& options, const httplib::Request& req, httplib::Respon
         }
         page += ".html";
         if (auto text = readFile(page)) {
-            res.set_content(*text, "text/html; charset=utf-8");
+            res.set_content(withAddress(*text, address), "text/html; charset=utf-8");
             std::cerr << logLine << " -> pages/" << name << ".html" << std::endl;
             return;
         }
@@ -254,7 +275,7 @@ void answer(const Options& options, const httplib::Request& req, httplib::Respon
             for (size_t i = 0; i + 1 < pieces->size(); ++i) page /= (*pieces)[i];
             page /= last.substr(0, mark) + ".html";
             if (auto text = readFile(options.fixtures / page)) {
-                res.set_content(*text, "text/html; charset=utf-8");
+                res.set_content(withAddress(*text, address), "text/html; charset=utf-8");
                 std::cerr << logLine << " -> " << page.generic_string() << std::endl;
                 return;
             }
@@ -298,20 +319,36 @@ int main(int argc, char** argv) {
         }
         res.set_content(found->second, "image/jpeg");
     });
-    auto handler = [&options](const httplib::Request& req, httplib::Response& res) { answer(options, req, res); };
+    int port = options.port;  // the one listened on, once bound
+    auto handler = [&options, &port](const httplib::Request& req, httplib::Response& res) {
+        answer(options, port, req, res);
+    };
     server.Get(".*", handler);
     server.Post(".*", handler);
+    // Pages served as files name the stand-in too; pictures and audio are left as they are.
+    server.set_file_request_handler([&options, &port](const httplib::Request& req, httplib::Response& res) {
+        const std::string type = res.get_header_value("Content-Type");
+        if (type.starts_with("text/") || type.find("javascript") != std::string::npos ||
+            type.find("json") != std::string::npos)
+            res.body = withAddress(std::move(res.body), ownAddress(options, port, req));
+    });
 
     // Without TCP_NODELAY a reused connection waits on delayed ACKs (~40 ms a request).
     server.set_tcp_nodelay(true);
-    int port = options.port;
+    // The library's default also shares the port (SO_REUSEPORT), which would let a second server
+    // on the same port take half the requests unnoticed.
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     if (port == 0) {
         port = server.bind_to_any_port(options.host);
     } else if (!server.bind_to_port(options.host, port)) {
         port = -1;
     }
     if (port <= 0) {
-        std::cerr << "tallyo-stand-in: cannot listen on " << options.host << ":" << options.port << "\n";
+        std::cerr << "tallyo-stand-in: cannot listen on " << options.host << ":" << options.port
+                  << " (another program may be listening there)\n";
         return 1;
     }
     std::cout << "tallyo-stand-in listening on http://" << options.host << ":" << port << "/" << std::endl;

@@ -183,11 +183,14 @@ public:
     std::string customUserAgent;
     bool failed = false;
     // The last drawn picture of the page, so a drawing of the view tree (a screenshot, a
-    // window without the live widget) shows the page too. Pending from a load's start until
-    // the picture of its end is taken or the load failed.
+    // window without the live widget) shows the page too. Pending from the moment a load is
+    // asked for (the engine says it started only once a web process runs the page, which may be
+    // seconds) until the picture of its end is taken, the load failed or it was refused.
     std::shared_ptr<const render::Image> pagePicture;
     bool picturePending = false;
     bool pictureReported = false;
+    // A load was asked for and has not started yet.
+    bool loadAsked = false;
     // A new-window navigation the owner allowed, loaded in place without asking twice.
     std::string approvedURL;
     // The address of the document that runs now, taken when its load committed. The engine's
@@ -365,6 +368,11 @@ public:
         }
         if (!start) {
             webkit_policy_decision_ignore(decision);
+            // The load asked for will not start: nothing to wait for.
+            if (!newWindow && self->loadAsked) {
+                self->loadAsked = false;
+                self->picturePending = false;
+            }
         } else if (newWindow) {
             // No second window here: an allowed new-window link opens in this web view.
             webkit_policy_decision_ignore(decision);
@@ -376,6 +384,13 @@ public:
             webkit_policy_decision_use(decision);
         }
         return TRUE;
+    }
+
+    // A load is asked for: drawings wait for its picture from now on.
+    void expectPicture() {
+        loadAsked = true;
+        picturePending = true;
+        reportPicture(shared_from_this());
     }
 
     // Screenshots wait while a page's picture is on its way.
@@ -422,6 +437,7 @@ public:
         auto keep = self->shared_from_this();
         if (event == WEBKIT_LOAD_STARTED) {
             self->failed = false;
+            self->loadAsked = false;
             self->picturePending = true;
             self->reportPicture(keep);
             if (self->owner)
@@ -441,6 +457,7 @@ public:
         auto* self = static_cast<Impl*>(data);
         auto keep = self->shared_from_this();
         self->failed = true;
+        self->loadAsked = false;
         self->picturePending = false;
         WebError failure;
         failure.domain = g_quark_to_string(error->domain);
@@ -459,6 +476,8 @@ public:
     static void onTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         auto keep = self->shared_from_this();
+        self->loadAsked = false;
+        self->picturePending = false;  // no process left to draw the page
         WebError failure{"WebProcess", 0, "the page's process ended", self->pageURL(), false};
         if (self->owner)
             if (auto callback = self->owner->didFailLoad) callback(failure);
@@ -534,6 +553,7 @@ void WebView::loadURL(const std::string& url) {
         });
         return;
     }
+    impl_->expectPicture();
     webkit_web_view_load_uri(impl_->view, url.c_str());
 }
 
@@ -545,6 +565,7 @@ void WebView::loadHTML(const std::string& html, const std::string& baseURL) {
         });
         return;
     }
+    impl_->expectPicture();
     webkit_web_view_load_html(impl_->view, html.c_str(), baseURL.empty() ? nullptr : baseURL.c_str());
 }
 
