@@ -1,6 +1,7 @@
 #include "rewards/QHAlipayViewController.h"
 
-#include <algorithm>
+#include <glib.h>
+
 #include <nlohmann/json.hpp>
 
 #include "foundation/GlobalModel.h"
@@ -9,7 +10,6 @@
 #include "platform/core/JsonText.h"
 #include "platform/core/Settings.h"
 #include "platform/net/HttpClient.h"
-#include "platform/webview/BridgeScript.h"
 #include "platform/webview/WebView.h"
 #include "rewards/CertificationSettlement.h"
 #include "web/WebPageSupport.h"
@@ -17,7 +17,7 @@
 namespace {
 
 constexpr const char* kCheckoutRoute = "rindex/alipaypaymentorder";
-constexpr const char* kSuccessMark = "zhifu/success";
+constexpr const char* kSuccessPath = "/success";
 
 std::string pairText(const Json& value) {
     if (value.is_string()) return value.get<std::string>();
@@ -40,17 +40,23 @@ std::string QHAlipayViewController::checkoutAddress(const Json& order) {
 }
 
 bool QHAlipayViewController::isPaySuccessAddress(const std::string& url) {
-    const auto origins = ui::allowedOriginsOf(url);
-    if (origins.size() != 1) return false;
-    const auto hosts = webBridgeHosts();
-    if (std::find(hosts.begin(), hosts.end(), origins.front()) == hosts.end()) return false;
-    const size_t scheme = url.find("://");
-    if (scheme == std::string::npos) return false;
-    const size_t pathAt = url.find('/', scheme + 3);
-    if (pathAt == std::string::npos) return false;
-    const size_t pathEnd = url.find_first_of("?#", pathAt);
-    return url.substr(pathAt, pathEnd == std::string::npos ? std::string::npos : pathEnd - pathAt).find(kSuccessMark) !=
-           std::string::npos;
+    const std::string base = core::Settings::shared().string("api.payBase");
+    const std::string origin = ui::webOriginOf(url);
+    if (origin.empty() || origin != ui::webOriginOf(base)) return false;
+    // Paths as written, escapes and all: the page is the one the server names, not one that
+    // decodes to it.
+    GUri* page = g_uri_parse(url.c_str(), G_URI_FLAGS_ENCODED, nullptr);
+    GUri* pay = g_uri_parse(base.c_str(), G_URI_FLAGS_ENCODED, nullptr);
+    bool success = false;
+    if (page && pay) {
+        std::string expected = g_uri_get_path(pay);
+        while (!expected.empty() && expected.back() == '/') expected.pop_back();
+        const char* query = g_uri_get_query(page);
+        success = g_uri_get_path(page) == expected + kSuccessPath && !(query && *query);
+    }
+    if (page) g_uri_unref(page);
+    if (pay) g_uri_unref(pay);
+    return success;
 }
 
 void QHAlipayViewController::setScreenValue(const std::string& key, const Json& value) {
@@ -66,18 +72,11 @@ void QHAlipayViewController::viewDidLoad() {
     web = openWebPage(checkoutAddress(dict));
 }
 
-bool QHAlipayViewController::webViewShouldStart(const std::string& url) {
-    if (type == 0 && !settled_ && isPaySuccessAddress(url)) {
-        settled_ = true;
-        finalAuth();
-    }
-    return true;
-}
-
-bool QHAlipayViewController::webViewShouldStartLoad(ui::WebView& webView, const std::string& url,
-                                                    ui::WebNavigationType navigationType) {
-    if (!QHWebBaseViewController::webViewShouldStartLoad(webView, url, navigationType)) return false;
-    return webViewShouldStart(url);
+void QHAlipayViewController::webViewDidCommitLoad(ui::WebView&, const ui::WebCommit& commit) {
+    if (type != 0 || settled_ || commit.newWindow || commit.status < 200 || commit.status > 299) return;
+    if (!isPaySuccessAddress(commit.url)) return;
+    settled_ = true;
+    finalAuth();
 }
 
 void QHAlipayViewController::activatedSuccess() {

@@ -1,9 +1,9 @@
 #pragma once
-// The Alipay checkout for an order the opener prepared, in a web view. When the checkout reaches
-// its success page on a server host, or its script reports the payment finished, a certification
-// payment is settled once: by the page itself, or by the opener when the report comes through
-// the bridge and the opener asked to be told. A skin purchase's page settles nothing; the
-// server completes the purchase itself.
+// The Alipay checkout for an order the opener prepared, in a web view. When the checkout's main
+// frame commits the pay server's success page, or that page's script reports the payment
+// finished, a certification payment is settled once: by the page itself, or by the opener when
+// the report comes through the bridge and the opener asked to be told. A skin purchase's page
+// settles nothing; the server completes the purchase itself.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,8 +22,9 @@ public:
     // The checkout address for an order: the legacy base, the route, then the pairs, every key
     // and value percent-escaped.
     static std::string checkoutAddress(const Json& order);
-    // Whether a loading address is the checkout's success page: "zhifu/success" in the path of
-    // an address on one of the server hosts (never in its query).
+    // Whether an address is the checkout's success page: the pay base ("api.payBase") followed
+    // by "/success", exactly, with no query (the pay server sends none; one it did not send
+    // could say anything).
     static bool isPaySuccessAddress(const std::string& url);
 
     // 0 a certification payment, 1 a skin purchase.
@@ -47,8 +48,10 @@ public:
 
     // The bridge's report of a finished payment.
     void activatedSuccess() override;
-    bool webViewShouldStart(const std::string& url);
-    bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type) override;
+    // WebPageDelegate: a certification is settled when the main frame's own load (not a new
+    // window's) commits the success page answered with 2xx. What a page merely asks to load,
+    // or loads in a frame, settles nothing: the checkout is another site's page.
+    void webViewDidCommitLoad(ui::WebView& webView, const ui::WebCommit& commit) override;
     void viewDidLoad() override;
 
 private:

@@ -50,10 +50,10 @@ void QHMyTeamAddressBookCell::build() {
     contentView()->addSubview(line);
 }
 
-void QHMyTeamAddressBookCell::updateData(const Json& record) {
+void QHMyTeamAddressBookCell::updateData(const Json& record, bool contact) {
     const auto placeholder = render::Image::named("common_default_person");
     const std::string avatar = strValue(record, "avatar").value_or("");
-    if (!avatar.empty() && avatar.front() == '/') {
+    if (contact && !avatar.empty() && avatar.front() == '/') {
         auto picture = render::Image::fromFile(avatar);
         icon->setImage(picture ? picture : placeholder);
     } else if (!avatar.empty()) {

@@ -18,9 +18,10 @@ public:
     const char* className() const override { return "QHMyTeamAddressBookCell"; }
     static double cellForHeight() { return 50; }
 
-    // A contact or a member: the picture ("avatar": a local picture file or an address), the name
-    // and the mark of "static" (0 open, 1 chosen, 2 already present and not tappable).
-    void updateData(const Json& record);
+    // A contact or a member: the picture ("avatar"), the name and the mark of "static" (0 open,
+    // 1 chosen, 2 already present and not tappable). Only a `contact` (a record of the address
+    // book) names a local picture file; any other record's picture is fetched from the web.
+    void updateData(const Json& record, bool contact = false);
 
     std::shared_ptr<ui::ImageView> icon;
     std::shared_ptr<ui::Label> txtLabel;

@@ -64,7 +64,7 @@ ui::TableViewCellPtr QHMyTeamAddressBookController::cellForRow(ui::TableView& ta
         tableView.dequeueReusableCell(QHMyTeamAddressBookCell::kReuseIdentifier));
     if (!cell) cell = QHMyTeamAddressBookCell::make();
     const Json& list = sections.section(size_t(path.section));
-    if (path.row >= 0 && size_t(path.row) < list.size()) cell->updateData(list[size_t(path.row)]);
+    if (path.row >= 0 && size_t(path.row) < list.size()) cell->updateData(list[size_t(path.row)], true);
     team::wireRowButton(*cell->selectBtn, std::static_pointer_cast<QHMyTeamAddressBookController>(shared_from_this()),
                         &QHMyTeamAddressBookController::selectBtnClick);
     return cell;

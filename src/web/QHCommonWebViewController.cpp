@@ -11,8 +11,13 @@ void QHCommonWebViewController::viewDidLoad() {
     web = makeWebView(webPageFrame());
     setWebViewDelegate(web, weakDelegate());
     setCustomJS(web);
-    if (notEmpty(url)) web->loadURL(url);
-    else web->loadHTML(htmlStr);
+    if (notEmpty(url)) {
+        web->loadURL(url);
+    } else {
+        // HTML text comes from outside (a push message's content): shown, never run.
+        web->setPageScriptsEnabled(false);
+        web->loadHTML(htmlStr);
+    }
     view()->addSubview(web);
     showWebLoadingHUD();
 }
@@ -20,6 +25,9 @@ void QHCommonWebViewController::viewDidLoad() {
 bool QHCommonWebViewController::webViewShouldStartLoad(ui::WebView&, const std::string& address,
                                                        ui::WebNavigationType type) {
     if (type != ui::WebNavigationType::LinkClicked) return true;
+    // Only web links open a page; another scheme (a local file, say) in outside content opens
+    // nothing.
+    if (!ui::isWebAddress(address)) return false;
     auto page = std::make_shared<QHCommonWebViewController>();
     page->url = address;
     page->setHidesBottomBarWhenPushed(true);

@@ -1,5 +1,6 @@
 #pragma once
-// The general web page: an address or an HTML text, a fixed or the page's own title, and every tapped link in a new page of its kind pushed on top.
+// The general web page: an address or an HTML text (shown with its own scripts off), a fixed or
+// the page's own title, and every tapped web link in a new page of its kind pushed on top.
 #include <memory>
 #include <string>
 
@@ -10,7 +11,7 @@ public:
     const char* className() const override { return "QHCommonWebViewController"; }
     // Loaded when not empty.
     std::string url;
-    // Shown, with no base address, when url is empty.
+    // Shown, with no base address and none of its scripts run, when url is empty.
     std::string htmlStr;
     // The title; when empty the page's own title is used.
     std::string titleStr;

@@ -24,9 +24,10 @@ namespace {
 constexpr double kBarHeight = 64;
 constexpr const char* kLegacyTail = "rest.php?r=";
 
-// The origins an address or allow-list entry stands for, each once.
-void addHost(std::vector<std::string>& hosts, const std::string& address) {
-    for (const auto& origin : ui::allowedOriginsOf(address))
+// The origins an address or allow-list entry stands for, each once; an entry without a scheme
+// takes `schemes`.
+void addHost(std::vector<std::string>& hosts, const std::string& address, const std::vector<std::string>& schemes) {
+    for (const auto& origin : ui::allowedOriginsOf(address, schemes))
         if (std::find(hosts.begin(), hosts.end(), origin) == hosts.end()) hosts.push_back(origin);
 }
 
@@ -35,11 +36,21 @@ void addHost(std::vector<std::string>& hosts, const std::string& address) {
 std::vector<std::string> webBridgeHosts() {
     auto& settings = core::Settings::shared();
     std::vector<std::string> hosts;
-    for (const char* key : {"api.mainBase", "api.legacyBase", "api.payBase"}) addHost(hosts, settings.string(key));
+    // An entry that names no scheme is reached as the server is: over the bases' schemes only,
+    // so a host the app speaks https to is not also trusted over plain http.
+    std::vector<std::string> schemes;
+    for (const char* key : {"api.mainBase", "api.legacyBase", "api.payBase"}) {
+        const std::string base = settings.string(key);
+        addHost(hosts, base, {});
+        const std::string origin = ui::webOriginOf(base);
+        const std::string scheme = origin.substr(0, origin.find(':'));
+        if (!origin.empty() && std::find(schemes.begin(), schemes.end(), scheme) == schemes.end())
+            schemes.push_back(scheme);
+    }
     Json extra = settings.json("web.allowedHosts");
     if (extra.is_array())
         for (const auto& entry : extra)
-            if (entry.is_string()) addHost(hosts, entry.get<std::string>());
+            if (entry.is_string()) addHost(hosts, entry.get<std::string>(), schemes);
     return hosts;
 }
 
@@ -123,6 +134,7 @@ std::string bridgeTextArgument(const Json& arguments, size_t index) {
 }
 
 bool WebPageDelegate::webViewShouldStartLoad(ui::WebView&, const std::string&, ui::WebNavigationType) { return true; }
+void WebPageDelegate::webViewDidCommitLoad(ui::WebView&, const ui::WebCommit&) {}
 void WebPageDelegate::webViewDidFinishLoad(ui::WebView&) {}
 void WebPageDelegate::webViewDidFailLoad(ui::WebView&, const ui::WebError&) {}
 
@@ -132,6 +144,11 @@ void setWebViewDelegate(const std::shared_ptr<ui::WebView>& webView, std::weak_p
         auto target = delegate.lock();
         auto view = weakView.lock();
         return !target || !view || target->webViewShouldStartLoad(*view, url, type);
+    };
+    webView->didCommitLoad = [delegate, weakView](const ui::WebCommit& commit) {
+        auto target = delegate.lock();
+        auto view = weakView.lock();
+        if (target && view) target->webViewDidCommitLoad(*view, commit);
     };
     webView->didFinishLoad = [delegate, weakView] {
         auto target = delegate.lock();

@@ -21,8 +21,8 @@ inline constexpr const char* kWebViewShareCompleteNotification = "NSNotification
 inline constexpr const char* kWebPageLoadingText = "网页加载中";
 
 // Origins ("scheme://host:port") of the three server bases and of the setting
-// "web.allowedHosts" (whose entries may be a full address, "host:port" or a bare host at the
-// default ports): only their pages get "CustomJS", the plan bridge, page commands and
+// "web.allowedHosts" (whose entries may be a full address, or "host:port" or a bare host under
+// the bases' schemes): only their pages get "CustomJS", the plan bridge, page commands and
 // "helper://" hand-overs.
 std::vector<std::string> webBridgeHosts();
 // The main REST base ("api.mainBase"), ending in "/".
@@ -64,11 +64,13 @@ std::shared_ptr<GlobalModel> currentWebUser();
 // string as it is, a missing value or null as "", any other value as its JSON text.
 std::string bridgeTextArgument(const Json& arguments, size_t index);
 
-// What a page screen answers for its web view: the should-start question, finish and failure.
+// What a page screen answers for its web view: the should-start question, commit, finish and
+// failure.
 class WebPageDelegate {
 public:
     virtual ~WebPageDelegate() = default;
     virtual bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type);
+    virtual void webViewDidCommitLoad(ui::WebView& webView, const ui::WebCommit& commit);
     virtual void webViewDidFinishLoad(ui::WebView& webView);
     virtual void webViewDidFailLoad(ui::WebView& webView, const ui::WebError& error);
 };

@@ -9,6 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/test/Lists.h"
+#include "platform/webview/WebView.h"
 #include "profile/QHMessageCategoryViewController.h"
 #include "profile/QHMyMessageViewController.h"
 #include "team/QHMyTeamTaskController.h"
@@ -162,16 +163,24 @@ TEST_F(MessageCentre, TappedMessagesAreMarkedReadAndOpenWhatTheirTypeNames) {
 }
 
 TEST_F(MessageCentre, PagesOpenedFromMessagesGetTheirContent) {
-    // Type 8 shows the message as a page; type 15 escapes each value into the feedback address.
-    writeStore(Json::array({message(8, 1, "公告", false, {{"content", "<p>正文</p>"}}),
+    // Type 8 shows the message as a page, whose scripts never run; type 15 escapes each value
+    // into the feedback address.
+    const std::string content = "<p id='p'>正文</p><script>document.getElementById('p').textContent = '脚本';</script>";
+    writeStore(Json::array({message(8, 1, "公告", false, {{"content", content}}),
                             message(15, 4, "回执", false, {{"planurl", "a&b=c"}, {"planid", 7}}),
                             message(304, 6, "轨迹"), message(305, 6, "认证")}));
     auto system = openList(1);
     ui::test::tapRow(*system->table, {0, 0});
     auto page = std::dynamic_pointer_cast<QHCommonWebViewController>(top());
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->htmlStr, "<p>正文</p>");
+    EXPECT_EQ(page->htmlStr, content);
     EXPECT_EQ(page->titleStr, "公告");
+    auto web = std::dynamic_pointer_cast<ui::WebView>(ui::test::findByClass("UIWebView", page->view()));
+    ASSERT_TRUE(web);
+    ASSERT_TRUE(waitFor([&] { return web->url() == "about:blank" && !web->isLoading(); }, 20));
+    auto shown = web->evaluateScriptAndWait("document.getElementById('p').textContent", 20);
+    ASSERT_TRUE(shown.ok()) << shown.error();
+    EXPECT_EQ(shown.value(), "正文");
 
     auto feedback = openList(4);
     ui::test::tapRow(*feedback->table, {0, 0});

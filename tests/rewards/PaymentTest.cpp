@@ -1,7 +1,7 @@
 // The paid certification page and the Alipay page against a loopback server: the split in whole
 // cents, the method rows, the WeChat order and pay request, the settlement routes, a page
-// without its price, going back past the form, and the Alipay checkout's address and its one
-// settlement per payment.
+// without its price, going back past the form, and the Alipay checkout's address, the success
+// page that alone settles, and its one settlement per payment.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +11,7 @@
 #include "platform/services/WeChatBridge.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
+#include "platform/webview/WebView.h"
 #include "rewards/QHAlipayViewController.h"
 #include "rewards/QHCertificationViewController.h"
 #include "rewards/QHTallyoActivateViewController.h"
@@ -234,16 +235,31 @@ TEST(AlipayCheckout, AddressKeepsThePairsShapeAndEscapesThem) {
     core::Settings::shared().reload();
 }
 
-TEST_F(AlipayPage, OnlyTheSuccessPathOnAServerHostCounts) {
+TEST_F(AlipayPage, OnlyThePayBasesSuccessPathCounts) {
     const std::string base = server.baseUrl();
+    const std::string port = std::to_string(server.port());
+    // Another host the pages trust is still not the pay server.
+    core::Settings::shared().set("web.allowedHosts", Json::array({"http://localhost:" + port}));
     struct Case {
         std::string url;
         bool success;
     } cases[] = {
         {base + "zhifu/success", true},
-        {base + "zhifu/success?order=1", true},
+        {"HTTP://127.0.0.1:" + port + "/zhifu/success", true},
+        {base + "zhifu/success#paid", true},  // the fragment never reaches the server
+        {base + "zhifu/success?order=1", false},
+        {base + "zhifu/success?paid=0", false},
+        {base + "zhifu/successNOT", false},
+        {base + "zhifu/success/", false},
+        {base + "zhifu/success/x", false},
+        {base + "zhifu/%73uccess", false},
+        {base + "ZHIFU/success", false},
+        {base + "x/zhifu/success", false},
         {base + "pay/result?next=zhifu/success", false},
         {base + "rest.php?r=zhifu/success", false},
+        {"http://localhost:" + port + "/zhifu/success", false},
+        {"https://127.0.0.1:" + port + "/zhifu/success", false},
+        {"http://127.0.0.1:1/zhifu/success", false},
         {"http://pay.example.com/zhifu/success", false},
         {"zhifu/success", false},
         {"", false},
@@ -251,11 +267,84 @@ TEST_F(AlipayPage, OnlyTheSuccessPathOnAServerHostCounts) {
     for (const auto& c : cases) EXPECT_EQ(QHAlipayViewController::isPaySuccessAddress(c.url), c.success) << c.url;
 }
 
+// The checkout is another site's page: what it, its frames or its windows make the web view ask
+// for or load settles nothing. Only the main frame committing the pay server's success page,
+// answered 2xx, does.
+TEST_F(AlipayPage, OnlyTheCommittedSuccessPageSettles) {
+    const std::string success = server.baseUrl() + "zhifu/success";
+    const std::string checkout = "http://localhost:" + std::to_string(server.port()) + "/checkout";
+    const auto html = [](const std::string& body) { return Reply::text(body, "text/html; charset=utf-8"); };
+    server.on("/checkout", html("<title>收银台</title><a id='pay' href='" + success + "'>确认付款</a>"
+                                "<a id='blank' target='_blank' href='" + success + "'>新窗口</a>"));
+    // The order page hands over to the checkout on its own site.
+    Reply handOver = Reply::withStatus(302);
+    handOver.headers = {{"Location", checkout}};
+    server.on("/rest.php?r=rindex/alipaypaymentorder", handOver);
+    server.on("/zhifu/successNOT", html("<title>near</title>"));
+    server.on("/zhifu/elsewhere", html("<title>elsewhere</title>"));
+    Reply away = Reply::withStatus(302);
+    away.headers = {{"Location", server.baseUrl() + "zhifu/elsewhere"}};
+
+    auto page = open(0);
+    auto& web = *page->web;
+    auto shows = [&](const std::string& url) { return web.url() == url && !web.isLoading(); };
+    ASSERT_TRUE(waitFor([&] { return shows(checkout); }, 20));
+    struct Case {
+        const char* name;
+        Reply answer;  // of the success path
+        std::string script;
+        std::string landed;  // where the main frame ends up; empty: it stays on the checkout
+    };
+    const Case cases[] = {
+        {"a frame of the checkout", html("<title>ok</title>"),
+         "var f = document.createElement('iframe'); f.onload = function () { document.title = 'framed'; }; "
+         "f.src = '" + success + "'; document.body.appendChild(f)", ""},
+        {"a new window", html("<title>ok</title>"), "document.getElementById('blank').click()", success},
+        {"a look-alike path", html("<title>ok</title>"), "location.href = '" + success + "NOT'", success + "NOT"},
+        {"a query the pay server never sends", html("<title>ok</title>"), "location.href = '" + success + "?paid=0'",
+         success + "?paid=0"},
+        {"answered 404", Reply::withStatus(404, "<title>missing</title>"), "location.href = '" + success + "'", success},
+        {"answered 500", Reply::withStatus(500, "<title>broken</title>"), "location.href = '" + success + "'", success},
+        {"answered 204, nothing committed", Reply::withStatus(204), "location.href = '" + success + "'", ""},
+        {"sent on elsewhere", away, "location.href = '" + success + "'", server.baseUrl() + "zhifu/elsewhere"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.on("/zhifu/success", c.answer);
+        const size_t before = server.requestsTo("/zhifu/success").size();
+        auto ran = web.evaluateScriptAndWait(c.script + "; 1", 10);
+        ASSERT_TRUE(ran.ok()) << ran.error();
+        if (!c.landed.empty()) {
+            ASSERT_TRUE(waitFor([&] { return shows(c.landed); }, 20)) << web.url();
+        } else {
+            // The frame has loaded (the checkout says so), or the answer that brings no page has
+            // come and gone.
+            const bool framed = c.script.find("iframe") != std::string::npos;
+            ASSERT_TRUE(waitFor([&] {
+                if (framed) return web.title() == "framed";
+                return server.requestsTo("/zhifu/success").size() > before && !web.isLoading();
+            }, 20));
+        }
+        EXPECT_FALSE(page->settled());
+        web.loadURL(checkout);
+        ASSERT_TRUE(waitFor([&] { return shows(checkout); }, 20));
+    }
+    EXPECT_TRUE(server.requestsTo("/activate_account").empty());
+
+    // The checkout's own link to the success page, committed with 200, is the payment.
+    server.on("/zhifu/success", html("<title>支付成功</title>"));
+    ASSERT_TRUE(web.evaluateScriptAndWait("document.getElementById('pay').click(); 1", 10).ok());
+    ASSERT_TRUE(waitFor([&] { return shows(success); }, 20));
+    EXPECT_TRUE(page->settled());
+    ASSERT_TRUE(waitForRequests("/activate_account", 1));
+    EXPECT_EQ(server.requestsTo("/activate_account").back().param("r_id"), "7");
+}
+
 TEST_F(AlipayPage, OnePaymentSettlesOnce) {
     auto page = open(0);
-    const std::string success = server.baseUrl() + "zhifu/success";
-    EXPECT_TRUE(page->webViewShouldStart(success));
-    EXPECT_TRUE(page->webViewShouldStart(success));
+    const ui::WebCommit success{server.baseUrl() + "zhifu/success", 200, false};
+    page->webViewDidCommitLoad(*page->web, success);
+    page->webViewDidCommitLoad(*page->web, success);
     page->activatedSuccess();
     ASSERT_TRUE(waitForRequests("/activate_account", 1));
     settle(0.5);
@@ -270,7 +359,7 @@ TEST_F(AlipayPage, TheBridgeReportGoesToTheOpenerOnce) {
     page->setAlipayDelegate(opener);
     page->activatedSuccess();
     page->activatedSuccess();
-    EXPECT_TRUE(page->webViewShouldStart(server.baseUrl() + "zhifu/success"));
+    page->webViewDidCommitLoad(*page->web, {server.baseUrl() + "zhifu/success", 200, false});
     settle(0.3);
     EXPECT_EQ(opener->reports, 1);
     EXPECT_EQ(server.requestsTo("/activate_account").size(), 0u);
@@ -278,7 +367,7 @@ TEST_F(AlipayPage, TheBridgeReportGoesToTheOpenerOnce) {
 
 TEST_F(AlipayPage, ASkinPageSettlesNothing) {
     auto page = open(1);
-    EXPECT_TRUE(page->webViewShouldStart(server.baseUrl() + "zhifu/success"));
+    page->webViewDidCommitLoad(*page->web, {server.baseUrl() + "zhifu/success", 200, false});
     page->activatedSuccess();
     settle(0.3);
     EXPECT_EQ(server.requestsTo("/activate_account").size() + server.requestsTo("/realname_certification").size(), 0u);

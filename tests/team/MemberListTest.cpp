@@ -1,15 +1,20 @@
 // The member list and the contact picker against a loopback server and a real address book
-// file: the team call's answers, delete, invite, import, marks and hand-over.
+// file: the team call's answers, delete, invite, import, marks, hand-over and whose pictures
+// may be local files.
 #include <fstream>
 
 #include "foundation/QHNoDataCell.h"
+#include "platform/core/Crypto.h"
+#include "platform/render/Image.h"
 #include "platform/services/AddressBook.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "team/QHMyTeamAddressBookCell.h"
 #include "team/QHMyTeamAddressBookController.h"
 #include "team/QHMyTeamManageMemberController.h"
+#include "team/QHMyTeamMemberSelectController.h"
 #include "team/TeamSupport.h"
+#include "support/TestHome.h"
 #include "TeamTestSupport.h"
 
 using namespace teamtest;
@@ -260,4 +265,32 @@ TEST_F(Picker, NothingChosenOrNothingToChoose) {
         EXPECT_EQ(hudText(empty->view()), "请至少选择一位联系人");
     }
     services::AddressBook::shared().setAccessGranted(true);
+}
+
+// Only the address book names a local picture. A server's "avatar" that is a path is never read
+// from the disk: the member chooser shows the default person for it.
+TEST_F(Picker, OnlyContactsShowALocalPicture) {
+    const auto placeholder = render::Image::named("common_default_person");
+    const std::string jpeg = tallyo::test::readFixture("pictures/sample-1.jpg");
+    writeBook("BEGIN:VCARD\nN:鲍;勃;;;\nTEL:15101511001\nPHOTO;ENCODING=b;TYPE=JPEG:" + core::base64Encode(jpeg) +
+              "\nEND:VCARD\n");
+    auto picker = openPicker(Json::array());
+    auto contact = row(*picker, {0, 0});
+    ASSERT_TRUE(contact);
+    ASSERT_TRUE(contact->icon->image());
+    EXPECT_NE(contact->icon->image(), placeholder) << "a contact's own picture";
+
+    for (const std::string avatar : {tallyo::test::fixturePath("pictures/sample-1.jpg").string(), std::string("/etc/passwd")}) {
+        SCOPED_TRACE(avatar);
+        Json stranger = member(1, "王明", {"13800138001"}, 1);
+        stranger["avatar"] = avatar;
+        server.on("/team?action=get_members", Reply::envelope(0, "ok", Json{stranger}));
+        const size_t before = server.requestCount();
+        auto chooser = push(std::make_shared<QHMyTeamMemberSelectController>());
+        answered(before + 1, chooser->view());
+        auto chosen = std::dynamic_pointer_cast<QHMyTeamAddressBookCell>(chooser->table->cellForRow({0, 0}));
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(chosen->txtLabel->text(), "王明");
+        EXPECT_EQ(chosen->icon->image(), placeholder);
+    }
 }

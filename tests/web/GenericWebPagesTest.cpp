@@ -145,6 +145,30 @@ TEST_F(GenericWebPagesTest, CommonPageShowsAddressOrTextAndPushesItselfForEachTa
     EXPECT_EQ(navigation->topViewController(), first);
 }
 
+// HTML text comes from outside (a push message): its scripts do not run, and of its links only
+// web addresses open a page.
+TEST_F(GenericWebPagesTest, CommonPageRunsNoScriptOfItsTextAndOpensOnlyItsWebLinks) {
+    auto message = std::make_shared<QHCommonWebViewController>();
+    message->htmlStr = "<title>推送</title><p id='p'>正文</p>"
+                       "<script>document.getElementById('p').textContent = '脚本';</script>"
+                       "<a id='file' href='file:///etc/passwd'>f</a><a id='ftp' href='ftp://127.0.0.1/x'>f</a>"
+                       "<a id='data' href='data:text/html,x'>d</a><a id='tel' href='tel:10086'>t</a>"
+                       "<a id='web' href='" + page("web-second.html") + "'>w</a>";
+    auto navigation = show(message);
+    ASSERT_TRUE(waitFor([&] { return message->titleString() == "推送"; })) << "the app still reads the page";
+    auto web = webOf(message);
+    EXPECT_EQ(run(*web, "document.getElementById('p').textContent"), "正文");
+    // Clicked in order; the web link, last, shows when the others have been answered.
+    for (const char* link : {"file", "ftp", "data", "tel", "web"})
+        run(*web, std::string("document.getElementById('") + link + "').click(); 1");
+    ASSERT_TRUE(waitFor([&] { return navigation->viewControllers().size() >= 2; }));
+    settle();
+    ASSERT_EQ(navigation->viewControllers().size(), 2u);
+    auto opened = std::dynamic_pointer_cast<QHCommonWebViewController>(navigation->viewControllers().back());
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->url, page("web-second.html"));
+}
+
 TEST_F(GenericWebPagesTest, CommonPageKeepsAFixedTitleOverThePagesOwn) {
     auto message = std::make_shared<QHCommonWebViewController>();
     message->htmlStr = "<html><head><title>页内标题</title></head><body><p>消息正文</p></body></html>";

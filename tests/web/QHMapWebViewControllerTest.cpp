@@ -1,5 +1,6 @@
 // The map page on real WebKit against a loopback server: the page kind's action, one fix handed
-// to the page, the address handed back to the opener, and the failures.
+// to the page, the address handed back to the opener, answered addresses off the web, and the
+// failures.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -100,6 +101,22 @@ TEST_F(QHMapWebViewControllerTest, ChosenAddressGoesToTheDelegateAndThePageClose
         } else {
             EXPECT_TRUE(receiver->addresses.empty()) << "the opener's address stays as it was";
         }
+    }
+}
+
+// The page's address comes in the server's answer: only a web address is opened.
+TEST_F(QHMapWebViewControllerTest, AnAnswersAddressOffTheWebOpensNothing) {
+    const std::string addresses[] = {"file:///etc/passwd", "data:text/html,<title>x</title>", "javascript:alert(1)",
+                                     "about:blank", "ftp://127.0.0.1/web-map.html", ""};
+    for (const auto& address : addresses) {
+        SCOPED_TRACE(address);
+        server.on("/geturl", Reply::envelope(0, "ok", {{"url", address}}));
+        auto map = std::make_shared<QHMapWebViewController>();
+        show(map);
+        ASSERT_TRUE(waitFor([&] { return map->webView() != nullptr; }));
+        ASSERT_TRUE(waitFor([&] { return !ui::test::findByText("网页加载中", window); })) << "the refusal ends the wait";
+        EXPECT_EQ(map->webView()->url(), "");
+        EXPECT_FALSE(map->webView()->isLoading());
     }
 }
 

@@ -135,19 +135,35 @@ TEST_F(QHWebBaseViewControllerTest, PageOnAnotherHostGetsNoBridgeAndItsCommandsD
     EXPECT_EQ(screen->asked, std::vector<std::string>{screen->address});
 }
 
-// No server or page needed: the hosts come from the settings alone.
+// No server or page needed: the hosts come from the settings alone. An entry that names no
+// scheme is reached as the servers are, over their schemes only.
 TEST(WebBridgeHostsTest, AllowedHostsFollowTheServerBasesAndTheSetting) {
+    struct Case {
+        const char* name;
+        std::string mainBase;
+        std::vector<std::string> hosts;
+    };
+    const Case cases[] = {
+        {"servers over http", "http://Api.Example.com/",
+         {"http://api.example.com:80", "http://www.example.com:80", "http://m.example.com:80",
+          "https://cdn.example.com:8443", "http://m.example.com:8080"}},
+        {"servers over http and https", "https://Api.Example.com/",
+         {"https://api.example.com:443", "http://www.example.com:80", "https://m.example.com:443",
+          "http://m.example.com:80", "https://cdn.example.com:8443", "https://m.example.com:8080",
+          "http://m.example.com:8080"}},
+    };
     auto& settings = core::Settings::shared();
-    settings.set("api.mainBase", "http://Api.Example.com/");
-    settings.set("api.legacyBase", "http://www.example.com/rest.php?r=");
-    settings.set("api.payBase", "http://www.example.com/zhifu");
-    settings.set("web.allowedHosts",
-                 Json::array({"m.example.com", "https://Cdn.Example.com:8443/x", "m.example.com:8080", 7, ""}));
-    EXPECT_EQ(webBridgeHosts(), (std::vector<std::string>{"http://api.example.com:80", "http://www.example.com:80",
-                                                          "http://m.example.com:80", "https://m.example.com:443",
-                                                          "https://cdn.example.com:8443", "http://m.example.com:8080",
-                                                          "https://m.example.com:8080"}));
-    EXPECT_EQ(webSiteRoot(), "http://www.example.com/");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.set("api.mainBase", c.mainBase);
+        settings.set("api.legacyBase", "http://www.example.com/rest.php?r=");
+        settings.set("api.payBase", "http://www.example.com/zhifu");
+        settings.set("web.allowedHosts",
+                     Json::array({"m.example.com", "https://Cdn.Example.com:8443/x", "m.example.com:8080", 7, ""}));
+        EXPECT_EQ(webBridgeHosts(), c.hosts);
+        EXPECT_EQ(webSiteRoot(), "http://www.example.com/");
+    }
+    settings.reload();
 }
 
 TEST_F(QHWebBaseViewControllerTest, PageCommandsRunThroughTheScreensTableAndUnknownOnesDoNothing) {

@@ -448,48 +448,115 @@ TEST_F(WebViewTest, ForgedMessagesOnAnAllowedPageAreDenied) {
     EXPECT_TRUE(calls.empty());
 }
 
+// Addresses reach loadURL from answers, pushes and pages: only web addresses are opened; any
+// other is refused before the engine sees it, and the page shown stays.
+TEST_F(WebViewTest, OnlyWebAddressesAreOpened) {
+    const std::string shown = server.url("webview-second.html");
+    load(shown);
+    const std::string port = std::to_string(server.port());
+    struct Case {
+        std::string url;
+        bool opened;
+    };
+    const Case cases[] = {
+        {server.url("webview-links.html"), true},
+        {"HTTP://127.0.0.1:" + port + "/webview-links.html?upper=1", true},
+        // Asked about and tried (this server speaks no TLS, so it fails on the way).
+        {"https://127.0.0.1:" + port + "/webview-links.html", true},
+        {"file:///etc/passwd", false},
+        {"file://" + tallyo::test::fixturePath("pages/webview-links.html").string(), false},
+        {"FILE:///etc/hostname", false},
+        {"data:text/html,<title>data</title>", false},
+        {"javascript:document.title='script'", false},
+        {"about:blank", false},
+        {"ftp://127.0.0.1:" + port + "/webview-links.html", false},
+        {"kvthelper:share", false},
+        {"helper://e30=", false},
+        {"webkit://gpu", false},
+        {"webview-links.html", false},
+        {"//127.0.0.1:" + port + "/webview-links.html", false},
+        {"http://", false},
+        {"http:///etc/passwd", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        navigations.clear();
+        failures.clear();
+        const int startedBefore = started;
+        web->loadURL(c.url);
+        if (c.opened) {
+            ASSERT_TRUE(waitFor([&] { return !navigations.empty(); }));
+            EXPECT_EQ(navigations[0].url.find("http"), 0u);
+            ASSERT_TRUE(waitFor([&] { return !web->isLoading(); }));
+            load(shown);
+            continue;
+        }
+        ASSERT_TRUE(waitFor([&] { return !failures.empty(); }));
+        EXPECT_EQ(failures[0].url, c.url);
+        EXPECT_EQ(failures[0].domain, "WebView");
+        EXPECT_FALSE(failures[0].cancelled);
+        settle();
+        EXPECT_TRUE(navigations.empty()) << "never reached the engine";
+        EXPECT_EQ(started, startedBefore);
+        EXPECT_EQ(web->url(), shown);
+        EXPECT_EQ(run("document.title"), "Second");
+    }
+}
+
 TEST_F(WebViewTest, AllowedEntriesMatchSchemeHostAndPort) {
+    const std::vector<std::string> http = {"http"}, https = {"https"}, both = {"http", "https"}, none;
     struct Case {
         std::vector<std::string> hosts;
+        // The schemes an entry without one takes (the servers' own, in the app).
+        std::vector<std::string> schemes;
         const char* url;
         bool allowed;
     };
     const Case cases[] = {
-        // A bare host stands for the default ports of http and https.
-        {{"127.0.0.1"}, "http://127.0.0.1/p", true},
-        {{"127.0.0.1"}, "http://127.0.0.1:8765/p", false},
-        {{"Example.COM"}, "https://example.com/a", true},
-        {{" example.com "}, "http://example.com:80/", true},
-        // "host:port" is that port over either scheme.
-        {{"example.com:8080"}, "http://example.com/a", false},
-        {{"example.com:8080"}, "https://example.com:8080/a", true},
-        {{"[::1]:8080"}, "http://[::1]:8080/", true},
-        {{"[::1]:80"}, "http://[::1]:8080/", false},
-        // A full address is its own scheme, host and port.
-        {{"http://127.0.0.1:8765/"}, "http://127.0.0.1:8765/p?q", true},
-        {{"http://127.0.0.1:8765/"}, "http://127.0.0.1:8766/p", false},
-        {{"http://127.0.0.1:8765/"}, "https://127.0.0.1:8765/p", false},
-        {{"http://example.com/base/"}, "http://example.com:80/x", true},
-        {{"http://example.com/base/"}, "https://example.com/x", false},
-        {{"https://example.com/"}, "https://example.com:8443/x", false},
+        // A bare host stands for the default port of each scheme given.
+        {{"127.0.0.1"}, http, "http://127.0.0.1/p", true},
+        {{"127.0.0.1"}, http, "https://127.0.0.1/p", false},
+        {{"127.0.0.1"}, http, "http://127.0.0.1:8765/p", false},
+        {{"Example.COM"}, https, "https://example.com/a", true},
+        {{"Example.COM"}, https, "http://example.com/a", false},
+        {{" example.com "}, both, "http://example.com:80/", true},
+        {{" example.com "}, both, "https://example.com:443/", true},
+        {{"example.com"}, none, "http://example.com/", false},
+        {{"example.com"}, {"ftp"}, "http://example.com/", false},
+        // "host:port" is that port over each scheme given.
+        {{"example.com:8080"}, both, "http://example.com/a", false},
+        {{"example.com:8080"}, both, "https://example.com:8080/a", true},
+        {{"example.com:8080"}, http, "http://example.com:8080/a", true},
+        {{"example.com:8080"}, http, "https://example.com:8080/a", false},
+        {{"[::1]:8080"}, http, "http://[::1]:8080/", true},
+        {{"[::1]:80"}, http, "http://[::1]:8080/", false},
+        // A full address is its own scheme, host and port, whatever the schemes given.
+        {{"http://127.0.0.1:8765/"}, http, "http://127.0.0.1:8765/p?q", true},
+        {{"http://127.0.0.1:8765/"}, http, "http://127.0.0.1:8766/p", false},
+        {{"http://127.0.0.1:8765/"}, both, "https://127.0.0.1:8765/p", false},
+        {{"http://example.com/base/"}, none, "http://example.com:80/x", true},
+        {{"http://example.com/base/"}, both, "https://example.com/x", false},
+        {{"https://example.com/"}, http, "https://example.com/x", true},
+        {{"https://example.com/"}, https, "https://example.com:8443/x", false},
         // Never by a look-alike, nor off http(s).
-        {{"example.com"}, "http://sub.example.com/", false},
-        {{"example.com"}, "http://example.com.evil.net/", false},
-        {{"example.com"}, "http://evil.net/?example.com", false},
-        {{"example.com"}, "http://example.com@evil.net/", false},
-        {{"example.com"}, "file://example.com/etc/passwd", false},
-        {{"example.com"}, "kvthelper:share", false},
-        {{"example.com"}, "about:blank", false},
-        {{"example.com"}, "", false},
-        {{"example.com:x"}, "http://example.com/", false},
-        {{"example.com:0"}, "http://example.com:0/", false},
-        {{"ftp://example.com/"}, "http://example.com/", false},
-        {{""}, "http://example.com/", false},
-        {{}, "http://127.0.0.1/", false},
+        {{"example.com"}, both, "http://sub.example.com/", false},
+        {{"example.com"}, both, "http://example.com.evil.net/", false},
+        {{"example.com"}, both, "http://evil.net/?example.com", false},
+        {{"example.com"}, both, "http://example.com@evil.net/", false},
+        {{"example.com"}, both, "file://example.com/etc/passwd", false},
+        {{"example.com"}, both, "kvthelper:share", false},
+        {{"example.com"}, both, "about:blank", false},
+        {{"example.com"}, both, "", false},
+        {{"example.com:x"}, both, "http://example.com/", false},
+        {{"example.com:0"}, both, "http://example.com:0/", false},
+        {{"ftp://example.com/"}, both, "http://example.com/", false},
+        {{""}, both, "http://example.com/", false},
+        {{}, both, "http://127.0.0.1/", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
-        web->setAllowedHosts(c.hosts);
+        web->setAllowedHosts(c.hosts, c.schemes);
         EXPECT_EQ(web->isBridgeAllowed(c.url), c.allowed);
     }
 }
@@ -506,7 +573,7 @@ TEST_F(WebViewTest, APageOnAnAllowedHostAtAnotherPortIsOutside) {
     EXPECT_EQ(denied[0].second, "kvthelper:share");
 
     // Named with its port, that site is allowed; back to the first one, it is outside again.
-    web->setAllowedHosts({"127.0.0.1:" + std::to_string(other.port())});
+    web->setAllowedHosts({"127.0.0.1:" + std::to_string(other.port())}, {"http"});
     load(other.url("webview-bridge.html?again=1"));
     EXPECT_EQ(run("readUserInfo()"), R"({"data":"secret"})");
     web->setAllowedHosts({server.url("")});
@@ -579,6 +646,106 @@ TEST_F(WebViewTest, CommandsFromOutsideFramesOrAReplacedPageAreRefused) {
     // The allowed page, once it runs, gets the bridge.
     ASSERT_TRUE(waitFor([&] { return web->url() == slowPage && !web->isLoading(); }));
     EXPECT_EQ(run("bridgeAtParse"), "object");
+}
+
+// A page that comes back (a step back in its history) is loaded afresh with its frames, so a
+// frame from elsewhere inside it is seen again and its commands stay refused.
+TEST_F(WebViewTest, AFrameFromElsewhereStaysOutsideWhenItsPageComesBack) {
+    auto frameCommandArrived = [&] {
+        for (const auto& n : navigations)
+            if (n.url == "kvthelper:fromFrame") return true;
+        for (const auto& d : denied)
+            if (d.second == "kvthelper:fromFrame") return true;
+        return false;
+    };
+    const std::string framed = server.url("webview-outside-frame.html");
+    load(framed);
+    ASSERT_TRUE(waitFor(frameCommandArrived));
+    load(server.url("webview-second.html"));
+    navigations.clear();
+    denied.clear();
+    run("history.back(); 1");  // the allowed page's own script
+    ASSERT_TRUE(waitFor([&] { return web->url() == framed && frameCommandArrived(); }));
+    settle();
+    for (const auto& n : navigations) EXPECT_NE(n.url, "kvthelper:fromFrame") << "the frame's command was taken";
+    ASSERT_FALSE(denied.empty());
+    EXPECT_EQ(denied.back().first, framed);
+    EXPECT_EQ(denied.back().second, "kvthelper:fromFrame");
+    EXPECT_TRUE(calls.empty());
+}
+
+// Each commit of the main frame tells its document, the status it was answered with, and
+// whether it is a new window the page asked for (opened in place).
+TEST_F(WebViewTest, CommitsTellTheDocumentItsAnswerAndWhetherANewWindowBroughtIt) {
+    std::vector<ui::WebCommit> commits;
+    web->didCommitLoad = [&](const ui::WebCommit& commit) { commits.push_back(commit); };
+    const std::string links = server.url("webview-links.html");
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::string url;
+        int status;
+        bool newWindow;
+    };
+    const Case cases[] = {
+        {"served page", [&] { web->loadURL(links); }, links, 200, false},
+        {"new-window link", [&] { web->evaluateScript("document.getElementById('blank').click()"); },
+         server.url("webview-second.html?blank=1"), 200, true},
+        {"served page again", [&] { web->loadURL(links + "?again=1"); }, links + "?again=1", 200, false},
+        {"link in the page", [&] { web->evaluateScript("document.getElementById('link').click()"); },
+         server.url("webview-second.html"), 200, false},
+        {"missing page", [&] { web->loadURL(server.url("missing.html")); }, server.url("missing.html"), 404, false},
+        {"HTML text", [&] { web->loadHTML("<p>text</p>", server.url("text.html")); }, server.url("text.html"), 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        commits.clear();
+        const int before = finished;
+        c.act();
+        ASSERT_TRUE(waitFor([&] { return finished > before; }));
+        ASSERT_EQ(commits.size(), 1u);
+        EXPECT_EQ(commits[0].url, c.url);
+        EXPECT_EQ(commits[0].status, c.status);
+        EXPECT_EQ(commits[0].newWindow, c.newWindow);
+    }
+}
+
+// With page scripts off, none of the forms a page's script can take runs (a form aimed at a
+// script is sent to the page's own address instead); the app's own evaluation still reads the
+// page. With them on, each form runs: the table is of real scripts.
+TEST_F(WebViewTest, WithPageScriptsOffNoScriptOfThePageRuns) {
+    struct Case {
+        const char* name;
+        std::string body;
+        // The element the user clicks, if any.
+        const char* clicked;
+    };
+    const Case cases[] = {
+        {"script element", "<script>document.title = 'ran';</script>", nullptr},
+        {"load handler", "<body onload=\"document.title = 'ran'\"></body>", nullptr},
+        {"error handler", "<img src='missing.png' onerror=\"document.title = 'ran'\">", nullptr},
+        {"click handler", "<button id='x' onclick=\"document.title = 'ran'\">x</button>", "x"},
+        {"script address", "<a id='x' href=\"javascript:void(document.title = 'ran')\">x</a>", "x"},
+        {"script form", "<form action=\"javascript:void(document.title = 'ran')\"><button id='x'>x</button></form>", "x"},
+        {"script in a picture", "<svg><script>document.title = 'ran';</script></svg>", nullptr},
+        {"frame of text", "<iframe srcdoc=\"<script>parent.document.title = 'ran';</script>\"></iframe>", nullptr},
+    };
+    for (bool enabled : {true, false}) {
+        web->setPageScriptsEnabled(enabled);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (enabled ? " on" : " off"));
+            const int before = finished;
+            web->loadHTML("<title>shown</title>" + c.body, server.url("scripted.html"));
+            ASSERT_TRUE(waitFor([&] { return finished > before; }));
+            if (c.clicked) run(std::string("document.getElementById('") + c.clicked + "').click(); 1");
+            if (enabled) {
+                EXPECT_TRUE(waitFor([&] { return web->title() == "ran"; }));
+                continue;
+            }
+            settle();
+            EXPECT_NE(run("document.title"), "ran");
+        }
+    }
 }
 
 TEST_F(WebViewTest, CustomUserAgentIsSentAndReadExactly) {

@@ -84,7 +84,7 @@ std::string userAgentScript(const std::string& agent) {
     return s;
 }
 
-std::vector<std::string> allowedOriginsOf(const std::string& entry) {
+std::vector<std::string> allowedOriginsOf(const std::string& entry, const std::vector<std::string>& schemes) {
     std::string text = entry;
     auto notSpace = [](unsigned char c) { return !std::isspace(c); };
     text.erase(text.begin(), std::find_if(text.begin(), text.end(), notSpace));
@@ -114,14 +114,21 @@ std::vector<std::string> allowedOriginsOf(const std::string& entry) {
     std::string rest = text.substr(after);
     rest = rest.substr(0, rest.find('/'));
     std::string shown = host.find(':') != std::string::npos ? "[" + host + "]" : host;
-    if (rest.empty()) return {"http://" + shown + ":80", "https://" + shown + ":443"};
-    if (rest.front() != ':' || rest.size() < 2 || rest.size() > 6 ||
-        rest.find_first_not_of("0123456789", 1) != std::string::npos)
-        return {};
-    long port = std::stol(rest.substr(1));
-    if (port < 1 || port > 65535) return {};
-    std::string number = std::to_string(port);
-    return {"http://" + shown + ":" + number, "https://" + shown + ":" + number};
+    long port = 0;  // the scheme's own
+    if (!rest.empty()) {
+        if (rest.front() != ':' || rest.size() < 2 || rest.size() > 6 ||
+            rest.find_first_not_of("0123456789", 1) != std::string::npos)
+            return {};
+        port = std::stol(rest.substr(1));
+        if (port < 1 || port > 65535) return {};
+    }
+    std::vector<std::string> origins;
+    for (const auto& scheme : schemes) {
+        if (scheme != "http" && scheme != "https") continue;
+        std::string origin = scheme + "://" + shown + ":" + std::to_string(port ? port : scheme == "https" ? 443 : 80);
+        if (std::find(origins.begin(), origins.end(), origin) == origins.end()) origins.push_back(origin);
+    }
+    return origins;
 }
 
 }  // namespace ui

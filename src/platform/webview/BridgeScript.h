@@ -25,8 +25,9 @@ std::string userAgentScript(const std::string& agent);
 
 // The origins ("scheme://host:port", lower-case, ports always written, IPv6 hosts in brackets)
 // an allow-list entry stands for: a full address its own origin ("http://Example.com/x" gives
-// "http://example.com:80"); "host:port" that port over http and https; a bare host the default
-// ports of http and https. Empty for an entry without a host or of another scheme.
-std::vector<std::string> allowedOriginsOf(const std::string& entry);
+// "http://example.com:80"); an entry that names no scheme takes each of `schemes` (http or
+// https; others are skipped), "host:port" at that port, a bare host at the scheme's default
+// port. Empty for an entry without a host or of another scheme.
+std::vector<std::string> allowedOriginsOf(const std::string& entry, const std::vector<std::string>& schemes);
 
 }  // namespace ui

@@ -150,6 +150,8 @@ std::string webHostOf(const std::string& url) {
     return result;
 }
 
+bool isWebAddress(const std::string& url) { return !webOriginOf(url).empty(); }
+
 std::string webOriginOf(const std::string& url) {
     GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
     if (!uri) return {};
@@ -193,12 +195,19 @@ public:
     bool loadAsked = false;
     // A new-window navigation the owner allowed, loaded in place without asking twice.
     std::string approvedURL;
+    // The load about to start, then the load under way, is such a new-window navigation.
+    bool newWindowPending = false;
+    bool newWindowLoad = false;
     // The address of the document that runs now, taken when its load committed. The engine's
     // own address moves on as soon as a new load starts, while the old document still runs and
     // can still send commands, so bridge and command decisions read this one.
     std::string committedURL;
     // The running document holds (or held) a frame whose document came from outside the
-    // allow-list.
+    // allow-list. The engine tells neither which frame a navigation comes from nor which it
+    // aims at, so this is what keeps a frame's commands from passing for the page's own: while
+    // it is set, no command is taken. It is learnt from each frame's response, which a page
+    // restored from the page cache would not give again; so views with the bridge keep no
+    // page cache, and every return to a page loads it, and its frames, afresh.
     bool outsideFrame = false;
 
     ~Impl() {
@@ -257,6 +266,13 @@ public:
 
     // The address of the document running now (empty before the first commit).
     const std::string& documentURL() const { return committedURL; }
+
+    // The HTTP status of the main frame's document; 0 when it has none.
+    int mainResponseStatus() const {
+        WebKitWebResource* resource = view ? webkit_web_view_get_main_resource(view) : nullptr;
+        WebKitURIResponse* response = resource ? webkit_web_resource_get_response(resource) : nullptr;
+        return response ? static_cast<int>(webkit_uri_response_get_status_code(response)) : 0;
+    }
 
     // The scripts every page of this web view gets before its own: the user agent it reads, in
     // every frame, and the bridge, in the top frame of allowed hosts.
@@ -329,9 +345,8 @@ public:
         if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
             // Nothing is downloaded: what the engine cannot show is dropped.
             auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-            // A frame's document from outside the allow-list: the engine does not say which
-            // frame a navigation comes from, so from now until the next page commits, no
-            // command is taken, lest that frame's commands pass for the page's.
+            // A frame's document from outside the allow-list: from now until the next page
+            // commits, no command is taken.
             if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) {
                 const char* frame = webkit_uri_response_get_uri(webkit_response_policy_decision_get_response(response));
                 if (!self->allowed(frame ? frame : "")) self->outsideFrame = true;
@@ -350,6 +365,7 @@ public:
 
         if (!newWindow && !self->approvedURL.empty() && url == self->approvedURL) {
             self->approvedURL.clear();
+            self->newWindowPending = true;
             webkit_policy_decision_use(decision);
             return TRUE;
         }
@@ -438,6 +454,8 @@ public:
         if (event == WEBKIT_LOAD_STARTED) {
             self->failed = false;
             self->loadAsked = false;
+            self->newWindowLoad = self->newWindowPending;
+            self->newWindowPending = false;
             self->picturePending = true;
             self->reportPicture(keep);
             if (self->owner)
@@ -445,6 +463,9 @@ public:
         } else if (event == WEBKIT_LOAD_COMMITTED) {
             self->committedURL = self->pageURL();
             self->outsideFrame = false;
+            if (self->owner)
+                if (auto callback = self->owner->didCommitLoad)
+                    callback({self->committedURL, self->mainResponseStatus(), self->newWindowLoad});
         } else if (event == WEBKIT_LOAD_FINISHED) {
             if (self->failed) return;
             self->takePicture(keep);
@@ -547,9 +568,10 @@ WebView::~WebView() {
 bool WebView::isAvailable() const { return impl_->view != nullptr; }
 
 void WebView::loadURL(const std::string& url) {
-    if (!impl_->view) {
-        impl_->post([url](WebView& owner) {
-            if (auto callback = owner.didFailLoad) callback({"WebView", 0, unavailableText(), url, false});
+    if (!impl_->view || !isWebAddress(url)) {
+        std::string reason = impl_->view ? "only web addresses (http, https) are opened" : unavailableText();
+        impl_->post([url, reason](WebView& owner) {
+            if (auto callback = owner.didFailLoad) callback({"WebView", 0, reason, url, false});
         });
         return;
     }
@@ -673,14 +695,22 @@ std::string WebView::userAgent() const {
     return impl_->customUserAgent.empty() ? defaultUserAgent() : impl_->customUserAgent;
 }
 
-void WebView::setAllowedHosts(std::vector<std::string> hosts) {
+void WebView::setAllowedHosts(std::vector<std::string> hosts, const std::vector<std::string>& schemes) {
     std::vector<std::string> normalised;
     for (auto& entry : hosts)
-        for (auto& origin : allowedOriginsOf(entry))
+        for (auto& origin : allowedOriginsOf(entry, schemes))
             if (std::find(normalised.begin(), normalised.end(), origin) == normalised.end())
                 normalised.push_back(origin);
     impl_->allowedHosts = std::move(normalised);
+    if (impl_->view)
+        webkit_settings_set_enable_page_cache(webkit_web_view_get_settings(impl_->view), impl_->allowedHosts.empty());
     impl_->installScripts();
+}
+
+void WebView::setPageScriptsEnabled(bool enabled) {
+    // Markup scripts only: the engine's switch for all of JavaScript would stop the app's own
+    // scripts too (the title read back, the user agent).
+    if (impl_->view) webkit_settings_set_enable_javascript_markup(webkit_web_view_get_settings(impl_->view), enabled);
 }
 
 const std::vector<std::string>& WebView::allowedHosts() const { return impl_->allowedHosts; }

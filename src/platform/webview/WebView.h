@@ -26,6 +26,15 @@ struct WebError {
     bool cancelled = false;
 };
 
+// A committed load of the main frame.
+struct WebCommit {
+    std::string url;
+    // The HTTP status the document was answered with; 0 for one without (HTML text).
+    int status = 0;
+    // The load is a page's request for a new window, which this view opens in place.
+    bool newWindow = false;
+};
+
 class WebView : public View {
 public:
     // The page object through which allowed pages call native code.
@@ -49,6 +58,9 @@ public:
     bool isAvailable() const;
 
     // ---- Loading ----
+    // Opens web addresses only (isWebAddress): addresses reach here from answers, pushes and
+    // pages, and any other scheme (a local file, data, script, a page command) is refused with
+    // a failure report instead. The app's own content is shown with loadHTML.
     void loadURL(const std::string& url);
     // Shows `html` as if it had been served from `baseURL` (its host decides the bridge).
     void loadHTML(const std::string& html, const std::string& baseURL = {});
@@ -70,8 +82,15 @@ public:
     // false cancels the navigation. Unset: everything loads.
     std::function<bool(const std::string& url, WebNavigationType type)> shouldStartLoad;
     std::function<void()> didStartLoad;
+    // The main frame's load committed: the document it brings is the one running now.
+    std::function<void(const WebCommit& commit)> didCommitLoad;
     std::function<void()> didFinishLoad;
     std::function<void(const WebError& error)> didFailLoad;
+
+    // Whether the page's own scripts run (script elements, event handlers, "javascript:"
+    // addresses); from the next load. The app's scripts (evaluateScript, the bridge, the user
+    // agent) run either way. On by default; off for content from outside.
+    void setPageScriptsEnabled(bool enabled);
 
     // ---- Scripts ----
     // Runs `script` in the page; the completion gets the result as JSON (undefined and null
@@ -99,10 +118,11 @@ public:
 
     // ---- The page bridge ----
     // Where pages get the bridge, matched by scheme, host and port: a full address allows its
-    // origin, "host:port" that port over http and https, a bare host the default ports (see
-    // allowedOriginsOf). Pages elsewhere, or not on http(s), get no bridge object, and their
-    // bridge messages and page commands are denied.
-    void setAllowedHosts(std::vector<std::string> hosts);
+    // origin; an entry without a scheme ("host", "host:port") stands for it under each of
+    // `schemes`, and for nothing when none are given (see allowedOriginsOf). Pages elsewhere,
+    // or not on http(s), get no bridge object, and their bridge messages and page commands are
+    // denied. A web view with allowed hosts keeps no pages in the engine's page cache.
+    void setAllowedHosts(std::vector<std::string> hosts, const std::vector<std::string>& schemes = {});
     // The allowed origins, "scheme://host:port".
     const std::vector<std::string>& allowedHosts() const;
     bool isBridgeAllowed(const std::string& url) const;
@@ -116,8 +136,8 @@ public:
     void setSynchronousValue(const std::string& name, std::optional<std::string> text);
     std::function<void(const std::string& method, const Json& arguments)> onBridgeCall;
     // A bridge message or a page command ("kvthelper:", "helper://") refused because the page
-    // is not on an allowed host, or a malformed bridge message: the page's address and what was
-    // refused.
+    // is not on an allowed host or holds a frame from elsewhere, or a malformed bridge message:
+    // the page's address and what was refused.
     std::function<void(const std::string& pageURL, const std::string& what)> onBridgeDenied;
 
     // ---- Embedding ----
@@ -135,6 +155,8 @@ using WebViewPtr = std::shared_ptr<WebView>;
 
 // Host name of an address, lower-cased; empty when it has none.
 std::string webHostOf(const std::string& url);
+// An http or https address with a host: what addresses from outside must be to be opened.
+bool isWebAddress(const std::string& url);
 // "scheme://host:port" of an http or https address, lower-cased, with its port always written
 // (IPv6 hosts in brackets); empty for other addresses.
 std::string webOriginOf(const std::string& url);
