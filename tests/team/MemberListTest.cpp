@@ -280,7 +280,7 @@ TEST_F(Picker, OnlyContactsShowALocalPicture) {
     ASSERT_TRUE(contact->icon->image());
     EXPECT_NE(contact->icon->image(), placeholder) << "a contact's own picture";
 
-    for (const std::string avatar : {tallyo::test::fixturePath("pictures/sample-1.jpg").string(), std::string("/etc/passwd")}) {
+    for (const std::string& avatar : {tallyo::test::fixturePath("pictures/sample-1.jpg").string(), std::string("/etc/passwd")}) {
         SCOPED_TRACE(avatar);
         Json stranger = member(1, "王明", {"13800138001"}, 1);
         stranger["avatar"] = avatar;
