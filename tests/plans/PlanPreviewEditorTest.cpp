@@ -204,13 +204,13 @@ TEST_F(PreviewEditor, WithoutAProposalTheButtonsSayWhyAndSendNothing) {
         open(c.creation);
         if (c.shownOnArrival) EXPECT_TRUE(shows(c.shownOnArrival));
         EXPECT_FALSE(editor->hasProposal());
-        ui::test::advance(2);
+        ui::test::advance(2.5);
         for (const char* button : {"生成计划书", "条款对比"}) {
             SCOPED_TRACE(button);
             EXPECT_FALSE(shows(c.said));
             ASSERT_TRUE(ui::test::tapText(button));
             EXPECT_TRUE(shows(c.said));
-            ui::test::advance(2);
+            ui::test::advance(2.5);
         }
         EXPECT_EQ(server.requestsTo("/v3PlanUpdate").size(), 0u);
         EXPECT_EQ(nav->viewControllers().size(), 1u);
