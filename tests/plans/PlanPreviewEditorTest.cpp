@@ -202,7 +202,9 @@ TEST_F(PreviewEditor, WithoutAProposalTheButtonsSayWhyAndSendNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         open(c.creation);
-        if (c.shownOnArrival) EXPECT_TRUE(shows(c.shownOnArrival));
+        if (c.shownOnArrival) {
+            EXPECT_TRUE(shows(c.shownOnArrival));
+        }
         EXPECT_FALSE(editor->hasProposal());
         ui::test::advance(2.5);
         for (const char* button : {"生成计划书", "条款对比"}) {
