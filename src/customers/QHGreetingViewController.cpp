@@ -54,11 +54,10 @@ Json QHGreetingViewController::receiveDictFor(const std::optional<Json>& custome
     Json received = customer && customer->is_object() ? *customer : Json::object();
     if (card.is_object())
         received.update(card);
-    // A card's own "title" and "id" name the template, not the recipient.
-    for (const char* key : {"title", "id"}) {
-        if (customer && customer->is_object() && customer->contains(key)) received[key] = (*customer)[key];
-        else received.erase(key);
-    }
+    // A card's "title" replaces the recipient's name like every card key, but its "id" names the
+    // template: "id" stays the customer's, the one sent as "customerid".
+    if (customer && customer->is_object() && customer->contains("id")) received["id"] = (*customer)["id"];
+    else received.erase("id");
     return received;
 }
 

@@ -185,7 +185,8 @@ void QHIssuePieceViewController::upLoadImages(const std::vector<ui::ImagePtr>& i
             self->addBtn->setEnabled(true);
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             // A batch joins only whole: one record per picture, and never past three.
-            if (!data.is_array() || data.size() != images.size()) return;
+            if (!data.is_array() || data.size() != images.size())
+                return self->showHttpRequestFailMessage(std::string("图片上传失败"));
             if (self->photosArray.size() + data.size() > kMaxPictures) {
                 alert("多于3张");
                 return;

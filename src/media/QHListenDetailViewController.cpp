@@ -71,6 +71,11 @@ void QHListenDetailViewController::viewDidLoad() {
         if (auto self = weak.lock()) self->favBtnClick();
     }, ui::TouchUpInside);
     navView->addSubview(favBtn);
+    // The bar's title stays centred and ends where the favourite button begins.
+    const double titleInset = width - favBtn->frame().x;
+    ui::Rect title = titleView->frame();
+    titleView->setFrame({titleInset, title.y, width - 2 * titleInset, title.height});
+    QHBaseViewController::titleLabel->setFrame({0, 0, width - 2 * titleInset, QHBaseViewController::titleLabel->frame().height});
 
     dictionary = media::parameters();
     share.makePanel(std::static_pointer_cast<QHShareButtonsViewDelegate>(weak_.lock()));

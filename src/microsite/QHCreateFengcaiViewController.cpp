@@ -41,6 +41,7 @@ void QHCreateFengcaiViewController::viewDidLoad() {
     editTV = std::make_shared<ui::TextView>(ui::Rect{10, 10, width - 20, 60});
     editTV->setBackgroundColor(ui::Color::clear());
     editTV->setFont(ui::Font::named(UIFont::kAppFontName, 15));
+    editTV->returnKeyType = ui::ReturnKeyType::Done;
     editTV->delegate = std::dynamic_pointer_cast<ui::TextViewDelegate>(shared_from_this());
     placeholder_.show(*editTV);
     panel->addSubview(editTV);

@@ -25,7 +25,8 @@ constexpr double kBarHeight = 64;
 }  // namespace
 
 std::string QHInsuredmustseeViewController::readerAddress(const Json& record, const std::string& userid) {
-    return webMainRestBase() + "weiyuedu_info" + "/" + net::percentEncode(strValue(record, "a_id", "")) + "/" + userid;
+    return webMainRestBase() + "weiyuedu_info" + "/" + net::percentEncode(strValue(record, "a_id", "")) + "/" +
+           net::percentEncode(userid);
 }
 
 void QHInsuredmustseeViewController::viewDidLoad() {

@@ -20,6 +20,7 @@
 namespace {
 
 constexpr int64_t kFixedSections = 5;
+constexpr const char* kCreationFailed = "计划书生成失败，请返回重试";
 
 }  // namespace
 
@@ -90,6 +91,7 @@ void QHPlanPreviewEditorViewController::sendCreation() {
             if (!self) return;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             if (data.is_object()) self->dataDic.update(data);
+            if (!self->hasProposal()) self->noProposalReason_ = kCreationFailed;
             self->initDictionary();
             self->table->reloadData();
         },
@@ -98,6 +100,7 @@ void QHPlanPreviewEditorViewController::sendCreation() {
             if (!self) return;
             // Without a proposal nothing here can be saved: the agent learns why.
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
+            self->noProposalReason_ = message && notEmpty(*message) ? *message : kCreationFailed;
             if (shown) self->showHttpRequestFailMessage(message);
         });
 }
@@ -335,8 +338,9 @@ void QHPlanPreviewEditorViewController::planVideoChooseViewControllerVideoUrl(co
 // ---- Bottom buttons
 
 void QHPlanPreviewEditorViewController::expressBtnClick() {
+    if (saving_) return;
     // Until the server created the proposal there is nothing to save.
-    if (!hasProposal() || saving_) return;
+    if (!hasProposal()) return showHttpRequestFailMessage(noProposalReason_);
     saving_ = true;
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在生成计划书"), view());
     std::weak_ptr<QHPlanPreviewEditorViewController> weak =
@@ -363,7 +367,7 @@ void QHPlanPreviewEditorViewController::expressBtnClick() {
 }
 
 void QHPlanPreviewEditorViewController::contrastBtnClick() {
-    if (!hasProposal()) return;
+    if (!hasProposal()) return showHttpRequestFailMessage(noProposalReason_);
     QHHelper::pushScreenNamed("QHPlanTermCompareViewController", navigationController(), {{"planid", planidText()},
                             {"myUrl", plans::textOf(dataDic, "url")},
                             {"planPersonDict", planPersonDict}});

@@ -87,4 +87,7 @@ private:
     std::string planidText() const;
 
     bool saving_ = false;
+    // What a tap on the bottom buttons says while there is no proposal: the creation is under
+    // way, or why it failed.
+    std::string noProposalReason_ = "计划书正在生成，请稍候";
 };

@@ -40,6 +40,8 @@ void QHSendPageController::setScreenValue(const std::string& key, const Json& va
 
 void QHSendPageController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
+    // A finished share is the agent's business here, not the proposal page's.
+    endShareCompleteObservation();
     const Look page = look();
     setTitleString(page.title);
     auto user = plans::currentUser();

@@ -1,5 +1,6 @@
 #include "profile/MessageStore.h"
 
+#include <optional>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -20,16 +21,27 @@ std::filesystem::path messageStorePath() {
     return file;
 }
 
+namespace {
+
+std::optional<Json> storedArray(const std::filesystem::path& path) {
+    auto read = core::readPlist(path);
+    if (read && read.value().is_array()) return std::move(read.value());
+    return std::nullopt;
+}
+
+}  // namespace
+
 Json readMessageStore(const std::filesystem::path& path) {
     std::error_code error;
     if (!std::filesystem::exists(path, error)) return Json::array();
-    auto read = core::readPlist(path);
-    if (read && read.value().is_array()) return std::move(read.value());
-    core::moveAside(path);
-    return Json::array();
+    return storedArray(path).value_or(Json::array());
 }
 
 bool writeMessageStore(const std::filesystem::path& path, const Json& list) {
+    // The pages only read the store; a file that is not a readable array is kept aside by the
+    // first write that replaces it.
+    std::error_code error;
+    if (std::filesystem::exists(path, error) && !storedArray(path)) core::moveAside(path);
     return bool(core::writePlistAtomically(path, list));
 }
 

@@ -11,11 +11,12 @@ namespace profile {
 // Documents/<user id or "0">/message.plist; the folder is made when missing.
 std::filesystem::path messageStorePath();
 
-// The store's array. A missing file gives an empty array; a file that is not a readable array
-// is moved aside (kept for inspection, never overwritten) and also gives an empty array.
+// The store's array. A missing file, or one that is not a readable array, gives an empty array;
+// reading never changes the file.
 Json readMessageStore(const std::filesystem::path& path);
 
-// Writes the whole array atomically; false when the file could not be written.
+// Writes the whole array atomically, first moving aside a file that is not a readable array
+// (kept for inspection, never overwritten); false when the file could not be written.
 bool writeMessageStore(const std::filesystem::path& path, const Json& list);
 
 // Dictionary records whose "isRead" reads as 0 (other elements are skipped); `category` 0 counts

@@ -87,13 +87,16 @@ void ArticlePageBase::fillShareCardFromRecord(const std::string& pageAddress) {
 void ArticlePageBase::fetchThumbnail(const std::string& address) {
     shareContent->thumbImage = nullptr;
     const uint64_t serial = ++thumbnailSerial_;
-    if (address.empty()) return;
+    thumbnailPending_ = !address.empty();
+    if (!thumbnailPending_) return sendWaitingShare();
     std::weak_ptr<ArticlePageBase> weak = std::static_pointer_cast<ArticlePageBase>(shared_from_this());
     auto content = shareContent;
     QHShareContent::fetchThumbnail(address, [weak, serial, content](ui::ImagePtr thumbnail) {
         auto self = weak.lock();
         if (!self || self->thumbnailSerial_ != serial) return;
         content->thumbImage = thumbnail;
+        self->thumbnailPending_ = false;
+        self->sendWaitingShare();
     });
 }
 
@@ -109,6 +112,25 @@ void ArticlePageBase::adoptPageTitle(ui::WebView& webView) {
 }
 
 void ArticlePageBase::shareCardTo(int index) {
+    if (!thumbnailPending_) return sendCardTo(index);
+    // A card without its picture looks broken in the target: give the picture a moment.
+    dismissShareButtonsView();
+    waitingShare_ = index;
+    std::weak_ptr<ArticlePageBase> weak = std::static_pointer_cast<ArticlePageBase>(shared_from_this());
+    shareWait_ = core::Timer::scheduled(kThumbnailWait, false, [weak](core::Timer&) {
+        if (auto self = weak.lock()) self->sendWaitingShare();
+    });
+}
+
+void ArticlePageBase::sendWaitingShare() {
+    if (!waitingShare_) return;
+    const int index = *waitingShare_;
+    waitingShare_.reset();
+    shareWait_.invalidate();
+    sendCardTo(index);
+}
+
+void ArticlePageBase::sendCardTo(int index) {
     auto user = currentWebUser();
     bool taken = false;
     switch (index) {

@@ -7,17 +7,22 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "foundation/QHHelper.h"
 #include "foundation/ShareKindHold.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
 #include "reading/ReadingSupport.h"
 #include "web/QHWebBaseViewController.h"
 
 class ArticlePageBase : public QHWebBaseViewController, public QHScreenValues {
 public:
     ~ArticlePageBase() override;
+
+    // How long a share waits for the card's thumbnail before it goes without one.
+    static constexpr double kThumbnailWait = 3;
 
     // Set by the opener: the page address, the article id and its record (the base's dict).
     std::string url;
@@ -48,7 +53,7 @@ protected:
     // The card from the opener's record ("a_title", "a_image") at `pageAddress`.
     void fillShareCardFromRecord(const std::string& pageAddress);
     // Fetches the card's thumbnail; a thumbnail that arrives after a newer one was asked for is
-    // dropped, and a share started before it arrived goes without one.
+    // dropped. A share started before it arrived waits for it (kThumbnailWait).
     void fetchThumbnail(const std::string& address);
     // Takes the page's title for the bar and the card where they have none yet.
     void adoptPageTitle(ui::WebView& webView);
@@ -63,7 +68,13 @@ protected:
     ShareKindHold shareKind_{1};
 
 private:
+    void sendCardTo(int index);
+    void sendWaitingShare();
+
     bool favouriteUnderWay_ = false;
     core::Observer loginObserver_;
     uint64_t thumbnailSerial_ = 0;
+    bool thumbnailPending_ = false;
+    std::optional<int> waitingShare_;
+    core::ScopedTimer shareWait_;
 };

@@ -199,7 +199,7 @@ std::shared_ptr<ui::Button> QHReadSearchViewController::tagButton(const OTagEnti
     return button;
 }
 
-void QHReadSearchViewController::refreshTagView() {
+void QHReadSearchViewController::makeTagPanel() {
     const double width = ui::Screen::size().width;
     if (tagView_) tagView_->removeFromSuperview();
     tagView_ = std::make_shared<ui::View>(ui::Rect{10, searchView_->frame().maxY() + 10, width - 20, 200});
@@ -213,7 +213,11 @@ void QHReadSearchViewController::refreshTagView() {
     auto line = std::make_shared<ui::View>(ui::Rect{10, 40, width - 40, 0.5});
     line->setBackgroundColor(grey(229));
     tagView_->addSubview(line);
+}
 
+void QHReadSearchViewController::refreshTagView() {
+    const double width = ui::Screen::size().width;
+    makeTagPanel();
     const std::vector<OTagEntity> placed = layoutTags(hotTagArray_, view()->frame().width, width);
     auto weak = weakSelf();
     for (size_t i = 0; i < placed.size(); ++i) {
@@ -225,6 +229,27 @@ void QHReadSearchViewController::refreshTagView() {
     }
     auto frame = tagView_->frame();
     frame.height = placed.empty() ? 0 : kLineBottom + placed.back().y + 30 + 15;
+    tagView_->setFrame(frame);
+}
+
+void QHReadSearchViewController::inittagView() {
+    makeTagPanel();
+    const double column = (ui::Screen::size().width - 60) / 2;
+    auto weak = weakSelf();
+    double bottom = 0;
+    for (size_t i = 0; i < hotTagArray_.size(); ++i) {
+        const ui::Rect frame{i % 2 == 0 ? 10 : 10 + column + 20, kLineBottom + 10 + double(i / 2) * 45, column, 35};
+        tagView_->addSubview(headerLabel(frame, hotTagArray_[i], 14, 51));
+        auto button = std::make_shared<ui::Button>(frame);
+        button->setBackgroundColor(ui::Color::clear());
+        button->setTag(int64_t(i));
+        button->addTarget([weak, i](ui::Control&) { if (auto s = weak.lock()) s->tagClick(i); }, ui::TouchUpInside);
+        tagView_->addSubview(button);
+        bottom = frame.maxY();
+    }
+    // Like the rows of tags, no keywords show no panel.
+    auto frame = tagView_->frame();
+    frame.height = hotTagArray_.empty() ? 0 : bottom + 10;
     tagView_->setFrame(frame);
 }
 

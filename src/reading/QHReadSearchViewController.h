@@ -45,6 +45,11 @@ public:
     // The bordered button of a placed tag, `top` points lower than its place.
     static std::shared_ptr<ui::Button> tagButton(const OTagEntity& entity, double top);
 
+    // The other layout of the hot-keyword panel: the keywords as plain labels in two columns,
+    // each under a transparent button that searches it. The page shows the rows of tags
+    // (refreshTagView); this one is drawn only where it is asked for.
+    void inittagView();
+
     void searchAction();
     void tagClick(size_t index);
     void loadNewTableData();
@@ -76,6 +81,8 @@ private:
     void buildSearchBar();
     void loadHotKeywords();
     void refreshTagView();
+    // A fresh panel in place of tagView_: its frame, "热门搜索" and the line under it.
+    void makeTagPanel();
     void showResults();
     void addRefreshControls();
     void removeRefreshControls();

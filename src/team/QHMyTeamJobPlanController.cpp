@@ -58,7 +58,7 @@ void showPhotos(QHBaseViewController& screen, size_t index, const std::vector<st
     auto navigation = screen.navigationController();
     if (!navigation || pictures.empty()) return;
     std::vector<ui::BrowserPhoto> photos;
-    for (const auto& address : pictures) photos.push_back(ui::BrowserPhoto{nullptr, address, ""});
+    for (size_t k = 0; k < pictures.size(); ++k) photos.push_back(ui::BrowserPhoto{nullptr, pictures[k], std::to_string(k + 1)});
     auto browser = std::make_shared<ui::PhotoBrowser>(std::move(photos), std::min(index, pictures.size() - 1));
     navigation->pushViewController(browser, true);
 }

@@ -37,7 +37,9 @@ std::shared_ptr<QHMyTeamMemberCell> QHMyTeamMemberCell::make() {
     };
     cell->txtLabel = label({60, 11, 150, 15}, 0.2, 15);
     cell->phoneLanel = label({60, 30, 150, 15}, 0.467, 11);
-    cell->remindBtn = std::make_shared<ui::Button>(ui::Rect{width - 70, 10, 60, 30});
+    // The list's section index runs down the right edge: the button keeps clear of it.
+    constexpr double kSectionIndexWidth = 16;
+    cell->remindBtn = std::make_shared<ui::Button>(ui::Rect{width - 70 - kSectionIndexWidth, 10, 60, 30});
     cell->remindBtn->setBackgroundColor(team::blue());
     cell->remindBtn->setTitleColor(ui::Color::white());
     cell->remindBtn->titleLabel()->setFont(UIFont::regular(12));

@@ -120,6 +120,9 @@ protected:
     // loading and the loading HUD shown. Returns the web view for the screen to keep.
     std::shared_ptr<ui::WebView> openWebPage(const std::string& address, bool bridged = true);
     std::weak_ptr<WebPageDelegate> weakDelegate();
+    // For pages that never report a finished share to their page: ends the share-complete
+    // observation made in viewDidLoad.
+    void endShareCompleteObservation() { shareCompleteObserver_.reset(); }
 
 private:
     void dispatchBridgeCall(const std::string& method, const Json& arguments);

@@ -76,17 +76,25 @@ TEST_F(Cards, TheListAskedPerOpenerAndWhatTheEditorIsGiven) {
         EXPECT_EQ(asked.formValue("title"), c.title);
         EXPECT_EQ(grid->collection->numberOfItems(0), 2);
 
-        // The card's own "title" and "id" name the template: the recipient stays the customer.
-        auto editor = openEditor(0);
-        ASSERT_TRUE(editor);
-        EXPECT_EQ(editor->nameTF->text(), c.recipient);
-        EXPECT_EQ(editor->wishesTextView->text(), "祝您生日快乐！");
-        EXPECT_TRUE(editor->scrollView->viewWithTag(CardEditingViewController::kPlaceholderTag)->isHidden());
-        EXPECT_EQ(editor->dic["card_id"], 101);
-        if (c.customerid)
-            EXPECT_EQ(editor->dic["customerid"], std::stoll(*c.customerid));
-        else
-            EXPECT_FALSE(editor->dic.contains("customerid"));
+        // A card's own "title" replaces the customer's name; its "id" names the template, so the
+        // customer stays the one sent.
+        for (int64_t card : {0, 1}) {
+            SCOPED_TRACE(card);
+            auto editor = openEditor(card);
+            ASSERT_TRUE(editor);
+            EXPECT_EQ(editor->nameTF->text(), card == 0 ? "生日快乐" : c.recipient);
+            if (card == 0) {
+                EXPECT_EQ(editor->wishesTextView->text(), "祝您生日快乐！");
+                EXPECT_TRUE(editor->scrollView->viewWithTag(CardEditingViewController::kPlaceholderTag)->isHidden());
+                EXPECT_EQ(editor->dic["card_id"], 101);
+            }
+            if (c.customerid)
+                EXPECT_EQ(editor->dic["customerid"], std::stoll(*c.customerid));
+            else
+                EXPECT_FALSE(editor->dic.contains("customerid"));
+            nav->popViewController(false);
+            ui::test::settle();
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 // The lesson page on real GStreamer streams served from loopback: which stream an opening plays
-// on, the notice, previous and next at the ends, and favourites.
+// on, the notice, previous and next at the ends, favourites, and the bar title beside the
+// favourite button.
 #include <gtest/gtest.h>
 
 #include "foundation/JsonData.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
 #include "support/TestHome.h"
 #include "media/MediaTestSupport.h"
 
@@ -202,6 +204,20 @@ TEST_F(LessonPage, FavouriteFollowsTheServer) {
         nav->popViewController(false);
         ui::test::settle();
     }
+}
+
+TEST_F(LessonPage, TheBarTitleEndsBeforeTheFavouriteButton) {
+    server.on("/api/listenDaily/item?ld_id=301",
+              Reply::envelope(0, "", Json::array({{{"item", {{"ld_id", 301}, {"ld_title", std::string(40, 'W')}}}}})));
+    open(1);
+    auto title = page->QHBaseViewController::titleLabel;
+    ASSERT_EQ(title->text(), std::string(40, 'W'));
+    const ui::Rect shown = title->convertRectTo(title->bounds(), nullptr);
+    const ui::Rect favourite = page->favBtn->convertRectTo(page->favBtn->bounds(), nullptr);
+    EXPECT_LE(shown.maxX(), favourite.x);
+    EXPECT_DOUBLE_EQ(shown.x + shown.width / 2, ui::Screen::size().width / 2) << "still centred";
+    nav->popViewController(false);
+    ui::test::settle();
 }
 
 }  // namespace

@@ -89,14 +89,26 @@ TEST_F(PublishPiece, TextLimits) {
 
 // A batch joins whole or not at all, so each picture keeps its own upload record.
 TEST_F(PublishPiece, PictureBatchesStayAligned) {
-    upload(1, Reply::envelope(1, "上传失败", nullptr));
-    EXPECT_TRUE(page->photos.empty());
-    EXPECT_TRUE(ui::test::findByText("上传失败"));
-    upload(1, Reply::envelope(0, "", nullptr));
-    EXPECT_TRUE(page->photos.empty()) << "an answer without data adds nothing";
-    upload(2, Reply::envelope(0, "", records(1)));
-    EXPECT_TRUE(page->photos.empty()) << "one record for two pictures is dropped";
-    EXPECT_FALSE(ui::test::findByText("正在上传图片")) << "no HUD stays up";
+    struct Refused {
+        const char* what;
+        int pictures;
+        Reply answer;
+        const char* said;
+    };
+    const Refused refused[] = {
+        {"refused", 1, Reply::envelope(1, "上传失败", nullptr), "上传失败"},
+        {"an answer without data", 1, Reply::envelope(0, "", nullptr), "图片上传失败"},
+        {"one record for two pictures", 2, Reply::envelope(0, "", records(1)), "图片上传失败"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        upload(c.pictures, c.answer);
+        EXPECT_TRUE(page->photos.empty()) << "nothing joins";
+        EXPECT_TRUE(ui::test::findByText(c.said));
+        EXPECT_FALSE(ui::test::findByText("正在上传图片")) << "no HUD stays up";
+        ui::test::advance(2.5);
+        ui::test::settle();
+    }
 
     upload(2, Reply::envelope(0, "", records(2)));
     ASSERT_EQ(page->photos.size(), 2u);

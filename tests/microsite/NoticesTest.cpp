@@ -40,11 +40,21 @@ protected:
 
 }  // namespace
 
-TEST(NoticeReader, AddressKeepsTheIdOnePieceOfThePath) {
+TEST(NoticeReader, AddressKeepsTheIdAndTheUserOnePieceOfThePathEach) {
     core::Settings::shared().set("api.mainBase", "http://s.example/");
-    EXPECT_EQ(QHInsuredmustseeViewController::readerAddress({{"a_id", 301}}, "77"), "http://s.example/weiyuedu_info/301/77");
-    EXPECT_EQ(QHInsuredmustseeViewController::readerAddress({{"a_id", "3/../x?y"}}, "77"),
-              "http://s.example/weiyuedu_info/3%2F..%2Fx%3Fy/77");
+    struct Case {
+        Json record;
+        std::string userid;
+        std::string address;
+    } cases[] = {
+        {{{"a_id", 301}}, "77", "http://s.example/weiyuedu_info/301/77"},
+        {{{"a_id", "3/../x?y"}}, "77", "http://s.example/weiyuedu_info/3%2F..%2Fx%3Fy/77"},
+        {{{"a_id", 301}}, "7/../8?x#y", "http://s.example/weiyuedu_info/301/7%2F..%2F8%3Fx%23y"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(QHInsuredmustseeViewController::readerAddress(c.record, c.userid), c.address);
+    }
     core::Settings::shared().reload();
 }
 

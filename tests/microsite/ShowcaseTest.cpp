@@ -158,6 +158,7 @@ TEST_F(Showcase, TitleKeepsTo25Units) {
     EXPECT_FALSE(ui::test::paste(upload->editTV, "四个字符")) << "22 + 4 is refused whole";
     EXPECT_EQ(ui::utf16Length(upload->editTV->text()), 22u);
     EXPECT_TRUE(ui::test::paste(upload->editTV, "三个字"));
+    EXPECT_EQ(upload->editTV->returnKeyType, ui::ReturnKeyType::Done);
     EXPECT_FALSE(ui::test::pressReturn(upload->editTV));
     EXPECT_EQ(upload->editTV->text().find('\n'), std::string::npos);
 }

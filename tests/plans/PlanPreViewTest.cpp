@@ -1,6 +1,7 @@
 // The plan preview page in real WebKit: its bar by destination, the answer sent to a client and
 // where it returns, the link filter, the page's share request, the share panel, the keyboard
-// after a pushed page and the share kind given back when the page leaves.
+// after a pushed page, the share kind given back when the page leaves, and a finished share
+// kept from the page.
 #include <gtest/gtest.h>
 
 #include "PlansFixture.h"
@@ -17,6 +18,7 @@
 #include "plans/QHPlanPreViewViewController.h"
 #include "support/TestHome.h"
 #include "web/QHCommonWebViewController.h"
+#include "web/WebPageSupport.h"
 
 using namespace plans_test;
 using Preview = QHPlanPreViewViewController;
@@ -226,4 +228,12 @@ TEST_F(PlanPreview, KeyboardMovesTheBarAfterAPushedPageAndTheShareKindComesBack)
     nav->popViewController(false);
     ui::test::settle();
     EXPECT_EQ(user()->shareModel, 3);
+}
+
+TEST_F(PlanPreview, AFinishedShareIsNotReportedToTheProposalPage) {
+    open(1);
+    run("window.received = []; window.onShareComplete = function (text) { received.push(text); }; true");
+    core::NotificationCenter::defaultCenter().post(kWebViewShareCompleteNotification, Json{{"platform", "Wechat"}});
+    // Scripts run in the order they were sent, so a call made by the post would be seen here.
+    EXPECT_EQ(run("received.length"), 0);
 }

@@ -1,6 +1,6 @@
 // The preview editor: the creation request and the edit record after its answer, the rows and
-// what each chooser's answer changes (untouched blocks keep every key), saving, a failed
-// creation, and row heights measured as the rows draw them.
+// what each chooser's answer changes (untouched blocks keep every key), saving, what the buttons
+// say while there is no proposal, and row heights measured as the rows draw them.
 #include <gtest/gtest.h>
 
 #include "PlansFixture.h"
@@ -186,17 +186,37 @@ TEST_F(PreviewEditor, NameRowEditsOnlyAfterItsButton) {
     EXPECT_EQ(editor->dictionary["planname"], "李思远的保障方案");
 }
 
-TEST_F(PreviewEditor, AFailedCreationIsShownAndNothingCanBeSaved) {
+TEST_F(PreviewEditor, WithoutAProposalTheButtonsSayWhyAndSendNothing) {
+    struct Case {
+        const char* name;
+        Reply creation;
+        const char* shownOnArrival;  // nullptr: nothing
+        const char* said;            // what each bottom button says
+    };
+    const Case cases[] = {
+        {"refused", Reply::envelope(1, "条款信息不完整", nullptr), "条款信息不完整", "条款信息不完整"},
+        {"answered without an id", Reply::envelope(0, "ok", {{"planname", "平安福"}}), nullptr, "计划书生成失败，请返回重试"},
+        {"still under way", Reply::envelope(0, "ok", created()).delayed(1), nullptr, "计划书正在生成，请稍候"},
+    };
     logIn();
-    open(Reply::envelope(1, "条款信息不完整", nullptr));
-    EXPECT_TRUE(shows("条款信息不完整"));
-    EXPECT_FALSE(editor->hasProposal());
-    ui::test::advance(2);
-    ASSERT_TRUE(ui::test::tapText("生成计划书"));
-    ASSERT_TRUE(ui::test::tapText("条款对比"));
-    core::RunLoop::main().runUntil([] { return false; }, 0.3);
-    EXPECT_EQ(server.requestsTo("/v3PlanUpdate").size(), 0u);
-    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.creation);
+        if (c.shownOnArrival) {
+            EXPECT_TRUE(shows(c.shownOnArrival));
+        }
+        EXPECT_FALSE(editor->hasProposal());
+        ui::test::advance(2.5);
+        for (const char* button : {"生成计划书", "条款对比"}) {
+            SCOPED_TRACE(button);
+            EXPECT_FALSE(shows(c.said));
+            ASSERT_TRUE(ui::test::tapText(button));
+            EXPECT_TRUE(shows(c.said));
+            ui::test::advance(2.5);
+        }
+        EXPECT_EQ(server.requestsTo("/v3PlanUpdate").size(), 0u);
+        EXPECT_EQ(nav->viewControllers().size(), 1u);
+    }
 }
 
 TEST_F(PreviewEditor, SaveIsSentOnceAndARefusalShown) {

@@ -1,6 +1,8 @@
 // The message centre: counts and newest titles per category, the list's routing by push type,
 // and the read marks, deletions and clears it writes back to the store.
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "foundation/JsonData.h"
 #include "foundation/QHNoDataCell.h"
@@ -263,19 +265,46 @@ TEST_F(MessageCentre, AnExpandedNoticeIsStillMarkedAndDeleted) {
 }
 
 TEST_F(MessageCentre, StoresThatCannotBeReadOrWrittenLoseNothingSilently) {
-    // An unreadable store is kept aside and shows as empty.
-    std::filesystem::create_directories(storePath().parent_path());
-    { std::ofstream(storePath()) << "not a plist"; }
-    auto list = openList(1);
-    EXPECT_TRUE(list->dataArray.empty());
-    bool keptAside = false;
-    for (const auto& entry : std::filesystem::directory_iterator(storePath().parent_path()))
-        keptAside = keptAside || entry.path().filename().string().starts_with("message.plist.corrupt-");
-    EXPECT_TRUE(keptAside);
+    // A store that is not a readable array shows as empty and stays as it is while the pages
+    // only read it; the first write keeps it aside before replacing it.
+    auto keptAside = [&] {
+        size_t kept = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(storePath().parent_path()))
+            if (entry.path().filename().string().starts_with("message.plist.corrupt-")) {
+                ++kept;
+                std::filesystem::remove(entry.path());
+            }
+        return kept;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+    } cases[] = {
+        {"not a plist", [&] { std::ofstream(storePath()) << "not a plist"; }},
+        {"not an array", [&] { writeStore(message(1, 1, "系统")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::create_directories(storePath().parent_path());
+        c.write();
+        const auto stored = std::filesystem::last_write_time(storePath());
+        auto centre = openCentre();
+        EXPECT_EQ(categoryRow(*centre, 0)->detailLabel->text(), "暂无消息");
+        auto list = openList(1);
+        EXPECT_TRUE(list->dataArray.empty());
+        ASSERT_TRUE(std::filesystem::exists(storePath())) << "reading leaves the file";
+        EXPECT_EQ(std::filesystem::last_write_time(storePath()), stored);
+        EXPECT_EQ(keptAside(), 0u);
+
+        list->navigationBarRightButtonPressed(nullptr);
+        answer("确定");
+        EXPECT_EQ(keptAside(), 1u);
+        EXPECT_EQ(readStore(), Json::array());
+    }
 
     // A write that fails shows the file's list again and says so.
     writeStore(Json::array({message(1, 1, "系统")}));
-    list = openList(1);
+    auto list = openList(1);
     ASSERT_EQ(list->dataArray.size(), 1u);
     std::filesystem::remove_all(storePath().parent_path());
     { std::ofstream(storePath().parent_path()) << "a file where the folder was"; }

@@ -1,14 +1,19 @@
 // The article reader on real WebKit: its own address and link rule, the reading info against the
 // bar, the card option, a published comment handed to the page, the favourite mirror across
-// toggles and logins, which shares are reported, and the share kind given back on leaving. Also
-// the elite list page's link rule.
+// toggles and logins, which shares are reported, a share waiting a while for its thumbnail, and
+// the share kind given back on leaving. Also the elite list page's link rule.
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "foundation/QHShareContent.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/render/Image.h"
+#include "platform/services/WeChatBridge.h"
 #include "platform/ui/Button.h"
 #include "reading/QHEliteViewController.h"
 #include "reading/QHReadWebViewController.h"
@@ -268,6 +273,39 @@ TEST_F(ReaderTest, OnlyASharedArticleIsReported) {
     EXPECT_EQ(report.param("textid"), "1001");
     EXPECT_EQ(report.param("point"), "保障要趁早");
     EXPECT_EQ(reader->shareContent->url, server.url("weiyuedu_info/1001_77.html")) << "the card names the user";
+}
+
+TEST_F(ReaderTest, AShareWaitsForItsThumbnailAWhile) {
+    core::Settings::shared().set("services.wechat.clientInstalled", true);
+    login();
+    server.on("/sharefeedback", Reply::envelope(0, "", nullptr));
+    auto& wechat = services::LinuxWeChatBridge::instance();
+    const std::string picture = render::Image::filled({40, 40}, 1, ui::Color::rgb(0x0088fb))->encodePNG();
+    struct Case {
+        const char* what;
+        bool arrives;  // the picture comes while the share waits, or only long after
+    } cases[] = {{"the picture comes", true}, {"the picture is late", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The page reports its picture on loading; the server holds it until the gate opens.
+        auto gate = std::make_shared<std::atomic<bool>>(false);
+        server.on("/pages/reading/pic-1.svg", [gate, picture](const tallyo::test::ReceivedRequest&) {
+            for (int i = 0; i < 1000 && !*gate; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return Reply::text(picture, "image/png");
+        });
+        const size_t asked = server.requestsTo("/pages/reading/pic-1.svg").size();
+        wechat.clearRequests();
+        auto reader = open();
+        ASSERT_TRUE(waitFor([&] { return server.requestsTo("/pages/reading/pic-1.svg").size() > asked; }));
+        reader->selectShareButtonWithCard(0, false);
+        EXPECT_TRUE(wechat.sentMessages().empty()) << "not before the picture";
+        if (c.arrives) *gate = true;
+        ASSERT_TRUE(waitFor([&] { return !wechat.sentMessages().empty(); }, 2 * QHReadWebViewController::kThumbnailWait));
+        *gate = true;
+        const auto sent = wechat.sentMessages();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].message.thumbData.empty(), !c.arrives);
+    }
 }
 
 TEST_F(ReaderTest, TheShareKindIsGivenBackWhenTheReaderLeaves) {

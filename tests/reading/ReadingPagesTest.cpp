@@ -1,4 +1,4 @@
-// The search page, the favourite articles, the comment lists, the elite course list and the
+// The search page (with its two-column keyword panel), the favourite articles, the comment lists, the elite course list and the
 // reading tab's unread badge against a loopback server.
 #include <gtest/gtest.h>
 
@@ -10,9 +10,11 @@
 #include "platform/core/AppHome.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Plist.h"
+#include "platform/render/Snapshot.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/test/Lists.h"
@@ -96,6 +98,54 @@ TEST_F(ReadingPagesTest, KeywordRowsKeepTheirOrderAndFillAtMostFivePerRow) {
         EXPECT_EQ(rows, c.rowSizes);
         ASSERT_EQ(placed.size(), c.words.size());
         for (size_t i = 0; i < placed.size(); ++i) EXPECT_EQ(placed[i].tagName, c.words[i]);
+    }
+}
+
+TEST_F(ReadingPagesTest, TheTwoColumnKeywordPanelDrawsEachKeywordAndSearchesATappedOne) {
+    const double column = (ui::Screen::size().width - 60) / 2;
+    struct Case {
+        const char* what;
+        std::vector<std::string> words;
+        double height;  // of the panel
+    } cases[] = {
+        {"three keywords in two rows", {"重疾险", "年金", "少儿教育金规划"}, 40.5 + 10 + 45 + 35 + 10},
+        {"none", {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.on("/getcommonkeywords", Reply::envelope(0, "", Json(c.words)));
+        server.on("/v6_read_search", counted(articles(1, 3), 3));
+        auto page = openSearch();
+        ASSERT_TRUE(waitFor([&] { return page->tagView() != nullptr; }));
+        page->inittagView();
+        auto panel = page->tagView();
+        EXPECT_DOUBLE_EQ(panel->frame().height, c.height);
+        if (c.words.empty()) continue;
+
+        // Each keyword is a label in its column, under a button of the same frame.
+        const auto picture = render::snapshot(*panel, 1);
+        ASSERT_TRUE(picture);
+        for (size_t i = 0; i < c.words.size(); ++i) {
+            SCOPED_TRACE(c.words[i]);
+            auto label = std::dynamic_pointer_cast<ui::Label>(ui::test::findByText(c.words[i], panel));
+            ASSERT_TRUE(label);
+            const ui::Rect expected{i % 2 == 0 ? 10 : 10 + column + 20, 40.5 + 10 + double(i / 2) * 45, column, 35};
+            const ui::Rect shown = label->frame();
+            EXPECT_EQ((std::vector<double>{shown.x, shown.y, shown.width, shown.height}),
+                      (std::vector<double>{expected.x, expected.y, expected.width, expected.height}));
+            // The label's text is drawn: some pixel of its frame is dark.
+            bool inked = false;
+            for (int y = int(expected.y); y < int(expected.maxY()) && !inked; ++y)
+                for (int x = int(expected.x); x < int(expected.maxX()) && !inked; ++x)
+                    inked = picture->pixel(x, y).r < 128;
+            EXPECT_TRUE(inked);
+        }
+        auto third = panel->hitTest(ui::Point{10 + 5, 40.5 + 10 + 45 + 5});
+        ASSERT_TRUE(third);
+        ASSERT_TRUE(ui::test::tap(third));
+        ASSERT_TRUE(waitForRequests("/v6_read_search", 1));
+        EXPECT_EQ(server.requestsTo("/v6_read_search").back().param("keyword"), "少儿教育金规划");
+        EXPECT_TRUE(panel->isHidden());
     }
 }
 

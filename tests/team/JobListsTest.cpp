@@ -172,6 +172,9 @@ TEST_F(JobLists, ReportPhotoOpensTheBrowserAtItsPlace) {
     ASSERT_TRUE(browser);
     EXPECT_EQ(browser->numberOfPhotos(), 3u);  // the photo without an address keeps its place
     EXPECT_EQ(browser->currentIndex(), 2u);
+    std::vector<std::string> numbers;
+    for (const auto& photo : browser->photos()) numbers.push_back(photo.caption);
+    EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "3"}));
 }
 
 TEST_F(JobLists, ArchiveButtonReadsTheNewestItemOfTheFirstPage) {

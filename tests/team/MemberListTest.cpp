@@ -99,6 +99,11 @@ TEST_F(MemberList, SectionsInviteButtonsAndIndex) {
         EXPECT_EQ(cell->txtLabel->text(), r.name);
         EXPECT_EQ(cell->phoneLanel->text(), r.phone);
         EXPECT_EQ(!cell->remindBtn->isHidden(), r.invite);
+        // The index is drawn over the rows: the button stays left of it.
+        auto index = screen->table->sectionIndexView();
+        ASSERT_TRUE(index);
+        EXPECT_LT(cell->remindBtn->convertRectTo(cell->remindBtn->bounds(), nullptr).maxX(),
+                  index->convertRectTo(index->bounds(), nullptr).x);
     }
 }
 

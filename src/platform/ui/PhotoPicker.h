@@ -114,6 +114,7 @@ public:
     const char* className() const override { return "MWPhotoBrowser"; }
 
     size_t numberOfPhotos() const { return photos_.size(); }
+    const std::vector<BrowserPhoto>& photos() const { return photos_; }
     size_t currentIndex() const { return index_; }
     // Out-of-range indexes go to the nearest photo.
     void setCurrentPhotoIndex(size_t index);
