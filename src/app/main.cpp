@@ -19,12 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "consult/ConsultScreens.h"
-#include "customers/CustomersScreens.h"
+#include "app/screens/AppScreens.h"
 #include "foundation/QHHelper.h"
-#include "media/MediaScreens.h"
-#include "microsite/MicrositeScreens.h"
-#include "plans/PlansScreens.h"
 #include "platform/core/RunLoop.h"
 #include "platform/desktop/Screenshot.h"
 #include "platform/desktop/Window.h"
@@ -33,13 +29,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "profile/ProfileScreens.h"
-#include "reading/ReadingScreens.h"
-#include "rewards/RewardsScreens.h"
 #include "shell/AppDelegate.h"
-#include "shell/ShellScreens.h"
-#include "team/TeamScreens.h"
-#include "web/WebScreens.h"
 
 namespace {
 
@@ -47,22 +37,6 @@ namespace {
 gboolean stopOnSignal(gpointer) {
     core::RunLoop::main().stop();
     return G_SOURCE_CONTINUE;
-}
-
-// Each library with screens adds them to ui::ScreenRegistry here, before the launch, so
-// that routes, tabs and --screenshot find them.
-void registerScreens() {
-    registerWebScreens();
-    registerShellScreens();
-    registerPlansScreens();
-    registerCustomersScreens();
-    registerConsultScreens();
-    registerReadingScreens();
-    registerTeamScreens();
-    registerMicrositeScreens();
-    registerMediaScreens();
-    registerProfileScreens();
-    registerRewardsScreens();
 }
 
 // The floor of start-up measurements: process start, the font machinery and one frame with a
@@ -123,7 +97,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    registerScreens();
+    registerAppScreens();
 
     core::RunLoop& loop = core::RunLoop::main();
     std::shared_ptr<ui::ApplicationDelegate> delegate;

@@ -4,23 +4,13 @@
 
 #include <string>
 
-#include "consult/ConsultScreens.h"
-#include "customers/CustomersScreens.h"
+#include "app/screens/AppScreens.h"
 #include "foundation/GlobalModel.h"
-#include "media/MediaScreens.h"
-#include "microsite/MicrositeScreens.h"
-#include "plans/PlansScreens.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/ViewController.h"
-#include "profile/ProfileScreens.h"
-#include "reading/ReadingScreens.h"
-#include "rewards/RewardsScreens.h"
 #include "shell/AppDelegate.h"
-#include "shell/ShellScreens.h"
 #include "support/ScreenFixture.h"
-#include "team/TeamScreens.h"
-#include "web/WebScreens.h"
 
 namespace {
 
@@ -36,17 +26,7 @@ protected:
         server.otherwise([](const tallyo::test::ReceivedRequest&) {
             return Reply::envelope(0, "ok", Json::array());
         });
-        registerWebScreens();
-        registerShellScreens();
-        registerPlansScreens();
-        registerCustomersScreens();
-        registerConsultScreens();
-        registerReadingScreens();
-        registerTeamScreens();
-        registerMicrositeScreens();
-        registerMediaScreens();
-        registerProfileScreens();
-        registerRewardsScreens();
+        registerAppScreens();
         delegate = std::make_shared<AppDelegate>();
         ui::Application::shared().setDelegate(delegate);
         GlobalModel::parseGlobalModelWithLoginDictionary(Json{{"userid", "77"}, {"password", "pw"}, {"realname", "张三"}});
