@@ -19,7 +19,7 @@ struct PagedList::State {
     Request request;
 
     std::optional<int64_t> begin(bool more) {
-        // A load-more waits for nothing: the load under way goes on. A refresh goes out at
+        // A load-more is not sent during another load, which goes on. A refresh goes out at
         // once; the load it supersedes is told apart by its generation.
         if (more && loading) return std::nullopt;
         // A load-more given up for a refresh: its footer stops turning.

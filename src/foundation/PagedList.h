@@ -2,10 +2,10 @@
 // The paged list every list screen loads through: the page number starts at 1, page 1
 // replaces the records and later pages append, a page with fewer records than a full page is
 // the last (the load-more footer hides), a failed load-more gives its page number back. A refresh
-// supersedes the load under way and goes out at once; a load-more waits for no one and is simply
-// not sent while another load is under way. Each load has a generation: an answer carries the
-// generation of the load it answers, so the answer of a superseded load (or of one begun before
-// reset()) changes nothing when it arrives.
+// supersedes the load under way and goes out at once; a load-more is not sent while another load
+// is under way. Each load has a generation: an answer carries the generation of the load it
+// answers, so the answer of a superseded load (or of one begun before reset()) changes nothing
+// when it arrives.
 #include <cstdint>
 #include <functional>
 #include <memory>
