@@ -99,17 +99,18 @@ void PagedListScreen::loadNewTableData() { list_->refresh(); }
 
 void PagedListScreen::loadMoreTableData() { list_->loadMore(); }
 
-void PagedListScreen::pageArrived(const Json& records) {
+void PagedListScreen::pageArrived(PagedList::Generation load, const Json& records) {
+    // The answer of a load a refresh superseded: the refresh's own answer is still to come.
+    if (!list_->isCurrent(load)) return;
     firstAnswered_ = true;
     HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
-    if (!list_->isLoading()) return;
     const Json pageRecords = records.is_array() ? records : Json::array();
     if (list_->page() == 1 && !pageRecords.empty()) {
         cached_ = Json::array();
         // Records the property-list format cannot hold (a null inside) are simply not kept.
         if (cacheFile_) (void)core::writePlistAtomically(*cacheFile_, pageRecords);
     }
-    list_->finish(pageRecords);
+    list_->finish(load, pageRecords);
     items_ = cached_;
     for (const auto& record : list_->records()) items_.push_back(record);
     itemsDidChange();
@@ -117,14 +118,14 @@ void PagedListScreen::pageArrived(const Json& records) {
 }
 
 api::CompletionBlock PagedListScreen::pageArrivedBlock() {
-    return [weak = weakScreen()](bool, const api::Message&, const Json& data) {
-        if (auto screen = weak.lock()) screen->pageArrived(data);
+    return [weak = weakScreen(), load = list_->generation()](bool, const api::Message&, const Json& data) {
+        if (auto screen = weak.lock()) screen->pageArrived(load, data);
     };
 }
 
 api::FailBlock PagedListScreen::pageFailedBlock() {
-    return [weak = weakScreen()](bool shown, const api::Message& message) {
-        if (auto screen = weak.lock()) screen->pageFailed(shown, message);
+    return [weak = weakScreen(), load = list_->generation()](bool shown, const api::Message& message) {
+        if (auto screen = weak.lock()) screen->pageFailed(load, shown, message);
     };
 }
 
@@ -134,9 +135,10 @@ Json PagedListScreen::pageParameters(Json base, int64_t page) {
     return base;
 }
 
-void PagedListScreen::pageFailed(bool shown, const api::Message& message) {
+void PagedListScreen::pageFailed(PagedList::Generation load, bool shown, const api::Message& message) {
+    if (!list_->isCurrent(load)) return;
     firstAnswered_ = true;
-    list_->fail();
+    list_->fail(load);
     if (shown) {
         showHttpRequestFailMessage(message);
     } else {
@@ -147,7 +149,7 @@ void PagedListScreen::pageFailed(bool shown, const api::Message& message) {
 void PagedListScreen::pageNotSent() {
     firstAnswered_ = true;
     HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
-    list_->fail();
+    list_->fail(list_->generation());
 }
 
 int64_t PagedListScreen::numberOfRows(ui::TableView&, int64_t) {

@@ -62,10 +62,11 @@ public:
     // The header's and the footer's actions.
     void loadNewTableData();
     void loadMoreTableData();
-    // What the requests' blocks call.
-    void pageArrived(const Json& records);
-    void pageFailed(bool shown, const api::Message& message);
-    // Those blocks, holding the screen weakly: a page answering after the screen went does nothing.
+    // What the requests' blocks call with the generation of the load they answer.
+    void pageArrived(PagedList::Generation load, const Json& records);
+    void pageFailed(PagedList::Generation load, bool shown, const api::Message& message);
+    // Those blocks for the load being sent, holding the screen weakly: a page answering after
+    // the screen went, or after a refresh superseded its load, does nothing.
     api::CompletionBlock pageArrivedBlock();
     api::FailBlock pageFailedBlock();
     // A page request's parameters: `base` (a user's parameter set; an empty object where it is
@@ -104,7 +105,7 @@ protected:
 
     // Starts the first load the way a pull does (the header shows it refreshing).
     void beginFirstLoad();
-    // Ends a load that sends nothing.
+    // Ends the load just begun that sends nothing.
     void pageNotSent();
 
     std::weak_ptr<PagedListScreen> weakScreen();

@@ -169,30 +169,35 @@ void QHClientConsultDetailViewController::loadDetailData(int64_t page) {
     parameters["page"] = page;
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     auto weak = weakSelf();
+    const auto load = answers_.generation();
     HTTPManager::rww_getanswers(
         parameters,
-        [weak](bool, const api::Message&, const Json& data) {
-            if (auto detail = weak.lock()) detail->answersArrived(data);
+        [weak, load](bool, const api::Message&, const Json& data) {
+            if (auto detail = weak.lock()) detail->answersArrived(load, data);
         },
-        [weak](bool shown, const api::Message& message) {
-            if (auto detail = weak.lock()) detail->answersFailed(shown, message);
+        [weak, load](bool shown, const api::Message& message) {
+            if (auto detail = weak.lock()) detail->answersFailed(load, shown, message);
         });
 }
 
-void QHClientConsultDetailViewController::answersArrived(const Json& data) {
+void QHClientConsultDetailViewController::answersArrived(PagedList::Generation load, const Json& data) {
+    // A load a refresh superseded: the refresh brings the question again.
+    if (!answers_.isCurrent(load)) return;
     firstAnswered_ = true;
     HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
     questionRecord = data.is_object() ? data : Json::object();
-    answers_.finish(arrayValue(questionRecord, "answer_info"));
+    answers_.finish(load, arrayValue(questionRecord, "answer_info"));
     updateTopViewData();
     table->reloadData();
     updateBottomBar();
     refreshShareContent();
 }
 
-void QHClientConsultDetailViewController::answersFailed(bool shown, const api::Message& message) {
+void QHClientConsultDetailViewController::answersFailed(PagedList::Generation load, bool shown,
+                                                        const api::Message& message) {
+    if (!answers_.isCurrent(load)) return;
     firstAnswered_ = true;
-    answers_.fail();
+    answers_.fail(load);
     // A refusal the server keeps quiet about ends the loading without a word.
     if (shown)
         showHttpRequestFailMessage(message);

@@ -108,8 +108,8 @@ private:
     // Every request starts afresh from the user's parameters and the question id.
     Json baseParameters() const;
     void loadDetailData(int64_t page) override;
-    void answersArrived(const Json& data);
-    void answersFailed(bool shown, const api::Message& message);
+    void answersArrived(PagedList::Generation load, const Json& data);
+    void answersFailed(PagedList::Generation load, bool shown, const api::Message& message);
     // The bar and the table's height by the agent's level and the first answer.
     void updateBottomBar();
     bool firstAnswerIsMine() const;

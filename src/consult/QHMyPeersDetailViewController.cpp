@@ -140,21 +140,24 @@ void QHMyPeersDetailViewController::loadDetailData(int64_t page) {
     parameters["page"] = page;
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     auto weak = weakSelf();
+    const auto load = answers_.generation();
     HTTPManager::my_cityonline_answer(
         parameters,
-        [weak](bool, const api::Message&, const Json& data) {
-            if (auto detail = weak.lock()) detail->detailArrived(data);
+        [weak, load](bool, const api::Message&, const Json& data) {
+            if (auto detail = weak.lock()) detail->detailArrived(load, data);
         },
-        [weak](bool, const api::Message& message) {
+        [weak, load](bool, const api::Message& message) {
             auto detail = weak.lock();
-            if (!detail) return;
+            if (!detail || !detail->answers_.isCurrent(load)) return;
             detail->firstAnswered_ = true;
-            detail->answers_.fail();
+            detail->answers_.fail(load);
             detail->showHttpRequestFailMessage(message);
         });
 }
 
-void QHMyPeersDetailViewController::detailArrived(const Json& post) {
+void QHMyPeersDetailViewController::detailArrived(PagedList::Generation load, const Json& post) {
+    // A load a refresh superseded: the refresh brings the post again.
+    if (!answers_.isCurrent(load)) return;
     firstAnswered_ = true;
     HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
     dataDic = post.is_object() ? post : Json::object();
@@ -167,7 +170,7 @@ void QHMyPeersDetailViewController::detailArrived(const Json& post) {
         statusLabel->setFrame({15, topBgView->frame().maxY() + 5, width - 30, 30});
         setHeaderHeight(statusLabel->frame().maxY() + 10);
     }
-    answers_.finish(arrayValue(dataDic, "answer_list"));
+    answers_.finish(load, arrayValue(dataDic, "answer_list"));
     table->reloadData();
     checkCanReplay();
 }

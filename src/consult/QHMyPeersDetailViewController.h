@@ -66,7 +66,7 @@ private:
     std::weak_ptr<QHMyPeersDetailViewController> weakSelf();
     Json threadParameters() const;
     void loadDetailData(int64_t page) override;
-    void detailArrived(const Json& post);
+    void detailArrived(PagedList::Generation load, const Json& post);
     void initTopView();
     void initBottomView();
     void updateTopViewData();

@@ -93,24 +93,25 @@ void QHGreetCardListViewController::loadDataList(int64_t page) {
     parameters["action"] = "list";
     std::weak_ptr<QHGreetCardListViewController> weak =
         std::static_pointer_cast<QHGreetCardListViewController>(shared_from_this());
+    const auto load = paging.generation();
     HTTPManager::getcards(
         parameters,
-        [weak, page](bool, const api::Message&, const Json& data) {
+        [weak, page, load](bool, const api::Message&, const Json& data) {
             auto list = weak.lock();
-            if (!list) return;
+            if (!list || !list->paging.isCurrent(load)) return;
             list->loaded_ = true;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(list->view());
             const Json cards = data.is_array() ? data : Json::array();
             if (page == 1) list->dataArray = Json::array();
             for (const auto& card : cards) list->dataArray.push_back(card);
-            list->paging.finish(cards);
+            list->paging.finish(load, cards);
             list->table->reloadData();
         },
-        [weak](bool, const api::Message& message) {
+        [weak, load](bool, const api::Message& message) {
             auto list = weak.lock();
-            if (!list) return;
+            if (!list || !list->paging.isCurrent(load)) return;
             list->loaded_ = true;
-            list->paging.fail();
+            list->paging.fail(load);
             list->showHttpRequestFailMessage(message);
         });
 }

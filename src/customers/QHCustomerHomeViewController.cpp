@@ -206,11 +206,12 @@ void QHCustomerHomeViewController::loadMoreTableData() { paging.loadMore(); }
 void QHCustomerHomeViewController::loadTalkList(int64_t page) {
     dictionary["page"] = page;
     std::weak_ptr<QHCustomerHomeViewController> weak = self();
+    const auto load = paging.generation();
     HTTPManager::address_book_record(
         dictionary,
-        [weak, page](bool, const api::Message&, const Json& data) {
+        [weak, page, load](bool, const api::Message&, const Json& data) {
             auto home = weak.lock();
-            if (!home) return;
+            if (!home || !home->paging.isCurrent(load)) return;
             home->loaded_ = true;
             Json records = Json::array();
             for (const auto& record : data.is_array() ? data : Json::array()) {
@@ -220,14 +221,14 @@ void QHCustomerHomeViewController::loadTalkList(int64_t page) {
             }
             if (page == 1) home->dataArray = Json::array();
             for (const auto& record : records) home->dataArray.push_back(record);
-            home->paging.finish(records);
+            home->paging.finish(load, records);
             home->table->reloadData();
         },
-        [weak](bool, const api::Message& message) {
+        [weak, load](bool, const api::Message& message) {
             auto home = weak.lock();
-            if (!home) return;
+            if (!home || !home->paging.isCurrent(load)) return;
             home->loaded_ = true;
-            home->paging.fail();
+            home->paging.fail(load);
             home->showHttpRequestFailMessage(message);
         });
 }

@@ -14,16 +14,24 @@ struct PagedList::State {
     bool loading = false;
     bool loadingMore = false;
     bool hasMore = false;
+    Generation generation = 0;
     std::weak_ptr<ui::ScrollView> scrollView;
     Request request;
 
     std::optional<int64_t> begin(bool more) {
-        if (loading) return std::nullopt;
+        // A load-more is not sent during another load, which goes on. A refresh goes out at
+        // once; the load it supersedes is told apart by its generation.
+        if (more && loading) return std::nullopt;
+        // A load-more given up for a refresh: its footer stops turning.
+        if (loading && loadingMore) endFooter();
+        ++generation;
         loading = true;
         loadingMore = more;
         page = more ? page + 1 : 1;
         return page;
     }
+
+    bool isCurrent(Generation asked) const { return loading && asked == generation; }
 
     // What the header, the footer and code starting a load do.
     void start(bool more) {
@@ -32,15 +40,14 @@ struct PagedList::State {
             request(*asked);
             return;
         }
-        // The control that began refreshing for a load that is not sent ends again; the
-        // other one goes on with the load under way.
-        if (auto scroll = scrollView.lock()) {
-            if (more) {
-                if (auto& footer = scroll->refreshFooter()) footer->endRefreshing();
-            } else if (auto& header = scroll->refreshHeader()) {
-                header->endRefreshing();
-            }
-        }
+        // Only a load-more is ever refused: the footer that began refreshing for it ends again,
+        // unless the load under way is its own.
+        if (!loadingMore) endFooter();
+    }
+
+    void endFooter() {
+        if (auto scroll = scrollView.lock())
+            if (auto& footer = scroll->refreshFooter()) footer->endRefreshing();
     }
 
     void endControls() {
@@ -62,18 +69,24 @@ int64_t PagedList::page() const { return state_->page; }
 const Json& PagedList::records() const { return state_->records; }
 bool PagedList::isLoading() const { return state_->loading; }
 bool PagedList::hasMore() const { return state_->hasMore; }
+PagedList::Generation PagedList::generation() const { return state_->generation; }
+bool PagedList::isCurrent(Generation generation) const { return state_->isCurrent(generation); }
 
-std::optional<int64_t> PagedList::beginRefresh() { return state_->begin(false); }
+int64_t PagedList::beginRefresh() { return *state_->begin(false); }
 
 std::optional<int64_t> PagedList::beginLoadMore() { return state_->begin(true); }
 
-bool PagedList::finish(const Json& pageRecords) { return finishPage(pageRecords, std::nullopt); }
+bool PagedList::finish(Generation generation, const Json& pageRecords) {
+    return finishPage(generation, pageRecords, std::nullopt);
+}
 
-bool PagedList::finish(const Json& pageRecords, int64_t totalCount) { return finishPage(pageRecords, totalCount); }
+bool PagedList::finish(Generation generation, const Json& pageRecords, int64_t totalCount) {
+    return finishPage(generation, pageRecords, totalCount);
+}
 
-bool PagedList::finishPage(const Json& pageRecords, std::optional<int64_t> totalCount) {
+bool PagedList::finishPage(Generation generation, const Json& pageRecords, std::optional<int64_t> totalCount) {
     auto& s = *state_;
-    if (!s.loading) return false;
+    if (!s.isCurrent(generation)) return false;
     s.loading = false;
     const Json none = Json::array();
     const Json& list = pageRecords.is_array() ? pageRecords : none;
@@ -88,9 +101,9 @@ bool PagedList::finishPage(const Json& pageRecords, std::optional<int64_t> total
     return true;
 }
 
-void PagedList::fail() {
+void PagedList::fail(Generation generation) {
     auto& s = *state_;
-    if (!s.loading) return;
+    if (!s.isCurrent(generation)) return;
     s.loading = false;
     // The page that did not come is asked for again by the next load-more.
     if (s.loadingMore && s.page > 1) s.page -= 1;
@@ -98,6 +111,8 @@ void PagedList::fail() {
 }
 
 void PagedList::reset() {
+    // A new generation: the answer of the load under way finds itself out of date.
+    ++state_->generation;
     state_->page = 1;
     state_->records = Json::array();
     state_->loading = false;

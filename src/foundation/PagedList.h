@@ -1,8 +1,11 @@
 #pragma once
 // The paged list every list screen loads through: the page number starts at 1, page 1
 // replaces the records and later pages append, a page with fewer records than a full page is
-// the last (the load-more footer hides), a failed load-more gives its page number back, and a
-// load under way cannot be started again.
+// the last (the load-more footer hides), a failed load-more gives its page number back. A refresh
+// supersedes the load under way and goes out at once; a load-more is not sent while another load
+// is under way. Each load has a generation: an answer carries the generation of the load it
+// answers, so the answer of a superseded load (or of one begun before reset()) changes nothing
+// when it arrives.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,8 +27,11 @@ public:
         // Lists that keep what they show when a refresh brings nothing turn this on.
         bool keepsRecordsOnEmptyFirstPage = false;
     };
-    // Sends the request for a page; the screen answers with finish() or fail().
+    // Sends the request for a page; the screen answers with finish() or fail(), passing the
+    // generation() it read when it sent the request.
     using Request = std::function<void(int64_t page)>;
+    // Tells one load from every other load of the same list.
+    using Generation = uint64_t;
 
     PagedList();
     explicit PagedList(Options options);
@@ -39,22 +45,31 @@ public:
     // The records so far, in order (a JSON array).
     const Json& records() const;
     bool isLoading() const;
+    // The generation of the load begun last: what a request reads when it is sent and hands
+    // back with its answer.
+    Generation generation() const;
+    // Whether load `generation` is the one under way, its answer still awaited: what an answer
+    // checks before it touches anything else on the screen.
+    bool isCurrent(Generation generation) const;
     // Whether the last page was a full one, so another may follow.
     bool hasMore() const;
 
-    // Start a load of page 1, or of the page after the last; the page to ask for, or nothing
-    // while a load is under way.
-    std::optional<int64_t> beginRefresh();
+    // Start a load of page 1, superseding any load under way (whose answer will be dropped);
+    // the page to ask for, 1.
+    int64_t beginRefresh();
+    // Start a load of the page after the last; the page to ask for, or nothing while a load is
+    // under way.
     std::optional<int64_t> beginLoadMore();
-    // The records of the page under way (anything that is not an array counts as none).
-    // Returns false, changing nothing, when no load is under way.
-    bool finish(const Json& pageRecords);
+    // The records of load `generation` (anything that is not an array counts as none).
+    // Returns false, changing nothing, when that load is not the one under way.
+    bool finish(Generation generation, const Json& pageRecords);
     // The same for lists whose answers say how many records match in all: the list is complete
     // (the footer hides) once its records reach `totalCount`, however many a page brought.
-    bool finish(const Json& pageRecords, int64_t totalCount);
-    // The load under way failed: a load-more gives its page number back.
-    void fail();
-    // Forgets the records and goes back to page 1 (a load under way is dropped).
+    bool finish(Generation generation, const Json& pageRecords, int64_t totalCount);
+    // Load `generation` failed, or was not sent: a load-more gives its page number back. Nothing
+    // happens when that load is not the one under way.
+    void fail(Generation generation);
+    // Forgets the records and goes back to page 1; the answer of a load under way is dropped.
     void reset();
     // A record the screen took out (a delete) or put back (a refused delete); an index past
     // the end removes nothing and puts a record last.
@@ -70,7 +85,7 @@ public:
     void loadMore();
 
 private:
-    bool finishPage(const Json& pageRecords, std::optional<int64_t> totalCount);
+    bool finishPage(Generation generation, const Json& pageRecords, std::optional<int64_t> totalCount);
 
     struct State;
     std::shared_ptr<State> state_;

@@ -129,22 +129,23 @@ void QHInsuranceVideoViewController::loadVideoList(int64_t page) {
     dictionary["page"] = page;
     std::weak_ptr<QHInsuranceVideoViewController> weak =
         std::static_pointer_cast<QHInsuranceVideoViewController>(shared_from_this());
+    const auto load = list.generation();
     HTTPManager::video_list(
         dictionary,
-        [weak, page](bool, const api::Message&, const Json& data) {
+        [weak, page, load](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
-            if (!self) return;
+            if (!self || !self->list.isCurrent(load)) return;
             self->loaded = true;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             media::takePage(self->dataArray, page, data);
-            self->list.finish(data);
+            self->list.finish(load, data);
             self->table->reloadData();
         },
-        [weak](bool, const api::Message& message) {
+        [weak, load](bool, const api::Message& message) {
             auto self = weak.lock();
-            if (!self) return;
+            if (!self || !self->list.isCurrent(load)) return;
             self->loaded = true;
-            self->list.fail();
+            self->list.fail(load);
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2.0, self->view());
         });

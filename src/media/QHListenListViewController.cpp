@@ -62,22 +62,23 @@ void QHListenListViewController::loadTabelData(int64_t page) {
     dictionary["page"] = page;
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHListenListViewController> weak = std::static_pointer_cast<QHListenListViewController>(shared_from_this());
+    const auto load = list.generation();
     HTTPManager::listenDaily_itemlist(
         dictionary,
-        [weak, page](bool, const api::Message&, const Json& data) {
+        [weak, page, load](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
-            if (!self) return;
+            if (!self || !self->list.isCurrent(load)) return;
             self->loaded = true;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             media::takePage(self->dataArray, page, data);
-            self->list.finish(data);
+            self->list.finish(load, data);
             self->table->reloadData();
         },
-        [weak](bool, const api::Message& message) {
+        [weak, load](bool, const api::Message& message) {
             auto self = weak.lock();
-            if (!self) return;
+            if (!self || !self->list.isCurrent(load)) return;
             self->loaded = true;
-            self->list.fail();
+            self->list.fail(load);
             self->showHttpRequestFailMessage(message);
         });
 }

@@ -111,21 +111,22 @@ void QHPieceListViewController::loadReadData(int64_t page) {
     if (type_ == 1) p["type"] = 1;
     p["page"] = page;
     auto weak = weakSelf();
+    const auto load = list.generation();
     HTTPManager::v6_jokes_person(
         p,
-        [weak, page](bool, const api::Message&, const Json& data) {
+        [weak, page, load](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
-            if (!self) return;
+            if (!self || !self->list.isCurrent(load)) return;
             self->loaded = true;
             media::takePage(self->dataArray, page, data);
-            self->list.finish(data);
+            self->list.finish(load, data);
             self->table->reloadData();
         },
-        [weak](bool, const api::Message& message) {
+        [weak, load](bool, const api::Message& message) {
             auto self = weak.lock();
-            if (!self) return;
+            if (!self || !self->list.isCurrent(load)) return;
             self->loaded = true;
-            self->list.fail();
+            self->list.fail(load);
             if (self->type_ == 1 && self->table->refreshFooter()) self->table->refreshFooter()->setHidden(true);
             self->showHttpRequestFailMessage(message);
         });

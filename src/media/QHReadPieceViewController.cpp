@@ -117,22 +117,23 @@ void QHReadPieceViewController::loadReadData(int64_t page) {
     Json p = media::parameters();
     p["page"] = page;
     auto weak = weakSelf();
+    const auto load = list.generation();
     HTTPManager::v6_jokes_list(
         p,
-        [weak, page](bool, const api::Message&, const Json& data) {
+        [weak, page, load](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
-            if (!self) return;
+            if (!self || !self->list.isCurrent(load)) return;
             self->loaded = true;
             media::takePage(self->dataArray, page, data);
-            self->list.finish(data);
+            self->list.finish(load, data);
             self->table->reloadData();
             if (page == 1) Unity::writeFileWithObject(self->dataArray, kCacheKey);
         },
-        [weak](bool, const api::Message& message) {
+        [weak, load](bool, const api::Message& message) {
             auto self = weak.lock();
-            if (!self) return;
+            if (!self || !self->list.isCurrent(load)) return;
             self->loaded = true;
-            self->list.fail();
+            self->list.fail(load);
             self->showHttpRequestFailMessage(message);
         });
 }

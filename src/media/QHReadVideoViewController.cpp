@@ -98,23 +98,24 @@ void QHReadVideoViewController::loadReadData(int64_t page) {
     Json parameters = media::parameters();
     parameters["page"] = page;
     auto weak = weakSelf();
+    const auto load = list.generation();
     HTTPManager::v6_video_info(
         parameters,
-        [weak, page](bool, const api::Message&, const Json& data) {
+        [weak, page, load](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
-            if (!self) return;
+            if (!self || !self->list.isCurrent(load)) return;
             self->answered_ |= kVideosAnswered;
             // Anything but a list counts as an empty page (page 1 then empties the list).
-            if (!self->list.finish(data)) return;
+            if (!self->list.finish(load, data)) return;
             self->dataArray = self->list.records();
             self->table->reloadData();
             if (page == 1) Unity::writeFileWithObject(self->dataArray, "videoList");
         },
-        [weak](bool shown, const api::Message& message) {
+        [weak, load](bool shown, const api::Message& message) {
             auto self = weak.lock();
-            if (!self) return;
+            if (!self || !self->list.isCurrent(load)) return;
             self->answered_ |= kVideosAnswered;
-            self->list.fail();
+            self->list.fail(load);
             if (shown) self->showHttpRequestFailMessage(message);
             else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
         });

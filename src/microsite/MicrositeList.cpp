@@ -45,19 +45,21 @@ void showDeleteAnswer(bool accepted, const std::optional<std::string>& tips, Jso
     if (notEmpty(tips)) HdMsgBox::sharedInstance()->showHUDTextOnly(tips, 1.5, view);
 }
 
-void showArrivedPage(PagedList& list, const Json& data, Json& records, ui::TableView& table,
-                     const std::shared_ptr<ui::View>& view) {
+void showArrivedPage(PagedList& list, PagedList::Generation load, const Json& data, Json& records,
+                     ui::TableView& table, const std::shared_ptr<ui::View>& view) {
+    if (!list.isCurrent(load)) return;
     HdMsgBox::sharedInstance()->hideAllHUDsInView(view);
     const Json page = data.is_array() ? data : Json::array();
-    if (!list.finish(page)) return;
+    list.finish(load, page);
     if (list.page() == 1) records = Json::array();
     for (const auto& record : page) records.push_back(record);
     table.reloadData();
 }
 
-void showPageFailure(PagedList& list, bool shown, const std::optional<std::string>& message,
-                     const std::shared_ptr<ui::View>& view) {
-    list.fail();
+void showPageFailure(PagedList& list, PagedList::Generation load, bool shown,
+                     const std::optional<std::string>& message, const std::shared_ptr<ui::View>& view) {
+    if (!list.isCurrent(load)) return;
+    list.fail(load);
     HdMsgBox::sharedInstance()->hideAllHUDsInView(view);
     if (shown) HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2, view);
 }

@@ -6,9 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "foundation/PagedList.h"
 #include "platform/core/Json.h"
-
-class PagedList;
 
 namespace ui {
 class TableView;
@@ -30,15 +29,16 @@ Json micrositeRecordAt(const Json& records, const ui::IndexPath& indexPath);
 // found again by value: the list may have changed while the answer came. Reloads either way.
 void removeDeletedRecord(Json& records, ui::TableView& table, const Json& record);
 
-// A page of records `data` arrived for `list` (the HUDs over `view` go): unless the list no
-// longer waits for it, page 1 replaces `records`, a later page adds to them, and `table` reloads.
-void showArrivedPage(PagedList& list, const Json& data, Json& records, ui::TableView& table,
-                     const std::shared_ptr<ui::View>& view);
+// A page of records `data` arrived for load `load` of `list`: unless the list no longer waits
+// for that load (a refresh superseded it), the HUDs over `view` go, page 1 replaces `records`, a
+// later page adds to them, and `table` reloads.
+void showArrivedPage(PagedList& list, PagedList::Generation load, const Json& data, Json& records,
+                     ui::TableView& table, const std::shared_ptr<ui::View>& view);
 
-// A page request for `list` failed: the list stops waiting, the HUDs over `view` go and, where
-// the request says to, the server's message shows for two seconds.
-void showPageFailure(PagedList& list, bool shown, const std::optional<std::string>& message,
-                     const std::shared_ptr<ui::View>& view);
+// The request of load `load` failed: unless a refresh superseded it, the list stops waiting, the
+// HUDs over `view` go and, where the request says to, the server's message shows for two seconds.
+void showPageFailure(PagedList& list, PagedList::Generation load, bool shown,
+                     const std::optional<std::string>& message, const std::shared_ptr<ui::View>& view);
 
 // The server's answer to deleting `record` from `table`, over `view` (whose HUDs go): an
 // accepted record leaves the list, a refused one keeps its row and the row's delete button

@@ -75,17 +75,18 @@ void QHInsuredmustseeViewController::loadReadList(int64_t page) {
     parameters["page"] = page;
     std::weak_ptr<QHInsuredmustseeViewController> weakSelf =
         std::static_pointer_cast<QHInsuredmustseeViewController>(shared_from_this());
+    const auto load = list.generation();
     HTTPManager::user_articleList(
         parameters,
-        [weakSelf](bool, const api::Message&, const Json& data) {
+        [weakSelf, load](bool, const api::Message&, const Json& data) {
             auto self = weakSelf.lock();
             if (!self) return;
-            showArrivedPage(self->list, data, self->insuredArray, *self->tableView, self->view());
+            showArrivedPage(self->list, load, data, self->insuredArray, *self->tableView, self->view());
         },
-        [weakSelf](bool shown, const api::Message& message) {
+        [weakSelf, load](bool shown, const api::Message& message) {
             auto self = weakSelf.lock();
             if (!self) return;
-            showPageFailure(self->list, shown, message, self->view());
+            showPageFailure(self->list, load, shown, message, self->view());
         });
 }
 

@@ -140,17 +140,18 @@ void QHPersonFengcaiViewController::loadDataList(int64_t page) {
     parameters["action"] = "list";
     std::weak_ptr<QHPersonFengcaiViewController> weakSelf =
         std::static_pointer_cast<QHPersonFengcaiViewController>(shared_from_this());
+    const auto load = list.generation();
     HTTPManager::rhelper_Certificate(
         parameters,
-        [weakSelf](bool, const api::Message&, const Json& data) {
+        [weakSelf, load](bool, const api::Message&, const Json& data) {
             auto self = weakSelf.lock();
             if (!self) return;
-            showArrivedPage(self->list, data, self->dataArray, *self->table, self->view());
+            showArrivedPage(self->list, load, data, self->dataArray, *self->table, self->view());
         },
-        [weakSelf](bool shown, const api::Message& message) {
+        [weakSelf, load](bool shown, const api::Message& message) {
             auto self = weakSelf.lock();
-            if (!self) return;
-            self->list.fail();
+            if (!self || !self->list.isCurrent(load)) return;
+            self->list.fail(load);
             if (shown) self->showHttpRequestFailMessage(message);
             else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
         });

@@ -43,17 +43,18 @@ void SkinGridScreen::loadDataList(int64_t page) {
     parameters["page"] = page;
     parameters["from"] = from();
     std::weak_ptr<SkinGridScreen> weakSelf = std::static_pointer_cast<SkinGridScreen>(shared_from_this());
+    const auto load = list.generation();
     HTTPManager::getthemelist(
         parameters,
-        [weakSelf](bool, const api::Message&, const Json& data) {
+        [weakSelf, load](bool, const api::Message&, const Json& data) {
             auto self = weakSelf.lock();
             if (!self) return;
-            showArrivedPage(self->list, data, self->dataArray, *self->table, self->view());
+            showArrivedPage(self->list, load, data, self->dataArray, *self->table, self->view());
         },
-        [weakSelf](bool shown, const api::Message& message) {
+        [weakSelf, load](bool shown, const api::Message& message) {
             auto self = weakSelf.lock();
             if (!self) return;
-            showPageFailure(self->list, shown, message, self->view());
+            showPageFailure(self->list, load, shown, message, self->view());
         });
 }
 

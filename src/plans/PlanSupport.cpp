@@ -76,19 +76,20 @@ void requestPage(QHBaseViewController& screen, PagedList& list, const std::share
     // The list is the screen's own: it lives while the screen does.
     PagedList* pages = &list;
     std::weak_ptr<ui::TableView> rows = table;
+    const auto load = list.generation();
     send(
         parameters,
-        [weak, pages, rows](bool, const api::Message&, const Json& data) {
+        [weak, pages, rows, load](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
-            if (!self) return;
+            if (!self || !pages->isCurrent(load)) return;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            pages->finish(data);
+            pages->finish(load, data);
             if (auto table = rows.lock()) table->reloadData();
         },
-        [weak, pages](bool shown, const api::Message& message) {
+        [weak, pages, load](bool shown, const api::Message& message) {
             auto self = weak.lock();
-            if (!self) return;
-            pages->fail();
+            if (!self || !pages->isCurrent(load)) return;
+            pages->fail(load);
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             if (shown) self->showHttpRequestFailMessage(message);
         });

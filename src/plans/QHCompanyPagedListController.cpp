@@ -55,7 +55,6 @@ void QHCompanyPagedListController::updateCompanyInfo() {
     selectId = company.id;
     companyBtn->setTitle(company.name);
     // A new company starts again at page 1; the answer of a load under way is dropped.
-    ++generation_;
     list.reset();
     list.refresh();
 }
@@ -67,20 +66,20 @@ void QHCompanyPagedListController::loadPage(int64_t page) {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHCompanyPagedListController> weak =
         std::static_pointer_cast<QHCompanyPagedListController>(shared_from_this());
-    const uint64_t generation = generation_;
+    const auto load = list.generation();
     sendPage(
         parameters,
-        [weak, generation](const Json& records) {
+        [weak, load](const Json& records) {
             auto self = weak.lock();
-            if (!self || generation != self->generation_) return;
+            if (!self || !self->list.isCurrent(load)) return;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            self->list.finish(records);
+            self->list.finish(load, records);
             self->table->reloadData();
         },
-        [weak, generation](bool shown, const std::optional<std::string>& message) {
+        [weak, load](bool shown, const std::optional<std::string>& message) {
             auto self = weak.lock();
-            if (!self || generation != self->generation_) return;
-            self->list.fail();
+            if (!self || !self->list.isCurrent(load)) return;
+            self->list.fail(load);
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             if (shown) self->showHttpRequestFailMessage(message);
         });

@@ -67,6 +67,4 @@ protected:
 private:
     void loadPage(int64_t page);
     std::unique_ptr<chosen_company::Host> host_;
-    // Answers of a company shown before are dropped.
-    uint64_t generation_ = 0;
 };

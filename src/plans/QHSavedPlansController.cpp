@@ -33,20 +33,21 @@ void QHSavedPlansController::loadPage(int64_t page) {
     parameters["page"] = page;
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHSavedPlansController> weak = std::static_pointer_cast<QHSavedPlansController>(shared_from_this());
+    const auto load = list.generation();
     sendPage(
         parameters,
-        [weak](const Json& records) {
+        [weak, load](const Json& records) {
             auto self = weak.lock();
-            if (!self) return;
+            if (!self || !self->list.isCurrent(load)) return;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            self->list.finish(records);
+            self->list.finish(load, records);
             self->dataArray = self->list.records();
             self->table->reloadData();
         },
-        [weak](bool shown, const std::optional<std::string>& message) {
+        [weak, load](bool shown, const std::optional<std::string>& message) {
             auto self = weak.lock();
-            if (!self) return;
-            self->list.fail();
+            if (!self || !self->list.isCurrent(load)) return;
+            self->list.fail(load);
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             if (shown) self->showHttpRequestFailMessage(message);
         });

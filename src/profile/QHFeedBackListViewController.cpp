@@ -40,23 +40,24 @@ void QHFeedBackListViewController::loadList(int64_t page) {
     dictionary["page"] = page;
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHFeedBackListViewController> weak = std::static_pointer_cast<QHFeedBackListViewController>(shared_from_this());
+    const auto load = list.generation();
     HTTPManager::v6_myfeedback(
         dictionary,
-        [weak](bool, const api::Message&, const Json& data) {
+        [weak, load](bool, const api::Message&, const Json& data) {
             auto screen = weak.lock();
-            if (!screen) return;
+            if (!screen || !screen->list.isCurrent(load)) return;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(screen->view());
             const Json records = data.is_array() ? data : Json::array();
             const int64_t page = screen->list.page();
-            if (!screen->list.finish(records)) return;
+            screen->list.finish(load, records);
             if (page == 1) screen->dataArray = Json::array();
             for (const auto& record : records) screen->dataArray.push_back(record);
             screen->table->reloadData();
         },
-        [weak](bool, const api::Message& message) {
+        [weak, load](bool, const api::Message& message) {
             auto screen = weak.lock();
-            if (!screen) return;
-            screen->list.fail();
+            if (!screen || !screen->list.isCurrent(load)) return;
+            screen->list.fail(load);
             screen->showHttpRequestFailMessage(message);
         });
 }

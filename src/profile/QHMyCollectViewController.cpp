@@ -161,23 +161,24 @@ void QHUserConsultViewController::loadConsultList(int64_t page) {
     dictionary.erase("qid");
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHUserConsultViewController> weak = std::static_pointer_cast<QHUserConsultViewController>(shared_from_this());
+    const auto load = list.generation();
     HTTPManager::rww_myfavq(
         dictionary,
-        [weak](bool, const api::Message&, const Json& data, int64_t) {
+        [weak, load](bool, const api::Message&, const Json& data, int64_t) {
             auto screen = weak.lock();
-            if (!screen) return;
+            if (!screen || !screen->list.isCurrent(load)) return;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(screen->view());
             const Json records = data.is_array() ? data : Json::array();
             const int64_t asked = screen->list.page();
-            if (!screen->list.finish(records)) return;
+            screen->list.finish(load, records);
             if (asked == 1) screen->dataArray = Json::array();
             for (const auto& record : records) screen->dataArray.push_back(record);
             screen->table->reloadData();
         },
-        [weak](bool shown, const api::Message& message) {
+        [weak, load](bool shown, const api::Message& message) {
             auto screen = weak.lock();
-            if (!screen) return;
-            screen->list.fail();
+            if (!screen || !screen->list.isCurrent(load)) return;
+            screen->list.fail(load);
             // A refusal the server keeps silent about still ends the loading state.
             if (shown) screen->showHttpRequestFailMessage(message);
             else HdMsgBox::sharedInstance()->hideAllHUDsInView(screen->view());
@@ -280,23 +281,24 @@ void QHFavVoiceViewController::loadVoiceList(int64_t page) {
     dictionary["page"] = page;
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHFavVoiceViewController> weak = std::static_pointer_cast<QHFavVoiceViewController>(shared_from_this());
+    const auto load = list.generation();
     HTTPManager::collect_my(
         dictionary,
-        [weak](bool, const api::Message&, const Json& data) {
+        [weak, load](bool, const api::Message&, const Json& data) {
             auto screen = weak.lock();
-            if (!screen) return;
+            if (!screen || !screen->list.isCurrent(load)) return;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(screen->view());
             const Json records = data.is_array() ? data : Json::array();
             const int64_t asked = screen->list.page();
-            if (!screen->list.finish(records)) return;
+            screen->list.finish(load, records);
             if (asked == 1) screen->dataArray = Json::array();
             for (const auto& record : records) screen->dataArray.push_back(record);
             screen->table->reloadData();
         },
-        [weak](bool shown, const api::Message& message) {
+        [weak, load](bool shown, const api::Message& message) {
             auto screen = weak.lock();
-            if (!screen) return;
-            screen->list.fail();
+            if (!screen || !screen->list.isCurrent(load)) return;
+            screen->list.fail(load);
             if (shown) screen->showHttpRequestFailMessage(message);
             else HdMsgBox::sharedInstance()->hideAllHUDsInView(screen->view());
         });

@@ -39,10 +39,9 @@ void OlderArticleList::loadReadList(int64_t page) {
 
 api::CompletionBlock OlderArticleList::pageAnswered(std::function<void(OlderArticleList&)> after) {
     auto weak = weakList();
-    return [weak, after](bool, const api::Message&, const Json& data) {
+    return [weak, after, load = list_.generation()](bool, const api::Message&, const Json& data) {
         auto self = weak.lock();
-        if (!self) return;
-        reading::pageLoaded(*self, self->list_, data);
+        if (!self || !reading::pageLoaded(*self, self->list_, load, data)) return;
         self->table_->reloadData();
         if (after) after(*self);
     };
@@ -50,8 +49,8 @@ api::CompletionBlock OlderArticleList::pageAnswered(std::function<void(OlderArti
 
 api::FailBlock OlderArticleList::pageFailed() {
     auto weak = weakList();
-    return [weak](bool shown, const api::Message& message) {
-        if (auto self = weak.lock()) reading::pageLoadFailed(*self, self->list_, shown, message);
+    return [weak, load = list_.generation()](bool shown, const api::Message& message) {
+        if (auto self = weak.lock()) reading::pageLoadFailed(*self, self->list_, load, shown, message);
     };
 }
 

@@ -43,9 +43,9 @@ protected:
     void makeTable(const ui::Rect& frame);
     // Gives the table its pull-down header and load-more footer and ties the list to them.
     void attachList();
-    // The blocks of a page request: an answer shows the page and then runs `after` on the
-    // screen; a failure gives the page back and shows the message (a refusal the server keeps
-    // quiet only ends the spinner).
+    // The blocks of the page request being sent: an answer shows the page and then runs `after`
+    // on the screen; a failure gives the page back and shows the message (a refusal the server
+    // keeps quiet only ends the spinner). Both do nothing once a refresh superseded the load.
     api::CompletionBlock pageAnswered(std::function<void(OlderArticleList&)> after = nullptr);
     api::FailBlock pageFailed();
 

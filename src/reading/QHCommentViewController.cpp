@@ -104,16 +104,16 @@ void QHMyCommentViewController::loadListPage(int64_t page) {
     dictionary_["page"] = page;
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHMyCommentViewController> weak = std::static_pointer_cast<QHMyCommentViewController>(shared_from_this());
+    const auto load = list_.generation();
     HTTPManager::comment_lists(
         dictionary_,
-        [weak](bool, const api::Message&, const Json& data) {
+        [weak, load](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
-            if (!self) return;
-            reading::pageLoaded(*self, self->list_, data);
+            if (!self || !reading::pageLoaded(*self, self->list_, load, data)) return;
             self->table_->reloadData();
         },
-        [weak](bool shown, const api::Message& message) {
-            if (auto self = weak.lock()) reading::pageLoadFailed(*self, self->list_, shown, message);
+        [weak, load](bool shown, const api::Message& message) {
+            if (auto self = weak.lock()) reading::pageLoadFailed(*self, self->list_, load, shown, message);
         });
 }
 

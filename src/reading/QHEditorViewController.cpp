@@ -90,7 +90,7 @@ void QHEditorViewController::loadReadList(int64_t page) {
     const std::string author = strValue(receiveDict, "name", "");
     // Without a name there is no author to ask for: the list stays empty.
     if (author.empty()) {
-        list_.finish(Json::array());
+        list_.finish(list_.generation(), Json::array());
         table_->reloadData();
         return;
     }

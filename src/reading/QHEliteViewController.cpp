@@ -77,18 +77,18 @@ void QHEliteViewController::viewDidLoad() {
 void QHEliteViewController::loadListPage(int64_t page) {
     std::weak_ptr<QHEliteViewController> weak = std::static_pointer_cast<QHEliteViewController>(shared_from_this());
     // Only the page number goes: the list is the same for everybody.
+    const auto load = list_.generation();
     HTTPManager::v6_eliteList(
         Json{{"page", page}},
-        [weak](bool, const api::Message&, const Json& data) {
+        [weak, load](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
-            if (!self) return;
-            self->list_.finish(data);
+            if (!self || !self->list_.finish(load, data)) return;
             self->table_->reloadData();
         },
-        [weak](bool shown, const api::Message& message) {
+        [weak, load](bool shown, const api::Message& message) {
             auto self = weak.lock();
-            if (!self) return;
-            self->list_.fail();
+            if (!self || !self->list_.isCurrent(load)) return;
+            self->list_.fail(load);
             if (shown) self->showHttpRequestFailMessage(message);
         });
 }

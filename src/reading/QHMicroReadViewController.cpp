@@ -45,18 +45,18 @@ void QHMicroReadViewController::loadListPage(int64_t page) {
     parameters["page"] = page;
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHMicroReadViewController> weak = std::static_pointer_cast<QHMicroReadViewController>(shared_from_this());
+    const auto load = list_.generation();
     HTTPManager::MyMrfavq(
         parameters,
-        [weak](bool, const api::Message&, const Json& data, int64_t) {
+        [weak, load](bool, const api::Message&, const Json& data, int64_t) {
             auto self = weak.lock();
-            if (!self) return;
-            reading::pageLoaded(*self, self->list_, data);
+            if (!self || !reading::pageLoaded(*self, self->list_, load, data)) return;
             self->table_->reloadData();
             for (const auto& record : self->list_.records()) self->collect_.add(longValue(record, "a_id"));
             self->collect_.save();
         },
-        [weak](bool shown, const api::Message& message) {
-            if (auto self = weak.lock()) reading::pageLoadFailed(*self, self->list_, shown, message);
+        [weak, load](bool shown, const api::Message& message) {
+            if (auto self = weak.lock()) reading::pageLoadFailed(*self, self->list_, load, shown, message);
         });
 }
 

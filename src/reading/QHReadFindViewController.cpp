@@ -97,16 +97,16 @@ void QHReadFindViewController::loadAuthorList(int64_t page) {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     dictionary_["page"] = page;
     std::weak_ptr<QHReadFindViewController> weak = std::static_pointer_cast<QHReadFindViewController>(shared_from_this());
+    const auto load = list_.generation();
     HTTPManager::weiyuedu_authorlist(
         dictionary_,
-        [weak](bool, const api::Message&, const Json& data) {
+        [weak, load](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
-            if (!self) return;
-            reading::pageLoaded(*self, self->list_, data);
+            if (!self || !reading::pageLoaded(*self, self->list_, load, data)) return;
             self->collection_->reloadData();
         },
-        [weak](bool shown, const api::Message& message) {
-            if (auto self = weak.lock()) reading::pageLoadFailed(*self, self->list_, shown, message);
+        [weak, load](bool shown, const api::Message& message) {
+            if (auto self = weak.lock()) reading::pageLoadFailed(*self, self->list_, load, shown, message);
         });
 }
 

@@ -35,7 +35,7 @@ void QHReadListViewController::loadMoreTableData() { list_.loadMore(); }
 
 void QHReadListViewController::loadReadList(int64_t page) {
     if (from < 0 || from > 2) {
-        list_.fail();
+        list_.fail(list_.generation());
         return;
     }
     HdMsgBox::sharedInstance()->showHUDLoading(view());

@@ -41,21 +41,22 @@ void QHReadMoreInfoViewController::loadListPage(int64_t page) {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHReadMoreInfoViewController> weak =
         std::static_pointer_cast<QHReadMoreInfoViewController>(shared_from_this());
-    auto done = [weak, page](bool, const api::Message&, const Json& data) {
+    const auto load = list_.generation();
+    auto done = [weak, page, load](bool, const api::Message&, const Json& data) {
         auto self = weak.lock();
-        if (!self) return;
+        if (!self || !self->list_.isCurrent(load)) return;
         HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
         // An answer that is not a list keeps what is shown.
         if (!data.is_null() && !data.is_array()) {
-            self->list_.fail();
+            self->list_.fail(load);
             return;
         }
-        self->list_.finish(data);
+        self->list_.finish(load, data);
         self->table_->reloadData();
         if (!self->isImgType && page == 1) Unity::writeFileWithObject(self->list_.records(), "videoList");
     };
-    auto fail = [weak](bool shown, const api::Message& message) {
-        if (auto self = weak.lock()) reading::pageLoadFailed(*self, self->list_, shown, message);
+    auto fail = [weak, load](bool shown, const api::Message& message) {
+        if (auto self = weak.lock()) reading::pageLoadFailed(*self, self->list_, load, shown, message);
     };
     if (isImgType) {
         dictionary_["ca_id"] = longValue(receiveDict, "ca_id");

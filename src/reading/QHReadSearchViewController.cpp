@@ -287,9 +287,8 @@ void QHReadSearchViewController::tagClick(size_t index) {
 }
 
 void QHReadSearchViewController::startSearch() {
-    // A load under way is given up (its answer is dropped); the rows shown stay until the new
-    // answer replaces them.
-    if (list_.isLoading()) list_.fail();
+    // The refresh supersedes a load under way (its answer is dropped); the rows shown stay until
+    // the new answer replaces them.
     if (!tableView_->refreshHeader()) addRefreshControls();
     list_.refresh();
 }
@@ -317,30 +316,30 @@ void QHReadSearchViewController::loadListData(int64_t page) {
     const std::string keyword = searchTextField_->text();
     dic_["page"] = page;
     dic_["keyword"] = keyword;
-    const uint64_t serial = ++serial_;
+    const auto load = list_.generation();
     auto weak = weakSelf();
-    auto done = [weak, serial, keyword](bool, const api::Message&, const Json& data, int64_t count) {
-        if (auto self = weak.lock()) self->listAnswered(serial, data, count, keyword);
+    auto done = [weak, load, keyword](bool, const api::Message&, const Json& data, int64_t count) {
+        if (auto self = weak.lock()) self->listAnswered(load, data, count, keyword);
     };
-    auto fail = [weak, serial](bool shown, const api::Message& message) {
-        if (auto self = weak.lock()) self->listFailed(serial, shown, message);
+    auto fail = [weak, load](bool shown, const api::Message& message) {
+        if (auto self = weak.lock()) self->listFailed(load, shown, message);
     };
     switch (searchType) {
     case 0: HTTPManager::getMicroReadingSearch(dic_, done, fail); break;
     case 1: HTTPManager::MyMrfavq(dic_, done, fail); break;
     case 2: HTTPManager::rww_myfavq(dic_, done, fail); break;
-    default: list_.fail(); break;
+    default: list_.fail(load); break;
     }
 }
 
-void QHReadSearchViewController::listAnswered(uint64_t serial, const Json& data, int64_t count,
+void QHReadSearchViewController::listAnswered(PagedList::Generation load, const Json& data, int64_t count,
                                               const std::string& keyword) {
     // An answer to a search the user has since replaced is dropped.
-    if (serial != serial_) return;
+    if (!list_.isCurrent(load)) return;
     HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
     readCount_ = count;
     answeredKeyword_ = keyword;
-    list_.finish(data, count);
+    list_.finish(load, data, count);
     tableView_->reloadData();
     if (searchType == 0) {
         // Without matches the rows are the server's recommendations: nothing to refresh or page.
@@ -352,9 +351,10 @@ void QHReadSearchViewController::listAnswered(uint64_t serial, const Json& data,
     }
 }
 
-void QHReadSearchViewController::listFailed(uint64_t serial, bool shown, const std::optional<std::string>& message) {
-    if (serial != serial_) return;
-    list_.fail();
+void QHReadSearchViewController::listFailed(PagedList::Generation load, bool shown,
+                                            const std::optional<std::string>& message) {
+    if (!list_.isCurrent(load)) return;
+    list_.fail(load);
     HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
     // A refusal these endpoints keep quiet ends the spinner and shows nothing.
     if (shown) HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2.0, view());

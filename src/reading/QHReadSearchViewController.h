@@ -89,8 +89,8 @@ private:
     // Starts a fresh load of page 1 for the field's text, dropping a load under way.
     void startSearch();
     void loadListData(int64_t page);
-    void listAnswered(uint64_t serial, const Json& data, int64_t count, const std::string& keyword);
-    void listFailed(uint64_t serial, bool shown, const std::optional<std::string>& message);
+    void listAnswered(PagedList::Generation load, const Json& data, int64_t count, const std::string& keyword);
+    void listFailed(PagedList::Generation load, bool shown, const std::optional<std::string>& message);
 
     Json dic_;
     PagedList list_;
@@ -98,7 +98,6 @@ private:
     // The keyword of the last answered search: the same text is not sent again. A search that
     // failed leaves it, so the user can send that text again.
     std::optional<std::string> answeredKeyword_;
-    uint64_t serial_ = 0;
     std::vector<std::string> hotTagArray_;
     std::shared_ptr<ui::TableView> tableView_;
     ui::ViewPtr searchView_;

@@ -59,19 +59,20 @@ void NewestArticlesPage::loadReadList(int64_t page) {
     if (auto asked = requestType()) parameters["type"] = *asked;
     parameters["page"] = page;
     std::weak_ptr<NewestArticlesPage> weak = std::static_pointer_cast<NewestArticlesPage>(shared_from_this());
+    const auto load = list_.generation();
     HTTPManager::getMicroReading(
         parameters,
-        [weak](bool, const api::Message&, const Json& data) {
+        [weak, load](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
-            if (!self) return;
+            if (!self || !self->list_.isCurrent(load)) return;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            self->list_.finish(data);
+            self->list_.finish(load, data);
             self->table_->reloadData();
         },
-        [weak](bool shown, const api::Message& message) {
+        [weak, load](bool shown, const api::Message& message) {
             auto self = weak.lock();
-            if (!self) return;
-            self->list_.fail();
+            if (!self || !self->list_.isCurrent(load)) return;
+            self->list_.fail(load);
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             // A refusal the server keeps quiet ends the spinner and shows nothing.
             if (shown) HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2.0, self->view());

@@ -51,13 +51,16 @@ std::string articlePageAddress(const std::string& articleId) {
            (notEmpty(userid) ? net::percentEncode(userid) : std::string("0"));
 }
 
-void pageLoaded(QHBaseViewController& screen, PagedList& list, const Json& data) {
+bool pageLoaded(QHBaseViewController& screen, PagedList& list, PagedList::Generation load, const Json& data) {
+    if (!list.isCurrent(load)) return false;
     HdMsgBox::sharedInstance()->hideAllHUDsInView(screen.view());
-    list.finish(data);
+    return list.finish(load, data);
 }
 
-void pageLoadFailed(QHBaseViewController& screen, PagedList& list, bool shown, const std::optional<std::string>& message) {
-    list.fail();
+void pageLoadFailed(QHBaseViewController& screen, PagedList& list, PagedList::Generation load, bool shown,
+                    const std::optional<std::string>& message) {
+    if (!list.isCurrent(load)) return;
+    list.fail(load);
     if (shown) screen.showHttpRequestFailMessage(message);
     else HdMsgBox::sharedInstance()->hideAllHUDsInView(screen.view());
 }

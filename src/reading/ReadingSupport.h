@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/PagedList.h"
 #include "platform/core/Json.h"
 #include "platform/ui/ViewController.h"
 
 class GlobalModel;
-class PagedList;
 class QHBaseViewController;
 
 namespace reading {
@@ -40,12 +40,15 @@ void pushArticleReader(ui::ViewController& from, const std::string& url, int64_t
 // nobody is logged in.
 std::string articlePageAddress(const std::string& articleId);
 
-// An answered page load of `screen`'s `list`: the spinner ends and the page goes to the list
-// (the caller reloads what shows it).
-void pageLoaded(QHBaseViewController& screen, PagedList& list, const Json& data);
+// The answer of load `load` of `screen`'s `list`: the spinner ends and the page goes to the list
+// (the caller then reloads what shows it). False, changing nothing, when a refresh superseded
+// that load.
+bool pageLoaded(QHBaseViewController& screen, PagedList& list, PagedList::Generation load, const Json& data);
 // A failed one: the list gives the page back; the message shows for two seconds, or, for a
-// refusal the server keeps quiet (`shown` false), the spinner just ends.
-void pageLoadFailed(QHBaseViewController& screen, PagedList& list, bool shown, const std::optional<std::string>& message);
+// refusal the server keeps quiet (`shown` false), the spinner just ends. Nothing happens when a
+// refresh superseded that load.
+void pageLoadFailed(QHBaseViewController& screen, PagedList& list, PagedList::Generation load, bool shown,
+                    const std::optional<std::string>& message);
 
 // Asks for the hot search words with `parameters`, a spinner on `screen` meanwhile. While the
 // screen lives, the answer's words go to `deliver` (entries that are not text are left out); a

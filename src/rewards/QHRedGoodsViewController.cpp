@@ -158,25 +158,26 @@ void QHRedGoodsViewController::loadRedGoodList(int64_t page) {
     // The chooser's callers ask for "active" or "skin"; this list wants every packet.
     dict["type"] = "";
     std::weak_ptr<QHRedGoodsViewController> weak = std::static_pointer_cast<QHRedGoodsViewController>(shared_from_this());
+    const auto load = list_.generation();
     HTTPManager::getMyRed(
         dict,
-        [weak](bool, const Json& data) {
+        [weak, load](bool, const Json& data) {
             auto screen = weak.lock();
-            if (!screen) return;
+            if (!screen || !screen->list_.isCurrent(load)) return;
             screen->firstAnswered_ = true;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(screen->view());
             const Json records = data.is_array() ? data : Json::array();
-            if (!screen->list_.finish(records)) return;
+            screen->list_.finish(load, records);
             screen->dataArray = screen->list_.records();
             screen->table->reloadData();
             // A short page is the last one: every packet is in, so the count is complete.
             if (records.size() < 10) screen->updateRedCount();
         },
-        [weak](bool, const api::Message& message) {
+        [weak, load](bool, const api::Message& message) {
             auto screen = weak.lock();
-            if (!screen) return;
+            if (!screen || !screen->list_.isCurrent(load)) return;
             screen->firstAnswered_ = true;
-            screen->list_.fail();
+            screen->list_.fail(load);
             screen->showHttpRequestFailMessage(message);
         });
 }

@@ -53,7 +53,8 @@ void makePagedTable(Screen& screen, double top = 64) {
 
 // Asks for page `page` of `action` under the HUD. The answer of the page still awaited joins
 // dataArray (a first page replaces it; `firstPage`, when given, then sees its records) and the
-// table reloads; a failure ends the list's wait.
+// table reloads; a failure ends the list's wait. The answer of a load a refresh superseded is
+// dropped whole.
 template <class Screen>
 void loadPage(Screen& screen, const char* action, int64_t page,
               std::function<void(Screen&, const Json& records)> firstPage = nullptr) {
@@ -62,20 +63,25 @@ void loadPage(Screen& screen, const char* action, int64_t page,
     HdMsgBox::sharedInstance()->showHUDLoading(screen.view());
     auto self = std::static_pointer_cast<Screen>(screen.shared_from_this());
     std::weak_ptr<Screen> weak = self;
+    const auto load = screen.list.generation();
     send(
         self, screen.dictionary,
-        [weak, firstPage](const Json& records, const Json&) {
+        [weak, firstPage, load](const Json& records, const Json&) {
             auto shown = weak.lock();
             if (!shown) return;
             const int64_t answered = shown->list.page();
-            if (!shown->list.finish(records)) return;
+            if (!shown->list.finish(load, records)) return;
             if (answered == 1) shown->dataArray = Json::array();
             for (const auto& record : records) shown->dataArray.push_back(record);
             if (answered == 1 && firstPage) firstPage(*shown, records);
             shown->table->reloadData();
         },
-        [weak] {
-            if (auto shown = weak.lock()) shown->list.fail();
+        [weak, load] {
+            if (auto shown = weak.lock()) shown->list.fail(load);
+        },
+        [weak, load] {
+            auto shown = weak.lock();
+            return shown && shown->list.isCurrent(load);
         });
 }
 

@@ -5,6 +5,7 @@
 
 #include "consult/QHAgentoneViewController.h"
 #include "ConsultScreenTest.h"
+#include "support/AnswerOrder.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Plist.h"
 #include "platform/ui/RefreshControl.h"
@@ -99,17 +100,29 @@ TEST_F(AgentZone, LaterPagesReplaceTheAdvertisementAndAppendTheirPosts) {
 
 TEST_F(AgentZone, APublishedPostReloadsTheLoadedLists) {
     logIn();
-    server.on("/v6_hot_agent_arrondi", answer(posts(2)));
+    // The first page is held: the post is published while the list still loads.
+    server.on("/v6_hot_agent_arrondi", answer(posts(2)).heldUntilReleased("first"));
     server.on("/v6_city_wide_list", answer(posts(2)));
     auto zone = show(std::make_shared<QHAgentoneViewController>());
     ui::test::settle();
     EXPECT_EQ(zone->titleString(), "代理人专区");
-    until([&] { return server.requestCount() == 1; });
-    // Only the shown list has loaded: a new post reloads it alone.
+    ASSERT_EQ(zone->pageContent.size(), 2u);
+    auto hot = std::dynamic_pointer_cast<QHAgentoneListViewController>(zone->pageContent[0]);
+    ASSERT_TRUE(hot);
+    until([&] { return server.requestsTo("/v6_hot_agent_arrondi").size() == 1; });
+    // Only the shown list has begun loading: a new post reloads it alone, at once.
+    server.on("/v6_hot_agent_arrondi", answer(posts(5, 20)).heldUntilReleased("again"));
     core::NotificationCenter::defaultCenter().post("NSNotification_Peers_CreatePost");
-    until([&] { return server.requestCount() == 2; });
-    EXPECT_EQ(server.lastRequest().path, "/v6_hot_agent_arrondi");
-    EXPECT_EQ(server.lastRequest().param("page"), "1");
+    until([&] { return server.requestsTo("/v6_hot_agent_arrondi").size() == 2; });
+    const auto reloads = server.requestsTo("/v6_hot_agent_arrondi");
+    ASSERT_EQ(reloads.size(), 2u);
+    EXPECT_EQ(reloads.back().param("page"), "1");
+    EXPECT_EQ(server.requestCount(), 2u);
+    // The page the reload superseded answers first and is dropped; the reload's page shows.
+    ASSERT_TRUE(tallyo::test::releaseInOrder(server, "first", "again"));
+    until([&] { return !hot->list().isLoading(); });
+    ASSERT_EQ(hot->rows().size(), 5u);
+    EXPECT_EQ(hot->rows()[0]["ri_id"], 820);
 
     // The pager stays at its ends; the latest list loads when first shown.
     ui::test::swipe(zone->view(), ui::SwipeRight);

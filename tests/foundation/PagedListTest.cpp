@@ -35,24 +35,37 @@ std::vector<int> range(int first, int count) {
 
 TEST(PagedListTest, PageRules) {
     // Each step: what the screen does, what comes back, and where the list stands after it.
-    enum Action { Refresh, More, FailMore, FailRefresh };
+    enum Action {
+        Refresh, More,           // a load begun and answered at once with `count` records
+        FailMore, FailRefresh,   // a load begun and failed at once
+        BeginRefresh, BeginMore, // a load begun and left under way (`load` counts these from 0)
+        Answer, FailLoad,        // the answer (`count` records) or failure of under-way load `load`
+        Reset,
+    };
     struct Step {
         Action action;
-        int count;            // records the page brings (Refresh/More)
+        int count;            // records the page brings (Refresh/More/Answer)
         int64_t page;         // page asked for last
         std::vector<int> records;
         bool more;            // a full page came
+        int load = -1;        // Answer/FailLoad: which load begun under way
+        bool taken = true;    // BeginMore: sent; Answer: taken by the list
+        bool loading = false;
     };
     struct Case {
         const char* name;
         PagedList::Options options;
         std::vector<Step> steps;
     };
+    const auto join = [](std::vector<int> a, const std::vector<int>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
     const Case cases[] = {
         {"first page replaces, later pages append",
          {},
          {{Refresh, 10, 1, range(100, 10), true},
-          {More, 10, 2, [] { auto r = range(100, 10); auto s = range(200, 10); r.insert(r.end(), s.begin(), s.end()); return r; }(), true},
+          {More, 10, 2, join(range(100, 10), range(200, 10)), true},
           {Refresh, 3, 1, range(100, 3), false}}},
         {"a short or empty page is the last",
          {},
@@ -74,42 +87,99 @@ TEST(PagedListTest, PageRules) {
         {"another page size",
          {20, true, false},
          {{Refresh, 19, 1, range(100, 19), false}, {Refresh, 20, 1, range(100, 20), true}}},
+        {"a refresh during a first-page load supersedes it",
+         {},
+         {{BeginRefresh, 0, 1, {}, false, -1, true, true},
+          {BeginRefresh, 0, 1, {}, false, -1, true, true},
+          {Answer, 10, 1, {}, false, 0, false, true},
+          {Answer, 3, 1, range(100, 3), false, 1}}},
+        {"a refresh during a load-more supersedes it",
+         {},
+         {{Refresh, 10, 1, range(100, 10), true},
+          {BeginMore, 0, 2, range(100, 10), true, -1, true, true},
+          {BeginRefresh, 0, 1, range(100, 10), true, -1, true, true},
+          // The superseded page neither appends nor gives its page back.
+          {Answer, 10, 1, range(100, 10), true, 0, false, true},
+          {FailLoad, 0, 1, range(100, 10), true, 0, true, true},
+          {Answer, 4, 1, range(100, 4), false, 1}}},
+        {"a load-more during a refresh is not sent",
+         {},
+         {{Refresh, 10, 1, range(100, 10), true},
+          {BeginRefresh, 0, 1, range(100, 10), true, -1, true, true},
+          {BeginMore, 0, 1, range(100, 10), true, -1, false, true},
+          {Answer, 10, 1, range(100, 10), true, 0},
+          {More, 10, 2, join(range(100, 10), range(200, 10)), true}}},
+        {"an answer of a load begun before a reset is dropped",
+         {},
+         {{Refresh, 10, 1, range(100, 10), true},
+          {BeginMore, 0, 2, range(100, 10), true, -1, true, true},
+          {Reset, 0, 1, {}, false},
+          {BeginRefresh, 0, 1, {}, false, -1, true, true},
+          {Answer, 10, 1, {}, false, 0, false, true},
+          {Answer, 3, 1, range(100, 3), false, 1}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PagedList list(c.options);
-        for (const auto& step : c.steps) {
+        // The loads begun under way: their generation and page.
+        std::vector<std::pair<PagedList::Generation, int64_t>> underWay;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const auto& step = c.steps[i];
+            SCOPED_TRACE("step " + std::to_string(i));
             switch (step.action) {
                 case Refresh:
                 case More: {
-                    auto asked = step.action == Refresh ? list.beginRefresh() : list.beginLoadMore();
+                    auto asked = step.action == Refresh ? std::optional(list.beginRefresh()) : list.beginLoadMore();
                     ASSERT_TRUE(asked.has_value());
                     EXPECT_TRUE(list.isLoading());
-                    // No second request while one is under way.
-                    EXPECT_FALSE(list.beginRefresh().has_value());
+                    // No load-more while a load is under way.
                     EXPECT_FALSE(list.beginLoadMore().has_value());
-                    EXPECT_TRUE(list.finish(page(*asked * 100, step.count)));
+                    EXPECT_TRUE(list.finish(list.generation(), page(*asked * 100, step.count)));
                     break;
                 }
                 case FailMore: {
                     auto asked = list.beginLoadMore();
                     ASSERT_EQ(asked, list.page());
-                    list.fail();
+                    list.fail(list.generation());
                     break;
                 }
                 case FailRefresh:
                     ASSERT_EQ(list.beginRefresh(), 1);
-                    list.fail();
+                    list.fail(list.generation());
+                    break;
+                case BeginRefresh:
+                    ASSERT_EQ(list.beginRefresh(), 1);
+                    underWay.emplace_back(list.generation(), 1);
+                    break;
+                case BeginMore: {
+                    auto asked = list.beginLoadMore();
+                    ASSERT_EQ(asked.has_value(), step.taken);
+                    if (asked) underWay.emplace_back(list.generation(), *asked);
+                    break;
+                }
+                case Answer: {
+                    ASSERT_LT(size_t(step.load), underWay.size());
+                    const auto [generation, asked] = underWay[size_t(step.load)];
+                    EXPECT_EQ(list.isCurrent(generation), step.taken);
+                    EXPECT_EQ(list.finish(generation, page(int(asked) * 100, step.count)), step.taken);
+                    break;
+                }
+                case FailLoad:
+                    ASSERT_LT(size_t(step.load), underWay.size());
+                    list.fail(underWay[size_t(step.load)].first);
+                    break;
+                case Reset:
+                    list.reset();
                     break;
             }
-            EXPECT_FALSE(list.isLoading());
+            EXPECT_EQ(list.isLoading(), step.loading);
             EXPECT_EQ(list.page(), step.page);
             EXPECT_EQ(ids(list.records()), step.records);
             EXPECT_EQ(list.hasMore(), step.more);
         }
         // An answer nobody waits for changes nothing.
         const auto before = ids(list.records());
-        EXPECT_FALSE(list.finish(page(900, 3)));
+        EXPECT_FALSE(list.finish(list.generation(), page(900, 3)));
         EXPECT_EQ(ids(list.records()), before);
     }
 }
@@ -131,29 +201,45 @@ TEST(PagedListTest, DrivenByTheTablesControls) {
     EXPECT_FALSE(table->refreshFooter()->isRefreshing());
     EXPECT_TRUE(table->refreshHeader()->isRefreshing());
 
-    list.finish(page(100, 9));
+    list.finish(list.generation(), page(100, 9));
     EXPECT_FALSE(table->refreshHeader()->isRefreshing());
     EXPECT_TRUE(table->refreshFooter()->isHidden());
 
     table->refreshHeader()->beginRefreshing();
-    list.finish(page(100, 10));
+    list.finish(list.generation(), page(100, 10));
     EXPECT_FALSE(table->refreshFooter()->isHidden());
 
     table->refreshFooter()->beginRefreshing();
     EXPECT_EQ(asked, (std::vector<int64_t>{1, 1, 2}));
-    list.fail();
+    list.fail(list.generation());
     EXPECT_FALSE(table->refreshFooter()->isRefreshing());
     table->refreshFooter()->beginRefreshing();
     EXPECT_EQ(asked.back(), 2);
-    list.finish(page(200, 0));
+    list.finish(list.generation(), page(200, 0));
     EXPECT_TRUE(table->refreshFooter()->isHidden());
     EXPECT_EQ(list.records().size(), 10u);
+
+    // A pull during a load-more asks for page 1 at once; the footer stops turning and its page's
+    // late answer is dropped.
+    table->refreshFooter()->setHidden(false);
+    table->refreshFooter()->beginRefreshing();
+    ASSERT_EQ(asked.back(), 3);
+    const auto loadMore = list.generation();
+    table->refreshHeader()->beginRefreshing();
+    EXPECT_EQ(asked.back(), 1);
+    EXPECT_FALSE(table->refreshFooter()->isRefreshing());
+    EXPECT_TRUE(table->refreshHeader()->isRefreshing());
+    EXPECT_FALSE(list.finish(loadMore, page(300, 10)));
+    EXPECT_TRUE(table->refreshHeader()->isRefreshing());
+    EXPECT_TRUE(list.finish(list.generation(), page(100, 10)));
+    EXPECT_FALSE(table->refreshHeader()->isRefreshing());
+    EXPECT_EQ(ids(list.records()), range(100, 10));
 
     // A list that keeps its footer.
     PagedList always({10, false, false});
     always.attach(table, [&](int64_t p) { asked.push_back(p); });
     table->refreshFooter()->setHidden(false);
     always.refresh();
-    always.finish(page(100, 2));
+    always.finish(always.generation(), page(100, 2));
     EXPECT_FALSE(table->refreshFooter()->isHidden());
 }

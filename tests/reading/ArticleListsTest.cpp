@@ -16,6 +16,7 @@
 #include "reading/QHReadMoreInfoViewController.h"
 #include "reading/QHReadWebViewController.h"
 #include "reading/ReadingFixture.h"
+#include "support/AnswerOrder.h"
 #include "tools/Extensions/UIColorAdditions.h"
 
 namespace {
@@ -224,6 +225,21 @@ TEST_F(ArticleListsTest, ColumnPagesAndSortsByTheSheet) {
     EXPECT_EQ(sorted.param("order"), "2");
     EXPECT_EQ(sorted.param("page"), "1");
     ASSERT_TRUE(waitFor([&] { return column->dataArray().size() == 10; })) << "page 1 replaces the list";
+
+    // A sort chosen while a page still loads goes out at once; the page it superseded is dropped.
+    server.on("/v6_read_columns?page=1", Reply::envelope(0, "", articles(1, 10)).heldUntilReleased("by time"));
+    column->navigationBarRightButtonPressed(nullptr);
+    ASSERT_TRUE(ui::test::answerSheet("时间排序"));
+    ASSERT_TRUE(waitForRequests("/v6_read_columns", 4));
+    server.on("/v6_read_columns?page=1", Reply::envelope(0, "", articles(31, 4)).heldUntilReleased("by views"));
+    column->navigationBarRightButtonPressed(nullptr);
+    ASSERT_TRUE(ui::test::answerSheet("浏览量排序"));
+    ASSERT_TRUE(waitForRequests("/v6_read_columns", 5));
+    auto resorted = server.requestsTo("/v6_read_columns").back();
+    EXPECT_EQ(resorted.param("order"), "2");
+    EXPECT_EQ(resorted.param("page"), "1");
+    ASSERT_TRUE(tallyo::test::releaseInOrder(server, "by time", "by views"));
+    ASSERT_TRUE(waitFor([&] { return column->dataArray() == articles(31, 4); }));
 }
 
 TEST_F(ArticleListsTest, HotVideosKeepTheirFirstPageForTheVideoPage) {

@@ -13,6 +13,7 @@
 #include "reading/QHReadFindViewController.h"
 #include "reading/QHReadTypeViewController.h"
 #include "reading/ReadingFixture.h"
+#include "support/AnswerOrder.h"
 
 namespace {
 
@@ -150,11 +151,13 @@ namespace {
 TEST_F(OlderPagesTest, TheFeedReloadsPageOneWithTheNewReadingMode) {
     Json page = olderArticles(1, 10);
     page[9]["type_id"] = 1;
-    server.on("/weiyuedu_list", Reply::envelope(0, "", page));
+    // The first page is held: the mode changes while it still loads.
+    server.on("/weiyuedu_list", Reply::envelope(0, "", olderArticles(50, 3)).heldUntilReleased("first"));
     auto feed = std::make_shared<QHReadV5ViewController>();
     show(feed);
-    ASSERT_TRUE(waitFor([&] { return feed->dataArray().size() == 10; }));
+    ASSERT_TRUE(waitForRequests("/weiyuedu_list", 1));
     EXPECT_EQ(server.lastRequestTo("/weiyuedu_list").param("a_less"), "0") << "never set";
+    server.on("/weiyuedu_list", Reply::envelope(0, "", page).heldUntilReleased("again"));
 
     feed->settingButtonClick();
     auto settings = std::dynamic_pointer_cast<QHReadSettingViewController>(top());
@@ -169,6 +172,9 @@ TEST_F(OlderPagesTest, TheFeedReloadsPageOneWithTheNewReadingMode) {
     EXPECT_EQ(request.param("page"), "1");
     navigation->popViewController(false);
     ui::test::settle();
+    // The page the reload superseded answers first and is dropped.
+    ASSERT_TRUE(tallyo::test::releaseInOrder(server, "first", "again"));
+    ASSERT_TRUE(waitFor([&] { return feed->dataArray() == page; }));
 
     // The strip under the run of text-and-picture rows opens that kind's category page.
     auto cell = std::dynamic_pointer_cast<QHReadBaseCell>(feed->table()->cellForRow({0, 0}));

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -208,6 +209,8 @@ struct LoopbackServer::State {
     uint64_t nextOrder = 0;
     Handler fallback;
     std::vector<ReceivedRequest> received;
+    // How often each hold name was released.
+    std::map<std::string, uint64_t> releases;
 
     Handler match(const ReceivedRequest& request) {
         std::lock_guard lock(mutex);
@@ -230,9 +233,12 @@ struct LoopbackServer::State {
 
     void handle(const httplib::Request& req, httplib::Response& res) {
         ReceivedRequest request = record(req);
+        // The releases so far: a held answer waits for one made after its request arrived.
+        std::map<std::string, uint64_t> releasedBefore;
         {
             std::lock_guard lock(mutex);
             received.push_back(request);
+            releasedBefore = releases;
         }
         changed.notify_all();
         Handler handler = match(request);
@@ -241,6 +247,11 @@ struct LoopbackServer::State {
         if (reply.delaySeconds > 0) {
             std::unique_lock lock(mutex);
             changed.wait_for(lock, std::chrono::duration<double>(reply.delaySeconds), [this] { return stopping; });
+        }
+        if (reply.holdName) {
+            std::unique_lock lock(mutex);
+            const std::string& name = *reply.holdName;
+            changed.wait(lock, [&] { return stopping || releases[name] != releasedBefore[name]; });
         }
         // A whole answer asked for in ranges goes out as the part asked for (players seek so).
         res.status = reply.status == 200 && !req.ranges.empty() && !reply.truncateAfter ? 206 : reply.status;
@@ -318,6 +329,14 @@ void LoopbackServer::reset() {
     state_->routes.clear();
     state_->fallback = nullptr;
     state_->received.clear();
+}
+
+void LoopbackServer::release(const std::string& name) {
+    {
+        std::lock_guard lock(state_->mutex);
+        ++state_->releases[name];
+    }
+    state_->changed.notify_all();
 }
 
 std::vector<ReceivedRequest> LoopbackServer::requests() const {

@@ -2,6 +2,7 @@
 // A scripted HTTP server on 127.0.0.1 for tests: answers per path (and per "action" or any
 // other field), records every request it received, and can delay, truncate or refuse.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,6 +52,9 @@ struct Reply {
     double delaySeconds = 0;  // wait this long before answering (time-out tests)
     // Announce the whole body but send only this many bytes of it, then close the connection.
     std::optional<size_t> truncateAfter;
+    // Wait until the server's release(name) after the request arrived (or the server's end):
+    // an answer that comes exactly when the test lets it.
+    std::optional<std::string> holdName;
 
     static Reply json(const Json& value, int status = 200);
     // The envelope most endpoints answer with: {"code": code, "message": message, "data": data}.
@@ -64,6 +68,10 @@ struct Reply {
     }
     Reply& truncated(size_t bytes) {
         truncateAfter = bytes;
+        return *this;
+    }
+    Reply& heldUntilReleased(std::string name = "") {
+        holdName = std::move(name);
         return *this;
     }
 };
@@ -97,6 +105,8 @@ public:
     void otherwise(Handler handler);
     // Forgets every route and every recorded request.
     void reset();
+    // Lets the answers held under `name` (heldUntilReleased) whose requests already arrived go.
+    void release(const std::string& name = "");
 
     std::vector<ReceivedRequest> requests() const;
     std::vector<ReceivedRequest> requestsTo(const std::string& path) const;
