@@ -100,14 +100,14 @@ void LibraryPageAndScroll(benchmark::State& state) {
         state.PauseTiming();
         library->list.reset();
         library->list.beginRefresh();
-        library->list.finish(products(loaded, 0));
+        library->list.finish(library->list.generation(), products(loaded, 0));
         library->table->reloadData();
         library->table->setContentOffset({0, std::max(0.0, library->table->contentSize().height - 2 * screen)});
         library->table->layoutIfNeeded();
         state.ResumeTiming();
 
         library->list.beginLoadMore();
-        library->list.finish(page);
+        library->list.finish(library->list.generation(), page);
         library->table->reloadData();
         library->table->layoutIfNeeded();
         benchmark::DoNotOptimize(render::snapshot(*library->table, 2));
