@@ -45,7 +45,22 @@ void QHDialogueViewController::viewDidLoad() {
         buttonArray.push_back(button);
     }
 
-    for (const char* name : kPages) pageContent.push_back(makePage(name));
+    // The strip is the one bar of the screen: it carries the way back, and the embedded pages
+    // show no bar of their own (their title strips and lists move up into its room).
+    topBar->addSubview(navBarLeftBtn);
+    for (const char* name : kPages) {
+        pageContent.push_back(makePage(name));
+        auto page = std::dynamic_pointer_cast<QHBaseViewController>(pageContent.back());
+        if (!page) continue;
+        const auto subviews = page->view()->subviews();
+        page->navView->setHidden(true);
+        for (const auto& part : subviews) {
+            if (part == page->navView) continue;
+            ui::Rect frame = part->frame();
+            frame.y -= kBarHeight;
+            part->setFrame(frame);
+        }
+    }
     SwipePager::Options options;
     options.swipes = false;
     options.tagBase = kTagBase;

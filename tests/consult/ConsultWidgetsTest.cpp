@@ -1,5 +1,6 @@
 // The reply chat bar (its send debounce, placeholder and keyboard moves), the open-name dialog's
-// one pending choice, and the dialogue container's tabs.
+// one pending choice, and the dialogue container: its tabs, and its strip as the one bar over its pages.
+#include "consult/QHAgentoneViewController.h"
 #include "consult/QHClientConsultViewController.h"
 #include "consult/QHClientOne2OneViewController.h"
 #include "consult/QHConsultViewController.h"
@@ -215,3 +216,33 @@ TEST_F(ConsultWidgets, ConsultationTabPagesItsThreeLists) {
 }
 
 }  // namespace
+
+
+TEST_F(ConsultWidgets, DialogueContainerIsTheOneBarOverItsPages) {
+    logIn();
+    auto& registry = ui::ScreenRegistry::shared();
+    registry.add<QHAgentoneViewController>("QHAgentoneViewController");
+    registry.add<QHClientConsultViewController>("QHClientConsultViewController");
+    show(std::make_shared<ui::ViewController>());
+    auto container = std::make_shared<QHDialogueViewController>();
+    nav->pushViewController(container, false);
+    ui::test::settle();
+    // The way back is on the strip; no page draws a bar of its own, and their title strips sit
+    // right under the strip.
+    EXPECT_EQ(container->navBarLeftBtn->superview(), container->topBar);
+    for (const auto& page : container->pageContent) {
+        auto base = std::dynamic_pointer_cast<QHBaseViewController>(page);
+        ASSERT_TRUE(base);
+        SCOPED_TRACE(base->className());
+        EXPECT_TRUE(base->navView->isHidden());
+        double top = base->view()->bounds().height;
+        for (const auto& part : base->view()->subviews())
+            if (part != base->navView) top = std::min(top, part->frame().y);
+        EXPECT_DOUBLE_EQ(top, 0);
+    }
+    ASSERT_TRUE(ui::test::tap(container->navBarLeftBtn));
+    ui::test::settle();
+    EXPECT_NE(nav->topViewController(), container);
+    registry.remove("QHAgentoneViewController");
+    registry.remove("QHClientConsultViewController");
+}

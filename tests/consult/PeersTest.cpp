@@ -1,6 +1,7 @@
 // The peer community against a loopback server: the composer's checks in UTF-16 units, its
 // category numbers and one send at a time; the post detail's reply bar, private notice, who may
-// open an answer's conversation, and a reply reloading from the first page.
+// open an answer's conversation, the reply box rising with the keyboard, and a reply reloading
+// from the first page.
 #include "consult/QHCreatePostViewController.h"
 #include "consult/QHMinePeersViewController.h"
 #include "consult/QHMyJoinPeeViewController.h"
@@ -156,6 +157,23 @@ TEST_F(PostDetail, ReplyBarNoticeAndConversations) {
                 ui::test::settle();
             }
         }
+    }
+}
+
+TEST_F(PostDetail, TheReplyBoxRisesWithTheKeyboardEveryTimeItOpens) {
+    const double h = ui::Screen::size().height;
+    auto detail = open(post("5", Json::array({answer("6", 1)})));
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        ASSERT_TRUE(ui::test::tap(detail->replyBarButton));
+        ui::test::settle();
+        auto box = detail->replyView();
+        EXPECT_EQ(ui::Popup::current(*detail), box);
+        EXPECT_TRUE(box->editView()->isFirstResponder());
+        EXPECT_DOUBLE_EQ(box->frame().y, h - QHReadReplyView::kKeyboardHeight - box->frame().height);
+        ASSERT_TRUE(ui::test::tap(box->cancelButton()));
+        ui::test::settle();
+        EXPECT_FALSE(ui::Popup::current(*detail));
     }
 }
 
