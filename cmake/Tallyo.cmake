@@ -54,7 +54,8 @@ function(tallyo_tests name)
     target_link_libraries(tests_${name} PRIVATE tallyo_${dep})
   endforeach()
   target_precompile_headers(tests_${name} PRIVATE ${TALLYO_PCH_HEADERS} <gtest/gtest.h>)
-  gtest_discover_tests(tests_${name} DISCOVERY_MODE PRE_TEST
+  # Listing the tests takes seconds on a busy machine, or under a sanitizer.
+  gtest_discover_tests(tests_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "TALLYO_RESOURCES=${PROJECT_SOURCE_DIR}/resources;TALLYO_FIXTURES=${PROJECT_SOURCE_DIR}/fixtures"
                TIMEOUT 120)
 endfunction()
