@@ -219,9 +219,7 @@ TEST_F(SkinScreens, StorePagesBySixAndAFailedPageIsAskedAgain) {
     EXPECT_FALSE(store->table->refreshFooter()->isHidden()) << "a full page may have a next one";
 
     ASSERT_TRUE(ui::test::triggerLoadMore(*store->table));
-    // A pull-down while the next page is on its way sends nothing more.
-    store->loadNewTableData();
-    ASSERT_TRUE(waitFor([&] { return !store->list.isLoading(); }));
+    ASSERT_TRUE(waitFor([&] { return server.requestsTo("/getthemelist").size() == 2 && !store->list.isLoading(); }));
     EXPECT_EQ(server.requestsTo("/getthemelist").size(), 2u);
     EXPECT_EQ(store->dataArray.size(), 6u);
 

@@ -274,7 +274,7 @@ TEST_F(AlipayPage, OnlyThePayBasesSuccessPathCounts) {
         {base + "zhifu/successNOT", false},
         {base + "zhifu/success/", false},
         {base + "zhifu/success/x", false},
-        {base + "zhifu/%73uccess", false},
+        {base + "zhifu/%73uccess", true},  // the same path: an escaped "s" is an "s" to the server
         {base + "ZHIFU/success", false},
         {base + "x/zhifu/success", false},
         {base + "pay/result?next=zhifu/success", false},
