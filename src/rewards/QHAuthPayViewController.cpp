@@ -41,6 +41,17 @@ void QHAuthPayViewController::viewDidLoad() {
     view()->addSubview(table);
 }
 
+void QHAuthPayViewController::viewWillLayoutSubviews() {
+    QHBaseViewController::viewWillLayoutSubviews();
+    if (table) table->setSeparatorInset({0, 0, 0, 0});
+}
+
+void QHAuthPayViewController::willDisplayCell(ui::TableView&, ui::TableViewCell& cell, const ui::IndexPath&) {
+    // Lines run from edge to edge.
+    cell.setSeparatorInset(ui::EdgeInsets{0, 0, 0, 0});
+    cell.setLayoutMargins({0, 0, 0, 0});
+}
+
 double QHAuthPayViewController::heightForRow(ui::TableView&, const ui::IndexPath& indexPath) {
     return indexPath.section == 1 && indexPath.row > 0 ? QHHelpActivateCell::cellForHeight() : 50;
 }

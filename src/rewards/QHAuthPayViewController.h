@@ -38,8 +38,10 @@ public:
     double heightForHeader(ui::TableView& tableView, int64_t section) override { return 0.01; }
     double heightForFooter(ui::TableView& tableView, int64_t section) override { return 12; }
     void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    void willDisplayCell(ui::TableView& tableView, ui::TableViewCell& cell, const ui::IndexPath& indexPath) override;
 
     void viewDidLoad() override;
+    void viewWillLayoutSubviews() override;
 
 private:
     ui::TableViewCellPtr methodCells_[2];

@@ -1,7 +1,7 @@
 // The paid certification page and the Alipay page against a loopback server: the split in whole
 // cents, the method rows, the WeChat order and pay request, the settlement routes, a page
-// without its price, going back past the form, and the Alipay checkout's address, the success
-// page that alone settles, and its one settlement per payment.
+// without its price, going back past the form, the payment summary's separators, and the Alipay
+// checkout's address, the success page that alone settles, and its one settlement per payment.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -10,9 +10,11 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/services/WeChatBridge.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
 #include "platform/webview/WebView.h"
 #include "rewards/QHAlipayViewController.h"
+#include "rewards/QHAuthPayViewController.h"
 #include "rewards/QHCertificationViewController.h"
 #include "rewards/QHTallyoActivateViewController.h"
 #include "rewards/RewardsFixture.h"
@@ -54,6 +56,8 @@ protected:
 
     std::shared_ptr<QHTallyoActivateViewController> page;
 };
+
+class PaymentSummary : public RewardsFixture {};
 
 class AlipayPage : public RewardsFixture {
 protected:
@@ -225,6 +229,24 @@ TEST_F(PaidPage, BackGoesPastTheCertificationForm) {
     page->navigationBarLeftButtonPressed(nullptr);
     ui::test::settle();
     EXPECT_EQ(topName(), "UIViewController");
+}
+
+TEST_F(PaymentSummary, SeparatorsRunEdgeToEdge) {
+    show(std::make_shared<ui::ViewController>());
+    auto summary = std::make_shared<QHAuthPayViewController>();
+    nav->pushViewController(summary, false);
+    settle();
+    const double width = ui::Screen::size().width;
+    for (int64_t section = 0; section < 2; ++section) {
+        for (int64_t row = 0; row < 3; ++row) {
+            SCOPED_TRACE(std::to_string(section) + "," + std::to_string(row));
+            auto cell = summary->table->cellForRow({section, row});
+            ASSERT_TRUE(cell);
+            const ui::Rect line = cell->separatorView()->frame();
+            EXPECT_DOUBLE_EQ(line.x, 0);
+            EXPECT_DOUBLE_EQ(line.width, width);
+        }
+    }
 }
 
 TEST(AlipayCheckout, AddressKeepsThePairsShapeAndEscapesThem) {
