@@ -242,6 +242,7 @@ TEST_F(PaymentSummary, SeparatorsRunEdgeToEdge) {
             SCOPED_TRACE(std::to_string(section) + "," + std::to_string(row));
             auto cell = summary->table->cellForRow({section, row});
             ASSERT_TRUE(cell);
+            cell->layoutIfNeeded();
             const ui::Rect line = cell->separatorView()->frame();
             EXPECT_DOUBLE_EQ(line.x, 0);
             EXPECT_DOUBLE_EQ(line.width, width);
