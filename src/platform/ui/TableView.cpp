@@ -367,7 +367,6 @@ bool TableView::measureRows(const std::vector<IndexPath>& paths) {
     return true;
 }
 
-
 void TableView::ensureData() {
     if (!needsReload_ || laying_) return;
     needsReload_ = false;
@@ -744,8 +743,9 @@ void TableView::scrollToRow(const IndexPath& indexPath, TableViewScrollPosition 
         if (animated && std::abs(offset.y - from.y) > screen)
             setContentOffset({offset.x, offset.y + (from.y < offset.y ? -screen : screen)}, false);
         setContentOffset(offset, animated);
-        // Staying put lays nothing out: the rows measured move on screen here.
-        if (measured && offset == from) layoutContent();
+        // Staying put, or before an animation's first step, nothing is laid out: the rows on
+        // screen take the measured places here.
+        if (measured) layoutContent();
         return;
     }
     setContentOffset(offset, animated);
