@@ -58,10 +58,16 @@ int64_t unreadMessageCount(const Json& list, int64_t category) {
 
 bool sameMessage(const Json& first, const Json& second) {
     if (!first.is_object() || !second.is_object()) return first == second;
-    Json a = first, b = second;
-    a.erase("stretchStatic");
-    b.erase("stretchStatic");
-    return a == b;
+    // Compared in place: a mark runs this over the whole store.
+    static const std::string kFold = "stretchStatic";
+    size_t compared = 0;
+    for (auto it = first.begin(); it != first.end(); ++it) {
+        if (it.key() == kFold) continue;
+        auto other = second.find(it.key());
+        if (other == second.end() || *other != it.value()) return false;
+        ++compared;
+    }
+    return compared == second.size() - second.count(kFold);
 }
 
 }  // namespace profile
