@@ -177,9 +177,8 @@ void QHMyMessageViewController::updateDataList() {
 void QHMyMessageViewController::rewriteStore(const std::function<void(Json& stored)>& change) {
     // Another writer may have stored a message since this list was read: work on the file's
     // own list so nothing it holds is lost.
-    Json stored = profile::readMessageStore(filePath);
-    change(stored);
-    if (profile::writeMessageStore(filePath, stored)) {
+    Json stored;
+    if (profile::rewriteMessageStore(filePath, change, stored)) {
         messageList = std::move(stored);
         return;
     }
