@@ -58,9 +58,8 @@ void CustomerList(benchmark::State& state) {
     list->view();  // builds the screen; its own first request is never answered here
     for (auto _ : state) {
         Json answer = Json::parse(book());
-        // As the request hands its answer over: the records are copied into the book once.
-        const Json& data = answer["data"];
-        list->showRecords(data);
+        // As the request hands its answer over: the records move into the book.
+        list->showRecords(std::move(answer["data"]));
         list->table->layoutIfNeeded();
         benchmark::DoNotOptimize(list->table->visibleCells().size());
     }

@@ -59,7 +59,9 @@ using Message = std::optional<std::string>;
 
 using DoneBlock = std::function<void(bool accepted)>;
 using MessageBlock = std::function<void(bool accepted, const Message& message)>;
-using CompletionBlock = std::function<void(bool accepted, const Message& message, const Json& data)>;
+// The data is the block's own: a block that keeps it takes it by value and moves it on, so a
+// long list is not copied between the answer and the screen.
+using CompletionBlock = std::function<void(bool accepted, const Message& message, Json data)>;
 using DataBlock = std::function<void(bool accepted, const Json& data)>;
 using CountBlock = std::function<void(bool accepted, const Message& message, const Json& data, int64_t count)>;
 using ListRecordBlock =

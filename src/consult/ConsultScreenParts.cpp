@@ -41,6 +41,7 @@ ui::TableViewPtr makePagedTable(const std::shared_ptr<ui::ViewController>& scree
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table->setBackgroundColor(ui::Color::clear());
     table->setTableFooterView(std::make_shared<ui::View>());
+    table->setEstimatedRowHeight(150);
     table->setRefreshHeader(ui::RefreshHeader::animatedPicture({}));
     table->setRefreshFooter(ui::RefreshFooter::make({}));
     return table;

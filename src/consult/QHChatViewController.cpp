@@ -53,6 +53,8 @@ void QHChatViewController::viewDidLoad() {
     table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
     table->setBackgroundColor(ui::Color::white());
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    // Messages are measured as they come on screen; a thread of many pages opens at its end.
+    table->setEstimatedRowHeight(80);
     view()->insertSubviewBelow(table, navView);
     initBottomView();
 
@@ -186,7 +188,6 @@ void QHChatViewController::listArrived(const Json& list, int64_t counter, bool l
         if (controls.headerHidden) table->refreshHeader()->setHidden(*controls.headerHidden);
         if (controls.footerHidden) table->refreshFooter()->setHidden(*controls.footerHidden);
     }
-    carryHeights();
     checkChatViewHiddenOrNO();
     endPulls();
     reloadTableScrollingToBottom(!isTopRefresh);
@@ -201,14 +202,6 @@ void QHChatViewController::listFailed(const api::Message& message) {
 void QHChatViewController::endPulls() {
     table->refreshHeader()->endRefreshing();
     table->refreshFooter()->endRefreshing();
-}
-
-void QHChatViewController::carryHeights() {
-    std::vector<std::optional<double>> carried;
-    for (const auto& before : placer_->previousPositions())
-        carried.push_back(before && *before < heights_.size() ? heights_[*before] : std::nullopt);
-    carried.resize(placer_->count());
-    heights_ = std::move(carried);
 }
 
 void QHChatViewController::checkChatViewHiddenOrNO() {
@@ -263,9 +256,7 @@ ui::TableViewCellPtr QHChatViewController::cellForRow(ui::TableView& tableView, 
 double QHChatViewController::heightForRow(ui::TableView&, const ui::IndexPath& indexPath) {
     const size_t row = size_t(indexPath.row);
     if (row >= placer_->count()) return 0;
-    if (heights_.size() < placer_->count()) heights_.resize(placer_->count());
-    if (!heights_[row]) heights_[row] = QHChatBubbleFactory::cellHeightWithMessageItem(placer_->records()[row]);
-    return *heights_[row];
+    return QHChatBubbleFactory::cellHeightWithMessageItem(placer_->records()[row]);
 }
 
 void QHChatViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
@@ -280,9 +271,7 @@ void QHChatViewController::measurePicture(const std::string& url) {
         if (!chat) return;
         chat->measuring_.erase(url);
         if (!found) return;  // the square stays
-        const auto& records = chat->placer_->records();
-        for (size_t i = 0; i < records.size() && i < chat->heights_.size(); ++i)
-            if (strValue(records[i], "imageUrl") == url) chat->heights_[i].reset();
+        // The rows of that picture are measured again as they show.
         chat->table->reloadData();
     });
 }

@@ -66,6 +66,8 @@ void QHCommonReplyViewController::viewDidLoad() {
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
     table->setBackgroundColor(ui::Color::clear());
     table->setTableFooterView(std::make_shared<ui::View>());
+    // Replies are measured as they come on screen (up to three lines of text).
+    table->setEstimatedRowHeight(60);
     view()->insertSubviewBelow(table, navView);
 
     addButton = std::make_shared<ui::Button>(ui::Rect{0, screen.height - kAddHeight, screen.width, kAddHeight});

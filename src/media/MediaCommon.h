@@ -81,6 +81,9 @@ double pieceTextHeight(const std::string& text, double width);
 // the fold button when longer (all of it once the record is "isUnfolded"), 85 points around it,
 // and a line of pictures `pictureSide` wide when the piece has any.
 double pieceRowHeight(const Json& piece, double textWidth, double foldHeight, double pictureSide);
+// What a piece row not yet measured counts as (folded text and a line of pictures come to
+// about this): piece lists measure a row only when it comes on screen.
+constexpr double kPieceRowEstimate = 200;
 
 // One share: the panel made under the share kind of its screen, the payload, the chosen
 // target's sender and the text-message composer. The app-wide shareModel is set to the kind

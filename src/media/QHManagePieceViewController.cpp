@@ -84,6 +84,7 @@ void QHPieceListViewController::viewDidLoad() {
     table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
     table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
     table->setSeparatorColor(media::groupedGrey());
+    table->setEstimatedRowHeight(media::kPieceRowEstimate);
     table->setRefreshHeader(std::make_shared<ui::RefreshHeader>());
     table->setRefreshFooter(ui::RefreshFooter::make({}));
     view()->addSubview(table);

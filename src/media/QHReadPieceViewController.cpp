@@ -74,6 +74,7 @@ void QHReadPieceViewController::viewDidLoad() {
     table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
     table->setSeparatorColor(media::groupedGrey());
     table->setSectionFooterHeight(0.1);
+    table->setEstimatedRowHeight(media::kPieceRowEstimate);
 
     const double pictureHeight = (screen.width - 30) * 0.56;
     auto header = std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, pictureHeight + 30});

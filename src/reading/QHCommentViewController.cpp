@@ -90,6 +90,8 @@ void QHMyCommentViewController::viewDidLoad() {
     table_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table_->setBackgroundColor(ui::Color::clear());
     table_->setTableFooterView(std::make_shared<ui::View>());
+    // Comments are measured as they come on screen (a title and two lines come to about this).
+    table_->setEstimatedRowHeight(120);
     view()->addSubview(table_);
 
     attachList();

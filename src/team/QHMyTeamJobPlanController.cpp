@@ -307,6 +307,7 @@ void QHMyTeamJobSearchController::viewDidLoad() {
     setTitleString(texts(kind_).searchTitle);
     dictionary = team::teamParameters();
     table = team::addTable(*this, true);
+    table->setEstimatedRowHeight(team::kListRowEstimate);
     std::weak_ptr<QHMyTeamJobSearchController> weak =
         std::static_pointer_cast<QHMyTeamJobSearchController>(shared_from_this());
     table->setRefreshHeader(ui::RefreshHeader::animatedPicture([weak] {
