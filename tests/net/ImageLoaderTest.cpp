@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -248,15 +248,30 @@ TEST(ImageLoaderTest, OnlyAFewDecodesRunAtOnceAndTheRestWaitTheirTurn) {
     LoopbackServer server;
     constexpr int kPictures = 8;
     for (int i = 0; i < kPictures; ++i) server.on("/p" + std::to_string(i), Reply::text("bytes " + std::to_string(i), "image/png"));
-    std::atomic<int> running{0}, most{0};
+    std::mutex mutex;
+    std::condition_variable wake;
+    int running = 0, most = 0;
+    bool release = false;
+    // Every decode holds its place until the test lets them all go.
     ImageLoader::shared().setDecoder([&](const std::string& bytes, net::PixelFit) -> net::Decoded {
-        const int now = ++running;
-        for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
-        }
-        // Long enough for every landing to have asked for its decode meanwhile.
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        std::unique_lock lock(mutex);
+        most = std::max(most, ++running);
+        wake.wait(lock, [&] { return release; });
         --running;
         return std::make_shared<const std::string>(bytes);
+    });
+    auto letGo = [&] {
+        {
+            std::lock_guard lock(mutex);
+            release = true;
+        }
+        wake.notify_all();
+    };
+    // The decodes end even when an assertion below stops the test early.
+    std::shared_ptr<void> guard(nullptr, [&](void*) {
+        letGo();
+        RunLoop::main().runUntil([&] { return ImageLoader::shared().loadsInFlight() == 0; }, 10);
+        ImageLoader::shared().setDecoder(nullptr);
     });
     int landed = 0;
     std::vector<net::CancelToken> tokens;
@@ -265,8 +280,19 @@ TEST(ImageLoaderTest, OnlyAFewDecodesRunAtOnceAndTheRestWaitTheirTurn) {
                                                            [&](const core::Result<Bytes>&, const net::Decoded& picture) {
                                                                if (picture) ++landed;
                                                            }));
-    settle();
-    EXPECT_EQ(landed, kPictures);
-    EXPECT_LE(most.load(), ImageLoader::kMaxConcurrentDecodes);
-    ImageLoader::shared().setDecoder(nullptr);
+    // Every picture arrived: the limit decodes, the others in line.
+    ASSERT_TRUE(RunLoop::main().runUntil([&] {
+        std::lock_guard lock(mutex);
+        return running == ImageLoader::kMaxConcurrentDecodes &&
+               ImageLoader::shared().decodesWaiting() == size_t(kPictures - ImageLoader::kMaxConcurrentDecodes);
+    }, 10));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(most, ImageLoader::kMaxConcurrentDecodes);
+    }
+    letGo();
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return landed == kPictures; }, 10));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(most, ImageLoader::kMaxConcurrentDecodes);
+    EXPECT_EQ(ImageLoader::shared().decodesWaiting(), 0u);
 }

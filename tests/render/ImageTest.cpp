@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "support/TestHome.h"
 #include "platform/core/Bundle.h"
@@ -339,6 +343,29 @@ TEST(Image, PicturesDecodeWithThePixelsTheirViewNeeds) {
     EXPECT_EQ(gif->pixel(1, 0), kGreen);
     EXPECT_EQ(gif->pixel(0, 1), kBlue);
     EXPECT_EQ(gif->pixel(1, 1), (Pixel{255, 255, 255, 255}));
+}
+
+TEST(Image, NoMoreThanTheBoundOfDecodesRunAtOnceInTheProcess) {
+    const std::string png = cornerImage(40, 20)->encodePNG();
+    std::optional<std::thread> decoder;
+    ImagePtr decoded;
+    {
+        // Every place taken: a decode on another thread waits for one.
+        std::vector<std::unique_ptr<render::codecs::DecodeSlot>> taken;
+        for (int i = 0; i < render::codecs::kMaxConcurrentDecodes; ++i)
+            taken.push_back(std::make_unique<render::codecs::DecodeSlot>());
+        const int waitingBefore = render::codecs::decodesWaiting();
+        const uint64_t started = render::codecs::decodesStarted();
+        decoder.emplace([&] { decoded = Image::fromData(png); });
+        while (render::codecs::decodesWaiting() == waitingBefore) std::this_thread::yield();
+        EXPECT_EQ(render::codecs::decodesStarted(), started);
+        // One place given back: the waiting decode takes it.
+        taken.pop_back();
+        decoder->join();
+        EXPECT_EQ(render::codecs::decodesStarted(), started + 1);
+    }
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->pixelWidth(), 40);
 }
 
 TEST(Image, NamedImagesComeFromTheImagesFolderSharpestFirst) {

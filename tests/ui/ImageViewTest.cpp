@@ -2,6 +2,7 @@
 // picture between views and its end with them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,66 @@ ui::ImagePtr halves(int width, int height) {
     }, true);
 }
 
+// Two-colour GIF frames (index 0 red, 1 blue, chosen by `colour(x, y)`) of `width` x `height`.
+// The LZW codes stay three bits wide: a clear code comes before every second pixel.
+std::string gif(int width, int height, const std::vector<std::function<int(int, int)>>& frames) {
+    std::string out = "GIF89a";
+    auto number = [&](int value) {
+        out += char(value & 0xFF);
+        out += char(value >> 8);
+    };
+    number(width);
+    number(height);
+    out += std::string("\x80\x00\x00\xFF\x00\x00\x00\x00\xFF", 9);
+    for (const auto& colour : frames) {
+        out += std::string("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8);
+        out += ',';
+        number(0);
+        number(0);
+        number(width);
+        number(height);
+        out += '\0';
+        out += char(2);
+        std::string data;
+        uint32_t pending = 0;
+        int bits = 0;
+        auto put = [&](int code) {
+            pending |= uint32_t(code) << bits;
+            for (bits += 3; bits >= 8; bits -= 8, pending >>= 8) data += char(pending & 0xFF);
+        };
+        for (int i = 0; i < width * height; ++i) {
+            if (i % 2 == 0) put(4);
+            put(colour(i % width, i / width));
+        }
+        put(5);
+        if (bits > 0) data += char(pending & 0xFF);
+        for (size_t at = 0; at < data.size(); at += 255) {
+            const std::string block = data.substr(at, 255);
+            out += char(block.size());
+            out += block;
+        }
+        out += '\0';
+    }
+    return out + ';';
+}
+
+// `bytes` with the size its header declares changed to `width` x `height`.
+std::string declaring(std::string bytes, uint32_t width, uint32_t height) {
+    auto put = [&](size_t at, uint32_t value, int length) {
+        for (int i = length - 1; i >= 0; --i, value >>= 8) bytes[at + i] = char(value & 0xFF);
+    };
+    if (bytes.rfind("\x89PNG", 0) == 0) {
+        put(16, width, 4);
+        put(20, height, 4);
+    } else {
+        const size_t frame = bytes.find("\xFF\xC0");
+        if (frame == std::string::npos) return {};
+        put(frame + 5, height, 2);
+        put(frame + 7, width, 2);
+    }
+    return bytes;
+}
+
 // Waits for the view's load to end and returns what it shows then.
 ui::ImagePtr shownAfterLoad(ui::ImageView& view, const std::string& url, const ui::ImagePtr& placeholder) {
     bool heard = false;
@@ -44,6 +105,8 @@ TEST(ImageView, NetworkPicturesAreRasterOnlyDecodedOnceAndForTheViewSize) {
         R"svg(stdDeviation="500"/></filter><rect width="2600" height="2600" filter="url(#f)"/></svg>)svg";
     const std::string png = halves(300, 100)->encodePNG();
     const std::string jpeg = halves(300, 100)->encodeJPEG(0.9);
+    const auto redBlue = [](int x, int) { return x < 150 ? 0 : 1; };
+    const auto allBlue = [](int, int) { return 1; };
     struct Case {
         const char* name;
         std::string bytes;
@@ -57,9 +120,14 @@ TEST(ImageView, NetworkPicturesAreRasterOnlyDecodedOnceAndForTheViewSize) {
         {"SVG behind an XML declaration", "<?xml version=\"1.0\"?>\n" + blurBomb, "image/png", false, 0, 0},
         {"PNG, reduced to the view", png, "image/png", true, 1, 60},
         {"JPEG, reduced to the view", jpeg, "image/jpeg", true, 1, 60},
+        {"GIF, reduced to the view", gif(300, 100, {redBlue}), "image/gif", true, 1, 60},
+        {"animated GIF: its first frame", gif(300, 100, {redBlue, allBlue}), "image/gif", true, 1, 60},
+        {"PNG declaring more pixels than the cap", declaring(png, 20000, 20000), "image/png", false, 1, 0},
+        {"JPEG declaring more pixels than the cap", declaring(jpeg, 65000, 65000), "image/jpeg", false, 1, 0},
         {"PNG cut short: the placeholder, no second decode", png.substr(0, png.size() / 2), "image/png", false, 1, 0},
         {"JPEG header only", jpeg.substr(0, 200), "image/jpeg", false, 1, 0},
         {"an HTML error page", "<html><body>502</body></html>", "image/png", false, 0, 0},
+        {"garbage", std::string("\x00\x13\xFFgarbage\xD8", 11), "image/jpeg", false, 0, 0},
     };
     LoopbackServer server;
     const ui::ImagePtr placeholder = Image::filled({30, 10}, 1, ui::Color::white());

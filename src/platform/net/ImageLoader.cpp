@@ -326,4 +326,9 @@ void ImageLoader::clearMemory() {
 
 size_t ImageLoader::loadsInFlight() const { return state_->flights.size(); }
 
+size_t ImageLoader::decodesWaiting() const {
+    std::lock_guard lock(state_->laneMutex);
+    return state_->decodesWaiting.size();
+}
+
 }  // namespace net

@@ -70,6 +70,8 @@ public:
     void clearMemory();
     // Addresses with a read or transfer under way (for tests and diagnostics).
     size_t loadsInFlight() const;
+    // Decodes waiting in line for one of the kMaxConcurrentDecodes (for tests and diagnostics).
+    size_t decodesWaiting() const;
 
     ImageLoader(const ImageLoader&) = delete;
     ImageLoader& operator=(const ImageLoader&) = delete;

@@ -83,16 +83,20 @@ std::counting_semaphore<kMaxConcurrentDecodes>& decodeSlots() {
 }
 
 std::atomic<uint64_t> decodes{0};
+std::atomic<int> waiting{0};
 
 }  // namespace
 
 DecodeSlot::DecodeSlot() {
+    waiting.fetch_add(1);
     decodeSlots().acquire();
+    waiting.fetch_sub(1);
     decodes.fetch_add(1);
 }
 DecodeSlot::~DecodeSlot() { decodeSlots().release(); }
 
 uint64_t decodesStarted() { return decodes.load(); }
+int decodesWaiting() { return waiting.load(); }
 
 // PNG ---------------------------------------------------------------------------------------------
 

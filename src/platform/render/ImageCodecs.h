@@ -65,6 +65,8 @@ public:
 };
 // Decodes of outside pictures begun so far in the process (for tests and diagnostics).
 uint64_t decodesStarted();
+// Decodes waiting for a place now.
+int decodesWaiting();
 
 std::string encodePNG(cairo_surface_t* surface);
 // The same picture written for speed rather than size (screenshots): the lightest compression.

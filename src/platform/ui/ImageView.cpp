@@ -40,10 +40,10 @@ public:
     }
 
     void keep(const std::string& url, net::PixelFit fit, const ImagePtr& picture) {
-        // Smaller than the fit both ways: the picture has no more pixels, it serves any fit.
+        // A side short of the fit: the decode kept every pixel the picture has, which serves any fit.
         const Size size = picture->size();
         const double scale = picture->scale();
-        if (size.width * scale < fit.width && size.height * scale < fit.height) fit = {};
+        if (std::round(size.width * scale) < fit.width || std::round(size.height * scale) < fit.height) fit = {};
         if (shown_.size() >= sweepAt_) {
             std::erase_if(shown_, [](const auto& entry) { return entry.second.picture.expired(); });
             sweepAt_ = std::max<size_t>(64, shown_.size() * 2);
