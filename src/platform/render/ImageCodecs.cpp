@@ -309,7 +309,8 @@ bool decodeJpegInto(const unsigned char* data, size_t size, PixelSize fit, cairo
     return true;
 }
 
-bool encodeJpegFrom(const std::vector<unsigned char>& rgb, int width, int height, int quality, unsigned char** out,
+// Encodes RGB24/ARGB32 pixels row by row, so that no copy of the whole picture is made.
+bool encodeJpegFrom(const unsigned char* data, size_t stride, int width, int height, int quality, unsigned char** out,
                     unsigned long* outSize) {
     jpeg_compress_struct info;
     JpegError error;
@@ -330,9 +331,19 @@ bool encodeJpegFrom(const std::vector<unsigned char>& rgb, int width, int height
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
+    JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                               static_cast<JDIMENSION>(width) * 3, 1);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<unsigned char*>(rgb.data() + size_t(info.next_scanline) * size_t(width) * 3);
-        jpeg_write_scanlines(&info, &row, 1);
+        const unsigned char* in = data + size_t(info.next_scanline) * stride;
+        for (int x = 0; x < width; ++x) {
+            uint32_t value;
+            std::memcpy(&value, in + size_t(x) * 4, 4);
+            // Premultiplied colour without its alpha: transparency becomes black.
+            row[0][x * 3] = (value >> 16) & 0xff;
+            row[0][x * 3 + 1] = (value >> 8) & 0xff;
+            row[0][x * 3 + 2] = value & 0xff;
+        }
+        jpeg_write_scanlines(&info, row, 1);
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
@@ -435,25 +446,15 @@ Decoded decodeGIF(std::string_view bytes, PixelSize fit) {
 std::string encodeJPEG(cairo_surface_t* surface, double quality) {
     cairo_surface_flush(surface);
     int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
-    int stride = cairo_image_surface_get_stride(surface);
+    const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));
     const unsigned char* data = cairo_image_surface_get_data(surface);
-    std::vector<unsigned char> rgb(size_t(width) * size_t(height) * 3);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            uint32_t value;
-            std::memcpy(&value, data + size_t(y) * stride + size_t(x) * 4, 4);
-            // Premultiplied colour without its alpha: transparency becomes black.
-            unsigned char* out = rgb.data() + (size_t(y) * width + x) * 3;
-            out[0] = (value >> 16) & 0xff;
-            out[1] = (value >> 8) & 0xff;
-            out[2] = value & 0xff;
-        }
+    if (!data || width <= 0 || height <= 0) return {};
     if (!std::isfinite(quality)) quality = 1;
     int q = static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
     unsigned char* out = nullptr;
     unsigned long outSize = 0;
     std::string result;
-    if (encodeJpegFrom(rgb, width, height, std::max(q, 1), &out, &outSize) && out)
+    if (encodeJpegFrom(data, stride, width, height, std::max(q, 1), &out, &outSize) && out)
         result.assign(reinterpret_cast<const char*>(out), outSize);
     std::free(out);
     return result;
