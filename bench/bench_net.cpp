@@ -78,6 +78,14 @@ BENCHMARK(BM_HttpClientPost)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The loopback server's threads allocate and free a gzip state for every answer. With
+    // glibc's starting thresholds each free trims the thread's heap (madvise), a TLB shootdown
+    // on every core the process runs on, costing milliseconds a request on a virtual machine,
+    // until glibc raises the thresholds on its own, which it does only after freeing a mapped
+    // block: one benchmark or the other, or a whole run, paid for the server. Fixed thresholds
+    // measure both transfers against the same server.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     core::RunLoop::main();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -289,14 +289,14 @@ TEST_F(ReaderTest, AShareWaitsForItsThumbnailAWhile) {
         SCOPED_TRACE(c.what);
         // The page reports its picture on loading; the server holds it until the gate opens.
         auto gate = std::make_shared<std::atomic<bool>>(false);
-        server.on("/pages/reading/pic-1.svg", [gate, picture](const tallyo::test::ReceivedRequest&) {
+        server.on("/pages/reading/pic-1.jpg", [gate, picture](const tallyo::test::ReceivedRequest&) {
             for (int i = 0; i < 1000 && !*gate; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             return Reply::text(picture, "image/png");
         });
-        const size_t asked = server.requestsTo("/pages/reading/pic-1.svg").size();
+        const size_t asked = server.requestsTo("/pages/reading/pic-1.jpg").size();
         wechat.clearRequests();
         auto reader = open();
-        ASSERT_TRUE(waitFor([&] { return server.requestsTo("/pages/reading/pic-1.svg").size() > asked; }));
+        ASSERT_TRUE(waitFor([&] { return server.requestsTo("/pages/reading/pic-1.jpg").size() > asked; }));
         reader->selectShareButtonWithCard(0, false);
         EXPECT_TRUE(wechat.sentMessages().empty()) << "not before the picture";
         if (c.arrives) *gate = true;
