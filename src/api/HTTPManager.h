@@ -10,6 +10,11 @@
 // text; the caller keeps or restores the record). The first argument of the failure block says
 // whether the caller shows the message: it is false for refusals its callers keep quiet
 // (silent-on-error endpoints): the caller ends its loading state and shows nothing new.
+//
+// FIXME: a call returns no handle, so a screen cannot cancel its requests when it ends or tell
+// a stale answer from a fresh one by the request itself: screens guard with busy flags, weak
+// captures and PagedList generations instead. A request handle (id, cancel) and one failure
+// value {HTTP status, server code, message, shown} would replace those guards.
 #include <cstdint>
 #include <functional>
 #include <optional>

@@ -19,7 +19,7 @@ namespace consult {
 
 std::filesystem::path userDocument(const std::string& name) {
     std::string folder = "0";
-    const auto& id = currentWebUser()->userid;
+    const auto& id = currentUser()->userid;
     if (id && !id->empty() && std::all_of(id->begin(), id->end(), [](char c) { return c >= '0' && c <= '9'; }))
         folder = *id;
     return core::AppHome::documents() / folder / name;

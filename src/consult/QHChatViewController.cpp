@@ -36,7 +36,7 @@ void QHChatViewController::setScreenValue(const std::string& key, const Json& va
 }
 
 int64_t QHChatViewController::senderMark() const {
-    const auto& me = currentWebUser()->userid;
+    const auto& me = currentUser()->userid;
     return me && quserID == json_convert::leadingInt64(*me) ? 1 : 2;
 }
 
@@ -104,7 +104,7 @@ void QHChatViewController::initBottomView() {
 void QHChatViewController::viewWillAppear(bool animated) {
     QHBaseViewController::viewWillAppear(animated);
     if (replyView_) replyView_->addKeyBordObserveNotification();
-    auto user = currentWebUser();
+    auto user = currentUser();
     user->qid = ri_id;
     user->aid = ria_id;
 }
@@ -112,7 +112,7 @@ void QHChatViewController::viewWillAppear(bool animated) {
 void QHChatViewController::viewWillDisappear(bool animated) {
     QHBaseViewController::viewWillDisappear(animated);
     if (replyView_) replyView_->removeKeyBordObserveNotification();
-    auto user = currentWebUser();
+    auto user = currentUser();
     user->qid = 0;
     user->aid = 0;
 }
@@ -149,7 +149,7 @@ void QHChatViewController::getNewChatData(const Json& message) {
 void QHChatViewController::getNotificationData() { requestList(0, true); }
 
 Json QHChatViewController::threadParameters() const {
-    auto user = currentWebUser();
+    auto user = currentUser();
     Json parameters = isClientThread() ? user->mustAskParameters() : user->mustParameters();
     if (!parameters.is_object()) parameters = Json::object();
     if (isClientThread()) {
@@ -206,7 +206,7 @@ void QHChatViewController::endPulls() {
 
 void QHChatViewController::checkChatViewHiddenOrNO() {
     const auto& records = placer_->records();
-    const auto& me = currentWebUser()->userid;
+    const auto& me = currentUser()->userid;
     if (type == 1) {
         const std::string nick = records.empty() ? std::string() : strValue(records.front(), "u_nick").value_or("");
         setTitleString(nick + "的咨询");

@@ -21,7 +21,7 @@ constexpr double kReplySpacing = 5;
 constexpr const char* kCellIdentifier = "QHCommonReplyCell";
 
 Json withAction(const char* action) {
-    Json parameters = currentWebUser()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     if (!parameters.is_object()) parameters = Json::object();
     if (action) parameters["action"] = action;
     return parameters;

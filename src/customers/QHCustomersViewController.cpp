@@ -59,7 +59,7 @@ std::shared_ptr<ui::Button> countButton(const ui::Rect& frame, char32_t mark, co
     auto button = std::make_shared<ui::Button>(frame);
     button->setBackgroundColor(ui::Color::clear());
     auto glyph = std::make_shared<ui::Label>(ui::Rect{0, 5, frame.width, 20});
-    glyph->setFont(customers::iconFont(18));
+    glyph->setFont(UIFont::iconFont(18));
     glyph->setTextColor(markColour);
     glyph->setTextAlignment(ui::TextAlignment::Center);
     glyph->setText(customers::glyph(mark));
@@ -94,7 +94,7 @@ void QHCustomersViewController::viewDidLoad() {
     const auto screen = ui::Screen::size();
     view()->setBackgroundColor(UIColor::colorWithHexString("f6f6f9"));
 
-    dictionary = customers::mustParameters();
+    dictionary = mustParameters();
     dictionary["action"] = "list";
     page = 1;
 

@@ -109,7 +109,7 @@ void QHActivityManageViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("活动管理");
     limit_ = OrdinaryUserLimit::make(weak_from_this());
-    dic = micrositeUser()->mustParameters();
+    dic = currentUser()->mustParameters();
     if (!dic.is_object()) dic = Json::object();
     tableView = makeMicrositeTable(shared_from_this(), kBarHeight, kMicrositeAddButtonHeight);
     tableView->setSeparatorInset(ui::EdgeInsets{0, 0, 0, 0});
@@ -197,7 +197,7 @@ void QHActivityManageViewController::commitEditingStyle(ui::TableView&, ui::Tabl
     }
     const int64_t row = indexPath.row;
     dataArray.erase(dataArray.begin() + row);
-    tableView->deleteRows({indexPath}, ui::TableViewRowAnimation::Automatic);
+    (void)tableView->deleteRows({indexPath}, ui::TableViewRowAnimation::Automatic);
     Json parameters = dic;
     parameters["action"] = "delete";
     parameters["h_ids"] = JsonData::jsonStringForObj(Json::array({record["h_id"]})).value_or("[]");
@@ -211,10 +211,13 @@ void QHActivityManageViewController::commitEditingStyle(ui::TableView&, ui::Tabl
         [weakSelf, record, row](bool shown, const api::Message& message) {
             auto self = weakSelf.lock();
             if (!self) return;
-            // The server kept the activity: it comes back where it stood.
+            // The server kept the activity: it comes back where it stood, unless a reload in
+            // the meantime brought it back already.
             auto& rows = self->dataArray;
-            const auto at = std::min<int64_t>(row, int64_t(rows.size()));
-            rows.insert(rows.begin() + at, record);
+            const bool present = std::any_of(rows.begin(), rows.end(), [&](const Json& other) {
+                return other.is_object() && other.value("h_id", Json()) == record["h_id"];
+            });
+            if (!present) rows.insert(rows.begin() + std::min<int64_t>(row, int64_t(rows.size())), record);
             self->tableView->reloadData();
             if (shown) self->showHttpRequestFailMessage(message);
             else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());

@@ -120,19 +120,19 @@ void QHPlanClauseListViewController::viewDidLoad() {
     if (companyID != 0) {
         loadClauseListByCompanyId(companyID, 0);
     } else {
-        auto user = plans::currentUser();
+        auto user = currentUser();
         loadClauseListByCompanyId(user->companyid, 0);
         if (notEmpty(user->company)) setNavigationBarRightButtonTitle(user->company);
     }
 }
 
 int64_t QHPlanClauseListViewController::shownCompany() const {
-    return companyID != 0 ? companyID : plans::currentUser()->companyid;
+    return companyID != 0 ? companyID : currentUser()->companyid;
 }
 
 void QHPlanClauseListViewController::loadClauseListByCompanyId(int64_t companyId, int64_t sortType) {
     // The chain's keys travel in this screen's own copy of the user's set, never in the set.
-    chainParameters = plans::currentUser()->mustParameters();
+    chainParameters = currentUser()->mustParameters();
     chainParameters["type"] = sortType;
     chainParameters["companyId"] = companyId;
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在加载"), view());

@@ -65,7 +65,7 @@ void OlderArticleList::reloadTableDataWithID(int64_t articleId, int64_t comment)
         changed["max_word_id"] = comment;
         list_.removeRecord(i);
         list_.insertRecord(i, changed);
-        table_->reloadRows({{0, int64_t(i)}}, ui::TableViewRowAnimation::Fade);
+        (void)table_->reloadRows({{0, int64_t(i)}}, ui::TableViewRowAnimation::Fade);
         return;
     }
 }

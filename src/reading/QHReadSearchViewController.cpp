@@ -47,7 +47,7 @@ void QHReadSearchViewController::setScreenValue(const std::string& key, const Js
 
 void QHReadSearchViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
-    dic_ = reading::currentUser()->mustParameters();
+    dic_ = currentUser()->mustParameters();
     buildSearchBar();
 
     const auto screen = ui::Screen::size();

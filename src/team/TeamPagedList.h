@@ -26,7 +26,7 @@ std::weak_ptr<Form> openDayForm(Form& form, const char* title, const char* actio
                                 std::function<void(Form&, const Json& record)> take) {
     form.setTitleString(title);
     form.setNavigationBarRightButtonTitle("提交");
-    form.dictionary = teamParameters();
+    form.dictionary = mustParameters();
     form.table = addTable(form, true);
     form.dictionary["action"] = action;
     HdMsgBox::sharedInstance()->showHUDLoading(form.view());

@@ -247,7 +247,7 @@ TEST_F(ReaderTest, OnlyASharedArticleIsReported) {
     settings.set("services.qq.clientInstalled", false);
     settings.set("services.sms.canSendText", false);
     login();
-    currentWebUser()->suggest = "保障要趁早";
+    currentUser()->suggest = "保障要趁早";
     server.on("/sharefeedback", Reply::envelope(0, "", nullptr));
     auto reader = open();
     struct Case {
@@ -310,17 +310,17 @@ TEST_F(ReaderTest, AShareWaitsForItsThumbnailAWhile) {
 
 TEST_F(ReaderTest, TheShareKindIsGivenBackWhenTheReaderLeaves) {
     login();
-    currentWebUser()->shareModel = 3;
+    currentUser()->shareModel = 3;
     auto root = std::make_shared<tallyo::test::StandInScreen>("Root");
     navigation = show(root);
     auto reader = std::make_shared<QHReadWebViewController>();
     reader->url = server.url("weiyuedu_info/1001.html");
     navigation->pushViewController(reader, false);
     settle();
-    EXPECT_EQ(currentWebUser()->shareModel, 1);
+    EXPECT_EQ(currentUser()->shareModel, 1);
     navigation->popViewController(false);
     settle();
-    EXPECT_EQ(currentWebUser()->shareModel, 3);
+    EXPECT_EQ(currentUser()->shareModel, 3);
 }
 
 TEST_F(ReaderTest, LoggedOutBarButtonsAskForALogin) {

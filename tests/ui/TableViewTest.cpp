@@ -77,7 +77,7 @@ public:
         committed.push_back(path);
         if (!deleteOnCommit) return;
         sections[path.section].erase(sections[path.section].begin() + path.row);
-        table.deleteRows({path}, TableViewRowAnimation::Fade);
+        ASSERT_TRUE(table.deleteRows({path}, TableViewRowAnimation::Fade));
     }
 
     double heightForRow(TableView& table, const IndexPath& path) override {
@@ -505,8 +505,8 @@ TEST_F(TableViewTest, AnimatedEditsMoveCellsAndCheckTheDataSource) {
          [](Rows& r) { r.sections[0] = {"b", "c", "z"}; },
          [&](TableView& t) {
              t.beginUpdates();
-             t.deleteRows({{0, 0}}, anim);
-             t.insertRows({{0, 2}}, anim);
+             EXPECT_TRUE(t.deleteRows({{0, 0}}, anim));
+             EXPECT_TRUE(t.insertRows({{0, 2}}, anim));
              return t.endUpdates();
          },
          {"b", "c", "z"}, {"b", "c"}},

@@ -140,7 +140,9 @@ public:
     int64_t numberOfRows(int64_t section);
     // Animated edits. Deletions and reloads name rows as they were, insertions as they will
     // be. The data source must already answer the new counts: when it does not, the table
-    // reloads everything instead and the result says why.
+    // reloads everything instead (and logs it) and the result says why. Either way the table
+    // then shows the data source's rows, so a caller with nothing else to undo may let the
+    // result go with a (void) cast.
     core::Result<void> insertRows(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
     core::Result<void> deleteRows(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
     core::Result<void> reloadRows(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
