@@ -230,23 +230,32 @@ void QHLoginViewController::getVcode() {
     isCanGetVCode_ = false;
     Json params = {{"phone", phoneTF->text()}};
     showText("正在获取验证码,请稍后");
+    std::weak_ptr<QHLoginViewController> guard = std::static_pointer_cast<QHLoginViewController>(shared_from_this());
     HTTPManager::login_vcode(
         params,
-        guarded([this](bool) {
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
-            time_ = 60;
-            forgetBtn->setTitle(countdownTitle(time_));
-            updateTime();
-        }),
-        guarded([this](bool, const api::Message& message) {
-            isCanGetVCode_ = true;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
-            showText(message.value_or(""));
-        }));
+        [guard](bool) {
+            auto self = guard.lock();
+            if (!self) return;
+            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
+            self->time_ = 60;
+            self->forgetBtn->setTitle(countdownTitle(self->time_));
+            self->updateTime();
+        },
+        [guard](bool, const api::Message& message) {
+            auto self = guard.lock();
+            if (!self) return;
+            self->isCanGetVCode_ = true;
+            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
+            self->showText(message.value_or(""));
+        });
 }
 
 void QHLoginViewController::updateTime() {
-    timer_ = core::Timer::scheduled(1.0, true, guarded([this](core::Timer&) { updateTimes(); }));
+    std::weak_ptr<QHLoginViewController> guard =
+        std::static_pointer_cast<QHLoginViewController>(shared_from_this());
+    timer_ = core::Timer::scheduled(1.0, true, [guard](core::Timer&) {
+        if (auto self = guard.lock()) self->updateTimes();
+    });
 }
 
 void QHLoginViewController::updateTimes() {
@@ -281,21 +290,26 @@ void QHLoginViewController::submitBtnClick() {
     params[passwordMode ? "password" : "vcode"] = second;
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     // A screen closed before the answer came logs nobody in.
+    std::weak_ptr<QHLoginViewController> guard = std::static_pointer_cast<QHLoginViewController>(shared_from_this());
     HTTPManager::login(
         params,
-        guarded([this, phone, second, passwordMode](bool, const api::Message&, const Json& data) {
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
+        [guard, phone, second, passwordMode](bool, const api::Message&, const Json& data) {
+            auto self = guard.lock();
+            if (!self) return;
+            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             installLoggedInUser(data, phone, passwordMode ? std::optional<std::string>(second) : std::nullopt);
-            const bool rebuild = from == 1;
-            dismissViewController(true, [rebuild] {
+            const bool rebuild = self->from == 1;
+            self->dismissViewController(true, [rebuild] {
                 if (!rebuild) return;
                 if (auto delegate = sharedAppDelegate()) delegate->postInitAppIndexViewController();
             });
-        }),
-        guarded([this](bool, const api::Message& message) {
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
-            showText(message.value_or(""));
-        }));
+        },
+        [guard](bool, const api::Message& message) {
+            auto self = guard.lock();
+            if (!self) return;
+            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
+            self->showText(message.value_or(""));
+        });
 }
 
 void QHLoginViewController::moneyBtnClick() {
