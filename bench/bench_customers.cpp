@@ -97,7 +97,8 @@ void CustomerHomeRows(benchmark::State& state) {
     auto home = std::make_shared<QHCustomerHomeViewController>();
     home->setScreenValue("userDict", Json{{"id", "1001"}, {"name", "张伟"}});
     home->view();  // its own first request is never answered here
-    home->dataArray = talkRecords();
+    home->paging.beginRefresh();
+    home->paging.finish(home->paging.generation(), talkRecords());
     for (auto _ : state) {
         home->table->reloadData();
         home->table->layoutIfNeeded();
