@@ -1,7 +1,7 @@
 // The conversation page with 1,000 text messages against the same page with 20: placing one
-// new answer and the reload after it (every row height, the scroll to the last row). Heights
-// measured once per message are kept, so the two should cost about the same; the program ends
-// with the ratio 1000 messages / 20 messages.
+// new answer and the reload after it (the scroll to the last row). Only the messages on screen
+// are measured, so the two should cost about the same; the program ends with the ratio 1000
+// messages / 20 messages.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

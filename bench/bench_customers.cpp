@@ -58,9 +58,8 @@ void CustomerList(benchmark::State& state) {
     list->view();  // builds the screen; its own first request is never answered here
     for (auto _ : state) {
         Json answer = Json::parse(book());
-        // As the request hands its answer over: the records are copied into the book once.
-        const Json& data = answer["data"];
-        list->showRecords(data);
+        // As the request hands its answer over: the records move into the book.
+        list->showRecords(std::move(answer["data"]));
         list->table->layoutIfNeeded();
         benchmark::DoNotOptimize(list->table->visibleCells().size());
     }
@@ -98,7 +97,8 @@ void CustomerHomeRows(benchmark::State& state) {
     auto home = std::make_shared<QHCustomerHomeViewController>();
     home->setScreenValue("userDict", Json{{"id", "1001"}, {"name", "张伟"}});
     home->view();  // its own first request is never answered here
-    home->dataArray = talkRecords();
+    home->paging.beginRefresh();
+    home->paging.finish(home->paging.generation(), talkRecords());
     for (auto _ : state) {
         home->table->reloadData();
         home->table->layoutIfNeeded();

@@ -3,6 +3,7 @@
 // libcurl easy transfer made afresh for each request. The ratio is printed after the run.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <malloc.h>
 
 #include <map>
 #include <nlohmann/json.hpp>
@@ -18,6 +19,13 @@ namespace {
 
 tallyo::test::LoopbackServer& server() {
     static auto* instance = [] {
+        // The server gzips each answer (both clients accept it) and its compressor takes and
+        // frees some 270 KB per answer on the server's thread. By default the allocator hands
+        // that back to the system at once, and taking pages back from a running process flushes
+        // them from every CPU it runs on: on a busy machine 0.3 to 3.5 ms a request, on
+        // whichever side of the ratio the server's threads happen to do it, for a whole run.
+        // Freed memory stays with the process here, so the figure compares the two clients.
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
         auto* s = new tallyo::test::LoopbackServer();
         nlohmann::json records = nlohmann::json::array();
         while (records.dump().size() < 2000) {
@@ -70,6 +78,14 @@ BENCHMARK(BM_HttpClientPost)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The loopback server's threads allocate and free a gzip state for every answer. With
+    // glibc's starting thresholds each free trims the thread's heap (madvise), a TLB shootdown
+    // on every core the process runs on, costing milliseconds a request on a virtual machine,
+    // until glibc raises the thresholds on its own, which it does only after freeing a mapped
+    // block: one benchmark or the other, or a whole run, paid for the server. Fixed thresholds
+    // measure both transfers against the same server.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     core::RunLoop::main();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -71,16 +71,25 @@ void ReadWriteStore(benchmark::State& state) {
     }
 }
 
-// A tap's read mark in the system messages (1,600 of the records), the list reloaded.
+// A tap's read mark in the system messages (1,600 of the records), the list reloaded. Each tap
+// marks a message still unread: the store starts unread for each run, and again should a run
+// ever reach the end of the list.
 void MarkRead(benchmark::State& state) {
+    (void)core::writePlistAtomically(setup().path, store());
     auto list = std::make_shared<QHMyMessageViewController>();
     list->setCategory(1);
     list->view()->layoutIfNeeded();
     int64_t row = 0;
     for (auto _ : state) {
-        list->isReadStatusChangeAtIndexPath({0, row});
+        if (row == int64_t(list->dataArray.size())) {
+            state.PauseTiming();
+            (void)core::writePlistAtomically(setup().path, store());
+            list->updateDataList();
+            row = 0;
+            state.ResumeTiming();
+        }
+        list->isReadStatusChangeAtIndexPath({0, row++});
         list->table->layoutIfNeeded();
-        row = (row + 1) % int64_t(list->dataArray.size());
         benchmark::DoNotOptimize(list->table->visibleCells().size());
     }
 }

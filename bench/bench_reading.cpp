@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <memory>
 #include <string>
 
@@ -70,7 +71,8 @@ void setMarks(int64_t count) {
     Json ids = Json::array();
     // Ids the list shows among others it does not.
     for (int64_t i = 0; i < count; ++i) ids.push_back(i % 2 == 0 ? 100000 + i : 900000 + i);
-    core::writePlistAtomically(path, ids);
+    // A benchmark over a store it could not write would measure nothing.
+    if (auto written = core::writePlistAtomically(path, ids); !written) throw std::runtime_error(written.error());
 }
 
 void ScrollColumnOneScreen(benchmark::State& state) {

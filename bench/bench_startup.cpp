@@ -4,20 +4,26 @@
 // home: its first content (`--screenshot home-first`: cached lists, or the first answers) and
 // settled (`--screenshot home`: every load answered, its pictures in, every fade ended). Each
 // for a first start after login (list and picture caches emptied before every run) and a later
-// start (the caches an earlier run filled). The ratios are printed after the run.
+// start (the caches an earlier run filled). The ratios (times, and the resident memory of the
+// settled home against the blank frame's) are printed after the run with the machine's load
+// average, which they depend on.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "RatioReporter.h"
 #include "foundation/GlobalModel.h"
@@ -67,7 +73,8 @@ LoopbackServer& server() {
                 const fs::path file = fixtures / route;
                 if (route.find("..") != std::string::npos || !fs::exists(file)) return Reply::withStatus(404);
                 const auto ext = file.extension().string();
-                const char* type = ext == ".svg" ? "image/svg+xml" : ext == ".wav" ? "audio/x-wav" : "text/html";
+                const char* type = ext == ".jpg" ? "image/jpeg" : ext == ".png" ? "image/png"
+                                 : ext == ".svg" ? "image/svg+xml" : ext == ".wav" ? "audio/x-wav" : "text/html";
                 return Reply::text(readFile(file), type);
             }
             fs::path file = fixtures / "stand-in" / route / (request.param("action").value_or("_") + ".json");
@@ -107,9 +114,16 @@ fs::path preparedHome() {
     return home;
 }
 
+// The largest resident memory of each benchmark's runs, in MB.
+std::map<std::string, double>& residentMB() {
+    static std::map<std::string, double> peaks;
+    return peaks;
+}
+
 // Runs the app once; the loopback server answers from this process's run loop meanwhile. A first
-// start empties the list and picture caches first.
-bool runApp(const std::string& screen, bool firstStart = true) {
+// start empties the list and picture caches first. `peakMB` receives the run's resident memory
+// at its largest.
+bool runApp(const std::string& screen, bool firstStart = true, double* peakMB = nullptr) {
     const fs::path home = preparedHome();
     std::error_code ignored;
     if (firstStart) fs::remove_all(home / "Library" / "Caches", ignored);
@@ -131,35 +145,40 @@ bool runApp(const std::string& screen, bool firstStart = true) {
     pid_t pid = 0;
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return false;
     int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) core::RunLoop::main().runOnce(0.002);
+    rusage usage{};
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) core::RunLoop::main().runOnce(0.002);
+    if (peakMB) *peakMB = usage.ru_maxrss / 1024.0;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void BM_StartBlank(benchmark::State& state) {
-    for (auto _ : state)
-        if (!runApp("blank")) state.SkipWithError("tallyo --screenshot blank failed");
+// Runs `screen` once per iteration, keeping the largest resident memory under `name`.
+void measureStart(benchmark::State& state, const char* name, const std::string& screen, bool firstStart) {
+    double largest = 0;
+    for (auto _ : state) {
+        double peak = 0;
+        if (!runApp(screen, firstStart, &peak)) state.SkipWithError(("tallyo --screenshot " + screen + " failed").c_str());
+        largest = std::max(largest, peak);
+    }
+    residentMB()[name] = largest;
+    state.counters["MB"] = largest;
 }
+
+void BM_StartBlank(benchmark::State& state) { measureStart(state, "BM_StartBlank", "blank", true); }
 
 void BM_FirstStartFirstContent(benchmark::State& state) {
-    for (auto _ : state)
-        if (!runApp("home-first", true)) state.SkipWithError("tallyo --screenshot home-first failed");
+    measureStart(state, "BM_FirstStartFirstContent", "home-first", true);
 }
 
-void BM_FirstStartSettled(benchmark::State& state) {
-    for (auto _ : state)
-        if (!runApp("home", true)) state.SkipWithError("tallyo --screenshot home failed");
-}
+void BM_FirstStartSettled(benchmark::State& state) { measureStart(state, "BM_FirstStartSettled", "home", true); }
 
 void BM_LaterStartFirstContent(benchmark::State& state) {
     runApp("home", true);  // fills the caches
-    for (auto _ : state)
-        if (!runApp("home-first", false)) state.SkipWithError("tallyo --screenshot home-first failed");
+    measureStart(state, "BM_LaterStartFirstContent", "home-first", false);
 }
 
 void BM_LaterStartSettled(benchmark::State& state) {
     runApp("home", true);
-    for (auto _ : state)
-        if (!runApp("home", false)) state.SkipWithError("tallyo --screenshot home failed");
+    measureStart(state, "BM_LaterStartSettled", "home", false);
 }
 
 BENCHMARK(BM_StartBlank)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
@@ -177,8 +196,14 @@ int main(int argc, char** argv) {
     // One unmeasured run of each first, so that neither pays for the system's cold file caches.
     runApp("blank");
     runApp("home");
+    double before[3] = {};
+    getloadavg(before, 3);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    double after[3] = {};
+    getloadavg(after, 3);
+    std::printf("load average (1, 5, 15 min): %.2f %.2f %.2f before the run, %.2f %.2f %.2f after; %u cores\n",
+                before[0], before[1], before[2], after[0], after[1], after[2], std::thread::hardware_concurrency());
     double floor = 0;
     for (const auto& [name, time] : reporter.times)
         if (name.rfind("BM_StartBlank", 0) == 0) floor = time;
@@ -187,6 +212,11 @@ int main(int argc, char** argv) {
         for (const auto& [name, time] : reporter.times)
             if (floor > 0 && name.rfind(which, 0) == 0) std::printf("%s / blank: %.2f\n", which + 3, time / floor);
     }
+    auto& memory = residentMB();
+    if (memory["BM_StartBlank"] > 0)
+        std::printf("resident memory, settled home / blank: %.2f (%.0f MB against %.0f MB; first content %.0f MB)\n",
+                    memory["BM_FirstStartSettled"] / memory["BM_StartBlank"], memory["BM_FirstStartSettled"],
+                    memory["BM_StartBlank"], memory["BM_FirstStartFirstContent"]);
     std::printf("pictures of the last runs: %s/shot-*.png\n", preparedHome().c_str());
     benchmark::Shutdown();
     return 0;

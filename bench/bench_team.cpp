@@ -24,6 +24,7 @@
 #include "platform/ui/TableView.h"
 #include "team/QHMyTeamAddressBookController.h"
 #include "team/QHMyTeamJobPlanCell.h"
+#include "team/TeamPagedList.h"
 #include "team/TeamSupport.h"
 
 namespace {
@@ -123,7 +124,8 @@ void OpenPicker(benchmark::State& state) {
     }
 }
 
-// A day-grouped plan list in the plan rows: heights measured for every row, cells only on screen.
+// A day-grouped plan list in the plan rows, in a table like the team lists' own: cells made and
+// heights measured only for rows on screen.
 class PlanRows : public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     explicit PlanRows(int64_t count) {
@@ -147,6 +149,7 @@ public:
 
 std::shared_ptr<ui::TableView> planTable(const std::shared_ptr<PlanRows>& rows) {
     auto table = std::make_shared<ui::TableView>(ui::Rect{0, 0, 375, 603}, ui::TableViewStyle::Plain);
+    table->setEstimatedRowHeight(team::kListRowEstimate);
     table->setDataSource(rows);
     table->setDelegate(rows);
     table->layoutIfNeeded();

@@ -45,7 +45,8 @@ constexpr const char* kUnreadablePicture = "无法读取要上传的图片";
 
 // ---- Handing an outcome to the caller's typed blocks -------------------------------------------
 
-using Deliver = std::function<void(const Outcome&)>;
+// An outcome is delivered once: its data may be moved on to the caller.
+using Deliver = std::function<void(Outcome&)>;
 
 Deliver adapt(DoneBlock b) {
     if (!b) return nullptr;
@@ -57,7 +58,7 @@ Deliver adapt(MessageBlock b) {
 }
 Deliver adapt(CompletionBlock b) {
     if (!b) return nullptr;
-    return [b = std::move(b)](const Outcome& o) { b(o.flag, o.message, o.first); };
+    return [b = std::move(b)](Outcome& o) { b(o.flag, o.message, std::move(o.first)); };
 }
 Deliver adapt(DataBlock b) {
     if (!b) return nullptr;
@@ -216,14 +217,14 @@ Prepared prepare(const Endpoint& endpoint, const Json& parameters) {
 
 void send(const Endpoint& endpoint, const Json& parameters, Deliver done, Deliver fail) {
     Prepared prepared = prepare(endpoint, parameters);
-    auto finish = [done, fail](const Outcome& outcome) {
+    auto finish = [done, fail](Outcome& outcome) {
         const Deliver& block = outcome.done ? done : fail;
         if (block) block(outcome);
     };
     if (prepared.error) {
         // Nothing was sent; the caller still hears back after this call returned.
         Outcome outcome = transportFailureOutcome(endpoint, *prepared.error);
-        dispatch::main([finish, outcome] { finish(outcome); });
+        dispatch::main([finish, outcome]() mutable { finish(outcome); });
         return;
     }
     bool upload = prepared.request.method == net::Method::Multipart;
@@ -231,7 +232,8 @@ void send(const Endpoint& endpoint, const Json& parameters, Deliver done, Delive
         std::move(prepared.request),
         [&endpoint, finish, upload, uploaded = std::move(prepared.uploaded)](const core::Result<net::Response>& result) {
             bool answered = false;
-            finish(responseOutcome(endpoint, result, upload, &answered));
+            Outcome outcome = responseOutcome(endpoint, result, upload, &answered);
+            finish(outcome);
             if (!answered) return;
             // Uploaded pictures go once any answer arrived, refusals included.
             for (const fs::path& path : uploaded) {

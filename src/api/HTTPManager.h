@@ -10,6 +10,11 @@
 // text; the caller keeps or restores the record). The first argument of the failure block says
 // whether the caller shows the message: it is false for refusals its callers keep quiet
 // (silent-on-error endpoints): the caller ends its loading state and shows nothing new.
+//
+// FIXME: a call returns no handle, so a screen cannot cancel its requests when it ends or tell
+// a stale answer from a fresh one by the request itself: screens guard with busy flags, weak
+// captures and PagedList generations instead. A request handle (id, cancel) and one failure
+// value {HTTP status, server code, message, shown} would replace those guards.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -59,7 +64,9 @@ using Message = std::optional<std::string>;
 
 using DoneBlock = std::function<void(bool accepted)>;
 using MessageBlock = std::function<void(bool accepted, const Message& message)>;
-using CompletionBlock = std::function<void(bool accepted, const Message& message, const Json& data)>;
+// The data is the block's own: a block that keeps it takes it by value and moves it on, so a
+// long list is not copied between the answer and the screen.
+using CompletionBlock = std::function<void(bool accepted, const Message& message, Json data)>;
 using DataBlock = std::function<void(bool accepted, const Json& data)>;
 using CountBlock = std::function<void(bool accepted, const Message& message, const Json& data, int64_t count)>;
 using ListRecordBlock =

@@ -19,7 +19,7 @@ namespace consult {
 
 std::filesystem::path userDocument(const std::string& name) {
     std::string folder = "0";
-    const auto& id = currentWebUser()->userid;
+    const auto& id = currentUser()->userid;
     if (id && !id->empty() && std::all_of(id->begin(), id->end(), [](char c) { return c >= '0' && c <= '9'; }))
         folder = *id;
     return core::AppHome::documents() / folder / name;
@@ -41,6 +41,7 @@ ui::TableViewPtr makePagedTable(const std::shared_ptr<ui::ViewController>& scree
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table->setBackgroundColor(ui::Color::clear());
     table->setTableFooterView(std::make_shared<ui::View>());
+    table->setEstimatedRowHeight(150);
     table->setRefreshHeader(ui::RefreshHeader::animatedPicture({}));
     table->setRefreshFooter(ui::RefreshFooter::make({}));
     return table;

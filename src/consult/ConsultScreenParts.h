@@ -32,7 +32,8 @@ void logEvent(const std::string& event, const std::string& className);
 
 // A table of records loaded page by page, fed and answered by `screen`: no separators, clear,
 // no empty rows drawn, the animated pull-down header and the load-more footer (their actions
-// are the page list's to set). Not yet added to a view.
+// are the page list's to set), rows measured as they come on screen (a post with a few lines of
+// text counts as 150 points until then). Not yet added to a view.
 ui::TableViewPtr makePagedTable(const std::shared_ptr<ui::ViewController>& screen, const ui::Rect& frame,
                                 ui::TableViewStyle style = ui::TableViewStyle::Plain);
 

@@ -63,7 +63,7 @@ void QHAgentoneListViewController::itemsDidChange() {
 }
 
 void QHAgentoneListViewController::requestPage(int64_t page) {
-    const Json parameters = pageParameters(currentWebUser()->mustParameters(), page);
+    const Json parameters = pageParameters(currentUser()->mustParameters(), page);
     const auto done = pageArrivedBlock();
     const auto fail = pageFailedBlock();
     if (type == 0)

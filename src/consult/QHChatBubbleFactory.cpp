@@ -91,7 +91,7 @@ QHChatBubbleCell::QHChatBubbleCell(ui::TableViewCellStyle style, const std::stri
 
 QHChatBubbleCell::Side QHChatBubbleCell::sideOf(const Json& message) {
     if (intValue(message, "ra") >= 1) {
-        const auto& me = currentWebUser()->userid;
+        const auto& me = currentUser()->userid;
         return me && strValue(message, "u_id") == *me ? Side::Right : Side::Left;
     }
     switch (intValue(message, "qa")) {

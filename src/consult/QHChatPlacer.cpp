@@ -23,17 +23,12 @@ bool QHChatPlacer::holds(const Json& record) const {
 }
 
 void QHChatPlacer::insertTop(std::vector<Json> added) {
-    previous_.assign(added.size(), std::nullopt);
-    for (size_t i = 0; i < records_.size(); ++i) previous_.push_back(i);
     note(added);
     added.insert(added.end(), std::make_move_iterator(records_.begin()), std::make_move_iterator(records_.end()));
     records_ = std::move(added);
 }
 
 void QHChatPlacer::appendBottom(const std::vector<Json>& added) {
-    previous_.clear();
-    for (size_t i = 0; i < records_.size(); ++i) previous_.push_back(i);
-    previous_.insert(previous_.end(), added.size(), std::nullopt);
     note(added);
     records_.insert(records_.end(), added.begin(), added.end());
 }

@@ -35,9 +35,6 @@ public:
     Controls placeList(const Json& list, int64_t counter, bool isTopRefresh);
     // A live refresh: messages not held and not older than the newest held go to the bottom.
     void placeLive(const Json& list);
-    // Tells, for each row, the position it had before the last placement (nothing for a new
-    // row): a page can keep what it measured for a row.
-    const std::vector<std::optional<size_t>>& previousPositions() const { return previous_; }
 
 private:
     void insertTop(std::vector<Json> added);
@@ -49,6 +46,5 @@ private:
     std::vector<Json> records_;
     // Hashes of the records held: most candidates are told apart without comparing records.
     std::unordered_multiset<size_t> hashes_;
-    std::vector<std::optional<size_t>> previous_;
     int64_t timeMark_ = 0;
 };

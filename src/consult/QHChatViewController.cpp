@@ -36,7 +36,7 @@ void QHChatViewController::setScreenValue(const std::string& key, const Json& va
 }
 
 int64_t QHChatViewController::senderMark() const {
-    const auto& me = currentWebUser()->userid;
+    const auto& me = currentUser()->userid;
     return me && quserID == json_convert::leadingInt64(*me) ? 1 : 2;
 }
 
@@ -53,6 +53,8 @@ void QHChatViewController::viewDidLoad() {
     table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
     table->setBackgroundColor(ui::Color::white());
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    // Messages are measured as they come on screen; a thread of many pages opens at its end.
+    table->setEstimatedRowHeight(80);
     view()->insertSubviewBelow(table, navView);
     initBottomView();
 
@@ -102,7 +104,7 @@ void QHChatViewController::initBottomView() {
 void QHChatViewController::viewWillAppear(bool animated) {
     QHBaseViewController::viewWillAppear(animated);
     if (replyView_) replyView_->addKeyBordObserveNotification();
-    auto user = currentWebUser();
+    auto user = currentUser();
     user->qid = ri_id;
     user->aid = ria_id;
 }
@@ -110,7 +112,7 @@ void QHChatViewController::viewWillAppear(bool animated) {
 void QHChatViewController::viewWillDisappear(bool animated) {
     QHBaseViewController::viewWillDisappear(animated);
     if (replyView_) replyView_->removeKeyBordObserveNotification();
-    auto user = currentWebUser();
+    auto user = currentUser();
     user->qid = 0;
     user->aid = 0;
 }
@@ -147,7 +149,7 @@ void QHChatViewController::getNewChatData(const Json& message) {
 void QHChatViewController::getNotificationData() { requestList(0, true); }
 
 Json QHChatViewController::threadParameters() const {
-    auto user = currentWebUser();
+    auto user = currentUser();
     Json parameters = isClientThread() ? user->mustAskParameters() : user->mustParameters();
     if (!parameters.is_object()) parameters = Json::object();
     if (isClientThread()) {
@@ -186,7 +188,6 @@ void QHChatViewController::listArrived(const Json& list, int64_t counter, bool l
         if (controls.headerHidden) table->refreshHeader()->setHidden(*controls.headerHidden);
         if (controls.footerHidden) table->refreshFooter()->setHidden(*controls.footerHidden);
     }
-    carryHeights();
     checkChatViewHiddenOrNO();
     endPulls();
     reloadTableScrollingToBottom(!isTopRefresh);
@@ -203,17 +204,9 @@ void QHChatViewController::endPulls() {
     table->refreshFooter()->endRefreshing();
 }
 
-void QHChatViewController::carryHeights() {
-    std::vector<std::optional<double>> carried;
-    for (const auto& before : placer_->previousPositions())
-        carried.push_back(before && *before < heights_.size() ? heights_[*before] : std::nullopt);
-    carried.resize(placer_->count());
-    heights_ = std::move(carried);
-}
-
 void QHChatViewController::checkChatViewHiddenOrNO() {
     const auto& records = placer_->records();
-    const auto& me = currentWebUser()->userid;
+    const auto& me = currentUser()->userid;
     if (type == 1) {
         const std::string nick = records.empty() ? std::string() : strValue(records.front(), "u_nick").value_or("");
         setTitleString(nick + "的咨询");
@@ -263,9 +256,7 @@ ui::TableViewCellPtr QHChatViewController::cellForRow(ui::TableView& tableView, 
 double QHChatViewController::heightForRow(ui::TableView&, const ui::IndexPath& indexPath) {
     const size_t row = size_t(indexPath.row);
     if (row >= placer_->count()) return 0;
-    if (heights_.size() < placer_->count()) heights_.resize(placer_->count());
-    if (!heights_[row]) heights_[row] = QHChatBubbleFactory::cellHeightWithMessageItem(placer_->records()[row]);
-    return *heights_[row];
+    return QHChatBubbleFactory::cellHeightWithMessageItem(placer_->records()[row]);
 }
 
 void QHChatViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
@@ -280,9 +271,7 @@ void QHChatViewController::measurePicture(const std::string& url) {
         if (!chat) return;
         chat->measuring_.erase(url);
         if (!found) return;  // the square stays
-        const auto& records = chat->placer_->records();
-        for (size_t i = 0; i < records.size() && i < chat->heights_.size(); ++i)
-            if (strValue(records[i], "imageUrl") == url) chat->heights_[i].reset();
+        // The rows of that picture are measured again as they show.
         chat->table->reloadData();
     });
 }

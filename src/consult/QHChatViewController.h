@@ -109,12 +109,9 @@ private:
     void requestList(int64_t counter, bool live);
     void listFailed(const api::Message& message);
     void endPulls();
-    // Keeps the measured heights of rows that stayed, after a placement.
-    void carryHeights();
     void measurePicture(const std::string& url);
 
     std::unique_ptr<QHChatPlacer> placer_;
-    std::vector<std::optional<double>> heights_;
     std::map<std::string, net::CancelToken> measuring_;
     std::shared_ptr<QHReadReplyView> replyView_;
     bool replyHidden_ = false;

@@ -26,7 +26,7 @@ std::shared_ptr<QHReadReplyView> QHChatViewController::replyView() {
 
 void QHChatViewController::barButtonItemClick(const ui::Button& sender) {
     if (sender.tag() != 1) return;
-    if (type == 1 && currentWebUser()->agent_level < 1) {
+    if (type == 1 && currentUser()->agent_level < 1) {
         consult::showUpgradeAlert(std::static_pointer_cast<ui::AlertViewDelegate>(weakSelf().lock()), kUpgradeAlertTag);
         return;
     }

@@ -40,7 +40,7 @@ void QHClientConsultDetailViewController::setScreenValue(const std::string& key,
 }
 
 Json QHClientConsultDetailViewController::baseParameters() const {
-    Json parameters = currentWebUser()->mustAskParameters();
+    Json parameters = currentUser()->mustAskParameters();
     if (!parameters.is_object()) parameters = Json::object();
     parameters["qid"] = qid;
     return parameters;
@@ -124,7 +124,7 @@ void QHClientConsultDetailViewController::updateTopViewData() {
     card.height = titleLabel->frame().maxY() + 15;
     cardView->setFrame(card);
 
-    const auto user = currentWebUser();
+    const auto user = currentUser();
     bool statusShown = true;
     if (user->agent_level < 1) {
         // The tap is the upgrade page's (statusBtnClick checks the level again).
@@ -208,7 +208,7 @@ void QHClientConsultDetailViewController::answersFailed(PagedList::Generation lo
 bool QHClientConsultDetailViewController::firstAnswerIsMine() const {
     const Json& list = answers_.records();
     if (list.empty()) return false;
-    const auto user = currentWebUser();
+    const auto user = currentUser();
     if (!user->userid) return false;
     return longValue(list.front(), "u_id") == json_convert::leadingInt64(*user->userid);
 }
@@ -217,7 +217,7 @@ void QHClientConsultDetailViewController::updateBottomBar() {
     const auto screen = ui::Screen::size();
     // Level 0 has no bar; a negative level keeps it (its tap offers the upgrade, and the
     // server checks the right to answer anyway).
-    bool shown = currentWebUser()->agent_level != 0;
+    bool shown = currentUser()->agent_level != 0;
     if (firstAnswerIsMine()) shown = false;
     bottomView->setHidden(!shown);
     auto frame = table->frame();
@@ -238,7 +238,7 @@ ui::TableViewCellPtr QHClientConsultDetailViewController::cellForRow(ui::TableVi
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     const Json& record = answers_.records().at(size_t(indexPath.row));
     cell->updateData(record);
-    const auto& me = currentWebUser()->userid;
+    const auto& me = currentUser()->userid;
     cell->imageIV->setHidden(!(me && strValue(record, "u_id") == *me));
     return cell;
 }

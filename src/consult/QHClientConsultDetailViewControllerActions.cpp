@@ -30,7 +30,7 @@ std::string legacySiteBase() {
 
 void QHClientConsultDetailViewController::barButtonItemClick(const ui::Button& sender) {
     if (sender.tag() != 1) return;
-    if (currentWebUser()->agent_level < 1) {
+    if (currentUser()->agent_level < 1) {
         consult::showUpgradeAlert(std::static_pointer_cast<ui::AlertViewDelegate>(weakSelf().lock()), kUpgradeAlertTag);
         return;
     }
@@ -44,7 +44,7 @@ void QHClientConsultDetailViewController::alertViewClickedButtonAtIndex(ui::Aler
 }
 
 void QHClientConsultDetailViewController::statusBtnClick() {
-    if (currentWebUser()->agent_level < 1) consult::pushScreen(*this, kUpgradeScreen);
+    if (currentUser()->agent_level < 1) consult::pushScreen(*this, kUpgradeScreen);
 }
 
 void QHClientConsultDetailViewController::didFinishReadReplyAction(bool isSend, const std::string& content) {
@@ -107,11 +107,11 @@ void QHClientConsultDetailViewController::refreshShareContent() {
     shareContent_.title = strValue(questionRecord, "q_title").value_or("");
     shareContent_.descrip = strValue(questionRecord, "q_content").value_or("");
     shareContent_.url = legacySiteBase() + "qashare/" + strValue(questionRecord, "q_id").value_or("") + "/" +
-                        currentWebUser()->userid.value_or("");
+                        currentUser()->userid.value_or("");
 }
 
 void QHClientConsultDetailViewController::showSharePanel() {
-    auto user = currentWebUser();
+    auto user = currentUser();
     // The consultation kind holds for this share only; the kind before it comes back after.
     if (!shareModelBefore_) shareModelBefore_ = user->shareModel;
     user->shareModel = 4;
@@ -128,7 +128,7 @@ void QHClientConsultDetailViewController::showSharePanel() {
 }
 
 void QHClientConsultDetailViewController::selectShareButton(int index) {
-    auto user = currentWebUser();
+    auto user = currentUser();
     user->shareUrl = shareContent_.url;
     switch (index) {
         case 0: case 1: case 2: case 3: case 4: user->shareLinkToTarget(index, shareContent_); break;
@@ -154,7 +154,7 @@ void QHClientConsultDetailViewController::selectShareButton(int index) {
 
 void QHClientConsultDetailViewController::dismissShareButtonsView() {
     if (shareModelBefore_) {
-        currentWebUser()->shareModel = *shareModelBefore_;
+        currentUser()->shareModel = *shareModelBefore_;
         shareModelBefore_.reset();
     }
     if (ui::Popup::current(*this) == shareButtonsView_ && shareButtonsView_)

@@ -21,7 +21,7 @@ constexpr double kReplySpacing = 5;
 constexpr const char* kCellIdentifier = "QHCommonReplyCell";
 
 Json withAction(const char* action) {
-    Json parameters = currentWebUser()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     if (!parameters.is_object()) parameters = Json::object();
     if (action) parameters["action"] = action;
     return parameters;
@@ -66,6 +66,8 @@ void QHCommonReplyViewController::viewDidLoad() {
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
     table->setBackgroundColor(ui::Color::clear());
     table->setTableFooterView(std::make_shared<ui::View>());
+    // Replies are measured as they come on screen (up to three lines of text).
+    table->setEstimatedRowHeight(60);
     view()->insertSubviewBelow(table, navView);
 
     addButton = std::make_shared<ui::Button>(ui::Rect{0, screen.height - kAddHeight, screen.width, kAddHeight});

@@ -49,7 +49,7 @@ void QHConsultViewController::requestPage(int64_t page) {
         pageNotSent();
         return;
     }
-    const Json parameters = pageParameters(currentWebUser()->mustAskParameters(), page);
+    const Json parameters = pageParameters(currentUser()->mustAskParameters(), page);
     const auto done = pageArrivedBlock();
     const auto fail = pageFailedBlock();
     if (consultType == 0)

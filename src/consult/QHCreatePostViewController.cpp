@@ -162,7 +162,7 @@ void QHCreatePostViewController::submitBtnClick() {
     if (length > kMaxLength) return alert("字数不要超过100字");
     if (length < kMinLength) return alert("字数不少于15个字");
 
-    Json parameters = currentWebUser()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     if (!parameters.is_object()) parameters = Json::object();
     parameters["context"] = text;
     parameters["tags"] = tag;

@@ -33,12 +33,12 @@ void QHMyPeersDetailViewController::setScreenValue(const std::string& key, const
 }
 
 bool QHMyPeersDetailViewController::isMine(const Json& record) const {
-    const auto& me = currentWebUser()->userid;
+    const auto& me = currentUser()->userid;
     return me && strValue(record, "u_id") == *me;
 }
 
 Json QHMyPeersDetailViewController::threadParameters() const {
-    Json parameters = currentWebUser()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     if (!parameters.is_object()) parameters = Json::object();
     parameters["ri_id"] = id_;
     parameters["ria_id"] = 0;
@@ -177,7 +177,7 @@ void QHMyPeersDetailViewController::detailArrived(PagedList::Generation load, co
 
 void QHMyPeersDetailViewController::checkCanReplay() {
     const auto screen = ui::Screen::size();
-    const auto& me = currentWebUser()->userid;
+    const auto& me = currentUser()->userid;
     bool shown = !(me && json_convert::leadingInt64(*me) == longValue(dataDic, "u_id"));
     const Json& answers = answers_.records();
     if (!answers.empty()) shown = true;

@@ -51,7 +51,7 @@ void QHPeersOnlineViewController::createBtnClick() { consult::pushScreen(*this, 
 
 void QHPeersOnlineViewController::requestPage(int64_t page) {
     // A copy: the shared set never carries this page's number to other screens.
-    HTTPManager::city_wide_list(pageParameters(currentWebUser()->mustParameters(), page), pageArrivedBlock(),
+    HTTPManager::city_wide_list(pageParameters(currentUser()->mustParameters(), page), pageArrivedBlock(),
                                pageFailedBlock());
 }
 

@@ -128,7 +128,7 @@ void CardEditingViewController::viewDidLoad() {
     shareContent->title = kShareTitle;
     shareContent->thumbImageUrl = customers::text(receiveDict, "valuem");
 
-    dic = customers::mustParameters();
+    dic = mustParameters();
     dic["action"] = "add";
     dic["card_id"] = longValue(receiveDict, "card_id");
     if (const int64_t customer = longValue(receiveDict, "id"); customer != 0) dic["customerid"] = customer;
@@ -220,7 +220,7 @@ void CardEditingViewController::sendBtnClick() {
 }
 
 void CardEditingViewController::selectShareButton(int index) {
-    if (auto user = currentWebUser()) {
+    if (auto user = currentUser()) {
         user->shareUrl = shareContent->url;
         if (index == 5) {
             user->shareLinkToSms(*shareContent);

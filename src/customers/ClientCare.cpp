@@ -68,7 +68,7 @@ void QHAddClientViewController::viewDidLoad() {
     setTitleString("添加客户");
     const auto screen = ui::Screen::size();
     const std::string today = getDateString(core::now());
-    dictionary = customers::mustParameters();
+    dictionary = mustParameters();
     dictionary["action"] = "add";
     dictionary["name"] = notEmpty(name) ? name : "";
     dictionary["sex"] = "男";
@@ -239,7 +239,7 @@ void QHClientDetailViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("客户详情");
     const auto screen = ui::Screen::size();
-    dictionary = customers::mustParameters();
+    dictionary = mustParameters();
     dictionary["action"] = "edit";
     for (const char* key : {"id", "clientName", "sex", "phone", "birthday", "timing"})
         dictionary[key] = customers::text(dict, key);
@@ -454,7 +454,7 @@ void QHClientCareViewController::showList() {
 
 void QHClientCareViewController::loadDataList() {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
-    Json parameters = customers::mustParameters();
+    Json parameters = mustParameters();
     parameters["action"] = "list";
     std::weak_ptr<QHClientCareViewController> weak = self();
     HTTPManager::address_book(
@@ -490,7 +490,7 @@ void QHClientCareViewController::commitEditingStyle(ui::TableView& tableView, ui
     const Json record = dataArray[row];
     dataArray.erase(dataArray.begin() + int64_t(row));
     (void)tableView.deleteRows({indexPath}, ui::TableViewRowAnimation::Automatic);
-    Json parameters = customers::mustParameters();
+    Json parameters = mustParameters();
     parameters["action"] = "del";
     parameters["id"] = longValue(record, "id");
     std::weak_ptr<QHClientCareViewController> weak = self();

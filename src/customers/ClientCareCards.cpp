@@ -88,7 +88,7 @@ void QHGreetCardListViewController::viewDidLoad() {
 
 void QHGreetCardListViewController::loadDataList(int64_t page) {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
-    Json parameters = customers::mustParameters();
+    Json parameters = mustParameters();
     parameters["page"] = page;
     parameters["action"] = "list";
     std::weak_ptr<QHGreetCardListViewController> weak =
@@ -340,7 +340,7 @@ void QHEditGreetCardViewController::sendBtnClick() {
     std::string wishes = customers::text(dictionary, "content");
     // The placeholder is the page's own hint, never the agent's wishes.
     if (wishes == kWishesPlaceholder) wishes.clear();
-    Json parameters = customers::mustParameters();
+    Json parameters = mustParameters();
     parameters["action"] = "add";
     parameters["card_id"] = customers::text(dictionary, "card_id");
     parameters["name"] = name;
@@ -369,7 +369,7 @@ std::string QHEditGreetCardViewController::smsBody() const {
 }
 
 void QHEditGreetCardViewController::selectShareButton(int index) {
-    if (auto user = currentWebUser()) {
+    if (auto user = currentUser()) {
         if (index != 5) {
             user->shareLinkToTarget(index, *shareContent);
         } else {

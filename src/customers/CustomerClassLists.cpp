@@ -40,7 +40,7 @@ QHProspectListCell::QHProspectListCell() : QHCustomersCell(ui::TableViewCellStyl
         auto b = std::make_shared<ui::Button>(ui::Rect{x, 0, 60, 60});
         b->setBackgroundColor(ui::Color::clear());
         b->setTitle(customers::glyph(glyph));
-        b->titleLabel()->setFont(customers::iconFont(16));
+        b->titleLabel()->setFont(UIFont::iconFont(16));
         b->setTitleColor(colour);
         b->addTarget([this, call](ui::Control&) {
             auto listener = delegate.lock();
@@ -69,7 +69,7 @@ void QHProspectListCell::updateData() {
     nameLabel->setFont(UIFont::regular(15));
     const double nameWidth = nameLabel->sizeThatFits({1000, 15}).width;
     nameLabel->setFrame({60, 10, nameWidth, 15});
-    typeLabel->setFont(customers::iconFont(14));
+    typeLabel->setFont(UIFont::iconFont(14));
     const bool marked = !typeLabel->text().empty();
     typeLabel->setFrame({nameLabel->frame().maxX() + 5, 12, marked ? 15.0 : 0.0, 15});
     const double gradeWidth = levelLabel->sizeThatFits({1000, 15}).width;

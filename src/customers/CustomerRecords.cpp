@@ -41,12 +41,6 @@ std::string text(const Json& record, const std::string& key) {
     return strValue(record, key).value_or("");
 }
 
-Json mustParameters() {
-    Json parameters = currentWebUser()->mustParameters();
-    return parameters.is_object() ? parameters : Json::object();
-}
-
-ui::Font iconFont(double size) { return ui::Font::named("iconfont", size); }
 
 std::string glyph(char32_t cp) {
     std::string out;

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/AppDelegateBase.h"
 #include "platform/core/Json.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ViewController.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 namespace customers {
 
@@ -26,10 +28,6 @@ std::string firstPhotoUrl(const Json& record);
 // The record's value as text ("" when missing or of another kind).
 std::string text(const Json& record, const std::string& key);
 
-// A copy of the current user's `mustParameters` (an empty object without a user).
-Json mustParameters();
-
-ui::Font iconFont(double size);
 // One icon glyph (a private-use code point) as UTF-8.
 std::string glyph(char32_t codePoint);
 

@@ -86,7 +86,7 @@ void QHNearCustomersViewController::reloadWebView() {
         web->removeFromSuperview();
         web.reset();
     }
-    Json parameters = customers::mustParameters();
+    Json parameters = mustParameters();
     parameters["action"] = "clientpoint";
     // Only the latest rebuild puts a page up.
     const uint64_t generation = ++generation_;

@@ -29,7 +29,7 @@ std::shared_ptr<QHActionView> QHActionView::make(const ui::Rect& frame, const Js
         auto icon = std::make_shared<ui::Label>(ui::Rect{0, 0, 35, 35});
         icon->setText(customers::text(item, "img"));
         icon->setTextColor(ui::Color::white());
-        icon->setFont(customers::iconFont(20));
+        icon->setFont(UIFont::iconFont(20));
         icon->setTextAlignment(ui::TextAlignment::Right);
         icon->setNumberOfLines(2);
         icon->setUserInteractionEnabled(false);

@@ -46,7 +46,7 @@ void QHAddCalendarViewController::viewDidLoad() {
     view()->setBackgroundColor(ui::Color::white());
     setNavigationBarRightButtonTitle("保存");
     timeString.clear();
-    dictionary = customers::mustParameters();
+    dictionary = mustParameters();
     if (dict) {
         setTitleString("编辑日程安排");
         if (dict->is_object())

@@ -47,7 +47,7 @@ void QHAddCustomerInfoViewController::viewDidLoad() {
     setNavigationBarRightButtonTitle("保存");
     const auto screen = ui::Screen::size();
 
-    dictionary = customers::mustParameters();
+    dictionary = mustParameters();
     if (userDict) {
         dictionary["action"] = "edit";
         objectDict = userDict->is_object() ? *userDict : Json::object();
@@ -122,7 +122,7 @@ ui::ViewPtr QHAddCustomerInfoViewController::viewForFooter(ui::TableView&, int64
         headView = std::make_shared<ui::View>(ui::Rect{0, 0, width, kRowHeight});
         headView->setBackgroundColor(ui::Color::white());
         auto label = std::make_shared<ui::Label>(ui::Rect{100, 0, width - 100, kRowHeight - 0.5});
-        ui::AttributedString text(customers::glyph(0xE665), ui::TextAttributes{.font = customers::iconFont(16),
+        ui::AttributedString text(customers::glyph(0xE665), ui::TextAttributes{.font = UIFont::iconFont(16),
                                                                              .foregroundColor = UIColor::green()});
         text.append(ui::AttributedString("    新增手机号码", ui::TextAttributes{.font = UIFont::regular(15),
                                                                                .foregroundColor = ui::Color::black()}));
@@ -185,7 +185,7 @@ ui::TableViewCellPtr QHAddCustomerInfoViewController::fieldCell(ui::TableView& t
         if (phone) {
             auto remove = std::make_shared<ui::Button>(ui::Rect{width - 45, 0, 45, 45});
             remove->setTitle(customers::glyph(0xE664));
-            remove->titleLabel()->setFont(customers::iconFont(15));
+            remove->titleLabel()->setFont(UIFont::iconFont(15));
             remove->setTitleColor(UIColor::red());
             remove->setTag(2);
             std::weak_ptr<ui::TableViewCell> row = cell;
@@ -199,7 +199,7 @@ ui::TableViewCellPtr QHAddCustomerInfoViewController::fieldCell(ui::TableView& t
         } else if (address) {
             auto locate = std::make_shared<ui::Button>(ui::Rect{width - 45, 0, 45, 45});
             locate->setTitle(customers::glyph(0xE65D));
-            locate->titleLabel()->setFont(customers::iconFont(16));
+            locate->titleLabel()->setFont(UIFont::iconFont(16));
             locate->setTitleColor(UIColor::colorWithRedi(153, 153, 153));
             locate->addTarget([weak](ui::Control&) { if (auto form = weak.lock()) form->addPointClick(); },
                               ui::TouchUpInside);

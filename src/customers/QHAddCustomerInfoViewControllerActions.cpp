@@ -199,7 +199,7 @@ void QHAddCustomerInfoViewController::getMapWebViewAddress(const Json& address) 
 void QHAddCustomerInfoViewController::addPicBtnClick() { openImagePicker(); }
 
 void QHAddCustomerInfoViewController::imagePickDone(const std::string& path, const ui::ImagePtr&, const std::string& name) {
-    Json parameters = customers::mustParameters();
+    Json parameters = mustParameters();
     parameters["file"] = Json::array({path});
     parameters["imageName"] = name;
     std::weak_ptr<QHAddCustomerInfoViewController> weak = self();

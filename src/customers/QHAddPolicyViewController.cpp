@@ -42,7 +42,7 @@ void QHAddPolicyViewController::viewDidLoad() {
     view()->setBackgroundColor(ui::Color::white());
     setNavigationBarRightButtonTitle("保存");
     const auto screen = ui::Screen::size();
-    dictionary = customers::mustParameters();
+    dictionary = mustParameters();
     if (dict) {
         setTitleString("编辑保单");
         if (dict->is_object())
@@ -172,7 +172,7 @@ ui::TableViewCellPtr QHAddPolicyViewController::cellForRow(ui::TableView& tableV
         } else if (indexPath.row == 3) {
             value->setText("年缴");
         } else {
-            value->setFont(customers::iconFont(20));
+            value->setFont(UIFont::iconFont(20));
             value->setTextColor(UIColor::colorWithHexString("0088fb"));
             value->setText(customers::glyph(0xE63C));
         }
@@ -286,7 +286,7 @@ void QHAddPolicyViewController::deleteBtnClick() {
     shown->onClick = [weak](ui::AlertView& alert, int64_t index) {
         auto form = weak.lock();
         if (!form || index == alert.cancelButtonIndex() || !form->dict) return;
-        Json parameters = customers::mustParameters();
+        Json parameters = mustParameters();
         parameters["action"] = "del";
         parameters["id"] = longValue(*form->dict, "id");
         HTTPManager::address_book_baodan(

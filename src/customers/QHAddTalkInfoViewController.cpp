@@ -24,6 +24,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextInput.h"
 #include "tools/Extensions/UIColorAdditions.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 namespace {
 const char* const kSaved = "NSNotification_TalkInfo_AddSuccess";
@@ -41,7 +42,7 @@ void QHAddTalkInfoViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     view()->setBackgroundColor(ui::Color::white());
     setNavigationBarRightButtonTitle("保存");
-    dictionary = customers::mustParameters();
+    dictionary = mustParameters();
     dictionary["address_book_id"] = longValue(userDict, "id");
     if (dict) {
         setTitleString("编辑沟通记录");
@@ -140,7 +141,7 @@ ui::TableViewCellPtr QHAddTalkInfoViewController::cellForRow(ui::TableView& tabl
             } else {
                 cell->txtLabel->setText("添加照片");
                 cell->line->setHidden(true);
-                cell->valueLabel->setFont(customers::iconFont(18));
+                cell->valueLabel->setFont(UIFont::iconFont(18));
                 cell->valueLabel->setTextColor(UIColor::colorWithHexString("0088fb"));
                 cell->valueLabel->setText(customers::glyph(0xE63C));
             }

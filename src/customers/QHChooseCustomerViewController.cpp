@@ -39,7 +39,7 @@ void QHChooseCustomerViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("选择客户");
     const auto screen = ui::Screen::size();
-    dictionary = customers::mustParameters();
+    dictionary = mustParameters();
     dictionary["action"] = "list";
     page = 1;
 

@@ -108,7 +108,7 @@ void QHConnectListCell::build() {
 
     moreBtn = std::make_shared<ui::Button>(ui::Rect{kLeft, 0, width - 55, 20});
     moreBtn->setBackgroundColor(ui::Color::clear());
-    moreBtn->titleLabel()->setFont(customers::iconFont(18));
+    moreBtn->titleLabel()->setFont(UIFont::iconFont(18));
     moreBtn->setTitle(customers::glyph(0xE64A));
     moreBtn->setTitle(customers::glyph(0xE64B), ui::ControlStateSelected);
     moreBtn->setTitleColor(blue);

@@ -94,7 +94,7 @@ void QHCustomerHeadCell::updateData() {
     ui::AttributedString text(line, ui::TextAttributes{.foregroundColor = grey(43)});
     const int32_t state = intValue(dict, "is_signed");
     if (state == 1 || state == 2)
-        text.addAttributes(ui::TextAttributes{.font = customers::iconFont(16),
+        text.addAttributes(ui::TextAttributes{.font = UIFont::iconFont(16),
                                               .foregroundColor = state == 1 ? UIColor::orange() : UIColor::green()},
                            {core::utf16Length(name), 1});
     nameLabel->setAttributedText(text);
@@ -118,7 +118,7 @@ void QHCustomerHomeViewController::viewDidLoad() {
     setNavigationBarRightButtonTitle("添加");
     const auto screen = ui::Screen::size();
 
-    dictionary = customers::mustParameters();
+    dictionary = mustParameters();
     dictionary["action"] = "list";
     dictionary["address_book_id"] = longValue(userDict, "id");
     tempDict = userDict;
@@ -219,8 +219,6 @@ void QHCustomerHomeViewController::loadTalkList(int64_t page) {
                 folded["isOff"] = 1;
                 records.push_back(std::move(folded));
             }
-            if (page == 1) home->dataArray = Json::array();
-            for (const auto& record : records) home->dataArray.push_back(record);
             home->paging.finish(load, records);
             home->table->reloadData();
         },
@@ -268,7 +266,7 @@ int64_t QHCustomerHomeViewController::numberOfRows(ui::TableView&, int64_t secti
     switch (section) {
         case 0: return 1;
         case 1: return 2;
-        default: return dataArray.empty() ? 1 : int64_t(dataArray.size());
+        default: return dataArray().empty() ? 1 : int64_t(dataArray().size());
     }
 }
 
@@ -277,8 +275,8 @@ double QHCustomerHomeViewController::heightForRow(ui::TableView&, const ui::Inde
         case 0: return QHCustomerHeadCell::cellForHeight();
         case 1: return QHLabelValueCell::cellForHeight();
         default:
-            if (dataArray.empty()) return 200;
-            return QHConnectListCell::cellForHeight(dataArray[size_t(indexPath.row)]);
+            if (dataArray().empty()) return 200;
+            return QHConnectListCell::cellForHeight(dataArray()[size_t(indexPath.row)]);
     }
 }
 
@@ -288,7 +286,7 @@ ui::TableViewCellPtr QHCustomerHomeViewController::cellForRow(ui::TableView& tab
         auto cell = std::dynamic_pointer_cast<QHCustomerHeadCell>(tableView.dequeueReusableCell("QHCustomerHeadCell"));
         if (!cell) cell = std::make_shared<QHCustomerHeadCell>();
         cell->dict = tempDict;
-        cell->talkArray = dataArray;
+        cell->talkArray = dataArray();
         cell->updateData();
         return cell;
     }
@@ -304,16 +302,16 @@ ui::TableViewCellPtr QHCustomerHomeViewController::cellForRow(ui::TableView& tab
             cell->txtLabel->setText(baodan_list.empty() ? "暂无保单" : std::to_string(baodan_list.size()) + "个保单");
         } else {
             cell->arrowImg->setHidden(true);
-            cell->txtLabel->setText(dataArray.empty() ? "暂无沟通记录" : std::to_string(dataArray.size()) + "个沟通记录");
+            cell->txtLabel->setText(dataArray().empty() ? "暂无沟通记录" : std::to_string(dataArray().size()) + "个沟通记录");
         }
         return cell;
     }
-    if (dataArray.empty()) {
+    if (dataArray().empty()) {
         auto cell = std::make_shared<ui::TableViewCell>();
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
         auto add = std::make_shared<ui::Button>(ui::Rect{(width - 70) / 2, 20, 70, 70});
         add->setTitle(customers::glyph(0xE665));
-        add->titleLabel()->setFont(customers::iconFont(60));
+        add->titleLabel()->setFont(UIFont::iconFont(60));
         add->setTitleColor(UIColor::green());
         std::weak_ptr<QHCustomerHomeViewController> weak = self();
         add->addTarget([weak](ui::Control&) { if (auto home = weak.lock()) home->addBtnClick(); }, ui::TouchUpInside);
@@ -328,7 +326,7 @@ ui::TableViewCellPtr QHCustomerHomeViewController::cellForRow(ui::TableView& tab
     }
     auto cell = std::dynamic_pointer_cast<QHConnectListCell>(tableView.dequeueReusableCell(QHConnectListCell::kReuseIdentifier));
     if (!cell) cell = QHConnectListCell::make();
-    cell->dict = dataArray[size_t(indexPath.row)];
+    cell->dict = dataArray()[size_t(indexPath.row)];
     cell->delegate = std::static_pointer_cast<QHConnectListCellDelegate>(self());
     cell->updateData();
     return cell;
@@ -342,10 +340,10 @@ void QHCustomerHomeViewController::didSelectRow(ui::TableView& tableView, const 
     } else if (indexPath.section == 1) {
         if (indexPath.row == 0)
             QHHelper::pushScreenNamed("QHPolicyListViewController", navigation, {{"userDict", tempDict}});
-    } else if (dataArray.empty()) {
+    } else if (dataArray().empty()) {
         openTalkForm(std::nullopt);
-    } else if (size_t(indexPath.row) < dataArray.size()) {
-        openTalkForm(dataArray[size_t(indexPath.row)]);
+    } else if (size_t(indexPath.row) < dataArray().size()) {
+        openTalkForm(dataArray()[size_t(indexPath.row)]);
     }
 }
 
@@ -357,9 +355,11 @@ void QHCustomerHomeViewController::openTalkForm(const std::optional<Json>& recor
 
 void QHCustomerHomeViewController::didChangeItemWithState(const Json& record) {
     const int64_t id = longValue(record, "id");
-    for (size_t i = 0; i < dataArray.size(); ++i) {
-        if (longValue(dataArray[i], "id") != id) continue;
-        dataArray[i] = record;
+    const Json& records = paging.records();
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (longValue(records[i], "id") != id) continue;
+        paging.removeRecord(i);
+        paging.insertRecord(i, record);
         (void)table->reloadRows({ui::IndexPath{2, int64_t(i)}}, ui::TableViewRowAnimation::Fade);
         return;
     }
@@ -372,24 +372,24 @@ void QHCustomerHomeViewController::didSelectedImageAtIndex(int64_t index, const 
 // --- Delete
 
 void QHCustomerHomeViewController::longPressGestureRecognized(ui::LongPressGestureRecognizer& press) {
-    if (press.state() != ui::GestureState::Began || dataArray.empty()) return;
+    if (press.state() != ui::GestureState::Began || dataArray().empty()) return;
     auto path = table->indexPathForRow(press.locationInView(table.get()));
     if (!path || path->section != 2) return;
     confirmDelete(*path);
 }
 
 void QHCustomerHomeViewController::confirmDelete(const ui::IndexPath& path) {
-    if (path.section != 2 || path.row < 0 || size_t(path.row) >= dataArray.size()) return;
+    if (path.section != 2 || path.row < 0 || size_t(path.row) >= dataArray().size()) return;
     editIndexPath = path;
     // The record pressed goes with the question, whatever a reload does meanwhile.
-    const Json record = dataArray[size_t(path.row)];
+    const Json record = dataArray()[size_t(path.row)];
     auto alert = std::make_shared<ui::AlertView>("是否删除该记录?", "", std::weak_ptr<ui::AlertViewDelegate>(),
                                                  std::string("取消"), std::vector<std::string>{"确定"});
     std::weak_ptr<QHCustomerHomeViewController> weak = self();
     alert->onClick = [weak, record](ui::AlertView& shown, int64_t index) {
         auto home = weak.lock();
         if (!home || index == shown.cancelButtonIndex()) return;
-        Json parameters = customers::mustParameters();
+        Json parameters = mustParameters();
         parameters["action"] = "del";
         parameters["id"] = longValue(record, "id");
         HdMsgBox::sharedInstance()->showHUDLoadingWithText("正在删除", home->view());
@@ -400,9 +400,9 @@ void QHCustomerHomeViewController::confirmDelete(const ui::IndexPath& path) {
                 if (!home) return;
                 HdMsgBox::sharedInstance()->hideAllHUDsInView(home->view());
                 const int64_t id = longValue(record, "id");
-                auto& list = home->dataArray;
+                const Json& list = home->paging.records();
                 auto found = std::find_if(list.begin(), list.end(), [id](const Json& r) { return longValue(r, "id") == id; });
-                if (found != list.end()) list.erase(found);
+                if (found != list.end()) home->paging.removeRecord(size_t(found - list.begin()));
                 home->table->reloadData();
                 Json removed = record;
                 removed["action"] = "del";

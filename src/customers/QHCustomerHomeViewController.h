@@ -54,8 +54,6 @@ public:
     // The customer as the page knows it (replaced by a saved record of this customer).
     Json tempDict = Json::object();
     Json baodan_list = Json::array();
-    // The talk records loaded, each with its fold flag.
-    Json dataArray = Json::array();
     Json dictionary = Json::object();
     std::optional<ui::IndexPath> editIndexPath;
     Json actionArray = Json::array();
@@ -65,6 +63,8 @@ public:
     PagedList paging;
 
     int64_t page() const { return paging.page(); }
+    // The talk records loaded, each with its fold flag: the paged list's, the only copy.
+    const Json& dataArray() const { return paging.records(); }
     bool hasLoaded() const { return loaded_; }
 
     void navigationBarRightButtonPressed(ui::Control* sender) override;

@@ -117,7 +117,7 @@ void QHCustomerViewController::buildPageBar() {
     addButton = std::make_shared<ui::Button>(ui::Rect{width - 44, kStatusBar, 44, 44});
     addButton->setBackgroundColor(ui::Color::clear());
     addButton->setTitle(customers::glyph(0xE64F));
-    addButton->titleLabel()->setFont(customers::iconFont(17));
+    addButton->titleLabel()->setFont(UIFont::iconFont(17));
     addButton->setTitleColor(ui::Color::white());
     addButton->addTarget([weak](ui::Control&) { if (auto tab = weak.lock()) tab->addButtonClick(); }, ui::TouchUpInside);
     navView->addSubview(addButton);
@@ -259,7 +259,7 @@ void QHCustomerViewController::myTeamAddressBookControllerrRefresh(const Json& c
         }
         people.push_back(std::move(person));
     }
-    Json parameters = customers::mustParameters();
+    Json parameters = mustParameters();
     parameters["action"] = "add";
     parameters["Object"] = JsonData::jsonStringForObj(people).value_or("[]");
     HdMsgBox::sharedInstance()->showHUDLoadingWithText("正在导入客户信息", view());

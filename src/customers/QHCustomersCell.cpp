@@ -34,7 +34,7 @@ QHCustomersCell::QHCustomersCell(ui::TableViewCellStyle style, std::string reuse
     content->addSubview(nameLabel);
 
     typeLabel = std::make_shared<ui::Label>(ui::Rect{70, 30, 20, 20});
-    typeLabel->setFont(customers::iconFont(16));
+    typeLabel->setFont(UIFont::iconFont(16));
     content->addSubview(typeLabel);
 
     levelLabel = std::make_shared<ui::Label>(ui::Rect{90, 30, 100, 20});

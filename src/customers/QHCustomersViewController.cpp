@@ -45,13 +45,21 @@ ui::Color grey203() { return UIColor::colorWithRedi(203, 203, 203); }
 
 int64_t idOf(const Json& record) { return longValue(record, "id"); }
 
+// The records of `records` with that "is_signed", in server order.
+Json recordsSigned(const Json& records, int32_t state) {
+    Json out = Json::array();
+    for (const auto& record : records)
+        if (intValue(record, "is_signed") == state) out.push_back(record);
+    return out;
+}
+
 // A count button: the mark glyph over the count text.
 std::shared_ptr<ui::Button> countButton(const ui::Rect& frame, char32_t mark, const ui::Color& markColour,
                                         std::shared_ptr<ui::Label>& countLabel) {
     auto button = std::make_shared<ui::Button>(frame);
     button->setBackgroundColor(ui::Color::clear());
     auto glyph = std::make_shared<ui::Label>(ui::Rect{0, 5, frame.width, 20});
-    glyph->setFont(customers::iconFont(18));
+    glyph->setFont(UIFont::iconFont(18));
     glyph->setTextColor(markColour);
     glyph->setTextAlignment(ui::TextAlignment::Center);
     glyph->setText(customers::glyph(mark));
@@ -86,7 +94,7 @@ void QHCustomersViewController::viewDidLoad() {
     const auto screen = ui::Screen::size();
     view()->setBackgroundColor(UIColor::colorWithHexString("f6f6f9"));
 
-    dictionary = customers::mustParameters();
+    dictionary = mustParameters();
     dictionary["action"] = "list";
     page = 1;
 
@@ -188,10 +196,10 @@ void QHCustomersViewController::loadCustomerList() {
     std::weak_ptr<QHCustomersViewController> weak = self();
     HTTPManager::address_bookv5(
         dictionary,
-        [weak, generation](bool, const api::Message&, const Json& data) {
+        [weak, generation](bool, const api::Message&, Json data) {
             auto list = weak.lock();
             if (!list || generation != list->loadGeneration_) return;
-            list->showRecords(data);
+            list->showRecords(std::move(data));
         },
         [weak, generation](bool, const api::Message& message) {
             auto list = weak.lock();
@@ -244,15 +252,15 @@ void QHCustomersViewController::sortContacts() {
 }
 
 void QHCustomersViewController::refreshTopView() {
-    prospectArr = Json::array();
-    signArr = Json::array();
+    prospectCount = 0;
+    signCount = 0;
     for (const auto& record : *dataArray) {
         const int32_t state = intValue(record, "is_signed");
-        if (state == 1) prospectArr.push_back(record);
-        else if (state == 2) signArr.push_back(record);
+        if (state == 1) ++prospectCount;
+        else if (state == 2) ++signCount;
     }
-    prospectLabel2->setText("准客户(" + std::to_string(prospectArr.size()) + ")");
-    signLabel12->setText("已签约(" + std::to_string(signArr.size()) + ")");
+    prospectLabel2->setText("准客户(" + std::to_string(prospectCount) + ")");
+    signLabel12->setText("已签约(" + std::to_string(signCount) + ")");
 }
 
 // --- The header's buttons
@@ -274,11 +282,13 @@ void QHCustomersViewController::searchBtnClick() {
 }
 
 void QHCustomersViewController::prospectBtnClick() {
-    QHHelper::pushScreenNamed("QHProspectListViewController", navigationController(), {{"array", prospectArr}, {"type", 0}});
+    QHHelper::pushScreenNamed("QHProspectListViewController", navigationController(),
+                              {{"array", recordsSigned(*dataArray, 1)}, {"type", 0}});
 }
 
 void QHCustomersViewController::signBtnClick() {
-    QHHelper::pushScreenNamed("QHProspectListViewController", navigationController(), {{"type", 1}, {"array", signArr}});
+    QHHelper::pushScreenNamed("QHProspectListViewController", navigationController(),
+                              {{"type", 1}, {"array", recordsSigned(*dataArray, 2)}});
 }
 
 bool QHCustomersViewController::textFieldShouldReturn(ui::TextField& field) {

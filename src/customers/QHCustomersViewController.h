@@ -43,9 +43,10 @@ public:
     // in sorted order, as positions in `dataArray` (a book is not copied once more per load).
     std::vector<std::string> sectionIndexArray;
     std::map<std::string, std::vector<size_t>> dataDictonary;
-    // Records with "is_signed" 1 and 2, in server order.
-    Json prospectArr = Json::array();
-    Json signArr = Json::array();
+    // How many records have "is_signed" 1 and 2 (the header's counts). The lists behind them
+    // are taken from the book when they are opened, not copied at every load.
+    size_t prospectCount = 0;
+    size_t signCount = 0;
     // The list request's parameters.
     Json dictionary = Json::object();
     int64_t page = 1;

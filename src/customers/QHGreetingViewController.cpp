@@ -87,7 +87,7 @@ void QHGreetingViewController::viewDidLoad() {
     remindLbl->setHidden(true);
     collection->addSubview(remindLbl);
 
-    dict = customers::mustParameters();
+    dict = mustParameters();
     dict["action"] = "list";
     if (type_id != 0) dict["type"] = type_id;
     if (notEmpty(titleStr)) dict["title"] = titleStr;

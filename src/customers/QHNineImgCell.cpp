@@ -65,7 +65,7 @@ void QHNineImgCell::build() {
     const auto blue = UIColor::colorWithHexString("0088fb");
     moreBtn = std::make_shared<ui::Button>(ui::Rect{kLeft, 0, width - 30, kButtonHeight});
     moreBtn->setBackgroundColor(ui::Color::clear());
-    moreBtn->titleLabel()->setFont(customers::iconFont(18));
+    moreBtn->titleLabel()->setFont(UIFont::iconFont(18));
     moreBtn->setTitle(customers::glyph(0xE64A));
     moreBtn->setTitle(customers::glyph(0xE64B), ui::ControlStateSelected);
     moreBtn->setTitleColor(blue);

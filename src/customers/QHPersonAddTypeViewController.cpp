@@ -49,7 +49,7 @@ ui::TableViewCellPtr QHPersonAddTypeViewController::cellForRow(ui::TableView&, c
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     cell->txtLabel->setFrame({20, 10, 50, 50});
     cell->txtLabel->setBackgroundColor(row.colour);
-    cell->txtLabel->setFont(customers::iconFont(20));
+    cell->txtLabel->setFont(UIFont::iconFont(20));
     cell->txtLabel->setTextColor(ui::Color::white());
     cell->txtLabel->setTextAlignment(ui::TextAlignment::Center);
     cell->txtLabel->setText(customers::glyph(row.glyph));

@@ -139,7 +139,7 @@ ui::TableViewCellPtr QHPolicyListViewController::cellForRow(ui::TableView& table
         }
     } else if (indexPath.row == 1) {
         cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
-        ui::AttributedString text(customers::glyph(0xE666), ui::TextAttributes{.font = customers::iconFont(18)});
+        ui::AttributedString text(customers::glyph(0xE666), ui::TextAttributes{.font = UIFont::iconFont(18)});
         text.append(ui::AttributedString(daysText(policy), ui::TextAttributes{.font = UIFont::regular(16),
                                                                              .foregroundColor = kTextGrey()}));
         label->setTextColor(UIColor::orange());

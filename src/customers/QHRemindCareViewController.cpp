@@ -163,7 +163,7 @@ void QHRemindCareCell::updateData() {
     const int64_t kind = longValue(currentDict, "type_id");
     const std::string glyph = changeTypeWithNumber(kind);
     ui::AttributedString date(glyph + "  " + customers::text(currentDict, "time"),
-                              ui::TextAttributes{.font = customers::iconFont(12), .foregroundColor = dark()});
+                              ui::TextAttributes{.font = UIFont::iconFont(12), .foregroundColor = dark()});
     date.addAttributes(ui::TextAttributes{.foregroundColor = colorWithNumber(kind)}, {0, core::utf16Length(glyph)});
     dateLabel->setAttributedText(date);
     dateLabel->setFrame({60, top + 33, textWidth, 17});
@@ -185,7 +185,7 @@ void QHRemindCareViewController::viewDidLoad() {
     navView->setHidden(true);
     const auto screen = ui::Screen::size();
     dataArray = Json::array();
-    dict = customers::mustParameters();
+    dict = mustParameters();
 
     table = std::make_shared<ui::TableView>(ui::Rect{0, 0, screen.width, screen.height - kPageBarHeight - 44},
                                             ui::TableViewStyle::Plain);

@@ -25,7 +25,7 @@ std::string QHSendRemindViewController::pageAddress(const std::string& url, int6
 void QHSendRemindViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
     setTitleString("保单日提醒");
-    Json parameters = customers::mustParameters();
+    Json parameters = mustParameters();
     parameters["action"] = "msgbaodan";
     std::weak_ptr<QHSendRemindViewController> weak =
         std::static_pointer_cast<QHSendRemindViewController>(shared_from_this());

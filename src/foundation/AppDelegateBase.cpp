@@ -37,3 +37,13 @@ std::shared_ptr<ui::ViewController> AppDelegateBase::topmostViewController() con
 std::shared_ptr<AppDelegateBase> sharedAppDelegateBase() {
     return std::dynamic_pointer_cast<AppDelegateBase>(ui::Application::shared().delegate());
 }
+
+std::shared_ptr<GlobalModel> currentUser() {
+    if (auto delegate = sharedAppDelegateBase(); delegate && delegate->globalModel) return delegate->globalModel;
+    return GlobalModel::sharedInstance();
+}
+
+Json mustParameters() {
+    Json parameters = currentUser()->mustParameters();
+    return parameters.is_object() ? parameters : Json::object();
+}

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/Json.h"
 #include "platform/store/RecordStore.h"
 #include "platform/ui/Application.h"
 
@@ -49,3 +50,9 @@ private:
 
 // The application's delegate when it is one of these; nullptr otherwise (no delegate yet).
 std::shared_ptr<AppDelegateBase> sharedAppDelegateBase();
+
+// The current user: the delegate's model, or the shared one while there is no delegate.
+std::shared_ptr<GlobalModel> currentUser();
+// A copy of the current user's `mustParameters`, the fields every request carries; an empty
+// object when the user holds none.
+Json mustParameters();

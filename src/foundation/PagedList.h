@@ -6,6 +6,11 @@
 // is under way. Each load has a generation: an answer carries the generation of the load it
 // answers, so the answer of a superseded load (or of one begun before reset()) changes nothing
 // when it arrives.
+//
+// FIXME: many list screens still keep a `dataArray` of their own beside records(), and the glue
+// from a page to a table (HUD, empty row, footer, delete flow) is written per screen. The
+// records belong here only, with one list screen over them; until then a screen that edits its
+// copy must make the same edit here (removeRecord/insertRecord), or a later page is misplaced.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -104,7 +104,21 @@ public:
 };
 
 QHBaseViewController::QHBaseViewController() = default;
-QHBaseViewController::~QHBaseViewController() = default;
+QHBaseViewController::~QHBaseViewController() {
+    for (auto& timer : lifetimeTimers_) timer->invalidate();
+}
+
+void QHBaseViewController::observe(const std::string& name, core::NotificationCenter::Handler handler) {
+    lifetimeObservers_.push_back(core::NotificationCenter::defaultCenter().addObserver(name, guarded(std::move(handler))));
+}
+
+core::TimerPtr QHBaseViewController::schedule(double interval, bool repeats, core::Timer::Block block) {
+    // Timers that already ran out are let go, so a screen that schedules often keeps only its live ones.
+    std::erase_if(lifetimeTimers_, [](const core::TimerPtr& timer) { return !timer->isValid(); });
+    auto timer = core::Timer::scheduled(interval, repeats, guarded(std::move(block)));
+    lifetimeTimers_.push_back(timer);
+    return timer;
+}
 
 // --- Lifecycle
 

@@ -9,8 +9,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Json.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ViewController.h"
@@ -82,6 +86,21 @@ public:
     // The action that needed the login is not resumed afterwards.
     void goToLogin();
 
+    // --- Lifetime.
+    // `fn` wrapped to run only while this screen lives (held for the call); a call after the
+    // screen is gone does nothing. For request blocks, delayed calls and handlers that may be
+    // called after a pop: they capture `this` and are handed out through guarded().
+    template <typename Fn>
+    auto guarded(Fn fn) {
+        return [weak = weak_from_this(), fn = std::move(fn)](auto&&... args) {
+            if (auto alive = weak.lock()) fn(std::forward<decltype(args)>(args)...);
+        };
+    }
+    // Observes `name` for as long as the screen lives; `handler` runs only while it does.
+    void observe(const std::string& name, core::NotificationCenter::Handler handler);
+    // A main-loop timer that ends with the screen; `block` runs only while the screen lives.
+    core::TimerPtr schedule(double interval, bool repeats, core::Timer::Block block);
+
     // ui::ViewController
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -96,6 +115,9 @@ public:
 
 private:
     class PickerDelegate;
+    // What observe() and schedule() made: ended with the screen.
+    std::vector<core::Observer> lifetimeObservers_;
+    std::vector<core::TimerPtr> lifetimeTimers_;
     std::string titleString_;
     std::shared_ptr<PickerDelegate> pickerDelegate_;
 };

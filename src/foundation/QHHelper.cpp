@@ -15,11 +15,6 @@ namespace {
 constexpr int64_t kReadingTab = 1;
 constexpr int64_t kConsultTab = 2;
 
-GlobalModelPtr currentUser() {
-    auto delegate = sharedAppDelegateBase();
-    return delegate ? delegate->globalModel : nullptr;
-}
-
 void pushMyVemoKvt(const QHHelper::NavigationPtr& navigation) {
     auto user = currentUser();
     const Json uid = user && user->userid ? Json(*user->userid) : Json("");

@@ -3,16 +3,6 @@
 #include "foundation/AppDelegateBase.h"
 #include "foundation/GlobalModel.h"
 
-namespace {
-
-// The application delegate's model, else the shared one.
-std::shared_ptr<GlobalModel> currentUser() {
-    if (auto delegate = sharedAppDelegateBase(); delegate && delegate->globalModel) return delegate->globalModel;
-    return GlobalModel::sharedInstance();
-}
-
-}  // namespace
-
 void ShareKindHold::hold(int32_t kind) {
     auto user = currentUser();
     if (!found_) found_ = user->shareModel;

@@ -27,15 +27,6 @@
 
 namespace media {
 
-ui::Color groupedGrey() { return ui::Color::rgb(0xefeff4); }
-
-std::shared_ptr<GlobalModel> currentUser() { return currentWebUser(); }
-
-Json parameters() {
-    Json copy = currentUser()->mustParameters();
-    return copy.is_object() ? copy : Json::object();
-}
-
 std::shared_ptr<audio::AudioStream> sharedStream() { return currentUser()->audioStream; }
 
 void setSharedStream(std::shared_ptr<audio::AudioStream> stream) { currentUser()->audioStream = std::move(stream); }
@@ -65,7 +56,7 @@ std::string lengthText(int64_t seconds) {
 }
 
 void sendFavourite(const Json& lesson, bool wasCollected, std::function<void(bool ok, bool collected)> done) {
-    Json p = parameters();
+    Json p = mustParameters();
     p["uc_type"] = 4;
     p["c_id"] = longValue(lesson, "ld_id");
     auto succeeded = [done, collected = !wasCollected](bool, const api::Message&, const Json&) {

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/AppDelegateBase.h"
 #include "platform/core/Json.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Image.h"
+#include "tools/Extensions/UIColorAdditions.h"
 
 class GlobalModel;
 class QHShareButtonsView;
@@ -34,13 +36,6 @@ namespace media {
 inline constexpr const char* kVoiceStartNotification = "NSNofification_Voice_Start";
 inline constexpr const char* kLoginSuccessNotification = "NSNotification_Login_Success";
 
-// The system's grouped-table background grey, behind gaps and separators of the piece rows.
-ui::Color groupedGrey();
-
-// The current user's model (the application delegate's, else the shared one); never null.
-std::shared_ptr<GlobalModel> currentUser();
-// A copy of the current user's common parameters, always an object.
-Json parameters();
 // The shared stream (`audioStream` of the current user), or null.
 std::shared_ptr<audio::AudioStream> sharedStream();
 void setSharedStream(std::shared_ptr<audio::AudioStream> stream);
@@ -81,6 +76,9 @@ double pieceTextHeight(const std::string& text, double width);
 // the fold button when longer (all of it once the record is "isUnfolded"), 85 points around it,
 // and a line of pictures `pictureSide` wide when the piece has any.
 double pieceRowHeight(const Json& piece, double textWidth, double foldHeight, double pictureSide);
+// What a piece row not yet measured counts as (folded text and a line of pictures come to
+// about this): piece lists measure a row only when it comes on screen.
+constexpr double kPieceRowEstimate = 200;
 
 // One share: the panel made under the share kind of its screen, the payload, the chosen
 // target's sender and the text-message composer. The app-wide shareModel is set to the kind

@@ -91,7 +91,7 @@ void QHInsuranceVideoCell::updateData() {
 
 std::string QHInsuranceVideoViewController::videoAddress(const Json& record) {
     const std::string base = core::Settings::shared().string("api.mainBase");
-    const std::string user = media::currentUser()->userid.value_or("");
+    const std::string user = currentUser()->userid.value_or("");
     return base + "weiyuedu_info/" + net::percentEncode(strValue(record, "a_id", "")) + "/" + net::percentEncode(user);
 }
 
@@ -107,7 +107,7 @@ void QHInsuranceVideoViewController::viewDidLoad() {
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table->setBackgroundColor(ui::Color::clear());
     view()->addSubview(table);
-    dictionary = media::parameters();
+    dictionary = mustParameters();
     table->setRefreshHeader(std::make_shared<ui::RefreshHeader>());
     table->setRefreshFooter(ui::RefreshFooter::make({}));
     list.attach(table, [weak](int64_t page) {

@@ -84,7 +84,7 @@ void QHInsuranceVideoWebViewController::loadShareView() {
 void QHInsuranceVideoWebViewController::shareBtnClick() { share.present(*this); }
 
 void QHInsuranceVideoWebViewController::selectShareButtonWithCard(int index, bool) {
-    media::currentUser()->shareUrl = share.content->url;
+    currentUser()->shareUrl = share.content->url;
     share.send(index, *this,
                std::static_pointer_cast<services::MessageComposeViewControllerDelegate>(
                    std::static_pointer_cast<QHInsuranceVideoWebViewController>(shared_from_this())));

@@ -45,7 +45,7 @@ void QHIssuePieceViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("发布段子");
     setNavigationBarRightButtonImage("read_piece_setting");
-    view()->setBackgroundColor(media::groupedGrey());
+    view()->setBackgroundColor(UIColor::groupedBackground());
     const double width = ui::Screen::size().width;
     const double side = pictureSide();
     auto self = std::static_pointer_cast<QHIssuePieceViewController>(shared_from_this());
@@ -87,7 +87,7 @@ void QHIssuePieceViewController::viewDidLoad() {
     container->addSubview(numLbl);
 
     addBtn = std::make_shared<ui::Button>(ui::Rect{15, 0.4 * width + 25, side, 0.75 * side});
-    addBtn->setBackgroundColor(media::groupedGrey());
+    addBtn->setBackgroundColor(UIColor::groupedBackground());
     addBtn->setImage(render::Image::named("read_piece_add"));
     addBtn->addTarget([weak](ui::Control&) {
         if (auto self = weak.lock()) self->addBtnClick();
@@ -111,7 +111,7 @@ void QHIssuePieceViewController::viewDidLoad() {
     tap->setCancelsTouchesInView(false);
     view()->addGestureRecognizer(tap);
 
-    dictionary = media::parameters();
+    dictionary = mustParameters();
 }
 
 void QHIssuePieceViewController::navigationBarRightButtonPressed(ui::Control*) {
@@ -172,7 +172,7 @@ void QHIssuePieceViewController::upLoadImages(const std::vector<ui::ImagePtr>& i
         HdMsgBox::sharedInstance()->showHUDTextOnly(std::string("您没有选择任何图片"), 1.5, view());
         return;
     }
-    Json p = media::parameters();
+    Json p = mustParameters();
     p["file"] = Unity::getImagePathsWith(images);
     addBtn->setEnabled(false);
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在上传图片"), view());

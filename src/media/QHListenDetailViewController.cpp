@@ -77,7 +77,7 @@ void QHListenDetailViewController::viewDidLoad() {
     titleView->setFrame({titleInset, title.y, width - 2 * titleInset, title.height});
     QHBaseViewController::titleLabel->setFrame({0, 0, width - 2 * titleInset, QHBaseViewController::titleLabel->frame().height});
 
-    dictionary = media::parameters();
+    dictionary = mustParameters();
     share.makePanel(std::static_pointer_cast<QHShareButtonsViewDelegate>(weak_.lock()));
 
     initBgScrollView();
@@ -373,7 +373,7 @@ void QHListenDetailViewController::didSelectedItemWith(const Json& lesson) {
 }
 
 void QHListenDetailViewController::favBtnClick() {
-    if (!media::currentUser()->isLogin()) {
+    if (!currentUser()->isLogin()) {
         goToLogin();
         return;
     }
@@ -395,7 +395,7 @@ void QHListenDetailViewController::collectWithYesOrNo(bool selected) {
 }
 
 void QHListenDetailViewController::navigationBarRightButtonPressed(ui::Control*) {
-    if (!media::currentUser()->isLogin()) {
+    if (!currentUser()->isLogin()) {
         goToLogin();
         return;
     }

@@ -138,7 +138,7 @@ std::weak_ptr<QHListenListCell> QHListenListCell::weakSelf() {
 
 void QHListenListCell::buttonAction(ui::Button& sender) {
     if (sender.tag() != kFavouriteTag && sender.tag() != kShareTag) return;
-    if (!media::currentUser()->isLogin()) {
+    if (!currentUser()->isLogin()) {
         goToLogin();
         return;
     }

@@ -41,7 +41,7 @@ void QHListenListView::build() {
     }, ui::TouchUpInside);
     addSubview(cancelBtn);
 
-    dictionary = media::parameters();
+    dictionary = mustParameters();
     table = std::make_shared<ui::TableView>(ui::Rect{0, 30, frame.width, frame.height - 30}, ui::TableViewStyle::Plain);
     table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(weak.lock()));
     table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(weak.lock()));

@@ -16,7 +16,7 @@
 void QHListenListViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("每日必听");
-    dictionary = media::parameters();
+    dictionary = mustParameters();
     dictionary["pageSize"] = "10";
     const auto screen = ui::Screen::size();
     auto self = std::static_pointer_cast<QHListenListViewController>(shared_from_this());
@@ -54,7 +54,7 @@ void QHListenListViewController::loadNewData() { list.refresh(); }
 void QHListenListViewController::loadMoreData() { list.loadMore(); }
 
 void QHListenListViewController::loginSuccess() {
-    dictionary = media::parameters();
+    dictionary = mustParameters();
     dictionary["pageSize"] = "10";
 }
 

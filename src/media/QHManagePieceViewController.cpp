@@ -83,7 +83,8 @@ void QHPieceListViewController::viewDidLoad() {
     table = std::make_shared<ui::TableView>(ui::Rect{0, 0, screen.width, screen.height - 64 - 40}, ui::TableViewStyle::Plain);
     table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
     table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    table->setSeparatorColor(media::groupedGrey());
+    table->setSeparatorColor(UIColor::groupedBackground());
+    table->setEstimatedRowHeight(media::kPieceRowEstimate);
     table->setRefreshHeader(std::make_shared<ui::RefreshHeader>());
     table->setRefreshFooter(ui::RefreshFooter::make({}));
     view()->addSubview(table);
@@ -107,7 +108,7 @@ void QHPieceListViewController::loadNewReadData() { list.refresh(); }
 void QHPieceListViewController::loadMoreReadData() { list.loadMore(); }
 
 void QHPieceListViewController::loadReadData(int64_t page) {
-    Json p = media::parameters();
+    Json p = mustParameters();
     if (type_ == 1) p["type"] = 1;
     p["page"] = page;
     auto weak = weakSelf();
@@ -137,7 +138,7 @@ void QHPieceListViewController::deleteBtnClick(ui::Button& sender) {
     if (!cell) return;
     const std::string pieceId =
         strValue(objectAtIndexSafe(dataArray, static_cast<uint64_t>(cell->idxPath.row)), "jok_id", "");
-    Json p = media::parameters();
+    Json p = mustParameters();
     p["jok_id"] = pieceId;
     auto weak = weakSelf();
     HTTPManager::v6_jokes_del(

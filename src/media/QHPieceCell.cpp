@@ -41,7 +41,7 @@ QHPieceCell::QHPieceCell(ui::TableViewCellStyle style, const std::string& reuseI
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
 
     auto gap = std::make_shared<ui::View>(ui::Rect{0, 0, width, 12});
-    gap->setBackgroundColor(media::groupedGrey());
+    gap->setBackgroundColor(UIColor::groupedBackground());
     contentView()->addSubview(gap);
 
     auto plate = std::make_shared<ui::ImageView>(ui::Rect{35, 22, 130, 26});
@@ -66,7 +66,7 @@ QHPieceCell::QHPieceCell(ui::TableViewCellStyle style, const std::string& reuseI
     contentView()->addSubview(flagBtn);
 
     auto separator = std::make_shared<ui::View>(ui::Rect{0, 58, width, 1});
-    separator->setBackgroundColor(media::groupedGrey());
+    separator->setBackgroundColor(UIColor::groupedBackground());
     contentView()->addSubview(separator);
 
     contentLbl = std::make_shared<QHMenuLabel>(ui::Rect{15, kTextTop, width - 30, kFoldHeight});

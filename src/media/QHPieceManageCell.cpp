@@ -37,7 +37,7 @@ QHPieceManageCell::QHPieceManageCell(ui::TableViewCellStyle style, const std::st
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
 
     auto gap = std::make_shared<ui::View>(ui::Rect{0, 0, width, 12});
-    gap->setBackgroundColor(media::groupedGrey());
+    gap->setBackgroundColor(UIColor::groupedBackground());
     contentView()->addSubview(gap);
 
     contentLbl = std::make_shared<QHMenuLabel>(ui::Rect{15, kTextTop, width - 30, kFoldHeight});
@@ -66,7 +66,7 @@ QHPieceManageCell::QHPieceManageCell(ui::TableViewCellStyle style, const std::st
     }
 
     hLine = std::make_shared<ui::View>(ui::Rect{0, below + 0.75 * p + 11, width, 1});
-    hLine->setBackgroundColor(media::groupedGrey());
+    hLine->setBackgroundColor(UIColor::groupedBackground());
     contentView()->addSubview(hLine);
 
     const double footer = hLine->frame().maxY();

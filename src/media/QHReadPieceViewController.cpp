@@ -19,6 +19,7 @@
 #include "platform/ui/PhotoPicker.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
+#include "tools/Extensions/UIColorAdditions.h"
 
 namespace media {
 
@@ -72,14 +73,15 @@ void QHReadPieceViewController::viewDidLoad() {
     table = std::make_shared<ui::TableView>(ui::Rect{0, 0, screen.width, screen.height - 153}, ui::TableViewStyle::Grouped);
     table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
     table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    table->setSeparatorColor(media::groupedGrey());
+    table->setSeparatorColor(UIColor::groupedBackground());
     table->setSectionFooterHeight(0.1);
+    table->setEstimatedRowHeight(media::kPieceRowEstimate);
 
     const double pictureHeight = (screen.width - 30) * 0.56;
     auto header = std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, pictureHeight + 30});
     header->setBackgroundColor(ui::Color::white());
     auto headerBtn = std::make_shared<ui::Button>(ui::Rect{15, 15, screen.width - 30, pictureHeight});
-    headerBtn->setBackgroundColor(media::groupedGrey());
+    headerBtn->setBackgroundColor(UIColor::groupedBackground());
     headerBtn->setBackgroundImage(render::Image::named("read_piece_header.jpg"));
     headerBtn->addTarget([weak](ui::Control&) {
         if (auto self = weak.lock()) self->headerBtnClick();
@@ -114,7 +116,7 @@ void QHReadPieceViewController::loadNewReadData() { list.refresh(); }
 void QHReadPieceViewController::loadMoreReadData() { list.loadMore(); }
 
 void QHReadPieceViewController::loadReadData(int64_t page) {
-    Json p = media::parameters();
+    Json p = mustParameters();
     p["page"] = page;
     auto weak = weakSelf();
     const auto load = list.generation();
@@ -139,7 +141,7 @@ void QHReadPieceViewController::loadReadData(int64_t page) {
 }
 
 void QHReadPieceViewController::headerBtnClick() {
-    if (!media::currentUser()->isLogin()) {
+    if (!currentUser()->isLogin()) {
         goToLogin();
         return;
     }
@@ -151,7 +153,7 @@ void QHReadPieceViewController::headerBtnClick() {
 }
 
 void QHReadPieceViewController::flagBtnClick(ui::Button& sender) {
-    if (!media::currentUser()->isLogin()) {
+    if (!currentUser()->isLogin()) {
         goToLogin();
         return;
     }
@@ -159,7 +161,7 @@ void QHReadPieceViewController::flagBtnClick(ui::Button& sender) {
     if (!cell) return;
     const Json record = objectAtIndexSafe(dataArray, static_cast<uint64_t>(cell->idxPath.row));
     const std::string pieceId = strValue(record, "jok_id", "");
-    Json p = media::parameters();
+    Json p = mustParameters();
     p["infoType"] = 3;
     p["infoId"] = pieceId;
     auto button = std::static_pointer_cast<ui::Button>(sender.shared_from_this());

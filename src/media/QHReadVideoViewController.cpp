@@ -51,14 +51,14 @@ void QHReadVideoViewController::viewDidLoad() {
     table = std::make_shared<ui::TableView>(ui::Rect{0, 64, width, screen.height - 64}, ui::TableViewStyle::Grouped);
     table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
     table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    table->setSeparatorColor(media::groupedGrey());
+    table->setSeparatorColor(UIColor::groupedBackground());
     table->setSeparatorInset({0, 0, 0, 0});
 
     const double bannerHeight = (width - 30) * 0.56;
     auto header = std::make_shared<ui::View>(ui::Rect{0, 0, width, bannerHeight + 30});
     header->setBackgroundColor(ui::Color::white());
     autoView = AutoAdPageScrollView::make({15, 15, width - 30, bannerHeight}, AutoAdPageScrollView::kHorizontal);
-    autoView->setBackgroundColor(media::groupedGrey());
+    autoView->setBackgroundColor(UIColor::groupedBackground());
     autoView->autoScrollDelayTime = 3.0;
     autoView->delegate = std::static_pointer_cast<AutoAdPageScrollViewDelegate>(self);
     autoView->shouldAutoShow(true);
@@ -95,7 +95,7 @@ void QHReadVideoViewController::endHeaderRefreshing() {
 }
 
 void QHReadVideoViewController::loadReadData(int64_t page) {
-    Json parameters = media::parameters();
+    Json parameters = mustParameters();
     parameters["page"] = page;
     auto weak = weakSelf();
     const auto load = list.generation();
@@ -124,7 +124,7 @@ void QHReadVideoViewController::loadReadData(int64_t page) {
 void QHReadVideoViewController::loadTopReadList() {
     auto weak = weakSelf();
     HTTPManager::v6_video_zhuanti_info(
-        media::parameters(),
+        mustParameters(),
         [weak](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
             if (!self) return;
@@ -198,7 +198,7 @@ double QHReadVideoViewController::heightForHeader(ui::TableView&, int64_t) { ret
 ui::ViewPtr QHReadVideoViewController::viewForHeader(ui::TableView&, int64_t) {
     const double width = ui::Screen::size().width;
     auto header = std::make_shared<ui::View>(ui::Rect{0, 0, width, kSectionHeaderHeight});
-    header->setBackgroundColor(media::groupedGrey());
+    header->setBackgroundColor(UIColor::groupedBackground());
     auto strip = std::make_shared<ui::View>(ui::Rect{0, 12, width, 40});
     strip->setBackgroundColor(ui::Color::white());
     header->addSubview(strip);
@@ -219,5 +219,5 @@ void QHReadVideoViewController::didSelectRow(ui::TableView& tableView, const ui:
     reading::logEvent("v6_sp_item_click", className());
     reading::pushArticleReader(*this, strValue(record, "url", ""), longValue(record, "a_id"), record);
     Unity::markArticleReaded(intValue(record, "a_id"));
-    tableView.reloadRows({indexPath}, ui::TableViewRowAnimation::None);
+    (void)tableView.reloadRows({indexPath}, ui::TableViewRowAnimation::None);
 }

@@ -32,7 +32,7 @@ void removeDeletedRecord(Json& records, ui::TableView& table, const Json& record
     if (found != records.end()) {
         const int64_t row = found - records.begin();
         records.erase(found);
-        table.deleteRows({{0, row}}, ui::TableViewRowAnimation::Automatic);
+        (void)table.deleteRows({{0, row}}, ui::TableViewRowAnimation::Automatic);
     }
     table.reloadData();
 }

@@ -14,10 +14,6 @@ constexpr const char* kUserPlace = "{userid}";
 
 }  // namespace
 
-std::shared_ptr<GlobalModel> micrositeUser() {
-    return currentWebUser();
-}
-
 std::string micrositeAddress(const std::string& userid) {
     std::string address = core::Settings::shared().string("microsite.siteAddress");
     const std::string place = kUserPlace;
@@ -27,7 +23,7 @@ std::string micrositeAddress(const std::string& userid) {
     return address;
 }
 
-std::string micrositeAddress() { return micrositeAddress(micrositeUser()->userid.value_or("")); }
+std::string micrositeAddress() { return micrositeAddress(currentUser()->userid.value_or("")); }
 
 std::vector<std::string> micrositeBridgeHosts() {
     auto hosts = webBridgeHosts();

@@ -7,13 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/AppDelegateBase.h"
 #include "foundation/Money.h"
 #include "platform/core/Json.h"
 
-class GlobalModel;
-
-// The current user (the application delegate's model, else the shared one); never null.
-std::shared_ptr<GlobalModel> micrositeUser();
 
 // The agent's own micro-site: the setting "microsite.siteAddress" with "{userid}" replaced by
 // the user id (percent-escaped, so no id can change the address's shape). The card's QR code

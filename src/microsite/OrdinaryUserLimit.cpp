@@ -10,7 +10,7 @@ std::shared_ptr<OrdinaryUserLimit> OrdinaryUserLimit::make(std::weak_ptr<ui::Vie
 }
 
 bool OrdinaryUserLimit::refuses(size_t count) {
-    if (micrositeUser()->agent_level != 0 || count < kLimit) return false;
+    if (currentUser()->agent_level != 0 || count < kLimit) return false;
     auto alert = std::make_shared<ui::AlertView>("提示", "已达普通用户添加上限,升级认证获取更多权限",
                                                  std::weak_ptr<ui::AlertViewDelegate>(shared_from_this()),
                                                  std::string("取消"), std::vector<std::string>{"升级认证"});

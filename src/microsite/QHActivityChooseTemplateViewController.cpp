@@ -68,7 +68,7 @@ void QHActivityTemplateCell::updateData() {
 void QHActivityChooseTemplateViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("模版选择");
-    dict = micrositeUser()->mustParameters();
+    dict = currentUser()->mustParameters();
     if (!dict.is_object()) dict = Json::object();
     tableView = makeMicrositeTable(shared_from_this(), kBarHeight);
     tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);

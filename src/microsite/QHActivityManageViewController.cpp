@@ -109,7 +109,7 @@ void QHActivityManageViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("活动管理");
     limit_ = OrdinaryUserLimit::make(weak_from_this());
-    dic = micrositeUser()->mustParameters();
+    dic = currentUser()->mustParameters();
     if (!dic.is_object()) dic = Json::object();
     tableView = makeMicrositeTable(shared_from_this(), kBarHeight, kMicrositeAddButtonHeight);
     tableView->setSeparatorInset(ui::EdgeInsets{0, 0, 0, 0});
@@ -137,25 +137,19 @@ void QHActivityManageViewController::loadActivityList() {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     Json parameters = dic;
     parameters["action"] = "list";
-    std::weak_ptr<QHActivityManageViewController> weakSelf =
-        std::static_pointer_cast<QHActivityManageViewController>(shared_from_this());
     HTTPManager::get_activityList(
         parameters,
-        [weakSelf](bool, const api::Message&, const Json& data) {
-            auto self = weakSelf.lock();
-            if (!self) return;
-            self->loading_ = false;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            self->dataArray = data.is_array() ? data : Json::array();
-            self->tableView->reloadData();
-        },
-        [weakSelf](bool shown, const api::Message& message) {
-            auto self = weakSelf.lock();
-            if (!self) return;
-            self->loading_ = false;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            if (shown) HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2, self->view());
-        });
+        guarded([this](bool, const api::Message&, const Json& data) {
+            loading_ = false;
+            HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
+            dataArray = data.is_array() ? data : Json::array();
+            tableView->reloadData();
+        }),
+        guarded([this](bool shown, const api::Message& message) {
+            loading_ = false;
+            HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
+            if (shown) HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2, view());
+        }));
 }
 
 void QHActivityManageViewController::addAction() {
@@ -197,26 +191,22 @@ void QHActivityManageViewController::commitEditingStyle(ui::TableView&, ui::Tabl
     }
     const int64_t row = indexPath.row;
     dataArray.erase(dataArray.begin() + row);
-    tableView->deleteRows({indexPath}, ui::TableViewRowAnimation::Automatic);
+    (void)tableView->deleteRows({indexPath}, ui::TableViewRowAnimation::Automatic);
     Json parameters = dic;
     parameters["action"] = "delete";
     parameters["h_ids"] = JsonData::jsonStringForObj(Json::array({record["h_id"]})).value_or("[]");
-    std::weak_ptr<QHActivityManageViewController> weakSelf =
-        std::static_pointer_cast<QHActivityManageViewController>(shared_from_this());
     HTTPManager::get_activity_delete(
         parameters,
-        [weakSelf](bool, const api::Message&) {
-            if (auto self = weakSelf.lock()) self->tableView->reloadData();
-        },
-        [weakSelf, record, row](bool shown, const api::Message& message) {
-            auto self = weakSelf.lock();
-            if (!self) return;
-            // The server kept the activity: it comes back where it stood.
-            auto& rows = self->dataArray;
-            const auto at = std::min<int64_t>(row, int64_t(rows.size()));
-            rows.insert(rows.begin() + at, record);
-            self->tableView->reloadData();
-            if (shown) self->showHttpRequestFailMessage(message);
-            else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-        });
+        guarded([this](bool, const api::Message&) { tableView->reloadData(); }),
+        guarded([this, record, row](bool shown, const api::Message& message) {
+            // The server kept the activity: it comes back where it stood, unless a reload in
+            // the meantime brought it back already.
+            const bool present = std::any_of(dataArray.begin(), dataArray.end(), [&](const Json& other) {
+                return other.is_object() && other.value("h_id", Json()) == record["h_id"];
+            });
+            if (!present) dataArray.insert(dataArray.begin() + std::min<int64_t>(row, int64_t(dataArray.size())), record);
+            tableView->reloadData();
+            if (shown) showHttpRequestFailMessage(message);
+            else HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
+        }));
 }

@@ -41,7 +41,7 @@ QHAddStrengthViewController::QHAddStrengthViewController()
 void QHAddStrengthViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("添加公司优势");
-    dictionary = micrositeUser()->mustParameters();
+    dictionary = currentUser()->mustParameters();
     if (!dictionary.is_object()) dictionary = Json::object();
     contentTV = addStrengthPanel(*view());
     contentTV->delegate = std::dynamic_pointer_cast<ui::TextViewDelegate>(shared_from_this());

@@ -155,7 +155,7 @@ int64_t QHBuySkinViewController::balanceCents() const {
 void QHBuySkinViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("购买皮肤");
-    auto user = micrositeUser();
+    auto user = currentUser();
     dictreq = user->mustParameters();
     if (!dictreq.is_object()) dictreq = Json::object();
     dictAskreq = user->mustAskParameters();
@@ -389,7 +389,7 @@ void QHBuySkinViewController::buy() {
         dictreq,
         [weakSelf, accountUse](bool) {
             // The money is spent once the server accepted the buy, whatever becomes of the screen.
-            const int64_t left = centsOf(Json(micrositeUser()->money)) - accountUse;
+            const int64_t left = centsOf(Json(currentUser()->money)) - accountUse;
             GlobalModel::setValue(yuanText(left), "money");
             core::NotificationCenter::defaultCenter().post(kMoneyChanged);
             auto self = weakSelf.lock();
@@ -424,7 +424,7 @@ void QHBuySkinViewController::changeMySkinByThemeId(int64_t themeId) {
 }
 
 void QHBuySkinViewController::payByAlipay() {
-    auto user = micrositeUser();
+    auto user = currentUser();
     dictAskreq["isusedred"] = intValue(dictionary, "redpackagecount") > 0 ? 1 : 0;
     dictAskreq["isusedaccount"] = balanceCents() / 100 > 0 ? 1 : 0;
     dictAskreq["action"] = "buyskin";

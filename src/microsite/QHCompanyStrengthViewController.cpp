@@ -49,7 +49,7 @@ void QHCompanyStrengthViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("公司优势");
     limit_ = OrdinaryUserLimit::make(weak_from_this());
-    dictionary = micrositeUser()->mustParameters();
+    dictionary = currentUser()->mustParameters();
     if (!dictionary.is_object()) dictionary = Json::object();
     table = makeMicrositeTable(shared_from_this(), kBarHeight, kMicrositeAddButtonHeight);
     view()->addSubview(table);

@@ -31,7 +31,7 @@ void QHCreateFengcaiViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("添加照片");
     setNavigationBarRightButtonTitle("完成");
-    dictionary = micrositeUser()->mustAskParameters();
+    dictionary = currentUser()->mustAskParameters();
     if (!dictionary.is_object()) dictionary = Json::object();
     const double width = ui::Screen::size().width;
     auto panel = std::make_shared<ui::View>(ui::Rect{0, kBarHeight, width, kPanelHeight});

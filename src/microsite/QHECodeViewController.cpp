@@ -37,7 +37,7 @@ QHECodeViewController::QHECodeViewController() = default;
 
 QHECodeViewController::~QHECodeViewController() {
     // The image share kind belongs to this screen; the next screen finds the kind it left.
-    if (previousShareModel_) micrositeUser()->shareModel = *previousShareModel_;
+    if (previousShareModel_) currentUser()->shareModel = *previousShareModel_;
 }
 
 std::string QHECodeViewController::vCardEscaped(const std::string& value) {
@@ -145,7 +145,7 @@ void QHECodeViewController::viewDidLoad() {
     initContentView();
     initNormailView();
 
-    auto user = micrositeUser();
+    auto user = currentUser();
     previousShareModel_ = user->shareModel;
     user->shareModel = kImageShareKind;
     shareButtonsView = QHShareButtonsView::make({0, 0, screen.width - 20, QHShareButtonsView::viewForHeight()});
@@ -181,7 +181,7 @@ void QHECodeViewController::initContentView() {
 void QHECodeViewController::initNormailView() {
     auto background = render::Image::named("home_code_bg");
     const ui::Size size = background ? background->size() : ui::Size{300, 180};
-    auto user = micrositeUser();
+    auto user = currentUser();
     auto card = addText(background, user->realname, user->company, user->phone);
     normalView = std::make_shared<ui::View>(
         ui::Rect{(ui::Screen::size().width - size.width) / 2, kContentTop, size.width, size.height});
@@ -241,7 +241,7 @@ void QHECodeViewController::buttonClickShowEcodeView() {
 }
 
 void QHECodeViewController::createEcodeImg() {
-    auto user = micrositeUser();
+    auto user = currentUser();
     const std::string text =
         eCodeType == 1 ? micrositeAddress() : vCardText(user->realname, user->company, user->phone);
     auto image = codeImage(text);
@@ -262,7 +262,7 @@ void QHECodeViewController::selectShareButton(int index) {
         shareContent->title = "我的名片,请查看";
         shareContent->descrip = "Tallyo展业名片";
     }
-    auto user = micrositeUser();
+    auto user = currentUser();
     switch (index) {
         case 0: case 1: case 2: case 3: case 4: user->shareLinkToTarget(index, *shareContent); break;
         case 5: {

@@ -62,7 +62,7 @@ bool QHEditActivityViewController::titleChangeFits(const std::string& current, u
 void QHEditActivityViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("添加活动");
-    dict = micrositeUser()->mustParameters();
+    dict = currentUser()->mustParameters();
     if (!dict.is_object()) dict = Json::object();
     dic = {{"forever", 0}, {"h_start_date", today()}, {"h_end_date", today()}};
     const auto screen = ui::Screen::size();
@@ -172,7 +172,7 @@ ui::TableViewCellPtr QHEditActivityViewController::cellForRow(ui::TableView&, co
 void QHEditActivityViewController::didSelectRow(ui::TableView& table, const ui::IndexPath& indexPath) {
     table.deselectRow(indexPath, true);
     if (indexPath.section == 0 && indexPath.row == 1) {
-        micrositeUser()->addRessLevel = 1;
+        currentUser()->addRessLevel = 1;
         auto provinces = std::make_shared<QHProvinceListViewController>();
         provinces->setHidesBottomBarWhenPushed(true);
         if (auto navigation = navigationController()) navigation->pushViewController(provinces, true);

@@ -271,7 +271,7 @@ void QHEditRecruitViewController::didSelectRow(ui::TableView& tableView, const u
             std::nullopt, listOf(indexPath.row));
         sheet->showInView(view());
     } else if (indexPath.row == 3) {
-        micrositeUser()->addRessLevel = 1;
+        currentUser()->addRessLevel = 1;
         auto provinces = std::make_shared<QHProvinceListViewController>();
         provinces->setHidesBottomBarWhenPushed(true);
         if (auto navigation = navigationController()) navigation->pushViewController(provinces, true);
@@ -332,7 +332,7 @@ void QHEditRecruitViewController::submitBtnClick() {
     }
     if (saving_) return;
     saving_ = true;
-    Json parameters = micrositeUser()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     if (!parameters.is_object()) parameters = Json::object();
     parameters["recruitData"] = recruitData();
     parameters["action"] = isChange() ? "modify" : "add";

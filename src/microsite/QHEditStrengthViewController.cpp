@@ -18,7 +18,7 @@ void QHEditStrengthViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("查看公司优势");
     setNavigationBarRightButtonTitle("修改");
-    dictionary = micrositeUser()->mustParameters();
+    dictionary = currentUser()->mustParameters();
     if (!dictionary.is_object()) dictionary = Json::object();
     contentTV = addStrengthPanel(*view());
     contentTV->delegate = std::dynamic_pointer_cast<ui::TextViewDelegate>(shared_from_this());

@@ -34,7 +34,7 @@ constexpr double kTagTop = 10;
 
 ui::Color tagBlue() { return UIColor::colorWithRedi(28, 137, 206); }
 
-std::string tagsKey() { return "myInsureTags_" + micrositeUser()->userid.value_or(""); }
+std::string tagsKey() { return "myInsureTags_" + currentUser()->userid.value_or(""); }
 
 std::vector<OTagEntity> entitiesFor(const std::vector<std::string>& tags) {
     std::vector<OTagEntity> entities;
@@ -150,7 +150,7 @@ void QHEditTagViewController::viewWillDisappear(bool animated) {
 }
 
 void QHEditTagViewController::loadTags() {
-    auto user = micrositeUser();
+    auto user = currentUser();
     Json parameters = {{"userid", user->userid.value_or("")}, {"password", user->password.value_or("")}};
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在请求数据"), view());
     std::weak_ptr<QHEditTagViewController> weakSelf =
@@ -188,7 +188,7 @@ void QHEditTagViewController::addBtnClick() {
     slidePanel(kTagTop + tagView->frame().height);
     const size_t count = tagArray.size();
     if (limit_->refuses(count)) return;
-    if (micrositeUser()->agent_level >= 1 && count >= kCertifiedLimit) {
+    if (currentUser()->agent_level >= 1 && count >= kCertifiedLimit) {
         showAlert("最多只能添加5个标签");
         return;
     }
@@ -287,7 +287,7 @@ void QHEditTagViewController::finishBtnClick() {
     saving_ = true;
     Json list = Json::array();
     for (const auto& tag : tagArray) list.push_back(tag);
-    auto user = micrositeUser();
+    auto user = currentUser();
     Json parameters = {{"userid", user->userid.value_or("")},
                        {"password", user->password.value_or("")},
                        {"tags", JsonData::jsonStringForObj(list).value_or("[]")}};

@@ -37,7 +37,7 @@ void QHInsuredmustseeViewController::viewDidLoad() {
     tableView->setRefreshHeader(std::make_shared<ui::RefreshHeader>());
     tableView->setRefreshFooter(ui::RefreshFooter::make({}));
     view()->addSubview(tableView);
-    dic = micrositeUser()->mustParameters();
+    dic = currentUser()->mustParameters();
     if (!dic.is_object()) dic = Json::object();
     std::weak_ptr<QHInsuredmustseeViewController> weakSelf =
         std::static_pointer_cast<QHInsuredmustseeViewController>(shared_from_this());
@@ -111,7 +111,7 @@ void QHInsuredmustseeViewController::didSelectRow(ui::TableView& table, const ui
     if (!navigation) return;
     const Json& record = insuredArray[size_t(indexPath.row)];
     auto reader = std::make_shared<QHReadWebViewController>();
-    reader->url = readerAddress(record, micrositeUser()->userid.value_or(""));
+    reader->url = readerAddress(record, currentUser()->userid.value_or(""));
     reader->id_ = longValue(record, "a_id");
     reader->dict = record;
     reader->setHidesBottomBarWhenPushed(true);
@@ -124,7 +124,7 @@ void QHInsuredmustseeViewController::commitEditingStyle(ui::TableView&, ui::Tabl
     const Json record = insuredArray[size_t(indexPath.row)];
     const int64_t row = indexPath.row;
     insuredArray.erase(insuredArray.begin() + row);
-    tableView->deleteRows({indexPath}, ui::TableViewRowAnimation::Automatic);
+    (void)tableView->deleteRows({indexPath}, ui::TableViewRowAnimation::Automatic);
     Json parameters = dic;
     parameters["action"] = "delete";
     parameters["a_id"] = longValue(record, "a_id");

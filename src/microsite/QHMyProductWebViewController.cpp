@@ -108,7 +108,7 @@ void QHMyProductWebViewController::viewWillAppear(bool animated) {
     ProductWebPage::viewWillAppear(animated);
     // A fresh page each time, so products added or removed on the other pages show.
     if (web) web->removeFromSuperview();
-    openPage(webMainRestBase() + "getMyProducts?uid=" + net::percentEncode(micrositeUser()->userid.value_or("")));
+    openPage(webMainRestBase() + "getMyProducts?uid=" + net::percentEncode(currentUser()->userid.value_or("")));
 }
 
 void QHMyProductWebViewController::navigationBarLeftButtonPressed(ui::Control*) {

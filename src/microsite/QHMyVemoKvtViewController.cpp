@@ -29,7 +29,7 @@ QHMyVemoKvtViewController::QHMyVemoKvtViewController() = default;
 QHMyVemoKvtViewController::~QHMyVemoKvtViewController() {
     if (thumbnailTask_) thumbnailTask_->cancel();
     // The page's share kind is the page's own; whoever comes next finds the kind it left.
-    if (previousShareModel_) micrositeUser()->shareModel = *previousShareModel_;
+    if (previousShareModel_) currentUser()->shareModel = *previousShareModel_;
 }
 
 void QHMyVemoKvtViewController::setScreenValue(const std::string& key, const Json& value) {
@@ -39,7 +39,7 @@ void QHMyVemoKvtViewController::setScreenValue(const std::string& key, const Jso
 void QHMyVemoKvtViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
     setNavigationBarRightButtonTitle("分享");
-    auto user = micrositeUser();
+    auto user = currentUser();
     const std::string address = micrositeAddress();
 
     web = makeWebView(webPageFrame());
@@ -98,7 +98,7 @@ std::map<std::string, QHWebBaseViewController::PageCommandHandler> QHMyVemoKvtVi
 }
 
 void QHMyVemoKvtViewController::startShareInterface() {
-    Json parameters = micrositeUser()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     if (!parameters.is_object()) parameters = Json::object();
     parameters["url"] = micrositeAddress();
     std::weak_ptr<QHMyVemoKvtViewController> weakSelf =
@@ -120,7 +120,7 @@ void QHMyVemoKvtViewController::selectShareButton(int index) {
 
 void QHMyVemoKvtViewController::send(int index) {
     if (!shareContent) return;
-    auto user = micrositeUser();
+    auto user = currentUser();
     switch (index) {
         case 0: case 1: case 2: case 3: case 4: user->shareLinkToTarget(index, *shareContent); break;
         case 5:

@@ -101,7 +101,7 @@ void QHPersonFengcaiViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
     setTitleString("个人风采");
     limit_ = OrdinaryUserLimit::make(weak_from_this());
-    dictionary = micrositeUser()->mustAskParameters();
+    dictionary = currentUser()->mustAskParameters();
     if (!dictionary.is_object()) dictionary = Json::object();
     table = makeMicrositeTable(shared_from_this(), kBarHeight, kMicrositeAddButtonHeight);
     table->setRefreshHeader(std::make_shared<ui::RefreshHeader>());

@@ -68,7 +68,7 @@ void QHRecruitManageCell::updateData() {
     const double width = ui::Screen::size().width;
     titleLabel->setText(strValue(dict, "zp_title", ""));
     place(*titleLabel, 10, 10);
-    companyLabel->setText(micrositeUser()->company);
+    companyLabel->setText(currentUser()->company);
     // The lines sit 5 apart, not 10: this system's fonts stand taller than the phone's, and three
     // lines 10 apart would run past the 90-point row.
     place(*companyLabel, 10, titleLabel->frame().y + titleLabel->frame().height + kLineGap);
@@ -87,7 +87,7 @@ void QHRecruitManageViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("诚聘英才");
     limit_ = OrdinaryUserLimit::make(weak_from_this());
-    dictionary = micrositeUser()->mustParameters();
+    dictionary = currentUser()->mustParameters();
     if (!dictionary.is_object()) dictionary = Json::object();
     table = makeMicrositeTable(shared_from_this(), kBarHeight, kMicrositeAddButtonHeight);
     view()->addSubview(table);

@@ -82,7 +82,7 @@ void QHRecruitStencilCell::updateData() {
 void QHRecruitStencilViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("选择招聘模版");
-    dictionary = micrositeUser()->mustParameters();
+    dictionary = currentUser()->mustParameters();
     if (!dictionary.is_object()) dictionary = Json::object();
     table = makeMicrositeTable(shared_from_this(), kBarHeight);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);

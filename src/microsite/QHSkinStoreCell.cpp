@@ -99,7 +99,7 @@ void QHSkinStoreCell::updateData(int column, const Json& record) {
     if (thumbnail.empty()) c.icon->setImage(nullptr);
     else c.icon->setImageWithURL(thumbnail);
     c.name->setText(strValue(record, "name", ""));
-    const SkinMarks marks = marksFor(record, micrositeUser()->userlevel);
+    const SkinMarks marks = marksFor(record, currentUser()->userlevel);
     c.levelLabel->setHidden(!marks.level);
     c.levelLabel->setText(marks.level.value_or(""));
     c.status->setText(marks.status);

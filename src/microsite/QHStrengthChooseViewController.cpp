@@ -71,7 +71,7 @@ void QHStrengthChooseViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("系统推荐");
     setNavigationBarRightButtonTitle("完成");
-    dictionary = micrositeUser()->mustParameters();
+    dictionary = currentUser()->mustParameters();
     if (!dictionary.is_object()) dictionary = Json::object();
     table = makeMicrositeTable(shared_from_this(), kBarHeight);
     view()->addSubview(table);

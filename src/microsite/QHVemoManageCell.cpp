@@ -48,7 +48,7 @@ QHVemoManageCell::QHVemoManageCell(const std::string& reuseIdentifier)
 
 std::string QHVemoManageCell::tagsText() {
     const Json tags =
-        core::UserDefaults::standard().arrayForKey("myInsureTags_" + micrositeUser()->userid.value_or(""));
+        core::UserDefaults::standard().arrayForKey("myInsureTags_" + currentUser()->userid.value_or(""));
     std::string text;
     if (!tags.is_array()) return text;
     for (size_t i = 0; i < tags.size(); ++i) {
@@ -60,7 +60,7 @@ std::string QHVemoManageCell::tagsText() {
 }
 
 QHVemoManageCell::Row QHVemoManageCell::topMenuRow(const ui::IndexPath& indexPath) {
-    auto user = micrositeUser();
+    auto user = currentUser();
     if (indexPath.section == 1) return {"home_eCode", "电子名片", ""};
     switch (indexPath.row) {
         case 0: return {"home_myVemo", "查看微站", std::to_string(user->um_pv) + "次浏览"};

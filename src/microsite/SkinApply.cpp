@@ -9,7 +9,7 @@
 
 void applySkin(int64_t themeId, const ui::ViewPtr& hudView, std::function<void()> applied,
                std::function<void(bool shown, const api::Message& message)> failed) {
-    Json parameters = micrositeUser()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     if (!parameters.is_object()) parameters = Json::object();
     parameters["theme_id"] = themeId;
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("应用配置中..."), hudView);

@@ -38,7 +38,7 @@ void SkinGridScreen::loadMoreTableData() { list.loadMore(); }
 
 void SkinGridScreen::loadDataList(int64_t page) {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
-    Json parameters = micrositeUser()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     if (!parameters.is_object()) parameters = Json::object();
     parameters["page"] = page;
     parameters["from"] = from();

@@ -22,8 +22,6 @@
 
 namespace plans {
 
-std::shared_ptr<GlobalModel> currentUser() { return currentWebUser(); }
-
 std::shared_ptr<ui::Button> blueButton(const ui::Rect& frame, const std::string& title, double fontSize) {
     auto button = std::make_shared<ui::Button>(frame);
     button->setBackgroundColor(UIColor::colorWithHexString("0088fb"));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/AppDelegateBase.h"
 #include "api/HTTPManager.h"
 #include "foundation/PagedList.h"
 #include "platform/core/Json.h"
@@ -28,8 +29,6 @@ class View;
 
 namespace plans {
 
-// The current user (the application delegate's model, else the shared one); never null.
-std::shared_ptr<GlobalModel> currentUser();
 
 // The app's blue action button: background "0088fb", white title in the app font of
 // `fontSize`, corner radius 4.

@@ -117,7 +117,7 @@ ui::TableViewCellPtr QHBusinessPlanViewController::recordCell(ui::TableView& tab
 }
 
 void QHBusinessPlanViewController::openRecord(const Json& record) {
-    if (!plans::currentUser()->isLogin()) {
+    if (!currentUser()->isLogin()) {
         goToLogin();
         return;
     }

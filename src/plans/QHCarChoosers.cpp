@@ -66,7 +66,7 @@ std::string QHCarVehicleTypeViewController::rowText(const Json& row) const { ret
 void QHCarVehicleTypeViewController::request(std::function<void(const Json&)> done,
                                             std::function<void(const std::optional<std::string>&)> fail) {
     HTTPManager::getVehicleType(
-        plans::currentUser()->mustParameters(), [done](bool, const api::Message&, const Json& data) { done(data); },
+        currentUser()->mustParameters(), [done](bool, const api::Message&, const Json& data) { done(data); },
         [fail](bool, const api::Message& message) { fail(message); });
 }
 
@@ -81,7 +81,7 @@ std::string QHThirdCoverageViewController::rowText(const Json& row) const { retu
 void QHThirdCoverageViewController::request(std::function<void(const Json&)> done,
                                            std::function<void(const std::optional<std::string>&)> fail) {
     HTTPManager::getThirdBaoe(
-        plans::currentUser()->mustParameters(), [done](bool, const api::Message&, const Json& data) { done(data); },
+        currentUser()->mustParameters(), [done](bool, const api::Message&, const Json& data) { done(data); },
         [fail](bool, const api::Message& message) { fail(message); });
 }
 

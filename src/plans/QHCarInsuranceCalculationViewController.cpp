@@ -127,7 +127,7 @@ std::string QHCarInsuranceCalculationViewController::getTitleWithIndexPath(int64
 void QHCarInsuranceCalculationViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("车险计算");
-    dictionary = plans::currentUser()->mustParameters();
+    dictionary = currentUser()->mustParameters();
     const auto screen = ui::Screen::size();
     auto self = std::static_pointer_cast<QHCarInsuranceCalculationViewController>(shared_from_this());
 
@@ -162,7 +162,7 @@ void QHCarInsuranceCalculationViewController::viewDidLoad() {
 }
 
 void QHCarInsuranceCalculationViewController::initDictionaryData() {
-    auto user = plans::currentUser();
+    auto user = currentUser();
     Json& d = dictionary;
     d["companyid"] = 1001;
     d["companyname"] = "中国平安财产保险股份有限公司";
@@ -197,7 +197,7 @@ void QHCarInsuranceCalculationViewController::initDictionaryData() {
 }
 
 void QHCarInsuranceCalculationViewController::getCarForcedInsure(int64_t typeId) {
-    Json parameters = plans::currentUser()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     parameters["typeId"] = typeId;
     // Only the answer to the latest request counts: an older type's price never replaces it.
     const uint64_t serial = ++priceSerial_;
@@ -345,7 +345,7 @@ void QHCarInsuranceCalculationViewController::didSelectRow(ui::TableView& tableV
             taker->setCompanyListDelegate(std::dynamic_pointer_cast<QHCompanyListViewControllerDelegate>(self));
         navigation->pushViewController(chooser, true);
     } else if (row == 1) {
-        plans::currentUser()->addRessLevel = 1;
+        currentUser()->addRessLevel = 1;
         auto provinces = std::make_shared<QHProvinceListViewController>();
         provinces->setHidesBottomBarWhenPushed(true);
         if (navigation) navigation->pushViewController(provinces, true);

@@ -47,7 +47,7 @@ void QHCarInsurancePlanViewController::sendPage(const Json& parameters, Done don
 }
 
 void QHCarInsurancePlanViewController::sendDelete(const Json& record, Deleted deleted, Fail fail) {
-    Json parameters = plans::currentUser()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     parameters["carinsureid"] = plans::textOf(record, "carinsureid");
     HTTPManager::delete_carinsure_plan(
         parameters, [deleted](bool accepted, const api::Message& tips) { deleted(accepted, tips); },
@@ -63,6 +63,6 @@ ui::TableViewCellPtr QHCarInsurancePlanViewController::recordCell(ui::TableView&
 }
 
 void QHCarInsurancePlanViewController::openRecord(const Json& record) {
-    plans::currentUser()->planSendType = 1;
+    currentUser()->planSendType = 1;
     QHHelper::pushScreenNamed("QHCarInsurancePreViewViewController", navigationController(), {{"url", plans::textOf(record, "url")}, {"dict", record}});
 }

@@ -36,7 +36,7 @@ void QHCompanyPagedListController::viewDidLoad() {
     });
     navView->addSubview(companyBtn);
 
-    dictionary = plans::currentUser()->mustParameters();
+    dictionary = currentUser()->mustParameters();
     std::weak_ptr<QHCompanyPagedListController> weak = self;
     table = plans::pagedTable({0, 64, screen.width, screen.height - 64 - bottomSpace()},
                               ui::TableViewCellSeparatorStyle::None, self, self, list, [weak](int64_t page) {

@@ -9,7 +9,7 @@
 #include "platform/ui/Screen.h"
 #include "plans/PlanSupport.h"
 
-Json QHCompanyRowsController::parameters() const { return plans::currentUser()->mustParameters(); }
+Json QHCompanyRowsController::parameters() const { return currentUser()->mustParameters(); }
 
 ui::Rect QHCompanyRowsController::tableFrame() const {
     const auto screen = ui::Screen::size();

@@ -175,7 +175,7 @@ void QHGetProductInfoWebViewController::fetchShareThumbnail(const std::string& a
 // ---- The bar
 
 void QHGetProductInfoWebViewController::barButtonItemClick(int64_t tag) {
-    if (!plans::currentUser()->isLogin()) {
+    if (!currentUser()->isLogin()) {
         goToLogin();
         return;
     }
@@ -198,7 +198,7 @@ void QHGetProductInfoWebViewController::presentSharePanel() {
 }
 
 void QHGetProductInfoWebViewController::sendLike() {
-    Json parameters = plans::currentUser()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     parameters["infoType"] = typeId;
     parameters["infoId"] = longValue(dict, "p_id");
     liking_ = true;
@@ -232,7 +232,7 @@ void QHGetProductInfoWebViewController::didFinishReadReplyAction(bool isSend, co
 }
 
 void QHGetProductInfoWebViewController::sendComment(const std::string& content) {
-    Json parameters = plans::currentUser()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     parameters["infoType"] = typeId;
     parameters["infoId"] = longValue(dict, "p_id");
     parameters["content"] = content;
@@ -261,7 +261,7 @@ void QHGetProductInfoWebViewController::sendComment(const std::string& content) 
 
 void QHGetProductInfoWebViewController::selectShareButtonWithCard(int index, bool card) {
     if (shareContent) {
-        auto user = plans::currentUser();
+        auto user = currentUser();
         if (card) shareContent->url = cardLink(shareContent->url, user->userid.value_or(""));
         user->shareUrl = shareContent->url;
         switch (index) {

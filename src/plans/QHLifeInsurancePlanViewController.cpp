@@ -65,7 +65,7 @@ void QHLifeInsurancePlanViewController::sendPage(const Json& parameters, Done do
 }
 
 void QHLifeInsurancePlanViewController::sendDelete(const Json& record, Deleted deleted, Fail fail) {
-    Json parameters = plans::currentUser()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     parameters["planid"] = plans::textOf(record, "planid");
     HTTPManager::delete_plan(
         parameters, [deleted](bool accepted, const api::Message& tips) { deleted(accepted, tips); },
@@ -81,7 +81,7 @@ ui::TableViewCellPtr QHLifeInsurancePlanViewController::recordCell(ui::TableView
 }
 
 void QHLifeInsurancePlanViewController::openRecord(const Json& record) {
-    plans::currentUser()->planSendType = 3;
+    currentUser()->planSendType = 3;
     const std::string url = plans::textOf(record, "url");
     if (intValue(record, "type") == 1) QHHelper::pushScreenNamed("QHNewPlanViewController", navigationController(), {{"url", url}});
     else QHHelper::pushScreenNamed("QHPlanPreViewViewController", navigationController(), {{"url", url}, {"dict", record}});

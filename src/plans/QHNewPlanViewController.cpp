@@ -123,7 +123,7 @@ void QHNewPlanViewController::presentPanel() {
 // ---- Share panel
 
 void QHNewPlanViewController::selectShareButton(int index) {
-    auto user = plans::currentUser();
+    auto user = currentUser();
     switch (index) {
         case 0: case 1: case 2: case 3: case 4: user->shareLinkToTarget(index, *shareContent); break;
         case 5:

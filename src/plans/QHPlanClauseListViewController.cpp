@@ -91,6 +91,8 @@ void QHPlanClauseListViewController::viewDidLoad() {
                                             ui::TableViewStyle::Grouped);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
     table->setBackgroundColor(ui::Color::clear());
+    // Every section open lists thousands of rows, all of one height: only those shown are asked.
+    table->setEstimatedRowHeight(QHPlanClauseCell::cellForHeight());
     table->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
     table->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
 
@@ -118,19 +120,19 @@ void QHPlanClauseListViewController::viewDidLoad() {
     if (companyID != 0) {
         loadClauseListByCompanyId(companyID, 0);
     } else {
-        auto user = plans::currentUser();
+        auto user = currentUser();
         loadClauseListByCompanyId(user->companyid, 0);
         if (notEmpty(user->company)) setNavigationBarRightButtonTitle(user->company);
     }
 }
 
 int64_t QHPlanClauseListViewController::shownCompany() const {
-    return companyID != 0 ? companyID : plans::currentUser()->companyid;
+    return companyID != 0 ? companyID : currentUser()->companyid;
 }
 
 void QHPlanClauseListViewController::loadClauseListByCompanyId(int64_t companyId, int64_t sortType) {
     // The chain's keys travel in this screen's own copy of the user's set, never in the set.
-    chainParameters = plans::currentUser()->mustParameters();
+    chainParameters = currentUser()->mustParameters();
     chainParameters["type"] = sortType;
     chainParameters["companyId"] = companyId;
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在加载"), view());
@@ -138,11 +140,11 @@ void QHPlanClauseListViewController::loadClauseListByCompanyId(int64_t companyId
         std::static_pointer_cast<QHPlanClauseListViewController>(shared_from_this());
     HTTPManager::getClauses911(
         chainParameters,
-        [weak](bool, const api::Message&, const Json& data) {
+        [weak](bool, const api::Message&, Json data) {
             auto self = weak.lock();
             if (!self) return;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            self->applyClauseList(data);
+            self->applyClauseList(std::move(data));
         },
         [weak](bool, const api::Message& message) {
             if (auto self = weak.lock()) self->showHttpRequestFailMessage(message);

@@ -206,7 +206,7 @@ void QHPlanEditClauseViewController::loadDetails() {
         ids += plans::textOf(clauseArray[i], "productid");
     }
     HdMsgBox::sharedInstance()->showHUDLoading(view());
-    if (!chainParameters.is_object() || chainParameters.empty()) chainParameters = plans::currentUser()->mustParameters();
+    if (!chainParameters.is_object() || chainParameters.empty()) chainParameters = currentUser()->mustParameters();
     chainParameters["clauseid"] = ids;
     std::weak_ptr<QHPlanEditClauseViewController> weak =
         std::static_pointer_cast<QHPlanEditClauseViewController>(shared_from_this());

@@ -106,7 +106,7 @@ void QHPlanEditThemeBgViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("主题背景选择");
     view()->setBackgroundColor(ui::Color::white());
-    dictionary = plans::currentUser()->mustParameters();
+    dictionary = currentUser()->mustParameters();
     const auto screen = ui::Screen::size();
     auto self = std::static_pointer_cast<QHPlanEditThemeBgViewController>(shared_from_this());
 
@@ -132,7 +132,7 @@ void QHPlanEditThemeBgViewController::viewDidLoad() {
     parameters["page"] = 1;
     parameters["type"] = 1;
     parameters["plan_id"] = planid;
-    parameters["c_id"] = plans::currentUser()->companyid;
+    parameters["c_id"] = currentUser()->companyid;
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在加载数据"), view());
     std::weak_ptr<QHPlanEditThemeBgViewController> weak = self;
     HTTPManager::getImagesList(

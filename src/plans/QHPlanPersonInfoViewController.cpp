@@ -171,7 +171,7 @@ void QHPlanPersonInfoViewController::sexBtnClick(ui::Button& sender) {
 }
 
 void QHPlanPersonInfoViewController::nextBtnClick() {
-    auto user = plans::currentUser();
+    auto user = currentUser();
     if (!user->isLogin()) {
         goToLogin();
         return;

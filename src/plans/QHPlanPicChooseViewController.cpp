@@ -40,7 +40,7 @@ void QHPlanNetPicChooseCell::updateData(const Json& record) {
 void QHPlanNetPicChooseViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("选择网络图片");
-    dictionary = plans::currentUser()->mustParameters();
+    dictionary = currentUser()->mustParameters();
     const auto screen = ui::Screen::size();
     auto self = std::static_pointer_cast<QHPlanNetPicChooseViewController>(shared_from_this());
     std::weak_ptr<QHPlanNetPicChooseViewController> weak = self;
@@ -56,7 +56,7 @@ void QHPlanNetPicChooseViewController::loadReadList(int64_t page) {
     dictionary["page"] = page;
     dictionary["type"] = 0;
     dictionary["plan_id"] = planid;
-    dictionary["c_id"] = plans::currentUser()->companyid;
+    dictionary["c_id"] = currentUser()->companyid;
     plans::requestPage(*this, list, table, dictionary, HTTPManager::getImagesList);
 }
 
@@ -90,7 +90,7 @@ void QHPlanPicChooseViewController::setScreenValue(const std::string& key, const
 void QHPlanPicChooseViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("选择图片");
-    dictionary = plans::currentUser()->mustParameters();
+    dictionary = currentUser()->mustParameters();
     const auto screen = ui::Screen::size();
     auto self = std::static_pointer_cast<QHPlanPicChooseViewController>(shared_from_this());
     table = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64 - 60}, ui::TableViewStyle::Grouped);
@@ -161,7 +161,7 @@ void QHPlanPicChooseViewController::imagePickDone(const std::string&, const ui::
     // never sent.
     dictionary["type"] = 1;
     dictionary["plan_id"] = planid;
-    dictionary["c_id"] = plans::currentUser()->companyid;
+    dictionary["c_id"] = currentUser()->companyid;
     dictionary["imageName"] = name;
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在上传图片"), view());
     std::weak_ptr<QHPlanPicChooseViewController> weak =

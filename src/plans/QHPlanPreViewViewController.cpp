@@ -27,7 +27,7 @@
 // ---- The page
 
 bool QHPlanPreViewViewController::webViewShouldStartLoad(ui::WebView&, const std::string& address, ui::WebNavigationType) {
-    auto user = plans::currentUser();
+    auto user = currentUser();
     const std::string userid = user->userid.value_or("");
     if (!userid.empty() && address == micrositeAddress(userid)) {
         QHHelper::pushScreenNamed("QHMyVemoKvtViewController", navigationController(), {{"uid", user->userid.value_or("")}});
@@ -64,7 +64,7 @@ void QHPlanPreViewViewController::share(const std::string&) {
     alert->onClick = [weak](ui::AlertView& shown, int64_t index) {
         auto page = weak.lock();
         if (!page || index == shown.cancelButtonIndex() || !page->shareContent) return;
-        plans::currentUser()->shareLinkToWechatTimeline(*page->shareContent);
+        currentUser()->shareLinkToWechatTimeline(*page->shareContent);
     };
     alert->show();
 }

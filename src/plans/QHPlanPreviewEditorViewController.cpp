@@ -43,7 +43,7 @@ void QHPlanPreviewEditorViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("计划书预览编辑");
     dataDic = Json::object();
-    dictionary = plans::currentUser()->mustParameters();
+    dictionary = currentUser()->mustParameters();
     contentArray = Json::array();
     const auto screen = ui::Screen::size();
     auto self = std::static_pointer_cast<QHPlanPreviewEditorViewController>(shared_from_this());
@@ -59,7 +59,7 @@ void QHPlanPreviewEditorViewController::viewDidLoad() {
     sendCreation();
 
     auto bar = plans::bottomBar(60);
-    if (plans::currentUser()->planSendType == 1) {
+    if (currentUser()->planSendType == 1) {
         const double half = screen.width / 2;
         contrastButton = plans::blueButton({10, 10, half - 20, 40}, "条款对比");
         plans::onTap(contrastButton, self, [](ui::ViewController& page, ui::Button&) {
@@ -79,7 +79,7 @@ void QHPlanPreviewEditorViewController::viewDidLoad() {
 
 void QHPlanPreviewEditorViewController::sendCreation() {
     const Json base = chainParameters.is_object() && !chainParameters.empty() ? chainParameters
-                                                                               : plans::currentUser()->mustParameters();
+                                                                               : currentUser()->mustParameters();
     const Json parameters = plans::proposalParameters(base, planPersonDict, selectClauses, planDictArray);
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHPlanPreviewEditorViewController> weak =

@@ -96,7 +96,7 @@ void QHPlanTermCompareViewController::setScreenValue(const std::string& key, con
 void QHPlanTermCompareViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("条款对比");
-    dictionary = plans::currentUser()->mustParameters();
+    dictionary = currentUser()->mustParameters();
     const auto screen = ui::Screen::size();
     auto self = std::static_pointer_cast<QHPlanTermCompareViewController>(shared_from_this());
     table = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64}, ui::TableViewStyle::Grouped);

@@ -71,7 +71,7 @@ void QHPlanVideoChooseViewController::setScreenValue(const std::string& key, con
 void QHPlanVideoChooseViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("选择保险视频");
-    dictionary = plans::currentUser()->mustParameters();
+    dictionary = currentUser()->mustParameters();
     const auto screen = ui::Screen::size();
     auto self = std::static_pointer_cast<QHPlanVideoChooseViewController>(shared_from_this());
     std::weak_ptr<QHPlanVideoChooseViewController> weak = self;
@@ -86,7 +86,7 @@ void QHPlanVideoChooseViewController::viewDidLoad() {
 void QHPlanVideoChooseViewController::loadReadList(int64_t page) {
     dictionary["page"] = page;
     dictionary["plan_id"] = planid;
-    dictionary["c_id"] = plans::currentUser()->companyid;
+    dictionary["c_id"] = currentUser()->companyid;
     plans::requestPage(*this, list, table, dictionary, HTTPManager::getVideoList);
 }
 

@@ -59,7 +59,7 @@ std::string QHProductFeedbackViewController::pageAddress(const std::string& user
 
 void QHProductFeedbackViewController::viewDidLoad() {
     QHClosablePageController::viewDidLoad();
-    loadPage(pageAddress(plans::currentUser()->userid.value_or("")), false);
+    loadPage(pageAddress(currentUser()->userid.value_or("")), false);
 }
 
 // ---- QHPlanRewardViewController

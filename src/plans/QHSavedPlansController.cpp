@@ -29,7 +29,7 @@ void QHSavedPlansController::viewDidLoad() {
 }
 
 void QHSavedPlansController::loadPage(int64_t page) {
-    Json parameters = plans::currentUser()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     parameters["page"] = page;
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHSavedPlansController> weak = std::static_pointer_cast<QHSavedPlansController>(shared_from_this());

@@ -44,7 +44,7 @@ void QHSendPageController::viewDidLoad() {
     endShareCompleteObservation();
     const Look page = look();
     setTitleString(page.title);
-    auto user = plans::currentUser();
+    auto user = currentUser();
     const int32_t sendType = user->planSendType;
     const double barHeight = sendType == 0 ? 100 : 60;
     const auto screen = ui::Screen::size();
@@ -126,7 +126,7 @@ void QHSendPageController::viewWillDisappear(bool animated) {
 // ---- Sending
 
 void QHSendPageController::buttonClick() {
-    if (plans::currentUser()->planSendType != 0) {
+    if (currentUser()->planSendType != 0) {
         if (shareButtonsView && !ui::Popup::current(*this))
             ui::Popup::present(*this, shareButtonsView, ui::PopupAnimation::Fade, false);
         return;
@@ -136,7 +136,7 @@ void QHSendPageController::buttonClick() {
 
 void QHSendPageController::selectShareButton(int index) {
     if (shareContent) {
-        auto user = plans::currentUser();
+        auto user = currentUser();
         if (look().setsShareUrl) user->shareUrl = shareContent->url;
         switch (index) {
             case 0: case 1: case 2: case 3: case 4: user->shareLinkToTarget(index, *shareContent); break;

@@ -22,11 +22,6 @@ Json dictionaryOf(const Json& record, const std::string& key) {
     return value.is_object() ? value : Json::object();
 }
 
-GlobalModelPtr currentUser() {
-    auto delegate = sharedAppDelegate();
-    return delegate ? delegate->globalModel : nullptr;
-}
-
 std::string currentUserId() {
     auto model = currentUser();
     return model && model->userid ? *model->userid : "";

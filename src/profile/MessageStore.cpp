@@ -37,11 +37,15 @@ Json readMessageStore(const std::filesystem::path& path) {
     return storedArray(path).value_or(Json::array());
 }
 
-bool writeMessageStore(const std::filesystem::path& path, const Json& list) {
-    // The pages only read the store; a file that is not a readable array is kept aside by the
-    // first write that replaces it.
+bool rewriteMessageStore(const std::filesystem::path& path, const std::function<void(Json& list)>& change, Json& list) {
+    // One read serves both the change and the check for a broken file: a store of thousands of
+    // records costs a parse each.
     std::error_code error;
-    if (std::filesystem::exists(path, error) && !storedArray(path)) core::moveAside(path);
+    const bool exists = std::filesystem::exists(path, error);
+    std::optional<Json> stored = exists ? storedArray(path) : std::nullopt;
+    list = stored ? std::move(*stored) : Json::array();
+    change(list);
+    if (exists && !stored) core::moveAside(path);
     return bool(core::writePlistAtomically(path, list));
 }
 
@@ -58,10 +62,16 @@ int64_t unreadMessageCount(const Json& list, int64_t category) {
 
 bool sameMessage(const Json& first, const Json& second) {
     if (!first.is_object() || !second.is_object()) return first == second;
-    Json a = first, b = second;
-    a.erase("stretchStatic");
-    b.erase("stretchStatic");
-    return a == b;
+    // Compared in place: a mark runs this over the whole store.
+    static const std::string kFold = "stretchStatic";
+    size_t compared = 0;
+    for (auto it = first.begin(); it != first.end(); ++it) {
+        if (it.key() == kFold) continue;
+        auto other = second.find(it.key());
+        if (other == second.end() || *other != it.value()) return false;
+        ++compared;
+    }
+    return compared == second.size() - second.count(kFold);
 }
 
 }  // namespace profile

@@ -3,6 +3,7 @@
 // it: a plist array of records, newest first, written by the push handler.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 #include "platform/core/Json.h"
 
@@ -15,9 +16,11 @@ std::filesystem::path messageStorePath();
 // reading never changes the file.
 Json readMessageStore(const std::filesystem::path& path);
 
-// Writes the whole array atomically, first moving aside a file that is not a readable array
-// (kept for inspection, never overwritten); false when the file could not be written.
-bool writeMessageStore(const std::filesystem::path& path, const Json& list);
+// Reads the store's array once, lets `change` edit it, and writes the whole array back
+// atomically into `list`'s place on disk, first moving aside a file that is not a readable array
+// (kept for inspection, never overwritten; `change` then starts from an empty array). `list` is
+// the array as written; false when the file could not be written.
+bool rewriteMessageStore(const std::filesystem::path& path, const std::function<void(Json& list)>& change, Json& list);
 
 // Dictionary records whose "isRead" reads as 0 (other elements are skipped); `category` 0 counts
 // every category.

@@ -15,11 +15,6 @@
 
 namespace {
 
-GlobalModelPtr user() {
-    auto delegate = sharedAppDelegate();
-    return delegate && delegate->globalModel ? delegate->globalModel : std::make_shared<GlobalModel>();
-}
-
 void tell(const std::string& message) {
     std::make_shared<ui::AlertView>("提示", message, std::weak_ptr<ui::AlertViewDelegate>(), "确定")->show();
 }
@@ -110,7 +105,7 @@ void QHChangePhoneView::getCodeBtnClick() {
     // One code request at a time, and none while the countdown runs.
     if (codeRequestRunning_ || timer) return;
     if (!notEmpty(phoneTF->text())) return tell("请输入手机号 ");
-    Json parameters = user()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     parameters["phone"] = phoneTF->text();
     codeRequestRunning_ = true;
     std::weak_ptr<QHChangePhoneView> weak = std::static_pointer_cast<QHChangePhoneView>(shared_from_this());

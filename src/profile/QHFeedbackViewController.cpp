@@ -44,11 +44,6 @@ double measured(const std::string& text, double size) {
     return render::measureText(text, UIFont::regular(size), options).height;
 }
 
-GlobalModelPtr user() {
-    auto delegate = sharedAppDelegate();
-    return delegate && delegate->globalModel ? delegate->globalModel : std::make_shared<GlobalModel>();
-}
-
 }  // namespace
 
 std::string QHFeedbackViewController::countText(const std::string& text) {
@@ -60,7 +55,7 @@ void QHFeedbackViewController::viewDidLoad() {
     setTitleString("意见反馈");
     setNavigationBarRightButtonTitle("记录");
     feedback_type_array = Json::array();
-    dictionary = user()->mustParameters();
+    dictionary = currentUser()->mustParameters();
     dictionary["o_class"] = 0;
     dictionary["o_class_Str"] = "请选择";
     dictionary["o_content"] = "";

@@ -19,11 +19,6 @@
 
 namespace {
 
-GlobalModelPtr user() {
-    auto delegate = sharedAppDelegate();
-    return delegate && delegate->globalModel ? delegate->globalModel : std::make_shared<GlobalModel>();
-}
-
 void tell(const std::string& message) {
     std::make_shared<ui::AlertView>("提示", message, std::weak_ptr<ui::AlertViewDelegate>(), "确定")->show();
 }
@@ -45,7 +40,7 @@ void QHInsureIdeaViewController::viewDidLoad() {
     txtView->returnKeyType = ui::ReturnKeyType::Done;
     auto self = std::static_pointer_cast<QHInsureIdeaViewController>(shared_from_this());
     txtView->delegate = std::weak_ptr<ui::TextViewDelegate>(self);
-    const std::string suggest = user()->suggest;
+    const std::string suggest = currentUser()->suggest;
     txtView->setText(notEmpty(suggest) ? suggest : kHint);
     view()->addSubview(txtView);
 
@@ -80,7 +75,7 @@ void QHInsureIdeaViewController::buttonClick() {
     const std::string text = txtView->text();
     if (!notEmpty(text) || text == kHint) return tell("投保建议不能为空");
     if (core::utf16Length(text) > 50) return tell("投保建议不要超过50个字符");
-    Json parameters = user()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     parameters["content"] = text;
     std::weak_ptr<QHInsureIdeaViewController> weak = std::static_pointer_cast<QHInsureIdeaViewController>(shared_from_this());
     HTTPManager::suggest(

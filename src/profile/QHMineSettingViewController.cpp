@@ -33,11 +33,6 @@ constexpr int64_t kWeChatTag = 100, kQQTag = 101, kNameTag = 102, kSexTag = 103,
 const char* const kTitles[2][6] = {{"头像", "姓名", "性别", "身份证号", nullptr, nullptr},
                                    {"手机号码", "微信号", "QQ", "所在地区", "所属公司", "代理人等级"}};
 
-GlobalModelPtr user() {
-    auto delegate = sharedAppDelegate();
-    return delegate && delegate->globalModel ? delegate->globalModel : std::make_shared<GlobalModel>();
-}
-
 std::string levelText(int64_t level) {
     switch (level) {
     case 1: return "初级代理人";
@@ -60,7 +55,7 @@ void storeEmptyText(const std::string& column) {
 }
 
 bool editsLocked() {
-    const Json& marks = user()->agent_mark;
+    const Json& marks = currentUser()->agent_mark;
     if (!marks.is_array()) return false;
     for (const auto& mark : marks)
         if (json_convert::toInt64(mark).value_or(0) == 6) return true;
@@ -92,7 +87,7 @@ std::string QHMineSettingViewController::getCellTitleAtIndexPath(const ui::Index
 }
 
 std::string QHMineSettingViewController::getCellValueAtIndexPath(const ui::IndexPath& path) const {
-    auto model = user();
+    auto model = currentUser();
     if (path.section == 0) {
         switch (path.row) {
         case 1: return notEmpty(model->realname) ? model->realname : "Tallyo用户";
@@ -138,7 +133,7 @@ void QHMineSettingViewController::viewDidLoad() {
         }));
 }
 
-void QHMineSettingViewController::refillDictionary() { dictionary = user()->mustParameters(); }
+void QHMineSettingViewController::refillDictionary() { dictionary = currentUser()->mustParameters(); }
 
 ui::TableViewCellPtr QHMineSettingViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {
     if (path.section == 0 && path.row == 0) {
@@ -153,7 +148,7 @@ ui::TableViewCellPtr QHMineSettingViewController::cellForRow(ui::TableView& tabl
                 ui::TouchUpInside);
         }
         if (isChangeAvatar && avatarImg) cell->avatarBtn->setImage(avatarImg);
-        else cell->avatarBtn->setImageWithURL(user()->avatar, render::Image::named("common_default_person"));
+        else cell->avatarBtn->setImageWithURL(currentUser()->avatar, render::Image::named("common_default_person"));
         return cell;
     }
     auto cell = std::dynamic_pointer_cast<QHLabelValueCell>(tableView.dequeueReusableCell("QHMineSettingCell"));
@@ -191,7 +186,7 @@ void QHMineSettingViewController::showEditor(int64_t tag, const std::string& tit
 
 void QHMineSettingViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& path) {
     tableView.deselectRow(path, true);
-    auto model = user();
+    auto model = currentUser();
     if (path.section == 0) {
         if (editsLocked()) return;
         if (path.row == 1) showEditor(kNameTag, "修改用户名", {"确定"}, model->realname);
@@ -232,7 +227,7 @@ void QHMineSettingViewController::didSelectRow(ui::TableView& tableView, const u
 
 void QHMineSettingViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int64_t index) {
     if (index == alert.cancelButtonIndex()) return;
-    auto model = user();
+    auto model = currentUser();
     const std::string text = alert.textFieldAtIndex(0) ? alert.textFieldAtIndex(0)->text() : "";
     refillDictionary();
     switch (alert.tag()) {
@@ -304,7 +299,7 @@ void QHMineSettingViewController::sendChange(const std::string& storeKey, const 
 }
 
 void QHMineSettingViewController::getTheSelectedCompantMessage(const Json& company) {
-    auto model = user();
+    auto model = currentUser();
     refillDictionary();
     dictionary["company"] = longValue(company, "companyid");
     dictionary["qq"] = model->qq;
@@ -343,7 +338,7 @@ void QHMineSettingViewController::getTheSelectedCompantMessage(const Json& compa
 void QHMineSettingViewController::getCityMessage(const Json& region) {
     if (!regionPickStarted_) return;
     regionPickStarted_ = false;
-    auto model = user();
+    auto model = currentUser();
     model->addRessLevel = addRessLevelBefore_;
     refillDictionary();
     const std::string cityID = strValue(region, "cityID", "");
@@ -369,7 +364,7 @@ void QHMineSettingViewController::getCityMessage(const Json& region) {
 }
 
 void QHMineSettingViewController::imagePickDone(const std::string& path, const ui::ImagePtr& image, const std::string& name) {
-    Json parameters = user()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     parameters["file"] = path;
     parameters["imageName"] = name;
     HdMsgBox::sharedInstance()->showHUDLoadingWithText("正在上传头像", view());
@@ -383,7 +378,7 @@ void QHMineSettingViewController::imagePickDone(const std::string& path, const u
             self->avatarImg = image;
             self->table->reloadData();
             core::NotificationCenter::defaultCenter().post("NSNotification_MineSetting_Change_MyAvatar", Json{{"avatar", path}});
-            user()->login();
+            currentUser()->login();
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             HdMsgBox::sharedInstance()->showHUDTextOnly("头像上传成功", 1, self->view());
         },
@@ -414,7 +409,7 @@ void QHMineSettingViewController::dismissChangePhoneView() {
 }
 
 void QHMineSettingViewController::didSubmitChangePhoneView(const std::string& phone, const std::string& code, int64_t type) {
-    auto model = user();
+    auto model = currentUser();
     refillDictionary();
     dictionary[type == 1 ? "spareTel" : "telephone"] = phone;
     dictionary["verification"] = code;

@@ -26,11 +26,6 @@
 namespace {
 
 
-GlobalModelPtr user() {
-    auto delegate = sharedAppDelegate();
-    return delegate && delegate->globalModel ? delegate->globalModel : std::make_shared<GlobalModel>();
-}
-
 struct Row {
     const char* icon;
     const char* title;
@@ -92,7 +87,7 @@ void QHMineViewController::viewDidLoad() {
     }));
 
     HTTPManager::v6_getConch(
-        user()->mustParameters(),
+        currentUser()->mustParameters(),
         [](bool, const api::Message&, const Json& data) {
             // Storing reloads the user, whose announcement redraws the counter.
             if (auto text = json_convert::toText(data)) GlobalModel::setValue(*text, "shell");
@@ -102,7 +97,7 @@ void QHMineViewController::viewDidLoad() {
 
 void QHMineViewController::viewDidAppear(bool animated) {
     QHBaseViewController::viewDidAppear(animated);
-    if (user()->userid) checkMessageIsHaveNORead();
+    if (currentUser()->userid) checkMessageIsHaveNORead();
 }
 
 void QHMineViewController::loadTopView() {
@@ -232,7 +227,7 @@ std::string QHMineViewController::levelIconName(int64_t agentLevel, const std::s
 
 void QHMineViewController::updateTopViewData() {
     const double w = ui::Screen::size().width;
-    auto model = user();
+    auto model = currentUser();
     avatarImg->setImageWithURL(model->avatar, render::Image::named("common_default_person"));
 
     nameLabel->setText(model->realname);
@@ -263,7 +258,7 @@ void QHMineViewController::updateTopViewData() {
 
 void QHMineViewController::drawRedGoods() {
     redGoodsBtn->setName("我的红包", UIColor::black05(), UIFont::regular(12));
-    redGoodsBtn->setValue(std::to_string(user()->red) + "个", UIColor::colorWithHexString("fd5632"), UIFont::regular(15));
+    redGoodsBtn->setValue(std::to_string(currentUser()->red) + "个", UIColor::colorWithHexString("fd5632"), UIFont::regular(15));
     redGoodsBtn->exchangeNameValueFrame();
 }
 
@@ -321,7 +316,7 @@ std::string QHMineViewController::getLabelTextWith(const ui::IndexPath& path) {
 std::string QHMineViewController::getValueLabelTextWith(const ui::IndexPath& path) const {
     if (!rowAt(path)) return "";
     if (path.section == 0 && path.row == 0) {
-        auto model = user();
+        auto model = currentUser();
         if (!model->isLogin()) return "";
         return model->agent_level != 0 ? "当前等级: 认证用户" : "当前等级: 普通用户";
     }

@@ -25,11 +25,6 @@
 namespace {
 
 
-GlobalModelPtr user() {
-    auto delegate = sharedAppDelegate();
-    return delegate && delegate->globalModel ? delegate->globalModel : std::make_shared<GlobalModel>();
-}
-
 bool allDigits(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
 }
@@ -64,7 +59,7 @@ ui::ViewPtr notFound(double width) {
 void QHMyCollectSearchController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("我的收藏搜索");
-    dic = user()->mustParameters();
+    dic = currentUser()->mustParameters();
     loadTopView();
     const auto screen = ui::Screen::size();
     const double top = searchView->frame().maxY() + 1;
@@ -184,7 +179,7 @@ std::optional<std::string> QHMyCollectSearchController::articleAddress(const Jso
     const std::string id = strValue(record, "a_id", "");
     // The id becomes a piece of the address: digits only.
     if (!allDigits(id)) return std::nullopt;
-    return core::Settings::shared().string("api.mainBase") + "weiyuedu_info/" + id + "/" + user()->userid.value_or("");
+    return core::Settings::shared().string("api.mainBase") + "weiyuedu_info/" + id + "/" + currentUser()->userid.value_or("");
 }
 
 bool QHMyCollectSearchController::textFieldShouldReturn(ui::TextField&) {

@@ -29,11 +29,6 @@ namespace {
 
 constexpr double kListTop = 104;
 
-GlobalModelPtr user() {
-    auto delegate = sharedAppDelegate();
-    return delegate && delegate->globalModel ? delegate->globalModel : std::make_shared<GlobalModel>();
-}
-
 std::shared_ptr<ui::TableView> makeList(bool separators) {
     const auto screen = ui::Screen::size();
     auto table = std::make_shared<ui::TableView>(ui::Rect{0, kListTop, screen.width, screen.height - kListTop},
@@ -134,7 +129,7 @@ void QHMyCollectViewController::navigationBarLeftButtonPressed() {
 void QHUserConsultViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     if (navView) navView->setHidden(true);
-    dictionary = user()->mustAskParameters();
+    dictionary = currentUser()->mustAskParameters();
     table = makeList(false);
     auto self = std::static_pointer_cast<QHUserConsultViewController>(shared_from_this());
     table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
@@ -263,7 +258,7 @@ void QHUserConsultViewController::didSelectRow(ui::TableView& tableView, const u
 void QHFavVoiceViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     if (navView) navView->setHidden(true);
-    dictionary = user()->mustParameters();
+    dictionary = currentUser()->mustParameters();
     dictionary["uc_type"] = "4";
     table = makeList(true);
     auto self = std::static_pointer_cast<QHFavVoiceViewController>(shared_from_this());

@@ -147,6 +147,8 @@ void QHMyMessageViewController::viewDidLoad() {
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table->setBackgroundColor(ui::Color::clear());
     table->setTableFooterView(std::make_shared<ui::View>());
+    // Messages are measured as they come on screen: a store holds many, and a mark reloads.
+    table->setEstimatedRowHeight(120);
     auto self = std::static_pointer_cast<QHMyMessageViewController>(shared_from_this());
     table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
     table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
@@ -175,9 +177,8 @@ void QHMyMessageViewController::updateDataList() {
 void QHMyMessageViewController::rewriteStore(const std::function<void(Json& stored)>& change) {
     // Another writer may have stored a message since this list was read: work on the file's
     // own list so nothing it holds is lost.
-    Json stored = profile::readMessageStore(filePath);
-    change(stored);
-    if (profile::writeMessageStore(filePath, stored)) {
+    Json stored;
+    if (profile::rewriteMessageStore(filePath, change, stored)) {
         messageList = std::move(stored);
         return;
     }
@@ -188,10 +189,10 @@ void QHMyMessageViewController::rewriteStore(const std::function<void(Json& stor
 
 void QHMyMessageViewController::isReadStatusChangeAtIndexPath(const ui::IndexPath& path) {
     if (path.row < 0 || size_t(path.row) >= dataArray.size()) return;
+    // A message read already is stored read: the store is not written again for it.
+    if (longValue(dataArray[path.row], "isRead") == 1) return;
     const Json record = dataArray[path.row];
-    Json marked = record;
-    marked["isRead"] = 1;
-    dataArray[path.row] = marked;
+    dataArray[path.row]["isRead"] = 1;
     rewriteStore([&](Json& stored) {
         for (auto& item : stored) {
             if (!profile::sameMessage(item, record)) continue;

@@ -23,11 +23,6 @@ namespace {
 
 const char* kTitles[2][2] = {{"账号与安全", nullptr}, {"关于Tallyo", "退出"}};
 
-GlobalModelPtr currentUser() {
-    auto delegate = sharedAppDelegate();
-    return delegate && delegate->globalModel ? delegate->globalModel : std::make_shared<GlobalModel>();
-}
-
 }  // namespace
 
 void QHSystemSettingViewController::viewDidLoad() {

@@ -44,7 +44,7 @@ void ArticlePageBase::placePage(const std::string& address, double height, const
 
 void ArticlePageBase::toggleFavourite(std::function<void(bool collected)> shown) {
     if (favouriteUnderWay_) return;
-    Json parameters = currentWebUser()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     parameters["aid"] = id_;
     favouriteUnderWay_ = true;
     std::weak_ptr<ArticlePageBase> weak = std::static_pointer_cast<ArticlePageBase>(shared_from_this());
@@ -131,7 +131,7 @@ void ArticlePageBase::sendWaitingShare() {
 }
 
 void ArticlePageBase::sendCardTo(int index) {
-    auto user = currentWebUser();
+    auto user = currentUser();
     bool taken = false;
     switch (index) {
     case 0: case 1: case 2: case 3: case 4: taken = user->shareLinkToTarget(index, *shareContent); break;

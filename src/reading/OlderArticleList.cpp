@@ -20,6 +20,9 @@ void OlderArticleList::makeTable(const ui::Rect& frame) {
     table_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table_->setBackgroundColor(ui::Color::clear());
     table_->setTableFooterView(std::make_shared<ui::View>());
+    // Articles are measured as they come on screen (a titled card with its picture comes to
+    // about this).
+    table_->setEstimatedRowHeight(320);
 }
 
 void OlderArticleList::attachList() {
@@ -62,7 +65,7 @@ void OlderArticleList::reloadTableDataWithID(int64_t articleId, int64_t comment)
         changed["max_word_id"] = comment;
         list_.removeRecord(i);
         list_.insertRecord(i, changed);
-        table_->reloadRows({{0, int64_t(i)}}, ui::TableViewRowAnimation::Fade);
+        (void)table_->reloadRows({{0, int64_t(i)}}, ui::TableViewRowAnimation::Fade);
         return;
     }
 }

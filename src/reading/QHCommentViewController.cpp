@@ -82,7 +82,7 @@ int32_t QHMyCommentViewController::rowMode() const {
 void QHMyCommentViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     navView->setHidden(true);
-    dictionary_ = reading::currentUser()->mustParameters();
+    dictionary_ = currentUser()->mustParameters();
     dictionary_["status"] = status();
 
     const auto screen = ui::Screen::size();
@@ -90,6 +90,8 @@ void QHMyCommentViewController::viewDidLoad() {
     table_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table_->setBackgroundColor(ui::Color::clear());
     table_->setTableFooterView(std::make_shared<ui::View>());
+    // Comments are measured as they come on screen (a title and two lines come to about this).
+    table_->setEstimatedRowHeight(120);
     view()->addSubview(table_);
 
     attachList();
@@ -153,7 +155,7 @@ void QHMyCommentViewController::deleteBtnClick(const ui::ViewPtr& button) {
     if (!indexPath || size_t(indexPath->row) >= list_.records().size()) return;
     const size_t row = size_t(indexPath->row);
     const Json record = list_.records()[row];
-    Json parameters = reading::currentUser()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     parameters["id"] = longValue(record, "co_id");
     // Gone at once; the server is not waited for.
     list_.removeRecord(row);

@@ -28,7 +28,7 @@ void QHEditorViewController::setScreenValue(const std::string& key, const Json& 
 void QHEditorViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     navView->setHidden(true);
-    dictionary_ = reading::currentUser()->mustParameters();
+    dictionary_ = currentUser()->mustParameters();
     dictionary_["a_less"] = QHReadV5Factory::readModel();
     const auto screen = ui::Screen::size();
     const ui::Color blue = UIColor::colorWithHexString("0088fb");

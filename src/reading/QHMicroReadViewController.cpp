@@ -14,7 +14,7 @@ void QHMicroReadViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     // It sits under the collections pager's bar and strip.
     navView->setHidden(true);
-    dictionary_ = reading::currentUser()->mustParameters();
+    dictionary_ = currentUser()->mustParameters();
     collect_ = reading::FavouriteMirror::current();
 
     const auto screen = ui::Screen::size();

@@ -114,7 +114,7 @@ void QHMicroReadWebViewController::buildBottomBar() {
 }
 
 void QHMicroReadWebViewController::favBtnClick() {
-    if (!currentWebUser()->isLogin()) return goToLogin();
+    if (!currentUser()->isLogin()) return goToLogin();
     auto weak = weakSelf();
     toggleFavourite([weak](bool collected) {
         auto self = weak.lock();
@@ -125,7 +125,7 @@ void QHMicroReadWebViewController::favBtnClick() {
 }
 
 void QHMicroReadWebViewController::shareBtnClick() {
-    if (!currentWebUser()->isLogin()) return goToLogin();
+    if (!currentUser()->isLogin()) return goToLogin();
     ui::Popup::present(*this, shareButtonsView, ui::PopupAnimation::Fade, false);
 }
 

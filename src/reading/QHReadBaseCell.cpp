@@ -207,7 +207,7 @@ void QHReadBaseCell::shareBtnClick() {
     // The share goes once the picture is there or could not be had.
     QHShareContent::fetchThumbnail(content->thumbImageUrl, [content, record](ui::ImagePtr thumbnail) {
         content->thumbImage = thumbnail;
-        auto user = reading::currentUser();
+        auto user = currentUser();
         // The article kind for this share only; the kind before is given back after.
         const int32_t previous = user->shareModel;
         user->shareModel = 1;

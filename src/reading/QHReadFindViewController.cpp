@@ -68,7 +68,7 @@ double QHReadFindViewController::itemWidth() { return (ui::Screen::size().width 
 void QHReadFindViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("发现");
-    dictionary_ = reading::currentUser()->mustParameters();
+    dictionary_ = currentUser()->mustParameters();
     const auto screen = ui::Screen::size();
     const double w = itemWidth();
     ui::CollectionViewFlowLayout layout;

@@ -133,7 +133,7 @@ void QHReadInfoViewController::loadReadData() {
             Unity::writeFileWithObject(data, cacheKey);
         };
     };
-    Json parameters = reading::currentUser()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     parameters["action"] = "listtop";
     HTTPManager::v6_read_info(parameters,
                               done(kTopAnswered, "infoTop",
@@ -278,5 +278,5 @@ void QHReadInfoViewController::didSelectRow(ui::TableView& tableView, const ui::
     const Json record = rows[size_t(indexPath.row)];
     reading::pushArticleReader(*this, strValue(record, "url", ""), longValue(record, "a_id"), record);
     Unity::markArticleReaded(intValue(record, "a_id"));
-    tableView.reloadRows({indexPath}, ui::TableViewRowAnimation::None);
+    (void)tableView.reloadRows({indexPath}, ui::TableViewRowAnimation::None);
 }

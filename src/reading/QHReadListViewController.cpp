@@ -19,7 +19,7 @@ void QHReadListViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     static const char* const titles[] = {"浏览历史", "我的收藏", "我的分享"};
     if (from >= 0 && from <= 2) setTitleString(titles[from]);
-    dictionary_ = reading::currentUser()->mustParameters();
+    dictionary_ = currentUser()->mustParameters();
     dictionary_["a_less"] = QHReadV5Factory::readModel();
 
     const auto screen = ui::Screen::size();

@@ -23,7 +23,7 @@ void QHReadMoreInfoViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString(titleStr);
     setNavigationBarRightButtonTitle("排序");
-    dictionary_ = reading::currentUser()->mustParameters();
+    dictionary_ = currentUser()->mustParameters();
 
     const auto screen = ui::Screen::size();
     makeSeparatedTable({0, 64, screen.width, screen.height - 64});
@@ -93,5 +93,5 @@ void QHReadMoreInfoViewController::didSelectRow(ui::TableView& tableView, const 
     const Json record = records[size_t(indexPath.row)];
     reading::pushArticleReader(*this, strValue(record, "url", ""), longValue(record, "a_id"), record);
     Unity::markArticleReaded(intValue(record, "a_id"));
-    tableView.reloadRows({indexPath}, ui::TableViewRowAnimation::None);
+    (void)tableView.reloadRows({indexPath}, ui::TableViewRowAnimation::None);
 }

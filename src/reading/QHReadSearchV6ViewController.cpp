@@ -21,7 +21,7 @@
 void QHReadSearchV6ViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("搜索");
-    dictionary_ = reading::currentUser()->mustParameters();
+    dictionary_ = currentUser()->mustParameters();
     const double width = ui::Screen::size().width;
 
     auto bar = std::make_shared<ui::View>(ui::Rect{0, 64, width, 45});

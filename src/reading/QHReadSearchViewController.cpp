@@ -47,7 +47,7 @@ void QHReadSearchViewController::setScreenValue(const std::string& key, const Js
 
 void QHReadSearchViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
-    dic_ = reading::currentUser()->mustParameters();
+    dic_ = currentUser()->mustParameters();
     buildSearchBar();
 
     const auto screen = ui::Screen::size();
@@ -58,6 +58,8 @@ void QHReadSearchViewController::viewDidLoad() {
     tableView_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
     tableView_->setBackgroundColor(ui::Color::clear());
     tableView_->setTableFooterView(std::make_shared<ui::View>());
+    // Results are measured as they come on screen (questions with their text run to about this).
+    tableView_->setEstimatedRowHeight(150);
     tableView_->setHidden(true);
     view()->addSubview(tableView_);
     addRefreshControls();

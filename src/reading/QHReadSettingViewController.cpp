@@ -46,7 +46,7 @@ QHReadAvatarCell::QHReadAvatarCell(ui::TableViewCellStyle style, const std::stri
 }
 
 void QHReadAvatarCell::updateData() {
-    auto user = reading::currentUser();
+    auto user = currentUser();
     avatarImg->setImageWithURL(user->avatar, render::Image::named("common_default"));
     nameLabel->setText(user->realname);
 }

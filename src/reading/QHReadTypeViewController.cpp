@@ -51,7 +51,7 @@ void QHReadTypeViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     if (type_id == 0) setTitleString("图文");
     else if (type_id == 1) setTitleString("视频");
-    Json parameters = reading::currentUser()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     parameters["type_id"] = type_id;
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHReadTypeViewController> weak = std::static_pointer_cast<QHReadTypeViewController>(shared_from_this());
@@ -126,7 +126,7 @@ void QHReadTypeViewController::initContent() {
 void QHReadCategoryListViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     navView->setHidden(true);
-    dictionary_ = reading::currentUser()->mustParameters();
+    dictionary_ = currentUser()->mustParameters();
     dictionary_["a_less"] = QHReadV5Factory::readModel();
     dictionary_["type_id"] = type_id;
     dictionary_["ac_id"] = ac_id;

@@ -69,7 +69,7 @@ void QHReadV5ViewController::viewDidLoad() {
     find->addTarget([weak](ui::Control&) { if (auto s = weak.lock()) s->foundButtonClick(); }, ui::TouchUpInside);
     bar->addSubview(find);
 
-    dictionary_ = reading::currentUser()->mustParameters();
+    dictionary_ = currentUser()->mustParameters();
     dictionary_["a_less"] = QHReadV5Factory::readModel();
 
     makeTable({0, 64, screen.width, screen.height - 64 - 49});

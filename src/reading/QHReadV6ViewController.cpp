@@ -110,18 +110,18 @@ void QHReadV6ViewController::viewDidLoad() {
 
 void QHReadV6ViewController::viewDidAppear(bool animated) {
     QHBaseViewController::viewDidAppear(animated);
-    if (reading::currentUser()->userid) checkMessageIsHaveNORead();
+    if (currentUser()->userid) checkMessageIsHaveNORead();
 }
 
 void QHReadV6ViewController::checkMessageIsHaveNORead() { showUnreadCount(*redPoint, unreadPushMessageCount()); }
 
 void QHReadV6ViewController::msgBtnClick() {
-    if (!reading::currentUser()->isLogin()) return goToLogin();
+    if (!currentUser()->isLogin()) return goToLogin();
     reading::pushScreen(*this, "QHMessageCategoryViewController");
 }
 
 void QHReadV6ViewController::commentBtnClick() {
-    if (!reading::currentUser()->isLogin()) return goToLogin();
+    if (!currentUser()->isLogin()) return goToLogin();
     reading::logEvent("v6_wyd_click_wdpl", className());
     reading::pushScreen(*this, "QHCommentViewController");
 }

@@ -188,7 +188,7 @@ void QHReadWebViewController::isComment(const Json& value) {
 void QHReadWebViewController::navigationBarRightButtonPressed(ui::Control*) { barButtonItemClick(4); }
 
 void QHReadWebViewController::barButtonItemClick(int64_t tag) {
-    if (!currentWebUser()->isLogin()) {
+    if (!currentUser()->isLogin()) {
         goToLogin();
         return;
     }
@@ -223,7 +223,7 @@ std::shared_ptr<QHReadReplyView> QHReadWebViewController::replyView() {
 }
 
 void QHReadWebViewController::sendPraise() {
-    Json parameters = currentWebUser()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     parameters["infoType"] = typeId_;
     parameters["infoId"] = id_;
     praiseUnderWay_ = true;
@@ -256,7 +256,7 @@ void QHReadWebViewController::didFinishReadReplyAction(bool isSend, const std::s
 void QHReadWebViewController::sendComment(const std::string& content) {
     reading::logEvent("v6_wyd_pl_click_fb", className());
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在提交评论"), view());
-    Json parameters = currentWebUser()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     parameters["infoType"] = typeId_;
     parameters["infoId"] = id_;
     parameters["content"] = content;
@@ -295,7 +295,7 @@ void QHReadWebViewController::shareTapped() {
 }
 
 void QHReadWebViewController::share(const std::string&) {
-    if (!currentWebUser()->isLogin()) {
+    if (!currentUser()->isLogin()) {
         goToLogin();
         return;
     }
@@ -325,7 +325,7 @@ void QHReadWebViewController::clickButtonAtIndex(int64_t index) {
         self->commentItem_->setBackgroundImage(render::Image::named(voteWordImageName(index)));
         self->isComment_ = index + 1;
     });
-    Json parameters = currentWebUser()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     parameters["a_id"] = id_;
     parameters["word_id"] = index + 1;
     HTTPManager::weiyuedu_push_word(

@@ -55,7 +55,7 @@ void NewestArticlesPage::loadMoreTableData() { list_.loadMore(); }
 void NewestArticlesPage::loadReadList(int64_t page) {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     // The page's own copy: the shared set is never written.
-    Json parameters = reading::currentUser()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     if (auto asked = requestType()) parameters["type"] = *asked;
     parameters["page"] = page;
     std::weak_ptr<NewestArticlesPage> weak = std::static_pointer_cast<NewestArticlesPage>(shared_from_this());

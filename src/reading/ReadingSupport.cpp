@@ -19,8 +19,6 @@
 
 namespace reading {
 
-std::shared_ptr<GlobalModel> currentUser() { return currentWebUser(); }
-
 std::string currentUserId() {
     auto user = currentUser();
     return user && user->userid ? *user->userid : std::string();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/AppDelegateBase.h"
 #include "foundation/PagedList.h"
 #include "platform/core/Json.h"
 #include "platform/ui/ViewController.h"
@@ -19,8 +20,6 @@ class QHBaseViewController;
 
 namespace reading {
 
-// The current user (the application delegate's model).
-std::shared_ptr<GlobalModel> currentUser();
 // The current user's id, "" when nobody is logged in.
 std::string currentUserId();
 

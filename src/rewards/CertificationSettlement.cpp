@@ -39,7 +39,7 @@ void reloginAfterCertification(const std::shared_ptr<QHBaseViewController>& scre
     (void)silentLogin([weak] {
         core::NotificationCenter::defaultCenter().post("NSNotification_Mine_shimingrenzheng");
         dispatch::after(0.5, [weak] {
-            if (currentWebUser()->userlevel == 0) return;
+            if (currentUser()->userlevel == 0) return;
             auto self = weak.lock();
             if (!self) return;
             if (auto navigation = self->navigationController()) navigation->popToRootViewController(true);
@@ -78,7 +78,7 @@ void settleCertification(const CertificationOrder& order, const std::shared_ptr<
         request.parameters,
         [weak, answered, accountUse](bool) {
             // The balance is spent once the server accepted, whatever became of the screen.
-            const int64_t left = centsOf(Json(currentWebUser()->money)) - accountUse;
+            const int64_t left = centsOf(Json(currentUser()->money)) - accountUse;
             GlobalModel::setValue(yuanText(left), "money");
             auto& center = core::NotificationCenter::defaultCenter();
             center.post("NSNotification_Mine_MoneyChanged");

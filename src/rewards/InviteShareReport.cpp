@@ -25,7 +25,7 @@ std::shared_ptr<InviteShareReport> InviteShareReport::join(const std::shared_ptr
 }
 
 void InviteShareReport::report() {
-    auto user = currentWebUser() ? currentWebUser() : GlobalModel::sharedInstance();
+    auto user = currentUser() ? currentUser() : GlobalModel::sharedInstance();
     Json parameters = user->mustParameters();
     if (!parameters.is_object()) parameters = Json::object();
     std::weak_ptr<QHBaseViewController> page = page_;

@@ -26,7 +26,7 @@ std::optional<services::PayReq> QHAccountRechargeViewController::payRequestOfLin
 
 void QHAccountRechargeViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
-    auto user = currentWebUser() ? currentWebUser() : GlobalModel::sharedInstance();
+    auto user = currentUser() ? currentUser() : GlobalModel::sharedInstance();
     web = openWebPage(walletAddress(user->userid.value_or(""), user->password.value_or("")));
 }
 

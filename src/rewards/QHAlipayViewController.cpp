@@ -88,7 +88,7 @@ void QHAlipayViewController::activatedSuccess() {
 
 void QHAlipayViewController::finalAuth() {
     CertificationOrder order;
-    order.parameters = currentWebUser() ? currentWebUser()->mustParameters() : GlobalModel::sharedInstance()->mustParameters();
+    order.parameters = currentUser() ? currentUser()->mustParameters() : GlobalModel::sharedInstance()->mustParameters();
     order.redIDstring = redIDstring;
     order.receiveDict = receiveDict;
     order.accountUseCents = accountUseCents;

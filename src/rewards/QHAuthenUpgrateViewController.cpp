@@ -29,7 +29,6 @@ constexpr const char* kPrivileges =
     "3、个人微站个性化设置，所有皮肤免费使用，微站更引人注意;\n4、获得“认证用户”专属身份标识。";
 
 ui::Color gold() { return UIColor::colorWithHexString("f6bb42"); }
-ui::Color groupedGrey() { return ui::Color::rgb(0xefeff4); }
 
 std::shared_ptr<ui::Button> wideButton(const ui::Rect& frame, const std::string& title, const ui::Color& colour) {
     auto button = std::make_shared<ui::Button>(frame);
@@ -102,7 +101,7 @@ void QHNormalUserViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     navView->setHidden(true);
     view()->setBackgroundColor(ui::Color::white());
-    auto user = currentWebUser();
+    auto user = currentUser();
     authType = authTypeFor(user->is_will_over, user->userlevel);
     const auto screen = ui::Screen::size();
     const double w = screen.width;
@@ -142,7 +141,7 @@ void QHNormalUserViewController::viewDidLoad() {
         expiryLabel->setTextAlignment(ui::TextAlignment::Center);
         expiryLabel->setTextColor(UIColor::black95());
         expiryLabel->setBorderWidth(1);
-        expiryLabel->setBorderColor(groupedGrey());
+        expiryLabel->setBorderColor(UIColor::groupedBackground());
         expiryLabel->setCornerRadius(5);
         expiryLabel->setText(authType == 3 ? std::string("您的特权已到期，续费后将继续享有认证用户特权")
                                            : "您的特权将于 " + user->s_end_date + " 到期");
@@ -169,7 +168,7 @@ void QHNormalUserViewController::authenBtnClick() {
 void QHFillInInfoViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("认证升级");
-    view()->setBackgroundColor(groupedGrey());
+    view()->setBackgroundColor(UIColor::groupedBackground());
     const double w = ui::Screen::size().width;
     auto box = std::make_shared<ui::View>(ui::Rect{0, kBarHeight, w, 101});
     box->setBackgroundColor(ui::Color::white());
@@ -188,7 +187,7 @@ void QHFillInInfoViewController::viewDidLoad() {
     };
     nameTF = makeField(0, "真实姓名", "请输入您的姓名");
     auto line = std::make_shared<ui::View>(ui::Rect{15, 50, w - 30, 1});
-    line->setBackgroundColor(groupedGrey());
+    line->setBackgroundColor(UIColor::groupedBackground());
     box->addSubview(line);
     IDCodeTF = makeField(51, "身份证号", "请输入您的身份证号");
     view()->addSubview(box);

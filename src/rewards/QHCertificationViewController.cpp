@@ -75,7 +75,7 @@ void QHCertificationViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("实名认证");
     view()->setBackgroundColor(UIColor::grayf6());
-    auto user = currentWebUser();
+    auto user = currentUser();
     dictionary["cityID"] = user->ue_citycode;
 
     const auto screen = ui::Screen::size();
@@ -153,7 +153,7 @@ void QHCertificationViewController::viewDidLoad() {
 }
 
 void QHCertificationViewController::areaBtnClick() {
-    currentWebUser()->addRessLevel = 1;
+    currentUser()->addRessLevel = 1;
     auto provinces = std::make_shared<QHProvinceListViewController>();
     provinces->setHidesBottomBarWhenPushed(true);
     if (auto navigation = navigationController()) {
@@ -229,14 +229,14 @@ void QHCertificationViewController::sendAction() {
 }
 
 void QHCertificationViewController::startCertification() {
-    Json parameters = currentWebUser()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     if (!parameters.is_object()) parameters = Json::object();
     parameters["username"] = nameTF->text();
     parameters["personid"] = codeTF->text();
     const Json& city = dictionary.contains("cityID") ? dictionary["cityID"] : Json("");
     parameters["city"] = city.is_string() ? city.get<std::string>() : core::dumpJson(city);
     parameters["companyid"] = strValue(dictionary, "companyid", "");
-    parameters["isopenname"] = currentWebUser()->isopenname ? 1 : 0;
+    parameters["isopenname"] = currentUser()->isopenname ? 1 : 0;
     std::weak_ptr<QHCertificationViewController> weak =
         std::static_pointer_cast<QHCertificationViewController>(shared_from_this());
     HTTPManager::certification(

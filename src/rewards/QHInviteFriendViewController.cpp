@@ -112,7 +112,7 @@ void QHInviteFriendCell::updateData() {
 // ---- The page
 
 std::string QHInviteFriendViewController::invitationLink() {
-    return webMainRestBase() + "invite/1-" + currentWebUser()->userid.value_or("");
+    return webMainRestBase() + "invite/1-" + currentUser()->userid.value_or("");
 }
 
 void QHInviteFriendViewController::viewDidLoad() {
@@ -120,7 +120,7 @@ void QHInviteFriendViewController::viewDidLoad() {
     setTitleString("邀请好友");
     view()->setBackgroundColor(UIColor::grayf6());
     dataArray = Json::array();
-    auto user = currentWebUser();
+    auto user = currentUser();
     // The senders send a web link: title, description, thumbnail and link.
     user->shareModel = 0;
 
@@ -169,7 +169,7 @@ void QHInviteFriendViewController::makeTopView() {
     photo->setClipsToBounds(true);
     photo->setBorderWidth(2);
     photo->setBorderColor(ui::Color::white());
-    photo->setImageWithURL(currentWebUser()->avatar, render::Image::named("common_default_person"));
+    photo->setImageWithURL(currentUser()->avatar, render::Image::named("common_default_person"));
     topView->addSubview(photo);
 
     auto box = std::make_shared<ui::View>(ui::Rect{(width - 160) / 2, 30 + 80 + 20, 160, 50});
@@ -177,7 +177,7 @@ void QHInviteFriendViewController::makeTopView() {
     auto promise = CommonCellParts::label({0, 0, 160, 50}, UIFont::regular(11), grey153());
     promise->setNumberOfLines(0);
     promise->setTextAlignment(ui::TextAlignment::Center);
-    promise->setText(currentWebUser()->realname + ",您的红包已准备好邀请新伙伴，各得20元");
+    promise->setText(currentUser()->realname + ",您的红包已准备好邀请新伙伴，各得20元");
     box->addSubview(promise);
     topView->addSubview(box);
 
@@ -219,7 +219,7 @@ void QHInviteFriendViewController::loadInviteLog() {
     std::weak_ptr<QHInviteFriendViewController> weak =
         std::static_pointer_cast<QHInviteFriendViewController>(shared_from_this());
     HTTPManager::getInviteLog(
-        currentWebUser()->mustParameters(),
+        currentUser()->mustParameters(),
         [weak](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();
             if (!page) return;
@@ -297,7 +297,7 @@ void QHInviteFriendViewController::dismissShareButtonsView() {
 }
 
 void QHInviteFriendViewController::selectShareButton(int index) {
-    auto user = currentWebUser();
+    auto user = currentUser();
     if (shareContent) {
         user->shareUrl = shareContent->url;
         switch (index) {

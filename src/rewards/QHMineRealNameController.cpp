@@ -23,11 +23,6 @@ namespace {
 
 constexpr double kBarHeight = 64;
 
-Json commonParameters() {
-    Json parameters = currentWebUser()->mustParameters();
-    return parameters.is_object() ? parameters : Json::object();
-}
-
 void reloginSilently() {
     (void)silentLogin([] { core::NotificationCenter::defaultCenter().post("NSNotification_Mine_shimingrenzheng"); });
 }
@@ -40,7 +35,7 @@ bool QHMineRealNameController::isAssociated() const { return longValue(dictionar
 
 Json QHMineRealNameController::verificationParameters() const {
     // Only the common parameters and the two values: an answer's other keys stay on the page.
-    Json parameters = commonParameters();
+    Json parameters = mustParameters();
     parameters["name"] = notEmpty(typedName) ? typedName : strValue(dictionary, "name", "");
     parameters["idcard"] = notEmpty(typedIdcard) ? typedIdcard : strValue(dictionary, "idcard", "");
     return parameters;
@@ -54,7 +49,7 @@ void QHMineRealNameController::merge(const Json& data) {
 void QHMineRealNameController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("实名认证");
-    view()->setBackgroundColor(ui::Color::rgb(0xefeff4));
+    view()->setBackgroundColor(UIColor::groupedBackground());
     const auto screen = ui::Screen::size();
     table = std::make_shared<ui::TableView>(ui::Rect{0, kBarHeight, screen.width, screen.height - kBarHeight},
                                             ui::TableViewStyle::Grouped);
@@ -85,7 +80,7 @@ void QHMineRealNameController::getTextFieldText(const core::Notification& note) 
 void QHMineRealNameController::checkShiming() {
     std::weak_ptr<QHMineRealNameController> weak = std::static_pointer_cast<QHMineRealNameController>(shared_from_this());
     HTTPManager::realname_certification(
-        commonParameters(),
+        mustParameters(),
         [weak](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
             if (!self) return;

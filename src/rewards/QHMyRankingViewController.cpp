@@ -86,7 +86,7 @@ void QHMyRankingViewController::initTopView() {
 
     std::weak_ptr<QHMyRankingViewController> weak = std::static_pointer_cast<QHMyRankingViewController>(shared_from_this());
     HTTPManager::getreadcount(
-        currentWebUser()->mustParameters(),
+        currentUser()->mustParameters(),
         [weak](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();
             if (!page) return;
@@ -159,7 +159,7 @@ void QHMyRankingViewController::initBotView() {
     botView->addSubview(verdictLabel);
     scrollView->addSubview(botView);
 
-    Json parameters = currentWebUser()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     parameters["action"] = "mylist";
     std::weak_ptr<QHMyRankingViewController> weak = std::static_pointer_cast<QHMyRankingViewController>(shared_from_this());
     HTTPManager::exhibition_industry_my(

@@ -87,7 +87,7 @@ void QHOtherRankingViewController::viewDidLoad() {
 
 void QHOtherRankingViewController::loadTableData() {
     // The list has no pages: every pull asks for the whole list again.
-    Json parameters = currentWebUser()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     parameters["action"] = "list";
     HdMsgBox::sharedInstance()->showHUDLoadingWithText("正在加载", view());
     std::weak_ptr<QHOtherRankingViewController> weak =

@@ -89,7 +89,7 @@ void QHOtherServiceViewController::moreInfoBtnClick() {
 
 void QHOtherServiceViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int64_t index) {
     if (index == alert.cancelButtonIndex()) return;
-    auto user = currentWebUser() ? currentWebUser() : GlobalModel::sharedInstance();
+    auto user = currentUser() ? currentUser() : GlobalModel::sharedInstance();
     Json parameters = user->mustParameters();
     if (!parameters.is_object()) parameters = Json::object();
     parameters["device_type"] = 2;

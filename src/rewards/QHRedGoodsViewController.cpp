@@ -126,7 +126,7 @@ void QHRedGoodsViewController::viewDidLoad() {
     setTitleString("我的红包");
     setNavigationBarRightButtonTitle("帮助");
     view()->setBackgroundColor(UIColor::grayf6());
-    dict = currentWebUser()->mustParameters();
+    dict = currentUser()->mustParameters();
 
     const auto screen = ui::Screen::size();
     table = std::make_shared<ui::TableView>(ui::Rect{0, kBarHeight, screen.width, screen.height - kBarHeight},
@@ -185,7 +185,7 @@ void QHRedGoodsViewController::loadRedGoodList(int64_t page) {
 void QHRedGoodsViewController::updateRedCount() {
     GlobalModel::setValue(std::to_string(usableCount(dataArray)), "red");
     // Storing reloaded the user: announce the count as the new model holds it.
-    core::NotificationCenter::defaultCenter().post("NSNotification_Mine_redGoods", Json{{"red", currentWebUser()->red}});
+    core::NotificationCenter::defaultCenter().post("NSNotification_Mine_redGoods", Json{{"red", currentUser()->red}});
 }
 
 void QHRedGoodsViewController::navigationBarRightButtonPressed(ui::Control*) {

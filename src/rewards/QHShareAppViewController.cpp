@@ -7,7 +7,7 @@
 void QHShareAppViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
     web = openWebPage(webMainRestBase() + "invite_app");
-    auto user = currentWebUser() ? currentWebUser() : GlobalModel::sharedInstance();
+    auto user = currentUser() ? currentUser() : GlobalModel::sharedInstance();
     user->shareModel = 0;
     addShareAppNote();
 }

@@ -17,7 +17,7 @@ std::string QHMyShellShopWebViewController::shopAddress(const std::string& useri
 
 void QHMyShellShopWebViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
-    auto user = currentWebUser() ? currentWebUser() : GlobalModel::sharedInstance();
+    auto user = currentUser() ? currentUser() : GlobalModel::sharedInstance();
     web = openWebPage(shopAddress(user->userid.value_or(""), user->password.value_or("")));
 }
 

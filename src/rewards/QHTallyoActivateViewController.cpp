@@ -72,7 +72,7 @@ void QHTallyoActivateViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("认证升级");
     view()->setBackgroundColor(UIColor::grayf6());
-    auto user = currentWebUser();
+    auto user = currentUser();
     authDict = user->mustParameters();
     dictreq = user->mustParameters();
     dictAskreq = user->mustAskParameters();

@@ -26,14 +26,7 @@
 namespace {
 
 constexpr double kBarHeight = 64;
-// The system's grouped-table background, also the colour of the hall's lines and borders.
-const ui::Color kGroupedBackground = ui::Color::rgb(0xefeff4);
 
-
-Json commonParameters() {
-    Json parameters = currentWebUser()->mustParameters();
-    return parameters.is_object() ? parameters : Json::object();
-}
 
 std::shared_ptr<ui::Label> makeLabel(const ui::Rect& frame, double size, const ui::Color& colour,
                                      ui::TextAlignment alignment = ui::TextAlignment::Left) {
@@ -97,7 +90,7 @@ QHTaskHallPointCell::QHTaskHallPointCell() : ui::TableViewCell(ui::TableViewCell
 }
 
 void QHTaskHallPointCell::updateData(int64_t obtainable) {
-    numLbls[0]->setAttributedText(countText(currentWebUser()->shell));
+    numLbls[0]->setAttributedText(countText(currentUser()->shell));
     numLbls[1]->setAttributedText(countText(std::to_string(obtainable)));
 }
 
@@ -121,7 +114,7 @@ QHTaskHallCommonCell::QHTaskHallCommonCell() : ui::TableViewCell(ui::TableViewCe
     completeBtn = std::make_shared<QHPropertyButton>(ui::Rect{0, 0, 63, 30});
     completeBtn->setBackgroundColor(ui::Color::clear());
     completeBtn->setBorderWidth(1);
-    completeBtn->setBorderColor(kGroupedBackground);
+    completeBtn->setBorderColor(UIColor::groupedBackground());
     completeBtn->setCornerRadius(3);
     completeBtn->titleLabel()->setFont(UIFont::regular(12));
     completeBtn->setTitleColor(UIColor::colorWithHexString("f6bb42"), ui::ControlStateNormal);
@@ -154,7 +147,7 @@ void QHTaskHallViewController::viewDidLoad() {
     table = std::make_shared<ui::TableView>(ui::Rect{0, kBarHeight, screen.width, screen.height - kBarHeight},
                                             ui::TableViewStyle::Grouped);
     table->setBackgroundColor(ui::Color::clear());
-    table->setSeparatorColor(kGroupedBackground);
+    table->setSeparatorColor(UIColor::groupedBackground());
     table->setSectionFooterHeight(0);
     table->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(shared_from_this()));
     table->setDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(shared_from_this()));
@@ -176,7 +169,7 @@ void QHTaskHallViewController::viewDidLoad() {
     taskGetView->delegate = weak;
 
     // The panel is made as a link share; the share kind is given back for the screens after.
-    auto user = currentWebUser();
+    auto user = currentUser();
     const int32_t shareModel = user->shareModel;
     user->shareModel = 0;
     shareButtonsView = QHShareButtonsView::make({0, 0, screen.width - 20, QHShareButtonsView::viewForHeight()});
@@ -217,7 +210,7 @@ void QHTaskHallViewController::viewWillAppear(bool animated) {
 void QHTaskHallViewController::loadTaskData() {
     std::weak_ptr<QHTaskHallViewController> weak = std::static_pointer_cast<QHTaskHallViewController>(shared_from_this());
     HTTPManager::v6_getConch(
-        commonParameters(),
+        mustParameters(),
         [weak](bool, const api::Message&, const Json& data) {
             if (data.is_string()) GlobalModel::setValue(data.get<std::string>(), "shell");
             else if (data.is_number()) GlobalModel::setValue(data.dump(), "shell");
@@ -236,7 +229,7 @@ void QHTaskHallViewController::loadTaskList() {
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在加载"), view());
     std::weak_ptr<QHTaskHallViewController> weak = std::static_pointer_cast<QHTaskHallViewController>(shared_from_this());
     HTTPManager::v6_getTaskList(
-        commonParameters(),
+        mustParameters(),
         [weak](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
             if (!self) return;
@@ -363,7 +356,7 @@ void QHTaskHallViewController::completeBtnClick(QHPropertyButton& button) {
     services::Analytics::shared().event("v6_mrrw_click_lq", Json{{"view", className()}});
     claiming_ = true;
     HdMsgBox::sharedInstance()->showHUDLoading(view());
-    Json parameters = commonParameters();
+    Json parameters = mustParameters();
     parameters["index"] = intValue(record, "index");
     const int64_t value = intValue(record, "value");
     std::weak_ptr<QHTaskHallViewController> weak = std::static_pointer_cast<QHTaskHallViewController>(shared_from_this());
@@ -380,8 +373,8 @@ void QHTaskHallViewController::completeBtnClick(QHPropertyButton& button) {
             self->bubbleTimer_ = dispatch::after(1.0, [weak] {
                 if (auto hall = weak.lock()) hall->bubble->setHidden(true);
             });
-            const std::string balance = std::to_string(std::atoll(currentWebUser()->shell.c_str()) + value);
-            currentWebUser()->shell = balance;
+            const std::string balance = std::to_string(std::atoll(currentUser()->shell.c_str()) + value);
+            currentUser()->shell = balance;
             GlobalModel::setValue(balance, "shell");
             core::NotificationCenter::defaultCenter().post("NSNotification_TaskHall_ShellChanged");
             self->loadTaskData();

@@ -16,7 +16,7 @@ std::string QHUserLevelInfoViewController::levelAddress(int64_t agentLevel) {
 void QHUserLevelInfoViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
     setTitleString("会员等级");
-    auto user = currentWebUser() ? currentWebUser() : GlobalModel::sharedInstance();
+    auto user = currentUser() ? currentUser() : GlobalModel::sharedInstance();
     web = openWebPage(levelAddress(user->agent_level));
 }
 

@@ -17,11 +17,6 @@ Json storedRecord() {
     return record.is_object() ? record : Json::object();
 }
 
-GlobalModelPtr currentUser() {
-    auto delegate = sharedAppDelegateBase();
-    return delegate && delegate->globalModel ? delegate->globalModel : GlobalModel::sharedInstance();
-}
-
 }  // namespace
 
 Company read() {

@@ -40,12 +40,6 @@ constexpr double kNoHeight = 0.01;
 
 ui::Color separatorColor() { return UIColor::colorWithRedi(229, 229, 229); }
 
-GlobalModelPtr currentModel() {
-    auto delegate = sharedAppDelegate();
-    if (delegate && delegate->globalModel) return delegate->globalModel;
-    return GlobalModel::sharedInstance();
-}
-
 bool hasUserId(const GlobalModel& model) { return notEmpty(model.userid); }
 
 Json listOrEmpty(const Json& value) { return value.is_array() ? value : Json::array(); }
@@ -120,7 +114,7 @@ void QHHomeViewController::viewDidLoad() {
 
 void QHHomeViewController::viewDidAppear(bool animated) {
     QHBaseViewController::viewDidAppear(animated);
-    if (currentModel()->userid) checkMessageIsHaveNORead();
+    if (currentUser()->userid) checkMessageIsHaveNORead();
 }
 
 void QHHomeViewController::loadTopView() {
@@ -277,7 +271,7 @@ void QHHomeViewController::loadHotProductData(int64_t companyId) {
             // An empty answer is the company's list too: showing the last company's products
             // under the new company's name would be wrong.
             self->hotProductArr = listOrEmpty(data);
-            self->table->reloadSections({kProductSection}, ui::TableViewRowAnimation::Automatic);
+            (void)self->table->reloadSections({kProductSection}, ui::TableViewRowAnimation::Automatic);
             Unity::writeFileWithObject(self->hotProductArr, "hotProductList");
             self->table->refreshHeader()->endRefreshing();
         },
@@ -291,7 +285,7 @@ void QHHomeViewController::loadHotProductData(int64_t companyId) {
 }
 
 void QHHomeViewController::loadADData() {
-    auto model = currentModel();
+    auto model = currentUser();
     Json parameters = hasUserId(*model) ? model->mustAskParameters() : Json::object();
     if (!parameters.is_object()) parameters = Json::object();
     parameters["imgsize"] = 3;
@@ -329,7 +323,7 @@ void QHHomeViewController::updateAdData() {
 }
 
 void QHHomeViewController::loadWhatHappenData() {
-    auto model = currentModel();
+    auto model = currentUser();
     Json parameters = hasUserId(*model) ? model->mustParameters() : Json::object();
     if (!parameters.is_object()) parameters = Json::object();
     parameters["num"] = page;

@@ -9,24 +9,14 @@
 #include "shell/AppDelegate.h"
 #include "shell/QHHomeViewController.h"
 
-namespace {
-
-GlobalModelPtr currentModel() {
-    auto delegate = sharedAppDelegate();
-    if (delegate && delegate->globalModel) return delegate->globalModel;
-    return GlobalModel::sharedInstance();
-}
-
-}  // namespace
-
-std::shared_ptr<audio::AudioStream> QHHomeViewController::sharedStream() const { return currentModel()->audioStream; }
+std::shared_ptr<audio::AudioStream> QHHomeViewController::sharedStream() const { return currentUser()->audioStream; }
 
 void QHHomeViewController::setSharedStream(std::shared_ptr<audio::AudioStream> stream) {
-    currentModel()->audioStream = std::move(stream);
+    currentUser()->audioStream = std::move(stream);
 }
 
 void QHHomeViewController::loadListenData() {
-    Json parameters = currentModel()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     if (!parameters.is_object()) parameters = Json::object();
     parameters["pagenum"] = "3";
     auto weak = weakSelf();
@@ -37,7 +27,7 @@ void QHHomeViewController::loadListenData() {
             if (!self) return;
             self->firstAnswers_ |= kListenLoad;
             self->listenArray = data.is_array() ? data : Json::array();
-            self->table->reloadSections({kListenSection}, ui::TableViewRowAnimation::Automatic);
+            (void)self->table->reloadSections({kListenSection}, ui::TableViewRowAnimation::Automatic);
             self->audioCount = static_cast<int64_t>(self->listenArray.size());
             self->currentListen = 0;
         },

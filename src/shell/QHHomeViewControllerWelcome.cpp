@@ -17,12 +17,6 @@
 
 namespace {
 
-GlobalModelPtr currentModel() {
-    auto delegate = sharedAppDelegate();
-    if (delegate && delegate->globalModel) return delegate->globalModel;
-    return GlobalModel::sharedInstance();
-}
-
 bool digitsOnly(const std::string& text) {
     if (text.empty()) return false;
     for (char c : text)
@@ -93,7 +87,7 @@ void QHHomeViewController::loadWelcomeImages() {
 }
 
 void QHHomeViewController::showRealNameAlertIfNeeded() {
-    auto model = currentModel();
+    auto model = currentUser();
     if ((!notEmpty(model->realname) && notEmpty(model->userid)) || model->realname == "Tallyo用户") showRealNameAlert();
 }
 
@@ -123,7 +117,7 @@ void QHHomeViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, i
         showMessageAlert("请输入2-4位中文字符", delegate);
         return;
     }
-    Json parameters = currentModel()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     if (!parameters.is_object()) parameters = Json::object();
     parameters["realname"] = name;
     HTTPManager::setRealName(

@@ -33,11 +33,6 @@ constexpr double kBannerDelay = 4;
 // The tools that open without a user.
 const char* const kOpenTools[] = {"资格证查询", "业内数据", "精英特训营"};
 
-GlobalModelPtr currentUser() {
-    auto delegate = sharedAppDelegateBase();
-    return delegate ? delegate->globalModel : nullptr;
-}
-
 std::string textAt(const Json& record, const char* key) {
     auto found = record.is_object() ? record.find(key) : record.end();
     if (found == record.end()) return "";

@@ -20,7 +20,7 @@ void QHMineMyTeamViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("我的团队");
     view()->setBackgroundColor(team::grey(245));
-    dictionary = team::teamParameters();
+    dictionary = mustParameters();
     std::weak_ptr<QHMineMyTeamViewController> weak =
         std::static_pointer_cast<QHMineMyTeamViewController>(shared_from_this());
     // Every agent sees the same grid; a certification changes nothing on it.

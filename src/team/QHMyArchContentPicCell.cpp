@@ -6,6 +6,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextView.h"
 #include "team/TeamSupport.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 namespace {
 // A line holds at least one photo: fewer would divide by nothing.
@@ -53,7 +54,7 @@ void QHMyArchPhotosView::updateData(const std::vector<std::string>& photos, int6
         const ui::Rect markFrame{s - 21, 0, 23, 23};
         auto mark = std::make_shared<ui::Label>(markFrame);
         mark->setBackgroundColor(ui::Color::clear());
-        mark->setFont(team::iconFont(20));
+        mark->setFont(UIFont::iconFont(20));
         mark->setTextColor(ui::Color::rgb(0xFF3543));
         mark->setText(team::kGlyphDelete);
         photo->addSubview(mark);

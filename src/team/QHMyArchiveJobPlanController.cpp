@@ -22,7 +22,7 @@ void QHMyArchiveJobListController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString(isPlan(kind_) ? "我的工作计划" : "我的工作总结");
     setNavigationBarRightButtonTitle("创建");
-    dictionary = team::teamParameters();
+    dictionary = mustParameters();
     team::makePagedTable(*this);
     loadNewTableData();
 }

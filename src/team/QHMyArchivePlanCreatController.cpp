@@ -118,7 +118,7 @@ void QHMyArchivePlanCreatController::viewDidLoad() {
 void QHMyArchivePlanCreatController::takePlan(const Json& answer) {
     if (longValue(answer, "tp_id") != 0) {
         // The answer's keys join the plan, but never those the request is made of.
-        const Json own = team::teamParameters();
+        const Json own = mustParameters();
         for (auto it = answer.begin(); it != answer.end(); ++it)
             if (!own.contains(it.key()) && it.key() != "action") dictionary[it.key()] = it.value();
     } else {

@@ -66,7 +66,7 @@ void QHMyArchiveReportCreatController::viewDidLoad() {
 
 void QHMyArchiveReportCreatController::takeReport(const Json& answer, bool keepTyped) {
     loaded_ = true;
-    const Json own = team::teamParameters();
+    const Json own = mustParameters();
     if (longValue(answer, "tr_id") != 0) {
         // The answer's keys join the report, but never those the request is made of, and on a
         // second load never what was typed meanwhile.
@@ -203,7 +203,7 @@ void QHMyArchiveReportCreatController::upLoadImages(const std::vector<ui::ImageP
         HdMsgBox::sharedInstance()->showHUDTextOnly("您没有选择任何图片", 1.0, view());
         return;
     }
-    Json parameters = team::teamParameters();
+    Json parameters = mustParameters();
     Json files = Json::array();
     for (const auto& path : Unity::getImagePathsWith(images)) files.push_back(path);
     parameters["file"] = files;
@@ -234,7 +234,7 @@ void QHMyArchiveReportCreatController::upLoadImages(const std::vector<ui::ImageP
 void QHMyArchiveReportCreatController::myArchPhotosViewDeleteClick(int64_t index) {
     if (index < 0 || size_t(index) >= photosArray.size()) return;
     photosArray.erase(photosArray.begin() + std::ptrdiff_t(index));
-    table->reloadSections({2}, ui::TableViewRowAnimation::Automatic);
+    (void)table->reloadSections({2}, ui::TableViewRowAnimation::Automatic);
 }
 
 void QHMyArchiveReportCreatController::myArchPhotosViewPicClick(int64_t index) {

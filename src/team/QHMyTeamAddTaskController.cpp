@@ -16,7 +16,7 @@ void QHMyTeamAddTaskController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("新建任务公告");
     setNavigationBarRightButtonTitle("发布");
-    dictionary = team::teamParameters();
+    dictionary = mustParameters();
     const double w = ui::Screen::size().width;
     view()->setBackgroundColor(ui::Color::gray(0.96));
     auto self = std::static_pointer_cast<QHMyTeamAddTaskController>(shared_from_this());
@@ -35,7 +35,7 @@ void QHMyTeamAddTaskController::viewDidLoad() {
     strip->addSubview(nameLabel);
     addBtn = std::make_shared<ui::Button>(ui::Rect{w - 40, 5, 30, 30});
     addBtn->setTitle(team::kGlyphAddPerson);
-    addBtn->titleLabel()->setFont(team::iconFont(25));
+    addBtn->titleLabel()->setFont(UIFont::iconFont(25));
     addBtn->setTitleColor(team::blue());
     std::weak_ptr<QHMyTeamAddTaskController> weak = self;
     addBtn->addTarget([weak](ui::Control&) {

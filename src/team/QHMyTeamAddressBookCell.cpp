@@ -37,7 +37,7 @@ void QHMyTeamAddressBookCell::build() {
     const ui::Rect markFrame{width - 55, 10, 30, 30};
     selectLabel = std::make_shared<ui::Label>(markFrame);
     selectLabel->setBackgroundColor(ui::Color::clear());
-    selectLabel->setFont(team::iconFont(20));
+    selectLabel->setFont(UIFont::iconFont(20));
     selectLabel->setTextAlignment(ui::TextAlignment::Center);
     contentView()->addSubview(selectLabel);
 
@@ -89,7 +89,7 @@ std::shared_ptr<QHMyTeamEmptyListView> QHMyTeamEmptyListView::make(const ui::Rec
     view->setBackgroundColor(ui::Color::clear());
     auto glyph = std::make_shared<ui::Label>(ui::Rect{(width - 100) / 2, 150, 100, 100});
     glyph->setBackgroundColor(ui::Color::clear());
-    glyph->setFont(team::iconFont(90));
+    glyph->setFont(UIFont::iconFont(90));
     glyph->setTextColor(ui::Color::rgb255(205, 127, 104));
     glyph->setTextAlignment(ui::TextAlignment::Center);
     glyph->setText(team::kGlyphEmptyBook);

@@ -11,7 +11,7 @@
 void QHMyTeamCheckController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("我所在的团队");
-    dictionary = team::teamParameters();
+    dictionary = mustParameters();
     table = team::addTable(*this, true);
     table->setSectionIndexColor(team::grey(153));
     table->setSectionIndexBackgroundColor(ui::Color::clear());

@@ -12,7 +12,7 @@ using team::label;
 namespace {
 
 std::shared_ptr<ui::Label> disc(const ui::Rect& frame) {
-    auto l = label(frame, ui::Color::white(), team::iconFont(25), ui::TextAlignment::Center);
+    auto l = label(frame, ui::Color::white(), UIFont::iconFont(25), ui::TextAlignment::Center);
     l->setCornerRadius(20);
     l->setClipsToBounds(true);
     return l;

@@ -16,7 +16,7 @@
 void QHMyTeamCreatController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("设置团队名称");
-    dictionary = team::teamParameters();
+    dictionary = mustParameters();
     const auto screen = ui::Screen::size();
     const double w = screen.width;
     view()->setBackgroundColor(ui::Color::gray(0.957));

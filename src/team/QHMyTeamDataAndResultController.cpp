@@ -10,6 +10,7 @@
 #include "platform/ui/Screen.h"
 #include "team/QHMyTeamJobPlanController.h"
 #include "team/TeamSupport.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 using team::label;
 
@@ -72,7 +73,7 @@ void QHMyTeamDataAndResultCell::updateData(const Json& figures, int64_t index) {
     stretchBgView->setBackgroundColor(ui::Color::clear());
     bgView->addSubview(stretchBgView);
     ui::AttributedString pill(std::string("查看贡献值 ") + (open ? team::kGlyphUnfold : team::kGlyphFold));
-    pill.addAttributes(ui::TextAttributes{.font = team::iconFont(15)}, ui::TextRange{pill.length() - 1, 1});
+    pill.addAttributes(ui::TextAttributes{.font = UIFont::iconFont(15)}, ui::TextRange{pill.length() - 1, 1});
     stretchLabel->setAttributedText(pill);
     if (!open) {
         stretchBgView->setHidden(true);
@@ -113,7 +114,7 @@ double QHMyTeamDataAndResultCell::cellForHeight(const Json& figures, int64_t ind
 void QHMyTeamDataAndResultController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString(title());
-    dictionary = team::teamParameters();
+    dictionary = mustParameters();
     initTopView();
     table = team::addTable(*this, true, 124);
     loadData(0);
@@ -168,7 +169,7 @@ void QHMyTeamDataAndResultController::stretchBtnClick(ui::Control& sender) {
     if (!path || path->section < 0 || path->section > 4) return;
     const char* key = QHMyTeamDataAndResultCell::figure(path->section).open;
     dataDic[key] = intValue(dataDic, key) == 1 ? 0 : 1;
-    table->reloadSections({path->section}, ui::TableViewRowAnimation::Automatic);
+    (void)table->reloadSections({path->section}, ui::TableViewRowAnimation::Automatic);
 }
 
 ui::TableViewCellPtr QHMyTeamDataAndResultController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {

@@ -75,7 +75,7 @@ void toggleFold(ui::TableView& table, Json& records, ui::View& control) {
     auto row = rowOf(table, control);
     if (!row || *row >= records.size()) return;
     records[*row] = toggledStretch(records[*row]);
-    table.reloadRows({ui::IndexPath::forRow(int64_t(*row), 0)}, ui::TableViewRowAnimation::Automatic);
+    (void)table.reloadRows({ui::IndexPath::forRow(int64_t(*row), 0)}, ui::TableViewRowAnimation::Automatic);
 }
 
 }  // namespace team
@@ -86,7 +86,7 @@ void QHMyTeamJobListController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     const auto& t = texts(kind_);
     setTitleString(t.title);
-    dictionary = team::teamParameters();
+    dictionary = mustParameters();
     auto self = std::static_pointer_cast<QHMyTeamJobListController>(shared_from_this());
     initTopView();
 
@@ -305,8 +305,9 @@ void QHMyTeamJobSearchController::setScreenValue(const std::string& key, const J
 void QHMyTeamJobSearchController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString(texts(kind_).searchTitle);
-    dictionary = team::teamParameters();
+    dictionary = mustParameters();
     table = team::addTable(*this, true);
+    table->setEstimatedRowHeight(team::kListRowEstimate);
     std::weak_ptr<QHMyTeamJobSearchController> weak =
         std::static_pointer_cast<QHMyTeamJobSearchController>(shared_from_this());
     table->setRefreshHeader(ui::RefreshHeader::animatedPicture([weak] {

@@ -100,7 +100,7 @@ void QHMyTeamManageController::navigationBarLeftButtonPressed(ui::Control*) {
 
 void QHMyArchiveViewController::viewDidLoad() {
     QHMyTeamTileGridController::viewDidLoad();
-    dictionary = team::teamParameters();
+    dictionary = mustParameters();
     dictionary["action"] = "my_team";
     // No spinner: the tiles work before the answer and without it.
     team::send(std::static_pointer_cast<QHBaseViewController>(shared_from_this()), dictionary,

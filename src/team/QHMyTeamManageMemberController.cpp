@@ -84,7 +84,7 @@ void QHMyTeamManageMemberController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("我管理的团队");
     setNavigationBarRightButtonTitle("添加");
-    dictionary = team::teamParameters();
+    dictionary = mustParameters();
     table = team::addTable(*this, true);
     team::styleSectionIndex(*table);
     std::weak_ptr<QHMyTeamManageMemberController> weak = self();
@@ -152,7 +152,7 @@ void QHMyTeamManageMemberController::commitEditingStyle(ui::TableView&, ui::Tabl
     sortContacts();
     table->reloadData();
 
-    dictionary = team::teamParameters();
+    dictionary = mustParameters();
     dictionary["action"] = "delete_member";
     dictionary["tm_id"] = longValue(record, "tm_id");
     HdMsgBox::sharedInstance()->showHUDLoading(view());
@@ -179,7 +179,7 @@ void QHMyTeamManageMemberController::remindBtnClick(ui::Control& sender) {
     if (path->row < 0 || size_t(path->row) >= list.size()) return;
     const Json& record = list[size_t(path->row)];
     if (intValue(record, "status") != 0) return;
-    dictionary = team::teamParameters();
+    dictionary = mustParameters();
     dictionary["action"] = "invite";
     dictionary["tm_id"] = longValue(record, "tm_id");
     HdMsgBox::sharedInstance()->showHUDLoadingWithText("正在发送请求", view());
@@ -207,7 +207,7 @@ void QHMyTeamManageMemberController::myTeamAddressBookControllerrRefresh(const J
         members.push_back({{"name", strValue(contact, "name").value_or("")},
                            {"phone", phones.is_array() ? phones : Json::array()}});
     }
-    dictionary = team::teamParameters();
+    dictionary = mustParameters();
     dictionary["action"] = "add_members";
     dictionary["members"] = core::dumpJson(members);
     HdMsgBox::sharedInstance()->showHUDLoadingWithText("正在添加成员", view());

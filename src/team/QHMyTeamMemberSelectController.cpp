@@ -70,7 +70,7 @@ void QHMyTeamMemberSelectController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("选择成员");
     setNavigationBarRightButtonTitle("确定");
-    dictionary = team::teamParameters();
+    dictionary = mustParameters();
     table = team::addTable(*this, true);
     std::weak_ptr<QHMyTeamMemberSelectController> weak =
         std::static_pointer_cast<QHMyTeamMemberSelectController>(shared_from_this());

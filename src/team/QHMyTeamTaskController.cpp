@@ -156,7 +156,7 @@ void QHMyTeamTaskController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("任务公告");
     setNavigationBarRightButtonTitle("添加");
-    dictionary = team::teamParameters();
+    dictionary = mustParameters();
     team::makePagedTable(*this);
     loadNewTableData();
 }

@@ -26,7 +26,7 @@ std::weak_ptr<Form> openDayForm(Form& form, const char* title, const char* actio
                                 std::function<void(Form&, const Json& record)> take) {
     form.setTitleString(title);
     form.setNavigationBarRightButtonTitle("提交");
-    form.dictionary = teamParameters();
+    form.dictionary = mustParameters();
     form.table = addTable(form, true);
     form.dictionary["action"] = action;
     HdMsgBox::sharedInstance()->showHUDLoading(form.view());
@@ -38,11 +38,17 @@ std::weak_ptr<Form> openDayForm(Form& form, const char* title, const char* actio
     return weak;
 }
 
+// What a row of the team's lists counts as until it comes on screen and is measured (a dated
+// row with a few lines of text comes to about this).
+constexpr double kListRowEstimate = 100;
+
 // Makes the screen's table from `top` down, with refresh and load-more, adds it to the screen
-// and has the list ask for its pages through the screen's loadList.
+// and has the list ask for its pages through the screen's loadList. Rows are measured as they
+// come on screen: these lists run to many pages.
 template <class Screen>
 void makePagedTable(Screen& screen, double top = 64) {
     screen.table = addTable(screen, false, top);
+    screen.table->setEstimatedRowHeight(kListRowEstimate);
     screen.table->setRefreshHeader(ui::RefreshHeader::animatedPicture(nullptr));
     screen.table->setRefreshFooter(ui::RefreshFooter::make(nullptr));
     std::weak_ptr<Screen> weak = std::static_pointer_cast<Screen>(screen.shared_from_this());

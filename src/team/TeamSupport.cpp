@@ -21,13 +21,6 @@
 
 namespace team {
 
-Json teamParameters() {
-    auto delegate = sharedAppDelegateBase();
-    if (!delegate || !delegate->globalModel) return Json::object();
-    Json parameters = delegate->globalModel->mustParameters();
-    return parameters.is_object() ? parameters : Json::object();
-}
-
 namespace {
 
 // The team calls of a screen under way. A screen's content is complete (for screenshots) once
@@ -153,21 +146,20 @@ Json toggledStretch(const Json& record) {
 
 bool isUnfolded(const Json& record) { return intValue(record, "stretchStatic") != 0; }
 
-ui::Font iconFont(double size) { return ui::Font::named("iconfont", size); }
 ui::Color grey(int level) { return UIColor::colorWithRedi(level, level, level); }
 ui::Color blue() { return UIColor::colorWithHexString("0088fb"); }
 
 ui::AttributedString foldText(bool unfolded, double glyphSize) {
     const std::string glyph = unfolded ? kGlyphUnfold : kGlyphFold;
     ui::AttributedString text(glyph + (unfolded ? " 点击收起" : " 查看全部"));
-    text.addAttributes(ui::TextAttributes{.font = iconFont(glyphSize)}, ui::TextRange{0, 1});
+    text.addAttributes(ui::TextAttributes{.font = UIFont::iconFont(glyphSize)}, ui::TextRange{0, 1});
     return text;
 }
 
 ui::AttributedString nameWithArrow(const std::string& name) {
     ui::AttributedString text(name + " " + kGlyphArrow);
     const size_t length = text.length();
-    text.addAttributes(ui::TextAttributes{.font = iconFont(10), .foregroundColor = blue()},
+    text.addAttributes(ui::TextAttributes{.font = UIFont::iconFont(10), .foregroundColor = blue()},
                        ui::TextRange{length - 1, 1});
     return text;
 }
@@ -177,7 +169,7 @@ std::optional<ui::AttributedString> sentToText(const std::string& name) {
     ui::AttributedString text(std::string("发送给：") + name + " " + kGlyphArrow);
     const size_t length = text.length();
     text.addAttributes(ui::TextAttributes{.font = UIFont::regular(13), .foregroundColor = grey(119)}, ui::TextRange{0, 4});
-    text.addAttributes(ui::TextAttributes{.font = iconFont(10), .foregroundColor = blue()},
+    text.addAttributes(ui::TextAttributes{.font = UIFont::iconFont(10), .foregroundColor = blue()},
                        ui::TextRange{length - 1, 1});
     return text;
 }

@@ -11,19 +11,18 @@
 #include <unordered_set>
 #include <vector>
 
+#include "foundation/AppDelegateBase.h"
 #include "platform/core/Json.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Text.h"
+#include "tools/Extensions/UIFontAdditions.h"
 
 class QHBaseViewController;
 
 namespace team {
-
-// A copy of the current user's mustParameters (an empty object without a user).
-Json teamParameters();
 
 // Sends the team call for `screen` (held weakly: a screen that is gone hears nothing). Every
 // answer first hides the screen's HUDs. A list or a record goes to `done`: the list is null when
@@ -73,7 +72,6 @@ ui::AttributedString nameWithArrow(const std::string& text);
 std::optional<ui::AttributedString> sentToText(const std::string& name);
 
 // The icon font at a size, and the palette greys of the team rows.
-ui::Font iconFont(double size);
 ui::Color grey(int level);  // level / 255 on each channel
 ui::Color blue();           // "0088fb"
 

@@ -8,7 +8,7 @@
 void QHGuideAdWebViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
     web = openWebPage(core::UserDefaults::standard().stringForKey("welcomeURL").value_or(""));
-    currentWebUser()->shareModel = 3;
+    currentUser()->shareModel = 3;
 }
 
 void QHGuideAdWebViewController::navigationBarLeftButtonPressed(ui::Control*) {

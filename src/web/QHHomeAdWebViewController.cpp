@@ -12,5 +12,5 @@ void QHHomeAdWebViewController::setScreenValue(const std::string& key, const Jso
 void QHHomeAdWebViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
     web = openWebPage(url);
-    currentWebUser()->shareModel = 3;
+    currentUser()->shareModel = 3;
 }

@@ -24,7 +24,7 @@ QHIndustryDataWebViewController::~QHIndustryDataWebViewController() = default;
 void QHIndustryDataWebViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
     loadArticle();
-    currentWebUser()->shareModel = 1;
+    currentUser()->shareModel = 1;
     makeSharePanel();
     std::weak_ptr<QHIndustryDataWebViewController> weakSelf =
         std::static_pointer_cast<QHIndustryDataWebViewController>(shared_from_this());
@@ -45,7 +45,7 @@ void QHIndustryDataWebViewController::loadArticle() {
 void QHIndustryDataWebViewController::loginSuccess() {
     if (web) web->removeFromSuperview();
     loadArticle();
-    currentWebUser()->shareModel = 1;
+    currentUser()->shareModel = 1;
     // The new payload stays empty until the page hands its share data over again; the share
     // data handed over before is kept.
     makeSharePanel();
@@ -114,11 +114,11 @@ void QHIndustryDataWebViewController::buildBottomBar() {
 }
 
 void QHIndustryDataWebViewController::favBtnClick() {
-    if (!currentWebUser()->isLogin()) {
+    if (!currentUser()->isLogin()) {
         goToLogin();
         return;
     }
-    Json parameters = currentWebUser()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     if (!parameters.is_object()) parameters = Json::object();
     parameters["aid"] = longValue(dictionary, "id");
     std::weak_ptr<QHIndustryDataWebViewController> weakSelf =

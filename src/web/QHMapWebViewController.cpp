@@ -85,7 +85,7 @@ void QHMapWebViewController::locationFailed() {
 }
 
 void QHMapWebViewController::loadPage() {
-    Json parameters = currentWebUser()->mustParameters();
+    Json parameters = currentUser()->mustParameters();
     if (!parameters.is_object()) parameters = Json::object();
     if (auto action = actionForType(type); !action.empty()) parameters["action"] = action;
     std::weak_ptr<QHMapWebViewController> weakSelf = std::static_pointer_cast<QHMapWebViewController>(shared_from_this());

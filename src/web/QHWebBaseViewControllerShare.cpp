@@ -27,7 +27,7 @@ void showAlert(const std::string& title, const std::string& message) {
 // Sends `content` to target 0-4 through the current user's senders: whether the target's
 // client took it. False for other targets.
 bool sendToTarget(int index, const QHShareContent& content) {
-    return currentWebUser()->shareLinkToTarget(index, content);
+    return currentUser()->shareLinkToTarget(index, content);
 }
 
 }  // namespace
@@ -67,9 +67,9 @@ void QHWebBaseViewController::share(const std::string& text) {
 
 void QHWebBaseViewController::selectShareButton(int index) {
     if (shareContent) {
-        currentWebUser()->shareUrl = shareContent->url;
+        currentUser()->shareUrl = shareContent->url;
         if (index == 5) {
-            currentWebUser()->shareLinkToSms(*shareContent);
+            currentUser()->shareLinkToSms(*shareContent);
             presentMessageComposer(shareContent->title + shareContent->descrip + shareContent->url);
         } else {
             sendToTarget(index, *shareContent);
@@ -98,7 +98,7 @@ bool QHWebBaseViewController::presentMessageComposer(const std::string& body) {
 void QHWebBaseViewController::messageComposeViewControllerDidFinishWithResult(
     services::MessageComposeViewController& controller, services::MessageComposeResult result) {
     if (result == services::MessageComposeResult::Sent)
-        core::NotificationCenter::defaultCenter().post(kWebViewShareCompleteNotification, currentWebUser()->shareDict);
+        core::NotificationCenter::defaultCenter().post(kWebViewShareCompleteNotification, currentUser()->shareDict);
     controller.dismissViewController(true);
 }
 
@@ -140,7 +140,7 @@ void QHIndustryDataWebViewController::takeHandOver(const std::string& url) {
 }
 
 void QHIndustryDataWebViewController::shareBtnClick(ui::Control*) {
-    if (!currentWebUser()->isLogin()) {
+    if (!currentUser()->isLogin()) {
         goToLogin();
         return;
     }
@@ -157,7 +157,7 @@ void QHIndustryDataWebViewController::selectShareButtonWithIdea(int index, const
     bool taken = false;
     if (shareContent) {
         if (index == 5) {
-            currentWebUser()->shareLinkToSms(*shareContent);
+            currentUser()->shareLinkToSms(*shareContent);
             taken = presentMessageComposer(shareContent->title + shareContent->url);
         } else {
             taken = sendToTarget(index, *shareContent);
@@ -168,7 +168,7 @@ void QHIndustryDataWebViewController::selectShareButtonWithIdea(int index, const
     // Only a share a target took is reported: a missing client or no text messages on the
     // device shared nothing.
     if (!taken) return;
-    auto user = currentWebUser();
+    auto user = currentUser();
     Json parameters = user->mustParameters();
     if (!parameters.is_object()) parameters = Json::object();
     parameters["type"] = 0;

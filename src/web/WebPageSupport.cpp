@@ -120,11 +120,6 @@ ui::Rect webPageFrame(double bottomBarHeight) {
     return {0, kBarHeight, screen.width, screen.height - kBarHeight - bottomBarHeight};
 }
 
-std::shared_ptr<GlobalModel> currentWebUser() {
-    if (auto delegate = sharedAppDelegateBase(); delegate && delegate->globalModel) return delegate->globalModel;
-    return GlobalModel::sharedInstance();
-}
-
 std::string bridgeTextArgument(const Json& arguments, size_t index) {
     if (!arguments.is_array() || index >= arguments.size()) return {};
     const Json& value = arguments[index];

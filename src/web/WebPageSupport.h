@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/AppDelegateBase.h"
 #include "platform/core/Json.h"
 #include "platform/ui/Geometry.h"
 
@@ -55,10 +56,6 @@ std::optional<PageCommand> parsePageCommand(const std::string& url);
 // The frame of a page's web view: below the 64-point bar, full width, down to the screen's
 // bottom less `bottomBarHeight`.
 ui::Rect webPageFrame(double bottomBarHeight = 0);
-
-class GlobalModel;
-// The current user: the application delegate's model, else the shared one.
-std::shared_ptr<GlobalModel> currentWebUser();
 
 // Bridge arguments read as the page's script engine hands them to native text parameters: a
 // string as it is, a missing value or null as "", any other value as its JSON text.

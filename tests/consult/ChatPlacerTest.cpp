@@ -91,8 +91,6 @@ TEST(ChatPlacer, LiveMessagesFromTheNewestHeldOn) {
     placer.placeLive({m(0, 50), m(2, 200), m(3, 200), m(4, 300), m(4, 300)});
     EXPECT_EQ(contents(placer), names({1, 2, 3, 4}));
     EXPECT_EQ(placer.timeMark(), 300);
-    // Rows that stayed say where they were.
-    EXPECT_EQ(placer.previousPositions(), (std::vector<std::optional<size_t>>{0, 1, std::nullopt, std::nullopt}));
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST_F(CustomerHome, TalkRecordsComePageByPage) {
     EXPECT_EQ(first.formValue("page"), "1");
     EXPECT_EQ(home->titleString(), "客户资料");
     ASSERT_EQ(home->table->numberOfRows(2), 10);
-    EXPECT_EQ(home->dataArray[0]["isOff"], 1) << "records come folded";
+    EXPECT_EQ(home->dataArray()[0]["isOff"], 1) << "records come folded";
     EXPECT_EQ(countRow(0), "1个保单");
     EXPECT_EQ(countRow(1), "10个沟通记录");
     EXPECT_FALSE(home->table->refreshFooter()->isHidden()) << "a full page may have a next one";
@@ -83,22 +83,22 @@ TEST_F(CustomerHome, TalkRecordsComePageByPage) {
     ASSERT_TRUE(waitUntil([&] { return !home->paging.isLoading(); }));
     server.on("/address_book_record", "list", Reply::envelope(0, "ok", talks(11, 3)));
     home->loadMoreTableData();
-    ASSERT_TRUE(waitUntil([&] { return home->dataArray.size() == 13; }));
+    ASSERT_TRUE(waitUntil([&] { return home->dataArray().size() == 13; }));
     EXPECT_EQ(server.lastRequestTo("/address_book_record").formValue("page"), "2");
     EXPECT_TRUE(home->table->refreshFooter()->isHidden()) << "a short page is the last";
     EXPECT_EQ(countRow(1), "13个沟通记录");
 
     // Fold: the row's changed record takes its place.
-    Json open = home->dataArray[1];
+    Json open = home->dataArray()[1];
     open["isOff"] = 0;
     home->didChangeItemWithState(open);
-    EXPECT_EQ(home->dataArray[1]["isOff"], 0);
+    EXPECT_EQ(home->dataArray()[1]["isOff"], 0);
     // A saved talk record reloads from page 1: every row folds again.
     server.on("/address_book_record", "list", Reply::envelope(0, "ok", talks(1, 9)));
     core::NotificationCenter::defaultCenter().post("NSNotification_TalkInfo_AddSuccess", Json{{"action", "add"}});
-    ASSERT_TRUE(waitUntil([&] { return home->dataArray.size() == 9; }));
+    ASSERT_TRUE(waitUntil([&] { return home->dataArray().size() == 9; }));
     EXPECT_EQ(server.lastRequestTo("/address_book_record").formValue("page"), "1");
-    EXPECT_EQ(home->dataArray[1]["isOff"], 1);
+    EXPECT_EQ(home->dataArray()[1]["isOff"], 1);
     EXPECT_TRUE(home->table->refreshFooter()->isHidden());
 }
 
@@ -161,7 +161,7 @@ TEST_F(CustomerHome, DeletingAskedForTheRecordPressed) {
     ui::test::longPress(home->table->cellForRow({2, 1}), 1.1);
     ASSERT_TRUE(ui::test::answerAlert("确定"));
     ASSERT_TRUE(waitUntil([&] { return hudTexts(home->view()) == std::vector<std::string>{"删除失败"}; }));
-    EXPECT_EQ(home->dataArray.size(), 2u);
+    EXPECT_EQ(home->dataArray().size(), 2u);
     EXPECT_TRUE(saved.objects.empty());
 
     server.on("/address_book_record", "del", Reply::envelope(0, "ok", nullptr));
@@ -173,7 +173,7 @@ TEST_F(CustomerHome, DeletingAskedForTheRecordPressed) {
     EXPECT_EQ(saved.objects[0]["id"], "2");
     EXPECT_EQ(saved.objects[0]["action"], "del");
     EXPECT_EQ(saved.objects[0]["address_book_id"], 1001);
-    ASSERT_TRUE(waitUntil([&] { return !home->paging.isLoading() && home->dataArray.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !home->paging.isLoading() && home->dataArray().size() == 1; }));
 }
 
 TEST_F(CustomerHome, PostsAboutOtherCustomersAreSkipped) {

@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <nlohmann/json.hpp>
 
 #include "foundation/HdMsgBox.h"
 #include "foundation/QHBaseViewController.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
 #include "platform/render/Image.h"
@@ -305,6 +307,45 @@ TEST_F(BaseScreen, LoginGatePresentsTheRegisteredLoginScreenInItsOwnStack) {
     ASSERT_EQ(presented->viewControllers().size(), 1u);
     EXPECT_NE(std::dynamic_pointer_cast<PlainScreen>(presented->topViewController()), nullptr);
     ScreenRegistry::shared().remove("QHLoginViewController");
+}
+
+// What a screen hands out through guarded(), observe() and schedule() runs while the screen
+// lives and never once it is gone, whoever still holds the handler.
+TEST(BaseScreenLifetime, HandlersRunOnlyWhileTheScreenLives) {
+    core::RunLoop::main().useVirtualClock();
+    struct Case {
+        const char* what;
+        // Hands a handler out from `screen` that adds to `calls`; returns what fires it later.
+        std::function<std::function<void()>(PlainScreen& screen, int& calls)> handOut;
+    };
+    const std::vector<Case> cases = {
+        {"a request block",
+         [](PlainScreen& screen, int& calls) -> std::function<void()> {
+             std::function<void(int)> block = screen.guarded([&calls](int step) { calls += step; });
+             return [block] { block(1); };
+         }},
+        {"an observer",
+         [](PlainScreen& screen, int& calls) -> std::function<void()> {
+             screen.observe("ScreenLifetimeNote", [&calls](const core::Notification&) { ++calls; });
+             return [] { core::NotificationCenter::defaultCenter().post("ScreenLifetimeNote"); };
+         }},
+        {"a repeating timer",
+         [](PlainScreen& screen, int& calls) -> std::function<void()> {
+             screen.schedule(1, true, [&calls](core::Timer&) { ++calls; });
+             return [] { core::RunLoop::main().advance(1); };
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int calls = 0;
+        auto screen = std::make_shared<PlainScreen>();
+        auto fire = c.handOut(*screen, calls);
+        fire();
+        EXPECT_EQ(calls, 1);
+        screen.reset();
+        fire();
+        EXPECT_EQ(calls, 1);
+    }
 }
 
 TEST(BaseScreenHelpers, DateTextInTheDevicesZone) {

@@ -185,4 +185,15 @@ TEST_F(Activities, RefusedDeleteBringsTheRowBackAndIdlessRowsSendNothing) {
     settle(0.3);
     EXPECT_EQ(server.lastRequestTo("/get_activity").param("h_ids"), "[801]") << "a numeric id stays a number";
     EXPECT_EQ(screen->dataArray.size(), 2u);
+
+    // A refusal that comes after a reload brought the activity back adds no second copy.
+    server.on("/get_activity?action=delete", Reply::envelope(1, "活动进行中,不能删除", nullptr).heldUntilReleased("refusal"));
+    ASSERT_TRUE(ui::test::swipeToDelete(*screen->tableView, {0, 0}));
+    ASSERT_TRUE(ui::test::confirmDelete(*screen->tableView));
+    ASSERT_TRUE(waitForRequests("/get_activity", 4));
+    screen->loadActivityList();
+    ASSERT_TRUE(waitFor([&] { return screen->dataArray.size() == 3; })) << "the reload brings every activity";
+    server.release("refusal");
+    ASSERT_TRUE(waitFor([&] { return ui::test::findByText("活动进行中,不能删除") != nullptr; }));
+    EXPECT_EQ(screen->dataArray.size(), 3u);
 }

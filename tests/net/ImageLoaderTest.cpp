@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -173,7 +176,7 @@ TEST(ImageLoaderTest, ThePictureIsDecodedOffTheMainThreadBeforeItsCallersHearOfI
     server.on("/big.png", Reply::text("picture-bytes", "image/png"));
     const auto mainThread = std::this_thread::get_id();
     std::atomic<int> decodedOnMain{0}, decodes{0};
-    ImageLoader::shared().setDecoder([&](const std::string& bytes) -> net::Decoded {
+    ImageLoader::shared().setDecoder([&](const std::string& bytes, net::PixelFit) -> net::Decoded {
         ++decodes;
         if (std::this_thread::get_id() == mainThread) ++decodedOnMain;
         return std::make_shared<const std::string>("decoded " + bytes);
@@ -184,7 +187,7 @@ TEST(ImageLoaderTest, ThePictureIsDecodedOffTheMainThreadBeforeItsCallersHearOfI
         std::string decoded;
         bool called = false;
         auto token = ImageLoader::shared().loadDecoded(
-            server.url("big.png"), [&](const core::Result<Bytes>& bytes, const net::Decoded& picture) {
+            server.url("big.png"), {}, [&](const core::Result<Bytes>& bytes, const net::Decoded& picture) {
                 called = true;
                 EXPECT_TRUE(bytes.ok());
                 if (picture) decoded = *std::static_pointer_cast<const std::string>(picture);
@@ -197,4 +200,99 @@ TEST(ImageLoaderTest, ThePictureIsDecodedOffTheMainThreadBeforeItsCallersHearOfI
     EXPECT_EQ(decodes.load(), 3);
     EXPECT_EQ(decodedOnMain.load(), 0);
     ImageLoader::shared().setDecoder(nullptr);
+}
+
+TEST(ImageLoaderTest, OneDecodeServesTheLargestFitAskedBeforeItBeganAndALargerOneGetsItsOwn) {
+    LoopbackServer server;
+    server.on("/shared.png", Reply::text("picture-bytes", "image/png"));
+    const std::string url = server.url("shared.png");
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<net::PixelFit> fits;
+    bool release = false;
+    ImageLoader::shared().setDecoder([&](const std::string&, net::PixelFit fit) -> net::Decoded {
+        std::unique_lock lock(mutex);
+        fits.push_back(fit);
+        // The first decode waits until a caller wanting every pixel joined while it ran.
+        wake.wait(lock, [&] { return release; });
+        return std::make_shared<const std::string>(std::to_string(fit.width) + "x" + std::to_string(fit.height));
+    });
+    std::vector<std::string> heard(3);
+    auto listen = [&](size_t index) {
+        return [&heard, index](const core::Result<Bytes>&, const net::Decoded& picture) {
+            heard[index] = picture ? *std::static_pointer_cast<const std::string>(picture) : "<none>";
+        };
+    };
+    auto small = ImageLoader::shared().loadDecoded(url, {40, 10}, listen(0));
+    auto wide = ImageLoader::shared().loadDecoded(url, {20, 30}, listen(1));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] {
+        std::lock_guard lock(mutex);
+        return !fits.empty();
+    }, 5));
+    auto whole = ImageLoader::shared().loadDecoded(url, {}, listen(2));
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    wake.notify_all();
+    settle();
+    EXPECT_EQ(heard, (std::vector<std::string>{"40x30", "40x30", "0x0"}));
+    ASSERT_EQ(fits.size(), 2u);
+    EXPECT_EQ(fits[0], (net::PixelFit{40, 30}));
+    EXPECT_TRUE(fits[1].all());
+    EXPECT_EQ(server.requestsTo("/shared.png").size(), 1u);
+    ImageLoader::shared().setDecoder(nullptr);
+}
+
+TEST(ImageLoaderTest, OnlyAFewDecodesRunAtOnceAndTheRestWaitTheirTurn) {
+    LoopbackServer server;
+    constexpr int kPictures = 8;
+    for (int i = 0; i < kPictures; ++i) server.on("/p" + std::to_string(i), Reply::text("bytes " + std::to_string(i), "image/png"));
+    std::mutex mutex;
+    std::condition_variable wake;
+    int running = 0, most = 0;
+    bool release = false;
+    // Every decode holds its place until the test lets them all go.
+    ImageLoader::shared().setDecoder([&](const std::string& bytes, net::PixelFit) -> net::Decoded {
+        std::unique_lock lock(mutex);
+        most = std::max(most, ++running);
+        wake.wait(lock, [&] { return release; });
+        --running;
+        return std::make_shared<const std::string>(bytes);
+    });
+    auto letGo = [&] {
+        {
+            std::lock_guard lock(mutex);
+            release = true;
+        }
+        wake.notify_all();
+    };
+    // The decodes end even when an assertion below stops the test early.
+    std::shared_ptr<void> guard(nullptr, [&](void*) {
+        letGo();
+        RunLoop::main().runUntil([&] { return ImageLoader::shared().loadsInFlight() == 0; }, 10);
+        ImageLoader::shared().setDecoder(nullptr);
+    });
+    int landed = 0;
+    std::vector<net::CancelToken> tokens;
+    for (int i = 0; i < kPictures; ++i)
+        tokens.push_back(ImageLoader::shared().loadDecoded(server.url("p" + std::to_string(i)), {},
+                                                           [&](const core::Result<Bytes>&, const net::Decoded& picture) {
+                                                               if (picture) ++landed;
+                                                           }));
+    // Every picture arrived: the limit decodes, the others in line.
+    ASSERT_TRUE(RunLoop::main().runUntil([&] {
+        std::lock_guard lock(mutex);
+        return running == ImageLoader::kMaxConcurrentDecodes &&
+               ImageLoader::shared().decodesWaiting() == size_t(kPictures - ImageLoader::kMaxConcurrentDecodes);
+    }, 10));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(most, ImageLoader::kMaxConcurrentDecodes);
+    }
+    letGo();
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return landed == kPictures; }, 10));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(most, ImageLoader::kMaxConcurrentDecodes);
+    EXPECT_EQ(ImageLoader::shared().decodesWaiting(), 0u);
 }

@@ -24,7 +24,7 @@ protected:
         setenv("GTK_A11Y", "none", 0);
         PlansFixture::SetUp();
         server.on("/pages/plan-book.html", Reply::text(tallyo::test::readFixture("pages/plan-book.html"), "text/html; charset=utf-8"));
-        server.on("/pages/plan-block.svg", Reply::text(tallyo::test::readFixture("pages/plan-block.svg"), "image/svg+xml"));
+        server.on("/pages/plan-block.jpg", Reply::text(tallyo::test::readFixture("pages/plan-block.jpg"), "image/jpeg"));
         logIn();
     }
     void open(const std::string& url) {

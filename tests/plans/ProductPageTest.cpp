@@ -34,7 +34,7 @@ protected:
         for (const auto& [path, fixture] : pages)
             server.on(std::string("/pages/") + path, Reply::text(tallyo::test::readFixture(std::string("pages/") + fixture),
                                                                  "text/html; charset=utf-8"));
-        server.on("/pages/home/product-1.svg", Reply::text(tallyo::test::readFixture("pages/home/product-1.svg"), "image/svg+xml"));
+        server.on("/pages/home/product-1.jpg", Reply::text(tallyo::test::readFixture("pages/home/product-1.jpg"), "image/jpeg"));
     }
     void open() {
         page = std::make_shared<Page>();

@@ -138,7 +138,7 @@ TEST_F(OlderBranchTest, ARowSharesToMomentsAndReportsOnlyATakenShareOfAUser) {
         core::Settings::shared().set("services.wechat.clientInstalled", c.client);
         if (*c.userid) logIn(c.userid);
         else delegate->globalModel = std::make_shared<GlobalModel>();
-        reading::currentUser()->shareModel = 2;
+        currentUser()->shareModel = 2;
         const size_t sent = services::LinuxWeChatBridge::instance().sentMessages().size();
         cell->shareBtnClick();
         // The share goes once the picture was fetched (or failed): sent, or refused with an alert.
@@ -150,7 +150,7 @@ TEST_F(OlderBranchTest, ARowSharesToMomentsAndReportsOnlyATakenShareOfAUser) {
         }
         ui::test::settle();
         EXPECT_EQ(server.requestsTo("/sharefeedback").size(), c.reported ? 1u : 0u);
-        EXPECT_EQ(reading::currentUser()->shareModel, 2) << "the share kind is given back";
+        EXPECT_EQ(currentUser()->shareModel, 2) << "the share kind is given back";
         while (ui::test::topAlert()) ui::test::topAlert()->dismissWithClickedButtonIndex(0, false);
     }
     auto message = services::LinuxWeChatBridge::instance().sentMessages().back();

@@ -200,7 +200,7 @@ namespace {
 
 TEST_F(OlderPagesTest, NewestListsSendTheirOwnTypeAndLeaveTheSharedParametersAlone) {
     logIn();
-    const Json shared = reading::currentUser()->mustParameters();
+    const Json shared = currentUser()->mustParameters();
     server.on("/getNewMicroReading", Reply::envelope(0, "", olderArticles(1, 3)));
     auto newest = std::make_shared<QHTheNewArticlesViewController>();
     show(newest);
@@ -223,7 +223,7 @@ TEST_F(OlderPagesTest, NewestListsSendTheirOwnTypeAndLeaveTheSharedParametersAlo
         EXPECT_EQ(request.param("page"), "1");
         navigation->popViewController(false);
     }
-    EXPECT_EQ(reading::currentUser()->mustParameters(), shared);
+    EXPECT_EQ(currentUser()->mustParameters(), shared);
 
     // The picture row is the first article; a row opens the micro-reading page.
     ASSERT_TRUE(ui::test::tapRow(*newest->table(), {0, 1}));

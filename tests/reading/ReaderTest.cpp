@@ -247,7 +247,7 @@ TEST_F(ReaderTest, OnlyASharedArticleIsReported) {
     settings.set("services.qq.clientInstalled", false);
     settings.set("services.sms.canSendText", false);
     login();
-    currentWebUser()->suggest = "保障要趁早";
+    currentUser()->suggest = "保障要趁早";
     server.on("/sharefeedback", Reply::envelope(0, "", nullptr));
     auto reader = open();
     struct Case {
@@ -289,14 +289,14 @@ TEST_F(ReaderTest, AShareWaitsForItsThumbnailAWhile) {
         SCOPED_TRACE(c.what);
         // The page reports its picture on loading; the server holds it until the gate opens.
         auto gate = std::make_shared<std::atomic<bool>>(false);
-        server.on("/pages/reading/pic-1.svg", [gate, picture](const tallyo::test::ReceivedRequest&) {
+        server.on("/pages/reading/pic-1.jpg", [gate, picture](const tallyo::test::ReceivedRequest&) {
             for (int i = 0; i < 1000 && !*gate; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             return Reply::text(picture, "image/png");
         });
-        const size_t asked = server.requestsTo("/pages/reading/pic-1.svg").size();
+        const size_t asked = server.requestsTo("/pages/reading/pic-1.jpg").size();
         wechat.clearRequests();
         auto reader = open();
-        ASSERT_TRUE(waitFor([&] { return server.requestsTo("/pages/reading/pic-1.svg").size() > asked; }));
+        ASSERT_TRUE(waitFor([&] { return server.requestsTo("/pages/reading/pic-1.jpg").size() > asked; }));
         reader->selectShareButtonWithCard(0, false);
         EXPECT_TRUE(wechat.sentMessages().empty()) << "not before the picture";
         if (c.arrives) *gate = true;
@@ -310,17 +310,17 @@ TEST_F(ReaderTest, AShareWaitsForItsThumbnailAWhile) {
 
 TEST_F(ReaderTest, TheShareKindIsGivenBackWhenTheReaderLeaves) {
     login();
-    currentWebUser()->shareModel = 3;
+    currentUser()->shareModel = 3;
     auto root = std::make_shared<tallyo::test::StandInScreen>("Root");
     navigation = show(root);
     auto reader = std::make_shared<QHReadWebViewController>();
     reader->url = server.url("weiyuedu_info/1001.html");
     navigation->pushViewController(reader, false);
     settle();
-    EXPECT_EQ(currentWebUser()->shareModel, 1);
+    EXPECT_EQ(currentUser()->shareModel, 1);
     navigation->popViewController(false);
     settle();
-    EXPECT_EQ(currentWebUser()->shareModel, 3);
+    EXPECT_EQ(currentUser()->shareModel, 3);
 }
 
 TEST_F(ReaderTest, LoggedOutBarButtonsAskForALogin) {

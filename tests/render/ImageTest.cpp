@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "support/TestHome.h"
 #include "platform/core/Bundle.h"
@@ -31,6 +35,14 @@ ImagePtr cornerImage(int w, int h, bool alpha = true) {
         c.fillRect({0, double(h - 1), 1, 1}, toColour(kBlue));
     }, !alpha);
 }
+
+const std::string kSmallSvg =
+    "<svg xmlns='http://www.w3.org/2000/svg' width='24' height='12'><rect width='12' height='12' fill='#0088fb'/></svg>";
+
+// A 2 x 2 GIF: red, green on top, blue, white below (a four-colour table, LZW by hand).
+const std::string kGif = std::string("GIF89a\x02\x00\x02\x00\x91\x00\x00", 13) +
+                         std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12) +
+                         std::string("\x2C\x00\x00\x00\x00\x02\x00\x02\x00\x00\x02\x03\x44\x34\x05\x00\x3B", 17);
 
 bool near(const Pixel& a, const Pixel& b, int tolerance) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
@@ -165,10 +177,18 @@ TEST(Image, AnythingThatIsNotAPictureGivesNothing) {
         "<svg xmlns='http://www.w3.org/2000/svg'",
         "<svg xmlns='http://www.w3.org/2000/svg' width='100000' height='100000'/>",
         "<html><body>not found</body></html>",
+        // Sound SVG is no outside picture either: only the app's resources may be vector.
+        kSmallSvg,
+        "\xEF\xBB\xBF<?xml version='1.0'?>\n" + kSmallSvg,
+        std::string("GIF89a\x02\x00\x02\x00", 10),
     };
     for (const std::string& bytes : cases) EXPECT_EQ(Image::fromData(bytes), nullptr) << bytes.substr(0, 20);
     EXPECT_EQ(Image::fromFile("/nonexistent/x.png"), nullptr);
     EXPECT_EQ(Image::fromFile(""), nullptr);
+    const auto svgFile = tallyo::test::freshHome() / "picture.svg";
+    std::ofstream(svgFile) << kSmallSvg;
+    EXPECT_EQ(Image::fromFile(svgFile.string()), nullptr);
+    EXPECT_NE(Image::fromResourceData(kSmallSvg), nullptr);
     // Truncated JPEGs decode as far as they go or not at all, but never crash.
     for (size_t cut = 0; cut < jpeg.size(); cut += 37) (void)Image::fromData(jpeg.substr(0, cut));
 }
@@ -201,7 +221,13 @@ TEST(Image, SmallFilesDeclaringHugePicturesAreRefusedBeforeDecoding) {
         ASSERT_NE(frame, std::string::npos);
         putBigEndian(jpeg, frame + 5, height, 2);
         putBigEndian(jpeg, frame + 7, width, 2);
-        for (const std::string& bytes : {png, jpeg}) EXPECT_EQ(Image::fromData(bytes), nullptr) << bytes.size();
+        // The GIF's canvas and its first frame both declare the size, little-endian.
+        std::string gif = kGif;
+        for (size_t at : {size_t(6), size_t(30)}) {
+            gif[at] = char(width & 0xFF), gif[at + 1] = char(width >> 8);
+            gif[at + 2] = char(height & 0xFF), gif[at + 3] = char(height >> 8);
+        }
+        for (const std::string& bytes : {png, jpeg, gif}) EXPECT_EQ(Image::fromData(bytes), nullptr) << bytes.size();
     }
     // A large but plausible photo still decodes.
     std::string big = cornerImage(16, 16, false)->scaledTo({3000, 2000})->encodeJPEG(0.5);
@@ -243,7 +269,7 @@ TEST(Image, ThePixelLimitHoldsForTheBitmapActuallyMade) {
     };
     for (const auto& picture : pictures) {
         SCOPED_TRACE(picture.name);
-        ImagePtr image = Image::fromData(picture.bytes);
+        ImagePtr image = Image::fromResourceData(picture.bytes);
         EXPECT_EQ(image != nullptr, picture.made);
         if (image) {
             EXPECT_LE(uint64_t(image->pixelWidth()) * uint64_t(image->pixelHeight()), render::codecs::kMaxPixels);
@@ -258,9 +284,7 @@ TEST(Image, ThePixelLimitHoldsForTheBitmapActuallyMade) {
 }
 
 TEST(Image, SvgPicturesHaveTheirOwnSizeInPoints) {
-    const std::string svg =
-        "<svg xmlns='http://www.w3.org/2000/svg' width='24' height='12'><rect width='12' height='12' fill='#0088fb'/></svg>";
-    ImagePtr image = Image::fromData(svg);
+    ImagePtr image = Image::fromResourceData(kSmallSvg);
     ASSERT_NE(image, nullptr);
     EXPECT_TRUE(image->isVector());
     EXPECT_EQ(image->size().width, 24);
@@ -268,6 +292,80 @@ TEST(Image, SvgPicturesHaveTheirOwnSizeInPoints) {
     EXPECT_GE(image->scale(), 2) << "sharp at scale 2";
     EXPECT_EQ(image->pixel(3, 3), (Pixel{0, 0x88, 0xfb, 255}));
     EXPECT_EQ(image->pixel(image->pixelWidth() - 2, 3).a, 0);
+}
+
+TEST(Image, PicturesDecodeWithThePixelsTheirViewNeeds) {
+    // Raw 300 x 120 pictures: red top-left block, green top-right, blue bottom-left. `fit` is
+    // upright pixels; the picture keeps the fewest that cover it, never more than it has.
+    const std::string png = cornerImage(30, 12)->scaledTo({300, 120})->encodePNG();
+    const std::string jpeg = cornerImage(30, 12, false)->scaledTo({300, 120})->encodeJPEG(0.95);
+    // EXIF orientation 6 (shown turned clockwise: 120 x 300 upright) in an APP1 segment.
+    const std::string app1 = std::string("Exif\0\0II\x2a\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0", 32);
+    const std::string turned = jpeg.substr(0, 2) + "\xFF\xE1" + char(0) + char(app1.size() + 2) + app1 + jpeg.substr(2);
+    struct Case {
+        const char* name;
+        const std::string& bytes;
+        ui::Size fit;
+        int pixelWidth, pixelHeight;  // raw
+        double pointWidth, pointHeight;  // upright
+    };
+    const Case cases[] = {
+        {"PNG, every pixel", png, {}, 300, 120, 300, 120},
+        {"PNG for a smaller view", png, {60, 24}, 60, 24, 300, 120},
+        {"PNG, the wider side decides", png, {60, 60}, 150, 60, 300, 120},
+        {"PNG for a larger view", png, {900, 360}, 300, 120, 300, 120},
+        {"JPEG, every pixel", jpeg, {}, 300, 120, 300, 120},
+        {"JPEG for a smaller view", jpeg, {60, 24}, 60, 24, 300, 120},
+        {"JPEG an eighth and a bit", jpeg, {38, 1}, 38, 16, 300, 120},
+        {"turned JPEG: the fit is upright", turned, {24, 60}, 60, 24, 120, 300},
+        {"GIF for a smaller view", kGif, {1, 1}, 1, 1, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImagePtr image = Image::fromData(c.bytes, 1, c.fit);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->pixelWidth(), c.pixelWidth);
+        EXPECT_EQ(image->pixelHeight(), c.pixelHeight);
+        EXPECT_EQ(image->size().width, c.pointWidth);
+        EXPECT_EQ(image->size().height, c.pointHeight);
+        if (&c.bytes == &kGif) continue;
+        // The corners stay where they were, whatever the pixels kept.
+        const int w = image->pixelWidth() - 1, h = image->pixelHeight() - 1;
+        EXPECT_TRUE(near(image->pixel(0, 0), kRed, 100)) << describe(image->pixel(0, 0));
+        EXPECT_TRUE(near(image->pixel(w, 0), kGreen, 100)) << describe(image->pixel(w, 0));
+        EXPECT_TRUE(near(image->pixel(0, h), kBlue, 100)) << describe(image->pixel(0, h));
+        EXPECT_TRUE(near(image->pixel(w / 2, h / 2), kGrey, 8)) << describe(image->pixel(w / 2, h / 2));
+    }
+    // The GIF's own pixels, every one kept.
+    ImagePtr gif = Image::fromData(kGif);
+    ASSERT_NE(gif, nullptr);
+    EXPECT_EQ(gif->pixel(0, 0), kRed);
+    EXPECT_EQ(gif->pixel(1, 0), kGreen);
+    EXPECT_EQ(gif->pixel(0, 1), kBlue);
+    EXPECT_EQ(gif->pixel(1, 1), (Pixel{255, 255, 255, 255}));
+}
+
+TEST(Image, NoMoreThanTheBoundOfDecodesRunAtOnceInTheProcess) {
+    const std::string png = cornerImage(40, 20)->encodePNG();
+    std::optional<std::thread> decoder;
+    ImagePtr decoded;
+    {
+        // Every place taken: a decode on another thread waits for one.
+        std::vector<std::unique_ptr<render::codecs::DecodeSlot>> taken;
+        for (int i = 0; i < render::codecs::kMaxConcurrentDecodes; ++i)
+            taken.push_back(std::make_unique<render::codecs::DecodeSlot>());
+        const int waitingBefore = render::codecs::decodesWaiting();
+        const uint64_t started = render::codecs::decodesStarted();
+        decoder.emplace([&] { decoded = Image::fromData(png); });
+        while (render::codecs::decodesWaiting() == waitingBefore) std::this_thread::yield();
+        EXPECT_EQ(render::codecs::decodesStarted(), started);
+        // One place given back: the waiting decode takes it.
+        taken.pop_back();
+        decoder->join();
+        EXPECT_EQ(render::codecs::decodesStarted(), started + 1);
+    }
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->pixelWidth(), 40);
 }
 
 TEST(Image, NamedImagesComeFromTheImagesFolderSharpestFirst) {

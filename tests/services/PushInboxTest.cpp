@@ -38,7 +38,7 @@ void drop(const fs::path& folder, const std::string& name, const std::string& by
 
 class PushInboxTest : public ::testing::Test {
 protected:
-    void SetUp() override { services::LinuxPushService::instance().startSdk("app", "key", "secret", recorder); }
+    void SetUp() override { ASSERT_TRUE(services::LinuxPushService::instance().startSdk("app", "key", "secret", recorder)); }
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
 };
 

@@ -17,6 +17,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/render/Image.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/PendingContent.h"
 #include "platform/ui/Alert.h"
@@ -95,11 +96,11 @@ protected:
         for (const char* name : kOtherScreens)
             ui::ScreenRegistry::shared().add(name, [name] { return std::make_shared<NamedScreen>(name); });
         ui::ScreenRegistry::shared().add("QHCompanyBoxViewController", [] { return std::make_shared<CompanyGrid>(); });
-        const std::string picture = R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="2"/>)";
-        server.on("/pic.svg", Reply::text(picture, "image/svg+xml"));
+        const std::string picture = render::Image::filled({4, 2}, 1, ui::Color::white())->encodePNG();
+        server.on("/pic.png", Reply::text(picture, "image/png"));
         server.on("/v6_getIndexad", Reply::envelope(0, "", Json::array({
-            {{"ad_image", server.url("pic.svg")}, {"ad_link", "http://ads/1"}},
-            {{"ad_image", server.url("pic.svg")}, {"ad_link", "http://ads/2"}}})));
+            {{"ad_image", server.url("pic.png")}, {"ad_link", "http://ads/1"}},
+            {{"ad_image", server.url("pic.png")}, {"ad_link", "http://ads/2"}}})));
         server.on("/kvtInsurProduct/lists", Reply::envelope(0, "", products(3)));
         server.on("/activity_log", Reply::envelope(0, "", Json::array({
             {{"userinfo", {{"username", "李明"}}}, {"type", 1}, {"title", "误区"}, {"url", "http://read/1"}, {"link_id", 51}},
@@ -480,14 +481,14 @@ TEST_F(HomeScreenTest, PlanBookToolOffersTheSheetWhenTheServerAllows) {
 }
 
 TEST_F(HomeScreenTest, WelcomePicturesAreKeptUnderTheirWindowWithNumericNamesOnly) {
-    const std::string picture = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="40"><rect width="20" height="40" fill="#0088fb"/></svg>)";
-    server.on("/welcome.svg", Reply::text(picture, "image/svg+xml"));
+    const std::string picture = render::Image::filled({20, 40}, 1, ui::Color::rgb(0x0088fb))->encodePNG();
+    server.on("/welcome.png", Reply::text(picture, "image/png"));
     server.on("/getWelcomeImages", Reply::envelope(0, "", Json::array({
-        {{"imgUrl", server.url("welcome.svg")}, {"adUrl", "http://ad/1"}, {"startTime", "100"}, {"endTime", "4102444800"}},
-        {{"imgUrl", server.url("welcome.svg")}, {"adUrl", "http://ad/2"}, {"startTime", "../../x"}, {"endTime", "9"}},
-        {{"imgUrl", server.url("missing.svg")}, {"adUrl", "http://ad/3"}, {"startTime", 200}, {"endTime", 300}},
-        {{"imgUrl", server.url("welcome.svg")}, {"adUrl", "http://ad/4"}, {"startTime", "1e3"}, {"endTime", "7"}},
-        {{"imgUrl", server.url("welcome.svg")}, {"adUrl", "http://ad/5"}, {"startTime", "500"}, {"endTime", "600"}}})));
+        {{"imgUrl", server.url("welcome.png")}, {"adUrl", "http://ad/1"}, {"startTime", "100"}, {"endTime", "4102444800"}},
+        {{"imgUrl", server.url("welcome.png")}, {"adUrl", "http://ad/2"}, {"startTime", "../../x"}, {"endTime", "9"}},
+        {{"imgUrl", server.url("missing.png")}, {"adUrl", "http://ad/3"}, {"startTime", 200}, {"endTime", 300}},
+        {{"imgUrl", server.url("welcome.png")}, {"adUrl", "http://ad/4"}, {"startTime", "1e3"}, {"endTime", "7"}},
+        {{"imgUrl", server.url("welcome.png")}, {"adUrl", "http://ad/5"}, {"startTime", "500"}, {"endTime", "600"}}})));
     launch();
     const auto tmp = core::AppHome::tmp();
     ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(tmp / "500-600.jpg") && std::filesystem::exists(tmp / "100-4102444800.jpg"); }));

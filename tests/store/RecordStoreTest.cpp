@@ -59,9 +59,9 @@ TEST(RecordStoreTest, RowsSurviveReopeningInInsertOrder) {
 
 TEST(RecordStoreTest, UpdateRemoveAndReplaceByMatch) {
     auto db = openStore();
-    db->insert("Person", {{"name", "a"}, {"age", 1}});
-    db->insert("Person", {{"name", "b"}, {"age", 2}});
-    db->insert("Person", {{"age", 3}});
+    ASSERT_TRUE(db->insert("Person", {{"name", "a"}, {"age", 1}}));
+    ASSERT_TRUE(db->insert("Person", {{"name", "b"}, {"age", 2}}));
+    ASSERT_TRUE(db->insert("Person", {{"age", 3}}));
 
     auto changed = db->update("Person", Match{"name", "a"}, "age", 10);
     ASSERT_TRUE(changed.ok());
@@ -82,7 +82,7 @@ TEST(RecordStoreTest, UpdateRemoveAndReplaceByMatch) {
 
 TEST(RecordStoreTest, RefusesNamesAndValuesOutsideTheModel) {
     auto db = openStore();
-    db->insert("Person", {{"name", "kept"}});
+    ASSERT_TRUE(db->insert("Person", {{"name", "kept"}}));
     struct Case {
         const char* what;
         core::Result<void> result;
@@ -106,7 +106,7 @@ TEST(RecordStoreTest, RefusesNamesAndValuesOutsideTheModel) {
 }
 
 TEST(RecordStoreTest, ColumnsAddedToTheModelAreAddedToAnOlderFile) {
-    openStore()->insert("Person", {{"name", "old"}});
+    ASSERT_TRUE(openStore()->insert("Person", {{"name", "old"}}));
     auto db = openStore(/*withNote=*/true);
     ASSERT_TRUE(db);
     auto rows = db->fetch("Person").value();

@@ -77,7 +77,7 @@ public:
         committed.push_back(path);
         if (!deleteOnCommit) return;
         sections[path.section].erase(sections[path.section].begin() + path.row);
-        table.deleteRows({path}, TableViewRowAnimation::Fade);
+        ASSERT_TRUE(table.deleteRows({path}, TableViewRowAnimation::Fade));
     }
 
     double heightForRow(TableView& table, const IndexPath& path) override {
@@ -302,6 +302,139 @@ TEST_F(TableViewTest, ScrollToRowPlacesTheRowAndStaysInsideTheContent) {
     }
 }
 
+// ---- Heights measured as rows come on screen ----
+
+// Heights on both sides of a 60-point estimate: 30, 50, 70 and 90 points in turn.
+double varied(const IndexPath& path) { return 30.0 + 20 * (path.row % 4); }
+
+double exactTop(int64_t row) {
+    double top = 0;
+    for (int64_t r = 0; r < row; ++r) top += varied({0, r});
+    return top;
+}
+
+TableViewPtr estimatingTable(const std::shared_ptr<Rows>& rows) {
+    auto table = std::make_shared<TableView>(Rect{0, 0, 375, 667}, TableViewStyle::Plain);
+    table->setEstimatedRowHeight(60);
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    table->layoutIfNeeded();
+    return table;
+}
+
+TEST_F(TableViewTest, WithAnEstimateOnlyTheRowsShownAreMeasured) {
+    auto rows = Rows::numbered(1000);
+    rows->height = varied;
+    auto table = estimatingTable(rows);
+
+    const auto shown = table->indexPathsForVisibleRows();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(table->heightRequestCount(), shown.size());
+    for (auto& path : shown) EXPECT_EQ(table->cellForRow(path)->frame(), (Rect{0, exactTop(path.row), 375, varied(path)}));
+    EXPECT_GE(exactTop(shown.back().row + 1), 667);  // the screen is full
+    EXPECT_EQ(table->contentSize().height, exactTop(int64_t(shown.size())) + 60.0 * (1000 - shown.size()));
+
+    // A page appended and the table reloaded: the rows shown are asked again, no others.
+    for (int i = 0; i < 10; ++i) rows->sections[0].push_back("new " + std::to_string(i));
+    const uint64_t asked = table->heightRequestCount();
+    table->reloadData();
+    EXPECT_EQ(table->heightRequestCount() - asked, shown.size());
+    EXPECT_EQ(table->indexPathsForVisibleRows(), shown);
+
+    // Read down to the end: each row is measured once on the way, and the end is exact.
+    test::scrollToEnd(*table);
+    EXPECT_EQ(table->heightRequestCount() - asked, 1010u);
+    EXPECT_EQ(table->indexPathsForVisibleRows().back(), (IndexPath{0, 1009}));
+    EXPECT_EQ(table->contentSize().height, exactTop(1010));
+    EXPECT_EQ(table->contentOffset().y, exactTop(1010) - 667);
+    for (auto& path : table->indexPathsForVisibleRows())
+        EXPECT_EQ(table->cellForRow(path)->frame(), (Rect{0, exactTop(path.row), 375, varied(path)}));
+}
+
+TEST_F(TableViewTest, WithAnEstimateAnEditedRowIsMeasuredAgain) {
+    auto rows = Rows::numbered(40);
+    rows->height = varied;
+    auto table = estimatingTable(rows);
+    rows->height = [](const IndexPath& path) { return path.row == 2 ? 200 : varied(path); };
+    EXPECT_EQ(table->cellForRow({0, 2})->frame().height, varied({0, 2}));  // until it is reloaded
+    ASSERT_TRUE(table->reloadRows({{0, 2}}, TableViewRowAnimation::None).ok());
+    EXPECT_EQ(table->cellForRow({0, 2})->frame(), (Rect{0, exactTop(2), 375, 200}));
+    EXPECT_EQ(table->cellForRow({0, 3})->frame().y, exactTop(2) + 200);
+
+    rows->sections[0].insert(rows->sections[0].begin(), "first");
+    rows->height = [](const IndexPath& path) { return path.row == 0 ? 10 : path.row == 3 ? 200 : varied({0, path.row - 1}); };
+    ASSERT_TRUE(table->insertRows({{0, 0}}, TableViewRowAnimation::None).ok());
+    EXPECT_EQ(table->cellForRow({0, 0})->frame(), (Rect{0, 0, 375, 10}));
+    EXPECT_EQ(table->cellForRow({0, 4})->frame().y, 10 + exactTop(2) + 200);
+}
+
+TEST_F(TableViewTest, RowsMeasuredAboveTheScreenLeaveTheRowsShownWhereTheyAre) {
+    auto rows = Rows::numbered(1000);
+    rows->height = varied;
+    auto table = estimatingTable(rows);
+    table->scrollToRow({0, 999}, TableViewScrollPosition::Bottom, false);
+    EXPECT_EQ(table->rectForRow({0, 999}).maxY() - table->contentOffset().y, 667);
+    EXPECT_EQ(table->contentOffset(), table->maximumContentOffset());
+
+    // The finger pulls the list down: the rows coming in above are measured, and what was
+    // shown moves exactly with the finger.
+    const IndexPath held = table->indexPathsForVisibleRows().front();
+    const double onScreen = table->cellForRow(held)->frame().y - table->contentOffset().y;
+    test::scrollBy(*table, {0, -200});
+    ASSERT_NE(table->cellForRow(held), nullptr);
+    EXPECT_DOUBLE_EQ(table->cellForRow(held)->frame().y - table->contentOffset().y, onScreen + 200);
+    auto shown = table->indexPathsForVisibleRows();
+    for (size_t i = 0; i + 1 < shown.size(); ++i)
+        EXPECT_EQ(table->cellForRow(shown[i])->frame().maxY(), table->cellForRow(shown[i + 1])->frame().y);
+    for (auto& path : shown) EXPECT_EQ(table->cellForRow(path)->frame().height, varied(path));
+
+    // A flick goes on the same way while it slows down.
+    test::scrollBy(*table, {0, -100}, {0, -2000});
+    shown = table->indexPathsForVisibleRows();
+    for (size_t i = 0; i + 1 < shown.size(); ++i)
+        EXPECT_EQ(table->cellForRow(shown[i])->frame().maxY(), table->cellForRow(shown[i + 1])->frame().y);
+    test::scrollToStart(*table);
+    EXPECT_NEAR(table->contentOffset().y, 0, 1e-6);  // the drag's steps add up to it
+    EXPECT_EQ(table->cellForRow({0, 0})->frame(), (Rect{0, 0, 375, 30}));
+}
+
+TEST_F(TableViewTest, WithAnEstimateScrollToRowStopsWhereTheRowReallyIs) {
+    using Position = TableViewScrollPosition;
+    struct Case {
+        int64_t start;  // the row shown at the top first
+        int64_t row;
+        Position position;
+        bool animated;
+    } cases[] = {
+        {0, 500, Position::Top, false},    {0, 500, Position::Middle, false}, {0, 500, Position::Bottom, false},
+        {0, 500, Position::Top, true},     {0, 999, Position::Bottom, true},
+        {900, 100, Position::Top, true},   {900, 100, Position::None, false}, {900, 0, Position::Top, true},
+        {600, 620, Position::None, true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + " to " + std::to_string(c.row) + (c.animated ? " animated" : ""));
+        auto rows = Rows::numbered(1000);
+        rows->height = varied;
+        auto table = estimatingTable(rows);
+        table->scrollToRow({0, c.start}, Position::Top, false);
+        table->scrollToRow({0, c.row}, c.position, c.animated);
+        test::settleLists(*table);
+        const Rect row = table->rectForRow({0, c.row});
+        const double onScreen = row.y - table->contentOffset().y;
+        EXPECT_EQ(row.height, varied({0, c.row}));
+        ASSERT_NE(table->cellForRow({0, c.row}), nullptr);
+        EXPECT_EQ(table->cellForRow({0, c.row})->frame(), row);
+        switch (c.position) {
+            case Position::Top: EXPECT_EQ(onScreen, 0); break;
+            case Position::Middle: EXPECT_EQ(onScreen, (667 - row.height) / 2); break;
+            case Position::Bottom: EXPECT_EQ(onScreen, 667 - row.height); break;
+            case Position::None:
+                EXPECT_EQ(onScreen, c.row < c.start ? 0 : 667 - row.height);
+                break;
+        }
+    }
+}
+
 // ---- Selection ----
 
 TEST_F(TableViewTest, TappingRowsSelectsAndTellsTheDelegate) {
@@ -372,8 +505,8 @@ TEST_F(TableViewTest, AnimatedEditsMoveCellsAndCheckTheDataSource) {
          [](Rows& r) { r.sections[0] = {"b", "c", "z"}; },
          [&](TableView& t) {
              t.beginUpdates();
-             t.deleteRows({{0, 0}}, anim);
-             t.insertRows({{0, 2}}, anim);
+             EXPECT_TRUE(t.deleteRows({{0, 0}}, anim));
+             EXPECT_TRUE(t.insertRows({{0, 2}}, anim));
              return t.endUpdates();
          },
          {"b", "c", "z"}, {"b", "c"}},

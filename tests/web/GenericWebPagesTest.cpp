@@ -74,7 +74,7 @@ TEST_F(GenericWebPagesTest, EachPageLoadsItsAddressWithOrWithoutTheBridge) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        currentWebUser()->shareModel = 0;
+        currentUser()->shareModel = 0;
         auto screen = c.make();
         show(screen);
         EXPECT_EQ(base(screen)->titleString(), c.titleBeforeLoad);
@@ -82,7 +82,7 @@ TEST_F(GenericWebPagesTest, EachPageLoadsItsAddressWithOrWithoutTheBridge) {
         waitForTitle(screen, c.url, c.titleAfterLoad);
         auto web = webOf(screen);
         EXPECT_EQ(run(*web, "typeof CustomJS"), std::string(c.bridge ? "object" : "undefined"));
-        EXPECT_EQ(currentWebUser()->shareModel, c.shareModel);
+        EXPECT_EQ(currentUser()->shareModel, c.shareModel);
         EXPECT_EQ(web->frame(), (ui::Rect{0, 64, 375, 667 - 64}));
         EXPECT_TRUE(waitFor([&] { return !ui::test::findByText("网页加载中", window); })) << "HUD hidden at finish";
     }

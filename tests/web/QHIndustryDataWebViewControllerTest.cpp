@@ -115,7 +115,7 @@ TEST_F(QHIndustryDataWebViewControllerTest, LoggedOutActionsAskForLoginAndTheLog
     EXPECT_FALSE(before->superview());
     ASSERT_TRUE(waitFor([&] { return server.requestsTo("/pages/web-article.html").size() == loads + 1; }));
     EXPECT_EQ(article->dictionary, (Json{{"id", 5}})) << "share data handed over before is kept";
-    EXPECT_EQ(currentWebUser()->shareModel, 1);
+    EXPECT_EQ(currentUser()->shareModel, 1);
 }
 
 }  // namespace
@@ -125,7 +125,7 @@ namespace {
 TEST_F(QHIndustryDataWebViewControllerTest, ShareSendsTheHandedOverLinkAndReportsTheShare) {
     core::Settings::shared().set("services.wechat.clientInstalled", true);
     login();
-    currentWebUser()->suggest = "保障要趁早";
+    currentUser()->suggest = "保障要趁早";
     auto article = open();
     server.on("/sharefeedback", Reply::envelope(0, "ok", nullptr));
     run(*article->webView(), R"(handOver({id: "12", imgurl: "", shortLink: "http://e.com/s"}); 1)");

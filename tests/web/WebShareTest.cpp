@@ -77,7 +77,7 @@ TEST_F(WebShareTest, ShareFromAPageComesBackToItsOnShareComplete) {
     EXPECT_EQ(sent[0].message.title, "标题");
     EXPECT_EQ(sent[0].message.description, "内容");
     EXPECT_FALSE(sent[0].message.thumbData.empty());
-    EXPECT_EQ(currentWebUser()->shareUrl, "http://example.com/s");
+    EXPECT_EQ(currentUser()->shareUrl, "http://example.com/s");
     ASSERT_TRUE(waitFor([&] { return ui::Popup::current(*screen) == nullptr; })) << "the panel closes";
 
     ASSERT_TRUE(services::LinuxWeChatBridge::instance().answer(services::WXRespKind::SendMessage, 0));
@@ -86,7 +86,7 @@ TEST_F(WebShareTest, ShareFromAPageComesBackToItsOnShareComplete) {
     EXPECT_EQ(record, (Json{{"platform", "Wechat"},
                             {"shareUrl", "http://example.com/s"},
                             {"imageUrl", server.url("thumb.png")}}));
-    EXPECT_EQ(currentWebUser()->shareUrl, "") << "the share in flight is over";
+    EXPECT_EQ(currentUser()->shareUrl, "") << "the share in flight is over";
 
     // The panel is made once and kept for the next share of the screen.
     auto panel = screen->shareButtonsView;

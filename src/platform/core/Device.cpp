@@ -1,6 +1,7 @@
 #include "platform/core/Device.h"
 
 #include <cctype>
+#include <cstdio>
 #include <glib.h>
 #include <mutex>
 
@@ -45,7 +46,9 @@ std::string Device::identifierForVendor() {
         if (isUuidString(text)) return text;
     }
     std::string made = uuidString();
-    writeFileAtomically(file, made);
+    // Unkept, the identifier still serves this run; the next launch makes another.
+    if (auto kept = writeFileAtomically(file, made); !kept)
+        std::fprintf(stderr, "device: the identifier cannot be kept: %s\n", kept.error().c_str());
     return made;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// A value or an error text: how platform calls report failure at their edge.
+// A value or an error text: how platform calls report failure at their edge. A Result is
+// read, never dropped: the compiler warns about one left unlooked-at.
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,7 +13,7 @@ struct Error {
 };
 
 template <typename T>
-class Result {
+class [[nodiscard]] Result {
 public:
     Result(T value) : data_(std::move(value)) {}
     Result(Error error) : data_(std::move(error)) {}
@@ -29,7 +30,7 @@ private:
 };
 
 template <>
-class Result<void> {
+class [[nodiscard]] Result<void> {
 public:
     Result() = default;
     Result(Error error) : error_(std::move(error)) {}
@@ -43,5 +44,13 @@ private:
 };
 
 inline Error fail(std::string message) { return Error{std::move(message)}; }
+
+// Ends the enclosing function (which returns a Result) with the failure of `expression`, a
+// Result, when it failed; goes on otherwise.
+#define CORE_TRY(expression)                                                        \
+    do {                                                                            \
+        if (auto coreTryResult_ = (expression); !coreTryResult_.ok())               \
+            return ::core::fail(coreTryResult_.error());                            \
+    } while (false)
 
 }  // namespace core

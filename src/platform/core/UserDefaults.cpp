@@ -152,7 +152,7 @@ void UserDefaults::registerDefaults(const Json& dictionary) {
 
 bool UserDefaults::synchronize() {
     std::lock_guard lock(mutex_);
-    return !dirty_ || persist().ok();
+    return !dirty_ || persist();
 }
 
 Json UserDefaults::dictionaryRepresentation() const {
@@ -162,11 +162,11 @@ Json UserDefaults::dictionaryRepresentation() const {
     return merged;
 }
 
-Result<void> UserDefaults::persist() {
+bool UserDefaults::persist() {
     auto written = writePlistAtomically(path_, *stored_);
     if (written.ok()) dirty_ = false;
     else std::fprintf(stderr, "user defaults: %s\n", written.error().c_str());
-    return written;
+    return written.ok();
 }
 
 }  // namespace core

@@ -65,7 +65,9 @@ public:
 private:
     void load();
     Json lookup(const std::string& key) const;
-    Result<void> persist();
+    // Writes the file; a failure is logged and leaves the defaults dirty, so the next change or
+    // synchronize() writes them again.
+    bool persist();
 
     std::filesystem::path path_;
     std::filesystem::path movedAside_;

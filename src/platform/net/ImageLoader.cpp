@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -26,8 +28,31 @@ bool isRemoteAddress(const std::string& url) {
 
 // One address being read from disk or downloaded, with everyone waiting for it.
 struct Flight {
-    std::vector<std::pair<uint64_t, DecodedImageCompletion>> waiters;
-    TaskPtr task;  // set once the download started
+    struct Waiter {
+        uint64_t id;
+        PixelFit fit;
+        DecodedImageCompletion completion;
+    };
+    std::vector<Waiter> waiters;  // main thread only
+    TaskPtr task;                 // set once the download started
+    // The fit the decode is made for: the largest the waiters asked for until it began. Written
+    // on the main thread as callers join, read by the worker that decodes.
+    std::mutex fitMutex;
+    PixelFit fit;
+    std::optional<PixelFit> decodedFit;  // set when the decode began
+
+    void widen(const PixelFit& wanted) {
+        std::lock_guard lock(fitMutex);
+        if (!decodedFit) fit = PixelFit::either(fit, wanted);
+    }
+    PixelFit beginDecode() {
+        std::lock_guard lock(fitMutex);
+        decodedFit = fit;
+        return fit;
+    }
+    bool anyone() const {
+        return std::any_of(waiters.begin(), waiters.end(), [](const Waiter& w) { return bool(w.completion); });
+    }
 };
 
 struct ImageLoader::State {
@@ -39,12 +64,18 @@ struct ImageLoader::State {
     };
     std::unordered_map<std::string, Entry> memory;
     size_t memoryBytes = 0;
-    size_t memoryLimit = 64u * 1024u * 1024u;
+    size_t memoryLimit = 16u * 1024u * 1024u;
 
     std::unordered_map<std::string, std::shared_ptr<Flight>> flights;
     std::mutex decoderMutex;
     ImageDecoder decoder;
     uint64_t nextWaiter = 1;
+
+    // Decodes running and waiting: a picture can take a second and its full size in memory to
+    // decode, so only a few run at once and the rest wait here rather than hold workers.
+    std::mutex laneMutex;
+    int decodesRunning = 0;
+    std::deque<std::function<void()>> decodesWaiting;
 
     void remember(const std::string& url, const Bytes& bytes) {
         forget(url);
@@ -70,21 +101,82 @@ struct ImageLoader::State {
         return found->second.bytes;
     }
 
-    // Ends a flight: every waiter still there gets the result.
-    void land(const std::string& url, const core::Result<Bytes>& result, const Decoded& decoded = nullptr) {
+    // Ends a flight: every waiter still there that the decode served gets the result; those that
+    // joined wanting more pixels than it was made for wait for a decode of their own. The
+    // completions are released here, on the main thread, whoever holds the flight last.
+    void land(const std::string& url, const core::Result<Bytes>& result, const Decoded& decoded = nullptr,
+              const std::weak_ptr<Flight>* only = nullptr) {
         auto found = flights.find(url);
         if (found == flights.end()) return;
+        // A decode lands only on its own flight, never on a later one for the same address.
+        if (only && (only->owner_before(found->second) || found->second.owner_before(*only))) return;
         auto flight = found->second;
         flights.erase(found);
         if (result.ok()) remember(url, result.value());
-        for (auto& [id, completion] : flight->waiters) {
-            if (completion) completion(result, decoded);
+        std::optional<PixelFit> made;
+        {
+            std::lock_guard lock(flight->fitMutex);
+            made = flight->decodedFit;
         }
+        std::vector<Flight::Waiter> waiters = std::move(flight->waiters), later;
+        for (auto& waiter : waiters) {
+            if (!waiter.completion) continue;
+            if (decoded && made && !made->covers(waiter.fit))
+                later.push_back(std::move(waiter));
+            else
+                waiter.completion(result, decoded);
+        }
+        if (later.empty()) return;
+        // A completion may have asked for the address again meanwhile: join that flight.
+        auto again = flights.find(url);
+        if (again != flights.end()) {
+            for (auto& waiter : later) {
+                again->second->widen(waiter.fit);
+                again->second->waiters.push_back(std::move(waiter));
+            }
+            return;
+        }
+        auto next = std::make_shared<Flight>();
+        next->fit = later.front().fit;
+        for (const auto& waiter : later) next->fit = PixelFit::either(next->fit, waiter.fit);
+        next->waiters = std::move(later);
+        flights.emplace(url, next);
+        decodeThenLand(url, next, result.value(), false);
     }
 
-    // Lands `bytes` once the decoder made its picture, off the main thread (at once on a worker
-    // that is already off it). The landing itself happens on the main thread.
-    void decodeThenLand(const std::string& url, const Bytes& bytes, bool onWorker) {
+    // Runs `work` as a decode: at once (on this worker when `onWorker`) when fewer than the
+    // limit run, else after one of them ends.
+    void runDecode(std::function<void()> work, bool onWorker) {
+        {
+            std::lock_guard lock(laneMutex);
+            if (decodesRunning >= kMaxConcurrentDecodes) {
+                decodesWaiting.push_back(std::move(work));
+                return;
+            }
+            ++decodesRunning;
+        }
+        auto run = [this, work = std::move(work)]() mutable {
+            for (std::function<void()> next = std::move(work); next;) {
+                next();
+                std::lock_guard lock(laneMutex);
+                next = nullptr;
+                if (decodesWaiting.empty()) {
+                    --decodesRunning;
+                } else {
+                    next = std::move(decodesWaiting.front());
+                    decodesWaiting.pop_front();
+                }
+            }
+        };
+        if (onWorker)
+            run();
+        else
+            dispatch::global(std::move(run));
+    }
+
+    // Lands `bytes` once the decoder made its picture for the flight's fit, off the main thread
+    // (on this worker when `onWorker`). The landing itself happens on the main thread.
+    void decodeThenLand(const std::string& url, const std::weak_ptr<Flight>& flight, const Bytes& bytes, bool onWorker) {
         ImageDecoder decode;
         {
             std::lock_guard lock(decoderMutex);
@@ -94,14 +186,17 @@ struct ImageLoader::State {
             dispatch::main([this, url, bytes] { land(url, bytes); });
             return;
         }
-        auto work = [this, url, bytes, decode] {
-            Decoded decoded = decode(*bytes);
-            dispatch::main([this, url, bytes, decoded] { land(url, bytes, decoded); });
-        };
-        if (onWorker)
-            work();
-        else
-            dispatch::global(std::move(work));
+        runDecode([this, url, bytes, decode, flight] {
+            PixelFit fit;
+            {
+                // A flight nobody waits for any more is gone: nothing to decode for.
+                auto waiting = flight.lock();
+                if (!waiting) return;
+                fit = waiting->beginDecode();
+            }
+            Decoded decoded = decode(*bytes, fit);
+            dispatch::main([this, url, bytes, decoded, flight] { land(url, bytes, decoded, &flight); });
+        }, onWorker);
     }
 
     void download(const std::string& url) {
@@ -123,19 +218,18 @@ struct ImageLoader::State {
             }
             auto bytes = std::make_shared<const std::string>(response.body);
             dispatch::global([path = diskPath(url), bytes] { (void)core::writeFileAtomically(path, *bytes); });
-            decodeThenLand(url, bytes, false);
+            auto flight = flights.find(url);
+            if (flight != flights.end()) decodeThenLand(url, flight->second, bytes, false);
         }, Kind::Picture);
     }
 
     void drop(const std::string& url, uint64_t id) {
         auto found = flights.find(url);
         if (found == flights.end()) return;
-        auto& waiters = found->second->waiters;
-        for (auto& waiter : waiters) {
-            if (waiter.first == id) waiter.second = nullptr;
+        for (auto& waiter : found->second->waiters) {
+            if (waiter.id == id) waiter.completion = nullptr;
         }
-        bool anyone = std::any_of(waiters.begin(), waiters.end(), [](const auto& w) { return bool(w.second); });
-        if (anyone) return;
+        if (found->second->anyone()) return;
         // Nobody waits any more: stop the download. A disk read just finishes into memory.
         if (found->second->task) {
             found->second->task->cancel();
@@ -157,7 +251,7 @@ std::filesystem::path ImageLoader::diskPath(const std::string& url) {
 }
 
 CancelToken ImageLoader::load(const std::string& url, ImageCompletion completion) {
-    return loadDecoded(url, [completion = std::move(completion)](const core::Result<Bytes>& bytes, const Decoded&) {
+    return loadDecoded(url, {}, [completion = std::move(completion)](const core::Result<Bytes>& bytes, const Decoded&) {
         if (completion) completion(bytes);
     });
 }
@@ -167,7 +261,7 @@ void ImageLoader::setDecoder(ImageDecoder decoder) {
     state_->decoder = std::move(decoder);
 }
 
-CancelToken ImageLoader::loadDecoded(const std::string& url, DecodedImageCompletion completion) {
+CancelToken ImageLoader::loadDecoded(const std::string& url, PixelFit fit, DecodedImageCompletion completion) {
     State* state = state_.get();
     if (!isRemoteAddress(url)) {
         auto cancelled = std::make_shared<bool>(false);
@@ -180,30 +274,30 @@ CancelToken ImageLoader::loadDecoded(const std::string& url, DecodedImageComplet
     uint64_t id = state->nextWaiter++;
     auto found = state->flights.find(url);
     if (found != state->flights.end()) {
-        found->second->waiters.emplace_back(id, std::move(completion));
+        found->second->waiters.push_back({id, fit, std::move(completion)});
+        found->second->widen(fit);
         return CancelToken([state, url, id] { state->drop(url, id); });
     }
 
     auto flight = std::make_shared<Flight>();
-    flight->waiters.emplace_back(id, std::move(completion));
+    flight->waiters.push_back({id, fit, std::move(completion)});
+    flight->fit = fit;
     state->flights.emplace(url, flight);
 
     if (Bytes bytes = state->lookup(url)) {
-        state->decodeThenLand(url, bytes, false);
+        state->decodeThenLand(url, flight, bytes, false);
     } else {
         // Disk first, off the main thread; the network when the file is not there.
-        dispatch::global([state, url, path = diskPath(url)] {
+        dispatch::global([state, url, flight = std::weak_ptr<Flight>(flight), path = diskPath(url)] {
             auto read = core::readFile(path);
             if (read.ok() && !read.value().empty()) {
-                state->decodeThenLand(url, std::make_shared<const std::string>(std::move(read.value())), true);
+                state->decodeThenLand(url, flight, std::make_shared<const std::string>(std::move(read.value())), true);
                 return;
             }
             dispatch::main([state, url] {
                 auto found = state->flights.find(url);
                 if (found == state->flights.end()) return;
-                bool anyone = std::any_of(found->second->waiters.begin(), found->second->waiters.end(),
-                                          [](const auto& w) { return bool(w.second); });
-                if (anyone) {
+                if (found->second->anyone()) {
                     state->download(url);
                 } else {
                     state->flights.erase(found);
@@ -231,5 +325,10 @@ void ImageLoader::clearMemory() {
 }
 
 size_t ImageLoader::loadsInFlight() const { return state_->flights.size(); }
+
+size_t ImageLoader::decodesWaiting() const {
+    std::lock_guard lock(state_->laneMutex);
+    return state_->decodesWaiting.size();
+}
 
 }  // namespace net

@@ -16,10 +16,28 @@ namespace net {
 
 using Bytes = std::shared_ptr<const std::string>;
 using ImageCompletion = std::function<void(const core::Result<Bytes>& bytes)>;
+
+// The pixels a picture is wanted at (a view's size in device pixels); {0, 0}: every pixel the
+// picture has.
+struct PixelFit {
+    int width = 0, height = 0;
+    bool all() const { return width <= 0 || height <= 0; }
+    // Whether a picture decoded for this fit serves one wanted at `other`.
+    bool covers(const PixelFit& other) const {
+        return all() || (!other.all() && width >= other.width && height >= other.height);
+    }
+    // The smallest fit that covers both.
+    static PixelFit either(const PixelFit& a, const PixelFit& b) {
+        if (a.all() || b.all()) return {};
+        return {a.width > b.width ? a.width : b.width, a.height > b.height ? a.height : b.height};
+    }
+    bool operator==(const PixelFit&) const = default;
+};
+
 // What a decoder made of the bytes (null when they are no picture).
 using Decoded = std::shared_ptr<const void>;
 using DecodedImageCompletion = std::function<void(const core::Result<Bytes>& bytes, const Decoded& decoded)>;
-using ImageDecoder = std::function<Decoded(const std::string& bytes)>;
+using ImageDecoder = std::function<Decoded(const std::string& bytes, PixelFit fit)>;
 
 class ImageLoader {
 public:
@@ -31,22 +49,29 @@ public:
     // Several loads of one address share one transfer. Destroying or cancelling the token
     // drops this caller's completion; the transfer stops when no caller is left.
     [[nodiscard]] CancelToken load(const std::string& url, ImageCompletion completion);
-    // The same, with what the decoder made of the bytes (null without a decoder). A load is in
-    // flight until its bytes are decoded.
-    [[nodiscard]] CancelToken loadDecoded(const std::string& url, DecodedImageCompletion completion);
-    // Runs on a worker thread for every landing's bytes; must be safe to call from any thread.
+    // The same, with what the decoder made of the bytes for `fit` (null without a decoder). A
+    // load is in flight until its bytes are decoded. Callers of one address share a decode made
+    // for the largest fit among them; one that joins after the decode began, wanting more, gets
+    // its own.
+    [[nodiscard]] CancelToken loadDecoded(const std::string& url, PixelFit fit, DecodedImageCompletion completion);
+    // Runs on a worker thread for every landing's bytes, at most kMaxConcurrentDecodes at once
+    // (the others wait in line without holding a worker); must be safe to call from any thread.
     void setDecoder(ImageDecoder decoder);
+    static constexpr int kMaxConcurrentDecodes = 2;
 
     // The bytes when they are in memory now; nullptr otherwise.
     Bytes memoryCached(const std::string& url) const;
     // Where the bytes of `url` are kept on disk: a name hashed from the address.
     static std::filesystem::path diskPath(const std::string& url);
 
-    // Memory kept for bytes (64 MB unless changed); older entries go first.
+    // Memory kept for bytes (16 MB unless changed); older entries go first. The files stay on
+    // disk, and views keep their decoded pictures themselves.
     void setMemoryLimit(size_t bytes);
     void clearMemory();
     // Addresses with a read or transfer under way (for tests and diagnostics).
     size_t loadsInFlight() const;
+    // Decodes waiting in line for one of the kMaxConcurrentDecodes (for tests and diagnostics).
+    size_t decodesWaiting() const;
 
     ImageLoader(const ImageLoader&) = delete;
     ImageLoader& operator=(const ImageLoader&) = delete;

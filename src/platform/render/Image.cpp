@@ -28,7 +28,7 @@ SurfacePtr adoptSurface(cairo_surface_t* surface) {
 }
 
 ImagePtr makeImage(SurfacePtr surface, double scale, Orientation orientation, std::optional<ui::EdgeInsets> caps,
-                   bool vector) {
+                   bool vector, std::optional<ui::Size> rawPoints) {
     if (!surface) return nullptr;
     auto impl = std::make_unique<Image::Impl>();
     impl->surface = std::move(surface);
@@ -36,6 +36,7 @@ ImagePtr makeImage(SurfacePtr surface, double scale, Orientation orientation, st
     impl->orientation = orientation;
     impl->caps = caps;
     impl->vector = vector;
+    impl->rawPoints = rawPoints;
     return std::make_shared<const Image>(std::move(impl));
 }
 
@@ -210,7 +211,7 @@ ImagePtr loadNamed(const std::string& name) {
             std::error_code error;
             if (!std::filesystem::is_regular_file(path, error)) continue;
             double scale = suffix[0] ? suffix[1] - '0' : 1;
-            if (ImagePtr image = Image::fromData(readFile(path.string()), scale)) return image;
+            if (ImagePtr image = Image::fromResourceData(readFile(path.string()), scale)) return image;
         }
     }
     return nullptr;
@@ -256,19 +257,38 @@ ImagePtr Image::fromFile(const std::string& path) {
     return fromData(readFile(path));
 }
 
-ImagePtr Image::fromData(std::string_view bytes, double scale) {
-    switch (codecs::sniff(bytes)) {
-    case codecs::Kind::PNG: return makeImage(codecs::decodePNG(bytes), scale);
-    case codecs::Kind::JPEG: {
-        int exif = 1;
-        SurfacePtr surface = codecs::decodeJPEG(bytes, &exif);
-        return makeImage(std::move(surface), scale, orientationFromExif(exif));
+ImagePtr Image::fromData(std::string_view bytes, double scale) { return fromData(bytes, scale, ui::Size{}); }
+
+ImagePtr Image::fromData(std::string_view bytes, double scale, ui::Size fit) {
+    if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
+    codecs::PixelSize pixels;
+    if (fit.width > 0 && fit.height > 0 && codecs::withinPixelLimit(fit.width, fit.height))
+        pixels = {static_cast<int>(std::ceil(fit.width)), static_cast<int>(std::ceil(fit.height))};
+    codecs::Decoded decoded;
+    {
+        const codecs::Kind kind = codecs::sniff(bytes);
+        if (kind != codecs::Kind::PNG && kind != codecs::Kind::JPEG && kind != codecs::Kind::GIF) return nullptr;
+        codecs::DecodeSlot slot;
+        if (kind == codecs::Kind::PNG) decoded = codecs::decodePNG(bytes, pixels);
+        if (kind == codecs::Kind::JPEG) decoded = codecs::decodeJPEG(bytes, pixels);
+        if (kind == codecs::Kind::GIF) decoded = codecs::decodeGIF(bytes, pixels);
     }
-    case codecs::Kind::SVG: return makeImage(codecs::rasteriseSVG(bytes, codecs::kSvgScale), codecs::kSvgScale,
-                                             Orientation::Up, std::nullopt, true);
-    case codecs::Kind::Unknown: break;
+    if (!decoded.surface) return nullptr;
+    std::optional<ui::Size> rawPoints;
+    const int width = cairo_image_surface_get_width(decoded.surface.get());
+    if (width != decoded.raw.width) {
+        // Fewer pixels than the picture has: the same size in points, more points per pixel.
+        rawPoints = ui::Size{decoded.raw.width / scale, decoded.raw.height / scale};
+        scale *= double(width) / decoded.raw.width;
     }
-    return nullptr;
+    return makeImage(std::move(decoded.surface), scale, orientationFromExif(decoded.exif), std::nullopt, false, rawPoints);
+}
+
+ImagePtr Image::fromResourceData(std::string_view bytes, double scale) {
+    if (codecs::sniff(bytes) == codecs::Kind::SVG)
+        return makeImage(codecs::rasteriseSVG(bytes, codecs::kSvgScale), codecs::kSvgScale, Orientation::Up, std::nullopt,
+                         true);
+    return fromData(bytes, scale);
 }
 
 ImagePtr Image::drawn(ui::Size size, double scale, const std::function<void(Canvas&)>& draw, bool opaque) {
@@ -293,8 +313,8 @@ ImagePtr Image::filled(ui::Size size, double scale, const ui::Color& colour) {
 }
 
 ui::Size Image::size() const {
-    double w = rawWidth(*impl_) / impl_->scale, h = rawHeight(*impl_) / impl_->scale;
-    return isTurned(impl_->orientation) ? ui::Size{h, w} : ui::Size{w, h};
+    ui::Size raw = impl_->rawPoints.value_or(ui::Size{rawWidth(*impl_) / impl_->scale, rawHeight(*impl_) / impl_->scale});
+    return isTurned(impl_->orientation) ? ui::Size{raw.height, raw.width} : raw;
 }
 double Image::scale() const { return impl_->scale; }
 Orientation Image::orientation() const { return impl_->orientation; }
@@ -320,13 +340,13 @@ Pixel Image::pixel(int x, int y) const {
 }
 
 ImagePtr Image::withOrientation(Orientation orientation) const {
-    return makeImage(impl_->surface, impl_->scale, orientation, impl_->caps, impl_->vector);
+    return makeImage(impl_->surface, impl_->scale, orientation, impl_->caps, impl_->vector, impl_->rawPoints);
 }
 ImagePtr Image::withScale(double scale) const {
     return makeImage(impl_->surface, scale, impl_->orientation, impl_->caps, impl_->vector);
 }
 ImagePtr Image::withCapInsets(const ui::EdgeInsets& insets) const {
-    return makeImage(impl_->surface, impl_->scale, impl_->orientation, insets, impl_->vector);
+    return makeImage(impl_->surface, impl_->scale, impl_->orientation, insets, impl_->vector, impl_->rawPoints);
 }
 
 ImagePtr Image::scaledTo(ui::Size size, double scale) const {
@@ -342,7 +362,8 @@ ImagePtr Image::scaledTo(ui::Size size, double scale) const {
 }
 
 ImagePtr Image::upright() const {
-    if (impl_->orientation == Orientation::Up) return makeImage(impl_->surface, impl_->scale, Orientation::Up, impl_->caps);
+    if (impl_->orientation == Orientation::Up)
+        return makeImage(impl_->surface, impl_->scale, Orientation::Up, impl_->caps, false, impl_->rawPoints);
     bool turned = isTurned(impl_->orientation);
     int w = turned ? rawHeight(*impl_) : rawWidth(*impl_), h = turned ? rawWidth(*impl_) : rawHeight(*impl_);
     SurfacePtr surface = newSurface(hasAlpha(), w, h);
@@ -351,7 +372,9 @@ ImagePtr Image::upright() const {
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     paintUpright(cr, *impl_, w, h);
     cairo_destroy(cr);
-    return makeImage(std::move(surface), impl_->scale, Orientation::Up, impl_->caps);
+    std::optional<ui::Size> rawPoints;
+    if (impl_->rawPoints) rawPoints = size();
+    return makeImage(std::move(surface), impl_->scale, Orientation::Up, impl_->caps, false, rawPoints);
 }
 
 ImagePtr Image::cropped(const ui::Rect& pixels) const {
@@ -370,21 +393,22 @@ ImagePtr Image::cropped(const ui::Rect& pixels) const {
 }
 
 ImagePtr Image::withAlpha() const {
-    if (hasAlpha()) return makeImage(impl_->surface, impl_->scale, impl_->orientation, impl_->caps, impl_->vector);
+    if (hasAlpha())
+        return makeImage(impl_->surface, impl_->scale, impl_->orientation, impl_->caps, impl_->vector, impl_->rawPoints);
     SurfacePtr surface = newSurface(true, rawWidth(*impl_), rawHeight(*impl_));
     if (!surface) return nullptr;
     cairo_t* cr = cairo_create(surface.get());
     cairo_set_source_surface(cr, impl_->surface.get(), 0, 0);
     cairo_paint(cr);
     cairo_destroy(cr);
-    return makeImage(std::move(surface), impl_->scale, impl_->orientation, impl_->caps, impl_->vector);
+    return makeImage(std::move(surface), impl_->scale, impl_->orientation, impl_->caps, impl_->vector, impl_->rawPoints);
 }
 
 ImagePtr Image::blurred(double radius) const {
     ImagePtr source = upright();
     if (!source) return nullptr;
     SurfacePtr surface = codecs::gaussianBlur(source->impl().surface.get(), radius * impl_->scale);
-    return makeImage(std::move(surface), impl_->scale);
+    return makeImage(std::move(surface), impl_->scale, Orientation::Up, std::nullopt, false, source->impl().rawPoints);
 }
 
 std::string Image::encodePNG() const {

@@ -46,11 +46,21 @@ public:
     // resources/images/NAME (.svg, @3x/@2x/@1x .png, .jpg; NAME may carry its extension); cached.
     // nullptr for an unknown name or one that tries to leave the images folder.
     static ImagePtr named(const std::string& name);
-    // A PNG, JPEG or SVG file (kind sniffed from the bytes); nullptr when it cannot be read.
+    // A picture file as fromData reads it; nullptr when it cannot be read.
     static ImagePtr fromFile(const std::string& path);
-    // PNG, JPEG (EXIF orientation kept as the flag) or SVG bytes; nullptr for anything else.
-    // `scale` is the points-to-pixels factor the image gets.
+    // Pictures from outside (servers, downloads, files): PNG, JPEG (EXIF orientation kept as the
+    // flag) or GIF (its first frame) bytes, kind sniffed from the bytes; nullptr for anything else.
+    // SVG is refused: a file of a few hundred bytes can take seconds and gigabytes to draw, so
+    // vector pictures come only from the app's own resources. At most a few decodes run at once
+    // in the process; others wait for a place. `scale` is the points-to-pixels factor the image
+    // gets.
     static ImagePtr fromData(std::string_view bytes, double scale = 1);
+    // The same, for drawing into `fit` pixels (as a view of that many device pixels fills them):
+    // the picture keeps only the pixels it needs to cover them (never more than it has), and
+    // its own size in points. An empty `fit` keeps every pixel.
+    static ImagePtr fromData(std::string_view bytes, double scale, ui::Size fit);
+    // The app's own resource bytes: what fromData reads, and SVG.
+    static ImagePtr fromResourceData(std::string_view bytes, double scale = 1);
     // A new image of `size` points at `scale` drawn by `draw`: starting transparent, or, when
     // `opaque`, black and without alpha (as a fresh opaque bitmap on the phone).
     static ImagePtr drawn(ui::Size size, double scale, const std::function<void(Canvas&)>& draw, bool opaque = false);

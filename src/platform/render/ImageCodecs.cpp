@@ -1,12 +1,15 @@
 #include "platform/render/ImageCodecs.h"
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <semaphore>
 #include <vector>
 
 #include <jpeglib.h>
@@ -24,6 +27,7 @@ bool withinPixelLimit(double width, double height) {
 Kind sniff(std::string_view bytes) {
     if (bytes.size() >= 8 && bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8)) return Kind::PNG;
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xFF\xD8\xFF") return Kind::JPEG;
+    if (bytes.size() >= 6 && (bytes.substr(0, 6) == "GIF87a" || bytes.substr(0, 6) == "GIF89a")) return Kind::GIF;
     std::string_view head = bytes.substr(0, 4096);
     if (head.substr(0, 3) == "\xEF\xBB\xBF") head.remove_prefix(3);
     size_t start = head.find_first_not_of(" \t\r\n");
@@ -34,17 +38,78 @@ Kind sniff(std::string_view bytes) {
 
 // PNG ---------------------------------------------------------------------------------------------
 
-SurfacePtr decodePNG(std::string_view bytes) {
+PixelSize reducedSize(PixelSize raw, bool turned, PixelSize fit) {
+    if (!fit.any() || !raw.any()) return raw;
+    if (turned) std::swap(fit.width, fit.height);
+    const double factor = std::max(double(fit.width) / raw.width, double(fit.height) / raw.height);
+    if (factor >= 1) return raw;
+    auto side = [&](int length) { return std::clamp(int(std::ceil(length * factor - 1e-9)), 1, length); };
+    return {side(raw.width), side(raw.height)};
+}
+
+SurfacePtr resample(cairo_surface_t* surface, PixelSize size) {
+    if (!size.any()) return nullptr;
+    SurfacePtr out = adoptSurface(cairo_image_surface_create(cairo_image_surface_get_format(surface), size.width, size.height));
+    if (!out) return nullptr;
+    cairo_t* cr = cairo_create(out.get());
+    cairo_scale(cr, double(size.width) / cairo_image_surface_get_width(surface),
+                double(size.height) / cairo_image_surface_get_height(surface));
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    // GOOD averages every source pixel a target pixel covers when shrinking.
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(cr);
+    return drawn ? out : nullptr;
+}
+
+namespace {
+
+// `decoded` with its pixels reduced for `fit` when they are more than it needs.
+Decoded reducedFor(Decoded decoded, bool turned, PixelSize fit) {
+    if (!decoded.surface) return decoded;
+    const PixelSize have{cairo_image_surface_get_width(decoded.surface.get()),
+                         cairo_image_surface_get_height(decoded.surface.get())};
+    const PixelSize want = reducedSize(decoded.raw, turned, fit);
+    if (want.width < have.width || want.height < have.height) decoded.surface = resample(decoded.surface.get(), want);
+    return decoded;
+}
+
+std::counting_semaphore<kMaxConcurrentDecodes>& decodeSlots() {
+    static std::counting_semaphore<kMaxConcurrentDecodes> slots(kMaxConcurrentDecodes);
+    return slots;
+}
+
+std::atomic<uint64_t> decodes{0};
+std::atomic<int> waiting{0};
+
+}  // namespace
+
+DecodeSlot::DecodeSlot() {
+    waiting.fetch_add(1);
+    decodeSlots().acquire();
+    waiting.fetch_sub(1);
+    decodes.fetch_add(1);
+}
+DecodeSlot::~DecodeSlot() { decodeSlots().release(); }
+
+uint64_t decodesStarted() { return decodes.load(); }
+int decodesWaiting() { return waiting.load(); }
+
+// PNG ---------------------------------------------------------------------------------------------
+
+Decoded decodePNG(std::string_view bytes, PixelSize fit) {
     // The size stands in the header chunk, which comes first: signature, length, "IHDR", width
     // and height as big-endian 32-bit numbers.
-    if (bytes.size() >= 24 && bytes.substr(12, 4) == "IHDR") {
-        auto number = [&](size_t at) {
-            uint64_t value = 0;
-            for (size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
-            return value;
-        };
-        if (!withinPixelLimit(double(number(16)), double(number(20)))) return {};
-    }
+    if (bytes.size() < 24 || bytes.substr(12, 4) != "IHDR") return {};
+    auto number = [&](size_t at) {
+        uint64_t value = 0;
+        for (size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    if (!withinPixelLimit(double(number(16)), double(number(20)))) return {};
     struct Reader {
         std::string_view data;
         size_t at = 0;
@@ -56,7 +121,11 @@ SurfacePtr decodePNG(std::string_view bytes) {
         r->at += length;
         return CAIRO_STATUS_SUCCESS;
     };
-    return adoptSurface(cairo_image_surface_create_from_png_stream(read, &reader));
+    Decoded decoded;
+    decoded.surface = adoptSurface(cairo_image_surface_create_from_png_stream(read, &reader));
+    if (!decoded.surface) return {};
+    decoded.raw = {cairo_image_surface_get_width(decoded.surface.get()), cairo_image_surface_get_height(decoded.surface.get())};
+    return reducedFor(std::move(decoded), false, fit);
 }
 
 std::string encodePNG(cairo_surface_t* surface) {
@@ -148,8 +217,20 @@ uint32_t readU32(const unsigned char* p, bool little) {
                   : (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
 }
 
-// Decodes into `pixels` (RGB24 words) without C++ objects on the stack between setjmp and longjmp.
-bool decodeJpegInto(const unsigned char* data, size_t size, std::vector<uint32_t>* pixels, int* width, int* height,
+bool isTurnedExif(int exif) { return exif >= 5 && exif <= 8; }
+
+// The smallest scaled decode (n/8 of each side, n from 1 to 8) that still gives at least
+// `want` pixels.
+unsigned scaleEighths(JDIMENSION width, JDIMENSION height, PixelSize want) {
+    for (unsigned n = 1; n < 8; ++n)
+        if ((width * n + 7) / 8 >= JDIMENSION(want.width) && (height * n + 7) / 8 >= JDIMENSION(want.height)) return n;
+    return 8;
+}
+
+// Decodes into a new RGB24 surface (`*out`, destroyed here on failure), n/8 of the size when a
+// smaller decode still covers `fit`. No C++ objects live on the stack between setjmp and
+// longjmp.
+bool decodeJpegInto(const unsigned char* data, size_t size, PixelSize fit, cairo_surface_t** out, PixelSize* raw,
                     int* exif) {
     jpeg_decompress_struct info;
     JpegError error;
@@ -158,8 +239,11 @@ bool decodeJpegInto(const unsigned char* data, size_t size, std::vector<uint32_t
     error.manager.emit_message = jpegQuiet;
     error.manager.output_message = jpegNoMessage;
     JSAMPARRAY row = nullptr;
+    *out = nullptr;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
+        if (*out) cairo_surface_destroy(*out);
+        *out = nullptr;
         return false;
     }
     jpeg_create_decompress(&info);
@@ -173,6 +257,11 @@ bool decodeJpegInto(const unsigned char* data, size_t size, std::vector<uint32_t
     for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next)
         if (marker->marker == JPEG_APP0 + 1)
             *exif = exifOrientation(std::string_view(reinterpret_cast<const char*>(marker->data), marker->data_length));
+    raw->width = static_cast<int>(info.image_width);
+    raw->height = static_cast<int>(info.image_height);
+    const PixelSize want = reducedSize(*raw, isTurnedExif(*exif), fit);
+    info.scale_num = scaleEighths(info.image_width, info.image_height, want);
+    info.scale_denom = 8;
     bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(&info);
@@ -180,17 +269,25 @@ bool decodeJpegInto(const unsigned char* data, size_t size, std::vector<uint32_t
         jpeg_destroy_decompress(&info);
         return false;
     }
-    *width = static_cast<int>(info.output_width);
-    *height = static_cast<int>(info.output_height);
-    pixels->assign(size_t(*width) * size_t(*height), 0);
+    const int width = static_cast<int>(info.output_width);
+    *out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, static_cast<int>(info.output_height));
+    if (cairo_surface_status(*out) != CAIRO_STATUS_SUCCESS) {
+        jpeg_destroy_decompress(&info);
+        cairo_surface_destroy(*out);
+        *out = nullptr;
+        return false;
+    }
+    cairo_surface_flush(*out);
+    unsigned char* pixels = cairo_image_surface_get_data(*out);
+    const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(*out));
     row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
                                     info.output_width * info.output_components, 1);
     while (info.output_scanline < info.output_height) {
         unsigned y = info.output_scanline;
         jpeg_read_scanlines(&info, row, 1);
-        uint32_t* out = pixels->data() + size_t(y) * size_t(*width);
+        auto* target = reinterpret_cast<uint32_t*>(pixels + size_t(y) * stride);
         const unsigned char* in = row[0];
-        for (int x = 0; x < *width; ++x) {
+        for (int x = 0; x < width; ++x) {
             unsigned r, g, b;
             if (cmyk) {
                 // Adobe writes CMYK JPEGs inverted: each value is already 255 - ink.
@@ -203,15 +300,17 @@ bool decodeJpegInto(const unsigned char* data, size_t size, std::vector<uint32_t
                 g = in[x * 3 + 1];
                 b = in[x * 3 + 2];
             }
-            out[x] = 0xff000000u | (r << 16) | (g << 8) | b;
+            target[x] = 0xff000000u | (r << 16) | (g << 8) | b;
         }
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
+    cairo_surface_mark_dirty(*out);
     return true;
 }
 
-bool encodeJpegFrom(const std::vector<unsigned char>& rgb, int width, int height, int quality, unsigned char** out,
+// Encodes RGB24/ARGB32 pixels row by row, so that no copy of the whole picture is made.
+bool encodeJpegFrom(const unsigned char* data, size_t stride, int width, int height, int quality, unsigned char** out,
                     unsigned long* outSize) {
     jpeg_compress_struct info;
     JpegError error;
@@ -232,9 +331,19 @@ bool encodeJpegFrom(const std::vector<unsigned char>& rgb, int width, int height
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
+    JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                               static_cast<JDIMENSION>(width) * 3, 1);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<unsigned char*>(rgb.data() + size_t(info.next_scanline) * size_t(width) * 3);
-        jpeg_write_scanlines(&info, &row, 1);
+        const unsigned char* in = data + size_t(info.next_scanline) * stride;
+        for (int x = 0; x < width; ++x) {
+            uint32_t value;
+            std::memcpy(&value, in + size_t(x) * 4, 4);
+            // Premultiplied colour without its alpha: transparency becomes black.
+            row[0][x * 3] = (value >> 16) & 0xff;
+            row[0][x * 3 + 1] = (value >> 8) & 0xff;
+            row[0][x * 3 + 2] = value & 0xff;
+        }
+        jpeg_write_scanlines(&info, row, 1);
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
@@ -267,46 +376,85 @@ int exifOrientation(std::string_view app1) {
     return 1;
 }
 
-SurfacePtr decodeJPEG(std::string_view bytes, int* exif) {
-    *exif = 1;
-    std::vector<uint32_t> pixels;
-    int width = 0, height = 0;
-    if (!decodeJpegInto(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &pixels, &width, &height,
-                        exif))
-        return nullptr;
-    SurfacePtr surface = adoptSurface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
-    if (!surface) return nullptr;
-    cairo_surface_flush(surface.get());
-    unsigned char* data = cairo_image_surface_get_data(surface.get());
-    int stride = cairo_image_surface_get_stride(surface.get());
-    for (int y = 0; y < height; ++y)
-        std::memcpy(data + size_t(y) * stride, pixels.data() + size_t(y) * width, size_t(width) * 4);
-    cairo_surface_mark_dirty(surface.get());
-    return surface;
+Decoded decodeJPEG(std::string_view bytes, PixelSize fit) {
+    Decoded decoded;
+    cairo_surface_t* surface = nullptr;
+    if (!decodeJpegInto(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), fit, &surface,
+                        &decoded.raw, &decoded.exif))
+        return {};
+    decoded.surface = adoptSurface(surface);
+    if (!decoded.surface) return {};
+    // The scaled decode comes in eighths; the rest of the way is a resample.
+    const bool turned = isTurnedExif(decoded.exif);
+    return reducedFor(std::move(decoded), turned, fit);
+}
+
+// GIF ---------------------------------------------------------------------------------------------
+
+Decoded decodeGIF(std::string_view bytes, PixelSize fit) {
+    // The logical screen's size follows the signature, as little-endian 16-bit numbers; the
+    // first frame is drawn on a canvas of that size.
+    if (bytes.size() < 10) return {};
+    auto number = [&](size_t at) {
+        return static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    if (!withinPixelLimit(number(6), number(8))) return {};
+    // The GIF loader only: the bytes were sniffed as GIF, and no other loader (SVG among them)
+    // may read them.
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("gif", nullptr);
+    if (!loader) return {};
+    bool tooLarge = false;
+    g_signal_connect(loader, "size-prepared", G_CALLBACK(+[](GdkPixbufLoader*, gint width, gint height, gpointer flag) {
+                         if (!withinPixelLimit(width, height)) *static_cast<bool*>(flag) = true;
+                     }),
+                     &tooLarge);
+    const bool read = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr);
+    const bool closed = gdk_pixbuf_loader_close(loader, nullptr);
+    GdkPixbuf* frame = read && closed && !tooLarge ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    Decoded decoded;
+    if (frame && gdk_pixbuf_get_colorspace(frame) == GDK_COLORSPACE_RGB && gdk_pixbuf_get_bits_per_sample(frame) == 8) {
+        const int width = gdk_pixbuf_get_width(frame), height = gdk_pixbuf_get_height(frame);
+        const int channels = gdk_pixbuf_get_n_channels(frame), rowstride = gdk_pixbuf_get_rowstride(frame);
+        const bool alpha = gdk_pixbuf_get_has_alpha(frame) && channels == 4;
+        decoded.surface = adoptSurface(cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height));
+        if (decoded.surface && (channels == 3 || channels == 4)) {
+            cairo_surface_flush(decoded.surface.get());
+            const guchar* in = gdk_pixbuf_read_pixels(frame);
+            unsigned char* out = cairo_image_surface_get_data(decoded.surface.get());
+            const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(decoded.surface.get()));
+            for (int y = 0; y < height; ++y) {
+                const guchar* source = in + size_t(y) * size_t(rowstride);
+                auto* target = reinterpret_cast<uint32_t*>(out + size_t(y) * stride);
+                for (int x = 0; x < width; ++x) {
+                    const guchar* p = source + size_t(x) * size_t(channels);
+                    uint32_t a = alpha ? p[3] : 255;
+                    // Cairo keeps colours multiplied by their alpha.
+                    auto channel = [a](uint32_t c) { return (c * a + 127) / 255; };
+                    target[x] = (a << 24) | (channel(p[0]) << 16) | (channel(p[1]) << 8) | channel(p[2]);
+                }
+            }
+            cairo_surface_mark_dirty(decoded.surface.get());
+            decoded.raw = {width, height};
+        } else {
+            decoded.surface.reset();
+        }
+    }
+    g_object_unref(loader);
+    return reducedFor(std::move(decoded), false, fit);
 }
 
 std::string encodeJPEG(cairo_surface_t* surface, double quality) {
     cairo_surface_flush(surface);
     int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
-    int stride = cairo_image_surface_get_stride(surface);
+    const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));
     const unsigned char* data = cairo_image_surface_get_data(surface);
-    std::vector<unsigned char> rgb(size_t(width) * size_t(height) * 3);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            uint32_t value;
-            std::memcpy(&value, data + size_t(y) * stride + size_t(x) * 4, 4);
-            // Premultiplied colour without its alpha: transparency becomes black.
-            unsigned char* out = rgb.data() + (size_t(y) * width + x) * 3;
-            out[0] = (value >> 16) & 0xff;
-            out[1] = (value >> 8) & 0xff;
-            out[2] = value & 0xff;
-        }
+    if (!data || width <= 0 || height <= 0) return {};
     if (!std::isfinite(quality)) quality = 1;
     int q = static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
     unsigned char* out = nullptr;
     unsigned long outSize = 0;
     std::string result;
-    if (encodeJpegFrom(rgb, width, height, std::max(q, 1), &out, &outSize) && out)
+    if (encodeJpegFrom(data, stride, width, height, std::max(q, 1), &out, &outSize) && out)
         result.assign(reinterpret_cast<const char*>(out), outSize);
     std::free(out);
     return result;

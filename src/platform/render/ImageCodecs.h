@@ -8,7 +8,7 @@
 
 namespace render::codecs {
 
-enum class Kind { Unknown, PNG, JPEG, SVG };
+enum class Kind { Unknown, PNG, JPEG, GIF, SVG };
 Kind sniff(std::string_view bytes);
 
 // Pixels per point SVG pictures are drawn at: sharp on every screen the app draws for.
@@ -22,10 +22,51 @@ constexpr uint64_t kMaxPixels = 64'000'000;
 // sizes that are not positive finite numbers.
 bool withinPixelLimit(double width, double height);
 
-SurfacePtr decodePNG(std::string_view bytes);
-// `exifOrientation` receives the EXIF orientation value (1 when there is none).
-SurfacePtr decodeJPEG(std::string_view bytes, int* exifOrientation);
+// A size in pixels; {0, 0} is none.
+struct PixelSize {
+    int width = 0, height = 0;
+    bool any() const { return width > 0 && height > 0; }
+    bool operator==(const PixelSize&) const = default;
+};
+
+// The raw pixel size a picture of `raw` pixels is reduced to so that, shown upright (turned
+// when `turned`), it still covers `fit` pixels: both sides shrink by one factor, never grow. The
+// picture's own size when `fit` is none or already covered.
+PixelSize reducedSize(PixelSize raw, bool turned, PixelSize fit);
+
+// A decoded raster picture: its pixels, reduced for the `fit` the decoder was given, and the
+// size the picture itself has.
+struct Decoded {
+    SurfacePtr surface;  // null when the bytes are no readable picture within kMaxPixels
+    PixelSize raw;       // the picture's own stored size
+    int exif = 1;        // EXIF orientation value (1 when there is none)
+};
+// Each decoder reduces the picture for `fit` (upright pixels; none keeps every pixel) as it
+// decodes where the format allows (JPEG's scaled decode) and right after otherwise.
+Decoded decodePNG(std::string_view bytes, PixelSize fit = {});
+Decoded decodeJPEG(std::string_view bytes, PixelSize fit = {});
+Decoded decodeGIF(std::string_view bytes, PixelSize fit = {});  // the first frame
 SurfacePtr rasteriseSVG(std::string_view bytes, double scale);
+
+// `surface` redrawn smoothly at `size` pixels, same format; null when it cannot be made.
+SurfacePtr resample(cairo_surface_t* surface, PixelSize size);
+
+// Decodes of outside pictures at one time, in the whole process: each may allocate a picture
+// of kMaxPixels and hold a core for a second, so more at once would multiply both.
+constexpr int kMaxConcurrentDecodes = 2;
+// Holds one of the kMaxConcurrentDecodes places while it lives, waiting for one when all are
+// taken.
+class DecodeSlot {
+public:
+    DecodeSlot();
+    ~DecodeSlot();
+    DecodeSlot(const DecodeSlot&) = delete;
+    DecodeSlot& operator=(const DecodeSlot&) = delete;
+};
+// Decodes of outside pictures begun so far in the process (for tests and diagnostics).
+uint64_t decodesStarted();
+// Decodes waiting for a place now.
+int decodesWaiting();
 
 std::string encodePNG(cairo_surface_t* surface);
 // The same picture written for speed rather than size (screenshots): the lightest compression.

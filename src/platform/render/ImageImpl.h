@@ -21,10 +21,14 @@ struct Image::Impl {
     Orientation orientation = Orientation::Up;
     std::optional<ui::EdgeInsets> caps;
     bool vector = false;
+    // The raw size in points of a picture decoded with fewer pixels than it has (for the view
+    // it is drawn in), so that it keeps its own size; otherwise the pixels over the scale.
+    std::optional<ui::Size> rawPoints;
 };
 
 ImagePtr makeImage(SurfacePtr surface, double scale, Orientation orientation = Orientation::Up,
-                   std::optional<ui::EdgeInsets> caps = std::nullopt, bool vector = false);
+                   std::optional<ui::EdgeInsets> caps = std::nullopt, bool vector = false,
+                   std::optional<ui::Size> rawPoints = std::nullopt);
 
 // True for the orientations that exchange width and height.
 bool isTurned(Orientation orientation);

@@ -1,5 +1,6 @@
 #include "platform/store/RecordStore.h"
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sqlite3.h>
@@ -156,6 +157,12 @@ core::Result<RecordStorePtr> RecordStore::open(const fs::path& path, Model model
     return store;
 }
 
+void RecordStore::rollBack() {
+    if (sqlite3_get_autocommit(db_)) return;  // nothing open any more
+    if (auto undone = exec("ROLLBACK"); !undone)
+        std::fprintf(stderr, "record store: roll-back failed: %s\n", undone.error().c_str());
+}
+
 core::Result<void> RecordStore::exec(const std::string& sql) {
     Statement statement(db_, sql);
     if (!statement.ok()) return sqlError(db_, "prepare");
@@ -212,11 +219,11 @@ core::Result<void> RecordStore::replaceAll(const std::string& entityName, const 
     auto done = exec("DELETE FROM " + quoted(entityName));
     if (done) done = insertRow(*entity.value(), record);
     if (!done) {
-        exec("ROLLBACK");
+        rollBack();
         return done;
     }
     if (auto r = exec("COMMIT"); !r) {
-        exec("ROLLBACK");
+        rollBack();
         return r;
     }
     return {};
@@ -226,7 +233,7 @@ core::Result<std::vector<Record>> RecordStore::fetch(const std::string& entityNa
     auto found = entityNamed(entityName);
     if (!found) return core::fail(found.error());
     const Entity& entity = *found.value();
-    if (auto r = checkMatch(entity, match); !r) return core::fail(r.error());
+    CORE_TRY(checkMatch(entity, match));
     if (entity.attributes.empty()) return core::fail("entity " + entityName + " has no attributes");
 
     std::string names;
@@ -275,7 +282,7 @@ core::Result<int64_t> RecordStore::update(const std::string& entityName, const s
     const Entity& entity = *found.value();
     const Attribute* attribute = entity.attribute(attributeName);
     if (!attribute) return core::fail("entity " + entityName + " has no attribute " + attributeName);
-    if (auto r = checkMatch(entity, match); !r) return core::fail(r.error());
+    CORE_TRY(checkMatch(entity, match));
     auto fitted = valueFor(*attribute, value);
     if (!fitted) return core::fail(fitted.error());
 
@@ -290,7 +297,7 @@ core::Result<int64_t> RecordStore::update(const std::string& entityName, const s
 core::Result<int64_t> RecordStore::remove(const std::string& entityName, const std::optional<Match>& match) {
     auto found = entityNamed(entityName);
     if (!found) return core::fail(found.error());
-    if (auto r = checkMatch(*found.value(), match); !r) return core::fail(r.error());
+    CORE_TRY(checkMatch(*found.value(), match));
     Statement statement(db_, "DELETE FROM " + quoted(entityName) + whereClause(match));
     if (!statement.ok()) return sqlError(db_, "delete");
     if (match) statement.bind(1, match->value);

@@ -70,6 +70,9 @@ private:
     core::Result<const Entity*> entityNamed(const std::string& name) const;
     core::Result<void> insertRow(const Entity& entity, const Record& record);
     core::Result<void> exec(const std::string& sql);
+    // Ends a failed transaction. SQLite has ended it already after some errors, so the failure
+    // of the roll-back itself is only logged: the first failure is the one the caller hears.
+    void rollBack();
 
     sqlite3* db_;
     std::filesystem::path path_;

@@ -21,6 +21,9 @@ using RemoteImageLoader =
     std::function<net::CancelToken(const std::string& url, std::function<void(ImagePtr)> done)>;
 void setRemoteImageLoader(RemoteImageLoader loader);
 net::CancelToken loadRemoteImage(const std::string& url, std::function<void(ImagePtr)> done);
+// The same, decoded for drawing into `pixels` device pixels (empty: every pixel it has). Views
+// given the same address share one picture while any of them shows it.
+net::CancelToken loadRemoteImage(const std::string& url, Size pixels, std::function<void(ImagePtr)> done);
 
 class ImageView : public View {
 public:
@@ -39,8 +42,10 @@ public:
     // The picture drawn now.
     ImagePtr currentImage() const;
 
-    // Shows `placeholder` at once, then the picture at `url` once it has loaded. A later call
-    // (or setImage) wins over a load still under way. `completion` hears the outcome.
+    // Shows `placeholder` at once, then the picture at `url` once it has loaded, decoded for the
+    // view's size at the time of the call (every pixel when the content mode does not scale it).
+    // A picture that cannot be read leaves the placeholder. A later call (or setImage) wins over
+    // a load still under way. `completion` hears the outcome.
     void setImageWithURL(const std::string& url, ImagePtr placeholder = nullptr,
                          std::function<void(ImagePtr)> completion = {});
     const std::string& imageURL() const { return url_; }

@@ -151,14 +151,15 @@ void ScrollView::setContentOffset(Point offset, bool animated) {
     }
     stopScrolling();
     scrollAnimating_ = true;
+    animationShift_ = {};
     std::weak_ptr<View> weak = weak_from_this();
     offsetAnimation_.start(
         kScrollAnimationDuration,
         [this, from, offset](double t) {
             Rect b = bounds();
             Point p = t >= 1 ? offset : lerp(from, offset, t);
-            b.x = p.x;
-            b.y = p.y;
+            b.x = p.x + animationShift_.x;
+            b.y = p.y + animationShift_.y;
             setBounds(b);
         },
         [this, weak] {
@@ -176,6 +177,17 @@ void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
     if (rect.maxX() > offset.x + size.width) offset.x = rect.maxX() - size.width;
     if (rect.minX() < offset.x) offset.x = rect.minX();
     setContentOffset(clampedOffset(offset), animated);
+}
+
+void ScrollView::shiftContentOffset(Point delta) {
+    if (offsetAnimation_.isRunning()) {
+        animationShift_.x += delta.x;
+        animationShift_.y += delta.y;
+    }
+    Rect b = bounds();
+    b.x += delta.x;
+    b.y += delta.y;
+    setBounds(b);
 }
 
 void ScrollView::setBounds(const Rect& newBounds) {
@@ -327,14 +339,15 @@ void ScrollView::decelerateTo(Point target, double duration, bool notify) {
     offsetAnimation_.cancel();
     scrollAnimating_ = false;
     decelerating_ = notify;
+    animationShift_ = {};
     std::weak_ptr<View> weak = weak_from_this();
     offsetAnimation_.start(
         duration,
         [this, from, target](double t) {
             Rect b = bounds();
             Point p = t >= 1 ? target : lerp(from, target, t);
-            b.x = p.x;
-            b.y = p.y;
+            b.x = p.x + animationShift_.x;
+            b.y = p.y + animationShift_.y;
             setBounds(b);
         },
         [this, weak, notify] {

@@ -156,6 +156,10 @@ protected:
     // A touch that went up without dragging (location in content coordinates).
     virtual void touchTapped(Point location) {}
     void boundsSizeDidChange(Size oldSize) override;
+    // Moves the offset by `delta` along with content that moved under it (rows above the
+    // visible ones changed height): a running offset animation moves its path too, and a drag
+    // goes on from there.
+    void shiftContentOffset(Point delta);
 
 private:
     friend class RefreshControl;
@@ -194,6 +198,8 @@ private:
     std::shared_ptr<RefreshHeader> header_;
     std::shared_ptr<RefreshFooter> footer_;
     ListAnimation offsetAnimation_;
+    // How far the running offset animation's path was moved by shiftContentOffset.
+    Point animationShift_;
 };
 
 using ScrollViewPtr = std::shared_ptr<ScrollView>;

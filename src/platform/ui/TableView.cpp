@@ -140,6 +140,12 @@ void TableView::setRowHeight(double height) {
     setNeedsLayout();
 }
 
+void TableView::setEstimatedRowHeight(double height) {
+    estimatedRowHeight_ = sane(height);
+    needsReload_ = true;
+    setNeedsLayout();
+}
+
 void TableView::setSectionHeaderHeight(double height) {
     sectionHeaderHeight_ = sane(height);
     needsReload_ = true;
@@ -276,34 +282,89 @@ double TableView::footerHeightFor(int64_t section) {
     return h;
 }
 
-void TableView::loadGeometry() {
+void TableView::loadGeometry(const Hints& hints) {
     auto ds = dataSource();
     auto del = tableDelegate();
+    const bool estimate = estimating();
     int64_t count = ds ? std::max<int64_t>(0, ds->numberOfSections(*this)) : 0;
     sections_.assign(static_cast<size_t>(count), Section{});
-    double y = tableHeaderView_ ? sane(tableHeaderView_->frame().height) : 0;
-    sectionsTop_ = y;
+    sectionsTop_ = tableHeaderView_ ? sane(tableHeaderView_->frame().height) : 0;
     for (int64_t s = 0; s < count; ++s) {
         Section& sec = sections_[s];
         sec.rows = std::max<int64_t>(0, ds->numberOfRows(*this, s));
-        sec.top = y;
         sec.headerHeight = headerHeightFor(s);
         sec.footerHeight = footerHeightFor(s);
+        const auto rows = static_cast<size_t>(sec.rows);
+        sec.heights.resize(rows);
+        sec.measured.assign(rows, !estimate);
+        if (!estimate) {
+            heightRequests_ += rows;
+            for (int64_t r = 0; r < sec.rows; ++r)
+                sec.heights[r] = sane(del ? del->heightForRow(*this, IndexPath{s, r}) : rowHeight_);
+            continue;
+        }
+        // Only the rows shown are asked; the others keep the height they had, or the estimate.
+        const std::vector<double>* known = static_cast<size_t>(s) < hints.size() ? &hints[s] : nullptr;
+        for (size_t r = 0; r < rows; ++r) {
+            double hint = known && r < known->size() ? (*known)[r] : -1;
+            sec.heights[r] = hint >= 0 ? hint : estimatedRowHeight_;
+        }
+    }
+    indexTitles_ = ds ? ds->sectionIndexTitles(*this) : std::vector<std::string>{};
+    restack(0);
+}
+
+TableView::Hints TableView::currentHeights() const {
+    Hints hints;
+    hints.reserve(sections_.size());
+    for (const auto& sec : sections_) hints.push_back(sec.heights);
+    return hints;
+}
+
+void TableView::restack(int64_t section) {
+    section = std::clamp<int64_t>(section, 0, static_cast<int64_t>(sections_.size()));
+    double y = section > 0 ? sections_[section - 1].bottom() : sectionsTop_;
+    for (auto s = static_cast<size_t>(section); s < sections_.size(); ++s) {
+        Section& sec = sections_[s];
+        sec.top = y;
         y += sec.headerHeight;
         sec.rowTops.resize(static_cast<size_t>(sec.rows) + 1);
         for (int64_t r = 0; r < sec.rows; ++r) {
             sec.rowTops[r] = y;
-            y += sane(del ? del->heightForRow(*this, IndexPath{s, r}) : rowHeight_);
+            y += sec.heights[r];
         }
         sec.rowTops[sec.rows] = y;
         y += sec.footerHeight;
     }
     sectionsBottom_ = y;
-    indexTitles_ = ds ? ds->sectionIndexTitles(*this) : std::vector<std::string>{};
     double total = y + (tableFooterView_ ? sane(tableFooterView_->frame().height) : 0);
+    const bool wasLaying = laying_;
     laying_ = true;
     setContentSize({bounds().width, total});
-    laying_ = false;
+    laying_ = wasLaying;
+}
+
+double TableView::askHeight(const IndexPath& path) {
+    ++heightRequests_;
+    auto del = tableDelegate();
+    return sane(del ? del->heightForRow(*this, path) : rowHeight_);
+}
+
+bool TableView::measureRows(const std::vector<IndexPath>& paths) {
+    int64_t first = -1;
+    for (const auto& path : paths) {
+        if (!clampPath(path) || sections_[path.section].measured[path.row]) continue;
+        double height = askHeight(path);
+        // A delegate that reloaded the table meanwhile leaves nothing to write into.
+        if (!clampPath(path)) continue;
+        Section& sec = sections_[path.section];
+        sec.heights[path.row] = height;
+        sec.measured[path.row] = true;
+        if (first < 0 || path.section < first) first = path.section;
+    }
+    if (first < 0) return false;
+    restack(first);
+    return true;
 }
 
 void TableView::ensureData() {
@@ -317,7 +378,8 @@ void TableView::ensureData() {
     headers_.clear();
     footers_.clear();
     closeDeleteConfirmation();
-    loadGeometry();
+    // The heights rows had estimate them until they are shown again.
+    loadGeometry(estimating() ? currentHeights() : Hints{});
     layoutContent();
 }
 
@@ -344,7 +406,7 @@ int64_t TableView::numberOfRows(int64_t section) {
 void TableView::layoutSubviews() {
     ScrollView::layoutSubviews();
     ensureData();
-    layoutContent();
+    layoutContent(true);
 }
 
 void TableView::contentOffsetDidChange() {
@@ -353,11 +415,11 @@ void TableView::contentOffsetDidChange() {
         ensureData();
         return;
     }
-    layoutContent();
+    layoutContent(true);
 }
 
 void TableView::contentGeometryDidChange() {
-    if (!needsReload_ && !laying_) layoutContent();
+    if (!needsReload_ && !laying_) layoutContent(true);
 }
 
 void TableView::boundsSizeDidChange(Size oldSize) {
@@ -367,10 +429,10 @@ void TableView::boundsSizeDidChange(Size oldSize) {
         setContentSize({bounds().width, contentSize().height});
         laying_ = false;
     }
-    if (!needsReload_) layoutContent();
+    if (!needsReload_) layoutContent(true);
 }
 
-void TableView::layoutContent() {
+void TableView::layoutContent(bool anchored) {
     if (laying_ || needsReload_) return;
     laying_ = true;
     auto keep = shared_from_this();
@@ -379,21 +441,20 @@ void TableView::layoutContent() {
         Rect f = tableHeaderView_->frame();
         tableHeaderView_->setFrame({0, 0, width, f.height});
     }
+    updateVisible(anchored);
+    // Rows measured on the way may have moved the end.
     if (tableFooterView_) {
         Rect f = tableFooterView_->frame();
         tableFooterView_->setFrame({0, sectionsBottom_, width, f.height});
     }
-    updateVisible();
     placeSectionIndex();
     laying_ = false;
 }
 
-void TableView::updateVisible() {
-    Rect vis = bounds();
-    double y0 = vis.y, y1 = vis.y + vis.height;
-    std::vector<IndexPath> needed;
-    // The first section that does not end above the visible area (one ending right at its
-    // top may still hold zero-height rows there).
+std::vector<IndexPath> TableView::rowsIn(double y0, double y1) const {
+    std::vector<IndexPath> out;
+    // The first section that does not end above the range (one ending right at its top may
+    // still hold zero-height rows there).
     auto first = std::lower_bound(sections_.begin(), sections_.end(), y0,
                                   [](const Section& sec, double y) { return sec.bottom() < y; });
     for (auto it = first; it != sections_.end() && it->top < y1; ++it) {
@@ -406,7 +467,37 @@ void TableView::updateVisible() {
         int64_t r = std::min<int64_t>((endsBelow - sec.rowTops.begin()) - 1, startsBelow - sec.rowTops.begin());
         for (; r < sec.rows && sec.rowTops[r] < y1; ++r) {
             double top = sec.rowTops[r], bottom = sec.rowTops[r + 1];
-            if (bottom > y0 || (bottom == top && top >= y0)) needed.push_back({s, r});
+            if (bottom > y0 || (bottom == top && top >= y0)) out.push_back({s, r});
+        }
+    }
+    return out;
+}
+
+void TableView::updateVisible(bool anchored) {
+    Rect vis = bounds();
+    std::vector<IndexPath> needed = rowsIn(vis.y, vis.maxY());
+    if (estimating()) {
+        // Rows coming on screen are measured before they are shown. When that moves rows already
+        // on screen (a row above them came out taller or shorter than its estimate), the offset
+        // moves with them, so what the finger holds stays under it.
+        std::optional<IndexPath> anchor;
+        double anchorTop = 0;
+        if (anchored) {
+            for (const auto& [path, cell] : visible_) {
+                if (!clampPath(path) || !std::binary_search(needed.begin(), needed.end(), path)) continue;
+                anchor = path;
+                anchorTop = sections_[path.section].rowTops[path.row];
+                break;
+            }
+        }
+        while (measureRows(needed)) {
+            if (anchor) {
+                double top = sections_[anchor->section].rowTops[anchor->row];
+                if (top != anchorTop) shiftContentOffset({0, top - anchorTop});
+                anchorTop = top;
+            }
+            vis = bounds();
+            needed = rowsIn(vis.y, vis.maxY());
         }
     }
 
@@ -633,7 +724,37 @@ ViewPtr TableView::footerView(int64_t section) {
 void TableView::scrollToRow(const IndexPath& indexPath, TableViewScrollPosition position, bool animated) {
     ensureData();
     if (!clampPath(indexPath)) return;
-    Rect row = rectForRow(indexPath);
+    const Point from = contentOffset();
+    Point offset = targetOffset(indexPath, position);
+    if (estimating()) {
+        // The rows the list stops on, and when animated those it passes last, are measured
+        // first, so it stops where the row really is.
+        const double screen = bounds().height;
+        bool measured = false;
+        for (;;) {
+            double lead = animated ? screen : 0;
+            double y0 = offset.y - (from.y < offset.y ? lead : 0);
+            double y1 = offset.y + screen + (from.y > offset.y ? lead : 0);
+            if (!measureRows(rowsIn(y0, y1))) break;
+            measured = true;
+            offset = targetOffset(indexPath, position);
+        }
+        // A long way is not animated through every row: the list jumps to a screen short of it.
+        if (animated && std::abs(offset.y - from.y) > screen)
+            setContentOffset({offset.x, offset.y + (from.y < offset.y ? -screen : screen)}, false);
+        setContentOffset(offset, animated);
+        // Staying put, or before an animation's first step, nothing is laid out: the rows on
+        // screen take the measured places here.
+        if (measured) layoutContent();
+        return;
+    }
+    setContentOffset(offset, animated);
+}
+
+Point TableView::targetOffset(const IndexPath& indexPath, TableViewScrollPosition position) {
+    const Section& sec = sections_[indexPath.section];
+    double rowTop = sec.rowTops[indexPath.row];
+    Rect row{0, rowTop, bounds().width, sec.rowTops[indexPath.row + 1] - rowTop};
     auto insets = adjustedContentInset();
     double visibleHeight = bounds().height - insets.top - insets.bottom;
     Point offset = contentOffset();
@@ -652,7 +773,7 @@ void TableView::scrollToRow(const IndexPath& indexPath, TableViewScrollPosition 
             break;
         }
     }
-    setContentOffset(clampedOffset(offset), animated);
+    return clampedOffset(offset);
 }
 
 // ---- Selection ----

@@ -1,6 +1,7 @@
 #pragma once
 // The list of rows in sections every list and form screen is built on: heights and positions
-// from its delegate, cells from its data source, and only the rows on screen ever made.
+// from its delegate, cells from its data source, and only the rows on screen ever made (and,
+// with an estimated row height, only their heights measured).
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -95,6 +96,15 @@ public:
     void setSectionHeaderHeight(double height);
     double sectionFooterHeight() const { return sectionFooterHeight_; }
     void setSectionFooterHeight(double height);
+    // Above 0, rows are measured only when needed: the delegate is asked a row's height when
+    // the row comes on screen or is scrolled to, once after each reload of it, and rows not
+    // shown since count at the height they last had, or this estimate. The first screen, a
+    // page appended and a reload then cost the rows shown, whatever the list's length; rows
+    // off screen are placed by estimate until they are shown, and the content keeps still on
+    // screen when they turn out taller or shorter. 0 (the default) asks every row's height
+    // at each reload.
+    double estimatedRowHeight() const { return estimatedRowHeight_; }
+    void setEstimatedRowHeight(double height);
     TableViewCellSeparatorStyle separatorStyle() const { return separatorStyle_; }
     void setSeparatorStyle(TableViewCellSeparatorStyle style);
     const Color& separatorColor() const { return separatorColor_; }
@@ -130,7 +140,9 @@ public:
     int64_t numberOfRows(int64_t section);
     // Animated edits. Deletions and reloads name rows as they were, insertions as they will
     // be. The data source must already answer the new counts: when it does not, the table
-    // reloads everything instead and the result says why.
+    // reloads everything instead (and logs it) and the result says why. Either way the table
+    // then shows the data source's rows, so a caller with nothing else to undo may let the
+    // result go with a (void) cast.
     core::Result<void> insertRows(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
     core::Result<void> deleteRows(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
     core::Result<void> reloadRows(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
@@ -143,7 +155,8 @@ public:
     // Whether row or section animations are still running.
     bool isAnimatingUpdates() const;
 
-    // --- Geometry (content coordinates).
+    // --- Geometry (content coordinates). With an estimated row height, rows not measured yet
+    // are where their estimates put them.
     Rect rectForRow(const IndexPath& indexPath);
     Rect rectForSection(int64_t section);
     Rect rectForHeader(int64_t section);
@@ -187,9 +200,10 @@ public:
     bool tapSectionIndex(int64_t index);
     ViewPtr sectionIndexView();
 
-    // --- Counters (tests and benchmarks): cells asked of the data source, cells made by a
-    // registered factory.
+    // --- Counters (tests and benchmarks): cells asked of the data source, row heights asked of
+    // the delegate.
     uint64_t cellRequestCount() const { return cellRequests_; }
+    uint64_t heightRequestCount() const { return heightRequests_; }
 
     // View.
     void layoutSubviews() override;
@@ -207,8 +221,12 @@ private:
         double headerHeight = 0;
         double footerHeight = 0;
         std::vector<double> rowTops;  // rows + 1 entries: each row's top, then the rows' end
+        std::vector<double> heights;  // each row's height, measured or estimated
+        std::vector<bool> measured;   // whether the delegate gave it since the row's last reload
         double bottom() const { return rowTops.back() + footerHeight; }
     };
+    // Row heights known before a reload, by section and row, that estimate the rows after it.
+    using Hints = std::vector<std::vector<double>>;
     struct Update;
     struct Leaving {
         ViewPtr view;
@@ -216,10 +234,23 @@ private:
     };
 
     void commonInit();
+    bool estimating() const { return estimatedRowHeight_ > 0; }
     void ensureData();
-    void loadGeometry();
-    void layoutContent();
-    void updateVisible();
+    void loadGeometry(const Hints& hints = {});
+    Hints currentHeights() const;
+    double askHeight(const IndexPath& path);
+    // Rows overlapping [y0, y1) (content coordinates) by the current geometry.
+    std::vector<IndexPath> rowsIn(double y0, double y1) const;
+    // Asks the heights of those not measured and places every row again; false when all were.
+    bool measureRows(const std::vector<IndexPath>& paths);
+    // Places the rows from `section` on again from their heights; updates the content size.
+    void restack(int64_t section);
+    // `anchored`: rows on screen keep their place when rows above them get measured (a scroll);
+    // after a reload or an edit the geometry is simply the new one.
+    void layoutContent(bool anchored = false);
+    void updateVisible(bool anchored);
+    // Where scrollToRow puts the offset by the current geometry.
+    Point targetOffset(const IndexPath& indexPath, TableViewScrollPosition position);
     TableViewCellPtr makeCell(const IndexPath& indexPath);
     void enqueue(const TableViewCellPtr& cell);
     void configureCell(TableViewCell& cell, const IndexPath& indexPath);
@@ -238,6 +269,7 @@ private:
     std::weak_ptr<TableViewDataSource> dataSource_;
     std::weak_ptr<TableViewDelegate> tableDelegate_;
     double rowHeight_ = 44;
+    double estimatedRowHeight_ = 0;
     double sectionHeaderHeight_;
     double sectionFooterHeight_;
     TableViewCellSeparatorStyle separatorStyle_ = TableViewCellSeparatorStyle::SingleLine;
@@ -269,6 +301,7 @@ private:
     ListAnimation updateAnimation_;
     bool laying_ = false;
     uint64_t cellRequests_ = 0;
+    uint64_t heightRequests_ = 0;
 };
 
 using TableViewPtr = std::shared_ptr<TableView>;

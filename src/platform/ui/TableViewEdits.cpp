@@ -202,8 +202,28 @@ core::Result<void> TableView::applyUpdate(Update update) {
     moveKeyed(headers_);
     moveKeyed(footers_);
 
+    // Rows that stay estimate themselves by the height they had; the table asks again for those
+    // it shows, since an edit may change a neighbour's look too.
+    Hints hints;
+    if (estimating()) {
+        hints.resize(static_cast<size_t>(newSectionCount));
+        for (int64_t os = 0; os < oldSectionCount; ++os) {
+            int64_t ns = sectionMap[os];
+            if (ns < 0) continue;
+            std::vector<double>& known = hints[ns];
+            known.assign(static_cast<size_t>(newRows[ns]), -1);
+            if (relSec.count(os)) {
+                // A reloaded section's rows are taken as they come.
+                for (size_t r = 0; r < known.size() && r < sections_[os].heights.size(); ++r) known[r] = sections_[os].heights[r];
+                continue;
+            }
+            auto rowMap = mapIndices(sections_[os].rows, delRows[os], insRows[ns]);
+            for (size_t r = 0; r < rowMap.size(); ++r)
+                if (rowMap[r] >= 0 && rowMap[r] < newRows[ns]) known[rowMap[r]] = sections_[os].heights[r];
+        }
+    }
     visible_ = std::move(carried);
-    loadGeometry();
+    loadGeometry(hints);
     layoutContent();
 
     leaving_.clear();

@@ -77,6 +77,7 @@ ui::Color orange() { return colorWithRGB(0xFDA912); }
 ui::Color pink() { return colorWithRGB(0xFD9095); }
 ui::Color green() { return colorWithRedi(92, 187, 25); }
 ui::Color barItemCancel() { return colorWithRedi(80, 178, 220); }
+ui::Color groupedBackground() { return colorWithRGB(0xEFEFF4); }
 
 }  // namespace UIColor
 

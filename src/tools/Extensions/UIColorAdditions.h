@@ -35,6 +35,8 @@ ui::Color orange();
 ui::Color pink();
 ui::Color green();
 ui::Color barItemCancel();
+// The light grey behind grouped tables and forms.
+ui::Color groupedBackground();
 
 }  // namespace UIColor
 

@@ -7,6 +7,7 @@
 namespace UIFont {
 
 ui::Font regular(double size) { return ui::Font::named(kAppFontName, size); }
+ui::Font iconFont(double size) { return ui::Font::named("iconfont", size); }
 ui::Font bold(double size) { return ui::Font::named(kAppFontName, size); }
 ui::Font h1() { return regular(10); }
 ui::Font h2() { return regular(12); }

@@ -10,6 +10,8 @@ namespace UIFont {
 inline constexpr const char* kAppFontName = "FZLanTingHeiS-R-GB";
 
 ui::Font regular(double size);
+// The app's glyph font ("iconfont"): its characters are the small pictures of buttons and rows.
+ui::Font iconFont(double size);
 ui::Font bold(double size);  // the same face as regular
 ui::Font h1();
 ui::Font h2();

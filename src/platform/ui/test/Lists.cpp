@@ -12,6 +12,16 @@ namespace {
 
 constexpr double kTick = 1.0 / 60;
 constexpr double kSettleLimit = 2.0;
+// A list that measures rows as they come on screen moves its end (and rows) as the finger goes:
+// the finger goes on a few times until it gets where it meant to.
+constexpr int kFurtherDrags = 8;
+
+bool measuresOnTheWay(const ScrollView& scrollView) {
+    auto* table = dynamic_cast<const TableView*>(&scrollView);
+    return table && table->estimatedRowHeight() > 0;
+}
+
+bool near(Point a, Point b) { return std::abs(a.x - b.x) < 0.5 && std::abs(a.y - b.y) < 0.5; }
 
 bool busy(ScrollView& scrollView) {
     if (scrollView.isAnimatingOffset()) return true;
@@ -67,36 +77,46 @@ void scrollBy(ScrollView& scrollView, Point distance, Point releaseVelocity) {
 }
 
 void scrollToEnd(ScrollView& scrollView) {
-    scrollView.layoutIfNeeded();
-    Point max = scrollView.maximumContentOffset();
-    Point offset = scrollView.contentOffset();
-    scrollBy(scrollView, {max.x - offset.x, max.y - offset.y});
+    for (int drag = 0; drag <= kFurtherDrags; ++drag) {
+        scrollView.layoutIfNeeded();
+        Point max = scrollView.maximumContentOffset();
+        Point offset = scrollView.contentOffset();
+        if (drag > 0 && (!measuresOnTheWay(scrollView) || near(max, offset))) return;
+        scrollBy(scrollView, {max.x - offset.x, max.y - offset.y});
+    }
 }
 
 void scrollToStart(ScrollView& scrollView) {
-    scrollView.layoutIfNeeded();
-    Point min = scrollView.minimumContentOffset();
-    Point offset = scrollView.contentOffset();
-    scrollBy(scrollView, {min.x - offset.x, min.y - offset.y});
+    for (int drag = 0; drag <= kFurtherDrags; ++drag) {
+        scrollView.layoutIfNeeded();
+        Point min = scrollView.minimumContentOffset();
+        Point offset = scrollView.contentOffset();
+        if (drag > 0 && (!measuresOnTheWay(scrollView) || near(min, offset))) return;
+        scrollBy(scrollView, {min.x - offset.x, min.y - offset.y});
+    }
 }
 
 bool scrollToRow(TableView& table, const IndexPath& indexPath) {
     if (indexPath.section < 0 || indexPath.section >= table.numberOfSections() || indexPath.row < 0 ||
         indexPath.row >= table.numberOfRows(indexPath.section))
         return false;
-    Rect row = table.rectForRow(indexPath);
-    auto insets = table.adjustedContentInset();
-    Point offset = table.contentOffset();
-    double top = offset.y + insets.top;
-    double visible = table.bounds().height - insets.top - insets.bottom;
-    double target = offset.y;
-    if (row.y < top) {
-        target = row.y - insets.top;
-    } else if (row.maxY() > top + visible) {
-        target = row.maxY() - insets.top - visible;
+    for (int drag = 0; drag <= kFurtherDrags; ++drag) {
+        Rect row = table.rectForRow(indexPath);
+        auto insets = table.adjustedContentInset();
+        Point offset = table.contentOffset();
+        double top = offset.y + insets.top;
+        double visible = table.bounds().height - insets.top - insets.bottom;
+        double target = offset.y;
+        if (row.y < top) {
+            target = row.y - insets.top;
+        } else if (row.maxY() > top + visible) {
+            target = row.maxY() - insets.top - visible;
+        }
+        target = table.clampedOffset({offset.x, target}).y;
+        if (target == offset.y) break;
+        scrollBy(table, {0, target - offset.y});
+        if (!measuresOnTheWay(table)) break;
     }
-    target = table.clampedOffset({offset.x, target}).y;
-    if (target != offset.y) scrollBy(table, {0, target - offset.y});
     return table.cellForRow(indexPath) != nullptr;
 }
 
@@ -137,9 +157,12 @@ bool triggerLoadMore(ScrollView& scrollView) {
     bool ran = blockRan(*footer, [&] {
         scrollView.beginDragging();
         if (!scrollView.isDragging()) return;
-        double footerBottom = scrollView.contentSize().height + scrollView.contentInset().bottom + RefreshFooter::kHeight;
-        double distance = footerBottom - scrollView.bounds().height - scrollView.contentOffset().y + 10;
-        dragInSteps(scrollView, {0, -std::max(30.0, distance)});
+        for (int drag = 0; drag <= kFurtherDrags; ++drag) {
+            double footerBottom = scrollView.contentSize().height + scrollView.contentInset().bottom + RefreshFooter::kHeight;
+            double distance = footerBottom - scrollView.bounds().height - scrollView.contentOffset().y + 10;
+            if (drag > 0 && (!measuresOnTheWay(scrollView) || footer->isRefreshing() || distance <= 10)) break;
+            dragInSteps(scrollView, {0, -std::max(30.0, distance)});
+        }
         scrollView.endDragging({});
     });
     settleLists(scrollView);
