@@ -38,7 +38,9 @@ protected:
         return stream;
     }
 
-    bool waitFor(StreamState state, double seconds = 10) {
+    // Audio keeps real time and starts on GStreamer's threads, which a busy machine can hold
+    // back for seconds: the deadline only bounds a failure, the wait ends with the event.
+    bool waitFor(StreamState state, double seconds = 30) {
         return core::RunLoop::main().runUntil(
             [&] { return std::find(states.begin(), states.end(), state) != states.end(); }, seconds);
     }

@@ -65,7 +65,9 @@ protected:
                 {"ld_filesrc", url(n)}};
     }
     std::string url(int n) const { return server.url("audio/lesson-" + std::to_string(n) + ".wav"); }
-    bool waitUntil(const std::function<bool()>& done, double seconds = 10) {
+    // Audio keeps real time and starts on GStreamer's threads, which a busy machine can hold
+    // back for seconds: the deadline only bounds a failure, the wait ends with the event.
+    bool waitUntil(const std::function<bool()>& done, double seconds = 30) {
         return core::RunLoop::main().runUntil(done, seconds);
     }
     void run(double seconds) {

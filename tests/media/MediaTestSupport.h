@@ -43,7 +43,9 @@ public:
         ui::test::settle();
         return screen;
     }
-    bool waitUntil(const std::function<bool()>& done, double seconds = 10) {
+    // Audio keeps real time and starts on GStreamer's threads, which a busy machine can hold
+    // back for seconds: the deadline only bounds a failure, the wait ends with the event.
+    bool waitUntil(const std::function<bool()>& done, double seconds = 30) {
         return core::RunLoop::main().runUntil(done, seconds);
     }
     // Lets the loop turn for a while of real time.

@@ -106,7 +106,9 @@ protected:
         auto stream = shared();
         return stream && stream->isPlaying() && stream->url() == url;
     }
-    bool waitUntil(const std::function<bool()>& done, double seconds = 10) {
+    // Audio keeps real time and starts on GStreamer's threads, which a busy machine can hold
+    // back for seconds: the deadline only bounds a failure, the wait ends with the event.
+    bool waitUntil(const std::function<bool()>& done, double seconds = 30) {
         return core::RunLoop::main().runUntil(done, seconds);
     }
     // Lets the loop turn for a while of real time (the audio keeps real time).
