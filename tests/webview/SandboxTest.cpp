@@ -13,6 +13,22 @@
 
 using tallyo::test::inOwnProcess;
 
+namespace {
+
+// A new view, which finds no usable engine, asked for a page: the failure it reports (none
+// within five seconds: nullopt).
+std::optional<ui::WebError> failureOfALoadWithoutTheEngine() {
+    auto web = std::make_shared<ui::WebView>(ui::Rect{0, 0, 320, 480});
+    EXPECT_FALSE(web->isAvailable());
+    std::optional<ui::WebError> failure;
+    web->didFailLoad = [&](const ui::WebError& error) { failure = error; };
+    web->loadURL("http://127.0.0.1:1/page.html");
+    core::RunLoop::main().runUntil([&] { return failure.has_value(); }, 5);
+    return failure;
+}
+
+}  // namespace
+
 TEST(WebSandbox, TheProbeReportsWhyBubblewrapCannotStart) {
     EXPECT_NE(ui::probeBubblewrap("/bin/false"), "");
     EXPECT_NE(ui::probeBubblewrap("/nonexistent/bwrap").find("did not run"), std::string::npos);
@@ -22,12 +38,7 @@ TEST(WebSandbox, ASandboxThatCannotStartFailsLoadsWithItsCause) {
     inOwnProcess([] {
         g_setenv("TALLYO_BWRAP", "/bin/false", TRUE);
         g_unsetenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS");
-        auto web = std::make_shared<ui::WebView>(ui::Rect{0, 0, 320, 480});
-        EXPECT_FALSE(web->isAvailable());
-        std::optional<ui::WebError> failure;
-        web->didFailLoad = [&](const ui::WebError& error) { failure = error; };
-        web->loadURL("http://127.0.0.1:1/page.html");
-        core::RunLoop::main().runUntil([&] { return failure.has_value(); }, 5);
+        std::optional<ui::WebError> failure = failureOfALoadWithoutTheEngine();
         ASSERT_TRUE(failure);
         EXPECT_NE(failure->message.find("sandbox"), std::string::npos) << failure->message;
         EXPECT_FALSE(ui::webSandbox().usable);
@@ -50,12 +61,7 @@ TEST(WebEngine, WithoutADisplayWebViewsFailTheirLoadsInsteadOfAbortingTheProcess
         g_unsetenv("DISPLAY");
         g_unsetenv("WAYLAND_DISPLAY");
         EXPECT_EQ(ui::WebView::defaultUserAgent(), "");
-        auto web = std::make_shared<ui::WebView>(ui::Rect{0, 0, 320, 480});
-        EXPECT_FALSE(web->isAvailable());
-        std::optional<ui::WebError> failure;
-        web->didFailLoad = [&](const ui::WebError& error) { failure = error; };
-        web->loadURL("http://127.0.0.1:1/page.html");
-        core::RunLoop::main().runUntil([&] { return failure.has_value(); }, 5);
+        std::optional<ui::WebError> failure = failureOfALoadWithoutTheEngine();
         EXPECT_TRUE(failure.has_value());
     });
 }

@@ -76,25 +76,25 @@ void scrollBy(ScrollView& scrollView, Point distance, Point releaseVelocity) {
     settleLists(scrollView);
 }
 
-void scrollToEnd(ScrollView& scrollView) {
+namespace {
+
+// Drags to the edge `edge` names; rows measured on the way move that edge, so it drags again
+// until it stays.
+void scrollToEdge(ScrollView& scrollView, Point (ScrollView::*edge)() const) {
     for (int drag = 0; drag <= kFurtherDrags; ++drag) {
         scrollView.layoutIfNeeded();
-        Point max = scrollView.maximumContentOffset();
+        Point target = (scrollView.*edge)();
         Point offset = scrollView.contentOffset();
-        if (drag > 0 && (!measuresOnTheWay(scrollView) || near(max, offset))) return;
-        scrollBy(scrollView, {max.x - offset.x, max.y - offset.y});
+        if (drag > 0 && (!measuresOnTheWay(scrollView) || near(target, offset))) return;
+        scrollBy(scrollView, {target.x - offset.x, target.y - offset.y});
     }
 }
 
-void scrollToStart(ScrollView& scrollView) {
-    for (int drag = 0; drag <= kFurtherDrags; ++drag) {
-        scrollView.layoutIfNeeded();
-        Point min = scrollView.minimumContentOffset();
-        Point offset = scrollView.contentOffset();
-        if (drag > 0 && (!measuresOnTheWay(scrollView) || near(min, offset))) return;
-        scrollBy(scrollView, {min.x - offset.x, min.y - offset.y});
-    }
-}
+}  // namespace
+
+void scrollToEnd(ScrollView& scrollView) { scrollToEdge(scrollView, &ScrollView::maximumContentOffset); }
+
+void scrollToStart(ScrollView& scrollView) { scrollToEdge(scrollView, &ScrollView::minimumContentOffset); }
 
 bool scrollToRow(TableView& table, const IndexPath& indexPath) {
     if (indexPath.section < 0 || indexPath.section >= table.numberOfSections() || indexPath.row < 0 ||
