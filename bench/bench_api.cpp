@@ -83,7 +83,7 @@ void BM_EndpointCallThroughHTTPManager(benchmark::State& state) {
     prepareHome();
     for (auto _ : state) {
         bool finished = false;
-        HTTPManager::my_plans(
+        (void)HTTPManager::my_plans(
             parameters(), [&](bool, const api::Message&, const Json& data) { finished = data.is_array(); },
             [&](bool, const api::Message&) { finished = true; });
         core::RunLoop::main().runUntil([&] { return finished; }, 10);

@@ -76,9 +76,9 @@ Deliver adapt(StatusBlock b) {
     if (!b) return nullptr;
     return [b = std::move(b)](const Outcome& o) { b(o.flag, o.number, o.message, o.first); };
 }
-Deliver adapt(StatusFailBlock b) {
+Deliver adapt(FailBlock b) {
     if (!b) return nullptr;
-    return [b = std::move(b)](const Outcome& o) { b(o.flag, o.number, o.message); };
+    return [b = std::move(b)](const Outcome& o) { b(Failure{o.flag, o.message, o.httpStatus, o.serverCode}); };
 }
 Deliver adapt(FlagBlock b) {
     if (!b) return nullptr;
@@ -215,7 +215,7 @@ Prepared prepare(const Endpoint& endpoint, const Json& parameters) {
     return prepared;
 }
 
-void send(const Endpoint& endpoint, const Json& parameters, Deliver done, Deliver fail) {
+Request send(const Endpoint& endpoint, const Json& parameters, Deliver done, Deliver fail) {
     Prepared prepared = prepare(endpoint, parameters);
     auto finish = [done, fail](Outcome& outcome) {
         const Deliver& block = outcome.done ? done : fail;
@@ -223,12 +223,14 @@ void send(const Endpoint& endpoint, const Json& parameters, Deliver done, Delive
     };
     if (prepared.error) {
         // Nothing was sent; the caller still hears back after this call returned.
-        Outcome outcome = transportFailureOutcome(endpoint, *prepared.error);
-        dispatch::main([finish, outcome]() mutable { finish(outcome); });
-        return;
+        return Request(net::HttpClient::shared().deliverLocally(
+            core::fail(*prepared.error), [&endpoint, finish](const core::Result<net::Response>& result) {
+                Outcome outcome = responseOutcome(endpoint, result, false);
+                finish(outcome);
+            }));
     }
     bool upload = prepared.request.method == net::Method::Multipart;
-    net::HttpClient::shared().send(
+    return Request(net::HttpClient::shared().send(
         std::move(prepared.request),
         [&endpoint, finish, upload, uploaded = std::move(prepared.uploaded)](const core::Result<net::Response>& result) {
             bool answered = false;
@@ -240,7 +242,7 @@ void send(const Endpoint& endpoint, const Json& parameters, Deliver done, Delive
                 std::error_code ignored;
                 fs::remove(path, ignored);
             }
-        });
+        }));
 }
 
 }  // namespace
@@ -248,9 +250,9 @@ void send(const Endpoint& endpoint, const Json& parameters, Deliver done, Delive
 // ---- The endpoint methods ----------------------------------------------------------------------
 
 #define ENDPOINT(method, verb, base, path, reply, mods)                                                  \
-    void HTTPManager::method(const Json& parameters, api::Blocks<reply, (mods)>::Done completionBlock,     \
-                             api::Blocks<reply, (mods)>::Fail failBlock) {                                \
-        send(kEndpoints[index_##method], parameters, adapt(std::move(completionBlock)), adapt(std::move(failBlock))); \
+    api::Request HTTPManager::method(const Json& parameters, api::Blocks<reply, (mods)>::Done completionBlock, \
+                                     api::Blocks<reply, (mods)>::Fail failBlock) {                        \
+        return send(kEndpoints[index_##method], parameters, adapt(std::move(completionBlock)), adapt(std::move(failBlock))); \
     }
 #include "api/Endpoints.def"
 #undef ENDPOINT

@@ -11,17 +11,21 @@
 // whether the caller shows the message: it is false for refusals its callers keep quiet
 // (silent-on-error endpoints): the caller ends its loading state and shows nothing new.
 //
-// FIXME: a call returns no handle, so a screen cannot cancel its requests when it ends or tell
-// a stale answer from a fresh one by the request itself: screens guard with busy flags, weak
-// captures and PagedList generations instead. A request handle (id, cancel) and one failure
-// value {HTTP status, server code, message, shown} would replace those guards.
+// Each call returns the request's handle (api::Request): its id and cancel(). A screen keeps the
+// handles of the loads whose answers only it shows (QHBaseViewController::track), so they end
+// with it; a request that changes something on the server is let go (`(void)`) and runs to its
+// end whatever becomes of the screen.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "platform/core/Json.h"
+#include "platform/net/RequestHandle.h"
 
 namespace api {
 
@@ -76,8 +80,64 @@ using FeedbackConfigBlock =
 using StatusBlock = std::function<void(bool accepted, int64_t code, const Message& message, const Json& data)>;
 using FlagBlock = std::function<void(bool accepted, bool isCollected)>;
 using MessageNumberBlock = std::function<void(bool accepted, const Message& message, int64_t status)>;
-using FailBlock = std::function<void(bool shown, const Message& message)>;
-using StatusFailBlock = std::function<void(bool shown, int64_t status, const Message& message)>;
+
+// A request's handle (see the top of this file).
+using Request = net::RequestHandle;
+
+// Why a request failed, as one value.
+struct Failure {
+    // Whether the caller shows the message: false for refusals its callers keep quiet.
+    bool shown = true;
+    Message message;
+    // The HTTP status of the answer; 0 when none arrived (no connection, nothing sent).
+    long httpStatus = 0;
+    // The server's code of a refusal: the answer's "code", or for the status endpoints the
+    // status read from its "message" (9 when no readable answer came). Nothing when no readable
+    // answer said.
+    std::optional<int64_t> serverCode;
+};
+
+// The failure block of every endpoint: it gets the Failure. A block written for the parts it
+// uses, (shown, message) or, for the status endpoints, (shown, status, message), is taken as
+// it is.
+class FailBlock {
+public:
+    FailBlock() = default;
+    FailBlock(std::nullptr_t) {}
+    template <class F>
+        requires std::is_invocable_v<F&, const Failure&>
+    FailBlock(F block) {
+        if (isSet(block)) block_ = std::move(block);
+    }
+    template <class F>
+        requires(!std::is_invocable_v<F&, const Failure&> && std::is_invocable_v<F&, bool, const Message&>)
+    FailBlock(F block) {
+        if (isSet(block))
+            block_ = [block = std::move(block)](const Failure& failure) mutable { block(failure.shown, failure.message); };
+    }
+    template <class F>
+        requires(!std::is_invocable_v<F&, const Failure&> && !std::is_invocable_v<F&, bool, const Message&> &&
+                 std::is_invocable_v<F&, bool, int64_t, const Message&>)
+    FailBlock(F block) {
+        if (isSet(block))
+            block_ = [block = std::move(block)](const Failure& failure) mutable {
+                block(failure.shown, failure.serverCode.value_or(0), failure.message);
+            };
+    }
+
+    explicit operator bool() const { return static_cast<bool>(block_); }
+    void operator()(const Failure& failure) const { block_(failure); }
+
+private:
+    // An empty std::function handed in counts as no block.
+    template <class F>
+    static bool isSet(const F& block) {
+        if constexpr (std::is_constructible_v<bool, const F&>) return static_cast<bool>(block);
+        else return true;
+    }
+    std::function<void(const Failure&)> block_;
+};
+using StatusFailBlock = FailBlock;
 
 // The block types of a reply term.
 template <Reply R, unsigned M, bool HasCount = (M & Count) != 0>
@@ -126,7 +186,7 @@ public:
     using enum api::Modifier;
 
 #define ENDPOINT(method, verb, base, path, reply, mods)                                      \
-    static void method(const Json& parameters, api::Blocks<reply, (mods)>::Done completionBlock, \
+    static api::Request method(const Json& parameters, api::Blocks<reply, (mods)>::Done completionBlock, \
                        api::Blocks<reply, (mods)>::Fail failBlock);
 #include "api/Endpoints.def"
 #undef ENDPOINT

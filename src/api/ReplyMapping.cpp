@@ -61,12 +61,18 @@ Outcome responseOutcome(const Endpoint& endpoint, const core::Result<net::Respon
     if (answered) *answered = false;
     if (!result.ok()) return transportFailureOutcome(endpoint, result.error());
     const net::Response& response = result.value();
-    if (!response.isSuccess()) return transportFailureOutcome(endpoint, net::statusErrorText(response.status));
-    if (!upload && !acceptableContentType(response)) return transportFailureOutcome(endpoint, kUnacceptableContent);
+    auto withStatus = [&response](Outcome o) {
+        o.httpStatus = response.status;
+        return o;
+    };
+    if (!response.isSuccess()) return withStatus(transportFailureOutcome(endpoint, net::statusErrorText(response.status)));
+    if (!upload && !acceptableContentType(response))
+        return withStatus(transportFailureOutcome(endpoint, kUnacceptableContent));
     Json answer = core::parseJson(response.body);
-    if (answer.is_discarded() || !answer.is_object()) return transportFailureOutcome(endpoint, kUnreadableAnswer);
+    if (answer.is_discarded() || !answer.is_object())
+        return withStatus(transportFailureOutcome(endpoint, kUnreadableAnswer));
     if (answered) *answered = true;
-    return answerOutcome(endpoint, std::move(answer));
+    return withStatus(answerOutcome(endpoint, std::move(answer)));
 }
 
 Outcome answerOutcome(const Endpoint& endpoint, Json answer) {
@@ -93,6 +99,7 @@ Outcome answerOutcome(const Endpoint& endpoint, Json answer) {
         } else {
             o = fail(message);
             o.number = status;
+            o.serverCode = status;
         }
         return o;
     }
@@ -102,7 +109,9 @@ Outcome answerOutcome(const Endpoint& endpoint, Json answer) {
         Message text = message;
         if (mods & RetryText) text = "请求失败,请稍后重试";
         if (mods & FailedText) text = "操作失败";
-        return fail(text, !(mods & Silent));
+        Outcome o = fail(text, !(mods & Silent));
+        o.serverCode = code;
+        return o;
     }
 
     switch (endpoint.reply) {
@@ -155,7 +164,10 @@ Outcome answerOutcome(const Endpoint& endpoint, Json answer) {
 
 Outcome transportFailureOutcome(const Endpoint& endpoint, const std::string& text) {
     Outcome o = fail(text);
-    if (endpoint.reply == Reply::StatusInMessage) o.number = 9;
+    if (endpoint.reply == Reply::StatusInMessage) {
+        o.number = 9;
+        o.serverCode = 9;
+    }
     return o;
 }
 

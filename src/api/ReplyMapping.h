@@ -19,6 +19,8 @@ struct Outcome {
     Json second;        // the record, or the second extra value
     int64_t number = 0; // count, code or status
     bool truth = false; // isCollected
+    long httpStatus = 0;                // of the answer; 0 when none arrived
+    std::optional<int64_t> serverCode;  // of a refusal a readable answer made
 };
 
 // Texts of answers the JSON reader cannot take.

@@ -25,7 +25,7 @@ bool silentLogin(std::function<void()> onLoggedIn, std::function<void()> onFaile
     if (!notEmpty(account)) return false;
     const std::string password = core::Keychain::shared().read(kLoginKeychainService, account).value_or("");
     if (!notEmpty(password)) return false;
-    HTTPManager::login(
+    (void)HTTPManager::login(
         Json{{"account", account}, {"password", password}},
         [onLoggedIn = std::move(onLoggedIn)](bool, const api::Message&, const Json& data) {
             installLoggedInUser(data);

@@ -13,7 +13,7 @@ AnswerThreadScreen::AnswerThreadScreen(PagedList::Options options) : answers_(op
 
 void AnswerThreadScreen::buildAnswersTable() {
     const auto screen = ui::Screen::size();
-    table = consult::makePagedTable(shared_from_this(), {0, kBarHeight, screen.width, screen.height - kBarHeight});
+    table = makePagedTable(shared_from_this(), {0, kBarHeight, screen.width, screen.height - kBarHeight});
     view()->insertSubviewBelow(table, navView);
     auto self = std::static_pointer_cast<AnswerThreadScreen>(shared_from_this());
     std::weak_ptr<AnswerThreadScreen> weak = self;

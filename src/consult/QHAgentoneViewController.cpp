@@ -67,9 +67,9 @@ void QHAgentoneListViewController::requestPage(int64_t page) {
     const auto done = pageArrivedBlock();
     const auto fail = pageFailedBlock();
     if (type == 0)
-        HTTPManager::v6_hot_agent_arrondi(parameters, done, fail);
+        (void)HTTPManager::v6_hot_agent_arrondi(parameters, done, fail);
     else
-        HTTPManager::v6_city_wide_list(parameters, done, fail);
+        (void)HTTPManager::v6_city_wide_list(parameters, done, fail);
 }
 
 ui::TableViewCellPtr QHAgentoneListViewController::recordCell(ui::TableView& tableView, const Json& record) {

@@ -73,13 +73,13 @@ void QHChatViewController::sendText(const std::string& text) {
             chat->loadChatData();
         };
         if (placer().count() > 1)
-            HTTPManager::rqa_addqa(parameters, [sent](bool) { sent(); }, failed);
+            (void)HTTPManager::rqa_addqa(parameters, [sent](bool) { sent(); }, failed);
         else
-            HTTPManager::rqa_answer(parameters, [sent](bool, const api::Message&) { sent(); }, failed);
+            (void)HTTPManager::rqa_answer(parameters, [sent](bool, const api::Message&) { sent(); }, failed);
         return;
     }
     parameters["ra"] = senderMark();
-    HTTPManager::addchat(
+    (void)HTTPManager::addchat(
         parameters,
         [weak](bool) {
             auto chat = weak.lock();

@@ -170,7 +170,7 @@ void QHClientConsultDetailViewController::loadDetailData(int64_t page) {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     auto weak = weakSelf();
     const auto load = answers_.generation();
-    HTTPManager::rww_getanswers(
+    (void)HTTPManager::rww_getanswers(
         parameters,
         [weak, load](bool, const api::Message&, const Json& data) {
             if (auto detail = weak.lock()) detail->answersArrived(load, data);

@@ -59,7 +59,7 @@ void QHClientConsultDetailViewController::sendText(const std::string& text) {
     Json parameters = baseParameters();
     parameters["content"] = text;
     HdMsgBox::sharedInstance()->showHUDLoading(view());
-    HTTPManager::rqa_answer(
+    (void)HTTPManager::rqa_answer(
         parameters, [sent = replySentBlock()](bool, const api::Message&) { sent(); }, replyFailedBlock(text));
 }
 
@@ -85,7 +85,7 @@ void QHClientConsultDetailViewController::sendAction() {
     parameters["qid"] = recordId ? *recordId : std::to_string(qid);
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     auto weak = weakSelf();
-    HTTPManager::rww_favq(
+    (void)HTTPManager::rww_favq(
         parameters,
         [weak](bool) {
             auto detail = weak.lock();

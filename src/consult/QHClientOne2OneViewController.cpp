@@ -20,7 +20,7 @@ void QHClientOne2OneViewController::viewDidLoad() {
 }
 
 void QHClientOne2OneViewController::requestPage(int64_t page) {
-    HTTPManager::rww_one2one(pageParameters(currentUser()->mustAskParameters(), page), pageArrivedBlock(),
+    (void)HTTPManager::rww_one2one(pageParameters(currentUser()->mustAskParameters(), page), pageArrivedBlock(),
                             pageFailedBlock());
 }
 

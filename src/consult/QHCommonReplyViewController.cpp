@@ -94,7 +94,7 @@ void QHCommonReplyViewController::viewDidLoad() {
 void QHCommonReplyViewController::loadData() {
     std::weak_ptr<QHCommonReplyViewController> weak =
         std::static_pointer_cast<QHCommonReplyViewController>(shared_from_this());
-    HTTPManager::commonreply_list(
+    (void)HTTPManager::commonreply_list(
         withAction("list"),
         [weak](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();
@@ -165,7 +165,7 @@ void QHCommonReplyViewController::commitEditingStyle(ui::TableView& tableView, u
     parameters["ids"] = strValue(record, "id").value_or("");
     std::weak_ptr<QHCommonReplyViewController> weak =
         std::static_pointer_cast<QHCommonReplyViewController>(shared_from_this());
-    HTTPManager::commonreply_delete(
+    (void)HTTPManager::commonreply_delete(
         parameters,
         [weak](bool) {
             if (auto page = weak.lock()) page->table->reloadData();
@@ -259,7 +259,7 @@ void QHEditCommonReplyViewController::actionBtnClick() {
     parameters["content"] = text;
     std::weak_ptr<QHEditCommonReplyViewController> weak =
         std::static_pointer_cast<QHEditCommonReplyViewController>(shared_from_this());
-    HTTPManager::commonreply_edit(
+    (void)HTTPManager::commonreply_edit(
         parameters,
         [weak](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();

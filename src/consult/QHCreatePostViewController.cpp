@@ -170,7 +170,7 @@ void QHCreatePostViewController::submitBtnClick() {
     HdMsgBox::sharedInstance()->showHUDLoadingWithText("正在发布...", view());
     std::weak_ptr<QHCreatePostViewController> weak =
         std::static_pointer_cast<QHCreatePostViewController>(shared_from_this());
-    HTTPManager::information_delivery(
+    (void)HTTPManager::information_delivery(
         parameters,
         [weak](bool) {
             auto self = weak.lock();

@@ -142,7 +142,7 @@ void QHMyPeerViewController::viewDidLoad() {
 }
 
 void QHMyPeerViewController::requestPage(int64_t page) {
-    HTTPManager::my_cityonline(pageParameters(currentUser()->mustParameters(), page), pageArrivedBlock(),
+    (void)HTTPManager::my_cityonline(pageParameters(currentUser()->mustParameters(), page), pageArrivedBlock(),
                               pageFailedBlock());
 }
 

@@ -24,7 +24,7 @@ void QHMyJoinPeeViewController::viewDidLoad() {
 }
 
 void QHMyJoinPeeViewController::requestPage(int64_t page) {
-    HTTPManager::my_join_online(pageParameters(currentUser()->mustParameters(), page), pageArrivedBlock(),
+    (void)HTTPManager::my_join_online(pageParameters(currentUser()->mustParameters(), page), pageArrivedBlock(),
                                pageFailedBlock());
 }
 

@@ -141,7 +141,7 @@ void QHMyPeersDetailViewController::loadDetailData(int64_t page) {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     auto weak = weakSelf();
     const auto load = answers_.generation();
-    HTTPManager::my_cityonline_answer(
+    (void)HTTPManager::my_cityonline_answer(
         parameters,
         [weak, load](bool, const api::Message&, const Json& data) {
             if (auto detail = weak.lock()) detail->detailArrived(load, data);
@@ -217,7 +217,7 @@ void QHMyPeersDetailViewController::sendText(const std::string& text) {
     parameters["content"] = text;
     parameters["ra"] = 2;
     HdMsgBox::sharedInstance()->showHUDLoadingWithText("正在发送", view());
-    HTTPManager::addchat(parameters, [sent = replySentBlock()](bool) { sent(); }, replyFailedBlock(text));
+    (void)HTTPManager::addchat(parameters, [sent = replySentBlock()](bool) { sent(); }, replyFailedBlock(text));
 }
 
 // ---- Table

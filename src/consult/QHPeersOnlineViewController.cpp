@@ -17,8 +17,10 @@ void QHPeersOnlineViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("同行在线");
     const auto screen = ui::Screen::size();
-    PagedList::Options options;
-    options.hidesFooterWhenShort = false;
+    Options options;
+    options.paging.hidesFooterWhenShort = false;
+    options.loadingText = "正在加载";
+    options.emptyRow = false;
     buildTable({0, kBarHeight, screen.width, screen.height - kBarHeight}, options);
 
     auto picture = render::Image::named("common_create_post");
@@ -51,7 +53,7 @@ void QHPeersOnlineViewController::createBtnClick() { consult::pushScreen(*this, 
 
 void QHPeersOnlineViewController::requestPage(int64_t page) {
     // A copy: the shared set never carries this page's number to other screens.
-    HTTPManager::city_wide_list(pageParameters(currentUser()->mustParameters(), page), pageArrivedBlock(),
+    (void)HTTPManager::city_wide_list(pageParameters(currentUser()->mustParameters(), page), pageArrivedBlock(),
                                pageFailedBlock());
 }
 

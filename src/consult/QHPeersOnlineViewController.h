@@ -28,8 +28,6 @@ public:
 
 protected:
     void requestPage(int64_t page) override;
-    std::optional<std::string> loadingText() const override { return std::string("正在加载"); }
-    bool showsEmptyRow() const override { return false; }
     ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override;
     double recordHeight(const Json& record) override;
     void didSelectRecord(const Json& record) override;

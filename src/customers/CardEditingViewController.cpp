@@ -202,7 +202,7 @@ void CardEditingViewController::sendBtnClick() {
     dic["content"] = wishesTextView->text();
     sending_ = true;
     std::weak_ptr<CardEditingViewController> weak = self();
-    HTTPManager::sendCard(
+    (void)HTTPManager::sendCard(
         dic,
         [weak](bool, const api::Message&, const Json& data) {
             auto editor = weak.lock();

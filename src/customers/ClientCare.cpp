@@ -207,7 +207,7 @@ void QHAddClientViewController::saveBtnClick() {
     saving_ = true;
     HdMsgBox::sharedInstance()->showHUDLoadingWithText("正在添加", view());
     std::weak_ptr<QHAddClientViewController> weak = self();
-    HTTPManager::add_address_book(
+    (void)HTTPManager::add_address_book(
         dictionary,
         [weak](bool, const api::Message&, const Json&) {
             auto form = weak.lock();
@@ -349,7 +349,7 @@ void QHClientDetailViewController::editDataAction() {
     const Json sent = dictionary;
     saving_ = true;
     std::weak_ptr<QHClientDetailViewController> weak = self();
-    HTTPManager::add_address_book(
+    (void)HTTPManager::add_address_book(
         sent,
         [weak, sent](bool, const api::Message&, const Json&) {
             auto page = weak.lock();
@@ -457,7 +457,7 @@ void QHClientCareViewController::loadDataList() {
     Json parameters = mustParameters();
     parameters["action"] = "list";
     std::weak_ptr<QHClientCareViewController> weak = self();
-    HTTPManager::address_book(
+    (void)HTTPManager::address_book(
         parameters,
         [weak](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();
@@ -494,7 +494,7 @@ void QHClientCareViewController::commitEditingStyle(ui::TableView& tableView, ui
     parameters["action"] = "del";
     parameters["id"] = longValue(record, "id");
     std::weak_ptr<QHClientCareViewController> weak = self();
-    HTTPManager::del_address_book(
+    (void)HTTPManager::del_address_book(
         parameters,
         [weak](bool) {
             if (auto page = weak.lock()) page->showList();

@@ -94,7 +94,7 @@ void QHGreetCardListViewController::loadDataList(int64_t page) {
     std::weak_ptr<QHGreetCardListViewController> weak =
         std::static_pointer_cast<QHGreetCardListViewController>(shared_from_this());
     const auto load = paging.generation();
-    HTTPManager::getcards(
+    (void)HTTPManager::getcards(
         parameters,
         [weak, page, load](bool, const api::Message&, const Json& data) {
             auto list = weak.lock();
@@ -347,7 +347,7 @@ void QHEditGreetCardViewController::sendBtnClick() {
     parameters["content"] = wishes;
     sending_ = true;
     std::weak_ptr<QHEditGreetCardViewController> weak = self();
-    HTTPManager::sendCard(
+    (void)HTTPManager::sendCard(
         parameters,
         [weak](bool, const api::Message&, const Json& data) {
             auto editor = weak.lock();

@@ -228,7 +228,7 @@ void QHProspectListViewController::showMenuForRow(const ui::IndexPath& path) {
         if (index == shown.cancelButtonIndex()) return;
         auto parameters = customers::markMenuRequest(record, index);
         if (!parameters) return;
-        HTTPManager::address_bookv5(
+        (void)HTTPManager::address_bookv5(
             *parameters,
             [weak, record](bool, const api::Message&, const Json&) {
                 auto page = weak.lock();

@@ -92,7 +92,7 @@ void QHNearCustomersViewController::reloadWebView() {
     const uint64_t generation = ++generation_;
     std::weak_ptr<QHNearCustomersViewController> weak =
         std::static_pointer_cast<QHNearCustomersViewController>(shared_from_this());
-    HTTPManager::geturl(
+    (void)HTTPManager::geturl(
         parameters,
         [weak, generation](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();

@@ -218,7 +218,7 @@ void QHAddCalendarViewController::navigationBarRightButtonPressed(ui::Control*) 
     saving_ = true;
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHAddCalendarViewController> weak = self();
-    HTTPManager::address_book_plan(
+    (void)HTTPManager::address_book_plan(
         dictionary,
         [weak](bool, const api::Message&, const Json&) {
             auto form = weak.lock();

@@ -203,7 +203,7 @@ void QHAddCustomerInfoViewController::imagePickDone(const std::string& path, con
     parameters["file"] = Json::array({path});
     parameters["imageName"] = name;
     std::weak_ptr<QHAddCustomerInfoViewController> weak = self();
-    HTTPManager::ufiles(
+    (void)HTTPManager::ufiles(
         parameters,
         [weak](bool, const api::Message&, const Json& data) {
             auto form = weak.lock();
@@ -255,7 +255,7 @@ void QHAddCustomerInfoViewController::navigationBarRightButtonPressed(ui::Contro
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     saving_ = true;
     std::weak_ptr<QHAddCustomerInfoViewController> weak = self();
-    HTTPManager::address_bookv5(
+    (void)HTTPManager::address_bookv5(
         dictionary,
         [weak](bool, const api::Message&, const Json&) {
             auto form = weak.lock();

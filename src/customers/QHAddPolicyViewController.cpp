@@ -256,7 +256,7 @@ void QHAddPolicyViewController::navigationBarRightButtonPressed(ui::Control*) {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     const std::string action = customers::text(dictionary, "action");
     std::weak_ptr<QHAddPolicyViewController> weak = self();
-    HTTPManager::address_book_baodan(
+    (void)HTTPManager::address_book_baodan(
         dictionary,
         [weak, action](bool, const api::Message&, const Json& data) {
             auto form = weak.lock();
@@ -289,7 +289,7 @@ void QHAddPolicyViewController::deleteBtnClick() {
         Json parameters = mustParameters();
         parameters["action"] = "del";
         parameters["id"] = longValue(*form->dict, "id");
-        HTTPManager::address_book_baodan(
+        (void)HTTPManager::address_book_baodan(
             parameters,
             [weak](bool, const api::Message&, const Json&) {
                 auto form = weak.lock();

@@ -222,7 +222,7 @@ void QHAddTalkInfoViewController::navigationBarRightButtonPressed(ui::Control*) 
     saving_ = true;
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHAddTalkInfoViewController> weak = self();
-    HTTPManager::address_book_record(
+    (void)HTTPManager::address_book_record(
         dictionary,
         [weak](bool, const api::Message&, const Json& data) {
             auto form = weak.lock();

@@ -73,7 +73,7 @@ void QHChooseCustomerViewController::loadCustomerList() {
     dictionary["page"] = page;
     std::weak_ptr<QHChooseCustomerViewController> weak =
         std::static_pointer_cast<QHChooseCustomerViewController>(shared_from_this());
-    HTTPManager::address_bookv5(
+    (void)HTTPManager::address_bookv5(
         dictionary,
         [weak](bool, const api::Message&, const Json& data) {
             auto chooser = weak.lock();

@@ -207,7 +207,7 @@ void QHCustomerHomeViewController::loadTalkList(int64_t page) {
     dictionary["page"] = page;
     std::weak_ptr<QHCustomerHomeViewController> weak = self();
     const auto load = paging.generation();
-    HTTPManager::address_book_record(
+    (void)HTTPManager::address_book_record(
         dictionary,
         [weak, page, load](bool, const api::Message&, const Json& data) {
             auto home = weak.lock();
@@ -393,7 +393,7 @@ void QHCustomerHomeViewController::confirmDelete(const ui::IndexPath& path) {
         parameters["action"] = "del";
         parameters["id"] = longValue(record, "id");
         HdMsgBox::sharedInstance()->showHUDLoadingWithText("正在删除", home->view());
-        HTTPManager::address_book_record(
+        (void)HTTPManager::address_book_record(
             parameters,
             [weak, record](bool, const api::Message&, const Json&) {
                 auto home = weak.lock();

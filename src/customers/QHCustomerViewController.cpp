@@ -265,7 +265,7 @@ void QHCustomerViewController::myTeamAddressBookControllerrRefresh(const Json& c
     HdMsgBox::sharedInstance()->showHUDLoadingWithText("正在导入客户信息", view());
     importing_ = true;
     std::weak_ptr<QHCustomerViewController> weak = self();
-    HTTPManager::address_bookv5(
+    (void)HTTPManager::address_bookv5(
         parameters,
         [weak](bool, const api::Message&, const Json&) {
             auto tab = weak.lock();

@@ -194,7 +194,7 @@ void QHCustomersViewController::loadCustomerList() {
     dictionary["page"] = page;
     const uint64_t generation = ++loadGeneration_;
     std::weak_ptr<QHCustomersViewController> weak = self();
-    HTTPManager::address_bookv5(
+    (void)HTTPManager::address_bookv5(
         dictionary,
         [weak, generation](bool, const api::Message&, Json data) {
             auto list = weak.lock();
@@ -328,7 +328,7 @@ void QHCustomersViewController::menuAnswered(const Json& record, int64_t index) 
         if (auto list = weak.lock()) list->showHttpRequestFailMessage(message);
     };
     if (index == 3) {
-        HTTPManager::address_bookv5(
+        (void)HTTPManager::address_bookv5(
             *parameters,
             [weak, record](bool, const api::Message&, const Json&) {
                 if (auto list = weak.lock()) list->applyDelete(record);
@@ -336,7 +336,7 @@ void QHCustomersViewController::menuAnswered(const Json& record, int64_t index) 
             failed);
         return;
     }
-    HTTPManager::address_bookv5(
+    (void)HTTPManager::address_bookv5(
         *parameters,
         [weak](bool, const api::Message&, const Json& data) {
             if (auto list = weak.lock()) list->applyMark(data);

@@ -106,7 +106,7 @@ void QHGreetingViewController::viewDidLoad() {
 void QHGreetingViewController::loadCardList() {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHGreetingViewController> weak = std::static_pointer_cast<QHGreetingViewController>(shared_from_this());
-    HTTPManager::getcards(
+    (void)HTTPManager::getcards(
         dict,
         [weak](bool, const api::Message&, const Json& data) {
             auto grid = weak.lock();

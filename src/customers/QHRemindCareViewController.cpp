@@ -234,7 +234,7 @@ void QHRemindCareViewController::loadRemindCareList() {
         if (auto& header = page.table->refreshHeader()) header->endRefreshing();
         if (auto& header = page.empty->refreshHeader()) header->endRefreshing();
     };
-    HTTPManager::address_book_news(
+    (void)HTTPManager::address_book_news(
         dict,
         [weak, endRefreshing](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();

@@ -29,7 +29,7 @@ void QHSendRemindViewController::viewDidLoad() {
     parameters["action"] = "msgbaodan";
     std::weak_ptr<QHSendRemindViewController> weak =
         std::static_pointer_cast<QHSendRemindViewController>(shared_from_this());
-    HTTPManager::geturl(
+    (void)HTTPManager::geturl(
         parameters,
         [weak](bool, const api::Message&, const Json& data) {
             if (auto page = weak.lock()) page->showPage(strValue(data, "url").value_or(""));

@@ -38,7 +38,7 @@ bool uploadPhotos(QHBaseViewController& host, const std::vector<ui::ImagePtr>& i
     Json parameters = mustParameters();
     parameters["file"] = paths;
     std::weak_ptr<QHBaseViewController> weak = std::static_pointer_cast<QHBaseViewController>(host.shared_from_this());
-    HTTPManager::ufiles(
+    (void)HTTPManager::ufiles(
         parameters,
         [weak, answered](bool, const api::Message&, const Json& data) {
             auto screen = weak.lock();

@@ -9,12 +9,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "platform/core/Json.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
+#include "platform/net/RequestHandle.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ViewController.h"
@@ -92,7 +94,10 @@ public:
     // called after a pop: they capture `this` and are handed out through guarded().
     template <typename Fn>
     auto guarded(Fn fn) {
-        return [weak = weak_from_this(), fn = std::move(fn)](auto&&... args) {
+        // Callable exactly as `fn` is, so a block type that takes several signatures picks fn's.
+        return [weak = weak_from_this(), fn = std::move(fn)](auto&&... args)
+                   requires std::is_invocable_v<const Fn&, decltype(args)...>
+        {
             if (auto alive = weak.lock()) fn(std::forward<decltype(args)>(args)...);
         };
     }
@@ -100,6 +105,9 @@ public:
     void observe(const std::string& name, core::NotificationCenter::Handler handler);
     // A main-loop timer that ends with the screen; `block` runs only while the screen lives.
     core::TimerPtr schedule(double interval, bool repeats, core::Timer::Block block);
+    // A load whose answer only this screen shows: cancelled if still under way when the screen
+    // ends. (Requests that change something on the server are not tracked: they run to their end.)
+    void track(net::RequestHandle request) { requests_.add(std::move(request)); }
 
     // ui::ViewController
     void viewDidLoad() override;
@@ -118,6 +126,7 @@ private:
     // What observe() and schedule() made: ended with the screen.
     std::vector<core::Observer> lifetimeObservers_;
     std::vector<core::TimerPtr> lifetimeTimers_;
+    net::RequestSet requests_;
     std::string titleString_;
     std::shared_ptr<PickerDelegate> pickerDelegate_;
 };

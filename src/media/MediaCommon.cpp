@@ -67,8 +67,8 @@ void sendFavourite(const Json& lesson, bool wasCollected, std::function<void(boo
         if (delegate && delegate->window) HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2.0, delegate->window);
         if (done) done(false, false);
     };
-    if (wasCollected) HTTPManager::collect_del(p, succeeded, failed);
-    else HTTPManager::collect_add(p, succeeded, failed);
+    if (wasCollected) (void)HTTPManager::collect_del(p, succeeded, failed);
+    else (void)HTTPManager::collect_add(p, succeeded, failed);
 }
 
 ui::ImagePtr lessonThumbnail() {

@@ -130,7 +130,7 @@ void QHInsuranceVideoViewController::loadVideoList(int64_t page) {
     std::weak_ptr<QHInsuranceVideoViewController> weak =
         std::static_pointer_cast<QHInsuranceVideoViewController>(shared_from_this());
     const auto load = list.generation();
-    HTTPManager::video_list(
+    (void)HTTPManager::video_list(
         dictionary,
         [weak, page, load](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();

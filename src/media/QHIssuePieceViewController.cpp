@@ -177,7 +177,7 @@ void QHIssuePieceViewController::upLoadImages(const std::vector<ui::ImagePtr>& i
     addBtn->setEnabled(false);
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在上传图片"), view());
     auto weak = weakSelf();
-    HTTPManager::ufiles(
+    (void)HTTPManager::ufiles(
         p,
         [weak, images](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
@@ -277,7 +277,7 @@ void QHIssuePieceViewController::commitBtnClick() {
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在发布"), view());
     commitBtn->setEnabled(false);
     auto weak = weakSelf();
-    HTTPManager::v6_jokes_add(
+    (void)HTTPManager::v6_jokes_add(
         dictionary,
         [weak](bool, const api::Message&, const Json&) {
             auto self = weak.lock();

@@ -170,7 +170,7 @@ void QHListenDetailViewController::loadDetailData(int64_t lessonId) {
     dictionary["ld_id"] = lessonId;
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     auto weak = weak_;
-    HTTPManager::listenDaily_item(
+    (void)HTTPManager::listenDaily_item(
         dictionary,
         [weak](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();

@@ -64,7 +64,7 @@ void QHListenListView::updateData(const Json& lessons) {
 void QHListenListView::loadTabelData() {
     HdMsgBox::sharedInstance()->showHUDLoading(shared_from_this());
     std::weak_ptr<QHListenListView> weak = std::static_pointer_cast<QHListenListView>(shared_from_this());
-    HTTPManager::listenDaily_itemlist(
+    (void)HTTPManager::listenDaily_itemlist(
         dictionary,
         [weak](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();

@@ -63,7 +63,7 @@ void QHListenListViewController::loadTabelData(int64_t page) {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHListenListViewController> weak = std::static_pointer_cast<QHListenListViewController>(shared_from_this());
     const auto load = list.generation();
-    HTTPManager::listenDaily_itemlist(
+    (void)HTTPManager::listenDaily_itemlist(
         dictionary,
         [weak, page, load](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();

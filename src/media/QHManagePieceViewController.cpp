@@ -113,7 +113,7 @@ void QHPieceListViewController::loadReadData(int64_t page) {
     p["page"] = page;
     auto weak = weakSelf();
     const auto load = list.generation();
-    HTTPManager::v6_jokes_person(
+    (void)HTTPManager::v6_jokes_person(
         p,
         [weak, page, load](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
@@ -141,7 +141,7 @@ void QHPieceListViewController::deleteBtnClick(ui::Button& sender) {
     Json p = mustParameters();
     p["jok_id"] = pieceId;
     auto weak = weakSelf();
-    HTTPManager::v6_jokes_del(
+    (void)HTTPManager::v6_jokes_del(
         p,
         [weak, pieceId](bool, const api::Message&, const Json&) {
             auto self = weak.lock();

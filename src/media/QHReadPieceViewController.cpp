@@ -120,7 +120,7 @@ void QHReadPieceViewController::loadReadData(int64_t page) {
     p["page"] = page;
     auto weak = weakSelf();
     const auto load = list.generation();
-    HTTPManager::v6_jokes_list(
+    (void)HTTPManager::v6_jokes_list(
         p,
         [weak, page, load](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
@@ -167,7 +167,7 @@ void QHReadPieceViewController::flagBtnClick(ui::Button& sender) {
     auto button = std::static_pointer_cast<ui::Button>(sender.shared_from_this());
     button->setEnabled(false);
     auto weak = weakSelf();
-    HTTPManager::liker_add(
+    (void)HTTPManager::liker_add(
         p,
         [weak, button, pieceId](bool, const api::Message& message, const Json&) {
             button->setEnabled(true);

@@ -99,7 +99,7 @@ void QHReadVideoViewController::loadReadData(int64_t page) {
     parameters["page"] = page;
     auto weak = weakSelf();
     const auto load = list.generation();
-    HTTPManager::v6_video_info(
+    (void)HTTPManager::v6_video_info(
         parameters,
         [weak, page, load](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
@@ -123,7 +123,7 @@ void QHReadVideoViewController::loadReadData(int64_t page) {
 
 void QHReadVideoViewController::loadTopReadList() {
     auto weak = weakSelf();
-    HTTPManager::v6_video_zhuanti_info(
+    (void)HTTPManager::v6_video_zhuanti_info(
         mustParameters(),
         [weak](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();

@@ -92,7 +92,7 @@ void QHActivityChooseTemplateViewController::loadActivityTemplateList() {
     dict["action"] = "template";
     std::weak_ptr<QHActivityChooseTemplateViewController> weakSelf =
         std::static_pointer_cast<QHActivityChooseTemplateViewController>(shared_from_this());
-    HTTPManager::get_activity_template(
+    (void)HTTPManager::get_activity_template(
         dict,
         [weakSelf](bool, const api::Message&, const Json& data) {
             auto self = weakSelf.lock();

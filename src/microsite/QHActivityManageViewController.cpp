@@ -137,7 +137,7 @@ void QHActivityManageViewController::loadActivityList() {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     Json parameters = dic;
     parameters["action"] = "list";
-    HTTPManager::get_activityList(
+    (void)HTTPManager::get_activityList(
         parameters,
         guarded([this](bool, const api::Message&, const Json& data) {
             loading_ = false;
@@ -195,7 +195,7 @@ void QHActivityManageViewController::commitEditingStyle(ui::TableView&, ui::Tabl
     Json parameters = dic;
     parameters["action"] = "delete";
     parameters["h_ids"] = JsonData::jsonStringForObj(Json::array({record["h_id"]})).value_or("[]");
-    HTTPManager::get_activity_delete(
+    (void)HTTPManager::get_activity_delete(
         parameters,
         guarded([this](bool, const api::Message&) { tableView->reloadData(); }),
         guarded([this, record, row](bool shown, const api::Message& message) {

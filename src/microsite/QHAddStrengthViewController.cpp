@@ -78,7 +78,7 @@ void QHAddStrengthViewController::actionBtnClick() {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHAddStrengthViewController> weakSelf =
         std::static_pointer_cast<QHAddStrengthViewController>(shared_from_this());
-    HTTPManager::companyodds_add(
+    (void)HTTPManager::companyodds_add(
         parameters,
         [weakSelf](bool, const api::Message&, const Json&) {
             auto self = weakSelf.lock();

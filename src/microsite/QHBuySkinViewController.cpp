@@ -229,7 +229,7 @@ void QHBuySkinViewController::loadPrice() {
     busy_ = true;
     std::weak_ptr<QHBuySkinViewController> weakSelf =
         std::static_pointer_cast<QHBuySkinViewController>(shared_from_this());
-    HTTPManager::paymoneymsg(
+    (void)HTTPManager::paymoneymsg(
         dictreq,
         [weakSelf](bool, const api::Message&, const Json& data) {
             auto self = weakSelf.lock();
@@ -252,7 +252,7 @@ void QHBuySkinViewController::loadRedPackets() {
     parameters["type"] = "skin";
     std::weak_ptr<QHBuySkinViewController> weakSelf =
         std::static_pointer_cast<QHBuySkinViewController>(shared_from_this());
-    HTTPManager::getMyRed(
+    (void)HTTPManager::getMyRed(
         parameters,
         [weakSelf](bool, const Json& data) {
             auto self = weakSelf.lock();
@@ -385,7 +385,7 @@ void QHBuySkinViewController::buy() {
     const int64_t accountUse = accountUseCents;
     std::weak_ptr<QHBuySkinViewController> weakSelf =
         std::static_pointer_cast<QHBuySkinViewController>(shared_from_this());
-    HTTPManager::activate_account(
+    (void)HTTPManager::activate_account(
         dictreq,
         [weakSelf, accountUse](bool) {
             // The money is spent once the server accepted the buy, whatever becomes of the screen.
@@ -409,7 +409,7 @@ void QHBuySkinViewController::changeMySkinByThemeId(int64_t themeId) {
     const std::string name = strValue(dict, "name", "");
     std::weak_ptr<QHBuySkinViewController> weakSelf =
         std::static_pointer_cast<QHBuySkinViewController>(shared_from_this());
-    HTTPManager::setmytheme(
+    (void)HTTPManager::setmytheme(
         dictreq,
         [weakSelf, name](bool, const api::Message&, const Json&) {
             GlobalModel::setValue(name, "skin_name");
@@ -451,7 +451,7 @@ void QHBuySkinViewController::payByWeChat() {
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在提交订单"), view());
     std::weak_ptr<QHBuySkinViewController> weakSelf =
         std::static_pointer_cast<QHBuySkinViewController>(shared_from_this());
-    HTTPManager::rindex_Wxpaymentorder(
+    (void)HTTPManager::rindex_Wxpaymentorder(
         dictAskreq,
         [weakSelf](bool, const api::Message&, const Json& data) {
             auto self = weakSelf.lock();

@@ -82,7 +82,7 @@ void QHCompanyStrengthViewController::loadDataList() {
     parameters["action"] = "mylist";
     std::weak_ptr<QHCompanyStrengthViewController> weakSelf =
         std::static_pointer_cast<QHCompanyStrengthViewController>(shared_from_this());
-    HTTPManager::companyodds(
+    (void)HTTPManager::companyodds(
         parameters,
         [weakSelf](bool, const api::Message&, const Json& data) {
             auto self = weakSelf.lock();
@@ -184,7 +184,7 @@ void QHCompanyStrengthViewController::commitEditingStyle(ui::TableView&, ui::Tab
     parameters["c_odds_ids"] = id;
     std::weak_ptr<QHCompanyStrengthViewController> weakSelf =
         std::static_pointer_cast<QHCompanyStrengthViewController>(shared_from_this());
-    HTTPManager::companyodds_delete(
+    (void)HTTPManager::companyodds_delete(
         parameters,
         [weakSelf, record](bool accepted, const api::Message& tips) {
             auto self = weakSelf.lock();

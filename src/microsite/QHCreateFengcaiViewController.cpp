@@ -113,7 +113,7 @@ void QHCreateFengcaiViewController::navigationBarRightButtonPressed(ui::Control*
         std::error_code ignored;
         std::filesystem::remove(path, ignored);
     };
-    HTTPManager::rhelper_Certificate_updateImg(
+    (void)HTTPManager::rhelper_Certificate_updateImg(
         parameters,
         [weakSelf, removeFile](bool, const api::Message&) {
             removeFile();

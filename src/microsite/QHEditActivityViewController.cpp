@@ -304,7 +304,7 @@ void QHEditActivityViewController::subminClick() {
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在保存..."), view());
     std::weak_ptr<QHEditActivityViewController> weakSelf =
         std::static_pointer_cast<QHEditActivityViewController>(shared_from_this());
-    HTTPManager::get_activity_add(
+    (void)HTTPManager::get_activity_add(
         parameters,
         [weakSelf](bool, const api::Message&) {
             auto self = weakSelf.lock();

@@ -339,7 +339,7 @@ void QHEditRecruitViewController::submitBtnClick() {
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在保存..."), view());
     std::weak_ptr<QHEditRecruitViewController> weakSelf =
         std::static_pointer_cast<QHEditRecruitViewController>(shared_from_this());
-    HTTPManager::recruitmentManage_edit(
+    (void)HTTPManager::recruitmentManage_edit(
         parameters,
         [weakSelf](bool, const api::Message&, const Json&) {
             auto self = weakSelf.lock();

@@ -59,7 +59,7 @@ void QHEditStrengthViewController::editStrengthAction() {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHEditStrengthViewController> weakSelf =
         std::static_pointer_cast<QHEditStrengthViewController>(shared_from_this());
-    HTTPManager::companyodds_add(
+    (void)HTTPManager::companyodds_add(
         parameters,
         [weakSelf](bool, const api::Message&, const Json& data) {
             auto self = weakSelf.lock();

@@ -155,7 +155,7 @@ void QHEditTagViewController::loadTags() {
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在请求数据"), view());
     std::weak_ptr<QHEditTagViewController> weakSelf =
         std::static_pointer_cast<QHEditTagViewController>(shared_from_this());
-    HTTPManager::getInsureTags(
+    (void)HTTPManager::getInsureTags(
         parameters,
         [weakSelf](bool, const Json& data) {
             auto self = weakSelf.lock();
@@ -294,7 +294,7 @@ void QHEditTagViewController::finishBtnClick() {
     std::weak_ptr<QHEditTagViewController> weakSelf =
         std::static_pointer_cast<QHEditTagViewController>(shared_from_this());
     const std::string key = tagsKey();
-    HTTPManager::addInsureTags(
+    (void)HTTPManager::addInsureTags(
         parameters,
         [weakSelf, key, list](bool, const api::Message&) {
             core::UserDefaults::standard().setObject(key, list);

@@ -76,7 +76,7 @@ void QHInsuredmustseeViewController::loadReadList(int64_t page) {
     std::weak_ptr<QHInsuredmustseeViewController> weakSelf =
         std::static_pointer_cast<QHInsuredmustseeViewController>(shared_from_this());
     const auto load = list.generation();
-    HTTPManager::user_articleList(
+    (void)HTTPManager::user_articleList(
         parameters,
         [weakSelf, load](bool, const api::Message&, const Json& data) {
             auto self = weakSelf.lock();
@@ -130,7 +130,7 @@ void QHInsuredmustseeViewController::commitEditingStyle(ui::TableView&, ui::Tabl
     parameters["a_id"] = longValue(record, "a_id");
     std::weak_ptr<QHInsuredmustseeViewController> weakSelf =
         std::static_pointer_cast<QHInsuredmustseeViewController>(shared_from_this());
-    HTTPManager::user_article_delete(
+    (void)HTTPManager::user_article_delete(
         parameters,
         [weakSelf](bool) {
             if (auto self = weakSelf.lock()) self->tableView->reloadData();

@@ -103,7 +103,7 @@ void QHMyVemoKvtViewController::startShareInterface() {
     parameters["url"] = micrositeAddress();
     std::weak_ptr<QHMyVemoKvtViewController> weakSelf =
         std::static_pointer_cast<QHMyVemoKvtViewController>(shared_from_this());
-    HTTPManager::shareinterface(
+    (void)HTTPManager::shareinterface(
         parameters, [](bool) {},
         [weakSelf](bool shown, const api::Message& message) {
             auto self = weakSelf.lock();

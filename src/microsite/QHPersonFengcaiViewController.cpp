@@ -141,7 +141,7 @@ void QHPersonFengcaiViewController::loadDataList(int64_t page) {
     std::weak_ptr<QHPersonFengcaiViewController> weakSelf =
         std::static_pointer_cast<QHPersonFengcaiViewController>(shared_from_this());
     const auto load = list.generation();
-    HTTPManager::rhelper_Certificate(
+    (void)HTTPManager::rhelper_Certificate(
         parameters,
         [weakSelf, load](bool, const api::Message&, const Json& data) {
             auto self = weakSelf.lock();
@@ -198,7 +198,7 @@ void QHPersonFengcaiViewController::commitEditingStyle(ui::TableView&, ui::Table
     parameters["id"] = id;
     std::weak_ptr<QHPersonFengcaiViewController> weakSelf =
         std::static_pointer_cast<QHPersonFengcaiViewController>(shared_from_this());
-    HTTPManager::rhelper_Certificate_delete(
+    (void)HTTPManager::rhelper_Certificate_delete(
         parameters,
         [weakSelf, entry](bool accepted, const api::Message& tips) {
             auto self = weakSelf.lock();

@@ -111,7 +111,7 @@ void QHRecruitManageViewController::loadDataList() {
     parameters["action"] = "list";
     std::weak_ptr<QHRecruitManageViewController> weakSelf =
         std::static_pointer_cast<QHRecruitManageViewController>(shared_from_this());
-    HTTPManager::recruitmentManage(
+    (void)HTTPManager::recruitmentManage(
         parameters,
         [weakSelf](bool, const api::Message&, const Json& data) {
             auto self = weakSelf.lock();
@@ -173,7 +173,7 @@ void QHRecruitManageViewController::commitEditingStyle(ui::TableView&, ui::Table
     parameters["ids"] = JsonData::jsonStringForObj(Json::array({id})).value_or("[]");
     std::weak_ptr<QHRecruitManageViewController> weakSelf =
         std::static_pointer_cast<QHRecruitManageViewController>(shared_from_this());
-    HTTPManager::recruitmentManage_delete(
+    (void)HTTPManager::recruitmentManage_delete(
         parameters,
         [weakSelf, record](bool) {
             auto self = weakSelf.lock();

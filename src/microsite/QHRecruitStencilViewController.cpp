@@ -96,7 +96,7 @@ void QHRecruitStencilViewController::loadDataList() {
     dictionary["action"] = "template";
     std::weak_ptr<QHRecruitStencilViewController> weakSelf =
         std::static_pointer_cast<QHRecruitStencilViewController>(shared_from_this());
-    HTTPManager::recruitmentManage(
+    (void)HTTPManager::recruitmentManage(
         dictionary,
         [weakSelf](bool, const api::Message&, const Json& data) {
             auto self = weakSelf.lock();

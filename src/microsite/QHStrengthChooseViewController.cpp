@@ -83,7 +83,7 @@ void QHStrengthChooseViewController::loadDataList() {
     parameters["action"] = "companylist";
     std::weak_ptr<QHStrengthChooseViewController> weakSelf =
         std::static_pointer_cast<QHStrengthChooseViewController>(shared_from_this());
-    HTTPManager::companyodds(
+    (void)HTTPManager::companyodds(
         parameters,
         [weakSelf](bool, const api::Message&, const Json& data) {
             auto self = weakSelf.lock();
@@ -156,7 +156,7 @@ void QHStrengthChooseViewController::navigationBarRightButtonPressed(ui::Control
     parameters["c_odds_ids"] = ids;
     std::weak_ptr<QHStrengthChooseViewController> weakSelf =
         std::static_pointer_cast<QHStrengthChooseViewController>(shared_from_this());
-    HTTPManager::companyodds(
+    (void)HTTPManager::companyodds(
         parameters,
         [weakSelf](bool, const api::Message&, const Json&) {
             auto self = weakSelf.lock();

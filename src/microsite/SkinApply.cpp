@@ -14,7 +14,7 @@ void applySkin(int64_t themeId, const ui::ViewPtr& hudView, std::function<void()
     parameters["theme_id"] = themeId;
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("应用配置中..."), hudView);
     std::weak_ptr<ui::View> weakView = hudView;
-    HTTPManager::setmytheme(
+    (void)HTTPManager::setmytheme(
         parameters,
         [weakView, applied](bool, const api::Message&, const Json&) {
             if (auto view = weakView.lock()) HdMsgBox::sharedInstance()->hideAllHUDsInView(view);

@@ -44,7 +44,7 @@ void SkinGridScreen::loadDataList(int64_t page) {
     parameters["from"] = from();
     std::weak_ptr<SkinGridScreen> weakSelf = std::static_pointer_cast<SkinGridScreen>(shared_from_this());
     const auto load = list.generation();
-    HTTPManager::getthemelist(
+    (void)HTTPManager::getthemelist(
         parameters,
         [weakSelf, load](bool, const api::Message&, const Json& data) {
             auto self = weakSelf.lock();

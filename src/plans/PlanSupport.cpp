@@ -68,14 +68,14 @@ std::shared_ptr<ui::TableView> pagedTable(const ui::Rect& frame, ui::TableViewCe
 }
 
 void requestPage(QHBaseViewController& screen, PagedList& list, const std::shared_ptr<ui::TableView>& table,
-                 const Json& parameters, void (*send)(const Json&, api::CompletionBlock, api::FailBlock)) {
+                 const Json& parameters, api::Request (*send)(const Json&, api::CompletionBlock, api::FailBlock)) {
     HdMsgBox::sharedInstance()->showHUDLoading(screen.view());
     std::weak_ptr<QHBaseViewController> weak = std::static_pointer_cast<QHBaseViewController>(screen.shared_from_this());
     // The list is the screen's own: it lives while the screen does.
     PagedList* pages = &list;
     std::weak_ptr<ui::TableView> rows = table;
     const auto load = list.generation();
-    send(
+    screen.track(send(
         parameters,
         [weak, pages, rows, load](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
@@ -90,7 +90,7 @@ void requestPage(QHBaseViewController& screen, PagedList& list, const std::share
             pages->fail(load);
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             if (shown) self->showHttpRequestFailMessage(message);
-        });
+        }));
 }
 
 namespace {

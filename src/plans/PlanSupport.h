@@ -51,7 +51,7 @@ std::shared_ptr<ui::TableView> pagedTable(const ui::Rect& frame, ui::TableViewCe
 // (or a failed page is given back), the table reloads and a failure the server shows is shown.
 // An answer that comes after the screen is gone changes nothing.
 void requestPage(QHBaseViewController& screen, PagedList& list, const std::shared_ptr<ui::TableView>& table,
-                 const Json& parameters, void (*send)(const Json&, api::CompletionBlock, api::FailBlock));
+                 const Json& parameters, api::Request (*send)(const Json&, api::CompletionBlock, api::FailBlock));
 
 // The text field under `root` that posted a notice with `object`; null when none did.
 std::shared_ptr<ui::TextField> fieldOfNotice(const std::shared_ptr<ui::View>& root, const Json& object);

@@ -104,7 +104,7 @@ void QHBusinessPlanViewController::viewDidLoad() {
 }
 
 void QHBusinessPlanViewController::sendPage(const Json& parameters, Done done, Fail fail) {
-    HTTPManager::v6_getPlan(
+    (void)HTTPManager::v6_getPlan(
         parameters, [done](bool, const api::Message&, const Json& data) { done(data); },
         [fail](bool shown, const api::Message& message) { fail(shown, message); });
 }

@@ -65,7 +65,7 @@ std::string QHCarVehicleTypeViewController::rowText(const Json& row) const { ret
 
 void QHCarVehicleTypeViewController::request(std::function<void(const Json&)> done,
                                             std::function<void(const std::optional<std::string>&)> fail) {
-    HTTPManager::getVehicleType(
+    (void)HTTPManager::getVehicleType(
         currentUser()->mustParameters(), [done](bool, const api::Message&, const Json& data) { done(data); },
         [fail](bool, const api::Message& message) { fail(message); });
 }
@@ -80,7 +80,7 @@ std::string QHThirdCoverageViewController::rowText(const Json& row) const { retu
 
 void QHThirdCoverageViewController::request(std::function<void(const Json&)> done,
                                            std::function<void(const std::optional<std::string>&)> fail) {
-    HTTPManager::getThirdBaoe(
+    (void)HTTPManager::getThirdBaoe(
         currentUser()->mustParameters(), [done](bool, const api::Message&, const Json& data) { done(data); },
         [fail](bool, const api::Message& message) { fail(message); });
 }

@@ -203,7 +203,7 @@ void QHCarInsuranceCalculationViewController::getCarForcedInsure(int64_t typeId)
     const uint64_t serial = ++priceSerial_;
     std::weak_ptr<QHCarInsuranceCalculationViewController> weak =
         std::static_pointer_cast<QHCarInsuranceCalculationViewController>(shared_from_this());
-    HTTPManager::car_forced_insure(
+    (void)HTTPManager::car_forced_insure(
         parameters,
         [weak, serial](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
@@ -513,7 +513,7 @@ void QHCarInsuranceCalculationViewController::resultBtnClick() {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHCarInsuranceCalculationViewController> weak =
         std::static_pointer_cast<QHCarInsuranceCalculationViewController>(shared_from_this());
-    HTTPManager::car_insure_culator(
+    (void)HTTPManager::car_insure_culator(
         dictionary,
         [weak](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();

@@ -41,7 +41,7 @@ void QHCarInsurancePlanCell::updateData() {
 }
 
 void QHCarInsurancePlanViewController::sendPage(const Json& parameters, Done done, Fail fail) {
-    HTTPManager::my_car_insure(
+    (void)HTTPManager::my_car_insure(
         parameters, [done](bool, const api::Message&, const Json& data) { done(data); },
         [fail](bool shown, const api::Message& message) { fail(shown, message); });
 }
@@ -49,7 +49,7 @@ void QHCarInsurancePlanViewController::sendPage(const Json& parameters, Done don
 void QHCarInsurancePlanViewController::sendDelete(const Json& record, Deleted deleted, Fail fail) {
     Json parameters = currentUser()->mustParameters();
     parameters["carinsureid"] = plans::textOf(record, "carinsureid");
-    HTTPManager::delete_carinsure_plan(
+    (void)HTTPManager::delete_carinsure_plan(
         parameters, [deleted](bool accepted, const api::Message& tips) { deleted(accepted, tips); },
         [fail](bool shown, const api::Message& message) { fail(shown, message); });
 }

@@ -61,7 +61,7 @@ void QHCompanyBoxViewController::viewDidLoad() {
 
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在加载数据"), view());
     std::weak_ptr<QHCompanyBoxViewController> weak = self;
-    HTTPManager::v6_company(
+    (void)HTTPManager::v6_company(
         currentUser()->mustParameters(),
         [weak](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();

@@ -30,7 +30,7 @@ void QHCompanyRowsController::viewDidLoad() {
 
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在加载数据"), view());
     std::weak_ptr<QHCompanyRowsController> weak = self;
-    HTTPManager::company(
+    (void)HTTPManager::company(
         parameters(),
         [weak](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();

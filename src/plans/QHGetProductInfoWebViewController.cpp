@@ -204,7 +204,7 @@ void QHGetProductInfoWebViewController::sendLike() {
     liking_ = true;
     std::weak_ptr<QHGetProductInfoWebViewController> weak =
         std::static_pointer_cast<QHGetProductInfoWebViewController>(shared_from_this());
-    HTTPManager::liker_add(
+    (void)HTTPManager::liker_add(
         parameters,
         [weak](bool, const api::Message& message, const Json&) {
             auto self = weak.lock();
@@ -239,7 +239,7 @@ void QHGetProductInfoWebViewController::sendComment(const std::string& content) 
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在提交评论"), view());
     std::weak_ptr<QHGetProductInfoWebViewController> weak =
         std::static_pointer_cast<QHGetProductInfoWebViewController>(shared_from_this());
-    HTTPManager::comment_add(
+    (void)HTTPManager::comment_add(
         parameters,
         [weak, content](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();

@@ -59,7 +59,7 @@ void QHLifeInsurancePlanViewController::viewDidLoad() {
 }
 
 void QHLifeInsurancePlanViewController::sendPage(const Json& parameters, Done done, Fail fail) {
-    HTTPManager::my_plans(
+    (void)HTTPManager::my_plans(
         parameters, [done](bool, const api::Message&, const Json& data) { done(data); },
         [fail](bool shown, const api::Message& message) { fail(shown, message); });
 }
@@ -67,7 +67,7 @@ void QHLifeInsurancePlanViewController::sendPage(const Json& parameters, Done do
 void QHLifeInsurancePlanViewController::sendDelete(const Json& record, Deleted deleted, Fail fail) {
     Json parameters = currentUser()->mustParameters();
     parameters["planid"] = plans::textOf(record, "planid");
-    HTTPManager::delete_plan(
+    (void)HTTPManager::delete_plan(
         parameters, [deleted](bool accepted, const api::Message& tips) { deleted(accepted, tips); },
         [fail](bool shown, const api::Message& message) { fail(shown, message); });
 }

@@ -138,7 +138,7 @@ void QHPlanClauseListViewController::loadClauseListByCompanyId(int64_t companyId
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在加载"), view());
     std::weak_ptr<QHPlanClauseListViewController> weak =
         std::static_pointer_cast<QHPlanClauseListViewController>(shared_from_this());
-    HTTPManager::getClauses911(
+    (void)HTTPManager::getClauses911(
         chainParameters,
         [weak](bool, const api::Message&, Json data) {
             auto self = weak.lock();

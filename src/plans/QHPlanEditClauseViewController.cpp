@@ -210,7 +210,7 @@ void QHPlanEditClauseViewController::loadDetails() {
     chainParameters["clauseid"] = ids;
     std::weak_ptr<QHPlanEditClauseViewController> weak =
         std::static_pointer_cast<QHPlanEditClauseViewController>(shared_from_this());
-    HTTPManager::getClausesDetail911(
+    (void)HTTPManager::getClausesDetail911(
         chainParameters,
         [weak](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
@@ -477,7 +477,7 @@ void QHPlanEditClauseViewController::compareClick() {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHPlanEditClauseViewController> weak =
         std::static_pointer_cast<QHPlanEditClauseViewController>(shared_from_this());
-    HTTPManager::v3PlanCustom(
+    (void)HTTPManager::v3PlanCustom(
         parameters,
         [weak](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();

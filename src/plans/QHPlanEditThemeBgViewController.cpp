@@ -135,7 +135,7 @@ void QHPlanEditThemeBgViewController::viewDidLoad() {
     parameters["c_id"] = currentUser()->companyid;
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在加载数据"), view());
     std::weak_ptr<QHPlanEditThemeBgViewController> weak = self;
-    HTTPManager::getImagesList(
+    (void)HTTPManager::getImagesList(
         parameters,
         [weak](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();

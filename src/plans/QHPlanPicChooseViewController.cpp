@@ -166,7 +166,7 @@ void QHPlanPicChooseViewController::imagePickDone(const std::string&, const ui::
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在上传图片"), view());
     std::weak_ptr<QHPlanPicChooseViewController> weak =
         std::static_pointer_cast<QHPlanPicChooseViewController>(shared_from_this());
-    HTTPManager::uploade_images(
+    (void)HTTPManager::uploade_images(
         dictionary,
         [weak](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();

@@ -84,7 +84,7 @@ void QHPlanPreviewEditorViewController::sendCreation() {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHPlanPreviewEditorViewController> weak =
         std::static_pointer_cast<QHPlanPreviewEditorViewController>(shared_from_this());
-    HTTPManager::v3PlanCustom(
+    (void)HTTPManager::v3PlanCustom(
         parameters,
         [weak](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
@@ -345,7 +345,7 @@ void QHPlanPreviewEditorViewController::expressBtnClick() {
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在生成计划书"), view());
     std::weak_ptr<QHPlanPreviewEditorViewController> weak =
         std::static_pointer_cast<QHPlanPreviewEditorViewController>(shared_from_this());
-    HTTPManager::v3PlanUpdate(
+    (void)HTTPManager::v3PlanUpdate(
         dictionary,
         [weak](bool, const api::Message&, const Json&) {
             auto self = weak.lock();

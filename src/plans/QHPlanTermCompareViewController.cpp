@@ -126,7 +126,7 @@ void QHPlanTermCompareViewController::loadList() {
     dictionary["planid"] = planid;
     std::weak_ptr<QHPlanTermCompareViewController> weak =
         std::static_pointer_cast<QHPlanTermCompareViewController>(shared_from_this());
-    HTTPManager::planCompareList(
+    (void)HTTPManager::planCompareList(
         dictionary,
         [weak](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();

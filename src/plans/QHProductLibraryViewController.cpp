@@ -8,7 +8,7 @@
 #include "foundation/QHHelper.h"
 
 void QHProductLibraryViewController::sendPage(const Json& parameters, Done done, Fail fail) {
-    HTTPManager::kvtInsurProduct(
+    (void)HTTPManager::kvtInsurProduct(
         parameters, [done](bool, const api::Message&, const Json& data) { done(data); },
         [fail](bool shown, const api::Message& message) { fail(shown, message); });
 }

@@ -109,7 +109,7 @@ void QHChangePhoneView::getCodeBtnClick() {
     parameters["phone"] = phoneTF->text();
     codeRequestRunning_ = true;
     std::weak_ptr<QHChangePhoneView> weak = std::static_pointer_cast<QHChangePhoneView>(shared_from_this());
-    HTTPManager::modify_vcode(
+    (void)HTTPManager::modify_vcode(
         parameters,
         [weak](bool) {
             auto self = weak.lock();

@@ -41,7 +41,7 @@ void QHFeedBackListViewController::loadList(int64_t page) {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHFeedBackListViewController> weak = std::static_pointer_cast<QHFeedBackListViewController>(shared_from_this());
     const auto load = list.generation();
-    HTTPManager::v6_myfeedback(
+    (void)HTTPManager::v6_myfeedback(
         dictionary,
         [weak, load](bool, const api::Message&, const Json& data) {
             auto screen = weak.lock();

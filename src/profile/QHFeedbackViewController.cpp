@@ -85,7 +85,7 @@ void QHFeedbackViewController::viewDidLoad() {
 void QHFeedbackViewController::getArrayAndWeChat_config() {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHFeedbackViewController> weak = std::static_pointer_cast<QHFeedbackViewController>(shared_from_this());
-    HTTPManager::v6_feedback_config(
+    (void)HTTPManager::v6_feedback_config(
         dictionary,
         [weak](bool, const api::Message&, const Json& types, const Json& weixin) {
             auto page = weak.lock();
@@ -245,7 +245,7 @@ void QHFeedbackViewController::submitBtnClick() {
     services::Analytics::shared().event("v6_yjfk_click_tj", Json{{"view", className()}});
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHFeedbackViewController> weak = std::static_pointer_cast<QHFeedbackViewController>(shared_from_this());
-    HTTPManager::v6_feedback(
+    (void)HTTPManager::v6_feedback(
         dictionary,
         [weak](bool, const api::Message&, const Json&) {
             auto page = weak.lock();

@@ -78,7 +78,7 @@ void QHInsureIdeaViewController::buttonClick() {
     Json parameters = currentUser()->mustParameters();
     parameters["content"] = text;
     std::weak_ptr<QHInsureIdeaViewController> weak = std::static_pointer_cast<QHInsureIdeaViewController>(shared_from_this());
-    HTTPManager::suggest(
+    (void)HTTPManager::suggest(
         parameters,
         [weak, text](bool) {
             GlobalModel::setValue(text, "suggest");

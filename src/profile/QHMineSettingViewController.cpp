@@ -275,7 +275,7 @@ void QHMineSettingViewController::alertViewClickedButtonAtIndex(ui::AlertView& a
 void QHMineSettingViewController::sendChange(const std::string& storeKey, const std::string& storeValue, bool nameChange) {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     auto weak = weakSelf();
-    HTTPManager::modify_my_information(
+    (void)HTTPManager::modify_my_information(
         dictionary,
         [weak, storeKey, storeValue, nameChange](bool, const api::Message&, const Json&) {
             auto self = weak.lock();
@@ -306,7 +306,7 @@ void QHMineSettingViewController::getTheSelectedCompantMessage(const Json& compa
     dictionary["kik"] = model->kik;
     HdMsgBox::sharedInstance()->showHUDLoadingWithText("正在请求数据", view());
     auto weak = weakSelf();
-    HTTPManager::modify_my_information(
+    (void)HTTPManager::modify_my_information(
         dictionary,
         [weak, company](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
@@ -348,7 +348,7 @@ void QHMineSettingViewController::getCityMessage(const Json& region) {
     dictionary["qq"] = model->qq;
     dictionary["kik"] = model->kik;
     auto weak = weakSelf();
-    HTTPManager::modify_my_information(
+    (void)HTTPManager::modify_my_information(
         dictionary,
         [weak, region, cityID, provinceID](bool, const api::Message&, const Json&) {
             auto self = weak.lock();
@@ -369,7 +369,7 @@ void QHMineSettingViewController::imagePickDone(const std::string& path, const u
     parameters["imageName"] = name;
     HdMsgBox::sharedInstance()->showHUDLoadingWithText("正在上传头像", view());
     auto weak = weakSelf();
-    HTTPManager::upload_avatar(
+    (void)HTTPManager::upload_avatar(
         parameters,
         [weak, image, path](bool, const api::Message&) {
             auto self = weak.lock();
@@ -416,7 +416,7 @@ void QHMineSettingViewController::didSubmitChangePhoneView(const std::string& ph
     dictionary["qq"] = model->qq;
     dictionary["kik"] = model->kik;
     auto weak = weakSelf();
-    HTTPManager::modify_my_information(
+    (void)HTTPManager::modify_my_information(
         dictionary,
         [weak, phone, type](bool, const api::Message&, const Json&) {
             GlobalModel::setValue(phone, type == 1 ? "spareTel" : "phone");

@@ -86,7 +86,7 @@ void QHMineViewController::viewDidLoad() {
         if (auto self = weak.lock()) self->checkMessageIsHaveNORead();
     }));
 
-    HTTPManager::v6_getConch(
+    (void)HTTPManager::v6_getConch(
         currentUser()->mustParameters(),
         [](bool, const api::Message&, const Json& data) {
             // Storing reloads the user, whose announcement redraws the counter.

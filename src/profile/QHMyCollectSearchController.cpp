@@ -138,7 +138,7 @@ void QHMyCollectSearchController::loadFavList(const std::string& keyword) {
     dic["types"] = "mymrfavq,myfavq";
     dic["keyword"] = keyword;
     std::weak_ptr<QHMyCollectSearchController> weak = std::static_pointer_cast<QHMyCollectSearchController>(shared_from_this());
-    HTTPManager::getSearch(
+    (void)HTTPManager::getSearch(
         dic,
         [weak, keyword](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();

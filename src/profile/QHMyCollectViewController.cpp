@@ -157,7 +157,7 @@ void QHUserConsultViewController::loadConsultList(int64_t page) {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHUserConsultViewController> weak = std::static_pointer_cast<QHUserConsultViewController>(shared_from_this());
     const auto load = list.generation();
-    HTTPManager::rww_myfavq(
+    (void)HTTPManager::rww_myfavq(
         dictionary,
         [weak, load](bool, const api::Message&, const Json& data, int64_t) {
             auto screen = weak.lock();
@@ -197,7 +197,7 @@ void QHUserConsultViewController::alertViewClickedButtonAtIndex(ui::AlertView& a
     Json parameters = dictionary;
     parameters["qid"] = strValue(record, "q_id", "");
     std::weak_ptr<QHUserConsultViewController> weak = std::static_pointer_cast<QHUserConsultViewController>(shared_from_this());
-    HTTPManager::rww_favq(
+    (void)HTTPManager::rww_favq(
         parameters,
         [weak, record](bool) {
             auto screen = weak.lock();
@@ -277,7 +277,7 @@ void QHFavVoiceViewController::loadVoiceList(int64_t page) {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHFavVoiceViewController> weak = std::static_pointer_cast<QHFavVoiceViewController>(shared_from_this());
     const auto load = list.generation();
-    HTTPManager::collect_my(
+    (void)HTTPManager::collect_my(
         dictionary,
         [weak, load](bool, const api::Message&, const Json& data) {
             auto screen = weak.lock();

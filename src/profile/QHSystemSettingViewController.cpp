@@ -89,7 +89,7 @@ void QHSystemSettingViewController::onSwitchClick(bool on) {
     parameters["anonymous"] = on ? 1 : 0;
     std::weak_ptr<QHSystemSettingViewController> weak =
         std::static_pointer_cast<QHSystemSettingViewController>(shared_from_this());
-    HTTPManager::anonymous(
+    (void)HTTPManager::anonymous(
         parameters,
         [weak, on](bool) {
             auto self = weak.lock();

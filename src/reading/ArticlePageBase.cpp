@@ -48,7 +48,7 @@ void ArticlePageBase::toggleFavourite(std::function<void(bool collected)> shown)
     parameters["aid"] = id_;
     favouriteUnderWay_ = true;
     std::weak_ptr<ArticlePageBase> weak = std::static_pointer_cast<ArticlePageBase>(shared_from_this());
-    HTTPManager::MrFavq(
+    (void)HTTPManager::MrFavq(
         parameters,
         [weak, shown](bool, bool isCollected) {
             auto self = weak.lock();
@@ -149,5 +149,5 @@ void ArticlePageBase::sendCardTo(int index) {
     parameters["userid"] = reading::currentUserId();
     parameters["textid"] = id_;
     parameters["point"] = notEmpty(user->suggest) ? user->suggest : std::string();
-    HTTPManager::sharefeedback(parameters, [](bool) {}, [](bool, const api::Message&) {});
+    (void)HTTPManager::sharefeedback(parameters, [](bool) {}, [](bool, const api::Message&) {});
 }

@@ -37,7 +37,7 @@ void OlderArticleList::attachList() {
 void OlderArticleList::loadReadList(int64_t page) {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     dictionary_["page"] = page;
-    HTTPManager::weiyuedu_list(dictionary_, pageAnswered(), pageFailed());
+    (void)HTTPManager::weiyuedu_list(dictionary_, pageAnswered(), pageFailed());
 }
 
 api::CompletionBlock OlderArticleList::pageAnswered(std::function<void(OlderArticleList&)> after) {

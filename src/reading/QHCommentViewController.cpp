@@ -107,7 +107,7 @@ void QHMyCommentViewController::loadListPage(int64_t page) {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHMyCommentViewController> weak = std::static_pointer_cast<QHMyCommentViewController>(shared_from_this());
     const auto load = list_.generation();
-    HTTPManager::comment_lists(
+    (void)HTTPManager::comment_lists(
         dictionary_,
         [weak, load](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
@@ -161,7 +161,7 @@ void QHMyCommentViewController::deleteBtnClick(const ui::ViewPtr& button) {
     list_.removeRecord(row);
     table_->reloadData();
     std::weak_ptr<QHMyCommentViewController> weak = std::static_pointer_cast<QHMyCommentViewController>(shared_from_this());
-    HTTPManager::comment_del(
+    (void)HTTPManager::comment_del(
         parameters, [](bool, const api::Message&, const Json&) {},
         [weak, row, record](bool shown, const api::Message& message) {
             auto self = weak.lock();

@@ -78,7 +78,7 @@ void QHEliteViewController::loadListPage(int64_t page) {
     std::weak_ptr<QHEliteViewController> weak = std::static_pointer_cast<QHEliteViewController>(shared_from_this());
     // Only the page number goes: the list is the same for everybody.
     const auto load = list_.generation();
-    HTTPManager::v6_eliteList(
+    (void)HTTPManager::v6_eliteList(
         Json{{"page", page}},
         [weak, load](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();

@@ -46,7 +46,7 @@ void QHMicroReadViewController::loadListPage(int64_t page) {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHMicroReadViewController> weak = std::static_pointer_cast<QHMicroReadViewController>(shared_from_this());
     const auto load = list_.generation();
-    HTTPManager::MyMrfavq(
+    (void)HTTPManager::MyMrfavq(
         parameters,
         [weak, load](bool, const api::Message&, const Json& data, int64_t) {
             auto self = weak.lock();
@@ -85,7 +85,7 @@ void QHMicroReadViewController::unfavourite(size_t row) {
     parameters["aid"] = articleId;
     unfavouriteUnderWay_ = true;
     std::weak_ptr<QHMicroReadViewController> weak = std::static_pointer_cast<QHMicroReadViewController>(shared_from_this());
-    HTTPManager::MrFavq(
+    (void)HTTPManager::MrFavq(
         parameters,
         [weak, articleId, record](bool, bool isCollected) {
             auto self = weak.lock();

@@ -221,7 +221,7 @@ void QHReadBaseCell::shareBtnClick() {
         parameters["userid"] = userid;
         parameters["textid"] = longValue(record, "a_id");
         parameters["point"] = notEmpty(user->suggest) ? user->suggest : std::string();
-        HTTPManager::sharefeedback(parameters, [](bool) {}, [](bool, const api::Message&) {});
+        (void)HTTPManager::sharefeedback(parameters, [](bool) {}, [](bool, const api::Message&) {});
     });
 }
 

@@ -98,7 +98,7 @@ void QHReadFindViewController::loadAuthorList(int64_t page) {
     dictionary_["page"] = page;
     std::weak_ptr<QHReadFindViewController> weak = std::static_pointer_cast<QHReadFindViewController>(shared_from_this());
     const auto load = list_.generation();
-    HTTPManager::weiyuedu_authorlist(
+    (void)HTTPManager::weiyuedu_authorlist(
         dictionary_,
         [weak, load](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();

@@ -135,7 +135,7 @@ void QHReadInfoViewController::loadReadData() {
     };
     Json parameters = currentUser()->mustParameters();
     parameters["action"] = "listtop";
-    HTTPManager::v6_read_info(parameters,
+    (void)HTTPManager::v6_read_info(parameters,
                               done(kTopAnswered, "infoTop",
                                    [](QHReadInfoViewController& page, const Json& data) {
                                        page.topDataArray = data;
@@ -143,7 +143,7 @@ void QHReadInfoViewController::loadReadData() {
                                    }),
                               fail(kTopAnswered));
     parameters["action"] = "list";
-    HTTPManager::v6_read_info(parameters,
+    (void)HTTPManager::v6_read_info(parameters,
                               done(kListAnswered, "infoList",
                                    [](QHReadInfoViewController& page, const Json& data) {
                                        page.categoryDataArray = data;

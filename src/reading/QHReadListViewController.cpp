@@ -48,14 +48,14 @@ void QHReadListViewController::loadReadList(int64_t page) {
         mirror.save();
     });
     switch (from) {
-    case 0: HTTPManager::weiyuedu_history(dictionary_, answered, pageFailed()); break;
+    case 0: (void)HTTPManager::weiyuedu_history(dictionary_, answered, pageFailed()); break;
     case 1:
-        HTTPManager::MyMrfavq(
+        (void)HTTPManager::MyMrfavq(
             dictionary_,
             [answered](bool accepted, const api::Message& message, const Json& data, int64_t) { answered(accepted, message, data); },
             pageFailed());
         break;
-    default: HTTPManager::weiyuedu_share(dictionary_, answered, pageFailed()); break;
+    default: (void)HTTPManager::weiyuedu_share(dictionary_, answered, pageFailed()); break;
     }
 }
 

@@ -60,9 +60,9 @@ void QHReadMoreInfoViewController::loadListPage(int64_t page) {
     };
     if (isImgType) {
         dictionary_["ca_id"] = longValue(receiveDict, "ca_id");
-        HTTPManager::v6_read_columns(dictionary_, done, fail);
+        (void)HTTPManager::v6_read_columns(dictionary_, done, fail);
     } else {
-        HTTPManager::v6_video_info(dictionary_, done, fail);
+        (void)HTTPManager::v6_video_info(dictionary_, done, fail);
     }
 }
 

@@ -55,7 +55,7 @@ void QHReadTypeViewController::viewDidLoad() {
     parameters["type_id"] = type_id;
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHReadTypeViewController> weak = std::static_pointer_cast<QHReadTypeViewController>(shared_from_this());
-    HTTPManager::weiyuedu_category(
+    (void)HTTPManager::weiyuedu_category(
         parameters,
         [weak](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();

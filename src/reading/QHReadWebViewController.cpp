@@ -228,7 +228,7 @@ void QHReadWebViewController::sendPraise() {
     parameters["infoId"] = id_;
     praiseUnderWay_ = true;
     auto weak = weakSelf();
-    HTTPManager::liker_add(
+    (void)HTTPManager::liker_add(
         parameters,
         [weak](bool, const api::Message& message, const Json&) {
             auto self = weak.lock();
@@ -261,7 +261,7 @@ void QHReadWebViewController::sendComment(const std::string& content) {
     parameters["infoId"] = id_;
     parameters["content"] = content;
     auto weak = weakSelf();
-    HTTPManager::comment_add(
+    (void)HTTPManager::comment_add(
         parameters,
         [weak, content](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
@@ -328,7 +328,7 @@ void QHReadWebViewController::clickButtonAtIndex(int64_t index) {
     Json parameters = currentUser()->mustParameters();
     parameters["a_id"] = id_;
     parameters["word_id"] = index + 1;
-    HTTPManager::weiyuedu_push_word(
+    (void)HTTPManager::weiyuedu_push_word(
         parameters,
         [weak, index](bool, const api::Message&, const Json&) {
             auto self = weak.lock();

@@ -60,7 +60,7 @@ void NewestArticlesPage::loadReadList(int64_t page) {
     parameters["page"] = page;
     std::weak_ptr<NewestArticlesPage> weak = std::static_pointer_cast<NewestArticlesPage>(shared_from_this());
     const auto load = list_.generation();
-    HTTPManager::getMicroReading(
+    (void)HTTPManager::getMicroReading(
         parameters,
         [weak, load](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();

@@ -67,7 +67,7 @@ void requestHotKeywords(QHBaseViewController& screen, const Json& parameters,
                         std::function<void(std::vector<std::string> words)> deliver) {
     HdMsgBox::sharedInstance()->showHUDLoading(screen.view());
     std::weak_ptr<ui::ViewController> weak = screen.shared_from_this();
-    HTTPManager::getcommonkeywords(
+    (void)HTTPManager::getcommonkeywords(
         parameters,
         [weak, deliver](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();

@@ -53,7 +53,7 @@ void settleCertification(const CertificationOrder& order, const std::shared_ptr<
     std::weak_ptr<QHBaseViewController> weak = screen;
     if (screen) HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string(kSettlingText), screen->view());
     if (request.realName) {
-        HTTPManager::realname_certification(
+        (void)HTTPManager::realname_certification(
             request.parameters,
             [weak, answered](bool, const api::Message& message, const Json&) {
                 auto self = weak.lock();
@@ -74,7 +74,7 @@ void settleCertification(const CertificationOrder& order, const std::shared_ptr<
         return;
     }
     const int64_t accountUse = order.accountUseCents;
-    HTTPManager::activate_account(
+    (void)HTTPManager::activate_account(
         request.parameters,
         [weak, answered, accountUse](bool) {
             // The balance is spent once the server accepted, whatever became of the screen.

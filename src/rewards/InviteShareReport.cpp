@@ -29,7 +29,7 @@ void InviteShareReport::report() {
     Json parameters = user->mustParameters();
     if (!parameters.is_object()) parameters = Json::object();
     std::weak_ptr<QHBaseViewController> page = page_;
-    HTTPManager::v6_shareApp(
+    (void)HTTPManager::v6_shareApp(
         parameters, [](bool, const api::Message&, const Json&) {},
         [page](bool shown, const api::Message& message) {
             auto screen = page.lock();

@@ -239,7 +239,7 @@ void QHCertificationViewController::startCertification() {
     parameters["isopenname"] = currentUser()->isopenname ? 1 : 0;
     std::weak_ptr<QHCertificationViewController> weak =
         std::static_pointer_cast<QHCertificationViewController>(shared_from_this());
-    HTTPManager::certification(
+    (void)HTTPManager::certification(
         parameters,
         [weak](bool, int64_t code, const api::Message& message, const Json& data) {
             if (auto self = weak.lock()) self->answered(code, message, data);

@@ -218,7 +218,7 @@ void QHInviteFriendViewController::loadInviteLog() {
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string(kLoadingText), view());
     std::weak_ptr<QHInviteFriendViewController> weak =
         std::static_pointer_cast<QHInviteFriendViewController>(shared_from_this());
-    HTTPManager::getInviteLog(
+    (void)HTTPManager::getInviteLog(
         currentUser()->mustParameters(),
         [weak](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();

@@ -79,7 +79,7 @@ void QHMineRealNameController::getTextFieldText(const core::Notification& note) 
 
 void QHMineRealNameController::checkShiming() {
     std::weak_ptr<QHMineRealNameController> weak = std::static_pointer_cast<QHMineRealNameController>(shared_from_this());
-    HTTPManager::realname_certification(
+    (void)HTTPManager::realname_certification(
         mustParameters(),
         [weak](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
@@ -114,7 +114,7 @@ void QHMineRealNameController::yanzhengBtnClick() {
 void QHMineRealNameController::requestsShiming() {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHMineRealNameController> weak = std::static_pointer_cast<QHMineRealNameController>(shared_from_this());
-    HTTPManager::realname_certification(
+    (void)HTTPManager::realname_certification(
         verificationParameters(),
         [weak](bool, const api::Message&, const Json& data) {
             reloginSilently();

@@ -85,7 +85,7 @@ void QHMyRankingViewController::initTopView() {
     scrollView->addSubview(topView);
 
     std::weak_ptr<QHMyRankingViewController> weak = std::static_pointer_cast<QHMyRankingViewController>(shared_from_this());
-    HTTPManager::getreadcount(
+    (void)HTTPManager::getreadcount(
         currentUser()->mustParameters(),
         [weak](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();
@@ -162,7 +162,7 @@ void QHMyRankingViewController::initBotView() {
     Json parameters = currentUser()->mustParameters();
     parameters["action"] = "mylist";
     std::weak_ptr<QHMyRankingViewController> weak = std::static_pointer_cast<QHMyRankingViewController>(shared_from_this());
-    HTTPManager::exhibition_industry_my(
+    (void)HTTPManager::exhibition_industry_my(
         parameters,
         [weak](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();

@@ -92,7 +92,7 @@ void QHOtherRankingViewController::loadTableData() {
     HdMsgBox::sharedInstance()->showHUDLoadingWithText("正在加载", view());
     std::weak_ptr<QHOtherRankingViewController> weak =
         std::static_pointer_cast<QHOtherRankingViewController>(shared_from_this());
-    HTTPManager::exhibition_industry(
+    (void)HTTPManager::exhibition_industry(
         parameters,
         [weak](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();

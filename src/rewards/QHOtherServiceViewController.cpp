@@ -95,7 +95,7 @@ void QHOtherServiceViewController::alertViewClickedButtonAtIndex(ui::AlertView& 
     parameters["device_type"] = 2;
     std::weak_ptr<QHOtherServiceViewController> weak =
         std::static_pointer_cast<QHOtherServiceViewController>(shared_from_this());
-    HTTPManager::v6_apply_diamond(
+    (void)HTTPManager::v6_apply_diamond(
         parameters,
         [weak](bool, const api::Message&, const Json&) {
             if (auto self = weak.lock())

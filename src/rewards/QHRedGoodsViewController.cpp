@@ -159,7 +159,7 @@ void QHRedGoodsViewController::loadRedGoodList(int64_t page) {
     dict["type"] = "";
     std::weak_ptr<QHRedGoodsViewController> weak = std::static_pointer_cast<QHRedGoodsViewController>(shared_from_this());
     const auto load = list_.generation();
-    HTTPManager::getMyRed(
+    (void)HTTPManager::getMyRed(
         dict,
         [weak, load](bool, const Json& data) {
             auto screen = weak.lock();

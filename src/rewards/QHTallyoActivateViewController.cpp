@@ -112,7 +112,7 @@ void QHTallyoActivateViewController::viewDidLoad() {
 void QHTallyoActivateViewController::loadPrice() {
     loadingPrice_ = true;
     std::weak_ptr<QHTallyoActivateViewController> weak = self();
-    HTTPManager::paymoneymsg(
+    (void)HTTPManager::paymoneymsg(
         dictreq,
         [weak](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();
@@ -141,7 +141,7 @@ void QHTallyoActivateViewController::loadRedPackets() {
     Json parameters = dictreq;
     parameters["type"] = "active";
     std::weak_ptr<QHTallyoActivateViewController> weak = self();
-    HTTPManager::getMyRed(
+    (void)HTTPManager::getMyRed(
         parameters,
         [weak](bool, const Json& data) {
             auto page = weak.lock();
@@ -352,7 +352,7 @@ void QHTallyoActivateViewController::payByWeChat() {
     dictAskreq["r_id"] = redIDstring;
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在提交订单"), view());
     std::weak_ptr<QHTallyoActivateViewController> weak = self();
-    HTTPManager::rindex_Wxpaymentorder(
+    (void)HTTPManager::rindex_Wxpaymentorder(
         dictAskreq,
         [weak](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();

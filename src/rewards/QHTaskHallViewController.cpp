@@ -209,7 +209,7 @@ void QHTaskHallViewController::viewWillAppear(bool animated) {
 
 void QHTaskHallViewController::loadTaskData() {
     std::weak_ptr<QHTaskHallViewController> weak = std::static_pointer_cast<QHTaskHallViewController>(shared_from_this());
-    HTTPManager::v6_getConch(
+    (void)HTTPManager::v6_getConch(
         mustParameters(),
         [weak](bool, const api::Message&, const Json& data) {
             if (data.is_string()) GlobalModel::setValue(data.get<std::string>(), "shell");
@@ -228,7 +228,7 @@ void QHTaskHallViewController::loadTaskData() {
 void QHTaskHallViewController::loadTaskList() {
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在加载"), view());
     std::weak_ptr<QHTaskHallViewController> weak = std::static_pointer_cast<QHTaskHallViewController>(shared_from_this());
-    HTTPManager::v6_getTaskList(
+    (void)HTTPManager::v6_getTaskList(
         mustParameters(),
         [weak](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
@@ -360,7 +360,7 @@ void QHTaskHallViewController::completeBtnClick(QHPropertyButton& button) {
     parameters["index"] = intValue(record, "index");
     const int64_t value = intValue(record, "value");
     std::weak_ptr<QHTaskHallViewController> weak = std::static_pointer_cast<QHTaskHallViewController>(shared_from_this());
-    HTTPManager::getReward(
+    (void)HTTPManager::getReward(
         parameters,
         [weak, value](bool, const api::Message&, const Json&) {
             auto self = weak.lock();

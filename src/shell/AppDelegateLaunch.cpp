@@ -155,7 +155,7 @@ void AppDelegate::autoLogin() {
         return;
     }
     std::weak_ptr<AppDelegate> guard = weak_from_this();
-    HTTPManager::login(
+    (void)HTTPManager::login(
         Json{{"account", account}, {"password", password}},
         [guard, account, password](bool, const api::Message&, const Json& data) {
             auto self = guard.lock();

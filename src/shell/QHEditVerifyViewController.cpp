@@ -97,7 +97,7 @@ void QHEditVerifyViewController::getVcode() {
     auto box = HdMsgBox::sharedInstance();
     box->showHUDTextOnly("正在获取验证码,请稍后", 2.0, view());
     std::weak_ptr<QHEditVerifyViewController> guard = std::static_pointer_cast<QHEditVerifyViewController>(shared_from_this());
-    HTTPManager::login_vcode(
+    (void)HTTPManager::login_vcode(
         Json{{"phone", phoneString}},
         [guard](bool) {
             auto self = guard.lock();
@@ -161,7 +161,7 @@ void QHEditVerifyViewController::nextBtnClick() {
     stopCountdown();
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHEditVerifyViewController> guard = std::static_pointer_cast<QHEditVerifyViewController>(shared_from_this());
-    HTTPManager::login(
+    (void)HTTPManager::login(
         Json{{"account", phoneString}, {"vcode", code}},
         [guard, code](bool, const api::Message&, const Json& data) {
             auto self = guard.lock();

@@ -261,7 +261,7 @@ void QHHomeViewController::loadHotProductData(int64_t companyId) {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     const Json parameters = {{"companyId", companyId}, {"page", 1}};
     auto weak = weakSelf();
-    HTTPManager::kvtInsurProduct(
+    (void)HTTPManager::kvtInsurProduct(
         parameters,
         [weak](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
@@ -291,7 +291,7 @@ void QHHomeViewController::loadADData() {
     parameters["imgsize"] = 3;
     parameters["usertype"] = 1;
     auto weak = weakSelf();
-    HTTPManager::v6_getIndexad(
+    (void)HTTPManager::v6_getIndexad(
         parameters,
         [weak](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
@@ -331,7 +331,7 @@ void QHHomeViewController::loadWhatHappenData() {
     // Sent from a later pass of the main loop: the request reads the current user's model,
     // which only the main thread may touch.
     dispatch::main([weak, parameters] {
-        HTTPManager::getActivityLog(
+        (void)HTTPManager::getActivityLog(
             parameters,
             [weak](bool, const Json& data) {
                 auto self = weak.lock();
@@ -372,7 +372,7 @@ void QHHomeViewController::configHappened() {
 
 void QHHomeViewController::loadIsCanOldPlan() {
     auto weak = weakSelf();
-    HTTPManager::showPlanbook_check(
+    (void)HTTPManager::showPlanbook_check(
         Json::object(),
         [weak](bool, const api::Message&, int64_t status) {
             auto self = weak.lock();

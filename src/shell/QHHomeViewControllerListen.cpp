@@ -20,7 +20,7 @@ void QHHomeViewController::loadListenData() {
     if (!parameters.is_object()) parameters = Json::object();
     parameters["pagenum"] = "3";
     auto weak = weakSelf();
-    HTTPManager::listenDaily_itemlist(
+    (void)HTTPManager::listenDaily_itemlist(
         parameters,
         [weak](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();

@@ -75,7 +75,7 @@ void keepWelcomePictures(std::shared_ptr<const Json> records, size_t index) {
 }  // namespace
 
 void QHHomeViewController::loadWelcomeImages() {
-    HTTPManager::getWelcomeImages(
+    (void)HTTPManager::getWelcomeImages(
         Json::object(),
         [](bool, const api::Message&, const Json& data) {
             if (!data.is_array()) return;
@@ -120,7 +120,7 @@ void QHHomeViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, i
     Json parameters = currentUser()->mustParameters();
     if (!parameters.is_object()) parameters = Json::object();
     parameters["realname"] = name;
-    HTTPManager::setRealName(
+    (void)HTTPManager::setRealName(
         parameters, [name](bool, const api::Message&) { GlobalModel::setValue(name, "realname"); },
         [delegate](bool, const api::Message& message) {
             // The home may be gone by now: the message then has nobody to bring the prompt back.

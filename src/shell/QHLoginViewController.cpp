@@ -231,7 +231,7 @@ void QHLoginViewController::getVcode() {
     Json params = {{"phone", phoneTF->text()}};
     showText("正在获取验证码,请稍后");
     std::weak_ptr<QHLoginViewController> guard = std::static_pointer_cast<QHLoginViewController>(shared_from_this());
-    HTTPManager::login_vcode(
+    (void)HTTPManager::login_vcode(
         params,
         [guard](bool) {
             auto self = guard.lock();
@@ -291,7 +291,7 @@ void QHLoginViewController::submitBtnClick() {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     // A screen closed before the answer came logs nobody in.
     std::weak_ptr<QHLoginViewController> guard = std::static_pointer_cast<QHLoginViewController>(shared_from_this());
-    HTTPManager::login(
+    (void)HTTPManager::login(
         params,
         [guard, phone, second, passwordMode](bool, const api::Message&, const Json& data) {
             auto self = guard.lock();

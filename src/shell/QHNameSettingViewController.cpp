@@ -53,7 +53,7 @@ void QHNameSettingViewController::nextBtnClick() {
     params["realname"] = name;
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHNameSettingViewController> guard = std::static_pointer_cast<QHNameSettingViewController>(shared_from_this());
-    HTTPManager::setRealName(
+    (void)HTTPManager::setRealName(
         params,
         [guard, name](bool, const api::Message&) {
             // The server took the name: the stored user has it even when the screen was closed.

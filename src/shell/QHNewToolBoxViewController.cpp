@@ -122,7 +122,7 @@ void QHNewToolBoxViewController::loadADData() {
     parameters["istool"] = 1;
     std::weak_ptr<QHNewToolBoxViewController> weak =
         std::static_pointer_cast<QHNewToolBoxViewController>(shared_from_this());
-    HTTPManager::rindex_adandactivity(
+    (void)HTTPManager::rindex_adandactivity(
         parameters,
         [weak](bool, const api::Message&, const Json& data) {
             if (auto self = weak.lock()) self->showBanner(data);

@@ -125,7 +125,7 @@ void QHPasswordSettingViewController::nextBtnClick() {
         std::static_pointer_cast<QHPasswordSettingViewController>(shared_from_this());
     const bool registering = from == 1;
     const std::string account = phoneTF->text();
-    HTTPManager::forget_password(
+    (void)HTTPManager::forget_password(
         Json{{"phone", phone}, {"password", password}, {"vcode", vcode}},
         [guard, password, registering, account](bool, const api::Message&, const Json& data) {
             // The server has the new password now, so the stored login follows it even when the

@@ -76,7 +76,7 @@ void QHRegisterViewController::nextBtnClick() {
     if (checking_) return;
     checking_ = true;
     std::weak_ptr<QHRegisterViewController> guard = std::static_pointer_cast<QHRegisterViewController>(shared_from_this());
-    HTTPManager::check_reg(
+    (void)HTTPManager::check_reg(
         Json{{"phone", phone}},
         [guard, phone](bool) {
             auto self = guard.lock();

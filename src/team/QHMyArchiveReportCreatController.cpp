@@ -210,7 +210,7 @@ void QHMyArchiveReportCreatController::upLoadImages(const std::vector<ui::ImageP
     HdMsgBox::sharedInstance()->showHUDLoadingWithText("正在上传图片...", view());
     if (addpicButton) addpicButton->setEnabled(false);
     std::weak_ptr<QHMyArchiveReportCreatController> weak = selfOf(*this);
-    HTTPManager::ufiles(
+    (void)HTTPManager::ufiles(
         parameters,
         [weak](bool, const api::Message&, const Json& data) {
             auto screen = weak.lock();

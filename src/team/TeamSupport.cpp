@@ -44,7 +44,7 @@ void send(const std::shared_ptr<QHBaseViewController>& screen, const Json& param
     ++*underWay;
     // Ends the count however the call ends.
     auto ended = std::shared_ptr<void>(nullptr, [underWay](void*) { --*underWay; });
-    HTTPManager::team(
+    (void)HTTPManager::team(
         parameters,
         [weak, done = std::move(done), isCurrent, ended](bool, const api::Message&, const Json& list, const Json& record) {
             auto self = weak.lock();

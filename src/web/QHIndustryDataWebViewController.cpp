@@ -123,7 +123,7 @@ void QHIndustryDataWebViewController::favBtnClick() {
     parameters["aid"] = longValue(dictionary, "id");
     std::weak_ptr<QHIndustryDataWebViewController> weakSelf =
         std::static_pointer_cast<QHIndustryDataWebViewController>(shared_from_this());
-    HTTPManager::MrFavq(
+    (void)HTTPManager::MrFavq(
         parameters,
         [weakSelf](bool, bool isCollected) {
             auto self = weakSelf.lock();

@@ -89,7 +89,7 @@ void QHMapWebViewController::loadPage() {
     if (!parameters.is_object()) parameters = Json::object();
     if (auto action = actionForType(type); !action.empty()) parameters["action"] = action;
     std::weak_ptr<QHMapWebViewController> weakSelf = std::static_pointer_cast<QHMapWebViewController>(shared_from_this());
-    HTTPManager::geturl(
+    (void)HTTPManager::geturl(
         parameters,
         [weakSelf](bool, const api::Message&, const Json& data) {
             auto self = weakSelf.lock();

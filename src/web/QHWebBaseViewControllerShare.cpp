@@ -176,5 +176,5 @@ void QHIndustryDataWebViewController::selectShareButtonWithIdea(int index, const
     parameters["textid"] = longValue(dictionary, "id");
     std::string ideaText = idea.is_string() ? idea.get<std::string>() : std::string();
     parameters["point"] = notEmpty(ideaText) ? ideaText : notEmpty(user->suggest) ? user->suggest : std::string();
-    HTTPManager::sharefeedback(parameters, [](bool) {}, [](bool, const api::Message&) {});
+    (void)HTTPManager::sharefeedback(parameters, [](bool) {}, [](bool, const api::Message&) {});
 }

@@ -34,13 +34,22 @@ Json toJson(int64_t value) { return value; }
 Json toJson(bool value) { return value; }
 
 // Stands in for any block type and records each call as ["done"|"fail", first, values...].
+// A failure is recorded as ["fail", shown, message], with the server's code before the message
+// for the endpoints whose status is read from the answer.
 struct Recorder {
     std::shared_ptr<Json> calls;
     const char* which;
+    bool withCode = false;
     template <class... Args>
     void operator()(bool flag, const Args&... args) const {
         Json call = Json::array({which, flag});
         (call.push_back(toJson(args)), ...);
+        calls->push_back(std::move(call));
+    }
+    void operator()(const api::Failure& failure) const {
+        Json call = Json::array({which, failure.shown});
+        if (withCode) call.push_back(failure.serverCode.value_or(0));
+        call.push_back(toJson(failure.message));
         calls->push_back(std::move(call));
     }
 };
@@ -50,7 +59,10 @@ using Invoke = std::function<void(const Json&, Recorder, Recorder)>;
 const std::map<std::string, Invoke>& invokers() {
     static const std::map<std::string, Invoke> table = {
 #define ENDPOINT(method, verb, base, path, reply, mods) \
-    {#method, [](const Json& p, Recorder d, Recorder f) { HTTPManager::method(p, d, f); }},
+    {#method, [](const Json& p, Recorder d, Recorder f) {                                       \
+         f.withCode = api::Reply::reply == api::Reply::StatusInMessage;                          \
+         (void)HTTPManager::method(p, d, f);                                                     \
+     }},
 #include "api/Endpoints.def"
 #undef ENDPOINT
     };
@@ -245,6 +257,81 @@ TEST_F(HTTPManagerTest, TransportFailures) {
         answer(c.method, c.reply);
         EXPECT_TRUE(matches(call(c.method), c.expected)) << c.label;
     }
+}
+
+// The failure block's one value: the HTTP status when an answer arrived, the server's code when
+// a readable answer refused (for the status endpoints, the status it read, 9 without an answer).
+TEST_F(HTTPManagerTest, FailureCarriesTheHttpStatusAndTheServersCode) {
+    struct Case {
+        const char* label;
+        const char* method;
+        LoopReply reply;
+        long httpStatus;
+        std::optional<int64_t> serverCode;
+        bool shown;
+    } cases[] = {
+        {"refusal", "my_plans", LoopReply::json({{"code", 2}, {"message", "no"}}), 200, 2, true},
+        {"silent refusal", "company", LoopReply::json({{"code", 1}, {"message", "m"}}), 200, 1, false},
+        {"HTTP error", "my_plans", LoopReply::text(R"({"code":0})", "application/json", 500), 500, std::nullopt, true},
+        {"unreadable answer", "my_plans", LoopReply::text("[1,2]", "application/json"), 200, std::nullopt, true},
+        {"status endpoint refusal", "certification", LoopReply::json({{"code", 1}, {"message", "5"}}), 200, 5, true},
+        {"status endpoint, HTTP error", "certification", LoopReply::withStatus(500), 500, 9, true},
+    };
+    for (Case& c : cases) {
+        server.reset();
+        answer(c.method, c.reply);
+        std::optional<api::Failure> failure;
+        auto record = [&](const api::Failure& f) { failure = f; };
+        if (std::string(c.method) == "my_plans") (void)HTTPManager::my_plans({}, nullptr, record);
+        else if (std::string(c.method) == "company") (void)HTTPManager::company({}, nullptr, record);
+        else (void)HTTPManager::certification({}, nullptr, record);
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return failure.has_value(); }, 15)) << c.label;
+        EXPECT_EQ(failure->httpStatus, c.httpStatus) << c.label;
+        EXPECT_EQ(failure->serverCode, c.serverCode) << c.label;
+        EXPECT_EQ(failure->shown, c.shown) << c.label;
+        EXPECT_TRUE(failure->message.has_value()) << c.label;
+    }
+
+    // Without any answer there is no status.
+    core::Settings::shared().set("api.mainBase", tallyo::test::refusedUrl());
+    std::optional<api::Failure> refused;
+    (void)HTTPManager::my_plans({}, nullptr, [&](const api::Failure& f) { refused = f; });
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return refused.has_value(); }, 15));
+    EXPECT_EQ(refused->httpStatus, 0);
+    EXPECT_EQ(refused->serverCode, std::nullopt);
+}
+
+// A request's handle: each has its own id; a cancelled request calls neither block, whether it
+// was on the network or refused before anything was sent; a set of them cancels what is still
+// under way when it goes, and lets finished ones be.
+TEST_F(HTTPManagerTest, RequestHandlesCancelAndTellRequestsApart) {
+    answer("my_plans", LoopReply::json({{"code", 0}, {"data", Json::array()}}).delayed(0.3));
+    int calls = 0;
+    auto count = [&](auto&&...) { ++calls; };
+    api::Request first = HTTPManager::my_plans({}, count, count);
+    api::Request second = HTTPManager::my_plans({}, count, count);
+    EXPECT_NE(first.id(), 0u);
+    EXPECT_NE(first.id(), second.id());
+    EXPECT_TRUE(first.isUnderWay());
+    first.cancel();
+    EXPECT_TRUE(first.isCancelled());
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return second.isFinished(); }, 15));
+    EXPECT_EQ(calls, 1) << "the cancelled request called a block";
+
+    // Refused before sending (no picture to upload): cancelled before the main loop ran.
+    api::Request unsent = HTTPManager::upload_avatar({{"imageName", "missing.png"}}, count, count);
+    unsent.cancel();
+    core::RunLoop::main().runUntil([&] { return unsent.isFinished(); }, 5);
+    EXPECT_EQ(calls, 1);
+
+    {
+        net::RequestSet held;
+        held.add(HTTPManager::my_plans({}, count, count));
+        held.add(HTTPManager::my_plans({}, count, count));
+        EXPECT_EQ(held.underWayCount(), 2u);
+    }
+    core::RunLoop::main().runUntil([&] { return net::HttpClient::shared().activeCount() == 0; }, 15);
+    EXPECT_EQ(calls, 1) << "a request of a set that went called a block";
 }
 
 TEST_F(HTTPManagerTest, RefusedConnectionAndTimeOut) {

@@ -547,6 +547,7 @@ TaskPtr HttpClient::postMultipart(const std::string& url, Fields form, std::vect
 TaskPtr HttpClient::start(Request request, Completion completion,
                           std::optional<std::weak_ptr<const void>> owner) {
     auto task = std::make_shared<Task>();
+    task->id_ = ++lastTaskId_;
     Worker* worker = worker_.get();
     task->wake_ = [worker] { worker->wake(); };
     auto transfer = std::make_shared<Transfer>();
@@ -564,6 +565,18 @@ TaskPtr HttpClient::start(Request request, Completion completion,
     });
     started_.push_back(task);
     worker->submit(std::move(transfer));
+    return task;
+}
+
+TaskPtr HttpClient::deliverLocally(core::Result<Response> result, Completion completion) {
+    auto task = std::make_shared<Task>();
+    task->id_ = ++lastTaskId_;
+    started_.push_back(task);
+    dispatch::main([task, completion = std::move(completion), result = std::move(result)]() mutable {
+        task->finished_.store(true);
+        if (!task->isCancelled() && completion) completion(result);
+        completion = nullptr;
+    });
     return task;
 }
 

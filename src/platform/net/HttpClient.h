@@ -3,6 +3,7 @@
 // handle; each result comes back on the main run loop, exactly once, unless the transfer was
 // cancelled or its owner is gone by then.
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -88,10 +89,13 @@ public:
     bool isCancelled() const { return cancelled_.load(); }
     // True once the result was delivered (or dropped because of cancel or a gone owner).
     bool isFinished() const { return finished_.load(); }
+    // Tells this transfer from every other one of the run (counted from 1).
+    uint64_t id() const { return id_; }
 
 private:
     friend class HttpClient;
     friend struct Transfer;
+    uint64_t id_ = 0;
     std::atomic<bool> cancelled_{false};
     std::atomic<bool> finished_{false};
     std::function<void()> wake_;  // asks the worker to notice the cancel
@@ -113,6 +117,10 @@ public:
     TaskPtr post(const std::string& url, Fields form, Completion completion);
     TaskPtr postMultipart(const std::string& url, Fields form, std::vector<FilePart> files,
                           Completion completion);
+    // Hands `result` to `completion` on the main loop, after this call returned, as a transfer
+    // that ended with it would: for work refused before anything was sent. The task cancels it
+    // like any other.
+    TaskPtr deliverLocally(core::Result<Response> result, Completion completion);
 
     // The time-out of requests that set none (60 seconds unless changed).
     void setDefaultTimeout(double seconds);
@@ -138,6 +146,7 @@ private:
     class Worker;
     std::unique_ptr<Worker> worker_;
     std::vector<std::weak_ptr<Task>> started_;  // main thread only; for cancelAll
+    uint64_t lastTaskId_ = 0;                   // main thread only
 };
 
 // Text for an HTTP status outside 200-299, for callers that fail on it: "请求失败（500）".

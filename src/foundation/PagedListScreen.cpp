@@ -1,0 +1,248 @@
+#include "foundation/PagedListScreen.h"
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/HdMsgBox.h"
+#include "foundation/QHNoDataCell.h"
+#include "platform/core/Files.h"
+#include "platform/core/Plist.h"
+#include "platform/ui/PendingContent.h"
+#include "platform/ui/RefreshControl.h"
+
+ui::TableViewPtr makePagedTable(const std::shared_ptr<ui::ViewController>& screen, const ui::Rect& frame,
+                                ui::TableViewStyle style, double estimatedRowHeight) {
+    auto table = std::make_shared<ui::TableView>(frame, style);
+    table->setDataSource(std::dynamic_pointer_cast<ui::TableViewDataSource>(screen));
+    table->setDelegate(std::dynamic_pointer_cast<ui::TableViewDelegate>(screen));
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table->setBackgroundColor(ui::Color::clear());
+    table->setTableFooterView(std::make_shared<ui::View>());
+    table->setEstimatedRowHeight(estimatedRowHeight);
+    table->setRefreshHeader(ui::RefreshHeader::animatedPicture({}));
+    table->setRefreshFooter(ui::RefreshFooter::make({}));
+    return table;
+}
+
+PagedListScreen::PagedListScreen() : list_(std::make_unique<PagedList>()) {}
+
+std::weak_ptr<PagedListScreen> PagedListScreen::weakScreen() {
+    return std::static_pointer_cast<PagedListScreen>(shared_from_this());
+}
+
+void PagedListScreen::buildTable(const ui::Rect& frame, PagedList::Options paging, ui::TableViewStyle style) {
+    Options options;
+    options.paging = paging;
+    options.style = style;
+    buildTable(frame, std::move(options));
+}
+
+void PagedListScreen::buildTable(const ui::Rect& frame, Options options) {
+    options_ = std::move(options);
+    list_ = std::make_unique<PagedList>(options_.paging);
+    auto self = std::static_pointer_cast<PagedListScreen>(shared_from_this());
+    table = makePagedTable(self, frame, options_.style, options_.estimatedRowHeight);
+    if (!options_.refreshHeader) table->setRefreshHeader(nullptr);
+    if (!options_.loadMoreFooter) table->setRefreshFooter(nullptr);
+    view()->addSubview(table);
+    readFirstPageCache();
+
+    auto weak = weakScreen();
+    list_->attach(table, [weak](int64_t page) {
+        auto screen = weak.lock();
+        if (!screen) return;
+        if (screen->options_.loadingHUD)
+            HdMsgBox::sharedInstance()->showHUDLoadingWithText(screen->options_.loadingText, screen->view());
+        screen->requestPage(page);
+    });
+    // Drawn once the first answer is in and the list came to rest (the header gone again).
+    ui::PendingContent::add(self, [weak] {
+        auto screen = weak.lock();
+        if (!screen) return true;
+        const auto& header = screen->table->refreshHeader();
+        return screen->firstAnswered_ && !screen->table->isDecelerating() && !screen->table->isAnimatingOffset() &&
+               !(header && header->isRefreshing());
+    });
+}
+
+void PagedListScreen::readFirstPageCache() {
+    cacheFile_ = firstPageCacheFile();
+    if (!cacheFile_) return;
+    std::error_code error;
+    if (!std::filesystem::exists(*cacheFile_, error)) return;
+    auto stored = core::readPlist(*cacheFile_);
+    if (stored.ok() && stored.value().is_array()) {
+        cached_ = stored.value();
+        gatherItems();
+        table->reloadData();
+    } else {
+        // Kept aside for a look, never overwritten by the next page.
+        core::moveAside(*cacheFile_);
+    }
+}
+
+void PagedListScreen::gatherItems() {
+    items_ = cached_;
+    for (const auto& record : list_->records()) items_.push_back(record);
+    itemsDidChange();
+}
+
+const Json& PagedListScreen::itemAt(int64_t row) const {
+    static const Json none;
+    return row >= 0 && size_t(row) < items_.size() ? items_[size_t(row)] : none;
+}
+
+void PagedListScreen::beginFirstLoad() {
+    if (const auto& header = table->refreshHeader()) header->beginRefreshing();
+    else list_->refresh();
+}
+
+void PagedListScreen::loadNewTableData() { list_->refresh(); }
+
+void PagedListScreen::loadMoreTableData() { list_->loadMore(); }
+
+void PagedListScreen::pageArrived(PagedList::Generation load, const Json& records) {
+    pageArrived(load, records, -1);
+}
+
+void PagedListScreen::pageArrived(PagedList::Generation load, const Json& records, int64_t totalCount) {
+    // The answer of a load a refresh superseded: the refresh's own answer is still to come.
+    if (!list_->isCurrent(load)) return;
+    firstAnswered_ = true;
+    HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
+    const Json pageRecords = records.is_array() ? records : Json::array();
+    if (list_->page() == 1 && !pageRecords.empty()) {
+        cached_ = Json::array();
+        // Records the property-list format cannot hold (a null inside) are simply not kept.
+        if (cacheFile_) (void)core::writePlistAtomically(*cacheFile_, pageRecords);
+    }
+    if (totalCount >= 0) list_->finish(load, pageRecords, totalCount);
+    else list_->finish(load, pageRecords);
+    gatherItems();
+    table->reloadData();
+}
+
+std::function<void(bool, const std::optional<std::string>&, Json)> PagedListScreen::pageArrivedBlock() {
+    return [weak = weakScreen(), load = list_->generation()](bool, const std::optional<std::string>&, Json data) {
+        if (auto screen = weak.lock()) screen->pageArrived(load, data);
+    };
+}
+
+std::function<void(bool, const std::optional<std::string>&)> PagedListScreen::pageFailedBlock() {
+    return [weak = weakScreen(), load = list_->generation()](bool shown, const std::optional<std::string>& message) {
+        if (auto screen = weak.lock()) screen->pageFailed(load, shown, message);
+    };
+}
+
+Json PagedListScreen::pageParameters(Json base, int64_t page) {
+    if (!base.is_object()) base = Json::object();
+    base["page"] = page;
+    return base;
+}
+
+void PagedListScreen::pageFailed(PagedList::Generation load, bool shown, const std::optional<std::string>& message) {
+    if (!list_->isCurrent(load)) return;
+    firstAnswered_ = true;
+    list_->fail(load);
+    if (shown) {
+        showHttpRequestFailMessage(message);
+    } else {
+        HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
+    }
+}
+
+void PagedListScreen::pageNotSent() {
+    firstAnswered_ = true;
+    HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
+    list_->fail(list_->generation());
+}
+
+Json PagedListScreen::recordIdentity(const Json& record) const {
+    if (!record.is_object()) return nullptr;
+    auto found = record.find("id");
+    return found == record.end() ? Json() : *found;
+}
+
+std::optional<size_t> PagedListScreen::findItem(const Json& identity) const {
+    for (size_t index = 0; index < items_.size(); ++index)
+        if (recordIdentity(items_[index]) == identity) return index;
+    return std::nullopt;
+}
+
+void PagedListScreen::removeItem(size_t index) {
+    if (index < cached_.size()) cached_.erase(cached_.begin() + std::ptrdiff_t(index));
+    else list_->removeRecord(index - cached_.size());
+    gatherItems();
+}
+
+void PagedListScreen::insertItem(size_t index, const Json& record) {
+    // A record that stood among the kept first page goes back there while it is shown.
+    if (index < cached_.size()) cached_.insert(cached_.begin() + std::ptrdiff_t(index), record);
+    else list_->insertRecord(index - cached_.size(), record);
+    gatherItems();
+}
+
+bool PagedListScreen::deleteItem(int64_t row, DeleteOrder order, DeleteRequest send,
+                                 std::optional<std::string> progressText) {
+    const Json record = itemAt(row);
+    const Json identity = recordIdentity(record);
+    if (deleting_ || identity.is_null() || !send) {
+        table->setEditing(false, true);
+        return false;
+    }
+    deleting_ = true;
+    const auto stood = size_t(row);
+    if (order == DeleteOrder::BeforeAnswer) {
+        removeItem(stood);
+        (void)table->deleteRows({{0, row}}, ui::TableViewRowAnimation::Automatic);
+    } else {
+        HdMsgBox::sharedInstance()->showHUDLoadingWithText(progressText, view());
+    }
+    send(record, [weak = weakScreen(), order, record, identity, stood](bool accepted) {
+        auto screen = weak.lock();
+        if (!screen) return;
+        screen->deleting_ = false;
+        HdMsgBox::sharedInstance()->hideAllHUDsInView(screen->view());
+        const auto listed = screen->findItem(identity);
+        if (accepted) {
+            // Found again by identity: the list may have changed while the answer came.
+            if (listed) {
+                screen->removeItem(*listed);
+                (void)screen->table->deleteRows({{0, int64_t(*listed)}}, ui::TableViewRowAnimation::Automatic);
+            }
+        } else if (order == DeleteOrder::BeforeAnswer) {
+            // Back where it stood, unless a reload in the meantime listed it again.
+            if (!listed) screen->insertItem(std::min(stood, screen->items_.size()), record);
+        } else {
+            screen->table->setEditing(false, true);
+        }
+        screen->table->reloadData();
+    });
+    return true;
+}
+
+int64_t PagedListScreen::numberOfRows(ui::TableView&, int64_t) {
+    const auto count = int64_t(rows().size());
+    return count == 0 && options_.emptyRow ? 1 : count;
+}
+
+ui::TableViewCellPtr PagedListScreen::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    const Json& shown = rows();
+    if (shown.empty()) {
+        auto cell = QHNoDataCell::dequeue(tableView);
+        return cell;
+    }
+    return recordCell(tableView, shown.at(size_t(indexPath.row)));
+}
+
+double PagedListScreen::heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    const Json& shown = rows();
+    if (shown.empty()) return QHNoDataCell::cellForHeight(tableView.frame());
+    return recordHeight(shown.at(size_t(indexPath.row)));
+}
+
+void PagedListScreen::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    tableView.deselectRow(indexPath, true);
+    const Json& shown = rows();
+    if (shown.empty() || size_t(indexPath.row) >= shown.size()) return;
+    didSelectRecord(shown.at(size_t(indexPath.row)));
+}

@@ -1,0 +1,156 @@
+#pragma once
+// The list screen every record list is built on: a table fed from a PagedList, which holds the
+// only copy of the records. The pull-down header asks for page 1, the footer for the next page,
+// each under a loading HUD; without records the table shows the one empty-list row; a delete
+// takes one record out at a time and puts it back, found by its identity, when the server
+// refuses. Screens give the request of a page, the cell, height and tap of a record, and choose
+// the rest through Options.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "foundation/PagedList.h"
+#include "foundation/QHBaseViewController.h"
+#include "platform/core/Json.h"
+#include "platform/ui/TableView.h"
+
+// A plain table for a paged list: no separators, clear, no empty rows drawn, rows measured as
+// they come on screen (counted as `estimatedRowHeight` until then), the animated pull-down
+// header and the load-more footer (their actions are the page list's to set). Fed and answered
+// by `screen`; not yet added to a view.
+ui::TableViewPtr makePagedTable(const std::shared_ptr<ui::ViewController>& screen, const ui::Rect& frame,
+                                ui::TableViewStyle style = ui::TableViewStyle::Plain, double estimatedRowHeight = 150);
+
+class PagedListScreen : public QHBaseViewController,
+                        public ui::TableViewDataSource,
+                        public ui::TableViewDelegate {
+public:
+    // How the list's table is made.
+    struct Options {
+        PagedList::Options paging;
+        ui::TableViewStyle style = ui::TableViewStyle::Plain;
+        // What an unmeasured row counts as.
+        double estimatedRowHeight = 150;
+        // Lists loaded whole in one request have no footer; lists the screen reloads itself
+        // have no header.
+        bool refreshHeader = true;
+        bool loadMoreFooter = true;
+        // Without records the list shows the empty-list row.
+        bool emptyRow = true;
+        // The loading HUD over the page while a page is awaited, with this text (none: a bare
+        // spinner).
+        bool loadingHUD = true;
+        std::optional<std::string> loadingText;
+    };
+    // What a delete does with the row while the server answers.
+    enum class DeleteOrder {
+        // The HUD shows (with its text) and the row stays until the server accepted.
+        AfterAnswer,
+        // The row leaves at once and comes back where it stood when the server refuses.
+        BeforeAnswer,
+    };
+    // Tells the list the server's answer to a delete: whether the record is gone.
+    using DeleteReply = std::function<void(bool accepted)>;
+    // Sends the delete of `record`; calls `reply` once with the answer (or not at all when the
+    // screen is gone by then).
+    using DeleteRequest = std::function<void(const Json& record, DeleteReply reply)>;
+
+    ui::TableViewPtr table;
+    PagedList& list() { return *list_; }
+    const PagedList& list() const { return *list_; }
+
+    // What the list shows: the kept first page until a first page arrives (screens with a
+    // firstPageCacheFile), then the records loaded.
+    const Json& items() const { return items_; }
+    // The rows shown (the items, unless a screen shows only some of them).
+    virtual const Json& rows() const { return items_; }
+    // The item of a row, or null past the end.
+    const Json& itemAt(int64_t row) const;
+    // Whether the first load has answered (success or failure): what a screenshot waits for.
+    bool firstLoadAnswered() const { return firstAnswered_; }
+    // Whether a delete is awaiting its answer.
+    bool isDeleting() const { return deleting_; }
+
+    // The header's and the footer's actions.
+    void loadNewTableData();
+    void loadMoreTableData();
+    // What the requests' blocks call with the generation of the load they answer.
+    void pageArrived(PagedList::Generation load, const Json& records);
+    void pageArrived(PagedList::Generation load, const Json& records, int64_t totalCount);
+    void pageFailed(PagedList::Generation load, bool shown, const std::optional<std::string>& message);
+    // Those blocks for the load being sent, holding the screen weakly: a page answering after
+    // the screen went, or after a refresh superseded its load, does nothing. (The types are
+    // the server client's completion and failure blocks.)
+    std::function<void(bool, const std::optional<std::string>&, Json)> pageArrivedBlock();
+    std::function<void(bool, const std::optional<std::string>&)> pageFailedBlock();
+    // A page request's parameters: `base` (an empty object where it is none) with "page".
+    static Json pageParameters(Json base, int64_t page);
+
+    // Deletes the item of `row` through `send`, `order` deciding what the row does meanwhile.
+    // Nothing is sent (and the row's delete button closes) while another delete is awaited or
+    // when the record has no identity. An accepted record leaves the list wherever it stands by
+    // then; a refused one stays, or comes back where it stood unless a record of its identity
+    // is listed again by then. `progressText` is the HUD's text while an AfterAnswer delete
+    // waits. Returns whether the delete was sent.
+    bool deleteItem(int64_t row, DeleteOrder order, DeleteRequest send,
+                    std::optional<std::string> progressText = std::nullopt);
+
+    // ui::TableViewDataSource
+    int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
+    ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    // ui::TableViewDelegate
+    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+
+protected:
+    PagedListScreen();
+
+    // Builds the table at `frame` with its header and footer tied to the list, and reports
+    // the first load to screenshots.
+    void buildTable(const ui::Rect& frame, Options options);
+    void buildTable(const ui::Rect& frame, PagedList::Options paging = {},
+                    ui::TableViewStyle style = ui::TableViewStyle::Plain);
+    const Options& listOptions() const { return options_; }
+
+    // Sends the request of `page`; the answer goes to pageArrived or pageFailed.
+    virtual void requestPage(int64_t page) = 0;
+    // The file that keeps the list's last non-empty first page, shown at once the next time the
+    // list is built (nothing: no page is kept). Asked when the table is built.
+    virtual std::optional<std::filesystem::path> firstPageCacheFile() const { return std::nullopt; }
+    // Told after the items changed (before the table reloads).
+    virtual void itemsDidChange() {}
+    // What tells a record from the others for a delete: its "id" unless a list says otherwise;
+    // null when it has none (such a record is never sent to be deleted).
+    virtual Json recordIdentity(const Json& record) const;
+
+    virtual ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) = 0;
+    virtual double recordHeight(const Json& record) = 0;
+    virtual void didSelectRecord(const Json& record) {}
+
+    // Starts the first load the way a pull does (the header shows it refreshing); without a
+    // header, starts it directly.
+    void beginFirstLoad();
+    // Ends the load just begun that sends nothing.
+    void pageNotSent();
+
+    std::weak_ptr<PagedListScreen> weakScreen();
+
+private:
+    void readFirstPageCache();
+    void gatherItems();
+    // The index in items() of the record of `identity`, if listed.
+    std::optional<size_t> findItem(const Json& identity) const;
+    void removeItem(size_t index);
+    void insertItem(size_t index, const Json& record);
+
+    Options options_;
+    std::unique_ptr<PagedList> list_;
+    std::optional<std::filesystem::path> cacheFile_;
+    Json cached_ = Json::array();
+    Json items_ = Json::array();
+    bool firstAnswered_ = false;
+    bool deleting_ = false;
+};
