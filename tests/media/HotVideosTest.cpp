@@ -93,7 +93,8 @@ TEST_F(HotVideos, OpensWithTheSharedFirstPageThenPages) {
     answerPageOne = true;
     ASSERT_TRUE(waitUntil([&] { return !page->dataArray.empty() && longValue(page->dataArray[0], "a_id") == 101; }));
     EXPECT_EQ(idsOf(Unity::cacheObjectForKey("videoList")), idsOf(videos(101, 10)));
-    EXPECT_EQ(Unity::cacheObjectForKey("videoTop"), topics());
+    // The topics come in their own request, which may answer after the page.
+    EXPECT_TRUE(waitUntil([&] { return Unity::cacheObjectForKey("videoTop") == topics(); }));
     EXPECT_FALSE(page->table->refreshFooter()->isHidden()) << "a full page promises more";
 
     page->loadMoreReadData();
