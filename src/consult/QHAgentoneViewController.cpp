@@ -67,9 +67,9 @@ void QHAgentoneListViewController::requestPage(int64_t page) {
     const auto done = pageArrivedBlock();
     const auto fail = pageFailedBlock();
     if (type == 0)
-        (void)HTTPManager::v6_hot_agent_arrondi(parameters, done, fail);
+        track(HTTPManager::v6_hot_agent_arrondi(parameters, done, fail));
     else
-        (void)HTTPManager::v6_city_wide_list(parameters, done, fail);
+        track(HTTPManager::v6_city_wide_list(parameters, done, fail));
 }
 
 ui::TableViewCellPtr QHAgentoneListViewController::recordCell(ui::TableView& tableView, const Json& record) {

@@ -173,9 +173,9 @@ void QHChatViewController::requestList(int64_t counter, bool live) {
         if (auto chat = weak.lock()) chat->listFailed(message);
     };
     if (isClientThread())
-        (void)HTTPManager::rww_getqa(parameters, done, fail);
+        track(HTTPManager::rww_getqa(parameters, done, fail));
     else
-        (void)HTTPManager::getchat(parameters, done, fail);
+        track(HTTPManager::getchat(parameters, done, fail));
 }
 
 void QHChatViewController::listArrived(const Json& list, int64_t counter, bool live) {

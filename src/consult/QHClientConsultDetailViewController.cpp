@@ -170,14 +170,14 @@ void QHClientConsultDetailViewController::loadDetailData(int64_t page) {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     auto weak = weakSelf();
     const auto load = answers_.generation();
-    (void)HTTPManager::rww_getanswers(
+    track(HTTPManager::rww_getanswers(
         parameters,
         [weak, load](bool, const api::Message&, const Json& data) {
             if (auto detail = weak.lock()) detail->answersArrived(load, data);
         },
         [weak, load](bool shown, const api::Message& message) {
             if (auto detail = weak.lock()) detail->answersFailed(load, shown, message);
-        });
+        }));
 }
 
 void QHClientConsultDetailViewController::answersArrived(PagedList::Generation load, const Json& data) {

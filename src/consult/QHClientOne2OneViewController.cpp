@@ -20,8 +20,8 @@ void QHClientOne2OneViewController::viewDidLoad() {
 }
 
 void QHClientOne2OneViewController::requestPage(int64_t page) {
-    (void)HTTPManager::rww_one2one(pageParameters(currentUser()->mustAskParameters(), page), pageArrivedBlock(),
-                            pageFailedBlock());
+    track(HTTPManager::rww_one2one(pageParameters(currentUser()->mustAskParameters(), page), pageArrivedBlock(),
+                            pageFailedBlock()));
 }
 
 ui::TableViewCellPtr QHClientOne2OneViewController::recordCell(ui::TableView& tableView, const Json& record) {

@@ -94,7 +94,7 @@ void QHCommonReplyViewController::viewDidLoad() {
 void QHCommonReplyViewController::loadData() {
     std::weak_ptr<QHCommonReplyViewController> weak =
         std::static_pointer_cast<QHCommonReplyViewController>(shared_from_this());
-    (void)HTTPManager::commonreply_list(
+    track(HTTPManager::commonreply_list(
         withAction("list"),
         [weak](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();
@@ -108,7 +108,7 @@ void QHCommonReplyViewController::loadData() {
             if (!page) return;
             page->listAnswered_ = true;
             page->showHttpRequestFailMessage(message);
-        });
+        }));
 }
 
 void QHCommonReplyViewController::editBtnClick() {

@@ -53,9 +53,9 @@ void QHConsultViewController::requestPage(int64_t page) {
     const auto done = pageArrivedBlock();
     const auto fail = pageFailedBlock();
     if (consultType == 0)
-        (void)HTTPManager::rww_list(parameters, done, fail);
+        track(HTTPManager::rww_list(parameters, done, fail));
     else
-        (void)HTTPManager::rww_doneQuestion(parameters, done, fail);
+        track(HTTPManager::rww_doneQuestion(parameters, done, fail));
 }
 
 ui::TableViewCellPtr QHConsultViewController::recordCell(ui::TableView& tableView, const Json& record) {

@@ -142,8 +142,8 @@ void QHMyPeerViewController::viewDidLoad() {
 }
 
 void QHMyPeerViewController::requestPage(int64_t page) {
-    (void)HTTPManager::my_cityonline(pageParameters(currentUser()->mustParameters(), page), pageArrivedBlock(),
-                              pageFailedBlock());
+    track(HTTPManager::my_cityonline(pageParameters(currentUser()->mustParameters(), page), pageArrivedBlock(),
+                              pageFailedBlock()));
 }
 
 ui::TableViewCellPtr QHMyPeerViewController::recordCell(ui::TableView& tableView, const Json& record) {

@@ -24,8 +24,8 @@ void QHMyJoinPeeViewController::viewDidLoad() {
 }
 
 void QHMyJoinPeeViewController::requestPage(int64_t page) {
-    (void)HTTPManager::my_join_online(pageParameters(currentUser()->mustParameters(), page), pageArrivedBlock(),
-                               pageFailedBlock());
+    track(HTTPManager::my_join_online(pageParameters(currentUser()->mustParameters(), page), pageArrivedBlock(),
+                               pageFailedBlock()));
 }
 
 ui::TableViewCellPtr QHMyJoinPeeViewController::recordCell(ui::TableView& tableView, const Json& record) {

@@ -53,8 +53,8 @@ void QHPeersOnlineViewController::createBtnClick() { consult::pushScreen(*this, 
 
 void QHPeersOnlineViewController::requestPage(int64_t page) {
     // A copy: the shared set never carries this page's number to other screens.
-    (void)HTTPManager::city_wide_list(pageParameters(currentUser()->mustParameters(), page), pageArrivedBlock(),
-                               pageFailedBlock());
+    track(HTTPManager::city_wide_list(pageParameters(currentUser()->mustParameters(), page), pageArrivedBlock(),
+                               pageFailedBlock()));
 }
 
 ui::TableViewCellPtr QHPeersOnlineViewController::recordCell(ui::TableView& tableView, const Json& record) {

@@ -261,7 +261,7 @@ void QHHomeViewController::loadHotProductData(int64_t companyId) {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     const Json parameters = {{"companyId", companyId}, {"page", 1}};
     auto weak = weakSelf();
-    (void)HTTPManager::kvtInsurProduct(
+    track(HTTPManager::kvtInsurProduct(
         parameters,
         [weak](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
@@ -281,7 +281,7 @@ void QHHomeViewController::loadHotProductData(int64_t companyId) {
             self->firstAnswers_ |= kHotLoad;
             self->table->refreshHeader()->endRefreshing();
             self->showHttpRequestFailMessage(message);
-        });
+        }));
 }
 
 void QHHomeViewController::loadADData() {
@@ -291,7 +291,7 @@ void QHHomeViewController::loadADData() {
     parameters["imgsize"] = 3;
     parameters["usertype"] = 1;
     auto weak = weakSelf();
-    (void)HTTPManager::v6_getIndexad(
+    track(HTTPManager::v6_getIndexad(
         parameters,
         [weak](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
@@ -308,7 +308,7 @@ void QHHomeViewController::loadADData() {
             const Json stored = core::UserDefaults::standard().objectForKey("Home_AdData");
             if (stored.is_array()) self->adArray = stored;
             self->updateAdData();
-        });
+        }));
 }
 
 void QHHomeViewController::updateAdData() {
@@ -372,7 +372,7 @@ void QHHomeViewController::configHappened() {
 
 void QHHomeViewController::loadIsCanOldPlan() {
     auto weak = weakSelf();
-    (void)HTTPManager::showPlanbook_check(
+    track(HTTPManager::showPlanbook_check(
         Json::object(),
         [weak](bool, const api::Message&, int64_t status) {
             auto self = weak.lock();
@@ -385,7 +385,7 @@ void QHHomeViewController::loadIsCanOldPlan() {
             if (!self) return;
             self->firstAnswers_ |= kPlanLoad;
             self->showHttpRequestFailMessage(message);
-        });
+        }));
 }
 
 void QHHomeViewController::loadNewData() {

@@ -20,7 +20,7 @@ void QHHomeViewController::loadListenData() {
     if (!parameters.is_object()) parameters = Json::object();
     parameters["pagenum"] = "3";
     auto weak = weakSelf();
-    (void)HTTPManager::listenDaily_itemlist(
+    track(HTTPManager::listenDaily_itemlist(
         parameters,
         [weak](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
@@ -33,7 +33,7 @@ void QHHomeViewController::loadListenData() {
         },
         [weak](bool, const api::Message&) {
             if (auto self = weak.lock()) self->firstAnswers_ |= kListenLoad;
-        });
+        }));
 }
 
 void QHHomeViewController::showMoreListen() { pushScreen("QHListenListViewController"); }

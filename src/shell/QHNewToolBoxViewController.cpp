@@ -122,14 +122,14 @@ void QHNewToolBoxViewController::loadADData() {
     parameters["istool"] = 1;
     std::weak_ptr<QHNewToolBoxViewController> weak =
         std::static_pointer_cast<QHNewToolBoxViewController>(shared_from_this());
-    (void)HTTPManager::rindex_adandactivity(
+    track(HTTPManager::rindex_adandactivity(
         parameters,
         [weak](bool, const api::Message&, const Json& data) {
             if (auto self = weak.lock()) self->showBanner(data);
         },
         [weak](bool, const api::Message&) {
             if (auto self = weak.lock()) self->moveTools(kBarHeight);
-        });
+        }));
 }
 
 void QHNewToolBoxViewController::showBanner(const Json& list) {

@@ -123,7 +123,7 @@ void QHIndustryDataWebViewController::favBtnClick() {
     parameters["aid"] = longValue(dictionary, "id");
     std::weak_ptr<QHIndustryDataWebViewController> weakSelf =
         std::static_pointer_cast<QHIndustryDataWebViewController>(shared_from_this());
-    (void)HTTPManager::MrFavq(
+    track(HTTPManager::MrFavq(
         parameters,
         [weakSelf](bool, bool isCollected) {
             auto self = weakSelf.lock();
@@ -134,5 +134,5 @@ void QHIndustryDataWebViewController::favBtnClick() {
         },
         [weakSelf](bool, const api::Message& message) {
             if (auto self = weakSelf.lock()) HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2.0, self->view());
-        });
+        }));
 }

@@ -89,7 +89,7 @@ void QHMapWebViewController::loadPage() {
     if (!parameters.is_object()) parameters = Json::object();
     if (auto action = actionForType(type); !action.empty()) parameters["action"] = action;
     std::weak_ptr<QHMapWebViewController> weakSelf = std::static_pointer_cast<QHMapWebViewController>(shared_from_this());
-    (void)HTTPManager::geturl(
+    track(HTTPManager::geturl(
         parameters,
         [weakSelf](bool, const api::Message&, const Json& data) {
             auto self = weakSelf.lock();
@@ -103,7 +103,7 @@ void QHMapWebViewController::loadPage() {
         },
         [weakSelf](bool, const api::Message& message) {
             if (auto self = weakSelf.lock()) self->showHttpRequestFailMessage(message);
-        });
+        }));
 }
 
 void QHMapWebViewController::getLocation() {
