@@ -217,7 +217,7 @@ TEST_F(Policies, TheFormSendsOneRequestAtATime) {
         const char* name;
         const std::function<void()>& first;
         const std::function<void()>& second;
-        const char* sent;
+        std::string sent;
     } cases[] = {
         {"save twice", save, save, "edit"},
         {"delete twice", remove, remove, "del"},
