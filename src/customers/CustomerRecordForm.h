@@ -3,8 +3,8 @@
 // fields for one customer, a new record or one being edited, the date sheet, a description and
 // photos for the forms that hold them, and the form's requests, one at a time under the loading
 // HUD, after which the screens before are told and the form goes back.
-// A form gives its titles in its constructor, fills its own values after the base's viewDidLoad,
-// and overrides the rows, checkBeforeSave() and recordSaved().
+// A form gives its titles and save request in its constructor, fills its own values after the
+// base's viewDidLoad, and overrides the rows, checkBeforeSave() and recordSaved().
 #include <cstddef>
 #include <cstdint>
 #include <functional>
