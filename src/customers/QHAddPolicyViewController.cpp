@@ -2,79 +2,50 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/HTTPManager.h"
 #include "customers/CustomerRecords.h"
-#include "customers/RecordForm.h"
-#include "customers/RecordPhotos.h"
-#include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
-#include "foundation/QHLabelValueCell.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/render/Image.h"
 #include "platform/ui/Alert.h"
-#include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Pickers.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextInput.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
-#include "foundation/QHHelper.h"
 
 namespace {
 constexpr double kRowHeight = 45;
 const char* const kPolicySaved = "NSNotification_Policy_AddSuccess";
 }  // namespace
 
-std::shared_ptr<QHAddPolicyViewController> QHAddPolicyViewController::self() {
-    return std::static_pointer_cast<QHAddPolicyViewController>(shared_from_this());
-}
-
-void QHAddPolicyViewController::setScreenValue(const std::string& key, const Json& value) {
-    customers::takeRecordFormValue(key, value, userDict, dict);
-}
+QHAddPolicyViewController::QHAddPolicyViewController()
+    : CustomerRecordForm({.addTitle = "新增保单", .editTitle = "编辑保单", .save = &HTTPManager::address_book_baodan}) {}
 
 void QHAddPolicyViewController::viewDidLoad() {
-    QHBaseViewController::viewDidLoad();
-    view()->setBackgroundColor(ui::Color::white());
-    setNavigationBarRightButtonTitle("保存");
+    CustomerRecordForm::viewDidLoad();
     const auto screen = ui::Screen::size();
-    dictionary = mustParameters();
     if (dict) {
-        setTitleString("编辑保单");
-        if (dict->is_object())
-            dictionary.update(*dict);
-        dictionary["action"] = "edit";
         for (const auto& entry : customers::photoEntries(dictionary)) imageArray.push_back(entry);
     } else {
-        setTitleString("新增保单");
-        dictionary["action"] = "add";
-        dictionary["address_book_id"] = longValue(userDict, "id");
         dictionary["can_time"] = getDateString(core::now());
     }
     // Annual payment is the only mode; the photo row stays unfolded.
     dictionary["type_id"] = 0;
     dictionary["isOff"] = false;
 
-    table = customers::addFormTable(*this, std::static_pointer_cast<ui::TableViewDataSource>(self()),
-                                    std::static_pointer_cast<ui::TableViewDelegate>(self()));
-
-    dataView = customers::addDateSheet(*this, std::static_pointer_cast<DataPickerViewDelegate>(self()));
-
     if (dict) {
         auto footer = std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, 140});
         footer->setBackgroundColor(ui::Color::white());
-        std::weak_ptr<QHAddPolicyViewController> weak = self();
         auto send = std::make_shared<ui::Button>(ui::Rect{60, 20, screen.width - 120, 40});
         send->setTitle("发送保单日提醒");
         send->setTitleColor(ui::Color::white());
         send->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
         send->titleLabel()->setFont(UIFont::regular(18));
         send->setCornerRadius(8);
-        send->addTarget([weak](ui::Control&) { if (auto form = weak.lock()) form->sendBtnClick(); }, ui::TouchUpInside);
+        send->addTarget(guarded([this](ui::Control&) { sendBtnClick(); }), ui::TouchUpInside);
         footer->addSubview(send);
         auto remove = std::make_shared<ui::Button>(ui::Rect{60, 80, screen.width - 120, 40});
         remove->setTitle("删除此保单");
@@ -84,17 +55,12 @@ void QHAddPolicyViewController::viewDidLoad() {
         remove->setBorderColor(UIColor::colorWithHexString("0088fb"));
         remove->titleLabel()->setFont(UIFont::regular(18));
         remove->setCornerRadius(8);
-        remove->addTarget([weak](ui::Control&) { if (auto form = weak.lock()) form->deleteBtnClick(); }, ui::TouchUpInside);
+        remove->addTarget(guarded([this](ui::Control&) { deleteBtnClick(); }), ui::TouchUpInside);
         footer->addSubview(remove);
         table->setTableFooterView(footer);
     }
 
-    std::weak_ptr<QHAddPolicyViewController> weak = self();
-    observers_.push_back(core::NotificationCenter::defaultCenter().addObserver(
-        ui::kTextFieldTextDidChangeNotification, [weak](const core::Notification& note) {
-            if (auto form = weak.lock()) form->textChanged(note.object);
-        }));
-    isCanUploadImage = true;
+    observe(ui::kTextFieldTextDidChangeNotification, [this](const core::Notification& note) { textChanged(note.object); });
 }
 
 void QHAddPolicyViewController::textChanged(const Json& sender) {
@@ -109,13 +75,10 @@ void QHAddPolicyViewController::textChanged(const Json& sender) {
 
 // --- The table
 
-int64_t QHAddPolicyViewController::numberOfRows(ui::TableView&, int64_t) {
-    return notEmpty(strValue(dictionary, "photos")) ? 6 : 5;
-}
+int64_t QHAddPolicyViewController::numberOfRows(ui::TableView&, int64_t) { return hasPhotoRow() ? 6 : 5; }
 
 double QHAddPolicyViewController::heightForRow(ui::TableView&, const ui::IndexPath& indexPath) {
-    if (indexPath.row < 5) return kRowHeight;
-    return std::max(0.0, QHNineImgCell::cellForHeight(dictionary) - 40);
+    return indexPath.row < 5 ? kRowHeight : photoRowHeight();
 }
 
 ui::TableViewCellPtr QHAddPolicyViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
@@ -148,7 +111,8 @@ ui::TableViewCellPtr QHAddPolicyViewController::cellForRow(ui::TableView& tableV
             field->setPlaceholder(isName ? "名称" : "单号");
             field->setFont(UIFont::regular(15));
             field->returnKeyType = ui::ReturnKeyType::Done;
-            field->delegate = std::static_pointer_cast<ui::TextFieldDelegate>(self());
+            field->delegate = std::static_pointer_cast<ui::TextFieldDelegate>(
+                std::static_pointer_cast<QHAddPolicyViewController>(shared_from_this()));
             cell->contentView()->addSubview(field);
             fields_.push_back(field);
         }
@@ -179,7 +143,7 @@ ui::TableViewCellPtr QHAddPolicyViewController::cellForRow(ui::TableView& tableV
         cell->contentView()->addSubview(value);
         return cell;
     }
-    return customers::photoRowCell(tableView, dictionary, std::static_pointer_cast<QHNineImgCellDelegate>(self()));
+    return photoCell(tableView);
 }
 
 void QHAddPolicyViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
@@ -203,106 +167,37 @@ bool QHAddPolicyViewController::textFieldShouldReturn(ui::TextField& field) {
     return true;
 }
 
-// --- Date
-
-void QHAddPolicyViewController::slideDateSheet(bool up) {
-    // Already there: no slide (every row's tap sends the sheet down).
-    if (dataView->frame() == customers::dateSheetFrame(up)) return;
-    customers::slideDateSheet(*this, dataView, up);
-}
-
-void QHAddPolicyViewController::dataPickerViewSelectDate(const std::string& date) {
-    dictionary["can_time"] = date;
-    table->reloadData();
-    slideDateSheet(false);
-}
-
-void QHAddPolicyViewController::dataPickerViewcancelBtnClick() { slideDateSheet(false); }
-
-// --- Photos
-
-void QHAddPolicyViewController::choosePhotos() { customers::chooseFormPhotos(*this); }
-
-void QHAddPolicyViewController::assetsPickerDidFinishPicking(ui::AssetsPickerController&,
-                                                             const std::vector<ui::ImagePtr>& images) {
-    upLoadImages(images);
-}
-
-void QHAddPolicyViewController::upLoadImages(const std::vector<ui::ImagePtr>& images) { customers::uploadFormPhotos(*this, images); }
-
-void QHAddPolicyViewController::didSelectedImageAtIndex(int64_t index, const Json& images) {
-    customers::showPhotoBrowser(*this, images, index, false);
-}
-
-void QHAddPolicyViewController::deleteImageAtIndex(int64_t index, const Json&) {
-    if (customers::removePhoto(imageArray, dictionary, index)) table->reloadData();
-}
-
 // --- Save, delete, remind
 
-void QHAddPolicyViewController::navigationBarRightButtonPressed(ui::Control*) {
-    if (saving_) return;
-    view()->endEditing(true);
-    if (!notEmpty(strValue(dictionary, "name"))) {
-        customers::showNotice("请输入保单名称");
-        return;
-    }
-    // Saving while photos are on their way would leave them out of the policy.
-    if (!isCanUploadImage) {
-        customers::showNotice("图片正在上传请稍后");
-        return;
-    }
-    saving_ = true;
-    HdMsgBox::sharedInstance()->showHUDLoading(view());
-    const std::string action = customers::text(dictionary, "action");
-    std::weak_ptr<QHAddPolicyViewController> weak = self();
-    (void)HTTPManager::address_book_baodan(
-        dictionary,
-        [weak, action](bool, const api::Message&, const Json& data) {
-            auto form = weak.lock();
-            if (!form) return;
-            form->saving_ = false;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(form->view());
-            Json saved = data.is_object() ? data : Json::object();
-            saved["action"] = action;
-            auto& center = core::NotificationCenter::defaultCenter();
-            center.post(kPolicySaved, saved);
-            center.post("NSNotification_RemindCare_ShouldUpdate");
-            if (auto navigation = form->navigationController()) navigation->popViewController(true);
-        },
-        [weak](bool, const api::Message& message) {
-            auto form = weak.lock();
-            if (!form) return;
-            form->saving_ = false;
-            form->showHttpRequestFailMessage(message);
-        });
+std::optional<std::string> QHAddPolicyViewController::checkBeforeSave() {
+    if (!notEmpty(strValue(dictionary, "name"))) return "请输入保单名称";
+    return std::nullopt;
+}
+
+void QHAddPolicyViewController::recordSaved(const Json& data) {
+    Json saved = data.is_object() ? data : Json::object();
+    saved["action"] = customers::text(dictionary, "action");
+    auto& center = core::NotificationCenter::defaultCenter();
+    center.post(kPolicySaved, saved);
+    center.post("NSNotification_RemindCare_ShouldUpdate");
 }
 
 void QHAddPolicyViewController::deleteBtnClick() {
     if (!dict) return;
     auto shown = std::make_shared<ui::AlertView>("提示", "确定要删除此保单?", std::weak_ptr<ui::AlertViewDelegate>(),
                                                  std::string("取消"), std::vector<std::string>{"确定"});
-    std::weak_ptr<QHAddPolicyViewController> weak = self();
-    shown->onClick = [weak](ui::AlertView& alert, int64_t index) {
-        auto form = weak.lock();
-        if (!form || index == alert.cancelButtonIndex() || !form->dict) return;
+    shown->onClick = guarded([this](ui::AlertView& alert, int64_t index) {
+        if (index == alert.cancelButtonIndex()) return;
         Json parameters = mustParameters();
         parameters["action"] = "del";
-        parameters["id"] = longValue(*form->dict, "id");
-        (void)HTTPManager::address_book_baodan(
-            parameters,
-            [weak](bool, const api::Message&, const Json&) {
-                auto form = weak.lock();
-                if (!form) return;
-                Json removed = form->dict->is_object() ? *form->dict : Json::object();
-                removed["action"] = "del";
-                core::NotificationCenter::defaultCenter().post(kPolicySaved, removed);
-                if (auto navigation = form->navigationController()) navigation->popViewController(true);
-            },
-            [weak](bool, const api::Message& message) {
-                if (auto form = weak.lock()) form->showHttpRequestFailMessage(message);
-            });
-    };
+        parameters["id"] = longValue(*dict, "id");
+        // Like a save: one request at a time, under the loading HUD.
+        submit(&HTTPManager::address_book_baodan, parameters, [this](const Json&) {
+            Json removed = *dict;
+            removed["action"] = "del";
+            core::NotificationCenter::defaultCenter().post(kPolicySaved, removed);
+        });
+    });
     shown->show();
 }
 

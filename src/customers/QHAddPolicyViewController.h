@@ -8,75 +8,43 @@
 #include <string>
 #include <vector>
 
-#include "customers/QHNineImgCell.h"
-#include "foundation/DataPickerView.h"
-#include "foundation/QHBaseViewController.h"
-#include "foundation/QHHelper.h"
-#include "platform/core/Json.h"
-#include "platform/core/NotificationCenter.h"
-#include "platform/ui/PhotoPicker.h"
-#include "platform/ui/TableView.h"
+#include "customers/CustomerRecordForm.h"
 #include "platform/ui/TextField.h"
 
-class QHAddPolicyViewController : public QHBaseViewController,
-                                  public QHScreenValues,
-                                  public ui::TableViewDataSource,
-                                  public ui::TableViewDelegate,
-                                  public ui::TextFieldDelegate,
-                                  public DataPickerViewDelegate,
-                                  public QHNineImgCellDelegate,
-                                  public ui::AssetsPickerControllerDelegate {
+class QHAddPolicyViewController : public CustomerRecordForm, public ui::TextFieldDelegate {
 public:
     static constexpr int64_t kNameTag = 900;
     static constexpr int64_t kNumberTag = 901;
+
+    QHAddPolicyViewController();
     const char* className() const override { return "QHAddPolicyViewController"; }
 
-    Json userDict = Json::object();
-    std::optional<Json> dict;
-    Json dictionary = Json::object();
-    Json imageArray = Json::array();
-    bool isCanUploadImage = true;
+    // Where the table was before a field lifted its row.
     ui::Point contentoffset{};
-    std::shared_ptr<ui::TableView> table;
-    std::shared_ptr<DataPickerView> dataView;
 
-    bool isSaving() const { return saving_; }
-
-    void navigationBarRightButtonPressed(ui::Control* sender) override;
+    // The edited policy's two buttons: its policy-day page, and its deletion (asked first).
     void sendBtnClick();
     void deleteBtnClick();
-    void choosePhotos();
-    void upLoadImages(const std::vector<ui::ImagePtr>& images);
 
+    // ui::ViewController: annual payment; an edited policy keeps its photos and gets its buttons.
     void viewDidLoad() override;
-    // QHScreenValues: "userDict", "dict".
-    void setScreenValue(const std::string& key, const Json& value) override;
 
     // ui::TableViewDataSource
     int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
     ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     // ui::TableViewDelegate
     double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    double heightForHeader(ui::TableView& tableView, int64_t section) override { return 0; }
-    double heightForFooter(ui::TableView& tableView, int64_t section) override { return 0; }
     void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     // ui::TextFieldDelegate
     void textFieldDidBeginEditing(ui::TextField& field) override;
     bool textFieldShouldReturn(ui::TextField& field) override;
-    // DataPickerViewDelegate
-    void dataPickerViewSelectDate(const std::string& date) override;
-    void dataPickerViewcancelBtnClick() override;
-    // QHNineImgCellDelegate
-    void didSelectedImageAtIndex(int64_t index, const Json& images) override;
-    void deleteImageAtIndex(int64_t index, const Json& images) override;
-    // ui::AssetsPickerControllerDelegate
-    void assetsPickerDidFinishPicking(ui::AssetsPickerController& picker, const std::vector<ui::ImagePtr>& images) override;
+
+protected:
+    // CustomerRecordForm
+    std::optional<std::string> checkBeforeSave() override;
+    void recordSaved(const Json& data) override;
 
 private:
-    std::shared_ptr<QHAddPolicyViewController> self();
     void textChanged(const Json& sender);
-    void slideDateSheet(bool up);
     std::vector<std::weak_ptr<ui::TextField>> fields_;
-    std::vector<core::Observer> observers_;
-    bool saving_ = false;
 };

@@ -1,5 +1,5 @@
 // The policy list and form: rows per policy, the empty state, following the form's saves and
-// deletions, folding; the form's save and delete with what they announce.
+// deletions, folding; the form's save and delete with what they announce, one at a time.
 #include "CustomersTestSupport.h"
 #include "customers/CustomerRecords.h"
 #include "customers/CustomersScreens.h"
@@ -201,4 +201,44 @@ TEST_F(Policies, AnEditSendsTheWholePolicyAndADeleteAsksFirst) {
     EXPECT_EQ(saved.objects[1]["action"], "del");
     EXPECT_EQ(saved.objects[1]["name"], "平安福");
     EXPECT_EQ(care.objects.size(), 1u) << "a deletion does not tell the care list";
+}
+
+TEST_F(Policies, TheFormSendsOneRequestAtATime) {
+    Posts saved("NSNotification_Policy_AddSuccess");
+    const Json record = {{"id", "3001"}, {"address_book_id", "1001"}, {"name", "平安福"}};
+    server.on("/address_book_baodan", "edit", Reply::envelope(0, "ok", record).heldUntilReleased());
+    server.on("/address_book_baodan", "del", Reply::envelope(0, "ok", nullptr).heldUntilReleased());
+    const std::function<void()> save = [&] { form->navigationBarRightButtonPressed(nullptr); };
+    const std::function<void()> remove = [&] {
+        form->deleteBtnClick();
+        ASSERT_TRUE(ui::test::answerAlert("确定"));
+    };
+    struct Case {
+        const char* name;
+        const std::function<void()>& first;
+        const std::function<void()>& second;
+        std::string sent;
+    } cases[] = {
+        {"save twice", save, save, "edit"},
+        {"delete twice", remove, remove, "del"},
+        {"a save, then a delete", save, remove, "edit"},
+        {"a delete, then a save", remove, save, "del"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openForm({{"id", "1001"}}, record);
+        saved.objects.clear();
+        const size_t before = server.requestsTo("/address_book_baodan").size();
+        c.first();
+        ASSERT_TRUE(waitUntil([&] { return server.requestsTo("/address_book_baodan").size() == before + 1; }));
+        EXPECT_TRUE(form->isSaving());
+        c.second();
+        server.release();
+        ASSERT_TRUE(waitUntil([&] { return !saved.objects.empty(); }));
+        EXPECT_EQ(server.requestsTo("/address_book_baodan").size(), before + 1) << "the second is refused while the first is under way";
+        EXPECT_EQ(server.lastRequestTo("/address_book_baodan").formValue("action"), c.sent);
+        EXPECT_EQ(saved.objects.size(), 1u);
+        EXPECT_FALSE(form->isSaving());
+        EXPECT_EQ(topName(), "UIViewController");
+    }
 }

@@ -111,6 +111,8 @@ TEST_F(TalkForm, SaveChecksAndTheUploadInProgress) {
             ASSERT_TRUE(ui::test::type(text(), c.typed));
             text()->resignFirstResponder();
             EXPECT_EQ(text()->text(), "跟进记录描述") << "a blank text shows the placeholder again";
+            form->table->reloadData();
+            EXPECT_EQ(text()->text(), "跟进记录描述") << "and keeps it through a reload";
         }
         form->navigationBarRightButtonPressed(nullptr);
         EXPECT_EQ(takeAlert(), c.alert);
