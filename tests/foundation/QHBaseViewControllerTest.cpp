@@ -13,6 +13,8 @@
 
 #include "foundation/HdMsgBox.h"
 #include "foundation/QHBaseViewController.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/RequestHandle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
@@ -346,6 +348,23 @@ TEST(BaseScreenLifetime, HandlersRunOnlyWhileTheScreenLives) {
         fire();
         EXPECT_EQ(calls, 1);
     }
+}
+
+// A load the screen tracks is cancelled when the screen ends: its block never runs. One it let
+// go runs to its end.
+TEST(BaseScreenLifetime, TrackedLoadsEndWithTheScreen) {
+    int calls = 0;
+    auto request = [&calls] {
+        return net::RequestHandle(net::HttpClient::shared().deliverLocally(
+            core::fail("nothing sent"), [&calls](const core::Result<net::Response>&) { ++calls; }));
+    };
+    auto screen = std::make_shared<PlainScreen>();
+    screen->track(request());
+    net::RequestHandle letGo = request();
+    screen->track(request());
+    screen.reset();
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return letGo.isFinished(); }, 5));
+    EXPECT_EQ(calls, 1);
 }
 
 TEST(BaseScreenHelpers, DateTextInTheDevicesZone) {
