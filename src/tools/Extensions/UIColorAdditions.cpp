@@ -71,6 +71,7 @@ ui::Color g3() { return colorWithRGB(0x666666); }
 ui::Color g4() { return colorWithRGB(0x333333); }
 ui::Color g5() { return colorWithRGB(0x000000); }
 ui::Color blue() { return colorWithRGB(0x0494FF); }
+ui::Color brandBlue() { return colorWithRGB(0x0088FB); }
 ui::Color blue2() { return colorWithRGB(0x3366CC); }
 ui::Color red() { return colorWithRGB(0x0EFF3543); }
 ui::Color orange() { return colorWithRGB(0xFDA912); }

@@ -37,6 +37,8 @@ ui::Color green();
 ui::Color barItemCancel();
 // The light grey behind grouped tables and forms.
 ui::Color groupedBackground();
+// The app's own blue ("0088fb"): action buttons, selected marks, links.
+ui::Color brandBlue();
 
 }  // namespace UIColor
 
