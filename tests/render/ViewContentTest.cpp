@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "platform/render/Canvas.h"
 #include "platform/render/Image.h"
 #include "platform/render/Snapshot.h"
 #include "platform/render/TextMeasure.h"
@@ -103,6 +106,91 @@ TEST(ViewContent, ImageViewsPlacePicturesByContentMode) {
         EXPECT_NEAR(ink.top, std::max(0.0, c.red.y), 0.01);
         EXPECT_NEAR(ink.right, std::min(100.0, c.red.maxX()), 0.01);
         EXPECT_NEAR(ink.bottom, std::min(100.0, c.red.maxY()), 0.01);
+    }
+}
+
+TEST(ViewContent, ViewsChangedBetweenDrawingsShowTheirChange) {
+    // Drawing keeps work from one drawing to the next (a picture resampled to the pixels it
+    // covers, text laid out): a view changed in between draws exactly as a new view in its new
+    // state, and not as before.
+    struct Look {
+        render::ImagePtr picture;
+        ui::Size pictureSize{80, 40};
+        std::string text = "保单一 Policy";
+        ui::Font font = ui::Font::system(15);
+        double labelWidth = 150;
+        ui::Color colour = ui::Color::black();
+        ui::TextAlignment alignment = ui::TextAlignment::Left;
+    };
+    const auto red = render::Image::filled({40, 20}, 2, {1, 0, 0, 1});
+    const auto blue = render::Image::filled({40, 20}, 2, {0, 0, 1, 1});
+    const auto halves = render::Image::drawn({40, 20}, 2, [](render::Canvas& c) {
+        c.fill({1, 0, 0, 1});
+        c.fillRect({20, 0, 20, 20}, {0, 1, 0, 1});
+    });
+    const Look before{red};
+    auto with = [&](const std::function<void(Look&)>& change) {
+        Look look = before;
+        change(look);
+        return look;
+    };
+    struct Case {
+        const char* change;
+        Look before, after;
+    };
+    const Case cases[] = {
+        {"another picture of the same size", before, with([&](Look& l) { l.picture = blue; })},
+        {"the same pixels turned", with([&](Look& l) { l.picture = halves; }),
+         with([&](Look& l) { l.picture = halves->withOrientation(render::Orientation::UpMirrored); })},
+        {"the picture's view resized", before, with([](Look& l) { l.pictureSize = {60, 40}; })},
+        {"another text", before, with([](Look& l) { l.text = "保单二 Policy"; })},
+        {"another font", before, with([](Look& l) { l.font = ui::Font::boldSystem(15); })},
+        {"a narrower label", before, with([](Look& l) { l.labelWidth = 40; })},
+        {"another colour", before, with([](Look& l) { l.colour = ui::Color::rgb(0xff0000); })},
+        {"another alignment", before, with([](Look& l) { l.alignment = ui::TextAlignment::Right; })},
+    };
+    auto show = [](const Look& look, ui::ImageView& picture, ui::Label& label) {
+        picture.setImage(look.picture);
+        picture.setFrame({10, 10, look.pictureSize.width, look.pictureSize.height});
+        label.setText(look.text);
+        label.setFont(look.font);
+        label.setFrame({10, 60, look.labelWidth, 30});
+        label.setTextColor(look.colour);
+        label.setTextAlignment(look.alignment);
+    };
+    struct Tree {
+        ui::ViewPtr root;
+        std::shared_ptr<ui::ImageView> picture;
+        std::shared_ptr<ui::Label> label;
+    };
+    auto tree = [&](const Look& look) {
+        Tree t{whiteRoot(200, 100), ui::make<ui::ImageView>(), ui::make<ui::Label>()};
+        t.root->addSubview(t.picture);
+        t.root->addSubview(t.label);
+        show(look, *t.picture, *t.label);
+        return t;
+    };
+    auto differing = [](const render::ImagePtr& a, const render::ImagePtr& b) {
+        int count = 0;
+        for (int y = 0; y < a->pixelHeight(); ++y)
+            for (int x = 0; x < a->pixelWidth(); ++x) count += a->pixel(x, y) != b->pixel(x, y);
+        return count;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        Tree changed = tree(c.before);
+        render::ImagePtr first = render::snapshot(*changed.root, 2);
+        show(c.after, *changed.picture, *changed.label);
+        render::ImagePtr redrawn = render::snapshot(*changed.root, 2);
+        render::ImagePtr fresh = render::snapshot(*tree(c.after).root, 2);
+        ASSERT_TRUE(first && redrawn && fresh);
+        EXPECT_GT(differing(first, redrawn), 50) << "the change shows";
+        EXPECT_EQ(differing(redrawn, fresh), 0) << "as a new view draws it";
+        double inkRight = 0;
+        for (int y = 60 * 2; y < 90 * 2; ++y)
+            for (int x = 0; x < redrawn->pixelWidth(); ++x)
+                if (redrawn->pixel(x, y).r < 250 || redrawn->pixel(x, y).g < 250) inkRight = std::max(inkRight, (x + 1) / 2.0);
+        EXPECT_LE(inkRight, 10 + c.after.labelWidth + 1) << "the text kept inside its label";
     }
 }
 

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <list>
+#include <unordered_map>
 
 #include "platform/render/ImageImpl.h"
 #include "platform/render/PangoText.h"
@@ -231,10 +234,12 @@ void Canvas::drawText(const std::string& text, ui::Point origin, const ui::Font&
     pango_cairo_show_layout(cr_, layout.get());
 }
 
-void Canvas::drawText(const std::string& text, const ui::Rect& rect, const ui::Font& font, const ui::Color& colour,
-                      const TextBlock& block) {
-    if (text.empty() || rect.width <= 0 || rect.height <= 0) return;
-    pango::LayoutPtr layout = pango::drawingLayout(cr_);
+namespace {
+
+// `text` laid out on `context` as a text block in `rect`.
+pango::LayoutPtr blockLayout(PangoContext* context, const std::string& text, const ui::Rect& rect,
+                             const ui::Font& font, const TextBlock& block) {
+    pango::LayoutPtr layout(pango_layout_new(context));
     TextOptions options;
     options.maxWidth = rect.width;
     options.numberOfLines = block.numberOfLines;
@@ -252,22 +257,116 @@ void Canvas::drawText(const std::string& text, const ui::Rect& rect, const ui::F
     case TextAlignment::Right: pango_layout_set_alignment(layout.get(), PANGO_ALIGN_RIGHT); break;
     case TextAlignment::Justified: pango_layout_set_justify(layout.get(), TRUE); break;
     }
-    TextSize size = pango::layoutSize(layout.get(), block.numberOfLines);
+    return layout;
+}
+
+void showBlock(cairo_t* cr, PangoLayout* layout, const ui::Rect& rect, const ui::Font& font, const ui::Color& colour,
+               const TextBlock& block) {
+    TextSize size = pango::layoutSize(layout, block.numberOfLines);
     double y = rect.y;
     if (block.centreVertically) y += (rect.height - size.height) / 2;
-    cairo_save(cr_);
+    cairo_save(cr);
     // Lines beyond the limit (no ellipsis modes) and text taller than the rectangle are cut off.
-    cairo_new_path(cr_);
+    cairo_new_path(cr);
     if (block.numberOfLines > 0) {
-        cairo_rectangle(cr_, rect.x - 2 * font.size, y, rect.width + 4 * font.size, size.height);
-        cairo_clip(cr_);
+        cairo_rectangle(cr, rect.x - 2 * font.size, y, rect.width + 4 * font.size, size.height);
+        cairo_clip(cr);
     }
-    cairo_rectangle(cr_, rect.x - 2 * font.size, rect.y, rect.width + 4 * font.size, rect.height);
-    cairo_clip(cr_);
-    setColour(cr_, colour);
-    cairo_move_to(cr_, rect.x, y);
-    pango_cairo_show_layout(cr_, layout.get());
-    cairo_restore(cr_);
+    cairo_rectangle(cr, rect.x - 2 * font.size, rect.y, rect.width + 4 * font.size, rect.height);
+    cairo_clip(cr);
+    setColour(cr, colour);
+    cairo_move_to(cr, rect.x, y);
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+}
+
+}  // namespace
+
+void Canvas::drawText(const std::string& text, const ui::Rect& rect, const ui::Font& font, const ui::Color& colour,
+                      const TextBlock& block) {
+    if (text.empty() || rect.width <= 0 || rect.height <= 0) return;
+    pango::LayoutPtr layout = blockLayout(pango::drawingContext(cr_), text, rect, font, block);
+    showBlock(cr_, layout.get(), rect, font, colour, block);
+}
+
+namespace {
+
+bool sameRuns(const std::vector<TextRun>& a, const std::vector<TextRun>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TextRun& x, const TextRun& y) {
+        return x.location == y.location && x.length == y.length && x.font == y.font && x.colour == y.colour &&
+               x.background == y.background && x.kern == y.kern && x.underline == y.underline &&
+               x.strikethrough == y.strikethrough && x.baselineOffset == y.baselineOffset;
+    });
+}
+
+bool sameBlock(const TextBlock& a, const TextBlock& b) {
+    return a.alignment == b.alignment && a.numberOfLines == b.numberOfLines && a.lineBreak == b.lineBreak &&
+           a.lineSpacing == b.lineSpacing && a.kern == b.kern && a.centreVertically == b.centreVertically &&
+           sameRuns(a.runs, b.runs);
+}
+
+// A text block as laid out on this thread's drawing context. The layout holds the context; when
+// the context changes (another scale or font options on the target) it lays itself out again.
+struct KeptBlock {
+    std::string text;
+    ui::Font font;
+    ui::Size size;
+    TextBlock block;
+    pango::LayoutPtr layout;
+};
+
+// The blocks this thread drew last, most recent first, found by their text's hash.
+struct KeptBlocks {
+    static constexpr size_t kCapacity = 256;
+    static constexpr size_t kLongestText = 2048;  // bytes
+    std::list<KeptBlock> recent;
+    std::unordered_multimap<size_t, std::list<KeptBlock>::iterator> byText;
+
+    PangoLayout* find(size_t hash, const std::string& text, const ui::Font& font, ui::Size size, const TextBlock& block) {
+        auto [from, to] = byText.equal_range(hash);
+        for (auto at = from; at != to; ++at) {
+            const KeptBlock& kept = *at->second;
+            if (kept.size == size && kept.font == font && kept.text == text && sameBlock(kept.block, block)) {
+                recent.splice(recent.begin(), recent, at->second);
+                return kept.layout.get();
+            }
+        }
+        return nullptr;
+    }
+
+    PangoLayout* keep(size_t hash, KeptBlock block) {
+        if (recent.size() >= kCapacity) {
+            auto oldest = std::prev(recent.end());
+            auto [from, to] = byText.equal_range(std::hash<std::string>()(oldest->text));
+            for (auto at = from; at != to; ++at)
+                if (at->second == oldest) {
+                    byText.erase(at);
+                    break;
+                }
+            recent.erase(oldest);
+        }
+        recent.push_front(std::move(block));
+        byText.emplace(hash, recent.begin());
+        return recent.front().layout.get();
+    }
+};
+
+}  // namespace
+
+void drawTextKeepingLayout(Canvas& canvas, const std::string& text, const ui::Rect& rect, const ui::Font& font,
+                           const ui::Color& colour, const TextBlock& block) {
+    if (text.empty() || rect.width <= 0 || rect.height <= 0) return;
+    // Long texts (a label holding an article) are laid out each time rather than kept.
+    if (text.size() > KeptBlocks::kLongestText) {
+        canvas.drawText(text, rect, font, colour, block);
+        return;
+    }
+    thread_local KeptBlocks kept;
+    PangoContext* context = pango::drawingContext(canvas.native());
+    const size_t hash = std::hash<std::string>()(text);
+    PangoLayout* layout = kept.find(hash, text, font, rect.size(), block);
+    if (!layout) layout = kept.keep(hash, {text, font, rect.size(), block, blockLayout(context, text, rect, font, block)});
+    showBlock(canvas.native(), layout, rect, font, colour, block);
 }
 
 void Canvas::drawImage(const Image& image, const ui::Rect& rect, double alpha) { paintImage(cr_, image, rect, alpha); }

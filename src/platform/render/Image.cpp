@@ -109,6 +109,59 @@ void paintUpright(cairo_t* cr, const Image::Impl& impl, double width, double hei
     cairo_restore(cr);
 }
 
+// `value` as a whole number when it is one (up to rounding noise).
+bool wholeNumber(double value, int& whole) {
+    const double rounded = std::round(value);
+    if (!(std::abs(value - rounded) < 1e-6) || std::abs(rounded) > 1e6) return false;
+    whole = static_cast<int>(rounded);
+    return true;
+}
+
+// Draws the picture as paintUpright would, from its scaled copy, when (0, 0, width, height)
+// covers whole device pixels under a plain scale and shift: then a copy resampled once to those
+// pixels is what every such drawing samples, and Cairo only copies it. False (nothing drawn)
+// for any other transform, and where a copy saves nothing (the picture's own pixels, as they
+// are) or would be large.
+bool paintScaledCopy(cairo_t* cr, const Image::Impl& impl, double width, double height) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return false;
+    double sx = 0, sy = 0, ox = 0, oy = 0;
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    cairo_surface_get_device_scale(target, &sx, &sy);
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    int x, y, w, h, whole;
+    if (sx != 1 || sy != 1 || !wholeNumber(ox, whole) || !wholeNumber(oy, whole) || !wholeNumber(m.x0, x) ||
+        !wholeNumber(m.y0, y) || !wholeNumber(width * m.xx, w) || !wholeNumber(height * m.yy, h))
+        return false;
+    if (w < 1 || h < 1 || long(w) * h > kScaledCopyPixels) return false;
+    if (impl.orientation == Orientation::Up && w == rawWidth(impl) && h == rawHeight(impl)) return false;
+    SurfacePtr copy;
+    {
+        std::lock_guard lock(impl.scaledLock);
+        cairo_surface_t* kept = impl.scaled.get();
+        if (kept && cairo_image_surface_get_width(kept) == w && cairo_image_surface_get_height(kept) == h) {
+            copy = impl.scaled;
+        } else {
+            copy = newSurface(surfaceHasAlpha(impl.surface.get()), w, h);
+            if (!copy) return false;
+            cairo_t* scaling = cairo_create(copy.get());
+            paintUpright(scaling, impl, w, h);
+            cairo_destroy(scaling);
+            cairo_surface_flush(copy.get());
+            impl.scaled = copy;
+        }
+    }
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, copy.get(), x, y);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return true;
+}
+
 // Draws the source rectangle `src` (upright pixels of `surface`) stretched over `dst`.
 void paintSlice(cairo_t* cr, cairo_surface_t* surface, const ui::Rect& src, const ui::Rect& dst, double alpha) {
     if (dst.width <= 0 || dst.height <= 0 || src.width <= 0 || src.height <= 0) return;
@@ -228,7 +281,8 @@ void paintImage(cairo_t* cr, const Image& image, const ui::Rect& rect, double al
     cairo_save(cr);
     cairo_translate(cr, rect.x, rect.y);
     if (alpha < 1) cairo_push_group(cr);
-    paintUpright(cr, image.impl(), rect.width, rect.height);
+    if (!paintScaledCopy(cr, image.impl(), rect.width, rect.height))
+        paintUpright(cr, image.impl(), rect.width, rect.height);
     if (alpha < 1) {
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, alpha);

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "platform/render/Image.h"
@@ -24,7 +25,15 @@ struct Image::Impl {
     // The raw size in points of a picture decoded with fewer pixels than it has (for the view
     // it is drawn in), so that it keeps its own size; otherwise the pixels over the scale.
     std::optional<ui::Size> rawPoints;
+    // The picture as it was last drawn at another size: upright and scaled to exactly the device
+    // pixels it covered, so that drawing it there again is a plain copy instead of a resampling.
+    // One copy of at most kScaledCopyPixels, made and read under its lock (pictures are drawn
+    // from worker threads too); it goes with the image.
+    mutable std::mutex scaledLock;
+    mutable SurfacePtr scaled;
 };
+
+inline constexpr long kScaledCopyPixels = 256 * 256;
 
 ImagePtr makeImage(SurfacePtr surface, double scale, Orientation orientation = Orientation::Up,
                    std::optional<ui::EdgeInsets> caps = std::nullopt, bool vector = false,

@@ -162,22 +162,49 @@ std::mutex& measureLock() {
 
 LayoutPtr measuringLayout() { return LayoutPtr(pango_layout_new(sharedContext())); }
 
-LayoutPtr drawingLayout(cairo_t* cr) {
+PangoContext* drawingContext(cairo_t* cr) {
     // One context per drawing thread, brought up to date with the target before each layout.
+    // Pango counts every update at a scale other than 1 as a change, which lays every layout
+    // made on the context out again; so the update is made only when what it reads (the scale,
+    // the target's and the context's font options) differs from the last one.
     struct Holder {
         PangoContext* context = nullptr;
+        cairo_matrix_t matrix{};
+        cairo_font_options_t* surfaceOptions = cairo_font_options_create();
+        cairo_font_options_t* ownOptions = cairo_font_options_create();
         ~Holder() {
             if (context) g_object_unref(context);
+            cairo_font_options_destroy(surfaceOptions);
+            cairo_font_options_destroy(ownOptions);
         }
     };
     thread_local Holder holder;
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    cairo_font_options_t* surfaceOptions = cairo_font_options_create();
+    cairo_surface_get_font_options(cairo_get_target(cr), surfaceOptions);
+    cairo_font_options_t* ownOptions = cairo_font_options_create();
+    cairo_get_font_options(cr, ownOptions);
+    const bool same = holder.context && matrix.xx == holder.matrix.xx && matrix.xy == holder.matrix.xy &&
+                      matrix.yx == holder.matrix.yx && matrix.yy == holder.matrix.yy &&
+                      cairo_font_options_equal(surfaceOptions, holder.surfaceOptions) &&
+                      cairo_font_options_equal(ownOptions, holder.ownOptions);
     if (!holder.context) {
         holder.context = pango_cairo_create_context(cr);
         configureContext(holder.context);
     }
-    pango_cairo_update_context(cr, holder.context);
-    return LayoutPtr(pango_layout_new(holder.context));
+    if (!same) {
+        pango_cairo_update_context(cr, holder.context);
+        holder.matrix = matrix;
+        std::swap(surfaceOptions, holder.surfaceOptions);
+        std::swap(ownOptions, holder.ownOptions);
+    }
+    cairo_font_options_destroy(surfaceOptions);
+    cairo_font_options_destroy(ownOptions);
+    return holder.context;
 }
+
+LayoutPtr drawingLayout(cairo_t* cr) { return LayoutPtr(pango_layout_new(drawingContext(cr))); }
 
 std::string sanitize(const std::string& text) {
     std::string clean;

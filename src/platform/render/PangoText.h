@@ -8,6 +8,7 @@
 #include <vector>
 #include <string>
 
+#include "platform/render/Canvas.h"
 #include "platform/render/TextMeasure.h"
 
 namespace render::pango {
@@ -36,6 +37,9 @@ void configureContext(PangoContext* context);
 // A layout on the shared measuring context (callers hold measureLock()).
 LayoutPtr measuringLayout();
 std::mutex& measureLock();
+// The drawing thread's context, brought up to date with `cr` (its target's font options and
+// scale); layouts made on it lay themselves out again when that changes it.
+PangoContext* drawingContext(cairo_t* cr);
 // A layout for drawing on `cr`, with the same settings as the measuring one.
 LayoutPtr drawingLayout(cairo_t* cr);
 
@@ -54,3 +58,13 @@ TextSize layoutSize(PangoLayout* layout, int numberOfLines);
 std::string sanitize(const std::string& text);
 
 }  // namespace render::pango
+
+namespace render {
+
+// Canvas::drawText of a text block, drawn from the layout this thread made for the same text,
+// font, block and rectangle size when it is among the last few hundred it made: labels draw the
+// same text on every frame, and laying text out (shaping) is what drawing it costs most.
+void drawTextKeepingLayout(Canvas& canvas, const std::string& text, const ui::Rect& rect, const ui::Font& font,
+                           const ui::Color& colour, const TextBlock& block);
+
+}  // namespace render

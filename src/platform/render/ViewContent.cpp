@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/render/Image.h"
+#include "platform/render/PangoText.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -116,9 +117,9 @@ void drawLabel(const ui::Label& label, Canvas& canvas) {
     }
     if (label.shadowColor() && label.shadowColor()->a > 0) {
         ui::Size o = label.shadowOffset();
-        canvas.drawText(text, bounds.offsetBy(o.width, o.height), font, *label.shadowColor(), block);
+        drawTextKeepingLayout(canvas, text, bounds.offsetBy(o.width, o.height), font, *label.shadowColor(), block);
     }
-    canvas.drawText(text, bounds, font, label.currentTextColor(), block);
+    drawTextKeepingLayout(canvas, text, bounds, font, label.currentTextColor(), block);
 }
 
 void drawTextField(const ui::TextField& field, Canvas& canvas) {

@@ -358,9 +358,11 @@ bool TableView::measureRows(const std::vector<IndexPath>& paths) {
         // A delegate that reloaded the table meanwhile leaves nothing to write into.
         if (!clampPath(path)) continue;
         Section& sec = sections_[path.section];
+        // A row as tall as it was taken to be moves nothing below it.
+        const bool moved = sec.heights[path.row] != height;
         sec.heights[path.row] = height;
         sec.measured[path.row] = true;
-        if (first < 0 || path.section < first) first = path.section;
+        if (moved && (first < 0 || path.section < first)) first = path.section;
     }
     if (first < 0) return false;
     restack(first);
