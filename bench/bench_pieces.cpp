@@ -42,10 +42,12 @@ Json pieces(int64_t count) {
     return list;
 }
 
-// The feed screen with its records, without its loads.
+// The feed screen with its records as its first page; its own first request is never answered
+// here.
 std::shared_ptr<QHReadPieceViewController> feed(int64_t count) {
     auto screen = std::make_shared<QHReadPieceViewController>();
-    screen->dataArray = pieces(count);
+    screen->view()->layoutIfNeeded();
+    screen->pageArrived(screen->list().generation(), pieces(count));
     return screen;
 }
 
@@ -92,19 +94,15 @@ void AppendPage(benchmark::State& state) {
     const double screenHeight = table.bounds().height;
     for (auto _ : state) {
         state.PauseTiming();
-        screen->list.reset();
-        (void)screen->list.beginRefresh();
-        screen->list.finish(screen->list.generation(), before);
-        screen->dataArray = before;
-        table.reloadData();
+        screen->list().reset();
+        (void)screen->list().beginRefresh();
+        screen->pageArrived(screen->list().generation(), before);
         table.setContentOffset(table.maximumContentOffset());
         table.layoutIfNeeded();
-        (void)screen->list.beginLoadMore();
+        (void)screen->list().beginLoadMore();
         state.ResumeTiming();
 
-        media::takePage(screen->dataArray, page, arriving);
-        screen->list.finish(screen->list.generation(), arriving);
-        table.reloadData();
+        screen->pageArrived(screen->list().generation(), arriving);
         table.layoutIfNeeded();
         const double start = table.contentOffset().y;
         for (int step = 1; step <= 40; ++step) table.setContentOffset({0, start + screenHeight * step / 40});

@@ -53,8 +53,8 @@ struct Column {
         screen->isImgType = true;
         screen->receiveDict = {{"ca_id", 1}};
         screen->view();
-        core::RunLoop::main().runUntil([this] { return screen->dataArray().size() == 1000; }, 30);
-        screen->table()->layoutIfNeeded();
+        core::RunLoop::main().runUntil([this] { return screen->rows().size() == 1000; }, 30);
+        screen->table->layoutIfNeeded();
     }
 };
 
@@ -78,7 +78,7 @@ void setMarks(int64_t count) {
 void ScrollColumnOneScreen(benchmark::State& state) {
     auto& list = column();
     setMarks(state.range(0));
-    auto& table = *list.screen->table();
+    auto& table = *list.screen->table;
     constexpr int kSteps = 40;
     for (auto _ : state) {
         for (int i = 1; i <= kSteps; ++i) table.setContentOffset({0, kScreenHeight * i / kSteps});

@@ -141,7 +141,7 @@ void QHMyPeersDetailViewController::loadDetailData(int64_t page) {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     auto weak = weakSelf();
     const auto load = answers_.generation();
-    (void)HTTPManager::my_cityonline_answer(
+    track(HTTPManager::my_cityonline_answer(
         parameters,
         [weak, load](bool, const api::Message&, const Json& data) {
             if (auto detail = weak.lock()) detail->detailArrived(load, data);
@@ -152,7 +152,7 @@ void QHMyPeersDetailViewController::loadDetailData(int64_t page) {
             detail->firstAnswered_ = true;
             detail->answers_.fail(load);
             detail->showHttpRequestFailMessage(message);
-        });
+        }));
 }
 
 void QHMyPeersDetailViewController::detailArrived(PagedList::Generation load, const Json& post) {

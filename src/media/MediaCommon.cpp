@@ -88,12 +88,6 @@ void fillLessonShare(QHShareContent& content, const Json& lesson) {
     content.descrip = strValue(lesson, "ld_content", "");
 }
 
-void takePage(Json& records, int64_t page, const Json& data) {
-    if (page == 1) records = Json::array();
-    if (data.is_array())
-        for (const auto& record : data) records.push_back(record);
-}
-
 bool flagValue(const Json& record, const char* key) {
     if (!record.is_object()) return false;
     auto found = record.find(key);

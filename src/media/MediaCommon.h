@@ -59,11 +59,6 @@ ui::ImagePtr lessonThumbnail();
 // Fills a share payload from a lesson record.
 void fillLessonShare(QHShareContent& content, const Json& lesson);
 
-// Puts the records `data` of list page `page` into `records`, kept by the screen beside its paged
-// list so rows can change in place: page 1 replaces them, a later page adds to them; anything
-// but a list brings none.
-void takePage(Json& records, int64_t page, const Json& data);
-
 // A flag of a record: a boolean as it is, a number or numeric text when not 0.
 bool flagValue(const Json& record, const char* key);
 

@@ -4,9 +4,7 @@
 
 #include "api/HTTPManager.h"
 #include "foundation/GlobalModel.h"
-#include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
-#include "foundation/ListHelpers.h"
 #include "media/MediaCommon.h"
 #include "media/QHInsuranceVideoWebViewController.h"
 #include "platform/core/Settings.h"
@@ -16,8 +14,6 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/PendingContent.h"
-#include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
@@ -99,77 +95,33 @@ void QHInsuranceVideoViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("保险视频");
     const auto screen = ui::Screen::size();
-    auto self = std::static_pointer_cast<QHInsuranceVideoViewController>(shared_from_this());
-    std::weak_ptr<QHInsuranceVideoViewController> weak = self;
-    table = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64}, ui::TableViewStyle::Plain);
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    table->setBackgroundColor(ui::Color::clear());
-    view()->addSubview(table);
+    Options options;
+    // The footer stays whatever a page brings; no row stands for an empty list.
+    options.paging.hidesFooterWhenShort = false;
+    options.emptyRow = false;
+    buildTable({0, 64, screen.width, screen.height - 64}, options);
+    usePlainRefreshHeader();
+    table->setTableFooterView(nullptr);
     dictionary = mustParameters();
-    table->setRefreshHeader(std::make_shared<ui::RefreshHeader>());
-    table->setRefreshFooter(ui::RefreshFooter::make({}));
-    list.attach(table, [weak](int64_t page) {
-        if (auto self = weak.lock()) self->loadVideoList(page);
-    });
-    ui::PendingContent::add(self, [weak] {
-        auto self = weak.lock();
-        return !self || self->loaded;
-    });
     loadNewTableData();
 }
 
-void QHInsuranceVideoViewController::loadNewTableData() { list.refresh(); }
-
-void QHInsuranceVideoViewController::loadMoreTableData() { list.loadMore(); }
-
-void QHInsuranceVideoViewController::loadVideoList(int64_t page) {
-    HdMsgBox::sharedInstance()->showHUDLoading(view());
+void QHInsuranceVideoViewController::requestPage(int64_t page) {
     dictionary["page"] = page;
-    std::weak_ptr<QHInsuranceVideoViewController> weak =
-        std::static_pointer_cast<QHInsuranceVideoViewController>(shared_from_this());
-    const auto load = list.generation();
-    (void)HTTPManager::video_list(
-        dictionary,
-        [weak, page, load](bool, const api::Message&, const Json& data) {
-            auto self = weak.lock();
-            if (!self || !self->list.isCurrent(load)) return;
-            self->loaded = true;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            media::takePage(self->dataArray, page, data);
-            self->list.finish(load, data);
-            self->table->reloadData();
-        },
-        [weak, load](bool, const api::Message& message) {
-            auto self = weak.lock();
-            if (!self || !self->list.isCurrent(load)) return;
-            self->loaded = true;
-            self->list.fail(load);
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2.0, self->view());
-        });
+    track(HTTPManager::video_list(dictionary, pageArrivedBlock(), pageFailedBlock()));
 }
 
-int64_t QHInsuranceVideoViewController::numberOfRows(ui::TableView&, int64_t) {
-    return static_cast<int64_t>(dataArray.size());
-}
-
-ui::TableViewCellPtr QHInsuranceVideoViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+ui::TableViewCellPtr QHInsuranceVideoViewController::recordCell(ui::TableView& tableView, const Json& record) {
     auto cell = std::dynamic_pointer_cast<QHInsuranceVideoCell>(tableView.dequeueReusableCell("Cell"));
     if (!cell) cell = std::make_shared<QHInsuranceVideoCell>();
-    cell->setDict(objectAtIndexSafe(dataArray, static_cast<uint64_t>(indexPath.row)));
+    cell->setDict(record);
     cell->updateData();
     return cell;
 }
 
-double QHInsuranceVideoViewController::heightForRow(ui::TableView&, const ui::IndexPath&) {
-    return QHInsuranceVideoCell::cellForHeight();
-}
+double QHInsuranceVideoViewController::recordHeight(const Json&) { return QHInsuranceVideoCell::cellForHeight(); }
 
-void QHInsuranceVideoViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    tableView.deselectRow(indexPath, true);
-    const Json& record = objectAtIndexSafe(dataArray, static_cast<uint64_t>(indexPath.row));
+void QHInsuranceVideoViewController::didSelectRecord(const Json& record) {
     if (!record.is_object()) return;
     auto nav = navigationController();
     if (!nav) return;

@@ -5,10 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "foundation/PagedList.h"
-#include "foundation/QHBaseViewController.h"
 #include "platform/core/Json.h"
 #include "platform/ui/TableView.h"
+#include "reading/RecordListScreen.h"
 
 namespace ui {
 class Button;
@@ -36,35 +35,23 @@ public:
     std::shared_ptr<ui::Button> shareBtn;
 };
 
-class QHInsuranceVideoViewController : public QHBaseViewController,
-                                       public ui::TableViewDataSource,
-                                       public ui::TableViewDelegate {
+class QHInsuranceVideoViewController : public RecordListScreen {
 public:
     const char* className() const override { return "QHInsuranceVideoViewController"; }
 
-    Json dataArray = Json::array();
-    std::shared_ptr<ui::TableView> table;
     Json dictionary;
-    // The footer stays whatever a page brings.
-    PagedList list{PagedList::Options{10, false, false}};
-    bool loaded = false;
-    int64_t page() const { return list.page(); }
+    int64_t page() const { return list().page(); }
 
-    void loadNewTableData();
-    void loadMoreTableData();
     // The address of a video's page: the main base, "weiyuedu_info", the video id and the
     // user id, each escaped.
     static std::string videoAddress(const Json& record);
 
     // ui::ViewController
     void viewDidLoad() override;
-    // ui::TableViewDataSource
-    int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
-    ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    // ui::TableViewDelegate
-    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
-private:
-    void loadVideoList(int64_t page);
+protected:
+    void requestPage(int64_t page) override;
+    ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override;
+    double recordHeight(const Json& record) override;
+    void didSelectRecord(const Json& record) override;
 };

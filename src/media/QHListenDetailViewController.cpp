@@ -170,7 +170,7 @@ void QHListenDetailViewController::loadDetailData(int64_t lessonId) {
     dictionary["ld_id"] = lessonId;
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     auto weak = weak_;
-    (void)HTTPManager::listenDaily_item(
+    track(HTTPManager::listenDaily_item(
         dictionary,
         [weak](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
@@ -183,7 +183,7 @@ void QHListenDetailViewController::loadDetailData(int64_t lessonId) {
         },
         [weak](bool, const api::Message& message) {
             if (auto self = weak.lock()) self->showHttpRequestFailMessage(message);
-        });
+        }));
 }
 
 void QHListenDetailViewController::bindStream(const Json& record) {

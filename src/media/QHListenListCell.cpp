@@ -11,6 +11,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TableView.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
 
@@ -205,3 +206,11 @@ QHListenListNoTimeCell::QHListenListNoTimeCell(ui::TableViewCellStyle style, con
 }
 
 void QHListenListNoTimeCell::updateData() { layoutRow(0, cellForHeight()); }
+
+std::shared_ptr<QHListenListCell> QHListenListCell::dequeue(ui::TableView& tableView, const Json& record, const Json& last) {
+    auto cell = std::dynamic_pointer_cast<QHListenListCell>(tableView.dequeueReusableCell(kReuseIdentifier));
+    if (!cell) cell = std::make_shared<QHListenListCell>();
+    cell->setDict(record);
+    cell->updateDataWith(last);
+    return cell;
+}

@@ -15,6 +15,7 @@
 
 namespace ui {
 class Button;
+class TableView;
 class ImageView;
 class Label;
 }  // namespace ui
@@ -49,6 +50,8 @@ public:
     // Lays the row out from dict; `last` (the record of the row above, or null) decides the
     // day header.
     void updateDataWith(const Json& last);
+    // A reused row of `tableView`, or a new one, showing `record` under `last`.
+    static std::shared_ptr<QHListenListCell> dequeue(ui::TableView& tableView, const Json& record, const Json& last);
     // 90 with a day header (first row, or another day than the row above), else 60.
     static double cellForHeightWithItem(const Json& item, const Json& lastItem);
     static bool isSameDay(const std::optional<std::string>& date1, const std::optional<std::string>& date2);

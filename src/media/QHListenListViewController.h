@@ -4,43 +4,28 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/PagedList.h"
-#include "foundation/QHBaseViewController.h"
 #include "media/QHListenListCell.h"
 #include "platform/core/Json.h"
-#include "platform/core/NotificationCenter.h"
-#include "platform/ui/TableView.h"
+#include "media/LessonListScreen.h"
 
-class QHListenListViewController : public QHBaseViewController,
-                                   public ui::TableViewDataSource,
-                                   public ui::TableViewDelegate,
-                                   public QHListenListCellDelegate {
+class QHListenListViewController : public LessonListScreen, public QHListenListCellDelegate {
 public:
     const char* className() const override { return "QHListenListViewController"; }
 
     Json dictionary;
-    Json dataArray = Json::array();
-    std::shared_ptr<ui::TableView> table;
-    PagedList list;
     // The page last asked for.
-    int64_t page() const { return list.page(); }
+    int64_t page() const { return list().page(); }
 
-    void loadNewData();
-    void loadMoreData();
+    void loadNewData() { loadNewTableData(); }
+    void loadMoreData() { loadMoreTableData(); }
     void loginSuccess();
-    // The first answer (or failure) arrived: what a screenshot waits for.
-    bool loaded = false;
 
     // ui::ViewController
     void viewDidLoad() override;
-    // ui::TableViewDataSource
-    int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
+    // ui::TableViewDataSource: a row keeps a favourite changed on it.
     ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    // ui::TableViewDelegate
-    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
-private:
-    void loadTabelData(int64_t page);
-    std::vector<core::Observer> observers_;
+protected:
+    void requestPage(int64_t page) override;
+    void didSelectRecord(const Json& record) override;
 };

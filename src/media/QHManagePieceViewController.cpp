@@ -5,12 +5,9 @@
 #include "api/HTTPManager.h"
 #include "foundation/GlobalModel.h"
 #include "foundation/JsonData.h"
-#include "foundation/ListHelpers.h"
-#include "foundation/QHNoDataCell.h"
 #include "media/MediaCommon.h"
 #include "media/QHReadPieceViewController.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/PendingContent.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScreenRegistry.h"
@@ -70,31 +67,16 @@ void QHManagePieceViewController::viewDidLoad() {
 
 // ---- The two lists
 
-std::weak_ptr<QHPieceListViewController> QHPieceListViewController::weakSelf() {
-    return std::static_pointer_cast<QHPieceListViewController>(shared_from_this());
-}
-
 void QHPieceListViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     navView->setHidden(true);
     const auto screen = ui::Screen::size();
-    auto self = std::static_pointer_cast<QHPieceListViewController>(shared_from_this());
-    auto weak = weakSelf();
-    table = std::make_shared<ui::TableView>(ui::Rect{0, 0, screen.width, screen.height - 64 - 40}, ui::TableViewStyle::Plain);
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    table->setSeparatorColor(UIColor::groupedBackground());
-    table->setEstimatedRowHeight(media::kPieceRowEstimate);
-    table->setRefreshHeader(std::make_shared<ui::RefreshHeader>());
-    table->setRefreshFooter(ui::RefreshFooter::make({}));
-    view()->addSubview(table);
-    list.attach(table, [weak](int64_t page) {
-        if (auto self = weak.lock()) self->loadReadData(page);
-    });
-    ui::PendingContent::add(self, [weak] {
-        auto self = weak.lock();
-        return !self || self->loaded;
-    });
+    Options options;
+    options.estimatedRowHeight = media::kPieceRowEstimate;
+    options.loadingHUD = false;
+    buildTable({0, 0, screen.width, screen.height - 64 - 40}, options);
+    useStandardLook(UIColor::groupedBackground());
+    usePlainRefreshHeader();
     loadNewReadData();
 }
 
@@ -103,104 +85,72 @@ void QHPieceListViewController::viewWillAppear(bool animated) {
     if (selectedLbl) selectedLbl->setBackgroundColor(ui::Color::clear());
 }
 
-void QHPieceListViewController::loadNewReadData() { list.refresh(); }
-
-void QHPieceListViewController::loadMoreReadData() { list.loadMore(); }
-
-void QHPieceListViewController::loadReadData(int64_t page) {
+void QHPieceListViewController::requestPage(int64_t page) {
     Json p = mustParameters();
     if (type_ == 1) p["type"] = 1;
-    p["page"] = page;
-    auto weak = weakSelf();
-    const auto load = list.generation();
-    (void)HTTPManager::v6_jokes_person(
-        p,
-        [weak, page, load](bool, const api::Message&, const Json& data) {
-            auto self = weak.lock();
-            if (!self || !self->list.isCurrent(load)) return;
-            self->loaded = true;
-            media::takePage(self->dataArray, page, data);
-            self->list.finish(load, data);
-            self->table->reloadData();
-        },
-        [weak, load](bool, const api::Message& message) {
-            auto self = weak.lock();
-            if (!self || !self->list.isCurrent(load)) return;
-            self->loaded = true;
-            self->list.fail(load);
-            if (self->type_ == 1 && self->table->refreshFooter()) self->table->refreshFooter()->setHidden(true);
-            self->showHttpRequestFailMessage(message);
-        });
+    const auto load = list().generation();
+    track(HTTPManager::v6_jokes_person(
+        pageParameters(std::move(p), page), pageArrivedBlock(),
+        guarded([this, load](bool shown, const api::Message& message) {
+            if (!list().isCurrent(load)) return;
+            pageFailed(load, shown, message);
+            if (type_ == 1 && table->refreshFooter()) table->refreshFooter()->setHidden(true);
+        })));
+}
+
+Json QHPieceListViewController::recordIdentity(const Json& record) const {
+    const auto id = strValue(record, "jok_id");
+    return id ? Json(*id) : Json();
 }
 
 void QHPieceListViewController::deleteBtnClick(ui::Button& sender) {
     auto cell = std::dynamic_pointer_cast<QHPieceManageCell>(findTableViewCell(sender.shared_from_this()));
     if (!cell) return;
-    const std::string pieceId =
-        strValue(objectAtIndexSafe(dataArray, static_cast<uint64_t>(cell->idxPath.row)), "jok_id", "");
-    Json p = mustParameters();
-    p["jok_id"] = pieceId;
-    auto weak = weakSelf();
-    (void)HTTPManager::v6_jokes_del(
-        p,
-        [weak, pieceId](bool, const api::Message&, const Json&) {
-            auto self = weak.lock();
-            if (!self) return;
-            // The piece that was sent goes, wherever it stands now; nothing when it is gone.
-            for (size_t i = 0; i < self->dataArray.size(); ++i) {
-                if (strValue(self->dataArray[i], "jok_id") == pieceId) {
-                    self->dataArray.erase(i);
-                    break;
-                }
-            }
-            self->table->reloadData();
-        },
-        [weak](bool, const api::Message& message) {
-            if (auto self = weak.lock()) self->showHttpRequestFailMessage(message);
-        });
-}
-
-int64_t QHPieceListViewController::numberOfRows(ui::TableView&, int64_t) {
-    return dataArray.empty() ? 1 : static_cast<int64_t>(dataArray.size());
+    // The piece that was sent goes when the server agrees, wherever it stands by then.
+    deleteItem(cell->idxPath.row, DeleteOrder::AfterAnswer, [this](const Json& record, DeleteReply reply) {
+        Json p = mustParameters();
+        p["jok_id"] = strValue(record, "jok_id", "");
+        (void)HTTPManager::v6_jokes_del(
+            p, guarded([reply](bool, const api::Message&, const Json&) { reply(true); }),
+            guarded([this, reply](bool, const api::Message& message) {
+                reply(false);
+                showHttpRequestFailMessage(message);
+            }));
+    });
 }
 
 ui::TableViewCellPtr QHPieceListViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    if (dataArray.empty()) {
-        auto empty = QHNoDataCell::dequeue(tableView);
-        return empty;
-    }
+    auto cell = RecordListScreen::cellForRow(tableView, indexPath);
+    // The row's own buttons tell the screen which row they are in.
+    if (auto piece = std::dynamic_pointer_cast<QHPieceManageCell>(cell)) piece->idxPath = indexPath;
+    return cell;
+}
+
+ui::TableViewCellPtr QHPieceListViewController::recordCell(ui::TableView& tableView, const Json& record) {
     auto cell = std::dynamic_pointer_cast<QHPieceManageCell>(tableView.dequeueReusableCell("Cell"));
     if (!cell) {
         cell = std::make_shared<QHPieceManageCell>(ui::TableViewCellStyle::Default, "Cell", type_);
         auto self = std::static_pointer_cast<QHPieceListViewController>(shared_from_this());
         cell->delegate = std::static_pointer_cast<QHPieceManageCellDelegate>(self);
         cell->contentLbl->delegate = std::static_pointer_cast<QHMenuLabelDelegate>(self);
-        if (type_ == 1) {
-            auto weak = weakSelf();
-            cell->deleteBtn->addTarget([weak](ui::Control& sender) {
-                if (auto self = weak.lock()) self->deleteBtnClick(static_cast<ui::Button&>(sender));
-            }, ui::TouchUpInside);
-        }
+        if (type_ == 1)
+            cell->deleteBtn->addTarget(
+                guarded([this](ui::Control& sender) { deleteBtnClick(static_cast<ui::Button&>(sender)); }),
+                ui::TouchUpInside);
     }
-    cell->dict = objectAtIndexSafe(dataArray, static_cast<uint64_t>(indexPath.row));
-    cell->idxPath = indexPath;
+    cell->dict = record;
     cell->updateData();
     return cell;
 }
 
-double QHPieceListViewController::heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    if (dataArray.empty()) return QHNoDataCell::cellForHeight(tableView.frame());
-    return QHPieceManageCell::cellForHeight(objectAtIndexSafe(dataArray, static_cast<uint64_t>(indexPath.row)));
-}
+double QHPieceListViewController::recordHeight(const Json& record) { return QHPieceManageCell::cellForHeight(record); }
 
 void QHPieceListViewController::scrollViewDidScroll(ui::ScrollView&) {
     if (selectedLbl) selectedLbl->setBackgroundColor(ui::Color::clear());
 }
 
 void QHPieceListViewController::reloadRowAtIndexPath(const ui::IndexPath& indexPath, const Json& record) {
-    if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= dataArray.size()) return;
-    dataArray[static_cast<size_t>(indexPath.row)] = record;
-    (void)table->reloadRows({indexPath}, ui::TableViewRowAnimation::Automatic);
+    replaceRecord(indexPath.row, record, ui::TableViewRowAnimation::Automatic);
 }
 
 void QHPieceListViewController::menuLabelshouldCopy(QHMenuLabel& label) { media::keepSelectedLabel(selectedLbl, label); }

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "foundation/PagedList.h"
 #include "foundation/QHBaseViewController.h"
 #include "foundation/SwipePager.h"
 #include "media/QHMenuLabel.h"
 #include "media/QHPieceManageCell.h"
 #include "platform/core/Json.h"
 #include "platform/ui/TableView.h"
+#include "reading/RecordListScreen.h"
 
 class QHManagePieceViewController : public QHBaseViewController {
 public:
@@ -29,24 +29,18 @@ public:
 };
 
 // One list of own pieces: type 0 lists them all, type 1 those that failed review.
-class QHPieceListViewController : public QHBaseViewController,
-                                  public ui::TableViewDataSource,
-                                  public ui::TableViewDelegate,
+class QHPieceListViewController : public RecordListScreen,
                                   public QHPieceManageCellDelegate,
                                   public QHMenuLabelDelegate {
 public:
     explicit QHPieceListViewController(int64_t type) : type_(type) {}
     int64_t type() const { return type_; }
 
-    Json dataArray = Json::array();
-    std::shared_ptr<ui::TableView> table;
-    PagedList list{PagedList::Options{}};
     std::shared_ptr<QHMenuLabel> selectedLbl;
-    bool loaded = false;
 
-    int64_t page() const { return list.page(); }
-    void loadNewReadData();
-    void loadMoreReadData();
+    int64_t page() const { return list().page(); }
+    void loadNewReadData() { loadNewTableData(); }
+    void loadMoreReadData() { loadMoreTableData(); }
     // Deletes the failed piece of the row holding `sender`.
     void deleteBtnClick(ui::Button& sender);
 
@@ -54,19 +48,21 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     // ui::TableViewDataSource
-    int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
     ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     // ui::TableViewDelegate
-    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
     // QHPieceManageCellDelegate
     void reloadRowAtIndexPath(const ui::IndexPath& indexPath, const Json& record) override;
     // QHMenuLabelDelegate
     void menuLabelshouldCopy(QHMenuLabel& label) override;
 
+protected:
+    void requestPage(int64_t page) override;
+    Json recordIdentity(const Json& record) const override;
+    ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override;
+    double recordHeight(const Json& record) override;
+
 private:
-    void loadReadData(int64_t page);
-    std::weak_ptr<QHPieceListViewController> weakSelf();
     int64_t type_;
 };
 

@@ -23,17 +23,21 @@
 
 namespace media {
 
+Json likeAnswered(const Json& piece, const std::optional<std::string>& message) {
+    const bool liked = message && *message == "点赞成功";
+    const int64_t count = longValue(piece, "jok_liker") + (liked ? 1 : -1);
+    Json copy = piece.is_object() ? piece : Json::object();
+    copy["aleradyLike"] = liked ? 1 : 0;
+    copy["jok_liker"] = std::to_string(std::max<int64_t>(count, 0));
+    return copy;
+}
+
 int64_t applyLike(Json& pieces, const std::string& pieceId, const std::optional<std::string>& message) {
     if (!pieces.is_array()) return -1;
     for (size_t i = 0; i < pieces.size(); ++i) {
         Json& piece = pieces[i];
         if (!piece.is_object() || strValue(piece, "jok_id") != pieceId) continue;
-        const bool liked = message && *message == "点赞成功";
-        const int64_t count = longValue(piece, "jok_liker") + (liked ? 1 : -1);
-        Json copy = piece;
-        copy["aleradyLike"] = liked ? 1 : 0;
-        copy["jok_liker"] = std::to_string(std::max<int64_t>(count, 0));
-        piece = copy;
+        piece = likeAnswered(piece, message);
         return static_cast<int64_t>(i);
     }
     return -1;
@@ -56,26 +60,22 @@ void openPhotos(ui::ViewController& host, int64_t index, const std::vector<std::
 
 }  // namespace media
 
-std::weak_ptr<QHReadPieceViewController> QHReadPieceViewController::weakSelf() {
-    return std::static_pointer_cast<QHReadPieceViewController>(shared_from_this());
-}
-
 void QHReadPieceViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     navView->setHidden(true);
     services::Analytics::shared().event("v6_dz_click_tj", Json{{"view", className()}});
-    Json cached = Unity::cacheObjectForKey(kCacheKey);
-    dataArray = cached.is_array() ? cached : Json::array();
+    showCachedFirstPage(kCacheKey);
 
     const auto screen = ui::Screen::size();
-    auto self = std::static_pointer_cast<QHReadPieceViewController>(shared_from_this());
-    auto weak = weakSelf();
-    table = std::make_shared<ui::TableView>(ui::Rect{0, 0, screen.width, screen.height - 153}, ui::TableViewStyle::Grouped);
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    table->setSeparatorColor(UIColor::groupedBackground());
+    Options options;
+    options.style = ui::TableViewStyle::Grouped;
+    options.estimatedRowHeight = media::kPieceRowEstimate;
+    options.emptyRow = false;
+    options.loadingHUD = false;
+    buildTable({0, 0, screen.width, screen.height - 153}, options);
+    useStandardLook(UIColor::groupedBackground());
+    usePlainRefreshHeader();
     table->setSectionFooterHeight(0.1);
-    table->setEstimatedRowHeight(media::kPieceRowEstimate);
 
     const double pictureHeight = (screen.width - 30) * 0.56;
     auto header = std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, pictureHeight + 30});
@@ -83,27 +83,13 @@ void QHReadPieceViewController::viewDidLoad() {
     auto headerBtn = std::make_shared<ui::Button>(ui::Rect{15, 15, screen.width - 30, pictureHeight});
     headerBtn->setBackgroundColor(UIColor::groupedBackground());
     headerBtn->setBackgroundImage(render::Image::named("read_piece_header.jpg"));
-    headerBtn->addTarget([weak](ui::Control&) {
-        if (auto self = weak.lock()) self->headerBtnClick();
-    }, ui::TouchUpInside);
+    headerBtn->addTarget(guarded([this](ui::Control&) { headerBtnClick(); }), ui::TouchUpInside);
     header->addSubview(headerBtn);
     table->setTableHeaderView(header);
 
-    view()->addSubview(table);
-    table->setRefreshHeader(std::make_shared<ui::RefreshHeader>());
-    table->setRefreshFooter(ui::RefreshFooter::make({}));
-    list.attach(table, [weak](int64_t page) {
-        if (auto self = weak.lock()) self->loadReadData(page);
-    });
-    ui::PendingContent::add(self, [weak] {
-        auto self = weak.lock();
-        return !self || self->loaded;
-    });
     loadNewReadData();
     loginObserver_ = core::NotificationCenter::defaultCenter().addObserver(
-        media::kLoginSuccessNotification, [weak](const core::Notification&) {
-            if (auto self = weak.lock()) self->loadNewReadData();
-        });
+        media::kLoginSuccessNotification, guarded([this](const core::Notification&) { loadNewReadData(); }));
 }
 
 void QHReadPieceViewController::viewWillAppear(bool animated) {
@@ -111,33 +97,8 @@ void QHReadPieceViewController::viewWillAppear(bool animated) {
     if (selectedLbl) selectedLbl->setBackgroundColor(ui::Color::clear());
 }
 
-void QHReadPieceViewController::loadNewReadData() { list.refresh(); }
-
-void QHReadPieceViewController::loadMoreReadData() { list.loadMore(); }
-
-void QHReadPieceViewController::loadReadData(int64_t page) {
-    Json p = mustParameters();
-    p["page"] = page;
-    auto weak = weakSelf();
-    const auto load = list.generation();
-    (void)HTTPManager::v6_jokes_list(
-        p,
-        [weak, page, load](bool, const api::Message&, const Json& data) {
-            auto self = weak.lock();
-            if (!self || !self->list.isCurrent(load)) return;
-            self->loaded = true;
-            media::takePage(self->dataArray, page, data);
-            self->list.finish(load, data);
-            self->table->reloadData();
-            if (page == 1) Unity::writeFileWithObject(self->dataArray, kCacheKey);
-        },
-        [weak, load](bool, const api::Message& message) {
-            auto self = weak.lock();
-            if (!self || !self->list.isCurrent(load)) return;
-            self->loaded = true;
-            self->list.fail(load);
-            self->showHttpRequestFailMessage(message);
-        });
+void QHReadPieceViewController::requestPage(int64_t page) {
+    track(HTTPManager::v6_jokes_list(pageParameters(mustParameters(), page), recordsArrivedBlock(), pageFailedBlock()));
 }
 
 void QHReadPieceViewController::headerBtnClick() {
@@ -159,14 +120,14 @@ void QHReadPieceViewController::flagBtnClick(ui::Button& sender) {
     }
     auto cell = std::dynamic_pointer_cast<QHPieceCell>(findTableViewCell(sender.shared_from_this()));
     if (!cell) return;
-    const Json record = objectAtIndexSafe(dataArray, static_cast<uint64_t>(cell->idxPath.row));
+    const Json& record = rowAt(cell->idxPath.row);
     const std::string pieceId = strValue(record, "jok_id", "");
     Json p = mustParameters();
     p["infoType"] = 3;
     p["infoId"] = pieceId;
     auto button = std::static_pointer_cast<ui::Button>(sender.shared_from_this());
     button->setEnabled(false);
-    auto weak = weakSelf();
+    auto weak = std::weak_ptr<QHReadPieceViewController>(std::static_pointer_cast<QHReadPieceViewController>(shared_from_this()));
     (void)HTTPManager::liker_add(
         p,
         [weak, button, pieceId](bool, const api::Message& message, const Json&) {
@@ -174,8 +135,10 @@ void QHReadPieceViewController::flagBtnClick(ui::Button& sender) {
             auto self = weak.lock();
             if (!self) return;
             // The answer goes to the piece that was liked, wherever its row is now.
-            const int64_t row = media::applyLike(self->dataArray, pieceId, message);
-            if (row >= 0) (void)self->table->reloadRows({{0, row}}, ui::TableViewRowAnimation::Automatic);
+            const int64_t row = self->rowOf("jok_id", pieceId);
+            if (row >= 0)
+                self->replaceRecord(row, media::likeAnswered(self->rows()[size_t(row)], message),
+                                    ui::TableViewRowAnimation::Automatic);
         },
         [weak, button](bool, const api::Message& message) {
             button->setEnabled(true);
@@ -183,29 +146,30 @@ void QHReadPieceViewController::flagBtnClick(ui::Button& sender) {
         });
 }
 
-int64_t QHReadPieceViewController::numberOfRows(ui::TableView&, int64_t) { return static_cast<int64_t>(dataArray.size()); }
-
-ui::TableViewCellPtr QHReadPieceViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+ui::TableViewCellPtr QHReadPieceViewController::recordCell(ui::TableView& tableView, const Json& record) {
     auto cell = std::dynamic_pointer_cast<QHPieceCell>(tableView.dequeueReusableCell("Cell"));
     if (!cell) {
         cell = std::make_shared<QHPieceCell>();
         auto self = std::static_pointer_cast<QHReadPieceViewController>(shared_from_this());
         cell->delegate = std::static_pointer_cast<QHPieceCellDelegate>(self);
         cell->contentLbl->delegate = std::static_pointer_cast<QHMenuLabelDelegate>(self);
-        auto weak = weakSelf();
-        cell->flagBtn->addTarget([weak](ui::Control& sender) {
-            if (auto self = weak.lock()) self->flagBtnClick(static_cast<ui::Button&>(sender));
-        }, ui::TouchUpInside);
+        cell->flagBtn->addTarget(
+            guarded([this](ui::Control& sender) { flagBtnClick(static_cast<ui::Button&>(sender)); }),
+            ui::TouchUpInside);
     }
-    cell->dict = objectAtIndexSafe(dataArray, static_cast<uint64_t>(indexPath.row));
-    cell->idxPath = indexPath;
+    cell->dict = record;
     cell->updateData();
     return cell;
 }
 
-double QHReadPieceViewController::heightForRow(ui::TableView&, const ui::IndexPath& indexPath) {
-    return QHPieceCell::cellForHeight(objectAtIndexSafe(dataArray, static_cast<uint64_t>(indexPath.row)));
+ui::TableViewCellPtr QHReadPieceViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    auto cell = RecordListScreen::cellForRow(tableView, indexPath);
+    // The row's own buttons tell the screen which row they are in.
+    if (auto piece = std::dynamic_pointer_cast<QHPieceCell>(cell)) piece->idxPath = indexPath;
+    return cell;
 }
+
+double QHReadPieceViewController::recordHeight(const Json& record) { return QHPieceCell::cellForHeight(record); }
 
 double QHReadPieceViewController::heightForHeader(ui::TableView&, int64_t) { return 0.01; }
 
@@ -216,9 +180,7 @@ void QHReadPieceViewController::scrollViewDidScroll(ui::ScrollView&) {
 }
 
 void QHReadPieceViewController::reloadRowAtIndexPath(const ui::IndexPath& indexPath, const Json& record) {
-    if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= dataArray.size()) return;
-    dataArray[static_cast<size_t>(indexPath.row)] = record;
-    (void)table->reloadRows({indexPath}, ui::TableViewRowAnimation::None);
+    replaceRecord(indexPath.row, record);
 }
 
 void QHReadPieceViewController::clickPhotoAtIndex(int64_t index, const std::vector<std::string>& photos) {

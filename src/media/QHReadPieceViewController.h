@@ -7,32 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "foundation/PagedList.h"
-#include "foundation/QHBaseViewController.h"
 #include "media/QHMenuLabel.h"
 #include "media/QHPieceCell.h"
 #include "platform/core/Json.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/TableView.h"
+#include "reading/RecordListScreen.h"
 
-class QHReadPieceViewController : public QHBaseViewController,
-                                  public ui::TableViewDataSource,
-                                  public ui::TableViewDelegate,
-                                  public QHPieceCellDelegate,
-                                  public QHMenuLabelDelegate {
+class QHReadPieceViewController : public RecordListScreen, public QHPieceCellDelegate, public QHMenuLabelDelegate {
 public:
     static constexpr const char* kCacheKey = "pieceList";
     const char* className() const override { return "QHReadPieceViewController"; }
 
-    Json dataArray = Json::array();
-    std::shared_ptr<ui::TableView> table;
-    PagedList list;
     std::shared_ptr<QHMenuLabel> selectedLbl;
-    bool loaded = false;
 
-    int64_t page() const { return list.page(); }
-    void loadNewReadData();
-    void loadMoreReadData();
+    int64_t page() const { return list().page(); }
+    void loadNewReadData() { loadNewTableData(); }
+    void loadMoreReadData() { loadMoreTableData(); }
     void headerBtnClick();
     // The like button of a row.
     void flagBtnClick(ui::Button& sender);
@@ -41,10 +32,8 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     // ui::TableViewDataSource
-    int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
     ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     // ui::TableViewDelegate
-    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     double heightForHeader(ui::TableView& tableView, int64_t section) override;
     double heightForFooter(ui::TableView& tableView, int64_t section) override;
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
@@ -54,15 +43,20 @@ public:
     // QHMenuLabelDelegate
     void menuLabelshouldCopy(QHMenuLabel& label) override;
 
+protected:
+    void requestPage(int64_t page) override;
+    ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override;
+    double recordHeight(const Json& record) override;
+
 private:
-    void loadReadData(int64_t page);
-    std::weak_ptr<QHReadPieceViewController> weakSelf();
     core::Observer loginObserver_;
 };
 
 namespace media {
-// Applies a like answer to the piece with `pieceId` in `pieces` (nothing when it is gone): liked
-// when the message is "点赞成功", else unliked, the count moved by one and never below 0. The
+// A piece after a like answer: liked when the message is "点赞成功", else unliked, the count moved
+// by one and never below 0.
+Json likeAnswered(const Json& piece, const std::optional<std::string>& message);
+// Applies a like answer to the piece with `pieceId` in `pieces` (nothing when it is gone). The
 // index of the changed piece, or -1.
 int64_t applyLike(Json& pieces, const std::string& pieceId, const std::optional<std::string>& message);
 // Keeps one highlighted copy label: clears the previous one when another is pressed.

@@ -6,7 +6,6 @@
 #include "foundation/GlobalModel.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
-#include "foundation/ListHelpers.h"
 #include "foundation/Unity.h"
 #include "media/MediaCommon.h"
 #include "platform/render/Image.h"
@@ -26,14 +25,8 @@
 namespace {
 
 constexpr double kSectionHeaderHeight = 52;
-constexpr int kVideosAnswered = 1;
-constexpr int kTopicsAnswered = 2;
 
 }  // namespace
-
-std::weak_ptr<QHReadVideoViewController> QHReadVideoViewController::weakSelf() {
-    return std::static_pointer_cast<QHReadVideoViewController>(shared_from_this());
-}
 
 void QHReadVideoViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
@@ -41,17 +34,17 @@ void QHReadVideoViewController::viewDidLoad() {
     reading::logEvent("v6_sp_zt_click", className());
 
     topDataArray = Unity::cacheObjectForKey("videoTop");
-    dataArray = Unity::cacheObjectForKey("videoList");
     if (!topDataArray.is_array()) topDataArray = Json::array();
-    if (!dataArray.is_array()) dataArray = Json::array();
+    showCachedFirstPage("videoList");
 
     const auto screen = ui::Screen::size();
     const double width = screen.width;
-    auto self = std::static_pointer_cast<QHReadVideoViewController>(shared_from_this());
-    table = std::make_shared<ui::TableView>(ui::Rect{0, 64, width, screen.height - 64}, ui::TableViewStyle::Grouped);
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    table->setSeparatorColor(UIColor::groupedBackground());
+    Options options;
+    options.style = ui::TableViewStyle::Grouped;
+    options.emptyRow = false;
+    options.loadingHUD = false;
+    buildTable({0, 64, width, screen.height - 64}, options);
+    useStandardLook(UIColor::groupedBackground());
     table->setSeparatorInset({0, 0, 0, 0});
 
     const double bannerHeight = (width - 30) * 0.56;
@@ -60,90 +53,51 @@ void QHReadVideoViewController::viewDidLoad() {
     autoView = AutoAdPageScrollView::make({15, 15, width - 30, bannerHeight}, AutoAdPageScrollView::kHorizontal);
     autoView->setBackgroundColor(UIColor::groupedBackground());
     autoView->autoScrollDelayTime = 3.0;
-    autoView->delegate = std::static_pointer_cast<AutoAdPageScrollViewDelegate>(self);
+    autoView->delegate = std::static_pointer_cast<AutoAdPageScrollViewDelegate>(
+        std::static_pointer_cast<QHReadVideoViewController>(shared_from_this()));
     autoView->shouldAutoShow(true);
     autoView->setClipsToBounds(true);
     header->addSubview(autoView);
     configHeader(topDataArray);
     table->setTableHeaderView(header);
     table->setSectionFooterHeight(0.1);
-    view()->addSubview(table);
 
-    auto weak = weakSelf();
-    table->setRefreshHeader(ui::RefreshHeader::animatedPicture({}));
-    table->setRefreshFooter(ui::RefreshFooter::make({}));
-    // Page 1 brings the topics along; a pull while a page is under way sends neither.
-    list.attach(table, [weak](int64_t page) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->loadReadData(page);
-        if (page == 1) self->loadTopReadList();
-    });
-    ui::PendingContent::add(self, [weak] {
+    // A screenshot waits for the topics as well as for the videos.
+    std::weak_ptr<QHReadVideoViewController> weak = std::static_pointer_cast<QHReadVideoViewController>(shared_from_this());
+    ui::PendingContent::add(shared_from_this(), [weak] {
         auto page = weak.lock();
-        return !page || page->answered_ == (kVideosAnswered | kTopicsAnswered);
+        return !page || page->topicsAnswered_;
     });
     loadNewReadData();
 }
-
-void QHReadVideoViewController::loadNewReadData() { list.refresh(); }
-
-void QHReadVideoViewController::loadMoreReadData() { list.loadMore(); }
 
 void QHReadVideoViewController::endHeaderRefreshing() {
     if (auto& header = table->refreshHeader()) header->endRefreshing();
 }
 
-void QHReadVideoViewController::loadReadData(int64_t page) {
-    Json parameters = mustParameters();
-    parameters["page"] = page;
-    auto weak = weakSelf();
-    const auto load = list.generation();
-    (void)HTTPManager::v6_video_info(
-        parameters,
-        [weak, page, load](bool, const api::Message&, const Json& data) {
-            auto self = weak.lock();
-            if (!self || !self->list.isCurrent(load)) return;
-            self->answered_ |= kVideosAnswered;
-            // Anything but a list counts as an empty page (page 1 then empties the list).
-            if (!self->list.finish(load, data)) return;
-            self->dataArray = self->list.records();
-            self->table->reloadData();
-            if (page == 1) Unity::writeFileWithObject(self->dataArray, "videoList");
-        },
-        [weak, load](bool shown, const api::Message& message) {
-            auto self = weak.lock();
-            if (!self || !self->list.isCurrent(load)) return;
-            self->answered_ |= kVideosAnswered;
-            self->list.fail(load);
-            if (shown) self->showHttpRequestFailMessage(message);
-            else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-        });
+void QHReadVideoViewController::requestPage(int64_t page) {
+    track(HTTPManager::v6_video_info(pageParameters(mustParameters(), page), recordsArrivedBlock(), pageFailedBlock()));
+    if (page == 1) loadTopReadList();
 }
 
 void QHReadVideoViewController::loadTopReadList() {
-    auto weak = weakSelf();
-    (void)HTTPManager::v6_video_zhuanti_info(
+    track(HTTPManager::v6_video_zhuanti_info(
         mustParameters(),
-        [weak](bool, const api::Message&, const Json& data) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->answered_ |= kTopicsAnswered;
-            self->endHeaderRefreshing();
+        guarded([this](bool, const api::Message&, const Json& data) {
+            topicsAnswered_ = true;
+            endHeaderRefreshing();
             // An answer without topics empties the records but leaves the pictures: a tap on
             // the banner then opens nothing.
-            self->topDataArray = data.is_array() ? data : Json::array();
-            self->configHeader(self->topDataArray);
-            Unity::writeFileWithObject(self->topDataArray, "videoTop");
-        },
-        [weak](bool shown, const api::Message& message) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->answered_ |= kTopicsAnswered;
-            if (shown) self->showHttpRequestFailMessage(message);
-            else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            self->endHeaderRefreshing();
-        });
+            topDataArray = data.is_array() ? data : Json::array();
+            configHeader(topDataArray);
+            Unity::writeFileWithObject(topDataArray, "videoTop");
+        }),
+        guarded([this](bool shown, const api::Message& message) {
+            topicsAnswered_ = true;
+            if (shown) showHttpRequestFailMessage(message);
+            else HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
+            endHeaderRefreshing();
+        })));
 }
 
 void QHReadVideoViewController::configHeader(const Json& topics) {
@@ -178,20 +132,16 @@ void QHReadVideoViewController::didClickPage(AutoAdPageScrollView&, int64_t inde
     navigation->pushViewController(videos, true);
 }
 
-int64_t QHReadVideoViewController::numberOfRows(ui::TableView&, int64_t) { return int64_t(dataArray.size()); }
-
-ui::TableViewCellPtr QHReadVideoViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+ui::TableViewCellPtr QHReadVideoViewController::recordCell(ui::TableView& tableView, const Json& record) {
     auto cell = std::dynamic_pointer_cast<QHImgVideoCell>(tableView.dequeueReusableCell("Cell"));
     if (!cell) cell = std::make_shared<QHImgVideoCell>(ui::TableViewCellStyle::Default, "Cell", 1);
     cell->setSeparatorInset(ui::EdgeInsets{0, 0, 0, 0});
     cell->setLayoutMargins({0, 0, 0, 0});
-    cell->updateData(objectAtIndexSafe(dataArray, uint64_t(indexPath.row)));
+    cell->updateData(record);
     return cell;
 }
 
-double QHReadVideoViewController::heightForRow(ui::TableView&, const ui::IndexPath&) {
-    return QHImgVideoCell::cellForHeight();
-}
+double QHReadVideoViewController::recordHeight(const Json&) { return QHImgVideoCell::cellForHeight(); }
 
 double QHReadVideoViewController::heightForHeader(ui::TableView&, int64_t) { return kSectionHeaderHeight; }
 
@@ -212,12 +162,14 @@ ui::ViewPtr QHReadVideoViewController::viewForHeader(ui::TableView&, int64_t) {
 }
 
 void QHReadVideoViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    tableView.deselectRow(indexPath, true);
-    const Json& found = objectAtIndexSafe(dataArray, uint64_t(indexPath.row));
+    RecordListScreen::didSelectRow(tableView, indexPath);
+    if (rowAt(indexPath.row).is_object()) (void)tableView.reloadRows({indexPath}, ui::TableViewRowAnimation::None);
+}
+
+void QHReadVideoViewController::didSelectRecord(const Json& found) {
     if (!found.is_object()) return;
     const Json record = found;
     reading::logEvent("v6_sp_item_click", className());
     reading::pushArticleReader(*this, strValue(record, "url", ""), longValue(record, "a_id"), record);
     Unity::markArticleReaded(intValue(record, "a_id"));
-    (void)tableView.reloadRows({indexPath}, ui::TableViewRowAnimation::None);
 }

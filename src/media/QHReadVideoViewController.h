@@ -8,53 +8,45 @@
 #include <memory>
 
 #include "foundation/AutoAdPageScrollView.h"
-#include "foundation/PagedList.h"
-#include "foundation/QHBaseViewController.h"
 #include "platform/core/Json.h"
 #include "platform/ui/TableView.h"
+#include "reading/RecordListScreen.h"
 
-class QHReadVideoViewController : public QHBaseViewController,
-                                  public ui::TableViewDataSource,
-                                  public ui::TableViewDelegate,
-                                  public AutoAdPageScrollViewDelegate {
+class QHReadVideoViewController : public RecordListScreen, public AutoAdPageScrollViewDelegate {
 public:
     const char* className() const override { return "QHReadVideoViewController"; }
 
     Json topDataArray = Json::array();
-    // The videos shown: the cached first page until a page arrives, then the pages loaded.
-    Json dataArray = Json::array();
-    std::shared_ptr<ui::TableView> table;
     std::shared_ptr<AutoAdPageScrollView> autoView;
-    // One load of videos at a time; a failed load-more asks the same page again next time.
-    PagedList list;
-    int64_t page() const { return list.page(); }
+    int64_t page() const { return list().page(); }
 
     // Page 1 of the videos and the topics again (the pull-to-refresh header's action).
-    void loadNewReadData();
+    void loadNewReadData() { loadNewTableData(); }
     // The next page of videos (the load-more footer's action).
-    void loadMoreReadData();
+    void loadMoreReadData() { loadMoreTableData(); }
     // One picture per topic in the banner; no topics keep the pictures shown.
     void configHeader(const Json& topics);
 
     // AutoAdPageScrollViewDelegate
     void didClickPage(AutoAdPageScrollView& banner, int64_t index) override;
-    // ui::TableViewDataSource
-    int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
-    ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     // ui::TableViewDelegate
-    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     double heightForHeader(ui::TableView& tableView, int64_t section) override;
     ui::ViewPtr viewForHeader(ui::TableView& tableView, int64_t section) override;
+    // An opened video's row is drawn again, its title grey.
     void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
     // ui::ViewController
     void viewDidLoad() override;
 
+protected:
+    // Page 1 brings the topics along.
+    void requestPage(int64_t page) override;
+    ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override;
+    double recordHeight(const Json& record) override;
+    void didSelectRecord(const Json& record) override;
+
 private:
-    std::weak_ptr<QHReadVideoViewController> weakSelf();
-    void loadReadData(int64_t page);
     void loadTopReadList();
     void endHeaderRefreshing();
-    // Bit 1: the videos answered (or failed), bit 2: the topics.
-    int answered_ = 0;
+    bool topicsAnswered_ = false;
 };

@@ -1,29 +1,22 @@
 #pragma once
 // "反馈记录": the agent's earlier feedback with the answers, page by page.
-#include <memory>
+#include "foundation/PagedListScreen.h"
 
-#include "foundation/PagedList.h"
-#include "foundation/QHBaseViewController.h"
-#include "platform/ui/TableView.h"
-
-class QHFeedBackListViewController : public QHBaseViewController,
-                                     public ui::TableViewDataSource,
-                                     public ui::TableViewDelegate {
+class QHFeedBackListViewController : public PagedListScreen {
 public:
     const char* className() const override { return "QHFeedBackListViewController"; }
 
-    Json dataArray = Json::array();
+    // The request parameters: the user's parameters taken when the view loads.
     Json dictionary = Json::object();
-    std::shared_ptr<ui::TableView> table;
-    PagedList list;
 
     void viewDidLoad() override;
-    void loadNewTableData() { list.refresh(); }
-    void loadMoreTableData() { list.loadMore(); }
-    void loadList(int64_t page);
 
-    int64_t numberOfRows(ui::TableView&, int64_t) override;
+    // ui::TableViewDataSource: the empty-list row without its feedback link (this is the
+    // feedback's own list).
     ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+
+protected:
+    void requestPage(int64_t page) override;
+    ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override;
+    double recordHeight(const Json& record) override;
 };

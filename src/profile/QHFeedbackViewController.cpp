@@ -85,7 +85,7 @@ void QHFeedbackViewController::viewDidLoad() {
 void QHFeedbackViewController::getArrayAndWeChat_config() {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHFeedbackViewController> weak = std::static_pointer_cast<QHFeedbackViewController>(shared_from_this());
-    (void)HTTPManager::v6_feedback_config(
+    track(HTTPManager::v6_feedback_config(
         dictionary,
         [weak](bool, const api::Message&, const Json& types, const Json& weixin) {
             auto page = weak.lock();
@@ -98,7 +98,7 @@ void QHFeedbackViewController::getArrayAndWeChat_config() {
         },
         [weak](bool, const api::Message& message) {
             if (auto page = weak.lock()) page->showHttpRequestFailMessage(message);
-        });
+        }));
 }
 
 void QHFeedbackViewController::getTextViewText(ui::TextView& textView) {

@@ -86,13 +86,13 @@ void QHMineViewController::viewDidLoad() {
         if (auto self = weak.lock()) self->checkMessageIsHaveNORead();
     }));
 
-    (void)HTTPManager::v6_getConch(
+    track(HTTPManager::v6_getConch(
         currentUser()->mustParameters(),
         [](bool, const api::Message&, const Json& data) {
             // Storing reloads the user, whose announcement redraws the counter.
             if (auto text = json_convert::toText(data)) GlobalModel::setValue(*text, "shell");
         },
-        [](bool, const api::Message&) {});
+        [](bool, const api::Message&) {}));
 }
 
 void QHMineViewController::viewDidAppear(bool animated) {

@@ -138,7 +138,7 @@ void QHMyCollectSearchController::loadFavList(const std::string& keyword) {
     dic["types"] = "mymrfavq,myfavq";
     dic["keyword"] = keyword;
     std::weak_ptr<QHMyCollectSearchController> weak = std::static_pointer_cast<QHMyCollectSearchController>(shared_from_this());
-    (void)HTTPManager::getSearch(
+    track(HTTPManager::getSearch(
         dic,
         [weak, keyword](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();
@@ -161,7 +161,7 @@ void QHMyCollectSearchController::loadFavList(const std::string& keyword) {
             HdMsgBox::sharedInstance()->hideAllHUDsInView(page->view());
             // A refusal the server keeps silent about only ends the wait.
             if (shown) HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2, page->view());
-        });
+        }));
 }
 
 void QHMyCollectSearchController::moreClick(int64_t tag) {

@@ -9,7 +9,6 @@
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
 #include "foundation/QHHelper.h"
-#include "foundation/QHNoDataCell.h"
 #include "media/QHListenListCell.h"
 #include "platform/render/Image.h"
 #include "platform/ui/Animation.h"
@@ -29,16 +28,10 @@ namespace {
 
 constexpr double kListTop = 104;
 
-std::shared_ptr<ui::TableView> makeList(bool separators) {
-    const auto screen = ui::Screen::size();
-    auto table = std::make_shared<ui::TableView>(ui::Rect{0, kListTop, screen.width, screen.height - kListTop},
-                                                 ui::TableViewStyle::Plain);
-    table->setSeparatorStyle(separators ? ui::TableViewCellSeparatorStyle::SingleLine : ui::TableViewCellSeparatorStyle::None);
-    table->setBackgroundColor(ui::Color::clear());
-    table->setTableFooterView(std::make_shared<ui::View>());
-    table->setRefreshHeader(ui::RefreshHeader::animatedPicture(nullptr));
-    table->setRefreshFooter(ui::RefreshFooter::make(nullptr));
-    return table;
+// Where the lists sit: under the bar and the strip.
+ui::Rect listFrame() {
+    const auto size = ui::Screen::size();
+    return {0, kListTop, size.width, size.height - kListTop};
 }
 
 void push(ui::ViewController& from, const std::string& name, const Json& values) {
@@ -130,61 +123,38 @@ void QHUserConsultViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     if (navView) navView->setHidden(true);
     dictionary = currentUser()->mustAskParameters();
-    table = makeList(false);
-    auto self = std::static_pointer_cast<QHUserConsultViewController>(shared_from_this());
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    std::weak_ptr<QHUserConsultViewController> weak = self;
+    buildTable(listFrame());
     auto press = std::make_shared<ui::LongPressGestureRecognizer>();
     press->minimumPressDuration = 1.0;
-    press->addTarget([weak](ui::GestureRecognizer& recogniser) {
-        auto page = weak.lock();
-        if (!page || recogniser.state() != ui::GestureState::Began) return;
-        page->longPressAt(recogniser.locationInView(page->table.get()));
-    });
+    press->addTarget(guarded([this](ui::GestureRecognizer& recogniser) {
+        if (recogniser.state() == ui::GestureState::Began) longPressAt(recogniser.locationInView(table.get()));
+    }));
     table->addGestureRecognizer(press);
-    view()->addSubview(table);
-    list.attach(table, [weak](int64_t page) {
-        if (auto screen = weak.lock()) screen->loadConsultList(page);
-    });
     loadNewTableData();
 }
 
-void QHUserConsultViewController::loadConsultList(int64_t page) {
-    dictionary["page"] = page;
-    // The removal's id is for its own request only.
-    dictionary.erase("qid");
-    HdMsgBox::sharedInstance()->showHUDLoading(view());
-    std::weak_ptr<QHUserConsultViewController> weak = std::static_pointer_cast<QHUserConsultViewController>(shared_from_this());
-    const auto load = list.generation();
-    (void)HTTPManager::rww_myfavq(
-        dictionary,
-        [weak, load](bool, const api::Message&, const Json& data, int64_t) {
-            auto screen = weak.lock();
-            if (!screen || !screen->list.isCurrent(load)) return;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(screen->view());
-            const Json records = data.is_array() ? data : Json::array();
-            const int64_t asked = screen->list.page();
-            screen->list.finish(load, records);
-            if (asked == 1) screen->dataArray = Json::array();
-            for (const auto& record : records) screen->dataArray.push_back(record);
-            screen->table->reloadData();
+void QHUserConsultViewController::requestPage(int64_t page) {
+    // The count the answer brings is not shown.
+    track(HTTPManager::rww_myfavq(
+        pageParameters(dictionary, page),
+        [arrived = pageArrivedBlock()](bool accepted, const api::Message& message, const Json& data, int64_t) {
+            arrived(accepted, message, data);
         },
-        [weak, load](bool shown, const api::Message& message) {
-            auto screen = weak.lock();
-            if (!screen || !screen->list.isCurrent(load)) return;
-            screen->list.fail(load);
-            // A refusal the server keeps silent about still ends the loading state.
-            if (shown) screen->showHttpRequestFailMessage(message);
-            else HdMsgBox::sharedInstance()->hideAllHUDsInView(screen->view());
-        });
+        pageFailedBlock()));
+}
+
+Json QHUserConsultViewController::recordIdentity(const Json& record) const {
+    if (!record.is_object()) return nullptr;
+    auto found = record.find("q_id");
+    return found == record.end() ? Json() : *found;
 }
 
 void QHUserConsultViewController::longPressAt(const ui::Point& point) {
-    if (dataArray.empty()) return;
+    const Json& shown = items();
+    if (shown.empty()) return;
     auto path = table->indexPathForRow(point);
-    if (!path || path->row < 0 || size_t(path->row) >= dataArray.size()) return;
-    selectedRecord = dataArray[path->row];
+    if (!path || path->row < 0 || size_t(path->row) >= shown.size()) return;
+    selectedRecord = shown[size_t(path->row)];
     auto self = std::static_pointer_cast<QHUserConsultViewController>(shared_from_this());
     std::make_shared<ui::AlertView>("", "您确定取消收藏吗?", std::weak_ptr<ui::AlertViewDelegate>(self), "取消",
                                     std::vector<std::string>{"确定"})
@@ -193,59 +163,44 @@ void QHUserConsultViewController::longPressAt(const ui::Point& point) {
 
 void QHUserConsultViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int64_t index) {
     if (index == alert.cancelButtonIndex() || !selectedRecord) return;
-    const Json record = *selectedRecord;
-    Json parameters = dictionary;
-    parameters["qid"] = strValue(record, "q_id", "");
-    std::weak_ptr<QHUserConsultViewController> weak = std::static_pointer_cast<QHUserConsultViewController>(shared_from_this());
-    (void)HTTPManager::rww_favq(
-        parameters,
-        [weak, record](bool) {
-            auto screen = weak.lock();
-            if (!screen) return;
-            HdMsgBox::sharedInstance()->showHUDTextOnly("取消收藏成功", 1.0, screen->view());
-            // The pressed record goes, wherever a reload meanwhile put it.
-            for (size_t i = 0; i < screen->dataArray.size(); ++i) {
-                if (screen->dataArray[i] != record) continue;
-                screen->dataArray.erase(screen->dataArray.begin() + i);
-                screen->list.removeRecord(i);
-                break;
-            }
-            screen->table->reloadData();
-        },
-        [weak](bool, const api::Message& message) {
-            if (auto screen = weak.lock()) screen->showHttpRequestFailMessage(message);
-        });
+    // The pressed record, wherever a reload meanwhile put it.
+    const Json identity = recordIdentity(*selectedRecord);
+    const Json& shown = items();
+    int64_t row = -1;
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (recordIdentity(shown[i]) == identity) row = int64_t(i);
+    if (row < 0) return;
+    deleteItem(row, DeleteOrder::AfterAnswer, [this](const Json& record, DeleteReply reply) {
+        Json parameters = dictionary;
+        parameters["qid"] = strValue(record, "q_id", "");
+        (void)HTTPManager::rww_favq(
+            parameters,
+            guarded([this, reply](bool) {
+                reply(true);
+                HdMsgBox::sharedInstance()->showHUDTextOnly("取消收藏成功", 1.0, view());
+            }),
+            guarded([this, reply](bool, const api::Message& message) {
+                reply(false);
+                showHttpRequestFailMessage(message);
+            }));
+    });
 }
 
-int64_t QHUserConsultViewController::numberOfRows(ui::TableView&, int64_t) {
-    return dataArray.empty() ? 1 : int64_t(dataArray.size());
-}
-
-ui::TableViewCellPtr QHUserConsultViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {
-    if (dataArray.empty()) {
-        auto cell = QHNoDataCell::dequeue(tableView);
-        return cell;
-    }
+ui::TableViewCellPtr QHUserConsultViewController::recordCell(ui::TableView& tableView, const Json& record) {
     auto cell = std::dynamic_pointer_cast<QHConsultViewCell>(tableView.dequeueReusableCell("QHConsultViewCell"));
     if (!cell) cell = std::make_shared<QHConsultViewCell>(ui::TableViewCellStyle::Default, "QHConsultViewCell");
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    cell->updateData(dataArray[path.row]);
+    cell->updateData(record);
     return cell;
 }
 
-double QHUserConsultViewController::heightForRow(ui::TableView& tableView, const ui::IndexPath& path) {
-    if (dataArray.empty()) return QHNoDataCell::cellForHeight(tableView.frame());
-    if (path.row < 0 || size_t(path.row) >= dataArray.size()) return 0;
-    return QHConsultViewCell::cellForHeight(dataArray[path.row]);
-}
+double QHUserConsultViewController::recordHeight(const Json& record) { return QHConsultViewCell::cellForHeight(record); }
 
-void QHUserConsultViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& path) {
-    tableView.deselectRow(path, true);
-    if (dataArray.empty() || path.row < 0 || size_t(path.row) >= dataArray.size()) return;
+void QHUserConsultViewController::didSelectRecord(const Json& record) {
     auto detail = ui::ScreenRegistry::shared().make("QHClientConsultDetailViewController");
     auto navigation = navigationController();
     if (!detail || !navigation) return;
-    setScreenValue(detail, "qid", longValue(dataArray[path.row], "q_id"));
+    setScreenValue(detail, "qid", longValue(record, "q_id"));
     if (auto taker = std::dynamic_pointer_cast<QHClientConsultDetailDelegateTaker>(detail))
         taker->setClientConsultDetailDelegate(std::weak_ptr<QHClientConsultDetailViewControllerDelegate>(
             std::static_pointer_cast<QHUserConsultViewController>(shared_from_this())));
@@ -260,60 +215,18 @@ void QHFavVoiceViewController::viewDidLoad() {
     if (navView) navView->setHidden(true);
     dictionary = currentUser()->mustParameters();
     dictionary["uc_type"] = "4";
-    table = makeList(true);
-    auto self = std::static_pointer_cast<QHFavVoiceViewController>(shared_from_this());
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    view()->addSubview(table);
-    std::weak_ptr<QHFavVoiceViewController> weak = self;
-    list.attach(table, [weak](int64_t page) {
-        if (auto screen = weak.lock()) screen->loadVoiceList(page);
-    });
+    // No row stands for an empty list here.
+    Options options;
+    options.emptyRow = false;
+    buildTable(listFrame(), std::move(options));
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
     loadNewTableData();
 }
 
-void QHFavVoiceViewController::loadVoiceList(int64_t page) {
-    dictionary["page"] = page;
-    HdMsgBox::sharedInstance()->showHUDLoading(view());
-    std::weak_ptr<QHFavVoiceViewController> weak = std::static_pointer_cast<QHFavVoiceViewController>(shared_from_this());
-    const auto load = list.generation();
-    (void)HTTPManager::collect_my(
-        dictionary,
-        [weak, load](bool, const api::Message&, const Json& data) {
-            auto screen = weak.lock();
-            if (!screen || !screen->list.isCurrent(load)) return;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(screen->view());
-            const Json records = data.is_array() ? data : Json::array();
-            const int64_t asked = screen->list.page();
-            screen->list.finish(load, records);
-            if (asked == 1) screen->dataArray = Json::array();
-            for (const auto& record : records) screen->dataArray.push_back(record);
-            screen->table->reloadData();
-        },
-        [weak, load](bool shown, const api::Message& message) {
-            auto screen = weak.lock();
-            if (!screen || !screen->list.isCurrent(load)) return;
-            screen->list.fail(load);
-            if (shown) screen->showHttpRequestFailMessage(message);
-            else HdMsgBox::sharedInstance()->hideAllHUDsInView(screen->view());
-        });
+void QHFavVoiceViewController::requestPage(int64_t page) {
+    track(HTTPManager::collect_my(pageParameters(dictionary, page), pageArrivedBlock(), pageFailedBlock()));
 }
 
-ui::TableViewCellPtr QHFavVoiceViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {
-    auto cell = std::dynamic_pointer_cast<QHListenListCell>(tableView.dequeueReusableCell(QHListenListCell::kReuseIdentifier));
-    if (!cell) cell = std::make_shared<QHListenListCell>();
-    cell->setDict(dataArray[path.row]);
-    cell->updateDataWith(path.row > 0 ? dataArray[path.row - 1] : Json());
-    return cell;
-}
-
-double QHFavVoiceViewController::heightForRow(ui::TableView&, const ui::IndexPath& path) {
-    if (path.row < 0 || size_t(path.row) >= dataArray.size()) return 0;
-    return QHListenListCell::cellForHeightWithItem(dataArray[path.row], path.row > 0 ? dataArray[path.row - 1] : Json());
-}
-
-void QHFavVoiceViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& path) {
-    tableView.deselectRow(path, true);
-    if (path.row < 0 || size_t(path.row) >= dataArray.size()) return;
-    push(*this, "QHListenDetailViewController", Json{{"id_", longValue(dataArray[path.row], "ld_id")}});
+void QHFavVoiceViewController::didSelectRecord(const Json& record) {
+    push(*this, "QHListenDetailViewController", Json{{"id_", longValue(record, "ld_id")}});
 }

@@ -4,9 +4,9 @@
 #include <memory>
 #include <optional>
 
-#include "foundation/PagedList.h"
-#include "foundation/QHBaseViewController.h"
+#include "foundation/PagedListScreen.h"
 #include "foundation/SegmentPageController.h"
+#include "media/LessonListScreen.h"
 #include "platform/ui/TableView.h"
 #include "shell/QHClientConsultDetailViewControllerDelegate.h"
 
@@ -23,55 +23,41 @@ public:
 };
 
 // The favourite consultations; a long press removes one, the detail's favourite change reloads.
-class QHUserConsultViewController : public QHBaseViewController,
-                                    public ui::TableViewDataSource,
-                                    public ui::TableViewDelegate,
+class QHUserConsultViewController : public PagedListScreen,
                                     public ui::AlertViewDelegate,
                                     public QHClientConsultDetailViewControllerDelegate {
 public:
     const char* className() const override { return "QHUserConsultViewController"; }
-    Json dataArray = Json::array();
     Json dictionary = Json::object();
-    std::shared_ptr<ui::TableView> table;
-    PagedList list;
     // The record the last long press was on (kept whole, so a reload meanwhile cannot make the
     // removal hit another record).
     std::optional<Json> selectedRecord;
 
     void viewDidLoad() override;
-    void loadNewTableData() { list.refresh(); }
-    void loadMoreTableData() { list.loadMore(); }
-    void loadConsultList(int64_t page);
     void longPressAt(const ui::Point& pointInTable);
 
     // QHClientConsultDetailViewControllerDelegate
     void refreshTable() override { loadNewTableData(); }
 
-    int64_t numberOfRows(ui::TableView&, int64_t) override;
-    ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int64_t index) override;
+
+protected:
+    void requestPage(int64_t page) override;
+    Json recordIdentity(const Json& record) const override;
+    ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override;
+    double recordHeight(const Json& record) override;
+    void didSelectRecord(const Json& record) override;
 };
 
 // The collected audio lessons.
-class QHFavVoiceViewController : public QHBaseViewController,
-                                 public ui::TableViewDataSource,
-                                 public ui::TableViewDelegate {
+class QHFavVoiceViewController : public LessonListScreen {
 public:
     const char* className() const override { return "QHFavVoiceViewController"; }
-    Json dataArray = Json::array();
     Json dictionary = Json::object();
-    std::shared_ptr<ui::TableView> table;
-    PagedList list;
 
     void viewDidLoad() override;
-    void loadNewTableData() { list.refresh(); }
-    void loadMoreTableData() { list.loadMore(); }
-    void loadVoiceList(int64_t page);
 
-    int64_t numberOfRows(ui::TableView&, int64_t) override { return int64_t(dataArray.size()); }
-    ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+protected:
+    void requestPage(int64_t page) override;
+    void didSelectRecord(const Json& record) override;
 };

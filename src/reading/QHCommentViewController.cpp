@@ -86,89 +86,57 @@ void QHMyCommentViewController::viewDidLoad() {
     dictionary_["status"] = status();
 
     const auto screen = ui::Screen::size();
-    makeTable({0, 0, screen.width, screen.height - navView->frame().maxY() - 44});
-    table_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    table_->setBackgroundColor(ui::Color::clear());
-    table_->setTableFooterView(std::make_shared<ui::View>());
+    Options options;
     // Comments are measured as they come on screen (a title and two lines come to about this).
-    table_->setEstimatedRowHeight(120);
-    view()->addSubview(table_);
-
-    attachList();
+    options.estimatedRowHeight = 120;
+    buildTable({0, 0, screen.width, screen.height - navView->frame().maxY() - 44}, options);
     loadNewTableData();
 }
 
-void QHMyCommentViewController::loadNewTableData() { list_.refresh(); }
-
-void QHMyCommentViewController::loadMoreTableData() { list_.loadMore(); }
-
-void QHMyCommentViewController::loadListPage(int64_t page) {
+void QHMyCommentViewController::requestPage(int64_t page) {
     dictionary_["page"] = page;
-    HdMsgBox::sharedInstance()->showHUDLoading(view());
-    std::weak_ptr<QHMyCommentViewController> weak = std::static_pointer_cast<QHMyCommentViewController>(shared_from_this());
-    const auto load = list_.generation();
-    (void)HTTPManager::comment_lists(
-        dictionary_,
-        [weak, load](bool, const api::Message&, const Json& data) {
-            auto self = weak.lock();
-            if (!self || !reading::pageLoaded(*self, self->list_, load, data)) return;
-            self->table_->reloadData();
-        },
-        [weak, load](bool shown, const api::Message& message) {
-            if (auto self = weak.lock()) reading::pageLoadFailed(*self, self->list_, load, shown, message);
-        });
+    track(HTTPManager::comment_lists(dictionary_, pageArrivedBlock(), pageFailedBlock()));
 }
 
-ui::TableViewCellPtr QHMyCommentViewController::recordRow(ui::TableView& tableView, const Json& record) {
+Json QHMyCommentViewController::recordIdentity(const Json& record) const {
+    if (!record.is_object()) return nullptr;
+    auto found = record.find("co_id");
+    return found == record.end() ? Json() : *found;
+}
+
+ui::TableViewCellPtr QHMyCommentViewController::recordCell(ui::TableView& tableView, const Json& record) {
     auto cell = std::dynamic_pointer_cast<QHCommentCell>(tableView.dequeueReusableCell("QHCommentCell"));
     if (!cell) {
         cell = std::make_shared<QHCommentCell>(ui::TableViewCellStyle::Default, "QHCommentCell");
-        std::weak_ptr<QHMyCommentViewController> weak =
-            std::static_pointer_cast<QHMyCommentViewController>(shared_from_this());
         std::weak_ptr<ui::Button> button = cell->deleteBtn;
-        cell->deleteBtn->addTarget(
-            [weak, button](ui::Control&) {
-                auto self = weak.lock();
-                if (self) self->deleteBtnClick(button.lock());
-            },
-            ui::TouchUpInside);
+        cell->deleteBtn->addTarget(guarded([this, button](ui::Control&) { deleteBtnClick(button.lock()); }),
+                                   ui::TouchUpInside);
     }
     cell->dict = record;
     cell->updateData(rowMode());
     return cell;
 }
 
-double QHMyCommentViewController::recordRowHeight(const Json& record) const { return QHCommentCell::cellForHeight(record); }
+double QHMyCommentViewController::recordHeight(const Json& record) { return QHCommentCell::cellForHeight(record); }
 
-void QHMyCommentViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    tableView.deselectRow(indexPath, true);
-    const Json& records = list_.records();
-    if (size_t(indexPath.row) >= records.size()) return;
-    const Json record = records[size_t(indexPath.row)];
+void QHMyCommentViewController::didSelectRecord(const Json& record) {
     reading::pushArticleReader(*this, strValue(record, "info_url", ""), longValue(record, "co_info_id"), record);
 }
 
 void QHMyCommentViewController::deleteBtnClick(const ui::ViewPtr& button) {
     auto cell = findTableViewCell(button);
-    if (!cell || list_.records().empty()) return;
-    auto indexPath = table_->indexPathForCell(*cell);
-    if (!indexPath || size_t(indexPath->row) >= list_.records().size()) return;
-    const size_t row = size_t(indexPath->row);
-    const Json record = list_.records()[row];
-    Json parameters = currentUser()->mustParameters();
-    parameters["id"] = longValue(record, "co_id");
-    // Gone at once; the server is not waited for.
-    list_.removeRecord(row);
-    table_->reloadData();
-    std::weak_ptr<QHMyCommentViewController> weak = std::static_pointer_cast<QHMyCommentViewController>(shared_from_this());
-    (void)HTTPManager::comment_del(
-        parameters, [](bool, const api::Message&, const Json&) {},
-        [weak, row, record](bool shown, const api::Message& message) {
-            auto self = weak.lock();
-            if (!self) return;
-            // The server kept the comment: the row comes back where it was.
-            self->list_.insertRecord(row, record);
-            self->table_->reloadData();
-            if (shown) self->showHttpRequestFailMessage(message);
-        });
+    if (!cell || rows().empty()) return;
+    auto indexPath = table->indexPathForCell(*cell);
+    if (!indexPath || size_t(indexPath->row) >= rows().size()) return;
+    // Gone at once; the server is not waited for. A refused delete puts it back where it stood.
+    deleteItem(indexPath->row, DeleteOrder::BeforeAnswer, [this](const Json& record, DeleteReply reply) {
+        Json parameters = currentUser()->mustParameters();
+        parameters["id"] = longValue(record, "co_id");
+        (void)HTTPManager::comment_del(
+            parameters, guarded([reply](bool, const api::Message&, const Json&) { reply(true); }),
+            guarded([this, reply](bool shown, const api::Message& message) {
+                reply(false);
+                if (shown) showHttpRequestFailMessage(message);
+            }));
+    });
 }

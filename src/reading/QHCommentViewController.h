@@ -8,7 +8,7 @@
 
 #include "foundation/QHBaseViewController.h"
 #include "foundation/SwipePager.h"
-#include "reading/EmptyRowList.h"
+#include "reading/RecordListScreen.h"
 
 class QHCommentViewController : public QHBaseViewController {
 public:
@@ -23,7 +23,7 @@ public:
 };
 
 // One page of comments: "status" 0, rows showing the likes.
-class QHMyCommentViewController : public EmptyRowList {
+class QHMyCommentViewController : public RecordListScreen {
 public:
     const char* className() const override { return "QHMyCommentViewController"; }
 
@@ -31,21 +31,19 @@ public:
     virtual int64_t status() const { return 0; }
     virtual int32_t rowMode() const;
 
-    void loadNewTableData();
-    void loadMoreTableData();
     // Removes the comment of the row holding `button` at once; a refused delete puts it back.
     void deleteBtnClick(const ui::ViewPtr& button);
-
-    // ui::TableViewDelegate
-    void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
     // ui::ViewController
     void viewDidLoad() override;
 
 protected:
-    ui::TableViewCellPtr recordRow(ui::TableView& tableView, const Json& record) override;
-    double recordRowHeight(const Json& record) const override;
-    void loadListPage(int64_t page) override;
+    void requestPage(int64_t page) override;
+    // A comment is told by its "co_id".
+    Json recordIdentity(const Json& record) const override;
+    ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override;
+    double recordHeight(const Json& record) override;
+    void didSelectRecord(const Json& record) override;
 
 private:
     Json dictionary_;

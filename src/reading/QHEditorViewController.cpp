@@ -56,11 +56,10 @@ void QHEditorViewController::viewDidLoad() {
     topHeaderView_->setBackgroundColor(blue);
     view()->insertSubviewBelow(topHeaderView_, bar);
 
-    makeTable({0, 64, screen.width, screen.height - 64});
-    table_->setTableHeaderView(createHeader());
-    view()->insertSubviewBelow(table_, bar);
-    attachList();
-    list_.refresh();
+    buildOlderTable({0, 64, screen.width, screen.height - 64});
+    table->setTableHeaderView(createHeader());
+    view()->insertSubviewBelow(table, bar);
+    loadNewTableData();
 }
 
 ui::ViewPtr QHEditorViewController::createHeader() {
@@ -86,16 +85,15 @@ ui::ViewPtr QHEditorViewController::createHeader() {
     return header;
 }
 
-void QHEditorViewController::loadReadList(int64_t page) {
+void QHEditorViewController::requestPage(int64_t page) {
     const std::string author = strValue(receiveDict, "name", "");
     // Without a name there is no author to ask for: the list stays empty.
     if (author.empty()) {
-        list_.finish(list_.generation(), Json::array());
-        table_->reloadData();
+        pageArrived(list().generation(), Json::array());
         return;
     }
     dictionary_["a_author"] = author;
-    OlderArticleList::loadReadList(page);
+    OlderArticleList::requestPage(page);
 }
 
 void QHEditorViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {

@@ -35,7 +35,7 @@ protected:
     // The reader is pushed as it is, leaving the tab bar to the screens below.
     void openArticle(const Json& record) override;
     // The articles of the editor's name; none without a name.
-    void loadReadList(int64_t page) override;
+    void requestPage(int64_t page) override;
 
 private:
     ui::ViewPtr createHeader();

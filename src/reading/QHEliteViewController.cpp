@@ -69,31 +69,21 @@ void QHEliteViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("精英特训营");
     const auto screen = ui::Screen::size();
-    makeSeparatedTable({0, 64, screen.width, screen.height - 64});
-    attachList();
-    list_.refresh();
+    // The course list loads without a spinner.
+    Options options;
+    options.loadingHUD = false;
+    buildTable({0, 64, screen.width, screen.height - 64}, options);
+    useStandardLook(UIColor::grayf6());
+    table->setSeparatorInset({0, 0, 0, 0});
+    loadNewTableData();
 }
 
-void QHEliteViewController::loadListPage(int64_t page) {
-    std::weak_ptr<QHEliteViewController> weak = std::static_pointer_cast<QHEliteViewController>(shared_from_this());
+void QHEliteViewController::requestPage(int64_t page) {
     // Only the page number goes: the list is the same for everybody.
-    const auto load = list_.generation();
-    (void)HTTPManager::v6_eliteList(
-        Json{{"page", page}},
-        [weak, load](bool, const api::Message&, const Json& data) {
-            auto self = weak.lock();
-            if (!self || !self->list_.finish(load, data)) return;
-            self->table_->reloadData();
-        },
-        [weak, load](bool shown, const api::Message& message) {
-            auto self = weak.lock();
-            if (!self || !self->list_.isCurrent(load)) return;
-            self->list_.fail(load);
-            if (shown) self->showHttpRequestFailMessage(message);
-        });
+    track(HTTPManager::v6_eliteList(Json{{"page", page}}, pageArrivedBlock(), pageFailedBlock()));
 }
 
-ui::TableViewCellPtr QHEliteViewController::recordRow(ui::TableView& tableView, const Json& record) {
+ui::TableViewCellPtr QHEliteViewController::recordCell(ui::TableView& tableView, const Json& record) {
     auto cell = std::dynamic_pointer_cast<QHEliteTableViewCell>(
         tableView.dequeueReusableCell(QHEliteTableViewCell::kReuseIdentifier));
     if (!cell)
@@ -103,12 +93,7 @@ ui::TableViewCellPtr QHEliteViewController::recordRow(ui::TableView& tableView, 
     return cell;
 }
 
-void QHEliteViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    tableView.deselectRow(indexPath, true);
-    const Json& records = list_.records();
-    if (size_t(indexPath.row) >= records.size()) return;
-    pushCommonWebPage(*this, strValue(records[size_t(indexPath.row)], "link", ""));
-}
+void QHEliteViewController::didSelectRecord(const Json& record) { pushCommonWebPage(*this, strValue(record, "link", "")); }
 
 // ---- The training web pages
 

@@ -7,7 +7,7 @@
 
 #include "foundation/QHHelper.h"
 #include "platform/ui/TableView.h"
-#include "reading/EmptyRowList.h"
+#include "reading/RecordListScreen.h"
 #include "web/QHWebBaseViewController.h"
 
 namespace ui {
@@ -29,22 +29,20 @@ public:
     static double cellForHeight() { return 115; }
 };
 
-class QHEliteViewController : public EmptyRowList {
+class QHEliteViewController : public RecordListScreen {
 public:
     const char* className() const override { return "QHEliteViewController"; }
 
-    int64_t page() const { return list_.page(); }
-
-    // ui::TableViewDelegate
-    void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    int64_t page() const { return list().page(); }
 
     // ui::ViewController
     void viewDidLoad() override;
 
 protected:
-    ui::TableViewCellPtr recordRow(ui::TableView& tableView, const Json& record) override;
-    double recordRowHeight(const Json&) const override { return QHEliteTableViewCell::cellForHeight(); }
-    void loadListPage(int64_t page) override;
+    void requestPage(int64_t page) override;
+    ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override;
+    double recordHeight(const Json&) override { return QHEliteTableViewCell::cellForHeight(); }
+    void didSelectRecord(const Json& record) override;
 };
 
 // What the two training web pages share: one page filling the screen below the bar.

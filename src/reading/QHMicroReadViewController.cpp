@@ -18,52 +18,42 @@ void QHMicroReadViewController::viewDidLoad() {
     collect_ = reading::FavouriteMirror::current();
 
     const auto screen = ui::Screen::size();
-    makeTable({0, 104, screen.width, screen.height - 104});
-    table_->setBackgroundColor(ui::Color::clear());
-    table_->setTableFooterView(std::make_shared<ui::View>());
-    view()->addSubview(table_);
+    buildTable({0, 104, screen.width, screen.height - 104});
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
 
-    std::weak_ptr<QHMicroReadViewController> weak = std::static_pointer_cast<QHMicroReadViewController>(shared_from_this());
-    auto press = std::make_shared<ui::LongPressGestureRecognizer>([weak](ui::GestureRecognizer& recognizer) {
-        auto page = weak.lock();
-        if (!page || recognizer.state() != ui::GestureState::Began) return;
-        page->longPressAt(recognizer.locationInView(page->table_.get()));
-    });
+    auto press = std::make_shared<ui::LongPressGestureRecognizer>(guarded([this](ui::GestureRecognizer& recognizer) {
+        if (recognizer.state() == ui::GestureState::Began) longPressAt(recognizer.locationInView(table.get()));
+    }));
     press->minimumPressDuration = 1.0;
-    table_->addGestureRecognizer(press);
-
-    attachList();
+    table->addGestureRecognizer(press);
     loadNewTableData();
 }
 
-void QHMicroReadViewController::loadNewTableData() { list_.refresh(); }
-
-void QHMicroReadViewController::loadMoreTableData() { list_.loadMore(); }
-
-void QHMicroReadViewController::loadListPage(int64_t page) {
+void QHMicroReadViewController::requestPage(int64_t page) {
     Json parameters = dictionary_;
     parameters["page"] = page;
-    HdMsgBox::sharedInstance()->showHUDLoading(view());
-    std::weak_ptr<QHMicroReadViewController> weak = std::static_pointer_cast<QHMicroReadViewController>(shared_from_this());
-    const auto load = list_.generation();
-    (void)HTTPManager::MyMrfavq(
+    const auto load = list().generation();
+    track(HTTPManager::MyMrfavq(
         parameters,
-        [weak, load](bool, const api::Message&, const Json& data, int64_t) {
-            auto self = weak.lock();
-            if (!self || !reading::pageLoaded(*self, self->list_, load, data)) return;
-            self->table_->reloadData();
-            for (const auto& record : self->list_.records()) self->collect_.add(longValue(record, "a_id"));
-            self->collect_.save();
-        },
-        [weak, load](bool shown, const api::Message& message) {
-            if (auto self = weak.lock()) reading::pageLoadFailed(*self, self->list_, load, shown, message);
-        });
+        guarded([this, load](bool, const api::Message&, const Json& data, int64_t) {
+            if (!list().isCurrent(load)) return;
+            pageArrived(load, data);
+            for (const auto& record : list().records()) collect_.add(longValue(record, "a_id"));
+            collect_.save();
+        }),
+        pageFailedBlock()));
+}
+
+Json QHMicroReadViewController::recordIdentity(const Json& record) const {
+    if (!record.is_object()) return nullptr;
+    auto found = record.find("a_id");
+    return found == record.end() ? Json() : *found;
 }
 
 void QHMicroReadViewController::longPressAt(const ui::Point& point) {
-    auto indexPath = table_->indexPathForRow(point);
+    auto indexPath = table->indexPathForRow(point);
     // Only an article's row can be taken out: not the space below the rows, not the empty row.
-    if (!indexPath || size_t(indexPath->row) >= list_.records().size()) return;
+    if (!indexPath || size_t(indexPath->row) >= rows().size()) return;
     selectedRow_ = size_t(indexPath->row);
     auto alert = std::make_shared<ui::AlertView>("", "您确定取消收藏吗?",
                                                  std::static_pointer_cast<ui::AlertViewDelegate>(
@@ -78,54 +68,38 @@ void QHMicroReadViewController::alertViewClickedButtonAtIndex(ui::AlertView& ale
 }
 
 void QHMicroReadViewController::unfavourite(size_t row) {
-    if (unfavouriteUnderWay_ || row >= list_.records().size()) return;
-    const Json record = list_.records()[row];
-    const int64_t articleId = longValue(record, "a_id");
-    Json parameters = dictionary_;
-    parameters["aid"] = articleId;
-    unfavouriteUnderWay_ = true;
-    std::weak_ptr<QHMicroReadViewController> weak = std::static_pointer_cast<QHMicroReadViewController>(shared_from_this());
-    (void)HTTPManager::MrFavq(
-        parameters,
-        [weak, articleId, record](bool, bool isCollected) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->unfavouriteUnderWay_ = false;
-            if (isCollected) {
-                self->collect_.add(articleId);
-                HdMsgBox::sharedInstance()->showHUDTextOnly(std::string("收藏成功"), 1.0, self->view());
-            } else {
-                self->collect_.remove(articleId);
-                HdMsgBox::sharedInstance()->showHUDTextOnly(std::string("取消收藏成功"), 1.0, self->view());
-                // The row of that record, wherever a reload has put it meanwhile.
-                const Json& records = self->list_.records();
-                for (size_t i = 0; i < records.size(); ++i)
-                    if (records[i] == record) {
-                        self->list_.removeRecord(i);
-                        break;
-                    }
-                self->table_->reloadData();
-            }
-            self->collect_.save();
-        },
-        [weak](bool, const api::Message& message) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->unfavouriteUnderWay_ = false;
-            self->showHttpRequestFailMessage(message);
-        });
+    if (row >= rows().size()) return;
+    // The server answers with the article's favourite state: still a favourite keeps the row.
+    deleteItem(int64_t(row), DeleteOrder::AfterAnswer, [this](const Json& record, DeleteReply reply) {
+        const int64_t articleId = longValue(record, "a_id");
+        Json parameters = dictionary_;
+        parameters["aid"] = articleId;
+        (void)HTTPManager::MrFavq(
+            parameters,
+            guarded([this, articleId, reply](bool, bool isCollected) {
+                reply(!isCollected);
+                if (isCollected) {
+                    collect_.add(articleId);
+                    HdMsgBox::sharedInstance()->showHUDTextOnly(std::string("收藏成功"), 1.0, view());
+                } else {
+                    collect_.remove(articleId);
+                    HdMsgBox::sharedInstance()->showHUDTextOnly(std::string("取消收藏成功"), 1.0, view());
+                }
+                collect_.save();
+            }),
+            guarded([this, reply](bool, const api::Message& message) {
+                reply(false);
+                showHttpRequestFailMessage(message);
+            }));
+    });
 }
 
-ui::TableViewCellPtr QHMicroReadViewController::recordRow(ui::TableView& tableView, const Json& record) {
+ui::TableViewCellPtr QHMicroReadViewController::recordCell(ui::TableView& tableView, const Json& record) {
     return QHImgVideoCell::rowFor(tableView, record, 0);
 }
 
-double QHMicroReadViewController::recordRowHeight(const Json&) const { return QHImgVideoCell::cellForHeight(); }
+double QHMicroReadViewController::recordHeight(const Json&) { return QHImgVideoCell::cellForHeight(); }
 
-void QHMicroReadViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    tableView.deselectRow(indexPath, true);
-    const Json& records = list_.records();
-    if (size_t(indexPath.row) >= records.size()) return;
-    const Json record = records[size_t(indexPath.row)];
+void QHMicroReadViewController::didSelectRecord(const Json& record) {
     reading::pushArticleReader(*this, strValue(record, "url", ""), longValue(record, "a_id"), record);
 }

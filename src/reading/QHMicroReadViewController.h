@@ -8,34 +8,32 @@
 #include <optional>
 
 #include "platform/ui/Alert.h"
-#include "reading/EmptyRowList.h"
+#include "reading/RecordListScreen.h"
 #include "reading/ReadingSupport.h"
 
-class QHMicroReadViewController : public EmptyRowList, public ui::AlertViewDelegate {
+class QHMicroReadViewController : public RecordListScreen, public ui::AlertViewDelegate {
 public:
     const char* className() const override { return "QHMicroReadViewController"; }
 
     const reading::FavouriteMirror& collectMirror() const { return collect_; }
     std::optional<size_t> selectedRow() const { return selectedRow_; }
 
-    void loadNewTableData();
-    void loadMoreTableData();
     void refreshTable() { loadNewTableData(); }
     // A long press that began at `point` (table coordinates): asks to unfavourite that row.
     void longPressAt(const ui::Point& point);
 
     // ui::AlertViewDelegate
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int64_t index) override;
-    // ui::TableViewDelegate
-    void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-
     // ui::ViewController
     void viewDidLoad() override;
 
 protected:
-    ui::TableViewCellPtr recordRow(ui::TableView& tableView, const Json& record) override;
-    double recordRowHeight(const Json& record) const override;
-    void loadListPage(int64_t page) override;
+    void requestPage(int64_t page) override;
+    // An article is told by its "a_id".
+    Json recordIdentity(const Json& record) const override;
+    ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override;
+    double recordHeight(const Json& record) override;
+    void didSelectRecord(const Json& record) override;
 
 private:
     void unfavourite(size_t row);
@@ -44,5 +42,4 @@ private:
     Json dictionary_;
     reading::FavouriteMirror collect_;
     std::optional<size_t> selectedRow_;
-    bool unfavouriteUnderWay_ = false;
 };

@@ -98,7 +98,7 @@ void QHReadFindViewController::loadAuthorList(int64_t page) {
     dictionary_["page"] = page;
     std::weak_ptr<QHReadFindViewController> weak = std::static_pointer_cast<QHReadFindViewController>(shared_from_this());
     const auto load = list_.generation();
-    (void)HTTPManager::weiyuedu_authorlist(
+    track(HTTPManager::weiyuedu_authorlist(
         dictionary_,
         [weak, load](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
@@ -107,7 +107,7 @@ void QHReadFindViewController::loadAuthorList(int64_t page) {
         },
         [weak, load](bool shown, const api::Message& message) {
             if (auto self = weak.lock()) reading::pageLoadFailed(*self, self->list_, load, shown, message);
-        });
+        }));
 }
 
 int64_t QHReadFindViewController::numberOfItems(ui::CollectionView&, int64_t) { return int64_t(list_.records().size()); }

@@ -135,21 +135,21 @@ void QHReadInfoViewController::loadReadData() {
     };
     Json parameters = currentUser()->mustParameters();
     parameters["action"] = "listtop";
-    (void)HTTPManager::v6_read_info(parameters,
+    track(HTTPManager::v6_read_info(parameters,
                               done(kTopAnswered, "infoTop",
                                    [](QHReadInfoViewController& page, const Json& data) {
                                        page.topDataArray = data;
                                        page.configHeader(data);
                                    }),
-                              fail(kTopAnswered));
+                              fail(kTopAnswered)));
     parameters["action"] = "list";
-    (void)HTTPManager::v6_read_info(parameters,
+    track(HTTPManager::v6_read_info(parameters,
                               done(kListAnswered, "infoList",
                                    [](QHReadInfoViewController& page, const Json& data) {
                                        page.categoryDataArray = data;
                                        page.table->reloadData();
                                    }),
-                              fail(kListAnswered));
+                              fail(kListAnswered)));
 }
 
 void QHReadInfoViewController::configHeader(const Json& items) {

@@ -23,39 +23,34 @@ void QHReadListViewController::viewDidLoad() {
     dictionary_["a_less"] = QHReadV5Factory::readModel();
 
     const auto screen = ui::Screen::size();
-    makeTable({0, 64, screen.width, screen.height - 64});
-    view()->addSubview(table_);
-    attachList();
+    buildOlderTable({0, 64, screen.width, screen.height - 64});
     loadNewTableData();
 }
 
-void QHReadListViewController::loadNewTableData() { list_.refresh(); }
-
-void QHReadListViewController::loadMoreTableData() { list_.loadMore(); }
-
-void QHReadListViewController::loadReadList(int64_t page) {
+void QHReadListViewController::requestPage(int64_t page) {
     if (from < 0 || from > 2) {
-        list_.fail(list_.generation());
+        pageNotSent();
         return;
     }
-    HdMsgBox::sharedInstance()->showHUDLoading(view());
     dictionary_["page"] = page;
-    auto answered = pageAnswered([](OlderArticleList& shown) {
-        auto& self = static_cast<QHReadListViewController&>(shown);
-        if (self.from != 1) return;
+    const auto load = list().generation();
+    api::CompletionBlock answered = guarded([this, load](bool, const api::Message&, const Json& data) {
+        if (!list().isCurrent(load)) return;
+        pageArrived(load, data);
+        if (from != 1) return;
         auto mirror = reading::FavouriteMirror::current();
-        for (const auto& record : self.list_.records()) mirror.add(longValue(record, "a_id"));
+        for (const auto& record : list().records()) mirror.add(longValue(record, "a_id"));
         mirror.save();
     });
     switch (from) {
-    case 0: (void)HTTPManager::weiyuedu_history(dictionary_, answered, pageFailed()); break;
+    case 0: track(HTTPManager::weiyuedu_history(dictionary_, answered, pageFailedBlock())); break;
     case 1:
-        (void)HTTPManager::MyMrfavq(
+        track(HTTPManager::MyMrfavq(
             dictionary_,
             [answered](bool accepted, const api::Message& message, const Json& data, int64_t) { answered(accepted, message, data); },
-            pageFailed());
+            pageFailedBlock()));
         break;
-    default: (void)HTTPManager::weiyuedu_share(dictionary_, answered, pageFailed()); break;
+    default: track(HTTPManager::weiyuedu_share(dictionary_, answered, pageFailedBlock())); break;
     }
 }
 

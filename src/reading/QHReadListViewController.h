@@ -15,8 +15,6 @@ public:
     // Set by the opener: 0 history, 1 favourites, 2 shares; any other value loads nothing.
     int64_t from = 0;
 
-    void loadNewTableData();
-    void loadMoreTableData();
     // An alert "提示" / "分享"; nothing calls it.
     void shareItem();
 
@@ -29,5 +27,5 @@ public:
 protected:
     // The reader gets the article address alone, without the row's record.
     void openArticle(const Json& record) override;
-    void loadReadList(int64_t page) override;
+    void requestPage(int64_t page) override;
 };

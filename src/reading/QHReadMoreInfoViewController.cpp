@@ -26,43 +26,31 @@ void QHReadMoreInfoViewController::viewDidLoad() {
     dictionary_ = currentUser()->mustParameters();
 
     const auto screen = ui::Screen::size();
-    makeSeparatedTable({0, 64, screen.width, screen.height - 64});
-    attachList();
+    buildTable({0, 64, screen.width, screen.height - 64});
+    useStandardLook(UIColor::grayf6());
+    table->setSeparatorInset({0, 0, 0, 0});
     loadNewReadData();
 }
 
-void QHReadMoreInfoViewController::loadNewReadData() { list_.refresh(); }
-
-void QHReadMoreInfoViewController::loadMoreReadData() { list_.loadMore(); }
-
-void QHReadMoreInfoViewController::loadListPage(int64_t page) {
+void QHReadMoreInfoViewController::requestPage(int64_t page) {
     dictionary_["page"] = page;
     dictionary_["order"] = order_;
-    HdMsgBox::sharedInstance()->showHUDLoading(view());
-    std::weak_ptr<QHReadMoreInfoViewController> weak =
-        std::static_pointer_cast<QHReadMoreInfoViewController>(shared_from_this());
-    const auto load = list_.generation();
-    auto done = [weak, page, load](bool, const api::Message&, const Json& data) {
-        auto self = weak.lock();
-        if (!self || !self->list_.isCurrent(load)) return;
-        HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
+    const auto load = list().generation();
+    auto done = guarded([this, page, load](bool, const api::Message&, const Json& data) {
+        if (!list().isCurrent(load)) return;
         // An answer that is not a list keeps what is shown.
         if (!data.is_null() && !data.is_array()) {
-            self->list_.fail(load);
+            pageFailed(load, false, std::nullopt);
             return;
         }
-        self->list_.finish(load, data);
-        self->table_->reloadData();
-        if (!self->isImgType && page == 1) Unity::writeFileWithObject(self->list_.records(), "videoList");
-    };
-    auto fail = [weak, load](bool shown, const api::Message& message) {
-        if (auto self = weak.lock()) reading::pageLoadFailed(*self, self->list_, load, shown, message);
-    };
+        pageArrived(load, data);
+        if (!isImgType && page == 1) Unity::writeFileWithObject(list().records(), "videoList");
+    });
     if (isImgType) {
         dictionary_["ca_id"] = longValue(receiveDict, "ca_id");
-        (void)HTTPManager::v6_read_columns(dictionary_, done, fail);
+        track(HTTPManager::v6_read_columns(dictionary_, done, pageFailedBlock()));
     } else {
-        (void)HTTPManager::v6_video_info(dictionary_, done, fail);
+        track(HTTPManager::v6_video_info(dictionary_, done, pageFailedBlock()));
     }
 }
 
@@ -80,18 +68,19 @@ void QHReadMoreInfoViewController::actionSheetClickedButtonAtIndex(ui::ActionShe
     loadNewReadData();
 }
 
-ui::TableViewCellPtr QHReadMoreInfoViewController::recordRow(ui::TableView& tableView, const Json& record) {
+ui::TableViewCellPtr QHReadMoreInfoViewController::recordCell(ui::TableView& tableView, const Json& record) {
     return QHImgVideoCell::rowFor(tableView, record, isImgType ? 0 : 1);
 }
 
-double QHReadMoreInfoViewController::recordRowHeight(const Json&) const { return QHImgVideoCell::cellForHeight(); }
+double QHReadMoreInfoViewController::recordHeight(const Json&) { return QHImgVideoCell::cellForHeight(); }
 
 void QHReadMoreInfoViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    tableView.deselectRow(indexPath, true);
-    const Json& records = list_.records();
-    if (records.empty() || size_t(indexPath.row) >= records.size()) return;
-    const Json record = records[size_t(indexPath.row)];
+    RecordListScreen::didSelectRow(tableView, indexPath);
+    if (rowAt(indexPath.row).is_object()) (void)tableView.reloadRows({indexPath}, ui::TableViewRowAnimation::None);
+}
+
+void QHReadMoreInfoViewController::didSelectRecord(const Json& found) {
+    const Json record = found;
     reading::pushArticleReader(*this, strValue(record, "url", ""), longValue(record, "a_id"), record);
     Unity::markArticleReaded(intValue(record, "a_id"));
-    (void)tableView.reloadRows({indexPath}, ui::TableViewRowAnimation::None);
 }

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "foundation/QHHelper.h"
-#include "reading/EmptyRowList.h"
+#include "reading/RecordListScreen.h"
 
-class QHReadMoreInfoViewController : public EmptyRowList, public QHScreenValues {
+class QHReadMoreInfoViewController : public RecordListScreen, public QHScreenValues {
 public:
     const char* className() const override { return "QHReadMoreInfoViewController"; }
 
@@ -21,8 +21,8 @@ public:
     // 1 by time, 2 by views.
     int64_t order() const { return order_; }
 
-    void loadNewReadData();
-    void loadMoreReadData();
+    void loadNewReadData() { loadNewTableData(); }
+    void loadMoreReadData() { loadMoreTableData(); }
 
     // QHScreenValues: "isImgType", "titleStr", "receiveDict".
     void setScreenValue(const std::string& key, const Json& value) override;
@@ -30,7 +30,7 @@ public:
     void navigationBarRightButtonPressed(ui::Control* sender) override;
     void actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int64_t index) override;
 
-    // ui::TableViewDelegate
+    // ui::TableViewDelegate: an opened article's row is drawn again, its title grey.
     void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
     // ui::ViewController
@@ -38,9 +38,10 @@ public:
 
 protected:
     // Picture rows for a column, video rows for the hot videos.
-    ui::TableViewCellPtr recordRow(ui::TableView& tableView, const Json& record) override;
-    double recordRowHeight(const Json& record) const override;
-    void loadListPage(int64_t page) override;
+    ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override;
+    double recordHeight(const Json& record) override;
+    void didSelectRecord(const Json& record) override;
+    void requestPage(int64_t page) override;
 
 private:
     int64_t order_ = 1;

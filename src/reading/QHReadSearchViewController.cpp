@@ -327,9 +327,9 @@ void QHReadSearchViewController::loadListData(int64_t page) {
         if (auto self = weak.lock()) self->listFailed(load, shown, message);
     };
     switch (searchType) {
-    case 0: (void)HTTPManager::getMicroReadingSearch(dic_, done, fail); break;
-    case 1: (void)HTTPManager::MyMrfavq(dic_, done, fail); break;
-    case 2: (void)HTTPManager::rww_myfavq(dic_, done, fail); break;
+    case 0: track(HTTPManager::getMicroReadingSearch(dic_, done, fail)); break;
+    case 1: track(HTTPManager::MyMrfavq(dic_, done, fail)); break;
+    case 2: track(HTTPManager::rww_myfavq(dic_, done, fail)); break;
     default: list_.fail(load); break;
     }
 }

@@ -55,7 +55,7 @@ void QHReadTypeViewController::viewDidLoad() {
     parameters["type_id"] = type_id;
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHReadTypeViewController> weak = std::static_pointer_cast<QHReadTypeViewController>(shared_from_this());
-    (void)HTTPManager::weiyuedu_category(
+    track(HTTPManager::weiyuedu_category(
         parameters,
         [weak](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
@@ -71,7 +71,7 @@ void QHReadTypeViewController::viewDidLoad() {
             if (!self) return;
             if (shown) self->showHttpRequestFailMessage(message);
             else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-        });
+        }));
 }
 
 void QHReadTypeViewController::initContent() {
@@ -131,10 +131,8 @@ void QHReadCategoryListViewController::viewDidLoad() {
     dictionary_["type_id"] = type_id;
     dictionary_["ac_id"] = ac_id;
     const auto screen = ui::Screen::size();
-    makeTable({0, 1, screen.width, screen.height - 64 - kStripHeight - 1});
-    view()->addSubview(table_);
-    attachList();
-    list_.refresh();
+    buildOlderTable({0, 1, screen.width, screen.height - 64 - kStripHeight - 1});
+    loadNewTableData();
 }
 
 void QHReadCategoryListViewController::shareItem() {

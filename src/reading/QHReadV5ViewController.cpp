@@ -72,15 +72,9 @@ void QHReadV5ViewController::viewDidLoad() {
     dictionary_ = currentUser()->mustParameters();
     dictionary_["a_less"] = QHReadV5Factory::readModel();
 
-    makeTable({0, 64, screen.width, screen.height - 64 - 49});
-    view()->addSubview(table_);
-    attachList();
+    buildOlderTable({0, 64, screen.width, screen.height - 64 - 49});
     loadNewTableData();
 }
-
-void QHReadV5ViewController::loadNewTableData() { list_.refresh(); }
-
-void QHReadV5ViewController::loadMoreTableData() { list_.loadMore(); }
 
 ui::TableViewCellPtr QHReadV5ViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     auto cell = std::static_pointer_cast<QHReadBaseCell>(OlderArticleList::cellForRow(tableView, indexPath));
@@ -99,8 +93,8 @@ ui::TableViewCellPtr QHReadV5ViewController::cellForRow(ui::TableView& tableView
 void QHReadV5ViewController::showMoreItem(const ui::ViewPtr& button) {
     auto cell = findTableViewCell(button);
     if (!cell) return;
-    auto indexPath = table_->indexPathForCell(*cell);
-    const Json& records = list_.records();
+    auto indexPath = table->indexPathForCell(*cell);
+    const Json& records = rows();
     if (!indexPath || size_t(indexPath->row) >= records.size()) return;
     auto page = std::make_shared<QHReadTypeViewController>();
     page->type_id = intValue(records[size_t(indexPath->row)], "type_id");

@@ -12,8 +12,6 @@ class QHReadV5ViewController : public OlderArticleList, public QHReadSettingView
 public:
     const char* className() const override { return "QHReadV5ViewController"; }
 
-    void loadNewTableData();
-    void loadMoreTableData();
     // The kind of the row holding `button` in its category page.
     void showMoreItem(const ui::ViewPtr& button);
     void foundButtonClick();

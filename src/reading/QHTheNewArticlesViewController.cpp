@@ -31,58 +31,25 @@ void NewestArticlesPage::setScreenValue(const std::string& key, const Json& valu
 void NewestArticlesPage::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     const auto screen = ui::Screen::size();
-    table_ = std::make_shared<ui::TableView>(ui::Rect{0, 94, screen.width, screen.height - 64 - 30 - 49},
-                                             ui::TableViewStyle::Plain);
-    auto self = std::static_pointer_cast<NewestArticlesPage>(shared_from_this());
-    table_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    table_->setBackgroundColor(ui::Color::clear());
-    table_->setTableFooterView(std::make_shared<ui::View>());
-    view()->addSubview(table_);
-    std::weak_ptr<NewestArticlesPage> weak = self;
-    table_->setRefreshHeader(ui::RefreshHeader::animatedPicture({}));
-    table_->setRefreshFooter(ui::RefreshFooter::make({}));
-    list_.attach(table_, [weak](int64_t page) {
-        if (auto s = weak.lock()) s->loadReadList(page);
-    });
+    Options options;
+    // The footer stays whatever a page brings; no row stands for an empty list.
+    options.paging.hidesFooterWhenShort = false;
+    options.emptyRow = false;
+    buildTable({0, 94, screen.width, screen.height - 64 - 30 - 49}, options);
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
     loadNewTableData();
 }
 
-void NewestArticlesPage::loadNewTableData() { list_.refresh(); }
-
-void NewestArticlesPage::loadMoreTableData() { list_.loadMore(); }
-
-void NewestArticlesPage::loadReadList(int64_t page) {
-    HdMsgBox::sharedInstance()->showHUDLoading(view());
+void NewestArticlesPage::requestPage(int64_t page) {
     // The page's own copy: the shared set is never written.
     Json parameters = currentUser()->mustParameters();
     if (auto asked = requestType()) parameters["type"] = *asked;
     parameters["page"] = page;
-    std::weak_ptr<NewestArticlesPage> weak = std::static_pointer_cast<NewestArticlesPage>(shared_from_this());
-    const auto load = list_.generation();
-    (void)HTTPManager::getMicroReading(
-        parameters,
-        [weak, load](bool, const api::Message&, const Json& data) {
-            auto self = weak.lock();
-            if (!self || !self->list_.isCurrent(load)) return;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            self->list_.finish(load, data);
-            self->table_->reloadData();
-        },
-        [weak, load](bool shown, const api::Message& message) {
-            auto self = weak.lock();
-            if (!self || !self->list_.isCurrent(load)) return;
-            self->list_.fail(load);
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            // A refusal the server keeps quiet ends the spinner and shows nothing.
-            if (shown) HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2.0, self->view());
-        });
+    track(HTTPManager::getMicroReading(parameters, pageArrivedBlock(), pageFailedBlock()));
 }
 
-int64_t NewestArticlesPage::numberOfRows(ui::TableView&, int64_t) { return int64_t(list_.records().size()); }
-
 ui::TableViewCellPtr NewestArticlesPage::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    return isPictureRow(indexPath.row) ? pictureRow(tableView) : articleRow(tableView, indexPath.row);
+    return isPictureRow(indexPath.row) ? pictureRow(tableView) : PagedListScreen::cellForRow(tableView, indexPath);
 }
 
 ui::TableViewCellPtr NewestArticlesPage::pictureRow(ui::TableView& tableView) {
@@ -105,8 +72,7 @@ ui::TableViewCellPtr NewestArticlesPage::pictureRow(ui::TableView& tableView) {
         title->setTag(kTitleTag);
         strip->addSubview(title);
     }
-    const Json& records = list_.records();
-    const Json first = records.empty() ? Json() : records[0];
+    const Json first = itemAt(0);
     if (auto picture = std::dynamic_pointer_cast<ui::ImageView>(cell->contentView()->viewWithTag(kPictureTag)))
         picture->setImageWithURL(strValue(first, "a_image", ""));
     if (auto title = std::dynamic_pointer_cast<ui::Label>(cell->contentView()->viewWithTag(kTitleTag)))
@@ -114,24 +80,22 @@ ui::TableViewCellPtr NewestArticlesPage::pictureRow(ui::TableView& tableView) {
     return cell;
 }
 
-ui::TableViewCellPtr NewestArticlesPage::articleRow(ui::TableView& tableView, int64_t row) {
+ui::TableViewCellPtr NewestArticlesPage::recordCell(ui::TableView& tableView, const Json& record) {
     auto cell = std::dynamic_pointer_cast<QHReadCommonCell>(tableView.dequeueReusableCell("QHReadCommonCell"));
     if (!cell) cell = std::make_shared<QHReadCommonCell>(ui::TableViewCellStyle::Default, "QHReadCommonCell");
-    const Json& records = list_.records();
-    cell->dict = size_t(row) < records.size() ? records[size_t(row)] : Json();
+    cell->dict = record;
     cell->updateData();
     return cell;
 }
 
-double NewestArticlesPage::heightForRow(ui::TableView&, const ui::IndexPath& indexPath) {
-    return isPictureRow(indexPath.row) ? kPictureHeight : QHReadCommonCell::cellForHeight();
+double NewestArticlesPage::recordHeight(const Json&) { return QHReadCommonCell::cellForHeight(); }
+
+double NewestArticlesPage::heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    return isPictureRow(indexPath.row) ? kPictureHeight : PagedListScreen::heightForRow(tableView, indexPath);
 }
 
-void NewestArticlesPage::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    tableView.deselectRow(indexPath, true);
-    const Json& records = list_.records();
-    if (size_t(indexPath.row) >= records.size()) return;
-    const Json record = records[size_t(indexPath.row)];
+void NewestArticlesPage::didSelectRecord(const Json& found) {
+    const Json record = found;
     auto navigation = navigationController();
     if (!navigation) return;
     auto page = std::make_shared<QHMicroReadWebViewController>();

@@ -6,37 +6,26 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/PagedList.h"
+#include "foundation/PagedListScreen.h"
 #include "foundation/QHBaseViewController.h"
 #include "foundation/QHHelper.h"
 #include "platform/ui/TableView.h"
 
 // What both lists share: the table under the 30-point strip, paging with the footer always
 // there, and the taps.
-class NewestArticlesPage : public QHBaseViewController,
-                           public QHScreenValues,
-                           public ui::TableViewDataSource,
-                           public ui::TableViewDelegate {
+class NewestArticlesPage : public PagedListScreen, public QHScreenValues {
 public:
     // The article type the page asks for; the newest list always asks for 0.
     int32_t type = 0;
 
-    const Json& dataArray() const { return list_.records(); }
-    const std::shared_ptr<ui::TableView>& table() const { return table_; }
     // The "type" the page sends, none for a type it does not know.
     virtual std::optional<int32_t> requestType() const = 0;
 
-    void loadNewTableData();
-    void loadMoreTableData();
-
     // QHScreenValues: "type".
     void setScreenValue(const std::string& key, const Json& value) override;
-    // ui::TableViewDataSource
-    int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
+    // ui::TableViewDataSource / ui::TableViewDelegate: the picture row where a page has one.
     ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    // ui::TableViewDelegate
     double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     // ui::ViewController
     void viewDidLoad() override;
 
@@ -44,13 +33,11 @@ protected:
     // Whether row `row` is the large picture row.
     virtual bool isPictureRow(int64_t row) const { return false; }
     ui::TableViewCellPtr pictureRow(ui::TableView& tableView);
-    ui::TableViewCellPtr articleRow(ui::TableView& tableView, int64_t row);
 
-private:
-    void loadReadList(int64_t page);
-
-    PagedList list_{PagedList::Options{.pageSize = 10, .hidesFooterWhenShort = false}};
-    std::shared_ptr<ui::TableView> table_;
+    void requestPage(int64_t page) override;
+    ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override;
+    double recordHeight(const Json& record) override;
+    void didSelectRecord(const Json& record) override;
 };
 
 class QHTheNewArticlesViewController : public NewestArticlesPage {

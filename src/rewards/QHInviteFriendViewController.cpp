@@ -218,7 +218,7 @@ void QHInviteFriendViewController::loadInviteLog() {
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string(kLoadingText), view());
     std::weak_ptr<QHInviteFriendViewController> weak =
         std::static_pointer_cast<QHInviteFriendViewController>(shared_from_this());
-    (void)HTTPManager::getInviteLog(
+    track(HTTPManager::getInviteLog(
         currentUser()->mustParameters(),
         [weak](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();
@@ -239,7 +239,7 @@ void QHInviteFriendViewController::loadInviteLog() {
             HdMsgBox::sharedInstance()->hideAllHUDsInView(page->view());
             page->answered_ = true;
             page->initTableView();
-        });
+        }));
 }
 
 void QHInviteFriendViewController::addShareAppNote() {

@@ -85,7 +85,7 @@ void QHMyRankingViewController::initTopView() {
     scrollView->addSubview(topView);
 
     std::weak_ptr<QHMyRankingViewController> weak = std::static_pointer_cast<QHMyRankingViewController>(shared_from_this());
-    (void)HTTPManager::getreadcount(
+    track(HTTPManager::getreadcount(
         currentUser()->mustParameters(),
         [weak](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();
@@ -96,7 +96,7 @@ void QHMyRankingViewController::initTopView() {
         [weak](bool, const api::Message&) {
             // The chart block keeps its title only; nothing is said.
             if (auto page = weak.lock()) page->weekAnswered_ = true;
-        });
+        }));
 }
 
 void QHMyRankingViewController::showWeek(const Json& week) {
@@ -162,7 +162,7 @@ void QHMyRankingViewController::initBotView() {
     Json parameters = currentUser()->mustParameters();
     parameters["action"] = "mylist";
     std::weak_ptr<QHMyRankingViewController> weak = std::static_pointer_cast<QHMyRankingViewController>(shared_from_this());
-    (void)HTTPManager::exhibition_industry_my(
+    track(HTTPManager::exhibition_industry_my(
         parameters,
         [weak](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();
@@ -176,7 +176,7 @@ void QHMyRankingViewController::initBotView() {
             page->countsAnswered_ = true;
             if (shown) page->showHttpRequestFailMessage(message);
             else HdMsgBox::sharedInstance()->hideAllHUDsInView(page->view());
-        });
+        }));
 }
 
 void QHMyRankingViewController::showCounts(const Json& counts) {

@@ -92,7 +92,7 @@ void QHOtherRankingViewController::loadTableData() {
     HdMsgBox::sharedInstance()->showHUDLoadingWithText("正在加载", view());
     std::weak_ptr<QHOtherRankingViewController> weak =
         std::static_pointer_cast<QHOtherRankingViewController>(shared_from_this());
-    (void)HTTPManager::exhibition_industry(
+    track(HTTPManager::exhibition_industry(
         parameters,
         [weak](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();
@@ -111,7 +111,7 @@ void QHOtherRankingViewController::loadTableData() {
             // The records shown stay.
             if (shown) page->showHttpRequestFailMessage(message);
             else HdMsgBox::sharedInstance()->hideAllHUDsInView(page->view());
-        });
+        }));
 }
 
 void QHOtherRankingViewController::endRefreshing() {

@@ -5,7 +5,6 @@
 #include "api/HTTPManager.h"
 #include "foundation/CommonCellParts.h"
 #include "foundation/GlobalModel.h"
-#include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
 #include "foundation/QHNoDataCell.h"
 #include "platform/core/NotificationCenter.h"
@@ -13,8 +12,6 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/PendingContent.h"
-#include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "rewards/QHRedGoodsSelectController.h"
 #include "tools/Extensions/UIColorAdditions.h"
@@ -129,61 +126,28 @@ void QHRedGoodsViewController::viewDidLoad() {
     dict = currentUser()->mustParameters();
 
     const auto screen = ui::Screen::size();
-    table = std::make_shared<ui::TableView>(ui::Rect{0, kBarHeight, screen.width, screen.height - kBarHeight},
-                                            ui::TableViewStyle::Plain);
-    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    table->setBackgroundColor(ui::Color::clear());
-    auto self = std::static_pointer_cast<QHRedGoodsViewController>(shared_from_this());
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    table->setRefreshHeader(ui::RefreshHeader::animatedPicture(nullptr));
-    table->setRefreshFooter(ui::RefreshFooter::make(nullptr));
-    view()->addSubview(table);
-
-    std::weak_ptr<QHRedGoodsViewController> weak = self;
-    list_.attach(table, [weak](int64_t page) {
-        if (auto screen = weak.lock()) screen->loadRedGoodList(page);
-    });
-    // A screenshot waits for the first answer and for the list to come to rest.
-    ui::PendingContent::add(self, [weak] {
-        auto screen = weak.lock();
-        return !screen || (screen->firstAnswered_ && !screen->table->refreshHeader()->isRefreshing());
-    });
+    buildTable({0, kBarHeight, screen.width, screen.height - kBarHeight});
     loadNewTableData();
 }
 
-void QHRedGoodsViewController::loadRedGoodList(int64_t page) {
-    HdMsgBox::sharedInstance()->showHUDLoading(view());
+void QHRedGoodsViewController::requestPage(int64_t page) {
     dict["page"] = page;
     // The chooser's callers ask for "active" or "skin"; this list wants every packet.
     dict["type"] = "";
-    std::weak_ptr<QHRedGoodsViewController> weak = std::static_pointer_cast<QHRedGoodsViewController>(shared_from_this());
-    const auto load = list_.generation();
-    (void)HTTPManager::getMyRed(
+    const auto load = list().generation();
+    track(HTTPManager::getMyRed(
         dict,
-        [weak, load](bool, const Json& data) {
-            auto screen = weak.lock();
-            if (!screen || !screen->list_.isCurrent(load)) return;
-            screen->firstAnswered_ = true;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(screen->view());
-            const Json records = data.is_array() ? data : Json::array();
-            screen->list_.finish(load, records);
-            screen->dataArray = screen->list_.records();
-            screen->table->reloadData();
+        guarded([this, load](bool, const Json& data) {
+            if (!list().isCurrent(load)) return;
+            pageArrived(load, data);
             // A short page is the last one: every packet is in, so the count is complete.
-            if (records.size() < 10) screen->updateRedCount();
-        },
-        [weak, load](bool, const api::Message& message) {
-            auto screen = weak.lock();
-            if (!screen || !screen->list_.isCurrent(load)) return;
-            screen->firstAnswered_ = true;
-            screen->list_.fail(load);
-            screen->showHttpRequestFailMessage(message);
-        });
+            if (!data.is_array() || data.size() < 10) updateRedCount();
+        }),
+        pageFailedBlock()));
 }
 
 void QHRedGoodsViewController::updateRedCount() {
-    GlobalModel::setValue(std::to_string(usableCount(dataArray)), "red");
+    GlobalModel::setValue(std::to_string(usableCount(items())), "red");
     // Storing reloaded the user: announce the count as the new model holds it.
     core::NotificationCenter::defaultCenter().post("NSNotification_Mine_redGoods", Json{{"red", currentUser()->red}});
 }
@@ -197,28 +161,19 @@ void QHRedGoodsViewController::navigationBarRightButtonPressed(ui::Control*) {
     navigation->pushViewController(help, true);
 }
 
-int64_t QHRedGoodsViewController::numberOfRows(ui::TableView&, int64_t) {
-    return dataArray.empty() ? 1 : int64_t(dataArray.size());
+ui::TableViewCellPtr QHRedGoodsViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {
+    if (!rows().empty()) return PagedListScreen::cellForRow(tableView, path);
+    auto cell = QHNoDataCell::dequeue(tableView);
+    cell->hideFeedbackLink();
+    return cell;
 }
 
-ui::TableViewCellPtr QHRedGoodsViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {
-    if (dataArray.empty()) {
-        auto cell = QHNoDataCell::dequeue(tableView);
-        cell->hideFeedbackLink();
-        return cell;
-    }
+ui::TableViewCellPtr QHRedGoodsViewController::recordCell(ui::TableView& tableView, const Json& record) {
     auto cell = std::dynamic_pointer_cast<QHRedGoodsCell>(tableView.dequeueReusableCell(QHRedGoodsCell::kReuseIdentifier));
     if (!cell) cell = std::make_shared<QHRedGoodsCell>();
-    cell->dict = path.row >= 0 && size_t(path.row) < dataArray.size() ? dataArray[size_t(path.row)] : Json::object();
+    cell->dict = record;
     cell->updateData();
     return cell;
 }
 
-double QHRedGoodsViewController::heightForRow(ui::TableView& tableView, const ui::IndexPath&) {
-    if (dataArray.empty()) return QHNoDataCell::cellForHeight(tableView.frame());
-    return QHRedGoodsCell::cellForHeight();
-}
-
-void QHRedGoodsViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& path) {
-    tableView.deselectRow(path, true);
-}
+double QHRedGoodsViewController::recordHeight(const Json&) { return QHRedGoodsCell::cellForHeight(); }

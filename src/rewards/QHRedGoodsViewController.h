@@ -6,8 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/PagedList.h"
-#include "foundation/QHBaseViewController.h"
+#include "foundation/PagedListScreen.h"
 #include "platform/core/Json.h"
 #include "platform/ui/TableView.h"
 
@@ -37,9 +36,7 @@ public:
     void updateData();
 };
 
-class QHRedGoodsViewController : public QHBaseViewController,
-                                 public ui::TableViewDataSource,
-                                 public ui::TableViewDelegate {
+class QHRedGoodsViewController : public PagedListScreen {
 public:
     const char* className() const override { return "QHRedGoodsViewController"; }
 
@@ -51,31 +48,22 @@ public:
     // The request parameters: a copy of the user's parameters taken at load, with "page" and
     // "type" set for each request.
     Json dict = Json::object();
-    // Every record loaded so far, in the server's order.
-    Json dataArray = Json::array();
-    std::shared_ptr<ui::TableView> table;
     // The page last asked for; a failed load-more gives its page back.
-    int64_t page() const { return list_.page(); }
+    int64_t page() const { return list().page(); }
 
-    // Requests page `page` (the list chose it).
-    void loadRedGoodList(int64_t page);
-    void loadNewTableData() { list_.refresh(); }
-    void loadMoreTableData() { list_.loadMore(); }
-    // Stores the usable count of `dataArray` as the user's "red" and announces it.
+    // Stores the usable count of the packets listed as the user's "red" and announces it.
     void updateRedCount();
 
     void navigationBarRightButtonPressed(ui::Control* sender) override;
 
-    // ui::TableViewDataSource / ui::TableViewDelegate
-    int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
+    // ui::TableViewDataSource: the empty-list row without its feedback link.
     ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
     // ui::ViewController
     void viewDidLoad() override;
 
-private:
-    PagedList list_;
-    bool firstAnswered_ = false;
+protected:
+    void requestPage(int64_t page) override;
+    ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override;
+    double recordHeight(const Json& record) override;
 };

@@ -112,7 +112,7 @@ void QHTallyoActivateViewController::viewDidLoad() {
 void QHTallyoActivateViewController::loadPrice() {
     loadingPrice_ = true;
     std::weak_ptr<QHTallyoActivateViewController> weak = self();
-    (void)HTTPManager::paymoneymsg(
+    track(HTTPManager::paymoneymsg(
         dictreq,
         [weak](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();
@@ -134,14 +134,14 @@ void QHTallyoActivateViewController::loadPrice() {
             page->loadingPrice_ = false;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(page->view());
             HdMsgBox::sharedInstance()->showHUDTextOnly(std::string("激活所需信息获取失败,请稍后重试"), 2, page->view());
-        });
+        }));
 }
 
 void QHTallyoActivateViewController::loadRedPackets() {
     Json parameters = dictreq;
     parameters["type"] = "active";
     std::weak_ptr<QHTallyoActivateViewController> weak = self();
-    (void)HTTPManager::getMyRed(
+    track(HTTPManager::getMyRed(
         parameters,
         [weak](bool, const Json& data) {
             auto page = weak.lock();
@@ -155,7 +155,7 @@ void QHTallyoActivateViewController::loadRedPackets() {
             if (!page) return;
             if (shown) page->showHttpRequestFailMessage(message);
             else HdMsgBox::sharedInstance()->hideAllHUDsInView(page->view());
-        });
+        }));
 }
 
 void QHTallyoActivateViewController::updateMessage() {

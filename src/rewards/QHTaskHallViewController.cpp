@@ -209,7 +209,7 @@ void QHTaskHallViewController::viewWillAppear(bool animated) {
 
 void QHTaskHallViewController::loadTaskData() {
     std::weak_ptr<QHTaskHallViewController> weak = std::static_pointer_cast<QHTaskHallViewController>(shared_from_this());
-    (void)HTTPManager::v6_getConch(
+    track(HTTPManager::v6_getConch(
         mustParameters(),
         [weak](bool, const api::Message&, const Json& data) {
             if (data.is_string()) GlobalModel::setValue(data.get<std::string>(), "shell");
@@ -222,13 +222,13 @@ void QHTaskHallViewController::loadTaskData() {
             self->answered_ = true;
             if (shown) self->showHttpRequestFailMessage(message);
             else HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-        });
+        }));
 }
 
 void QHTaskHallViewController::loadTaskList() {
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在加载"), view());
     std::weak_ptr<QHTaskHallViewController> weak = std::static_pointer_cast<QHTaskHallViewController>(shared_from_this());
-    (void)HTTPManager::v6_getTaskList(
+    track(HTTPManager::v6_getTaskList(
         mustParameters(),
         [weak](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
@@ -255,7 +255,7 @@ void QHTaskHallViewController::loadTaskList() {
             self->answered_ = true;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2, self->view());
-        });
+        }));
 }
 
 const Json& QHTaskHallViewController::listOf(int64_t section) const {

@@ -77,7 +77,7 @@ TEST_F(HotVideos, OpensWithTheSharedFirstPageThenPages) {
     });
     server.on("/v6_video_zhuanti_info", Reply::envelope(0, "", topics()));
     auto hotList = push(std::make_shared<QHReadMoreInfoViewController>());
-    ASSERT_TRUE(waitUntil([&] { return hotList->dataArray().size() == 10; }));
+    ASSERT_TRUE(waitUntil([&] { return hotList->rows().size() == 10; }));
     ASSERT_EQ(idsOf(Unity::cacheObjectForKey("videoList")).front(), 1);
 
     // The page's own first page waits until the test lets it go, so what it shows first is
@@ -88,22 +88,22 @@ TEST_F(HotVideos, OpensWithTheSharedFirstPageThenPages) {
         return Reply::envelope(0, "", videos(101, 10));
     });
     auto page = open();
-    EXPECT_EQ(idsOf(page->dataArray), idsOf(videos(1, 10)));
+    EXPECT_EQ(idsOf(page->rows()), idsOf(videos(1, 10)));
     EXPECT_EQ(page->table->numberOfRows(0), 10);
     answerPageOne = true;
-    ASSERT_TRUE(waitUntil([&] { return !page->dataArray.empty() && longValue(page->dataArray[0], "a_id") == 101; }));
+    ASSERT_TRUE(waitUntil([&] { return !page->rows().empty() && longValue(page->rows()[0], "a_id") == 101; }));
     EXPECT_EQ(idsOf(Unity::cacheObjectForKey("videoList")), idsOf(videos(101, 10)));
-    // The topics come in their own request, which may answer after the page.
+    // The topics are asked for beside page 1 and may answer after it.
     EXPECT_TRUE(waitUntil([&] { return Unity::cacheObjectForKey("videoTop") == topics(); }));
     EXPECT_FALSE(page->table->refreshFooter()->isHidden()) << "a full page promises more";
 
     page->loadMoreReadData();
-    ASSERT_TRUE(waitUntil([&] { return pageTwoAsked == 1 && !page->list.isLoading(); }));
-    EXPECT_EQ(page->dataArray.size(), 10u) << "a failed page keeps what is shown";
+    ASSERT_TRUE(waitUntil([&] { return pageTwoAsked == 1 && !page->list().isLoading(); }));
+    EXPECT_EQ(page->rows().size(), 10u) << "a failed page keeps what is shown";
     EXPECT_EQ(page->page(), 1);
 
     ASSERT_TRUE(ui::test::triggerLoadMore(*page->table));
-    ASSERT_TRUE(waitUntil([&] { return page->dataArray.size() == 14; }));
+    ASSERT_TRUE(waitUntil([&] { return page->rows().size() == 14; }));
     EXPECT_EQ(server.lastRequestTo("/v6_video_info").param("page"), "2");
     EXPECT_TRUE(page->table->refreshFooter()->isHidden()) << "a short page is the last";
     EXPECT_EQ(idsOf(Unity::cacheObjectForKey("videoList")), idsOf(videos(101, 10))) << "later pages are not kept";
@@ -111,7 +111,7 @@ TEST_F(HotVideos, OpensWithTheSharedFirstPageThenPages) {
 
     // A pull asks page 1 and the topics again; page 1 replaces the pages.
     ASSERT_TRUE(ui::test::pullToRefresh(*page->table));
-    ASSERT_TRUE(waitUntil([&] { return page->dataArray.size() == 10 && !page->list.isLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return page->rows().size() == 10 && !page->list().isLoading(); }));
     EXPECT_EQ(server.lastRequestTo("/v6_video_info").param("page"), "1");
     ASSERT_TRUE(waitUntil([&] { return server.requestsTo("/v6_video_zhuanti_info").size() == 2; }));
 }
@@ -122,7 +122,7 @@ TEST_F(HotVideos, RowsOpenTheReaderByIndex) {
     server.on("/v6_video_info", Reply::envelope(0, "", videos(301, 3)));
     server.on("/v6_video_zhuanti_info", Reply::envelope(0, "", Json::array()));
     auto page = open();
-    ASSERT_TRUE(waitUntil([&] { return page->dataArray.size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return page->rows().size() == 3; }));
     EXPECT_TRUE(page->table->refreshFooter()->isHidden());
 
     struct Case {
@@ -162,7 +162,7 @@ TEST_F(HotVideos, TopicsOpenTheHotVideoListAndBadAnswersEmptyTheRecords) {
     server.on("/v6_video_info", Reply::envelope(0, "", videos(1, 10)));
     server.on("/v6_video_zhuanti_info", Reply::envelope(0, "", topics()));
     auto page = open();
-    ASSERT_TRUE(waitUntil([&] { return page->topDataArray.size() == 3 && page->dataArray.size() == 10; }));
+    ASSERT_TRUE(waitUntil([&] { return page->topDataArray.size() == 3 && page->rows().size() == 10; }));
     EXPECT_EQ(page->autoView->viewsArray().size(), 3u);
 
     page->didClickPage(*page->autoView, 2);
@@ -183,7 +183,7 @@ TEST_F(HotVideos, TopicsOpenTheHotVideoListAndBadAnswersEmptyTheRecords) {
     server.on("/v6_video_info", Reply::envelope(0, "", Json{{"a_id", 5}}));
     server.on("/v6_video_zhuanti_info", Reply::envelope(0, "", "none"));
     page->loadNewReadData();
-    ASSERT_TRUE(waitUntil([&] { return page->topDataArray.empty() && page->dataArray.empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return page->topDataArray.empty() && page->rows().empty(); }));
     EXPECT_EQ(page->autoView->viewsArray().size(), 3u);
     EXPECT_EQ(Unity::cacheObjectForKey("videoList"), Json::array());
     EXPECT_EQ(Unity::cacheObjectForKey("videoTop"), Json::array());

@@ -89,7 +89,7 @@ protected:
 // Rows hold no playback state: the notice redraws them from the shared stream.
 TEST_F(LessonList, TheMarkFollowsTheNotice) {
     auto list = push(std::make_shared<QHListenListViewController>());
-    ASSERT_TRUE(waitUntil([&] { return list->dataArray.size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return list->rows().size() == 3; }));
     ASSERT_EQ(server.lastRequestTo("/api/listenDaily/itemlist").param("pageSize"), "10");
 
     auto stream = AudioStream::make(url(2));
@@ -111,7 +111,7 @@ TEST_F(LessonList, TheMarkFollowsTheNotice) {
 // A row opens its lesson; back on the list, the lesson that started is marked.
 TEST_F(LessonList, ARowOpensItsLessonAndTheListFollows) {
     auto list = push(std::make_shared<QHListenListViewController>());
-    ASSERT_TRUE(waitUntil([&] { return list->dataArray.size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return list->rows().size() == 3; }));
     list->table->tapRow({0, 2});
     ui::test::settle();
     auto page = std::dynamic_pointer_cast<QHListenDetailViewController>(nav->topViewController());

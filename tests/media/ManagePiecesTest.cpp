@@ -32,7 +32,7 @@ TEST_F(ManagePieces, SwipesMoveBetweenTheTwoPages) {
     server.on("/api/jokes/person", Reply::envelope(0, "", pieces({"1", "2"})));
     server.on("/api/jokes/person?type=1", Reply::envelope(0, "", Json::array()));
     auto screen = push(std::make_shared<QHManagePieceViewController>());
-    ASSERT_TRUE(waitUntil([&] { return list(screen, 0)->loaded; }));
+    ASSERT_TRUE(waitUntil([&] { return list(screen, 0)->firstLoadAnswered(); }));
     EXPECT_EQ(server.requestsTo("/api/jokes/person").size(), 1u) << "the second page loads when first shown";
 
     struct Step {
@@ -49,19 +49,20 @@ TEST_F(ManagePieces, SwipesMoveBetweenTheTwoPages) {
         EXPECT_FALSE(screen->titleBtns[static_cast<size_t>(1 - step.page)]->isSelected());
     }
     auto failed = list(screen, 1);
-    ASSERT_TRUE(waitUntil([&] { return failed->loaded; }));
+    ASSERT_TRUE(waitUntil([&] { return failed->firstLoadAnswered(); }));
     EXPECT_EQ(server.lastRequestTo("/api/jokes/person").param("type"), "1");
     ASSERT_EQ(failed->table->numberOfRows(0), 1);
     EXPECT_TRUE(std::dynamic_pointer_cast<QHNoDataCell>(failed->table->cellForRow({0, 0}))) << "the empty row";
     EXPECT_TRUE(failed->table->refreshFooter()->isHidden());
 }
 
-// The delete answer removes the piece whose id was sent, not the row's index at answer time.
+// The delete answer removes the piece whose id was sent, not the row's index at answer time; a
+// tap while a delete is awaited sends no second one.
 TEST_F(ManagePieces, DeleteByIdAfterARefresh) {
     auto failed = std::make_shared<QHPieceFailedViewController>();
     server.on("/api/jokes/person?type=1", Reply::envelope(0, "", pieces({"a", "b", "c"})));
     push(failed);
-    ASSERT_TRUE(waitUntil([&] { return failed->dataArray.size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return failed->rows().size() == 3; }));
 
     server.on("/api/jokes/del", Reply::envelope(0, "删除成功", nullptr).delayed(0.4));
     auto row = std::dynamic_pointer_cast<QHPieceManageCell>(failed->table->cellForRow({0, 1}));
@@ -70,20 +71,23 @@ TEST_F(ManagePieces, DeleteByIdAfterARefresh) {
     failed->deleteBtnClick(*row->deleteBtn);
     ASSERT_TRUE(waitUntil([&] { return !server.requestsTo("/api/jokes/del").empty(); }));
     EXPECT_EQ(server.lastRequestTo("/api/jokes/del").param("jok_id"), "b");
+    // A second tap while the answer is awaited sends nothing.
+    failed->deleteBtnClick(*row->deleteBtn);
 
     server.on("/api/jokes/person?type=1", Reply::envelope(0, "", pieces({"b", "c", "a", "d"})));
     failed->loadNewReadData();
-    ASSERT_TRUE(waitUntil([&] { return failed->dataArray.size() == 4; }));
-    ASSERT_TRUE(waitUntil([&] { return failed->dataArray.size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return failed->rows().size() == 4; }));
+    ASSERT_TRUE(waitUntil([&] { return failed->rows().size() == 3; }));
     std::vector<std::string> left;
-    for (const auto& record : failed->dataArray) left.push_back(strValue(record, "jok_id", ""));
+    for (const auto& record : failed->rows()) left.push_back(strValue(record, "jok_id", ""));
     EXPECT_EQ(left, (std::vector<std::string>{"c", "a", "d"}));
 
     server.on("/api/jokes/del", Reply::envelope(1, "删除失败", nullptr));
     row = std::dynamic_pointer_cast<QHPieceManageCell>(failed->table->cellForRow({0, 0}));
     failed->deleteBtnClick(*row->deleteBtn);
     ASSERT_TRUE(waitUntil([&] { return ui::test::findByText("删除失败") != nullptr; }));
-    EXPECT_EQ(failed->dataArray.size(), 3u) << "a refused delete keeps the row";
+    EXPECT_EQ(failed->rows().size(), 3u) << "a refused delete keeps the row";
+    EXPECT_EQ(server.requestsTo("/api/jokes/del").size(), 2u) << "one delete at a time";
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ TEST_F(PieceFeed, LikeAnswerFindsItsPieceAfterARefresh) {
     logIn();
     server.on("/api/jokes/lists", Reply::envelope(0, "", page({"1", "2", "3"})));
     auto feed = push(std::make_shared<QHReadPieceViewController>());
-    ASSERT_TRUE(waitUntil([&] { return feed->loaded && feed->dataArray.size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return feed->firstLoadAnswered() && feed->rows().size() == 3; }));
     EXPECT_TRUE(feed->table->refreshFooter()->isHidden()) << "three pieces are the last page";
     EXPECT_EQ(Unity::cacheObjectForKey(QHReadPieceViewController::kCacheKey).size(), 3u);
 
@@ -171,17 +171,17 @@ TEST_F(PieceFeed, LikeAnswerFindsItsPieceAfterARefresh) {
     // The list comes back in another order before the like is answered.
     server.on("/api/jokes/lists", Reply::envelope(0, "", page({"3", "2", "1"})));
     feed->loadNewReadData();
-    ASSERT_TRUE(waitUntil([&] { return strValue(feed->dataArray[0], "jok_id") == "3"; }));
-    ASSERT_TRUE(waitUntil([&] { return intValue(feed->dataArray[2], "aleradyLike") == 1; }));
-    EXPECT_EQ(feed->dataArray[2]["jok_liker"], "2");
-    EXPECT_EQ(intValue(feed->dataArray[0], "aleradyLike"), 0);
+    ASSERT_TRUE(waitUntil([&] { return strValue(feed->rows()[0], "jok_id") == "3"; }));
+    ASSERT_TRUE(waitUntil([&] { return intValue(feed->rows()[2], "aleradyLike") == 1; }));
+    EXPECT_EQ(feed->rows()[2]["jok_liker"], "2");
+    EXPECT_EQ(intValue(feed->rows()[0], "aleradyLike"), 0);
     EXPECT_TRUE(row->flagBtn->isEnabled());
 }
 
 TEST_F(PieceFeed, LongPressCopiesTheText) {
     server.on("/api/jokes/lists", Reply::envelope(0, "", page({"1", "2"})));
     auto feed = push(std::make_shared<QHReadPieceViewController>());
-    ASSERT_TRUE(waitUntil([&] { return feed->dataArray.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return feed->rows().size() == 2; }));
     auto first = std::dynamic_pointer_cast<QHPieceCell>(feed->table->cellForRow({0, 0}));
     auto second = std::dynamic_pointer_cast<QHPieceCell>(feed->table->cellForRow({0, 1}));
     ASSERT_TRUE(first && second);

@@ -45,10 +45,10 @@ TEST_F(VideoLessons, ListKeepsItsFooterAndOpensThePage) {
     for (int i = 0; i < 3; ++i) videos.push_back({{"a_id", 700 + i}, {"a_title", "视频" + std::to_string(i)}, {"like_num", "1"}});
     server.on("/video_list", Reply::envelope(0, "", videos));
     auto list = push(std::make_shared<QHInsuranceVideoViewController>());
-    ASSERT_TRUE(waitUntil([&] { return list->dataArray.size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return list->rows().size() == 3; }));
     EXPECT_FALSE(list->table->refreshFooter()->isHidden()) << "a short page leaves the footer";
     list->loadMoreTableData();
-    ASSERT_TRUE(waitUntil([&] { return list->dataArray.size() == 6; }));
+    ASSERT_TRUE(waitUntil([&] { return list->rows().size() == 6; }));
     EXPECT_EQ(server.lastRequestTo("/video_list").param("page"), "2");
 
     list->table->tapRow({0, 1});

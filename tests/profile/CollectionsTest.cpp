@@ -38,13 +38,13 @@ TEST_F(Collections, EachListLoadsWhenFirstShownAndASilentRefusalEndsTheSpinner) 
     ASSERT_TRUE(server.waitForRequests(1));
     EXPECT_EQ(server.requests().front().param("r"), "rww/myfavq");
     ASSERT_TRUE(waitFor([&] { return !spinner(consults()->view()); }));
-    EXPECT_FALSE(consults()->list.isLoading());
+    EXPECT_FALSE(consults()->list().isLoading());
     EXPECT_TRUE(server.requestsTo("/api/collect/my").empty());
 
     pager->selectPage(2);
     ASSERT_TRUE(server.waitForRequests(2));
     auto voices = std::dynamic_pointer_cast<QHFavVoiceViewController>(pager->viewControllers()[2]);
-    ASSERT_TRUE(waitFor([&] { return voices->dataArray.size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return voices->items().size() == 1; }));
     EXPECT_EQ(server.lastRequestTo("/api/collect/my").param("uc_type"), "4");
     pager->selectPage(0);
     pager->selectPage(2);
@@ -64,7 +64,7 @@ TEST_F(Collections, ARemovalTakesThePressedRecordEvenAfterAReload) {
     pager = std::make_shared<QHMyCollectViewController>();
     show(pager);
     auto list = consults();
-    ASSERT_TRUE(waitFor([&] { return list->dataArray.size() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return list->items().size() == 3; }));
 
     // A press below the last row is no record.
     list->longPressAt({10, list->table->contentSize().height + 50});
@@ -76,11 +76,11 @@ TEST_F(Collections, ARemovalTakesThePressedRecordEvenAfterAReload) {
     // The list is reloaded while the alert is up, with the pressed record moved.
     page = Json::array({consultation(2, "理赔要多久"), consultation(1, "重疾险怎么选"), consultation(3, "年金险")});
     list->refreshTable();
-    ASSERT_TRUE(waitFor([&] { return list->dataArray[0]["q_id"] == 2; }));
+    ASSERT_TRUE(waitFor([&] { return list->items()[0]["q_id"] == 2; }));
     ASSERT_TRUE(ui::test::answerAlert("确定"));
-    ASSERT_TRUE(waitFor([&] { return list->dataArray.size() == 2; }));
-    EXPECT_EQ(list->dataArray[0]["q_id"], 1);
-    EXPECT_EQ(list->dataArray[1]["q_id"], 3);
+    ASSERT_TRUE(waitFor([&] { return list->items().size() == 2; }));
+    EXPECT_EQ(list->items()[0]["q_id"], 1);
+    EXPECT_EQ(list->items()[1]["q_id"], 3);
     tallyo::test::ReceivedRequest removal;
     for (const auto& request : server.requests())
         if (request.param("r") == "rww/favq") removal = request;
@@ -89,7 +89,7 @@ TEST_F(Collections, ARemovalTakesThePressedRecordEvenAfterAReload) {
     // The removal's id stays out of the next list request.
     list->refreshTable();
     ASSERT_TRUE(server.waitForRequests(server.requests().size()));
-    ASSERT_TRUE(waitFor([&] { return !list->list.isLoading(); }));
+    ASSERT_TRUE(waitFor([&] { return !list->list().isLoading(); }));
     EXPECT_FALSE(server.requests().back().param("qid"));
 }
 
@@ -98,7 +98,7 @@ TEST_F(Collections, ATappedConsultationOpensItsDetailWithThePageAsDelegate) {
     pager = std::make_shared<QHMyCollectViewController>();
     show(pager);
     auto list = consults();
-    ASSERT_TRUE(waitFor([&] { return list->dataArray.size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return list->items().size() == 1; }));
     ui::test::tapRow(*list->table, {0, 0});
     ASSERT_TRUE(topOther());
     EXPECT_EQ(topOther()->values["qid"], 9);

@@ -163,12 +163,12 @@ TEST_F(Feedback, RecordListPagesAndShowsTheEmptyRowWithoutItsLink) {
     });
     auto list = std::make_shared<QHFeedBackListViewController>();
     show(list);
-    ASSERT_TRUE(waitFor([&] { return list->dataArray.size() == 10; }));
+    ASSERT_TRUE(waitFor([&] { return list->items().size() == 10; }));
     list->loadMoreTableData();
     ASSERT_TRUE(server.waitForRequests(2));
     ASSERT_TRUE(waitFor([&] { return hudText(list->view()) == "请求失败,请稍后重试"; }));
     // The failed page is asked for again.
-    EXPECT_EQ(list->list.page(), 1);
+    EXPECT_EQ(list->list().page(), 1);
 
     server.on("/v6_myfeedback", Reply::envelope(0, "ok", Json::array()));
     auto empty = std::make_shared<QHFeedBackListViewController>();

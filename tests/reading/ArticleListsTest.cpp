@@ -201,17 +201,17 @@ TEST_F(ArticleListsTest, ColumnPagesAndSortsByTheSheet) {
     column->titleStr = "展业技巧";
     column->receiveDict = {{"ca_id", 12}};
     show(column);
-    ASSERT_TRUE(waitFor([&] { return column->dataArray().size() == 10; }));
+    ASSERT_TRUE(waitFor([&] { return column->rows().size() == 10; }));
     auto first = server.lastRequestTo("/v6_read_columns");
     EXPECT_EQ(first.param("page"), "1");
     EXPECT_EQ(first.param("order"), "1");
     EXPECT_EQ(first.param("ca_id"), "12");
     EXPECT_EQ(column->titleString(), "展业技巧");
-    EXPECT_FALSE(column->table()->refreshFooter()->isHidden());
+    EXPECT_FALSE(column->table->refreshFooter()->isHidden());
 
     column->loadMoreReadData();
-    ASSERT_TRUE(waitFor([&] { return column->dataArray().size() == 13; }));
-    EXPECT_TRUE(column->table()->refreshFooter()->isHidden());
+    ASSERT_TRUE(waitFor([&] { return column->rows().size() == 13; }));
+    EXPECT_TRUE(column->table->refreshFooter()->isHidden());
 
     column->navigationBarRightButtonPressed(nullptr);
     ASSERT_TRUE(ui::test::answerSheet("取消"));
@@ -224,7 +224,7 @@ TEST_F(ArticleListsTest, ColumnPagesAndSortsByTheSheet) {
     auto sorted = server.lastRequestTo("/v6_read_columns");
     EXPECT_EQ(sorted.param("order"), "2");
     EXPECT_EQ(sorted.param("page"), "1");
-    ASSERT_TRUE(waitFor([&] { return column->dataArray().size() == 10; })) << "page 1 replaces the list";
+    ASSERT_TRUE(waitFor([&] { return column->rows().size() == 10; })) << "page 1 replaces the list";
 
     // A sort chosen while a page still loads goes out at once; the page it superseded is dropped.
     server.on("/v6_read_columns?page=1", Reply::envelope(0, "", articles(1, 10)).heldUntilReleased("by time"));
@@ -239,7 +239,7 @@ TEST_F(ArticleListsTest, ColumnPagesAndSortsByTheSheet) {
     EXPECT_EQ(resorted.param("order"), "2");
     EXPECT_EQ(resorted.param("page"), "1");
     ASSERT_TRUE(tallyo::test::releaseInOrder(server, "by time", "by views"));
-    ASSERT_TRUE(waitFor([&] { return column->dataArray() == articles(31, 4); }));
+    ASSERT_TRUE(waitFor([&] { return column->rows() == articles(31, 4); }));
 }
 
 TEST_F(ArticleListsTest, HotVideosKeepTheirFirstPageForTheVideoPage) {
@@ -248,11 +248,11 @@ TEST_F(ArticleListsTest, HotVideosKeepTheirFirstPageForTheVideoPage) {
     auto videos = std::make_shared<QHReadMoreInfoViewController>();
     videos->titleStr = "热门视频";
     show(videos);
-    ASSERT_TRUE(waitFor([&] { return videos->dataArray().size() == 10; }));
+    ASSERT_TRUE(waitFor([&] { return videos->rows().size() == 10; }));
     EXPECT_FALSE(server.lastRequestTo("/v6_video_info").param("ca_id"));
     EXPECT_EQ(Unity::cacheObjectForKey("videoList"), articles(1, 10));
     videos->loadMoreReadData();
-    ASSERT_TRUE(waitFor([&] { return videos->dataArray().size() == 12; }));
+    ASSERT_TRUE(waitFor([&] { return videos->rows().size() == 12; }));
     EXPECT_EQ(Unity::cacheObjectForKey("videoList"), articles(1, 10)) << "later pages are not kept";
 }
 

@@ -203,10 +203,10 @@ TEST_F(OlderBranchTest, ReadingListsByKindAndTheFavouriteMirror) {
         auto list = std::make_shared<QHReadListViewController>();
         list->from = c.from;
         show(list);
-        ASSERT_TRUE(waitFor([&] { return list->dataArray().size() == 3; }));
+        ASSERT_TRUE(waitFor([&] { return list->rows().size() == 3; }));
         EXPECT_EQ(list->titleString(), c.title);
         EXPECT_EQ(server.lastRequestTo(c.path).param("a_less"), "1");
-        EXPECT_TRUE(list->table()->refreshFooter()->isHidden());
+        EXPECT_TRUE(list->table->refreshFooter()->isHidden());
     }
     EXPECT_EQ(core::UserDefaults::standard().objectForKey("MicroReadCollect_77"), Json::array({2, 1, 3}));
 }
@@ -216,14 +216,14 @@ TEST_F(OlderBranchTest, AReadingListOpensTheReaderAndTakesVoteWords) {
     server.on("/weiyuedu_history", Reply::envelope(0, "", page));
     auto list = std::make_shared<QHReadListViewController>();
     show(list);
-    ASSERT_TRUE(waitFor([&] { return list->dataArray().size() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return list->rows().size() == 3; }));
     list->reloadTableDataWithID(5, 3);
-    EXPECT_EQ(list->dataArray()[0]["max_word_id"], 3);
-    EXPECT_FALSE(list->dataArray()[2].contains("max_word_id")) << "only the first row of that article";
+    EXPECT_EQ(list->rows()[0]["max_word_id"], 3);
+    EXPECT_FALSE(list->rows()[2].contains("max_word_id")) << "only the first row of that article";
     list->reloadTableDataWithID(99, 3);
     ui::test::settle();
 
-    ASSERT_TRUE(ui::test::tapRow(*list->table(), {0, 1}));
+    ASSERT_TRUE(ui::test::tapRow(*list->table, {0, 1}));
     auto reader = std::dynamic_pointer_cast<QHReadWebViewController>(top());
     ASSERT_TRUE(reader);
     EXPECT_EQ(reader->url, server.baseUrl() + "weiyuedu_info/6/0");

@@ -51,7 +51,7 @@ TEST_F(OlderPagesTest, CategoryTabsTurnTheirListsAndAnEmptyAnswerLeavesAll) {
     ASSERT_EQ(lists.size(), 2u);
     EXPECT_EQ(lists[0]->ac_id, 0);
     EXPECT_EQ(lists[1]->ac_id, 4);
-    ASSERT_TRUE(waitFor([&] { return lists[0]->dataArray().size() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return lists[0]->rows().size() == 3; }));
     auto first = server.lastRequestTo("/weiyuedu_list");
     EXPECT_EQ(first.param("ac_id"), "0");
     EXPECT_EQ(first.param("type_id"), "1");
@@ -61,7 +61,7 @@ TEST_F(OlderPagesTest, CategoryTabsTurnTheirListsAndAnEmptyAnswerLeavesAll) {
     page->pager()->swipe(ui::SwipeLeft);
     ui::test::settle();
     EXPECT_EQ(page->pager()->currentPage(), 1);
-    ASSERT_TRUE(waitFor([&] { return lists[1]->dataArray().size() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return lists[1]->rows().size() == 3; }));
     EXPECT_EQ(server.lastRequestTo("/weiyuedu_list").param("ac_id"), "4");
     page->pager()->swipe(ui::SwipeLeft);
     ui::test::settle();
@@ -105,19 +105,19 @@ TEST_F(OlderPagesTest, TheEditorPageListsTheEditorsArticlesAndCopiesTheAccount) 
     auto editor = std::make_shared<QHEditorViewController>();
     editor->receiveDict = {{"name", "保险小当家"}, {"img", ""}, {"weixin", "baoxian_xdj"}};
     show(editor);
-    ASSERT_TRUE(waitFor([&] { return editor->dataArray().size() == 10; }));
+    ASSERT_TRUE(waitFor([&] { return editor->rows().size() == 10; }));
     auto request = server.lastRequestTo("/weiyuedu_list");
     EXPECT_EQ(request.param("a_author"), "保险小当家");
     EXPECT_EQ(request.param("a_less"), "1");
-    EXPECT_FALSE(editor->table()->refreshFooter()->isHidden());
+    EXPECT_FALSE(editor->table->refreshFooter()->isHidden());
 
     // The blue backdrop follows a pull down and stays when the list scrolls up.
     const double resting = QHEditorViewController::backdropRestingY();
-    editor->table()->setContentOffset({0, -100});
+    editor->table->setContentOffset({0, -100});
     EXPECT_DOUBLE_EQ(editor->topHeaderView()->frame().y, resting + 100);
-    editor->table()->setContentOffset({0, 300});
+    editor->table->setContentOffset({0, 300});
     EXPECT_DOUBLE_EQ(editor->topHeaderView()->frame().y, resting);
-    editor->table()->setContentOffset({0, 0});
+    editor->table->setContentOffset({0, 0});
 
     services::Pasteboard::general().clear();
     editor->rightBtnClick();
@@ -132,7 +132,7 @@ TEST_F(OlderPagesTest, AnEditorWithoutNameOrAccountAsksAndCopiesNothing) {
     show(editor);
     ui::test::settle();
     EXPECT_TRUE(server.requestsTo("/weiyuedu_list").empty());
-    EXPECT_TRUE(editor->dataArray().empty());
+    EXPECT_TRUE(editor->rows().empty());
     services::Pasteboard::general().setString("earlier");
     editor->rightBtnClick();
     EXPECT_EQ(services::Pasteboard::general().string(), "earlier");
@@ -174,14 +174,14 @@ TEST_F(OlderPagesTest, TheFeedReloadsPageOneWithTheNewReadingMode) {
     ui::test::settle();
     // The page the reload superseded answers first and is dropped.
     ASSERT_TRUE(tallyo::test::releaseInOrder(server, "first", "again"));
-    ASSERT_TRUE(waitFor([&] { return feed->dataArray() == page; }));
+    ASSERT_TRUE(waitFor([&] { return feed->rows() == page; }));
 
     // The strip under the run of text-and-picture rows opens that kind's category page.
-    auto cell = std::dynamic_pointer_cast<QHReadBaseCell>(feed->table()->cellForRow({0, 0}));
+    auto cell = std::dynamic_pointer_cast<QHReadBaseCell>(feed->table->cellForRow({0, 0}));
     ASSERT_TRUE(cell);
     EXPECT_TRUE(cell->moreBtn->isHidden());
-    ASSERT_TRUE(ui::test::scrollToRow(*feed->table(), {0, 8}));
-    cell = std::dynamic_pointer_cast<QHReadBaseCell>(feed->table()->cellForRow({0, 8}));
+    ASSERT_TRUE(ui::test::scrollToRow(*feed->table, {0, 8}));
+    cell = std::dynamic_pointer_cast<QHReadBaseCell>(feed->table->cellForRow({0, 8}));
     ASSERT_TRUE(cell);
     ASSERT_FALSE(cell->moreBtn->isHidden());
     feed->showMoreItem(cell->moreBtn);
@@ -204,9 +204,9 @@ TEST_F(OlderPagesTest, NewestListsSendTheirOwnTypeAndLeaveTheSharedParametersAlo
     server.on("/getNewMicroReading", Reply::envelope(0, "", olderArticles(1, 3)));
     auto newest = std::make_shared<QHTheNewArticlesViewController>();
     show(newest);
-    ASSERT_TRUE(waitFor([&] { return newest->dataArray().size() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return newest->rows().size() == 3; }));
     EXPECT_EQ(server.lastRequestTo("/getNewMicroReading").param("type"), "0");
-    EXPECT_FALSE(newest->table()->refreshFooter()->isHidden()) << "the footer stays";
+    EXPECT_FALSE(newest->table->refreshFooter()->isHidden()) << "the footer stays";
 
     struct Case {
         int32_t type;
@@ -217,7 +217,7 @@ TEST_F(OlderPagesTest, NewestListsSendTheirOwnTypeAndLeaveTheSharedParametersAlo
         auto list = std::make_shared<QHReadCommonViewController>();
         list->type = c.type;
         navigation->pushViewController(list, false);
-        ASSERT_TRUE(waitFor([&] { return list->dataArray().size() == 3; }));
+        ASSERT_TRUE(waitFor([&] { return list->rows().size() == 3; }));
         auto request = server.lastRequestTo("/getNewMicroReading");
         EXPECT_EQ(request.param("type"), c.sent);
         EXPECT_EQ(request.param("page"), "1");
@@ -226,7 +226,7 @@ TEST_F(OlderPagesTest, NewestListsSendTheirOwnTypeAndLeaveTheSharedParametersAlo
     EXPECT_EQ(currentUser()->mustParameters(), shared);
 
     // The picture row is the first article; a row opens the micro-reading page.
-    ASSERT_TRUE(ui::test::tapRow(*newest->table(), {0, 1}));
+    ASSERT_TRUE(ui::test::tapRow(*newest->table, {0, 1}));
     auto page = std::dynamic_pointer_cast<QHMicroReadWebViewController>(top());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->url, server.baseUrl() + "weiyuedu_info/2/77");

@@ -2,7 +2,10 @@
 // reading tab's unread badge against a loopback server.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -240,22 +243,22 @@ TEST_F(ReadingPagesTest, FavouritesKeepTheMirrorAndTakeArticlesOutAfterALongPres
     server.on("/MyMrfavq", counted(articles(1, 5), 5));
     auto page = std::make_shared<QHMicroReadViewController>();
     show(page);
-    ASSERT_TRUE(waitFor([&] { return page->dataArray().size() == 5; }));
+    ASSERT_TRUE(waitFor([&] { return page->rows().size() == 5; }));
     EXPECT_EQ(core::UserDefaults::standard().objectForKey("MicroReadCollect_77"), Json::array({99, 1, 2, 3, 4, 5}))
         << "a list load only adds";
 
     // Below the rows and on nothing: no question.
-    page->longPressAt({10, page->table()->contentSize().height + 50});
+    page->longPressAt({10, page->table->contentSize().height + 50});
     EXPECT_FALSE(ui::test::topAlert());
 
     server.on("/MrFavq", Reply::envelope(0, "", {{"isCollected", "0"}}));
-    auto row = page->table()->cellForRow({0, 2});
+    auto row = page->table->cellForRow({0, 2});
     ASSERT_TRUE(row);
     ASSERT_TRUE(ui::test::longPress(row, 1.2));
     ASSERT_TRUE(ui::test::topAlert());
     EXPECT_EQ(ui::test::topAlert()->message(), "您确定取消收藏吗?");
     ASSERT_TRUE(ui::test::answerAlert("确定"));
-    ASSERT_TRUE(waitFor([&] { return page->dataArray().size() == 4; }));
+    ASSERT_TRUE(waitFor([&] { return page->rows().size() == 4; }));
     EXPECT_TRUE(showsText("取消收藏成功"));
     EXPECT_EQ(core::UserDefaults::standard().objectForKey("MicroReadCollect_77"), Json::array({99, 1, 2, 4, 5}));
 
@@ -282,32 +285,47 @@ TEST_F(ReadingPagesTest, ADeleteIsShownAtOnceAndARefusedOneComesBack) {
     show(pager);
     auto list = std::dynamic_pointer_cast<QHMyCommentViewController>(pager->pager->pages()[0]);
     ASSERT_TRUE(list);
-    ASSERT_TRUE(waitFor([&] { return list->dataArray().size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return list->rows().size() == 2; }));
     EXPECT_EQ(server.lastRequestTo("/api/comment/lists").param("status"), "0");
 
-    auto cell = std::dynamic_pointer_cast<QHCommentCell>(list->table()->cellForRow({0, 1}));
+    auto cell = std::dynamic_pointer_cast<QHCommentCell>(list->table->cellForRow({0, 1}));
     ASSERT_TRUE(cell);
     ASSERT_TRUE(ui::test::tap(cell->deleteBtn));
-    EXPECT_EQ(list->dataArray().size(), 1u) << "gone before the server answers";
-    ASSERT_TRUE(waitFor([&] { return list->dataArray().size() == 2; }));
-    EXPECT_EQ(list->dataArray()[1]["co_id"], 2) << "back in its place";
+    EXPECT_EQ(list->rows().size(), 1u) << "gone before the server answers";
+    ASSERT_TRUE(waitFor([&] { return list->rows().size() == 2; }));
+    EXPECT_EQ(list->rows()[1]["co_id"], 2) << "back in its place";
     EXPECT_EQ(server.lastRequestTo("/api/comment/del").param("id"), "2");
     EXPECT_TRUE(showsText("删除失败"));
 
     server.on("/api/comment/del", Reply::envelope(0, "", nullptr));
     ui::test::advance(2.5);  // the failure text goes
-    cell = std::dynamic_pointer_cast<QHCommentCell>(list->table()->cellForRow({0, 0}));
+    cell = std::dynamic_pointer_cast<QHCommentCell>(list->table->cellForRow({0, 0}));
     ASSERT_TRUE(ui::test::tap(cell->deleteBtn));
     ASSERT_TRUE(waitForRequests("/api/comment/del", 2));
     ui::test::settle();
-    ASSERT_EQ(list->dataArray().size(), 1u);
-    EXPECT_EQ(list->dataArray()[0]["co_id"], 2);
+    ASSERT_EQ(list->rows().size(), 1u);
+    EXPECT_EQ(list->rows()[0]["co_id"], 2);
+
+    // A refusal that comes after a refresh listed the comment again leaves it there once.
+    std::atomic<bool> listedAgain = false;
+    server.on("/api/comment/del", [&](const tallyo::test::ReceivedRequest&) {
+        for (int i = 0; i < 1000 && !listedAgain; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return Reply::envelope(1, "删除失败", nullptr);
+    });
+    cell = std::dynamic_pointer_cast<QHCommentCell>(list->table->cellForRow({0, 0}));
+    ASSERT_TRUE(ui::test::tap(cell->deleteBtn));
+    ASSERT_TRUE(list->rows().empty());
+    list->loadNewTableData();
+    ASSERT_TRUE(waitFor([&] { return list->rows().size() == 2; }));
+    listedAgain = true;
+    ASSERT_TRUE(waitFor([&] { return showsText("删除失败"); }));
+    EXPECT_EQ(list->rows().size(), 2u) << "listed again, not put back beside itself";
 
     // The other page lists the comments that failed review, with the review note.
     pager->pager->selectByTap(1);
     ui::test::settle();
     auto failed = std::dynamic_pointer_cast<QHCommentFailViewController>(pager->pager->pages()[1]);
-    ASSERT_TRUE(waitFor([&] { return failed->dataArray().size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return failed->rows().size() == 2; }));
     EXPECT_EQ(server.lastRequestTo("/api/comment/lists").param("status"), "-1");
     EXPECT_TRUE(showsText("审核失败,不予显示"));
 }
@@ -335,15 +353,15 @@ TEST_F(ReadingPagesTest, EliteCoursesPageAndAFailedPageIsAskedForAgain) {
     server.on("/api/elite/lists?page=2", Reply::withStatus(500));
     auto list = std::make_shared<QHEliteViewController>();
     show(list);
-    ASSERT_TRUE(waitFor([&] { return list->dataArray().size() == 10; }));
+    ASSERT_TRUE(waitFor([&] { return list->rows().size() == 10; }));
     EXPECT_EQ(server.lastRequestTo("/api/elite/lists").form, (tallyo::test::Pairs{{"page", "1"}}));
-    ASSERT_TRUE(ui::test::triggerLoadMore(*list->table()));
+    ASSERT_TRUE(ui::test::triggerLoadMore(*list->table));
     ASSERT_TRUE(waitForRequests("/api/elite/lists", 2));
-    ASSERT_TRUE(waitFor([&] { return !list->table()->refreshFooter()->isRefreshing(); }));
+    ASSERT_TRUE(waitFor([&] { return !list->table->refreshFooter()->isRefreshing(); }));
     ui::test::advance(2.5);  // the failure text goes
     server.on("/api/elite/lists?page=2", Reply::envelope(0, "", Json::array({course})));
-    ASSERT_TRUE(ui::test::triggerLoadMore(*list->table()));
-    ASSERT_TRUE(waitFor([&] { return list->dataArray().size() == 11; }));
+    ASSERT_TRUE(ui::test::triggerLoadMore(*list->table));
+    ASSERT_TRUE(waitFor([&] { return list->rows().size() == 11; }));
     EXPECT_EQ(server.lastRequestTo("/api/elite/lists").param("page"), "2") << "the failed page is asked for again";
 }
 

@@ -156,14 +156,14 @@ TEST_F(RedPacketList, AFullPageWaitsForTheNextBeforeCounting) {
     answerPage(2, Json::array());
     auto list = open();
     ASSERT_TRUE(list);
-    EXPECT_EQ(list->dataArray.size(), 10u);
+    EXPECT_EQ(list->items().size(), 10u);
     EXPECT_TRUE(footerShown(*list));
     EXPECT_TRUE(announced.empty());
     EXPECT_EQ(user()->red, 4) << "not rewritten before the last page";
 
     loadMore(*list);
     EXPECT_EQ(server.lastRequestTo("/myredpacket").param("page"), "2");
-    EXPECT_EQ(list->dataArray.size(), 10u);
+    EXPECT_EQ(list->items().size(), 10u);
     EXPECT_FALSE(footerShown(*list));
     // Ids 3, 6 and 9 are spent.
     EXPECT_EQ(user()->red, 7);
@@ -178,7 +178,7 @@ TEST_F(RedPacketList, AFailedLoadMoreKeepsTheCardsAndAsksForTheSamePageAgain) {
     ASSERT_TRUE(list);
 
     loadMore(*list);
-    EXPECT_EQ(list->dataArray.size(), 10u);
+    EXPECT_EQ(list->items().size(), 10u);
     EXPECT_FALSE(list->table->refreshFooter()->isRefreshing());
     EXPECT_FALSE(list->table->refreshHeader()->isRefreshing());
     bool told = false;
@@ -190,7 +190,7 @@ TEST_F(RedPacketList, AFailedLoadMoreKeepsTheCardsAndAsksForTheSamePageAgain) {
     answerPage(2, packets(11, 3));
     loadMore(*list);
     EXPECT_EQ(server.lastRequestTo("/myredpacket").param("page"), "2") << "the failed page, not the one after";
-    EXPECT_EQ(list->dataArray.size(), 13u);
+    EXPECT_EQ(list->items().size(), 13u);
     ASSERT_EQ(announced.size(), 1u);
     EXPECT_EQ(announced[0], (Json{{"red", 9}}));
 }
@@ -201,13 +201,13 @@ TEST_F(RedPacketList, PullingToRefreshReplacesTheList) {
     auto list = open();
     ASSERT_TRUE(list);
     loadMore(*list);
-    EXPECT_EQ(list->dataArray.size(), 12u);
+    EXPECT_EQ(list->items().size(), 12u);
 
     answerPage(1, Json::array({packet(40)}));
     ASSERT_TRUE(ui::test::pullToRefresh(*list->table));
-    ASSERT_TRUE(waitFor([&] { return list->dataArray.size() == 1u; }));
+    ASSERT_TRUE(waitFor([&] { return list->items().size() == 1u; }));
     EXPECT_EQ(server.lastRequestTo("/myredpacket").param("page"), "1");
-    EXPECT_EQ(list->dataArray[0]["r_id"], "40");
+    EXPECT_EQ(list->items()[0]["r_id"], "40");
     EXPECT_EQ(list->table->numberOfRows(0), 1);
     EXPECT_EQ(user()->red, 1);
 }
