@@ -81,14 +81,20 @@ void PagedListScreen::readFirstPageCache() {
 }
 
 void PagedListScreen::gatherItems() {
-    items_ = cached_;
-    for (const auto& record : list_->records()) items_.push_back(record);
+    // Only a kept first page needs a list of its own: otherwise the items are the records, and a
+    // long list is not copied at every page.
+    items_ = Json::array();
+    if (!cached_.empty()) {
+        items_ = cached_;
+        for (const auto& record : list_->records()) items_.push_back(record);
+    }
     itemsDidChange();
 }
 
 const Json& PagedListScreen::itemAt(int64_t row) const {
     static const Json none;
-    return row >= 0 && size_t(row) < items_.size() ? items_[size_t(row)] : none;
+    const Json& shown = items();
+    return row >= 0 && size_t(row) < shown.size() ? shown[size_t(row)] : none;
 }
 
 void PagedListScreen::beginFirstLoad() {
@@ -163,8 +169,9 @@ Json PagedListScreen::recordIdentity(const Json& record) const {
 }
 
 std::optional<size_t> PagedListScreen::findItem(const Json& identity) const {
-    for (size_t index = 0; index < items_.size(); ++index)
-        if (recordIdentity(items_[index]) == identity) return index;
+    const Json& shown = items();
+    for (size_t index = 0; index < shown.size(); ++index)
+        if (recordIdentity(shown[index]) == identity) return index;
     return std::nullopt;
 }
 
@@ -211,7 +218,7 @@ bool PagedListScreen::deleteItem(int64_t row, DeleteOrder order, DeleteRequest s
             }
         } else if (order == DeleteOrder::BeforeAnswer) {
             // Back where it stood, unless a reload in the meantime listed it again.
-            if (!listed) screen->insertItem(std::min(stood, screen->items_.size()), record);
+            if (!listed) screen->insertItem(std::min(stood, screen->items().size()), record);
         } else {
             screen->table->setEditing(false, true);
         }

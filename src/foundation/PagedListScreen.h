@@ -63,10 +63,10 @@ public:
     const PagedList& list() const { return *list_; }
 
     // What the list shows: the kept first page until a first page arrives (screens with a
-    // firstPageCacheFile), then the records loaded.
-    const Json& items() const { return items_; }
+    // firstPageCacheFile), then the records loaded (the paged list's own, not a copy).
+    const Json& items() const { return cached_.empty() ? list_->records() : items_; }
     // The rows shown (the items, unless a screen shows only some of them).
-    virtual const Json& rows() const { return items_; }
+    virtual const Json& rows() const { return items(); }
     // The item of a row, or null past the end.
     const Json& itemAt(int64_t row) const;
     // Whether the first load has answered (success or failure): what a screenshot waits for.
@@ -150,6 +150,7 @@ private:
     std::unique_ptr<PagedList> list_;
     std::optional<std::filesystem::path> cacheFile_;
     Json cached_ = Json::array();
+    // The kept first page followed by the records, while a kept page shows; empty otherwise.
     Json items_ = Json::array();
     bool firstAnswered_ = false;
     bool deleting_ = false;
