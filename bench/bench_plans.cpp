@@ -86,7 +86,7 @@ Json products(int64_t count, int64_t from) {
     return list;
 }
 
-// The library's pages arrive as its answers would (PagedList's finish), without a network.
+// The library's pages arrive as its answers would (the list screen's pageArrived), without a network.
 void LibraryPageAndScroll(benchmark::State& state) {
     const int64_t loaded = state.range(0);
     auto library = std::make_shared<QHProductLibraryViewController>();
@@ -98,17 +98,15 @@ void LibraryPageAndScroll(benchmark::State& state) {
     const double screen = library->table->bounds().height;
     for (auto _ : state) {
         state.PauseTiming();
-        library->list.reset();
-        library->list.beginRefresh();
-        library->list.finish(library->list.generation(), products(loaded, 0));
-        library->table->reloadData();
+        library->list().reset();
+        library->list().beginRefresh();
+        library->pageArrived(library->list().generation(), products(loaded, 0));
         library->table->setContentOffset({0, std::max(0.0, library->table->contentSize().height - 2 * screen)});
         library->table->layoutIfNeeded();
         state.ResumeTiming();
 
-        library->list.beginLoadMore();
-        library->list.finish(library->list.generation(), page);
-        library->table->reloadData();
+        library->list().beginLoadMore();
+        library->pageArrived(library->list().generation(), page);
         library->table->layoutIfNeeded();
         benchmark::DoNotOptimize(render::snapshot(*library->table, 2));
         const double start = library->table->contentOffset().y;

@@ -24,7 +24,7 @@
 #include "platform/ui/TableView.h"
 #include "team/QHMyTeamAddressBookController.h"
 #include "team/QHMyTeamJobPlanCell.h"
-#include "team/TeamPagedList.h"
+#include "team/TeamListScreen.h"
 #include "team/TeamSupport.h"
 
 namespace {

@@ -457,7 +457,7 @@ void QHClientCareViewController::loadDataList() {
     Json parameters = mustParameters();
     parameters["action"] = "list";
     std::weak_ptr<QHClientCareViewController> weak = self();
-    (void)HTTPManager::address_book(
+    track(HTTPManager::address_book(
         parameters,
         [weak](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();
@@ -472,7 +472,7 @@ void QHClientCareViewController::loadDataList() {
             if (!page) return;
             page->loaded_ = true;
             page->showHttpRequestFailMessage(message);
-        });
+        }));
 }
 
 ui::TableViewCellPtr QHClientCareViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {

@@ -8,7 +8,6 @@
 #include "customers/CardSharing.h"
 #include "customers/RecordForm.h"
 #include "foundation/GlobalModel.h"
-#include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
 #include "foundation/QHShareContent.h"
 #include "platform/render/Image.h"
@@ -18,7 +17,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Popup.h"
-#include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextInput.h"
 #include "tools/Extensions/UIColorAdditions.h"
@@ -69,55 +67,26 @@ void QHGreetCardListViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("祝福贺卡");
     const auto screen = ui::Screen::size();
-    table = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64}, ui::TableViewStyle::Plain);
-    auto self = std::static_pointer_cast<QHGreetCardListViewController>(shared_from_this());
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    table->setBackgroundColor(ui::Color::clear());
-    table->setTableFooterView(std::make_shared<ui::View>());
-    table->setRefreshHeader(ui::RefreshHeader::animatedPicture([] {}));
-    table->setRefreshFooter(ui::RefreshFooter::make([] {}));
-    view()->addSubview(table);
-    std::weak_ptr<QHGreetCardListViewController> weak = self;
-    paging.attach(table, [weak](int64_t page) {
-        if (auto list = weak.lock()) list->loadDataList(page);
-    });
-    paging.refresh();
+    Options options;
+    options.emptyRow = false;
+    options.estimatedRowHeight = QHGreetCardCell::cellForHeight();
+    buildTable({0, 64, screen.width, screen.height - 64}, options);
+    loadNewTableData();
 }
 
-void QHGreetCardListViewController::loadDataList(int64_t page) {
-    HdMsgBox::sharedInstance()->showHUDLoading(view());
+void QHGreetCardListViewController::requestPage(int64_t page) {
     Json parameters = mustParameters();
     parameters["page"] = page;
     parameters["action"] = "list";
-    std::weak_ptr<QHGreetCardListViewController> weak =
-        std::static_pointer_cast<QHGreetCardListViewController>(shared_from_this());
-    const auto load = paging.generation();
-    (void)HTTPManager::getcards(
-        parameters,
-        [weak, page, load](bool, const api::Message&, const Json& data) {
-            auto list = weak.lock();
-            if (!list || !list->paging.isCurrent(load)) return;
-            list->loaded_ = true;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(list->view());
-            const Json cards = data.is_array() ? data : Json::array();
-            if (page == 1) list->dataArray = Json::array();
-            for (const auto& card : cards) list->dataArray.push_back(card);
-            list->paging.finish(load, cards);
-            list->table->reloadData();
-        },
-        [weak, load](bool, const api::Message& message) {
-            auto list = weak.lock();
-            if (!list || !list->paging.isCurrent(load)) return;
-            list->loaded_ = true;
-            list->paging.fail(load);
-            list->showHttpRequestFailMessage(message);
-        });
+    // Every failure shows its message, the ones the server keeps quiet too.
+    track(HTTPManager::getcards(parameters, pageArrivedBlock(),
+                                guarded([this, load = list().generation()](bool, const api::Message& message) {
+                                    pageFailed(load, true, message);
+                                })));
 }
 
 int64_t QHGreetCardListViewController::numberOfRows(ui::TableView&, int64_t) {
-    return int64_t((dataArray.size() + 1) / 2);
+    return int64_t((items().size() + 1) / 2);
 }
 
 double QHGreetCardListViewController::heightForRow(ui::TableView&, const ui::IndexPath&) {
@@ -125,16 +94,25 @@ double QHGreetCardListViewController::heightForRow(ui::TableView&, const ui::Ind
 }
 
 ui::TableViewCellPtr QHGreetCardListViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    return cardRow(tableView, indexPath.row);
+}
+
+ui::TableViewCellPtr QHGreetCardListViewController::recordCell(ui::TableView& tableView, const Json& record) {
+    for (size_t index = 0; index < items().size(); ++index)
+        if (items()[index] == record) return cardRow(tableView, int64_t(index / 2));
+    return cardRow(tableView, int64_t(items().size()));
+}
+
+ui::TableViewCellPtr QHGreetCardListViewController::cardRow(ui::TableView& tableView, int64_t row) {
     auto cell = std::dynamic_pointer_cast<QHGreetCardCell>(tableView.dequeueReusableCell("QHGreetCardCell"));
     if (!cell) cell = std::make_shared<QHGreetCardCell>();
     std::weak_ptr<QHGreetCardListViewController> weak =
         std::static_pointer_cast<QHGreetCardListViewController>(shared_from_this());
-    const int64_t row = indexPath.row;
     for (int slot = 0; slot < 2; ++slot) {
         const size_t index = size_t(row * 2 + slot);
         auto& icon = slot == 0 ? cell->firstIcon : cell->secondIcon;
         auto& button = slot == 0 ? cell->firstView : cell->secondView;
-        if (index < dataArray.size()) icon->setImageWithURL(customers::text(dataArray[index], "value"));
+        if (index < items().size()) icon->setImageWithURL(customers::text(items()[index], "value"));
         else icon->setImage(nullptr);
         button->removeAllTargets();
         button->addTarget([weak, row, slot](ui::Control&) {
@@ -146,8 +124,8 @@ ui::TableViewCellPtr QHGreetCardListViewController::cellForRow(ui::TableView& ta
 
 void QHGreetCardListViewController::cardClick(int64_t row, int slot) {
     const size_t index = size_t(row * 2 + slot);
-    if (row < 0 || index >= dataArray.size()) return;
-    pushEditCardViewWithData(dataArray[index]);
+    if (row < 0 || index >= items().size()) return;
+    pushEditCardViewWithData(items()[index]);
 }
 
 void QHGreetCardListViewController::pushEditCardViewWithData(const Json& card) {

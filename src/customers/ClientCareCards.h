@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "customers/CustomerRecords.h"
-#include "foundation/PagedList.h"
+#include "foundation/PagedListScreen.h"
 #include "foundation/QHBaseViewController.h"
 #include "foundation/QHHelper.h"
 #include "foundation/QHShareButtonsView.h"
@@ -37,24 +37,19 @@ public:
     std::shared_ptr<ui::ImageView> secondIcon;
 };
 
-class QHGreetCardListViewController : public QHBaseViewController,
-                                      public QHScreenValues,
-                                      public ui::TableViewDataSource,
-                                      public ui::TableViewDelegate {
+// The cards stand two to a row: the screen makes its rows from the list's records in pairs.
+class QHGreetCardListViewController : public PagedListScreen, public QHScreenValues {
 public:
     const char* className() const override { return "QHGreetCardListViewController"; }
 
     Json clientDict = Json::object();
-    Json dataArray = Json::array();
-    std::shared_ptr<ui::TableView> table;
-    PagedList paging;
 
     // The editor's record: the contact with the card's keys over it, each as text.
     static Json editorRecord(const Json& contact, const Json& card);
     void pushEditCardViewWithData(const Json& card);
     // A tap on the card in `slot` (0 left, 1 right) of `row`.
     void cardClick(int64_t row, int slot);
-    bool hasLoaded() const { return loaded_; }
+    bool hasLoaded() const { return firstLoadAnswered(); }
 
     void viewDidLoad() override;
     // QHScreenValues: "clientDict".
@@ -68,9 +63,16 @@ public:
     double heightForHeader(ui::TableView& tableView, int64_t section) override { return 0; }
     double heightForFooter(ui::TableView& tableView, int64_t section) override { return 0; }
 
+protected:
+    // PagedListScreen
+    void requestPage(int64_t page) override;
+    // The row holding `record` (rows are made by cellForRow).
+    ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override;
+    double recordHeight(const Json&) override { return QHGreetCardCell::cellForHeight(); }
+
 private:
-    void loadDataList(int64_t page);
-    bool loaded_ = false;
+    // The row `row` of cards, each slot tapped to open its card.
+    ui::TableViewCellPtr cardRow(ui::TableView& tableView, int64_t row);
 };
 
 class QHEditGreetCardViewController : public QHBaseViewController,

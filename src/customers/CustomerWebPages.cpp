@@ -92,7 +92,7 @@ void QHNearCustomersViewController::reloadWebView() {
     const uint64_t generation = ++generation_;
     std::weak_ptr<QHNearCustomersViewController> weak =
         std::static_pointer_cast<QHNearCustomersViewController>(shared_from_this());
-    (void)HTTPManager::geturl(
+    track(HTTPManager::geturl(
         parameters,
         [weak, generation](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();
@@ -109,7 +109,7 @@ void QHNearCustomersViewController::reloadWebView() {
             auto page = weak.lock();
             if (!page || generation != page->generation_) return;
             page->showHttpRequestFailMessage(message);
-        });
+        }));
 }
 
 void QHNearCustomersViewController::getLocation() {

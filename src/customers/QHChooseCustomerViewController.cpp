@@ -5,12 +5,9 @@
 #include "api/HTTPManager.h"
 #include "customers/CustomerRecords.h"
 #include "customers/QHPersonAddTypeViewController.h"
-#include "foundation/HdMsgBox.h"
 #include "platform/render/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/PendingContent.h"
-#include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "tools/Extensions/UIFontAdditions.h"
 
@@ -41,74 +38,35 @@ void QHChooseCustomerViewController::viewDidLoad() {
     const auto screen = ui::Screen::size();
     dictionary = mustParameters();
     dictionary["action"] = "list";
-    page = 1;
-
-    table = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64}, ui::TableViewStyle::Plain);
-    auto self = std::static_pointer_cast<QHChooseCustomerViewController>(shared_from_this());
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    table->setTableFooterView(std::make_shared<ui::View>());
-    view()->addSubview(table);
-    std::weak_ptr<QHChooseCustomerViewController> weak = self;
-    table->setRefreshHeader(ui::RefreshHeader::animatedPicture([weak] {
-        if (auto chooser = weak.lock()) chooser->loadNewTableData();
-    }));
-    ui::PendingContent::add(self, [weak] {
-        auto chooser = weak.lock();
-        return !chooser || chooser->hasLoaded();
-    });
-    loadCustomerList();
+    Options options;
+    options.loadMoreFooter = false;
+    options.emptyRow = false;
+    options.estimatedRowHeight = QHChooseCustomerCell::cellForHeight();
+    buildTable({0, 64, screen.width, screen.height - 64}, options);
+    table->setBackgroundColor(ui::Color::white());
+    loadNewTableData();
 }
 
 void QHChooseCustomerViewController::navigationBarLeftButtonPressed(ui::Control*) { dismissModalScreen(*this); }
 
-void QHChooseCustomerViewController::loadNewTableData() {
-    page = 1;
-    loadCustomerList();
-}
-
-void QHChooseCustomerViewController::loadCustomerList() {
-    HdMsgBox::sharedInstance()->showHUDLoading(view());
+void QHChooseCustomerViewController::requestPage(int64_t page) {
     dictionary["page"] = page;
-    std::weak_ptr<QHChooseCustomerViewController> weak =
-        std::static_pointer_cast<QHChooseCustomerViewController>(shared_from_this());
-    (void)HTTPManager::address_bookv5(
-        dictionary,
-        [weak](bool, const api::Message&, const Json& data) {
-            auto chooser = weak.lock();
-            if (!chooser) return;
-            chooser->loaded_ = true;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(chooser->view());
-            if (chooser->page == 1) chooser->dataArray = Json::array();
-            if (data.is_array())
-                for (const auto& record : data) chooser->dataArray.push_back(record);
-            chooser->table->reloadData();
-            if (auto& header = chooser->table->refreshHeader()) header->endRefreshing();
-        },
-        [weak](bool, const api::Message& message) {
-            auto chooser = weak.lock();
-            if (!chooser) return;
-            chooser->loaded_ = true;
-            if (auto& header = chooser->table->refreshHeader()) header->endRefreshing();
-            chooser->showHttpRequestFailMessage(message);
-        });
+    // Every failure shows its message, the ones the server keeps quiet too.
+    track(HTTPManager::address_bookv5(dictionary, pageArrivedBlock(),
+                                      guarded([this, load = list().generation()](bool, const api::Message& message) {
+                                          pageFailed(load, true, message);
+                                      })));
 }
 
-int64_t QHChooseCustomerViewController::numberOfRows(ui::TableView&, int64_t) { return int64_t(dataArray.size()); }
-
-ui::TableViewCellPtr QHChooseCustomerViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+ui::TableViewCellPtr QHChooseCustomerViewController::recordCell(ui::TableView& tableView, const Json& record) {
     auto cell = std::dynamic_pointer_cast<QHChooseCustomerCell>(tableView.dequeueReusableCell(QHChooseCustomerCell::kReuseIdentifier));
     if (!cell) cell = std::make_shared<QHChooseCustomerCell>();
-    cell->dict = size_t(indexPath.row) < dataArray.size() ? dataArray[size_t(indexPath.row)] : Json();
+    cell->dict = record;
     cell->updateData();
     return cell;
 }
 
-void QHChooseCustomerViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    tableView.deselectRow(indexPath, true);
-    if (size_t(indexPath.row) >= dataArray.size()) return;
-    const Json record = dataArray[size_t(indexPath.row)];
+void QHChooseCustomerViewController::didSelectRecord(const Json& record) {
     std::weak_ptr<QHChooseCustomerViewControllerDelegate> weak = delegate;
     dismissModalScreen(*this, [weak, record] {
         if (auto listener = weak.lock()) listener->didSelectedCustomerWith(record);

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/QHBaseViewController.h"
+#include "foundation/PagedListScreen.h"
 #include "platform/core/Json.h"
 #include "platform/ui/TableView.h"
 
@@ -34,34 +34,24 @@ public:
     void updateData();
 };
 
-class QHChooseCustomerViewController : public QHBaseViewController,
-                                       public ui::TableViewDataSource,
-                                       public ui::TableViewDelegate {
+// The first page only (a pull asks for it again), with no empty-list row.
+class QHChooseCustomerViewController : public PagedListScreen {
 public:
     const char* className() const override { return "QHChooseCustomerViewController"; }
 
-    Json dataArray = Json::array();
     Json dictionary = Json::object();
-    int64_t page = 1;
-    std::shared_ptr<ui::TableView> table;
     std::weak_ptr<QHChooseCustomerViewControllerDelegate> delegate;
 
-    void loadNewTableData();
-    void loadCustomerList();
-    bool hasLoaded() const { return loaded_; }
+    bool hasLoaded() const { return firstLoadAnswered(); }
 
     void viewDidLoad() override;
     void navigationBarLeftButtonPressed(ui::Control* sender) override;
 
-    // ui::TableViewDataSource
-    int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
-    ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    // ui::TableViewDelegate
-    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override {
-        return QHChooseCustomerCell::cellForHeight();
-    }
-    void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-
-private:
-    bool loaded_ = false;
+protected:
+    // PagedListScreen
+    void requestPage(int64_t page) override;
+    ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override;
+    double recordHeight(const Json&) override { return QHChooseCustomerCell::cellForHeight(); }
+    // Closes the chooser, then hands the record to the delegate.
+    void didSelectRecord(const Json& record) override;
 };

@@ -207,7 +207,7 @@ void QHCustomerHomeViewController::loadTalkList(int64_t page) {
     dictionary["page"] = page;
     std::weak_ptr<QHCustomerHomeViewController> weak = self();
     const auto load = paging.generation();
-    (void)HTTPManager::address_book_record(
+    track(HTTPManager::address_book_record(
         dictionary,
         [weak, page, load](bool, const api::Message&, const Json& data) {
             auto home = weak.lock();
@@ -228,7 +228,7 @@ void QHCustomerHomeViewController::loadTalkList(int64_t page) {
             home->loaded_ = true;
             home->paging.fail(load);
             home->showHttpRequestFailMessage(message);
-        });
+        }));
 }
 
 // --- Following the other screens

@@ -194,7 +194,7 @@ void QHCustomersViewController::loadCustomerList() {
     dictionary["page"] = page;
     const uint64_t generation = ++loadGeneration_;
     std::weak_ptr<QHCustomersViewController> weak = self();
-    (void)HTTPManager::address_bookv5(
+    track(HTTPManager::address_bookv5(
         dictionary,
         [weak, generation](bool, const api::Message&, Json data) {
             auto list = weak.lock();
@@ -207,7 +207,7 @@ void QHCustomersViewController::loadCustomerList() {
             list->loaded_ = true;
             if (auto& header = list->table->refreshHeader()) header->endRefreshing();
             list->showHttpRequestFailMessage(message);
-        });
+        }));
 }
 
 void QHCustomersViewController::showRecords(Json data) {

@@ -106,7 +106,7 @@ void QHGreetingViewController::viewDidLoad() {
 void QHGreetingViewController::loadCardList() {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHGreetingViewController> weak = std::static_pointer_cast<QHGreetingViewController>(shared_from_this());
-    (void)HTTPManager::getcards(
+    track(HTTPManager::getcards(
         dict,
         [weak](bool, const api::Message&, const Json& data) {
             auto grid = weak.lock();
@@ -125,7 +125,7 @@ void QHGreetingViewController::loadCardList() {
             if (auto& header = grid->collection->refreshHeader()) header->endRefreshing();
             if (grid->dataArray.empty()) grid->remindLbl->setHidden(false);
             grid->showHttpRequestFailMessage(message);
-        });
+        }));
 }
 
 int64_t QHGreetingViewController::numberOfItems(ui::CollectionView&, int64_t) { return int64_t(dataArray.size()); }

@@ -234,7 +234,7 @@ void QHRemindCareViewController::loadRemindCareList() {
         if (auto& header = page.table->refreshHeader()) header->endRefreshing();
         if (auto& header = page.empty->refreshHeader()) header->endRefreshing();
     };
-    (void)HTTPManager::address_book_news(
+    track(HTTPManager::address_book_news(
         dict,
         [weak, endRefreshing](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();
@@ -255,7 +255,7 @@ void QHRemindCareViewController::loadRemindCareList() {
             if (page->dataArray.empty()) page->footerHint->setHidden(false);
             endRefreshing(*page);
             page->showHttpRequestFailMessage(message);
-        });
+        }));
 }
 
 Json QHRemindCareViewController::previous(size_t row) const {

@@ -29,14 +29,14 @@ void QHSendRemindViewController::viewDidLoad() {
     parameters["action"] = "msgbaodan";
     std::weak_ptr<QHSendRemindViewController> weak =
         std::static_pointer_cast<QHSendRemindViewController>(shared_from_this());
-    (void)HTTPManager::geturl(
+    track(HTTPManager::geturl(
         parameters,
         [weak](bool, const api::Message&, const Json& data) {
             if (auto page = weak.lock()) page->showPage(strValue(data, "url").value_or(""));
         },
         [weak](bool, const api::Message& message) {
             if (auto page = weak.lock()) page->showHttpRequestFailMessage(message);
-        });
+        }));
 }
 
 // The bridge shares this page as a web page; the kind the app had comes back when it leaves.

@@ -4,14 +4,12 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/GlobalModel.h"
-#include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
 #include "foundation/QHBaseViewController.h"
 #include "foundation/QHHelper.h"
 #include "platform/render/TextMeasure.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/RefreshControl.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextField.h"
@@ -49,48 +47,6 @@ void onTap(const std::shared_ptr<ui::Button>& button, std::weak_ptr<ui::ViewCont
             if (self && tapped) action(*self, *tapped);
         },
         ui::TouchUpInside);
-}
-
-std::shared_ptr<ui::TableView> pagedTable(const ui::Rect& frame, ui::TableViewCellSeparatorStyle separators,
-                                          const std::shared_ptr<ui::TableViewDataSource>& dataSource,
-                                          const std::shared_ptr<ui::TableViewDelegate>& delegate, PagedList& list,
-                                          PagedList::Request request) {
-    auto table = std::make_shared<ui::TableView>(frame, ui::TableViewStyle::Plain);
-    table->setSeparatorStyle(separators);
-    table->setBackgroundColor(ui::Color::clear());
-    table->setTableFooterView(std::make_shared<ui::View>());
-    table->setDataSource(dataSource);
-    table->setDelegate(delegate);
-    table->setRefreshHeader(ui::RefreshHeader::animatedPicture({}));
-    table->setRefreshFooter(ui::RefreshFooter::make({}));
-    list.attach(table, std::move(request));
-    return table;
-}
-
-void requestPage(QHBaseViewController& screen, PagedList& list, const std::shared_ptr<ui::TableView>& table,
-                 const Json& parameters, api::Request (*send)(const Json&, api::CompletionBlock, api::FailBlock)) {
-    HdMsgBox::sharedInstance()->showHUDLoading(screen.view());
-    std::weak_ptr<QHBaseViewController> weak = std::static_pointer_cast<QHBaseViewController>(screen.shared_from_this());
-    // The list is the screen's own: it lives while the screen does.
-    PagedList* pages = &list;
-    std::weak_ptr<ui::TableView> rows = table;
-    const auto load = list.generation();
-    screen.track(send(
-        parameters,
-        [weak, pages, rows, load](bool, const api::Message&, const Json& data) {
-            auto self = weak.lock();
-            if (!self || !pages->isCurrent(load)) return;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            pages->finish(load, data);
-            if (auto table = rows.lock()) table->reloadData();
-        },
-        [weak, pages, load](bool shown, const api::Message& message) {
-            auto self = weak.lock();
-            if (!self || !pages->isCurrent(load)) return;
-            pages->fail(load);
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            if (shown) self->showHttpRequestFailMessage(message);
-        }));
 }
 
 namespace {

@@ -11,7 +11,6 @@
 
 #include "foundation/AppDelegateBase.h"
 #include "api/HTTPManager.h"
-#include "foundation/PagedList.h"
 #include "platform/core/Json.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/TableView.h"
@@ -38,20 +37,6 @@ std::shared_ptr<ui::View> bottomBar(double height);
 // Runs `action` with the screen when the button is tapped, as long as the screen lives.
 void onTap(const std::shared_ptr<ui::Button>& button, std::weak_ptr<ui::ViewController> screen,
            std::function<void(ui::ViewController&, ui::Button&)> action);
-
-// A plain table over `frame` for a list screen: clear, nothing drawn below the last row, the
-// screen its data source and delegate, and a pull-to-refresh header and load-more footer that
-// ask `list` for pages through `request`.
-std::shared_ptr<ui::TableView> pagedTable(const ui::Rect& frame, ui::TableViewCellSeparatorStyle separators,
-                                          const std::shared_ptr<ui::TableViewDataSource>& dataSource,
-                                          const std::shared_ptr<ui::TableViewDelegate>& delegate, PagedList& list,
-                                          PagedList::Request request);
-// Asks for a page of `list` with `parameters` through `send` (one of HTTPManager's list
-// requests): the loading HUD covers the screen until the answer, then the list takes the page
-// (or a failed page is given back), the table reloads and a failure the server shows is shown.
-// An answer that comes after the screen is gone changes nothing.
-void requestPage(QHBaseViewController& screen, PagedList& list, const std::shared_ptr<ui::TableView>& table,
-                 const Json& parameters, api::Request (*send)(const Json&, api::CompletionBlock, api::FailBlock));
 
 // The text field under `root` that posted a notice with `object`; null when none did.
 std::shared_ptr<ui::TextField> fieldOfNotice(const std::shared_ptr<ui::View>& root, const Json& object);

@@ -103,10 +103,8 @@ void QHBusinessPlanViewController::viewDidLoad() {
     view()->addSubview(bar);
 }
 
-void QHBusinessPlanViewController::sendPage(const Json& parameters, Done done, Fail fail) {
-    (void)HTTPManager::v6_getPlan(
-        parameters, [done](bool, const api::Message&, const Json& data) { done(data); },
-        [fail](bool shown, const api::Message& message) { fail(shown, message); });
+net::RequestHandle QHBusinessPlanViewController::sendPage(const Json& parameters) {
+    return HTTPManager::v6_getPlan(parameters, pageArrivedBlock(), pageFailedBlock());
 }
 
 ui::TableViewCellPtr QHBusinessPlanViewController::recordCell(ui::TableView& tableView, const Json& record) {
@@ -116,7 +114,7 @@ ui::TableViewCellPtr QHBusinessPlanViewController::recordCell(ui::TableView& tab
     return cell;
 }
 
-void QHBusinessPlanViewController::openRecord(const Json& record) {
+void QHBusinessPlanViewController::didSelectRecord(const Json& record) {
     if (!currentUser()->isLogin()) {
         goToLogin();
         return;

@@ -36,9 +36,9 @@ public:
 protected:
     std::string pageTitle() const override { return "请选择险种"; }
     double bottomSpace() const override { return 75; }
-    void sendPage(const Json& parameters, Done done, Fail fail) override;
+    net::RequestHandle sendPage(const Json& parameters) override;
     const char* companyKey() const override { return "c_id"; }
     ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override;
-    double recordHeight() const override { return QHBusinessPlanCell::cellForHeight(); }
-    void openRecord(const Json& record) override;
+    double recordHeight(const Json&) override { return QHBusinessPlanCell::cellForHeight(); }
+    void didSelectRecord(const Json& record) override;
 };

@@ -65,9 +65,9 @@ std::string QHCarVehicleTypeViewController::rowText(const Json& row) const { ret
 
 void QHCarVehicleTypeViewController::request(std::function<void(const Json&)> done,
                                             std::function<void(const std::optional<std::string>&)> fail) {
-    (void)HTTPManager::getVehicleType(
+    track(HTTPManager::getVehicleType(
         currentUser()->mustParameters(), [done](bool, const api::Message&, const Json& data) { done(data); },
-        [fail](bool, const api::Message& message) { fail(message); });
+        [fail](bool, const api::Message& message) { fail(message); }));
 }
 
 bool QHCarVehicleTypeViewController::answer(const Json& row) {
@@ -80,9 +80,9 @@ std::string QHThirdCoverageViewController::rowText(const Json& row) const { retu
 
 void QHThirdCoverageViewController::request(std::function<void(const Json&)> done,
                                            std::function<void(const std::optional<std::string>&)> fail) {
-    (void)HTTPManager::getThirdBaoe(
+    track(HTTPManager::getThirdBaoe(
         currentUser()->mustParameters(), [done](bool, const api::Message&, const Json& data) { done(data); },
-        [fail](bool, const api::Message& message) { fail(message); });
+        [fail](bool, const api::Message& message) { fail(message); }));
 }
 
 bool QHThirdCoverageViewController::answer(const Json& row) {

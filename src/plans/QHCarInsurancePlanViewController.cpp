@@ -40,10 +40,8 @@ void QHCarInsurancePlanCell::updateData() {
     countLabel->setText(plans::textOf(dict, "carprice") + "万");
 }
 
-void QHCarInsurancePlanViewController::sendPage(const Json& parameters, Done done, Fail fail) {
-    (void)HTTPManager::my_car_insure(
-        parameters, [done](bool, const api::Message&, const Json& data) { done(data); },
-        [fail](bool shown, const api::Message& message) { fail(shown, message); });
+net::RequestHandle QHCarInsurancePlanViewController::sendPage(const Json& parameters) {
+    return HTTPManager::my_car_insure(parameters, pageArrivedBlock(), pageFailedBlock());
 }
 
 void QHCarInsurancePlanViewController::sendDelete(const Json& record, Deleted deleted, Fail fail) {
@@ -62,7 +60,12 @@ ui::TableViewCellPtr QHCarInsurancePlanViewController::recordCell(ui::TableView&
     return cell;
 }
 
-void QHCarInsurancePlanViewController::openRecord(const Json& record) {
+Json QHCarInsurancePlanViewController::recordIdentity(const Json& record) const {
+    const auto id = plans::textOf(record, "carinsureid");
+    return id.empty() ? Json() : Json(id);
+}
+
+void QHCarInsurancePlanViewController::didSelectRecord(const Json& record) {
     currentUser()->planSendType = 1;
     QHHelper::pushScreenNamed("QHCarInsurancePreViewViewController", navigationController(), {{"url", plans::textOf(record, "url")}, {"dict", record}});
 }

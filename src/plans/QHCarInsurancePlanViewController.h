@@ -29,10 +29,12 @@ public:
     QHCarInsurancePlanViewController() { listTop = 94; }
 
 protected:
-    void sendPage(const Json& parameters, Done done, Fail fail) override;
+    net::RequestHandle sendPage(const Json& parameters) override;
     void sendDelete(const Json& record, Deleted deleted, Fail fail) override;
     ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override;
-    double recordHeight() const override { return QHCarInsurancePlanCell::cellForHeight(); }
-    void openRecord(const Json& record) override;
+    double recordHeight(const Json&) override { return QHCarInsurancePlanCell::cellForHeight(); }
+    void didSelectRecord(const Json& record) override;
+    // The server deletes by "carinsureid".
+    Json recordIdentity(const Json& record) const override;
     bool showsNoDataRow() const override { return false; }
 };

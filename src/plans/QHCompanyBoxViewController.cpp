@@ -61,7 +61,7 @@ void QHCompanyBoxViewController::viewDidLoad() {
 
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在加载数据"), view());
     std::weak_ptr<QHCompanyBoxViewController> weak = self;
-    (void)HTTPManager::v6_company(
+    track(HTTPManager::v6_company(
         currentUser()->mustParameters(),
         [weak](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();
@@ -76,7 +76,7 @@ void QHCompanyBoxViewController::viewDidLoad() {
             if (!page) return;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(page->view());
             if (shown) page->showHttpRequestFailMessage(message);
-        });
+        }));
 }
 
 int64_t QHCompanyBoxViewController::numberOfItems(ui::CollectionView&, int64_t) {

@@ -3,9 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/GlobalModel.h"
-#include "foundation/HdMsgBox.h"
 #include "foundation/QHHelper.h"
-#include "foundation/QHNoDataCell.h"
 #include "platform/render/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -38,11 +36,7 @@ void QHCompanyPagedListController::viewDidLoad() {
 
     dictionary = currentUser()->mustParameters();
     std::weak_ptr<QHCompanyPagedListController> weak = self;
-    table = plans::pagedTable({0, 64, screen.width, screen.height - 64 - bottomSpace()},
-                              ui::TableViewCellSeparatorStyle::None, self, self, list, [weak](int64_t page) {
-                                  if (auto screen = weak.lock()) screen->loadPage(page);
-                              });
-    view()->addSubview(table);
+    buildTable({0, 64, screen.width, screen.height - 64 - bottomSpace()});
 
     host_ = std::make_unique<chosen_company::Host>([weak](const chosen_company::Company&) {
         if (auto screen = weak.lock()) screen->updateCompanyInfo();
@@ -55,34 +49,14 @@ void QHCompanyPagedListController::updateCompanyInfo() {
     selectId = company.id;
     companyBtn->setTitle(company.name);
     // A new company starts again at page 1; the answer of a load under way is dropped.
-    list.reset();
-    list.refresh();
+    list().reset();
+    loadNewTableData();
 }
 
-void QHCompanyPagedListController::loadPage(int64_t page) {
+void QHCompanyPagedListController::requestPage(int64_t page) {
     Json parameters = dictionary;
     parameters[companyKey()] = selectId;
-    parameters["page"] = page;
-    HdMsgBox::sharedInstance()->showHUDLoading(view());
-    std::weak_ptr<QHCompanyPagedListController> weak =
-        std::static_pointer_cast<QHCompanyPagedListController>(shared_from_this());
-    const auto load = list.generation();
-    sendPage(
-        parameters,
-        [weak, load](const Json& records) {
-            auto self = weak.lock();
-            if (!self || !self->list.isCurrent(load)) return;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            self->list.finish(load, records);
-            self->table->reloadData();
-        },
-        [weak, load](bool shown, const std::optional<std::string>& message) {
-            auto self = weak.lock();
-            if (!self || !self->list.isCurrent(load)) return;
-            self->list.fail(load);
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            if (shown) self->showHttpRequestFailMessage(message);
-        });
+    track(sendPage(pageParameters(std::move(parameters), page)));
 }
 
 void QHCompanyPagedListController::companyBtnClick() {
@@ -96,27 +70,3 @@ void QHCompanyPagedListController::companyBtnClick() {
 }
 
 void QHCompanyPagedListController::didSelectedCompanyMessage(const Json& company) { chosen_company::storeChoice(company); }
-
-int64_t QHCompanyPagedListController::numberOfRows(ui::TableView&, int64_t) {
-    return std::max<int64_t>(1, static_cast<int64_t>(dataArray().size()));
-}
-
-double QHCompanyPagedListController::heightForRow(ui::TableView& tableView, const ui::IndexPath&) {
-    return dataArray().empty() ? QHNoDataCell::cellForHeight(tableView.frame()) : recordHeight();
-}
-
-ui::TableViewCellPtr QHCompanyPagedListController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    if (dataArray().empty()) {
-        auto cell = QHNoDataCell::dequeue(tableView);
-        return cell;
-    }
-    static const Json none;
-    const Json& record = indexPath.row < static_cast<int64_t>(dataArray().size()) ? dataArray()[indexPath.row] : none;
-    return recordCell(tableView, record);
-}
-
-void QHCompanyPagedListController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    tableView.deselectRow(indexPath, true);
-    if (dataArray().empty() || indexPath.row >= static_cast<int64_t>(dataArray().size())) return;
-    openRecord(dataArray()[indexPath.row]);
-}

@@ -30,7 +30,7 @@ void QHCompanyRowsController::viewDidLoad() {
 
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在加载数据"), view());
     std::weak_ptr<QHCompanyRowsController> weak = self;
-    (void)HTTPManager::company(
+    track(HTTPManager::company(
         parameters(),
         [weak](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();
@@ -47,7 +47,7 @@ void QHCompanyRowsController::viewDidLoad() {
             if (!page) return;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(page->view());
             if (shown) page->showHttpRequestFailMessage(message);
-        });
+        }));
 }
 
 int64_t QHCompanyRowsController::numberOfRows(ui::TableView&, int64_t) { return static_cast<int64_t>(dataArray.size()); }

@@ -58,10 +58,8 @@ void QHLifeInsurancePlanViewController::viewDidLoad() {
     setTitleString("我的计划书");
 }
 
-void QHLifeInsurancePlanViewController::sendPage(const Json& parameters, Done done, Fail fail) {
-    (void)HTTPManager::my_plans(
-        parameters, [done](bool, const api::Message&, const Json& data) { done(data); },
-        [fail](bool shown, const api::Message& message) { fail(shown, message); });
+net::RequestHandle QHLifeInsurancePlanViewController::sendPage(const Json& parameters) {
+    return HTTPManager::my_plans(parameters, pageArrivedBlock(), pageFailedBlock());
 }
 
 void QHLifeInsurancePlanViewController::sendDelete(const Json& record, Deleted deleted, Fail fail) {
@@ -80,7 +78,12 @@ ui::TableViewCellPtr QHLifeInsurancePlanViewController::recordCell(ui::TableView
     return cell;
 }
 
-void QHLifeInsurancePlanViewController::openRecord(const Json& record) {
+Json QHLifeInsurancePlanViewController::recordIdentity(const Json& record) const {
+    const auto id = plans::textOf(record, "planid");
+    return id.empty() ? Json() : Json(id);
+}
+
+void QHLifeInsurancePlanViewController::didSelectRecord(const Json& record) {
     currentUser()->planSendType = 3;
     const std::string url = plans::textOf(record, "url");
     if (intValue(record, "type") == 1) QHHelper::pushScreenNamed("QHNewPlanViewController", navigationController(), {{"url", url}});

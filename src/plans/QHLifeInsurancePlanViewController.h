@@ -33,9 +33,11 @@ public:
     void viewDidLoad() override;
 
 protected:
-    void sendPage(const Json& parameters, Done done, Fail fail) override;
+    net::RequestHandle sendPage(const Json& parameters) override;
     void sendDelete(const Json& record, Deleted deleted, Fail fail) override;
     ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override;
-    double recordHeight() const override { return QHLifeInsurancePlanCell::cellForHeight(); }
-    void openRecord(const Json& record) override;
+    double recordHeight(const Json&) override { return QHLifeInsurancePlanCell::cellForHeight(); }
+    void didSelectRecord(const Json& record) override;
+    // The server deletes by "planid".
+    Json recordIdentity(const Json& record) const override;
 };

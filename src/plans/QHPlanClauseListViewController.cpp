@@ -138,7 +138,7 @@ void QHPlanClauseListViewController::loadClauseListByCompanyId(int64_t companyId
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在加载"), view());
     std::weak_ptr<QHPlanClauseListViewController> weak =
         std::static_pointer_cast<QHPlanClauseListViewController>(shared_from_this());
-    (void)HTTPManager::getClauses911(
+    track(HTTPManager::getClauses911(
         chainParameters,
         [weak](bool, const api::Message&, Json data) {
             auto self = weak.lock();
@@ -148,7 +148,7 @@ void QHPlanClauseListViewController::loadClauseListByCompanyId(int64_t companyId
         },
         [weak](bool, const api::Message& message) {
             if (auto self = weak.lock()) self->showHttpRequestFailMessage(message);
-        });
+        }));
 }
 
 void QHPlanClauseListViewController::applyClauseList(Json data) {

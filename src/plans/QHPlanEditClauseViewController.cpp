@@ -210,7 +210,7 @@ void QHPlanEditClauseViewController::loadDetails() {
     chainParameters["clauseid"] = ids;
     std::weak_ptr<QHPlanEditClauseViewController> weak =
         std::static_pointer_cast<QHPlanEditClauseViewController>(shared_from_this());
-    (void)HTTPManager::getClausesDetail911(
+    track(HTTPManager::getClausesDetail911(
         chainParameters,
         [weak](bool, const api::Message&, const Json& data) {
             auto self = weak.lock();
@@ -222,7 +222,7 @@ void QHPlanEditClauseViewController::loadDetails() {
         },
         [weak](bool, const api::Message& message) {
             if (auto self = weak.lock()) self->showHttpRequestFailMessage(message);
-        });
+        }));
 }
 
 void QHPlanEditClauseViewController::initDictArrayData() {

@@ -135,7 +135,7 @@ void QHPlanEditThemeBgViewController::viewDidLoad() {
     parameters["c_id"] = currentUser()->companyid;
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在加载数据"), view());
     std::weak_ptr<QHPlanEditThemeBgViewController> weak = self;
-    (void)HTTPManager::getImagesList(
+    track(HTTPManager::getImagesList(
         parameters,
         [weak](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();
@@ -151,7 +151,7 @@ void QHPlanEditThemeBgViewController::viewDidLoad() {
             if (!page) return;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(page->view());
             if (shown) page->showHttpRequestFailMessage(message);
-        });
+        }));
 }
 
 void QHPlanEditThemeBgViewController::viewWillAppear(bool animated) {

@@ -42,40 +42,32 @@ void QHPlanNetPicChooseViewController::viewDidLoad() {
     setTitleString("选择网络图片");
     dictionary = currentUser()->mustParameters();
     const auto screen = ui::Screen::size();
-    auto self = std::static_pointer_cast<QHPlanNetPicChooseViewController>(shared_from_this());
-    std::weak_ptr<QHPlanNetPicChooseViewController> weak = self;
-    table = plans::pagedTable({0, 64, screen.width, screen.height - 64}, ui::TableViewCellSeparatorStyle::SingleLine, self,
-                              self, list, [weak](int64_t page) {
-                                  if (auto screen = weak.lock()) screen->loadReadList(page);
-                              });
-    view()->addSubview(table);
+    Options options;
+    options.paging.hidesFooterWhenShort = false;
+    options.emptyRow = false;
+    options.estimatedRowHeight = 90;
+    buildTable({0, 64, screen.width, screen.height - 64}, options);
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
     loadNewTableData();
 }
 
-void QHPlanNetPicChooseViewController::loadReadList(int64_t page) {
+void QHPlanNetPicChooseViewController::requestPage(int64_t page) {
     dictionary["page"] = page;
     dictionary["type"] = 0;
     dictionary["plan_id"] = planid;
     dictionary["c_id"] = currentUser()->companyid;
-    plans::requestPage(*this, list, table, dictionary, HTTPManager::getImagesList);
+    track(HTTPManager::getImagesList(dictionary, pageArrivedBlock(), pageFailedBlock()));
 }
 
-int64_t QHPlanNetPicChooseViewController::numberOfRows(ui::TableView&, int64_t) {
-    return static_cast<int64_t>(dataArray().size());
-}
-
-ui::TableViewCellPtr QHPlanNetPicChooseViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+ui::TableViewCellPtr QHPlanNetPicChooseViewController::recordCell(ui::TableView& tableView, const Json& record) {
     auto cell = std::dynamic_pointer_cast<QHPlanNetPicChooseCell>(tableView.dequeueReusableCell("QHPlanNetPicChooseCell"));
     if (!cell) cell = std::make_shared<QHPlanNetPicChooseCell>();
-    cell->updateData(dataArray()[indexPath.row]);
+    cell->updateData(record);
     return cell;
 }
 
-void QHPlanNetPicChooseViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    tableView.deselectRow(indexPath, true);
-    if (indexPath.row >= static_cast<int64_t>(dataArray().size())) return;
-    if (auto chooser = delegate.lock())
-        chooser->planNetPicChooseViewControllerPicUrl(plans::textOf(dataArray()[indexPath.row], "ril_big_url"));
+void QHPlanNetPicChooseViewController::didSelectRecord(const Json& record) {
+    if (auto chooser = delegate.lock()) chooser->planNetPicChooseViewControllerPicUrl(plans::textOf(record, "ril_big_url"));
     if (auto navigation = navigationController()) navigation->popViewController(true);
 }
 

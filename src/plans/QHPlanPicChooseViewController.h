@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/PagedList.h"
+#include "foundation/PagedListScreen.h"
 #include "foundation/QHBaseViewController.h"
 #include "foundation/QHHelper.h"
 #include "platform/ui/TableView.h"
@@ -34,30 +34,24 @@ public:
     void updateData(const Json& record);
 };
 
-class QHPlanNetPicChooseViewController : public QHBaseViewController,
-                                         public ui::TableViewDataSource,
-                                         public ui::TableViewDelegate {
+// The library keeps its load-more footer (there is no end of the list to tell) and shows no
+// empty-list row.
+class QHPlanNetPicChooseViewController : public PagedListScreen {
 public:
     const char* className() const override { return "QHPlanNetPicChooseViewController"; }
     std::string planid;
     std::weak_ptr<QHPlanNetPicChooseViewControllerDelegate> delegate;
     Json dictionary = Json::object();
-    std::shared_ptr<ui::TableView> table;
-    // The library keeps its load-more footer: there is no end of the list to tell.
-    PagedList list{PagedList::Options{.pageSize = 10, .hidesFooterWhenShort = false}};
-
-    const Json& dataArray() const { return list.records(); }
-    void loadNewTableData() { list.refresh(); }
-    void loadMoreTableData() { list.loadMore(); }
 
     void viewDidLoad() override;
-    int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
-    ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override { return 90; }
-    void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
-private:
-    void loadReadList(int64_t page);
+protected:
+    // PagedListScreen
+    void requestPage(int64_t page) override;
+    ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override;
+    double recordHeight(const Json&) override { return 90; }
+    // Hands the picture's large address back and goes back.
+    void didSelectRecord(const Json& record) override;
 };
 
 class QHPlanPicChooseViewController : public QHBaseViewController,

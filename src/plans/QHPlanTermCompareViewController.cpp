@@ -4,13 +4,11 @@
 
 #include "api/HTTPManager.h"
 #include "foundation/GlobalModel.h"
-#include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
 #include "platform/render/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "plans/PlanSupport.h"
 #include "tools/Extensions/UIColorAdditions.h"
@@ -99,17 +97,11 @@ void QHPlanTermCompareViewController::viewDidLoad() {
     dictionary = currentUser()->mustParameters();
     const auto screen = ui::Screen::size();
     auto self = std::static_pointer_cast<QHPlanTermCompareViewController>(shared_from_this());
-    table = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64}, ui::TableViewStyle::Grouped);
-    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    table->setBackgroundColor(ui::Color::clear());
-    table->setTableFooterView(std::make_shared<ui::View>());
-    table->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
-    table->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));
-    std::weak_ptr<QHPlanTermCompareViewController> weak = self;
-    table->setRefreshHeader(ui::RefreshHeader::animatedPicture([weak] {
-        if (auto page = weak.lock()) page->loadList();
-    }));
-    view()->addSubview(table);
+    Options options;
+    options.style = ui::TableViewStyle::Grouped;
+    options.loadMoreFooter = false;
+    options.emptyRow = false;
+    buildTable({0, 64, screen.width, screen.height - 64}, options);
 
     auto bar = plans::bottomBar(60);
     auto other = plans::blueButton({10, 10, screen.width - 20, 40}, "任意对比其他公司条款");
@@ -118,41 +110,15 @@ void QHPlanTermCompareViewController::viewDidLoad() {
     });
     bar->addSubview(other);
     view()->addSubview(bar);
-    loadList();
+    loadNewTableData();
 }
 
-void QHPlanTermCompareViewController::loadList() {
-    HdMsgBox::sharedInstance()->showHUDLoading(view());
+void QHPlanTermCompareViewController::requestPage(int64_t) {
     dictionary["planid"] = planid;
-    std::weak_ptr<QHPlanTermCompareViewController> weak =
-        std::static_pointer_cast<QHPlanTermCompareViewController>(shared_from_this());
-    (void)HTTPManager::planCompareList(
-        dictionary,
-        [weak](bool, const api::Message&, const Json& data) {
-            auto self = weak.lock();
-            if (!self) return;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            // An answer that is no list shows no plans.
-            self->dataArray = data.is_array() ? data : Json::array();
-            self->table->reloadData();
-            if (auto& header = self->table->refreshHeader()) header->endRefreshing();
-        },
-        [weak](bool shown, const api::Message& message) {
-            auto self = weak.lock();
-            if (!self) return;
-            if (auto& header = self->table->refreshHeader()) header->endRefreshing();
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
-            if (shown) self->showHttpRequestFailMessage(message);
-        });
+    track(HTTPManager::planCompareList(dictionary, pageArrivedBlock(), pageFailedBlock()));
 }
 
-int64_t QHPlanTermCompareViewController::numberOfRows(ui::TableView&, int64_t) {
-    return static_cast<int64_t>(dataArray.size());
-}
-
-double QHPlanTermCompareViewController::heightForRow(ui::TableView&, const ui::IndexPath& indexPath) {
-    return QHPlanTermCompareCell::cellForHeight(dataArray[indexPath.row]);
-}
+double QHPlanTermCompareViewController::recordHeight(const Json& record) { return QHPlanTermCompareCell::cellForHeight(record); }
 
 ui::ViewPtr QHPlanTermCompareViewController::viewForHeader(ui::TableView&, int64_t) {
     const double width = ui::Screen::size().width;
@@ -169,17 +135,14 @@ ui::ViewPtr QHPlanTermCompareViewController::viewForHeader(ui::TableView&, int64
     return header;
 }
 
-ui::TableViewCellPtr QHPlanTermCompareViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+ui::TableViewCellPtr QHPlanTermCompareViewController::recordCell(ui::TableView& tableView, const Json& record) {
     auto cell = std::dynamic_pointer_cast<QHPlanTermCompareCell>(tableView.dequeueReusableCell("QHPlanTermCompareCell"));
     if (!cell) cell = std::make_shared<QHPlanTermCompareCell>();
-    cell->updateData(dataArray[indexPath.row]);
+    cell->updateData(record);
     return cell;
 }
 
-void QHPlanTermCompareViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    tableView.deselectRow(indexPath, true);
-    if (indexPath.row >= static_cast<int64_t>(dataArray.size())) return;
-    const Json& record = dataArray[indexPath.row];
+void QHPlanTermCompareViewController::didSelectRecord(const Json& record) {
     QHHelper::pushScreenNamed("QHPlanCompareViewController", navigationController(), {{"companyName", plans::textOf(record, "companyname")},
                             {"companyUrl", plans::textOf(record, "url")},
                             {"myUrl", myUrl}});

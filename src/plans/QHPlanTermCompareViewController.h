@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/QHBaseViewController.h"
+#include "foundation/PagedListScreen.h"
 #include "foundation/QHHelper.h"
 #include "platform/ui/TableView.h"
 
@@ -32,10 +32,9 @@ public:
     void updateData(const Json& record);
 };
 
-class QHPlanTermCompareViewController : public QHBaseViewController,
-                                        public QHScreenValues,
-                                        public ui::TableViewDataSource,
-                                        public ui::TableViewDelegate {
+// The plans compared come in one answer: a pull asks again, there is no footer and no
+// empty-list row.
+class QHPlanTermCompareViewController : public PagedListScreen, public QHScreenValues {
 public:
     const char* className() const override { return "QHPlanTermCompareViewController"; }
 
@@ -43,23 +42,23 @@ public:
     std::string myUrl;
     Json planPersonDict = Json::object();
     Json dictionary = Json::object();
-    Json dataArray = Json::array();
-    std::shared_ptr<ui::TableView> table;
 
-    void loadList();
     void otherBtnClick();
 
     // QHScreenValues
     void setScreenValue(const std::string& key, const Json& value) override;
     // ui::ViewController
     void viewDidLoad() override;
-    // ui::TableViewDataSource
-    int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
-    ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     // ui::TableViewDelegate
-    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     double heightForHeader(ui::TableView& tableView, int64_t section) override { return 45; }
     double heightForFooter(ui::TableView& tableView, int64_t section) override { return 0.01; }
     ui::ViewPtr viewForHeader(ui::TableView& tableView, int64_t section) override;
-    void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+
+protected:
+    // PagedListScreen
+    void requestPage(int64_t page) override;
+    ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override;
+    double recordHeight(const Json& record) override;
+    // Opens the comparison with that company's plan.
+    void didSelectRecord(const Json& record) override;
 };

@@ -73,32 +73,23 @@ void QHPlanVideoChooseViewController::viewDidLoad() {
     setTitleString("选择保险视频");
     dictionary = currentUser()->mustParameters();
     const auto screen = ui::Screen::size();
-    auto self = std::static_pointer_cast<QHPlanVideoChooseViewController>(shared_from_this());
-    std::weak_ptr<QHPlanVideoChooseViewController> weak = self;
-    table = plans::pagedTable({0, 64, screen.width, screen.height - 64}, ui::TableViewCellSeparatorStyle::None, self, self,
-                              list, [weak](int64_t page) {
-                                  if (auto screen = weak.lock()) screen->loadReadList(page);
-                              });
-    view()->addSubview(table);
+    Options options;
+    options.paging.hidesFooterWhenShort = false;
+    options.emptyRow = false;
+    buildTable({0, 64, screen.width, screen.height - 64}, options);
     loadNewTableData();
 }
 
-void QHPlanVideoChooseViewController::loadReadList(int64_t page) {
+void QHPlanVideoChooseViewController::requestPage(int64_t page) {
     dictionary["page"] = page;
     dictionary["plan_id"] = planid;
     dictionary["c_id"] = currentUser()->companyid;
-    plans::requestPage(*this, list, table, dictionary, HTTPManager::getVideoList);
+    track(HTTPManager::getVideoList(dictionary, pageArrivedBlock(), pageFailedBlock()));
 }
 
-int64_t QHPlanVideoChooseViewController::numberOfRows(ui::TableView&, int64_t) {
-    return static_cast<int64_t>(dataArray().size());
-}
+double QHPlanVideoChooseViewController::recordHeight(const Json& record) { return QHPlanVideoChooseCell::cellForHeight(record); }
 
-double QHPlanVideoChooseViewController::heightForRow(ui::TableView&, const ui::IndexPath& indexPath) {
-    return QHPlanVideoChooseCell::cellForHeight(dataArray()[indexPath.row]);
-}
-
-ui::TableViewCellPtr QHPlanVideoChooseViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+ui::TableViewCellPtr QHPlanVideoChooseViewController::recordCell(ui::TableView& tableView, const Json& record) {
     auto cell = std::dynamic_pointer_cast<QHPlanVideoChooseCell>(tableView.dequeueReusableCell("QHPlanVideoChooseCell"));
     if (!cell) {
         cell = std::make_shared<QHPlanVideoChooseCell>();
@@ -106,15 +97,13 @@ ui::TableViewCellPtr QHPlanVideoChooseViewController::cellForRow(ui::TableView& 
             static_cast<QHPlanVideoChooseViewController&>(page).addBtnClick(sender);
         });
     }
-    cell->updateData(dataArray()[indexPath.row]);
+    cell->updateData(record);
     return cell;
 }
 
-void QHPlanVideoChooseViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    tableView.deselectRow(indexPath, true);
-    if (indexPath.row >= static_cast<int64_t>(dataArray().size())) return;
+void QHPlanVideoChooseViewController::didSelectRecord(const Json& record) {
     auto page = std::make_shared<QHCommonWebViewController>();
-    page->url = plans::textOf(dataArray()[indexPath.row], "rv_url");
+    page->url = plans::textOf(record, "rv_url");
     page->setHidesBottomBarWhenPushed(true);
     if (auto navigation = navigationController()) navigation->pushViewController(page, true);
 }
@@ -123,8 +112,8 @@ void QHPlanVideoChooseViewController::addBtnClick(ui::Button& sender) {
     auto cell = findTableViewCell(sender.superview());
     if (!cell) return;
     auto path = table->indexPathForCell(*cell);
-    if (!path || path->row >= static_cast<int64_t>(dataArray().size())) return;
-    const Json record = dataArray()[path->row];
+    if (!path || path->row >= static_cast<int64_t>(items().size())) return;
+    const Json record = itemAt(path->row);
     if (auto listener = delegate.lock())
         listener->planVideoChooseViewControllerVideoUrl(plans::textOf(record, "rv_url"), plans::textOf(record, "rv_title"));
     if (auto navigation = navigationController()) navigation->popViewController(true);

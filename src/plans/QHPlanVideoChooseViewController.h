@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/PagedList.h"
+#include "foundation/PagedListScreen.h"
 #include "foundation/QHBaseViewController.h"
 #include "foundation/QHHelper.h"
 #include "platform/ui/TableView.h"
@@ -31,24 +31,18 @@ public:
     void updateData(const Json& record);
 };
 
-class QHPlanVideoChooseViewController : public QHBaseViewController,
+// The library keeps its load-more footer (there is no end of the list to tell) and shows no
+// empty-list row.
+class QHPlanVideoChooseViewController : public PagedListScreen,
                                         public QHScreenValues,
-                                        public QHPlanVideoChooseDelegateTaker,
-                                        public ui::TableViewDataSource,
-                                        public ui::TableViewDelegate {
+                                        public QHPlanVideoChooseDelegateTaker {
 public:
     const char* className() const override { return "QHPlanVideoChooseViewController"; }
 
     std::string planid;
     std::weak_ptr<QHPlanVideoChooseViewControllerDelegate> delegate;
     Json dictionary = Json::object();
-    std::shared_ptr<ui::TableView> table;
-    // No end of the list to tell: the load-more footer stays.
-    PagedList list{PagedList::Options{.pageSize = 10, .hidesFooterWhenShort = false}};
 
-    const Json& dataArray() const { return list.records(); }
-    void loadNewTableData() { list.refresh(); }
-    void loadMoreTableData() { list.loadMore(); }
     void addBtnClick(ui::Button& sender);
 
     // QHScreenValues ("planid")
@@ -57,13 +51,12 @@ public:
     void setPlanVideoChooseDelegate(std::weak_ptr<QHPlanVideoChooseViewControllerDelegate> taken) override { delegate = taken; }
     // ui::ViewController
     void viewDidLoad() override;
-    // ui::TableViewDataSource
-    int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
-    ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    // ui::TableViewDelegate
-    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
-private:
-    void loadReadList(int64_t page);
+protected:
+    // PagedListScreen
+    void requestPage(int64_t page) override;
+    ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override;
+    double recordHeight(const Json& record) override;
+    // Opens the video's page for a preview.
+    void didSelectRecord(const Json& record) override;
 };

@@ -7,10 +7,8 @@
 #include "shell/QHProductLibraryCell.h"
 #include "foundation/QHHelper.h"
 
-void QHProductLibraryViewController::sendPage(const Json& parameters, Done done, Fail fail) {
-    (void)HTTPManager::kvtInsurProduct(
-        parameters, [done](bool, const api::Message&, const Json& data) { done(data); },
-        [fail](bool shown, const api::Message& message) { fail(shown, message); });
+net::RequestHandle QHProductLibraryViewController::sendPage(const Json& parameters) {
+    return HTTPManager::kvtInsurProduct(parameters, pageArrivedBlock(), pageFailedBlock());
 }
 
 ui::TableViewCellPtr QHProductLibraryViewController::recordCell(ui::TableView& tableView, const Json& record) {
@@ -21,8 +19,8 @@ ui::TableViewCellPtr QHProductLibraryViewController::recordCell(ui::TableView& t
     return cell;
 }
 
-double QHProductLibraryViewController::recordHeight() const { return QHProductLibraryCell::cellForHeight(); }
+double QHProductLibraryViewController::recordHeight(const Json&) { return QHProductLibraryCell::cellForHeight(); }
 
-void QHProductLibraryViewController::openRecord(const Json& record) {
+void QHProductLibraryViewController::didSelectRecord(const Json& record) {
     QHHelper::pushScreenNamed("QHGetProductInfoWebViewController", navigationController(), {{"dict", record}, {"url", plans::textOf(record, "url")}});
 }

@@ -9,9 +9,9 @@ public:
 
 protected:
     std::string pageTitle() const override { return "保险产品"; }
-    void sendPage(const Json& parameters, Done done, Fail fail) override;
+    net::RequestHandle sendPage(const Json& parameters) override;
     const char* companyKey() const override { return "companyId"; }
     ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override;
-    double recordHeight() const override;
-    void openRecord(const Json& record) override;
+    double recordHeight(const Json&) override;
+    void didSelectRecord(const Json& record) override;
 };

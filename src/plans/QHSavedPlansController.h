@@ -7,50 +7,34 @@
 #include <optional>
 #include <string>
 
-#include "foundation/PagedList.h"
-#include "foundation/QHBaseViewController.h"
-#include "platform/ui/TableView.h"
+#include "foundation/PagedListScreen.h"
+#include "platform/net/RequestHandle.h"
 
-class QHSavedPlansController : public QHBaseViewController,
-                               public ui::TableViewDataSource,
-                               public ui::TableViewDelegate {
+class QHSavedPlansController : public PagedListScreen {
 public:
-    std::shared_ptr<ui::TableView> table;
-    PagedList list;
     // Where the list starts: below the page bar, or below a pager's segment bar too.
     double listTop = 64;
-    // The records shown (the list's records less those deleted since).
-    Json dataArray = Json::array();
-
-    void loadNewTableData() { list.refresh(); }
-    void loadMoreTableData() { list.loadMore(); }
 
     // ui::ViewController
     void viewDidLoad() override;
     // ui::TableViewDataSource
-    int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
-    ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    bool canEditRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override { return !dataArray.empty(); }
+    bool canEditRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override { return !items().empty(); }
     void commitEditingStyle(ui::TableView& tableView, ui::TableViewCellEditingStyle style, const ui::IndexPath& indexPath) override;
     // ui::TableViewDelegate
-    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     std::string titleForDeleteConfirmationButton(ui::TableView& tableView, const ui::IndexPath& indexPath) override {
         return "删除";
     }
 
 protected:
-    using Done = std::function<void(const Json& records)>;
     using Fail = std::function<void(bool shown, const std::optional<std::string>& message)>;
     using Deleted = std::function<void(bool accepted, const std::optional<std::string>& tips)>;
-    virtual void sendPage(const Json& parameters, Done done, Fail fail) = 0;
+    // Sends the request of one page with `parameters` (the user's set with "page"), answered
+    // through pageArrivedBlock() and pageFailedBlock().
+    virtual net::RequestHandle sendPage(const Json& parameters) = 0;
     virtual void sendDelete(const Json& record, Deleted deleted, Fail fail) = 0;
-    virtual ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) = 0;
-    virtual double recordHeight() const = 0;
-    virtual void openRecord(const Json& record) = 0;
     // Whether an empty list shows the empty-list row.
     virtual bool showsNoDataRow() const { return true; }
 
-private:
-    void loadPage(int64_t page);
+    // PagedListScreen
+    void requestPage(int64_t page) override;
 };

@@ -39,7 +39,7 @@ void QHMineMyTeamViewController::reloadTeam() {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHMineMyTeamViewController> weak =
         std::static_pointer_cast<QHMineMyTeamViewController>(shared_from_this());
-    team::send(std::static_pointer_cast<QHBaseViewController>(shared_from_this()), dictionary,
+    team::load(std::static_pointer_cast<QHBaseViewController>(shared_from_this()), dictionary,
                [weak](const Json& teams, const Json&) {
                    if (auto screen = weak.lock()) screen->takeTeams(teams);
                });

@@ -2,16 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
-#include "foundation/QHNoDataCell.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/RefreshControl.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "team/QHMyTeamJobPlanCell.h"
 #include "team/QHMyTeamJobReportCell.h"
-#include "team/TeamPagedList.h"
 #include "team/TeamSupport.h"
 
 namespace {
@@ -22,21 +18,24 @@ void QHMyArchiveJobListController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString(isPlan(kind_) ? "我的工作计划" : "我的工作总结");
     setNavigationBarRightButtonTitle("创建");
-    dictionary = mustParameters();
-    team::makePagedTable(*this);
+    buildTeamTable();
     loadNewTableData();
 }
 
-void QHMyArchiveJobListController::loadList(int64_t page) {
-    team::loadPage<QHMyArchiveJobListController>(
-        *this, isPlan(kind_) ? "list_plan" : "list_report", page,
-        [](QHMyArchiveJobListController& screen, const Json& records) {
-            // The newest item decides between creating and updating today's: only the first
-            // page holds it.
-            if (records.empty()) return;
-            const std::string date = strValue(records[0], "date").value_or("");
-            screen.setNavigationBarRightButtonTitle(date.rfind("今天", 0) == 0 ? "更新" : "创建");
-        });
+void QHMyArchiveJobListController::requestPage(int64_t page) {
+    dictionary["action"] = isPlan(kind_) ? "list_plan" : "list_report";
+    dictionary["page"] = page;
+    sendPage(dictionary);
+}
+
+void QHMyArchiveJobListController::firstPageArrived(const Json& records) {
+    if (!records.is_array() || records.empty()) return;
+    const std::string date = strValue(records[0], "date").value_or("");
+    setNavigationBarRightButtonTitle(date.rfind("今天", 0) == 0 ? "更新" : "创建");
+}
+
+std::string QHMyArchiveJobListController::emptyText() const {
+    return isPlan(kind_) ? "您尚未创建工作计划～" : "您尚未创建工作总结～";
 }
 
 void QHMyArchiveJobListController::navigationBarRightButtonPressed(ui::Control*) {
@@ -58,45 +57,35 @@ void QHMyArchiveJobListController::navigationBarRightButtonPressed(ui::Control*)
     navigation->pushViewController(form, true);
 }
 
-void QHMyArchiveJobListController::stretchBtnClick(ui::Control& sender) {
-    team::toggleFold(*table, dataArray, sender);
-}
-
 void QHMyArchiveJobListController::myTeamJobReportCellPicClick(ui::Button& button) {
     auto row = team::rowOf(*table, button);
-    if (!row || *row >= dataArray.size()) return;
-    networkImageShow(size_t(std::max<int64_t>(button.tag() - 1, 0)), team::photoAddresses(dataArray[*row]));
+    if (!row || *row >= items().size()) return;
+    networkImageShow(size_t(std::max<int64_t>(button.tag() - 1, 0)), team::photoAddresses(itemAt(int64_t(*row))));
 }
 
-ui::TableViewCellPtr QHMyArchiveJobListController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {
-    if (dataArray.empty()) return team::noDataCell(tableView, isPlan(kind_) ? "您尚未创建工作计划～" : "您尚未创建工作总结～");
-    const size_t row = size_t(path.row);
-    const bool display = team::showsDateHeader(dataArray, row);
+ui::TableViewCellPtr QHMyArchiveJobListController::dayCell(ui::TableView& tableView, const Json& record, bool display) {
     auto self = std::static_pointer_cast<QHMyArchiveJobListController>(shared_from_this());
     std::shared_ptr<ui::Button> fold;
     ui::TableViewCellPtr result;
     if (isPlan(kind_)) {
         auto cell = std::dynamic_pointer_cast<QHMyArchiveJobPlanCell>(tableView.dequeueReusableCell(QHMyArchiveJobPlanCell::kReuseIdentifier));
         if (!cell) cell = QHMyArchiveJobPlanCell::make();
-        cell->updateData(dataArray[row], display);
+        cell->updateData(record, display);
         fold = cell->stretchBtn;
         result = cell;
     } else {
         auto cell = std::dynamic_pointer_cast<QHMyArchiveJobReportCell>(tableView.dequeueReusableCell(QHMyArchiveJobReportCell::kReuseIdentifier));
         if (!cell) cell = QHMyArchiveJobReportCell::make();
         cell->delegate = std::static_pointer_cast<QHMyTeamJobReportCellDelegate>(self);
-        cell->updateData(dataArray[row], display);
+        cell->updateData(record, display);
         fold = cell->stretchBtn;
         result = cell;
     }
-    team::wireRowButton(*fold, self, &QHMyArchiveJobListController::stretchBtnClick);
+    team::wireRowButton<TeamListScreen>(*fold, self, &TeamListScreen::stretchBtnClick);
     return result;
 }
 
-double QHMyArchiveJobListController::heightForRow(ui::TableView& tableView, const ui::IndexPath& path) {
-    if (dataArray.empty()) return QHNoDataCell::cellForHeight(tableView.frame());
-    const size_t row = size_t(path.row);
-    const bool display = team::showsDateHeader(dataArray, row);
-    return isPlan(kind_) ? QHMyTeamJobPlanCell::cellForHeight(dataArray[row], display)
-                         : QHMyTeamJobReportCell::cellForHeight(dataArray[row], display);
+double QHMyArchiveJobListController::dayHeight(const Json& record, bool display) {
+    return isPlan(kind_) ? QHMyTeamJobPlanCell::cellForHeight(record, display)
+                         : QHMyTeamJobReportCell::cellForHeight(record, display);
 }

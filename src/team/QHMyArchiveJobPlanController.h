@@ -5,31 +5,18 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/PagedList.h"
-#include "foundation/QHBaseViewController.h"
-#include "platform/ui/TableView.h"
 #include "team/QHMyArchivePlanCreatController.h"
 #include "team/QHMyArchiveReportCreatControllerDelegate.h"
 #include "team/QHMyTeamJobPlanController.h"
+#include "team/TeamListScreen.h"
 
-class QHMyArchiveJobListController : public QHBaseViewController,
-                                     public ui::TableViewDataSource,
-                                     public ui::TableViewDelegate,
+class QHMyArchiveJobListController : public TeamListScreen,
                                      public QHMyArchivePlanCreatControllerDelegate,
                                      public QHMyArchiveReportCreatControllerDelegate,
                                      public QHMyTeamJobReportCellDelegate {
 public:
     explicit QHMyArchiveJobListController(team::JobKind kind) : kind_(kind) {}
 
-    Json dictionary = Json::object();
-    Json dataArray = Json::array();
-    PagedList list;
-    std::shared_ptr<ui::TableView> table;
-
-    void loadNewTableData() { list.refresh(); }
-    void loadMoreTableData() { list.loadMore(); }
-    void loadList(int64_t page);
-    void stretchBtnClick(ui::Control& sender);
     void networkImageShow(size_t index, const std::vector<std::string>& pictures) {
         team::showPhotos(*this, index, pictures);
     }
@@ -40,11 +27,13 @@ public:
     void myArchiveReportCreatControllerRefresh() override { loadNewTableData(); }
     void myTeamJobReportCellPicClick(ui::Button& button) override;
 
-    int64_t numberOfRows(ui::TableView&, int64_t) override { return dataArray.empty() ? 1 : int64_t(dataArray.size()); }
-    ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    double heightForHeader(ui::TableView&, int64_t) override { return 0.01; }
-    double heightForFooter(ui::TableView&, int64_t) override { return 0.01; }
+protected:
+    void requestPage(int64_t page) override;
+    // The newest item decides between creating and updating today's: only the first page holds it.
+    void firstPageArrived(const Json& records) override;
+    std::string emptyText() const override;
+    ui::TableViewCellPtr dayCell(ui::TableView& tableView, const Json& record, bool opensDay) override;
+    double dayHeight(const Json& record, bool opensDay) override;
 
 private:
     team::JobKind kind_;

@@ -16,7 +16,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextInput.h"
 #include "team/QHMyTeamJobPlanCell.h"
-#include "team/TeamPagedList.h"
+#include "team/TeamDayForm.h"
 #include "team/TeamSupport.h"
 #include "tools/Extensions/UIFontAdditions.h"
 

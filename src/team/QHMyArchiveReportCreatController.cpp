@@ -21,7 +21,7 @@
 #include "platform/ui/TextInput.h"
 #include "team/QHMyArchivePlanCreatController.h"
 #include "team/QHMyTeamJobPlanController.h"
-#include "team/TeamPagedList.h"
+#include "team/TeamDayForm.h"
 #include "team/TeamSupport.h"
 
 namespace {
@@ -313,7 +313,7 @@ void QHMyArchiveReportCreatController::navigationBarRightButtonPressed(ui::Contr
     ask["action"] = "get_report";
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHMyArchiveReportCreatController> weak = selfOf(*this);
-    team::send(
+    team::load(
         selfOf(*this), ask,
         [weak](const Json&, const Json& record) {
             auto screen = weak.lock();

@@ -23,7 +23,7 @@ void QHMyTeamCheckController::reloadMember() {
     dictionary["is_own"] = 0;
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHMyTeamCheckController> weak = std::static_pointer_cast<QHMyTeamCheckController>(shared_from_this());
-    team::send(std::static_pointer_cast<QHBaseViewController>(shared_from_this()), dictionary,
+    team::load(std::static_pointer_cast<QHBaseViewController>(shared_from_this()), dictionary,
                [weak](const Json& members, const Json&) {
                    auto screen = weak.lock();
                    if (!screen) return;

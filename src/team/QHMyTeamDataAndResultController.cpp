@@ -143,7 +143,7 @@ void QHMyTeamDataAndResultController::loadData(int64_t period) {
     const uint64_t request = ++lastRequest_;
     std::weak_ptr<QHMyTeamDataAndResultController> weak =
         std::static_pointer_cast<QHMyTeamDataAndResultController>(shared_from_this());
-    team::send(
+    team::load(
         std::static_pointer_cast<QHBaseViewController>(shared_from_this()), dictionary,
         [weak, period](const Json&, const Json& record) {
             auto screen = weak.lock();

@@ -4,7 +4,6 @@
 
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
-#include "foundation/QHNoDataCell.h"
 #include "platform/render/Image.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
@@ -12,11 +11,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhotoPicker.h"
-#include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextInput.h"
 #include "team/QHMyTeamJobPlanCell.h"
-#include "team/TeamPagedList.h"
 #include "team/TeamSupport.h"
 #include "tools/Extensions/UIFontAdditions.h"
 
@@ -71,13 +68,6 @@ std::optional<size_t> rowOf(ui::TableView& table, ui::View& view) {
     return size_t(path->row);
 }
 
-void toggleFold(ui::TableView& table, Json& records, ui::View& control) {
-    auto row = rowOf(table, control);
-    if (!row || *row >= records.size()) return;
-    records[*row] = toggledStretch(records[*row]);
-    (void)table.reloadRows({ui::IndexPath::forRow(int64_t(*row), 0)}, ui::TableViewRowAnimation::Automatic);
-}
-
 }  // namespace team
 
 // ---- The list of all members' plans or reports.
@@ -86,11 +76,10 @@ void QHMyTeamJobListController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     const auto& t = texts(kind_);
     setTitleString(t.title);
-    dictionary = mustParameters();
     auto self = std::static_pointer_cast<QHMyTeamJobListController>(shared_from_this());
     initTopView();
 
-    team::makePagedTable(*this, kBar + kSearchBar);
+    buildTeamTable(kBar + kSearchBar);
     std::weak_ptr<QHMyTeamJobListController> weak = self;
 
     memberTable = std::make_shared<ui::TableView>(table->frame(), ui::TableViewStyle::Plain);
@@ -155,7 +144,7 @@ void QHMyTeamJobListController::reloadMember() {
     HdMsgBox::sharedInstance()->showHUDLoading(view());
     std::weak_ptr<QHMyTeamJobListController> weak =
         std::static_pointer_cast<QHMyTeamJobListController>(shared_from_this());
-    team::send(std::static_pointer_cast<QHBaseViewController>(shared_from_this()), dictionary,
+    team::load(std::static_pointer_cast<QHBaseViewController>(shared_from_this()), dictionary,
                [weak](const Json& members, const Json&) {
                    auto screen = weak.lock();
                    if (!screen) return;
@@ -166,9 +155,13 @@ void QHMyTeamJobListController::reloadMember() {
                });
 }
 
-void QHMyTeamJobListController::loadList(int64_t page) {
-    team::loadPage(*this, texts(kind_).action, page);
+void QHMyTeamJobListController::requestPage(int64_t page) {
+    dictionary["action"] = texts(kind_).action;
+    dictionary["page"] = page;
+    sendPage(dictionary);
 }
+
+std::string QHMyTeamJobListController::emptyText() const { return texts(kind_).empty; }
 
 void QHMyTeamJobListController::getTextFieldText() {
     const std::string text = searchTextField->text();
@@ -210,23 +203,19 @@ void QHMyTeamJobListController::cancelBtnClick() {
     view()->endEditing(true);
 }
 
-void QHMyTeamJobListController::stretchBtnClick(ui::Control& sender) {
-    team::toggleFold(*table, dataArray, sender);
-}
-
 void QHMyTeamJobListController::myTeamJobReportCellPicClick(ui::Button& button) {
     auto row = team::rowOf(*table, button);
-    if (!row || *row >= dataArray.size()) return;
-    networkImageShow(size_t(std::max<int64_t>(button.tag() - 1, 0)), team::photoAddresses(dataArray[*row]));
+    if (!row || *row >= items().size()) return;
+    networkImageShow(size_t(std::max<int64_t>(button.tag() - 1, 0)), team::photoAddresses(itemAt(int64_t(*row))));
 }
 
 void QHMyTeamJobListController::networkImageShow(size_t index, const std::vector<std::string>& pictures) {
     team::showPhotos(*this, index, pictures);
 }
 
-int64_t QHMyTeamJobListController::numberOfRows(ui::TableView& tableView, int64_t) {
+int64_t QHMyTeamJobListController::numberOfRows(ui::TableView& tableView, int64_t section) {
     if (&tableView == memberTable.get()) return int64_t(searchResultArray.size());
-    return dataArray.empty() ? 1 : int64_t(dataArray.size());
+    return TeamListScreen::numberOfRows(tableView, section);
 }
 
 ui::TableViewCellPtr QHMyTeamJobListController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {
@@ -236,32 +225,34 @@ ui::TableViewCellPtr QHMyTeamJobListController::cellForRow(ui::TableView& tableV
         cell->textLabel()->setText(strValue(searchResultArray[size_t(path.row)], "name").value_or(""));
         return cell;
     }
-    if (dataArray.empty()) return team::noDataCell(tableView, texts(kind_).empty);
-    const size_t row = size_t(path.row);
-    const bool display = team::showsDateHeader(dataArray, row);
+    return TeamListScreen::cellForRow(tableView, path);
+}
+
+ui::TableViewCellPtr QHMyTeamJobListController::dayCell(ui::TableView& tableView, const Json& record, bool display) {
     auto self = std::static_pointer_cast<QHMyTeamJobListController>(shared_from_this());
     if (kind_ == team::JobKind::Plan) {
         auto cell = std::dynamic_pointer_cast<QHMyTeamJobPlanCell>(tableView.dequeueReusableCell(QHMyTeamJobPlanCell::kReuseIdentifier));
         if (!cell) cell = QHMyTeamJobPlanCell::make();
-        cell->updateData(dataArray[row], display);
-        team::wireRowButton(*cell->stretchBtn, self, &QHMyTeamJobListController::stretchBtnClick);
+        cell->updateData(record, display);
+        team::wireRowButton<TeamListScreen>(*cell->stretchBtn, self, &TeamListScreen::stretchBtnClick);
         return cell;
     }
     auto cell = std::dynamic_pointer_cast<QHMyTeamJobReportCell>(tableView.dequeueReusableCell(QHMyTeamJobReportCell::kReuseIdentifier));
     if (!cell) cell = QHMyTeamJobReportCell::make();
     cell->delegate = std::static_pointer_cast<QHMyTeamJobReportCellDelegate>(self);
-    cell->updateData(dataArray[row], display);
-    team::wireRowButton(*cell->stretchBtn, self, &QHMyTeamJobListController::stretchBtnClick);
+    cell->updateData(record, display);
+    team::wireRowButton<TeamListScreen>(*cell->stretchBtn, self, &TeamListScreen::stretchBtnClick);
     return cell;
 }
 
 double QHMyTeamJobListController::heightForRow(ui::TableView& tableView, const ui::IndexPath& path) {
     if (&tableView == memberTable.get()) return 44;
-    if (dataArray.empty()) return QHNoDataCell::cellForHeight(tableView.frame());
-    const size_t row = size_t(path.row);
-    const bool display = team::showsDateHeader(dataArray, row);
-    return kind_ == team::JobKind::Plan ? QHMyTeamJobPlanCell::cellForHeight(dataArray[row], display)
-                                        : QHMyTeamJobReportCell::cellForHeight(dataArray[row], display);
+    return TeamListScreen::heightForRow(tableView, path);
+}
+
+double QHMyTeamJobListController::dayHeight(const Json& record, bool display) {
+    return kind_ == team::JobKind::Plan ? QHMyTeamJobPlanCell::cellForHeight(record, display)
+                                        : QHMyTeamJobReportCell::cellForHeight(record, display);
 }
 
 double QHMyTeamJobListController::heightForHeader(ui::TableView& tableView, int64_t) {
@@ -283,8 +274,9 @@ ui::ViewPtr QHMyTeamJobListController::viewForHeader(ui::TableView& tableView, i
 }
 
 void QHMyTeamJobListController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& path) {
+    if (&tableView != memberTable.get()) return TeamListScreen::didSelectRow(tableView, path);
     tableView.deselectRow(path, true);
-    if (&tableView != memberTable.get() || size_t(path.row) >= searchResultArray.size()) return;
+    if (size_t(path.row) >= searchResultArray.size()) return;
     const Json member = searchResultArray[size_t(path.row)];
     cancelBtnClick();
     auto navigation = navigationController();
@@ -305,88 +297,56 @@ void QHMyTeamJobSearchController::setScreenValue(const std::string& key, const J
 void QHMyTeamJobSearchController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString(texts(kind_).searchTitle);
-    dictionary = mustParameters();
-    table = team::addTable(*this, true);
-    table->setEstimatedRowHeight(team::kListRowEstimate);
-    std::weak_ptr<QHMyTeamJobSearchController> weak =
-        std::static_pointer_cast<QHMyTeamJobSearchController>(shared_from_this());
-    table->setRefreshHeader(ui::RefreshHeader::animatedPicture([weak] {
-        if (auto screen = weak.lock()) screen->loadList();
-    }));
-    loadList();
+    Options options;
+    options.style = ui::TableViewStyle::Grouped;
+    options.loadMoreFooter = false;
+    buildTeamTable(kBar, options);
+    loadNewTableData();
 }
 
-void QHMyTeamJobSearchController::loadList() {
-    auto endRefreshing = [this] {
-        if (auto& header = table->refreshHeader()) header->endRefreshing();
-    };
+void QHMyTeamJobSearchController::requestPage(int64_t) {
     // Without a member id there is nobody to ask about: the page stays empty.
     const auto memberId = strValue(personDic, "tm_id");
-    if (!memberId || memberId->empty()) {
-        endRefreshing();
-        table->reloadData();
-        return;
-    }
+    if (!memberId || memberId->empty()) return pageNotSent();
     dictionary["action"] = texts(kind_).action;
     dictionary["tm_id"] = *memberId;
-    HdMsgBox::sharedInstance()->showHUDLoading(view());
-    std::weak_ptr<QHMyTeamJobSearchController> weak =
-        std::static_pointer_cast<QHMyTeamJobSearchController>(shared_from_this());
-    team::send(
-        std::static_pointer_cast<QHBaseViewController>(shared_from_this()), dictionary,
-        [weak](const Json& records, const Json&) {
-            auto screen = weak.lock();
-            if (!screen) return;
-            screen->dataArray = records.is_array() ? records : Json::array();
-            if (auto& header = screen->table->refreshHeader()) header->endRefreshing();
-            screen->table->reloadData();
-        },
-        [weak] {
-            if (auto screen = weak.lock())
-                if (auto& header = screen->table->refreshHeader()) header->endRefreshing();
-        });
+    sendPage(dictionary);
 }
 
-void QHMyTeamJobSearchController::stretchBtnClick(ui::Control& sender) {
-    team::toggleFold(*table, dataArray, sender);
-}
+std::string QHMyTeamJobSearchController::emptyText() const { return withName(texts(kind_).searchEmpty, personDic); }
 
 void QHMyTeamJobSearchController::myTeamJobReportSearchCellPicClick(ui::Button& button) {
     auto row = team::rowOf(*table, button);
-    if (!row || *row >= dataArray.size()) return;
-    team::showPhotos(*this, size_t(std::max<int64_t>(button.tag() - 1, 0)), team::photoAddresses(dataArray[*row]));
+    if (!row || *row >= items().size()) return;
+    team::showPhotos(*this, size_t(std::max<int64_t>(button.tag() - 1, 0)), team::photoAddresses(itemAt(int64_t(*row))));
 }
 
-ui::TableViewCellPtr QHMyTeamJobSearchController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {
-    if (dataArray.empty()) return team::noDataCell(tableView, withName(texts(kind_).searchEmpty, personDic));
-    const size_t row = size_t(path.row);
+ui::TableViewCellPtr QHMyTeamJobSearchController::dayCell(ui::TableView& tableView, const Json& record, bool) {
     auto self = std::static_pointer_cast<QHMyTeamJobSearchController>(shared_from_this());
     if (kind_ == team::JobKind::Plan) {
         auto cell = std::dynamic_pointer_cast<QHMyTeamJobPlanSearchCell>(
             tableView.dequeueReusableCell(QHMyTeamJobPlanSearchCell::kReuseIdentifier));
         if (!cell) cell = QHMyTeamJobPlanSearchCell::make();
-        cell->updateData(dataArray[row]);
-        team::wireRowButton(*cell->stretchBtn, self, &QHMyTeamJobSearchController::stretchBtnClick);
+        cell->updateData(record);
+        team::wireRowButton<TeamListScreen>(*cell->stretchBtn, self, &TeamListScreen::stretchBtnClick);
         return cell;
     }
     auto cell = std::dynamic_pointer_cast<QHMyTeamJobReportSearchCell>(
         tableView.dequeueReusableCell(QHMyTeamJobReportSearchCell::kReuseIdentifier));
     if (!cell) cell = QHMyTeamJobReportSearchCell::make();
     cell->searchDelegate = std::static_pointer_cast<QHMyTeamJobReportSearchCellDelegate>(self);
-    cell->updateData(dataArray[row]);
-    team::wireRowButton(*cell->stretchBtn, self, &QHMyTeamJobSearchController::stretchBtnClick);
+    cell->updateData(record);
+    team::wireRowButton<TeamListScreen>(*cell->stretchBtn, self, &TeamListScreen::stretchBtnClick);
     return cell;
 }
 
-double QHMyTeamJobSearchController::heightForRow(ui::TableView& tableView, const ui::IndexPath& path) {
-    if (dataArray.empty()) return QHNoDataCell::cellForHeight(tableView.frame());
-    const Json& record = dataArray[size_t(path.row)];
+double QHMyTeamJobSearchController::dayHeight(const Json& record, bool) {
     return kind_ == team::JobKind::Plan ? QHMyTeamJobPlanSearchCell::cellForHeight(record)
                                         : QHMyTeamJobReportSearchCell::cellForHeight(record);
 }
 
 ui::ViewPtr QHMyTeamJobSearchController::viewForHeader(ui::TableView&, int64_t) {
-    if (dataArray.empty()) return nullptr;
+    if (rows().empty()) return nullptr;
     const double w = ui::Screen::size().width;
     auto header = std::make_shared<ui::View>(ui::Rect{0, 0, w, 30});
     header->setBackgroundColor(ui::Color::clear());

@@ -7,44 +7,34 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/PagedList.h"
-#include "foundation/QHBaseViewController.h"
 #include "foundation/QHHelper.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "team/QHMyTeamJobReportCell.h"
+#include "team/TeamListScreen.h"
 
 namespace team {
 enum class JobKind { Plan, Report };
 }
 
-class QHMyTeamJobListController : public QHBaseViewController,
-                                  public ui::TableViewDataSource,
-                                  public ui::TableViewDelegate,
+// The main table is the paged list's; the member table, shown while searching, is the screen's own.
+class QHMyTeamJobListController : public TeamListScreen,
                                   public ui::TextFieldDelegate,
                                   public QHMyTeamJobReportCellDelegate {
 public:
     explicit QHMyTeamJobListController(team::JobKind kind) : kind_(kind) {}
 
-    Json dictionary = Json::object();
-    Json dataArray = Json::array();
     Json memberArray = Json::array();
     Json searchResultArray = Json::array();
-    PagedList list;
-    std::shared_ptr<ui::TableView> table;
     std::shared_ptr<ui::TableView> memberTable;
     std::shared_ptr<ui::TextField> searchTextField;
     std::shared_ptr<ui::Button> cancelBtn;
 
     void initTopView();
     void reloadMember();
-    void loadNewTableData() { list.refresh(); }
-    void loadMoreTableData() { list.loadMore(); }
-    void loadList(int64_t page);
     void getTextFieldText();
     void cancelBtnClick();
-    void stretchBtnClick(ui::Control& sender);
     void networkImageShow(size_t index, const std::vector<std::string>& pictures);
 
     void viewDidLoad() override;
@@ -61,9 +51,14 @@ public:
     // ui::TableViewDelegate
     double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     double heightForHeader(ui::TableView& tableView, int64_t section) override;
-    double heightForFooter(ui::TableView&, int64_t) override { return 0.01; }
     ui::ViewPtr viewForHeader(ui::TableView& tableView, int64_t section) override;
     void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+
+protected:
+    void requestPage(int64_t page) override;
+    std::string emptyText() const override;
+    ui::TableViewCellPtr dayCell(ui::TableView& tableView, const Json& record, bool opensDay) override;
+    double dayHeight(const Json& record, bool opensDay) override;
 
 private:
     team::JobKind kind_;
@@ -82,22 +77,16 @@ public:
     const char* className() const override { return "QHMyTeamJobReportController"; }
 };
 
-class QHMyTeamJobSearchController : public QHBaseViewController,
-                                    public ui::TableViewDataSource,
-                                    public ui::TableViewDelegate,
+// Loaded whole, with no page number: a pull reloads it, there is no footer.
+class QHMyTeamJobSearchController : public TeamListScreen,
                                     public QHScreenValues,
                                     public QHMyTeamJobReportSearchCellDelegate {
 public:
     explicit QHMyTeamJobSearchController(team::JobKind kind) : kind_(kind) {}
 
     Json personDic = Json::object();
-    Json dictionary = Json::object();
-    Json dataArray = Json::array();
-    std::shared_ptr<ui::TableView> table;
 
     void setPersonDic(const Json& person) { personDic = person.is_object() ? person : Json::object(); }
-    void loadList();
-    void stretchBtnClick(ui::Control& sender);
 
     void viewDidLoad() override;
     // QHScreenValues: "personDic"
@@ -105,14 +94,17 @@ public:
     // QHMyTeamJobReportSearchCellDelegate
     void myTeamJobReportSearchCellPicClick(ui::Button& button) override;
 
-    // ui::TableViewDataSource
-    int64_t numberOfRows(ui::TableView&, int64_t) override { return dataArray.empty() ? 1 : int64_t(dataArray.size()); }
-    ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     // ui::TableViewDelegate
-    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    double heightForHeader(ui::TableView&, int64_t) override { return dataArray.empty() ? 0.01 : 30; }
-    double heightForFooter(ui::TableView&, int64_t) override { return 0.01; }
+    double heightForHeader(ui::TableView&, int64_t) override { return rows().empty() ? 0.01 : 30; }
     ui::ViewPtr viewForHeader(ui::TableView& tableView, int64_t section) override;
+
+protected:
+    void requestPage(int64_t page) override;
+    std::string emptyText() const override;
+    // The member's rows carry no date header.
+    bool opensDay(size_t) const override { return false; }
+    ui::TableViewCellPtr dayCell(ui::TableView& tableView, const Json& record, bool opensDay) override;
+    double dayHeight(const Json& record, bool opensDay) override;
 
 private:
     team::JobKind kind_;
@@ -135,7 +127,4 @@ namespace team {
 void showPhotos(QHBaseViewController& screen, size_t index, const std::vector<std::string>& pictures);
 // The record of the row holding `view` in `table` (null when there is none).
 std::optional<size_t> rowOf(ui::TableView& table, ui::View& view);
-// Turns the fold mark of the record (in `records`, the table's rows) whose row holds `control`,
-// and reloads that row.
-void toggleFold(ui::TableView& table, Json& records, ui::View& control);
 }  // namespace team

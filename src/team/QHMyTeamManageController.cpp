@@ -103,7 +103,7 @@ void QHMyArchiveViewController::viewDidLoad() {
     dictionary = mustParameters();
     dictionary["action"] = "my_team";
     // No spinner: the tiles work before the answer and without it.
-    team::send(std::static_pointer_cast<QHBaseViewController>(shared_from_this()), dictionary,
+    team::load(std::static_pointer_cast<QHBaseViewController>(shared_from_this()), dictionary,
                [](const Json& teams, const Json&) { team::takeCaptain(teams); });
 }
 

@@ -103,7 +103,7 @@ void QHMyTeamManageMemberController::reloadMember() {
         if (auto screen = weak.lock())
             if (auto& header = screen->table->refreshHeader()) header->endRefreshing();
     };
-    team::send(self(), dictionary, [weak, endRefreshing](const Json& list, const Json&) {
+    team::load(self(), dictionary, [weak, endRefreshing](const Json& list, const Json&) {
         auto screen = weak.lock();
         if (!screen) return;
         if (list.is_array()) screen->dataArray = list;  // without a list the members stay

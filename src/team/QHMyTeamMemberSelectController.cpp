@@ -90,7 +90,7 @@ void QHMyTeamMemberSelectController::reloadMember() {
         if (auto screen = weak.lock())
             if (auto& header = screen->table->refreshHeader()) header->endRefreshing();
     };
-    team::send(std::static_pointer_cast<QHBaseViewController>(shared_from_this()), dictionary,
+    team::load(std::static_pointer_cast<QHBaseViewController>(shared_from_this()), dictionary,
                [weak, endRefreshing](const Json& members, const Json&) {
                    auto screen = weak.lock();
                    if (!screen) return;

@@ -2,17 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
-#include "foundation/QHNoDataCell.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "team/QHMyTeamJobPlanController.h"
-#include "team/TeamPagedList.h"
 #include "team/TeamSupport.h"
 
 using team::label;
@@ -156,13 +152,14 @@ void QHMyTeamTaskController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("任务公告");
     setNavigationBarRightButtonTitle("添加");
-    dictionary = mustParameters();
-    team::makePagedTable(*this);
+    buildTeamTable();
     loadNewTableData();
 }
 
-void QHMyTeamTaskController::loadList(int64_t page) {
-    team::loadPage(*this, "message", page);
+void QHMyTeamTaskController::requestPage(int64_t page) {
+    dictionary["action"] = "message";
+    dictionary["page"] = page;
+    sendPage(dictionary);
 }
 
 void QHMyTeamTaskController::navigationBarRightButtonPressed(ui::Control*) {
@@ -177,23 +174,17 @@ void QHMyTeamTaskController::navigationBarRightButtonPressed(ui::Control*) {
     navigation->pushViewController(page, true);
 }
 
-void QHMyTeamTaskController::stretchBtnClick(ui::Control& sender) {
-    team::toggleFold(*table, dataArray, sender);
-}
+bool QHMyTeamTaskController::opensDay(size_t row) const { return team::showsDateHeader(rows(), row, true); }
 
-ui::TableViewCellPtr QHMyTeamTaskController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {
-    if (dataArray.empty()) return team::noDataCell(tableView, "您尚未创建任务公告～");
+ui::TableViewCellPtr QHMyTeamTaskController::dayCell(ui::TableView& tableView, const Json& record, bool display) {
     auto cell = std::dynamic_pointer_cast<QHMyTeamTaskCell>(tableView.dequeueReusableCell(QHMyTeamTaskCell::kReuseIdentifier));
     if (!cell) cell = QHMyTeamTaskCell::make();
-    const size_t row = size_t(path.row);
-    cell->updateData(dataArray[row], team::showsDateHeader(dataArray, row, true));
-    team::wireRowButton(*cell->stretchBtn, std::static_pointer_cast<QHMyTeamTaskController>(shared_from_this()),
-                        &QHMyTeamTaskController::stretchBtnClick);
+    cell->updateData(record, display);
+    team::wireRowButton<TeamListScreen>(*cell->stretchBtn, std::static_pointer_cast<TeamListScreen>(shared_from_this()),
+                                        &TeamListScreen::stretchBtnClick);
     return cell;
 }
 
-double QHMyTeamTaskController::heightForRow(ui::TableView& tableView, const ui::IndexPath& path) {
-    if (dataArray.empty()) return QHNoDataCell::cellForHeight(tableView.frame());
-    const size_t row = size_t(path.row);
-    return QHMyTeamTaskCell::cellForHeight(dataArray[row], team::showsDateHeader(dataArray, row, true));
+double QHMyTeamTaskController::dayHeight(const Json& record, bool display) {
+    return QHMyTeamTaskCell::cellForHeight(record, display);
 }

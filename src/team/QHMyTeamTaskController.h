@@ -5,10 +5,9 @@
 // centre's team messages.
 #include <memory>
 
-#include "foundation/PagedList.h"
-#include "foundation/QHBaseViewController.h"
 #include "platform/ui/TableView.h"
 #include "team/QHMyTeamAddTaskControllerDelegate.h"
+#include "team/TeamListScreen.h"
 
 namespace ui {
 class Label;
@@ -49,30 +48,19 @@ public:
     std::shared_ptr<ui::Label> redLabel;
 };
 
-class QHMyTeamTaskController : public QHBaseViewController,
-                               public ui::TableViewDataSource,
-                               public ui::TableViewDelegate,
-                               public QHMyTeamAddTaskControllerDelegate {
+class QHMyTeamTaskController : public TeamListScreen, public QHMyTeamAddTaskControllerDelegate {
 public:
     const char* className() const override { return "QHMyTeamTaskController"; }
-
-    Json dictionary = Json::object();
-    Json dataArray = Json::array();
-    PagedList list;
-    std::shared_ptr<ui::TableView> table;
-
-    void loadNewTableData() { list.refresh(); }
-    void loadMoreTableData() { list.loadMore(); }
-    void loadList(int64_t page);
-    void stretchBtnClick(ui::Control& sender);
 
     void viewDidLoad() override;
     void navigationBarRightButtonPressed(ui::Control*) override;
     void myTeamAddTaskControllerRefresh() override { loadNewTableData(); }
 
-    int64_t numberOfRows(ui::TableView&, int64_t) override { return dataArray.empty() ? 1 : int64_t(dataArray.size()); }
-    ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    double heightForHeader(ui::TableView&, int64_t) override { return 0.01; }
-    double heightForFooter(ui::TableView&, int64_t) override { return 0.01; }
+protected:
+    void requestPage(int64_t page) override;
+    std::string emptyText() const override { return "您尚未创建任务公告～"; }
+    // Notices of one day sent at another time open their own header too.
+    bool opensDay(size_t row) const override;
+    ui::TableViewCellPtr dayCell(ui::TableView& tableView, const Json& record, bool opensDay) override;
+    double dayHeight(const Json& record, bool opensDay) override;
 };

@@ -35,16 +35,14 @@ std::shared_ptr<int> callsUnderWay(const std::shared_ptr<QHBaseViewController>& 
     return counter;
 }
 
-}  // namespace
-
-void send(const std::shared_ptr<QHBaseViewController>& screen, const Json& parameters, TeamDone done,
-          TeamFailed failed, std::function<bool()> isCurrent) {
+api::Request request(const std::shared_ptr<QHBaseViewController>& screen, const Json& parameters, TeamDone done,
+                     TeamFailed failed, std::function<bool()> isCurrent) {
     std::weak_ptr<QHBaseViewController> weak = screen;
     auto underWay = callsUnderWay(screen);
     ++*underWay;
     // Ends the count however the call ends.
     auto ended = std::shared_ptr<void>(nullptr, [underWay](void*) { --*underWay; });
-    (void)HTTPManager::team(
+    return HTTPManager::team(
         parameters,
         [weak, done = std::move(done), isCurrent, ended](bool, const api::Message&, const Json& list, const Json& record) {
             auto self = weak.lock();
@@ -58,6 +56,18 @@ void send(const std::shared_ptr<QHBaseViewController>& screen, const Json& param
             if (failed) failed();
             self->showHttpRequestFailMessage(message);
         });
+}
+
+}  // namespace
+
+void send(const std::shared_ptr<QHBaseViewController>& screen, const Json& parameters, TeamDone done,
+          TeamFailed failed, std::function<bool()> isCurrent) {
+    (void)request(screen, parameters, std::move(done), std::move(failed), std::move(isCurrent));
+}
+
+void load(const std::shared_ptr<QHBaseViewController>& screen, const Json& parameters, TeamDone done,
+          TeamFailed failed, std::function<bool()> isCurrent) {
+    screen->track(request(screen, parameters, std::move(done), std::move(failed), std::move(isCurrent)));
 }
 
 Sections Sections::group(const Json& records) {

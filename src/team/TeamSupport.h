@@ -34,6 +34,10 @@ using TeamDone = std::function<void(const Json& list, const Json& record)>;
 using TeamFailed = std::function<void()>;
 void send(const std::shared_ptr<QHBaseViewController>& screen, const Json& parameters, TeamDone done,
           TeamFailed failed = nullptr, std::function<bool()> isCurrent = nullptr);
+// send() for a load whose answer only `screen` shows: the request ends with the screen.
+// (Calls that change something on the server go through send() and run to their end.)
+void load(const std::shared_ptr<QHBaseViewController>& screen, const Json& parameters, TeamDone done,
+          TeamFailed failed = nullptr, std::function<bool()> isCurrent = nullptr);
 
 // Records grouped into "A" to "Z" and "#" sections: sorted by the capitalised pinyin initial of
 // their names (stable, so equal initials keep the server's order), titles in the order of

@@ -181,12 +181,12 @@ TEST_F(ClientCare, ContactCardsPageByPageAndTheSendAsText) {
     grid->setScreenValue("clientDict", {{"id", "601"}, {"clientName", "周阿姨"}});
     nav->pushViewController(grid, false);
     ui::test::settle();
-    ASSERT_TRUE(waitUntil([&] { return grid->hasLoaded() && !grid->paging.isLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return grid->hasLoaded() && !grid->list().isLoading(); }));
     EXPECT_EQ(grid->table->numberOfRows(0), 5);
     EXPECT_EQ(server.lastRequestTo("/getcards").formValue("page"), "1");
     server.on("/getcards", "list", Reply::envelope(0, "ok", Json::array({cards[0], cards[1], cards[2]})));
-    grid->paging.loadMore();
-    ASSERT_TRUE(waitUntil([&] { return grid->dataArray.size() == 13; }));
+    grid->loadMoreTableData();
+    ASSERT_TRUE(waitUntil([&] { return grid->items().size() == 13; }));
     EXPECT_EQ(grid->table->numberOfRows(0), 7);
     grid->cardClick(6, 1);  // the empty right slot
     EXPECT_EQ(nav->topViewController(), grid);

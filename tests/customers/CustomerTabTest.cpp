@@ -184,7 +184,7 @@ TEST_F(CustomerTab, TalkAndScheduleActionsOpenTheirFormForTheChosenCustomer) {
         ASSERT_TRUE(chooser);
         EXPECT_FALSE(tab->isOpenActionView);
         ASSERT_TRUE(waitUntil([&] { return chooser->hasLoaded(); }));
-        EXPECT_EQ(chooser->dataArray, kBook);
+        EXPECT_EQ(chooser->items(), kBook);
         ASSERT_TRUE(ui::test::tapRow(*chooser->table, {0, 1}));
         ui::test::settle();
         EXPECT_FALSE(tab->presentedViewController());
@@ -220,7 +220,7 @@ TEST_F(CustomerTab, TheChooserShowsAFailedPull) {
     ASSERT_TRUE(ui::test::pullToRefresh(*chooser->table));
     ASSERT_TRUE(waitUntil([&] { return !hudTexts(chooser->view()).empty(); }));
     EXPECT_EQ(hudTexts(chooser->view()), (std::vector<std::string>{"网络不给力"}));
-    EXPECT_EQ(chooser->dataArray, kBook);
+    EXPECT_EQ(chooser->items(), kBook);
 }
 
 TEST_F(CustomerTab, CustomersAreReducedForTheContactPicker) {

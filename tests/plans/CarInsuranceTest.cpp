@@ -264,7 +264,7 @@ TEST_F(CarForm, QuotePageAnswerAndTheQuoteListsDelete) {
     ASSERT_TRUE(list->table->confirmDelete());
     ASSERT_TRUE(waitForRequestsTo("/delete_carinsure_plan", 1));
     EXPECT_EQ(server.lastRequestTo("/delete_carinsure_plan").param("carinsureid"), "4417");
-    EXPECT_EQ(list->dataArray.size(), 2u);
+    EXPECT_EQ(list->items().size(), 2u);
     EXPECT_TRUE(shows("报价单不存在"));
     ui::test::advance(3);
     user()->planSendType = 0;

@@ -204,7 +204,7 @@ TEST_F(Choosers, VideoButtonHandsBackARowTapPreviews) {
     ASSERT_TRUE(waitForRequestsTo("/get_video_list", 1));
     EXPECT_EQ(server.lastRequestTo("/get_video_list").param("plan_id"), "580231");
     chooser->table->layoutIfNeeded();
-    const Json first = chooser->dataArray()[0];
+    const Json first = chooser->items()[0];
     EXPECT_DOUBLE_EQ(QHPlanVideoChooseCell::cellForHeight(first),
                      plans::measuredHeight("三分钟看懂重疾险", 13, ui::Screen::size().width - 110, 3) + 30);
 

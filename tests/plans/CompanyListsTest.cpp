@@ -155,7 +155,7 @@ TEST_F(CompanyLists, PagesOfTheList) {
         else library->loadNewTableData();
         ASSERT_TRUE(waitForRequestsTo("/kvtInsurProduct/lists", ++count));
         EXPECT_EQ(lastField("/kvtInsurProduct/lists", "page"), step.page);
-        EXPECT_EQ(library->dataArray().size(), step.rows);
+        EXPECT_EQ(library->items().size(), step.rows);
         EXPECT_EQ(library->table->refreshFooter()->isHidden(), step.footerHidden);
         EXPECT_EQ(library->table->numberOfRows(0), std::max<int64_t>(1, step.rows));
     }

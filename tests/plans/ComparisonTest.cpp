@@ -68,9 +68,9 @@ TEST_F(Comparison, ListRowsOpenThePagerWithTheOwnProposal) {
 
     // A failed pull keeps the rows.
     server.on("/plan_compare_list", Reply::envelope(1, "稍后再试", nullptr));
-    list->loadList();
+    list->loadNewTableData();
     ASSERT_TRUE(waitForRequestsTo("/plan_compare_list", 2));
-    EXPECT_EQ(list->dataArray.size(), 1u);
+    EXPECT_EQ(list->items().size(), 1u);
     EXPECT_TRUE(shows("稍后再试"));
     ui::test::advance(3);
 

@@ -54,12 +54,12 @@ TEST_F(MyProposals, DeletesByTheServersAnswer) {
         ASSERT_TRUE(page->table->confirmDelete());
         ASSERT_TRUE(waitForRequestsTo("/delete_plan", ++sent));
         EXPECT_EQ(server.lastRequestTo("/delete_plan").param("planid"), "1");
-        EXPECT_EQ(page->dataArray.size(), c.rowsAfter);
+        EXPECT_EQ(page->items().size(), c.rowsAfter);
         if (c.shown) {
             EXPECT_TRUE(shows(c.shown));
         }
     }
-    EXPECT_EQ(page->dataArray[0]["planid"], "2");
+    EXPECT_EQ(page->items()[0]["planid"], "2");
     // The last ones go: the empty-list row stays and cannot be swiped.
     for (int i = 0; i < 2; ++i) {
         ui::test::advance(3);
@@ -67,9 +67,24 @@ TEST_F(MyProposals, DeletesByTheServersAnswer) {
         ASSERT_TRUE(page->table->confirmDelete());
         ASSERT_TRUE(waitForRequestsTo("/delete_plan", ++sent));
     }
-    EXPECT_TRUE(page->dataArray.empty());
+    EXPECT_TRUE(page->items().empty());
     EXPECT_EQ(page->table->numberOfRows(0), 1);
     EXPECT_FALSE(page->table->swipeToDelete({0, 0}));
+}
+
+TEST_F(MyProposals, ASecondDeleteIsNotSentWhileOneIsAwaited) {
+    open();
+    server.on("/delete_plan", Reply::json({{"code", 0}, {"tips", "删除成功"}}).heldUntilReleased("delete"));
+    ui::test::advance(3);
+    ASSERT_TRUE(page->table->swipeToDelete({0, 0}));
+    ASSERT_TRUE(page->table->confirmDelete());
+    ASSERT_TRUE(waitForRequestsTo("/delete_plan", 1));
+    ASSERT_TRUE(page->table->swipeToDelete({0, 1}));
+    page->table->confirmDelete();
+    server.release("delete");
+    ASSERT_TRUE(waitFor([&] { return page->items().size() == 2; }));
+    EXPECT_EQ(server.requestsTo("/delete_plan").size(), 1u);
+    EXPECT_EQ(page->items()[0]["planid"], "2") << "the first answer removes the record it was about";
 }
 
 TEST_F(MyProposals, ADeletedRowStaysGoneWhenTheNextPageArrives) {
@@ -88,14 +103,14 @@ TEST_F(MyProposals, ADeletedRowStaysGoneWhenTheNextPageArrives) {
     ASSERT_TRUE(page->table->swipeToDelete({0, 0}));
     ASSERT_TRUE(page->table->confirmDelete());
     ASSERT_TRUE(waitForRequestsTo("/delete_plan", 1));
-    ASSERT_EQ(page->dataArray.size(), 9u);
+    ASSERT_EQ(page->items().size(), 9u);
 
     server.on("/my_plans", Reply::envelope(0, "ok", Json::array({{{"planid", "11"}, {"planname", "计划11"}}})));
     page->loadMoreTableData();
     ASSERT_TRUE(waitForRequestsTo("/my_plans", 2));
-    ASSERT_TRUE(waitFor([&] { return page->dataArray.size() == 10u; }));
-    for (const auto& record : page->dataArray) EXPECT_NE(record["planid"], "1");
-    EXPECT_EQ(page->dataArray.back()["planid"], "11");
+    ASSERT_TRUE(waitFor([&] { return page->items().size() == 10u; }));
+    for (const auto& record : page->items()) EXPECT_NE(record["planid"], "1");
+    EXPECT_EQ(page->items().back()["planid"], "11");
 }
 
 TEST_F(MyProposals, RowsOpenByTypeAndShare) {

@@ -44,7 +44,7 @@ protected:
         answered(2, screen->view());
         // The first answer hides both spinners: wait for both answers themselves.
         EXPECT_TRUE(core::RunLoop::main().runUntil(
-            [&] { return !screen->list.isLoading() && screen->memberArray.size() == 4; }, 5));
+            [&] { return !screen->list().isLoading() && screen->memberArray.size() == 4; }, 5));
         ui::test::settle();
         return screen;
     }
@@ -107,20 +107,20 @@ TEST_F(JobLists, PagingKeepsTheFooterForFullPagesAndGivesAFailedPageBack) {
     screen->loadMoreTableData();
     answered(3, screen->view());
     EXPECT_EQ(server.lastRequest().param("page"), "2");
-    EXPECT_EQ(screen->dataArray.size(), 10u);
+    EXPECT_EQ(screen->items().size(), 10u);
 
     server.on("/team?action=check_plan", Reply::envelope(0, "ok", plans(9, "05-16")));
     screen->loadMoreTableData();
     answered(4, screen->view());
     EXPECT_EQ(server.lastRequest().param("page"), "2");  // the failed page again
-    EXPECT_EQ(screen->dataArray.size(), 19u);
+    EXPECT_EQ(screen->items().size(), 19u);
     EXPECT_TRUE(footer->isHidden());
 
     // A refresh that brings a full first page shows the footer again, so later pages stay in reach.
     server.on("/team?action=check_plan", Reply::envelope(0, "ok", plans(10)));
     screen->loadNewTableData();
     answered(5, screen->view());
-    EXPECT_EQ(screen->dataArray.size(), 10u);
+    EXPECT_EQ(screen->items().size(), 10u);
     EXPECT_FALSE(footer->isHidden());
 }
 
@@ -134,12 +134,12 @@ TEST_F(JobLists, FoldTogglesAndDateLines) {
     const double folded = screen->table->rectForRow({0, 0}).height;
     ASSERT_TRUE(ui::test::tap(cell->stretchBtn));
     ui::test::settle();
-    EXPECT_EQ(screen->dataArray[0]["stretchStatic"], 1);
+    EXPECT_EQ(screen->shownRecord(0)["stretchStatic"], 1);
     EXPECT_GT(screen->table->rectForRow({0, 0}).height, folded);
     cell = std::dynamic_pointer_cast<QHMyTeamJobPlanCell>(screen->table->cellForRow({0, 0}));
     ASSERT_TRUE(ui::test::tap(cell->stretchBtn));
     ui::test::settle();
-    EXPECT_EQ(screen->dataArray[0]["stretchStatic"], 0);
+    EXPECT_EQ(screen->shownRecord(0)["stretchStatic"], 0);
     EXPECT_DOUBLE_EQ(screen->table->rectForRow({0, 0}).height, folded);
 
     std::vector<std::string> dates;
@@ -157,7 +157,7 @@ TEST_F(JobLists, ReportPhotoOpensTheBrowserAtItsPlace) {
     server.on("/team?action=check_report", Reply::envelope(0, "ok", Json{report}));
     auto screen = show(std::make_shared<QHMyTeamJobReportController>());
     answered(2, screen->view());
-    EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return !screen->list.isLoading(); }, 5));
+    EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return !screen->list().isLoading(); }, 5));
     ui::test::settle();
     // The member and list requests go together and the photos' own downloads may follow:
     // the list request is found by its action.
@@ -205,7 +205,7 @@ TEST_F(JobLists, ArchiveButtonReadsTheNewestItemOfTheFirstPage) {
     screen->loadMoreTableData();
     answered(++sent, screen->view());
     EXPECT_EQ(screen->navBarRightBtn->currentTitle(), "更新");
-    EXPECT_EQ(screen->dataArray.size(), 13u);
+    EXPECT_EQ(screen->items().size(), 13u);
 }
 
 TEST_F(JobLists, PlanFormMergesTodaysPlanAndSendsIt) {
