@@ -76,7 +76,7 @@ void QHInsuredmustseeViewController::loadReadList(int64_t page) {
     std::weak_ptr<QHInsuredmustseeViewController> weakSelf =
         std::static_pointer_cast<QHInsuredmustseeViewController>(shared_from_this());
     const auto load = list.generation();
-    (void)HTTPManager::user_articleList(
+    track(HTTPManager::user_articleList(
         parameters,
         [weakSelf, load](bool, const api::Message&, const Json& data) {
             auto self = weakSelf.lock();
@@ -87,7 +87,7 @@ void QHInsuredmustseeViewController::loadReadList(int64_t page) {
             auto self = weakSelf.lock();
             if (!self) return;
             showPageFailure(self->list, load, shown, message, self->view());
-        });
+        }));
 }
 
 int64_t QHInsuredmustseeViewController::numberOfRows(ui::TableView&, int64_t) { return int64_t(insuredArray.size()); }

@@ -5,17 +5,14 @@
 #include <memory>
 #include <string>
 
-#include "foundation/PagedList.h"
+#include "microsite/MicrositeListScreen.h"
 #include "microsite/QHCreateFengcaiViewController.h"
 #include "platform/ui/TableView.h"
-#include "web/QHWebBaseViewController.h"
 
 namespace ui {
-class Button;
 class ImageView;
 class Label;
 }  // namespace ui
-class OrdinaryUserLimit;
 
 // One showcase entry: its date (month.day over the year), picture and title.
 class QHPersonFengcaiCell : public ui::TableViewCell {
@@ -33,44 +30,24 @@ public:
     static double cellForHeight() { return 80; }
 };
 
-class QHPersonFengcaiViewController : public QHWebBaseViewController,
-                                      public ui::TableViewDataSource,
-                                      public ui::TableViewDelegate,
-                                      public QHCreateFengcaiViewControllerDelegate {
+class QHPersonFengcaiViewController : public MicrositeListScreen, public QHCreateFengcaiViewControllerDelegate {
 public:
     const char* className() const override { return "QHPersonFengcaiViewController"; }
 
-    Json dataArray = Json::array();
-    std::shared_ptr<ui::TableView> table;
-    std::shared_ptr<ui::Button> editBtn;
-    PagedList list;
     // The parameters every request starts from (a copy of the user's legacy-route set).
     Json dictionary;
 
-    void addAction();
-    void loadNewTableData();
-    void loadMoreTableData();
+    void addAction() override;
     // QHCreateFengcaiViewControllerDelegate
     void fengcaiCreateSuccess() override;
 
-    // ui::TableViewDataSource
-    int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
-    ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    bool canEditRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override { return true; }
-    void commitEditingStyle(ui::TableView& tableView, ui::TableViewCellEditingStyle style,
-                            const ui::IndexPath& indexPath) override;
-    // ui::TableViewDelegate
-    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override { return 80; }
-    void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    std::string titleForDeleteConfirmationButton(ui::TableView& tableView, const ui::IndexPath& indexPath) override {
-        return "删除";
-    }
-
     void viewDidLoad() override;
-    void viewWillDisappear(bool animated) override;
 
-private:
-    void loadDataList(int64_t page);
-    std::shared_ptr<OrdinaryUserLimit> limit_;
-    bool deleting_ = false;
+protected:
+    void requestPage(int64_t page) override;
+    ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override {
+        return micrositeRecordCell<QHPersonFengcaiCell>(tableView, "QHPersonFengcaiCell", record);
+    }
+    double recordHeight(const Json& record) override { return QHPersonFengcaiCell::cellForHeight(); }
+    void sendDelete(const Json& record, const std::string& id, DeleteReply reply) override;
 };
