@@ -23,19 +23,21 @@ void MicrositeListScreen::buildList(const Kind& kind) {
     limit_ = OrdinaryUserLimit::make(weak_from_this());
     const auto size = ui::Screen::size();
     Options options;
+    options.paging.hidesFooterWhenShort = kind.hidesFooterWhenShort;
     options.refreshHeader = kind.paged;
     options.loadMoreFooter = kind.paged;
     // Rows are measured as they are asked for, lines drawn between them, and no list shows an
     // empty-list row.
     options.estimatedRowHeight = 0;
     options.emptyRow = false;
-    buildTable({0, kBarHeight, size.width, size.height - kBarHeight - kMicrositeAddButtonHeight}, options);
+    const double bottom = kind.addBar ? kMicrositeAddButtonHeight : 0;
+    buildTable({0, kBarHeight, size.width, size.height - kBarHeight - bottom}, options);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
     if (const auto& header = table->refreshHeader()) {
         // The plain header (text only), pulling into the same load.
         table->setRefreshHeader(std::make_shared<ui::RefreshHeader>(header->refreshingBlock()));
     }
-    editBtn = addMicrositeAddButton(*view(), guarded([this] { addAction(); }));
+    if (kind.addBar) editBtn = addMicrositeAddButton(*view(), guarded([this] { addAction(); }));
     loadNewTableData();
 }
 

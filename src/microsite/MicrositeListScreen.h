@@ -1,8 +1,9 @@
 #pragma once
-// The micro-site's managed lists (photo showcase, strengths, recruiting posts, activities): a
-// list from below the bar down to the "  添加" bar, the ordinary agent's add limit, and a swipe
-// "删除" that deletes one record at a time, each list naming its records by its own key and
-// choosing whether the row leaves before the server answers or after.
+// The micro-site's managed lists (photo showcase, strengths, recruiting posts, activities, the
+// must-read notices): a list from below the bar down to the "  添加" bar (where the list has
+// one), the ordinary agent's add limit, and a swipe "删除" that deletes one record at a time,
+// each list naming its records by its own key and choosing whether the row leaves before the
+// server answers or after.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,7 +31,7 @@ public:
     std::shared_ptr<ui::Button> editBtn;
 
     // "  添加": the list's own form, unless the ordinary agent's limit refuses.
-    virtual void addAction() = 0;
+    virtual void addAction() {}
 
     // ui::TableViewDataSource
     bool canEditRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override { return true; }
@@ -55,8 +56,12 @@ protected:
         bool paged = false;
         // A half-open delete button closes when the screen leaves.
         bool closesDeleteOnLeave = true;
+        // The "  添加" bar along the bottom.
+        bool addBar = true;
+        // The load-more footer hides after a short page.
+        bool hidesFooterWhenShort = true;
     };
-    // Lays the list out under `kind.title` with the add bar below, and loads it.
+    // Lays the list out under `kind.title` (with the add bar below), and loads it.
     void buildList(const Kind& kind);
 
     // The ordinary agent's limit, holding `count` items.

@@ -1,5 +1,5 @@
-// The delete flow of the micro-site's four managed lists (activities, strengths, recruiting
-// posts, photo showcase) against a loopback server, as one table: each list with a delete the
+// The delete flow of the micro-site's managed lists (activities, strengths, recruiting posts,
+// photo showcase, must-read notices) against a loopback server, as one table: each list with a delete the
 // server accepts or refuses, a second delete while one awaits its answer, a record without an
 // id, and an answer that comes after a reload listed the record again. What each list shows
 // after the answer, and for how long, is the list's own.
@@ -10,6 +10,7 @@
 #include "microsite/MicrositeFixture.h"
 #include "microsite/QHActivityManageViewController.h"
 #include "microsite/QHCompanyStrengthViewController.h"
+#include "microsite/QHInsuredmustseeViewController.h"
 #include "microsite/QHPersonFengcaiViewController.h"
 #include "microsite/QHRecruitManageViewController.h"
 #include "platform/ui/test/Lists.h"
@@ -64,6 +65,12 @@ std::vector<Family> families() {
     Json showcase = Json::array({{{"id", "100"}, {"title", "证书0"}, {"date", "2016-05-10"}, {"limgurl", ""}},
                                  {{"id", "101"}, {"title", "证书1"}, {"date", "2016-05-11"}, {"limgurl", ""}},
                                  {{"title", "证书2"}, {"date", "2016-05-12"}, {"limgurl", ""}}});
+    Json notices = Json::array();
+    for (const Json& id : {Json(1), Json(2), Json()}) {
+        Json record = {{"a_title", "须知"}, {"a_image", ""}, {"a_view_count", 10}, {"a_tag", "投保须知"}};
+        if (!id.is_null()) record["a_id"] = id;
+        notices.push_back(record);
+    }
     return {
         {"activities", [] { return std::make_shared<QHActivityManageViewController>(); }, "/get_activity",
          "/get_activity?action=", "list", activities, "h_id", "h_ids", {"[801]", R"(["803"])"}, true,
@@ -80,6 +87,9 @@ std::vector<Family> families() {
          kShowcase + "&action=", "list", showcase, "id", "id", {"100", "101"}, false,
          Reply::json({{"code", 0}, {"tips", "删除成功"}}), "删除成功", 1.5,
          Reply::json({{"code", 1}, {"tips", "删除失败,请稍后重试"}}), "删除失败,请稍后重试", 1.5, false},
+        {"notices", [] { return std::make_shared<QHInsuredmustseeViewController>(); }, "/user_article",
+         "/user_article?action=", "list", notices, "a_id", "a_id", {"1", "2"}, true, Reply::envelope(0, "ok", nullptr),
+         nullptr, 0, Reply::envelope(1, "不能删除", nullptr), "不能删除", 2, false},
     };
 }
 
@@ -157,13 +167,15 @@ TEST_F(ManagedListDeletes, EveryListDeletesOneRecordAtATime) {
             const auto deletes = server.requestsTo(family.path);
             ASSERT_FALSE(deletes.empty());
             EXPECT_EQ(deletes.back().param(family.idField), family.sentIds[c.row]);
+            EXPECT_FALSE(deletes.back().param("page")) << "a delete carries no page";
             EXPECT_EQ(screen->items().size(), family.leavesAtOnce ? 2u : 3u);
             if (held) {
                 EXPECT_EQ(ui::test::findByText("正在删除...") != nullptr, !family.leavesAtOnce)
                     << "a list that waits says so";
             }
             if (c.secondDelete) {
-                ASSERT_TRUE(ui::test::swipeToDelete(*screen->table, {0, 1}));
+                // Another record with an id: the first row once the awaited one left, else the second.
+                ASSERT_TRUE(ui::test::swipeToDelete(*screen->table, {0, family.leavesAtOnce ? 0 : 1}));
                 ASSERT_TRUE(ui::test::confirmDelete(*screen->table));
                 settle(0.3);
                 EXPECT_EQ(sent(family, "delete"), 1u) << "no second delete while one awaits";
