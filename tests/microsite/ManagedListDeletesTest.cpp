@@ -30,6 +30,7 @@ struct Family {
     std::string path;
     std::string route;
     std::string listAction;
+    std::string deleteAction;
     // Three records; the last has no id.
     Json records;
     const char* identityKey;
@@ -73,22 +74,22 @@ std::vector<Family> families() {
     }
     return {
         {"activities", [] { return std::make_shared<QHActivityManageViewController>(); }, "/get_activity",
-         "/get_activity?action=", "list", activities, "h_id", "h_ids", {"[801]", R"(["803"])"}, true,
+         "/get_activity?action=", "list", "delete", activities, "h_id", "h_ids", {"[801]", R"(["803"])"}, true,
          Reply::envelope(0, "删除成功", nullptr), nullptr, 0, Reply::envelope(1, "活动进行中,不能删除", nullptr),
          "活动进行中,不能删除", 2, false},
         {"strengths", [] { return std::make_shared<QHCompanyStrengthViewController>(); }, "/companyodds",
-         "/companyodds?action=", "mylist", strengths, "c_odds_id", "c_odds_ids", {"31", "102"}, false,
+         "/companyodds?action=", "mylist", "delmylist", strengths, "c_odds_id", "c_odds_ids", {"31", "102"}, false,
          Reply::json({{"code", 0}, {"tips", "删除成功"}}), "删除成功", 1.5,
          Reply::json({{"code", 1}, {"tips", "该优势不能删除"}}), "该优势不能删除", 1.5, true},
         {"recruiting posts", [] { return std::make_shared<QHRecruitManageViewController>(); }, "/recruitmentManage",
-         "/recruitmentManage?action=", "list", posts, "zp_id", "ids", {R"(["501"])", R"(["502"])"}, false,
+         "/recruitmentManage?action=", "list", "delete", posts, "zp_id", "ids", {R"(["501"])", R"(["502"])"}, false,
          Reply::envelope(0, "ok", nullptr), nullptr, 0, Reply::envelope(1, "不能删除", nullptr), "操作失败", 2, false},
         {"showcase", [] { return std::make_shared<QHPersonFengcaiViewController>(); }, "/rest.php",
-         kShowcase + "&action=", "list", showcase, "id", "id", {"100", "101"}, false,
+         kShowcase + "&action=", "list", "delete", showcase, "id", "id", {"100", "101"}, false,
          Reply::json({{"code", 0}, {"tips", "删除成功"}}), "删除成功", 1.5,
          Reply::json({{"code", 1}, {"tips", "删除失败,请稍后重试"}}), "删除失败,请稍后重试", 1.5, false},
         {"notices", [] { return std::make_shared<QHInsuredmustseeViewController>(); }, "/user_article",
-         "/user_article?action=", "list", notices, "a_id", "a_id", {"1", "2"}, true, Reply::envelope(0, "ok", nullptr),
+         "/user_article?action=", "list", "delete", notices, "a_id", "a_id", {"1", "2"}, true, Reply::envelope(0, "ok", nullptr),
          nullptr, 0, Reply::envelope(1, "不能删除", nullptr), "不能删除", 2, false},
     };
 }
@@ -152,33 +153,34 @@ TEST_F(ManagedListDeletes, EveryListDeletesOneRecordAtATime) {
 
             Reply answer = c.accept ? family.accepted : family.refused;
             if (held) answer.heldUntilReleased("delete");
-            server.on(family.route + "delete", answer);
+            server.on(family.route + family.deleteAction, answer);
             ASSERT_TRUE(ui::test::swipeToDelete(*screen->table, {0, c.row}));
             EXPECT_EQ(ui::test::deleteButtonTitle(*screen->table), "删除");
             ASSERT_TRUE(ui::test::confirmDelete(*screen->table));
+            EXPECT_EQ(screen->items().size(), idless || !family.leavesAtOnce ? 3u : 2u);
+            EXPECT_EQ(ui::test::findByText("正在删除...") != nullptr, !idless && !family.leavesAtOnce)
+                << "a list that waits says so";
             if (idless) {
                 settle(0.3);
-                EXPECT_EQ(sent(family, "delete"), 0u) << "nothing can name it to the server";
+                EXPECT_EQ(sent(family, family.deleteAction), 0u) << "nothing can name it to the server";
                 EXPECT_EQ(screen->items(), family.records);
                 EXPECT_FALSE(screen->isDeleting());
                 continue;
             }
-            ASSERT_TRUE(waitFor([&] { return sent(family, "delete") == 1; }));
+            ASSERT_TRUE(waitFor([&] { return sent(family, family.deleteAction) == 1; }));
             const auto deletes = server.requestsTo(family.path);
             ASSERT_FALSE(deletes.empty());
             EXPECT_EQ(deletes.back().param(family.idField), family.sentIds[c.row]);
             EXPECT_FALSE(deletes.back().param("page")) << "a delete carries no page";
-            EXPECT_EQ(screen->items().size(), family.leavesAtOnce ? 2u : 3u);
             if (held) {
-                EXPECT_EQ(ui::test::findByText("正在删除...") != nullptr, !family.leavesAtOnce)
-                    << "a list that waits says so";
+                EXPECT_EQ(screen->items().size(), family.leavesAtOnce ? 2u : 3u);
             }
             if (c.secondDelete) {
                 // Another record with an id: the first row once the awaited one left, else the second.
                 ASSERT_TRUE(ui::test::swipeToDelete(*screen->table, {0, family.leavesAtOnce ? 0 : 1}));
                 ASSERT_TRUE(ui::test::confirmDelete(*screen->table));
                 settle(0.3);
-                EXPECT_EQ(sent(family, "delete"), 1u) << "no second delete while one awaits";
+                EXPECT_EQ(sent(family, family.deleteAction), 1u) << "no second delete while one awaits";
                 EXPECT_EQ(screen->items().size(), family.leavesAtOnce ? 2u : 3u) << "the other row stays";
             }
             if (c.reloadFirst) {
@@ -211,7 +213,7 @@ TEST_F(ManagedListDeletes, EveryListDeletesOneRecordAtATime) {
                 settle(0.2);
                 EXPECT_EQ(sent(family, family.listAction), loadsBeforeAnswer) << "no reload after a delete";
             }
-            EXPECT_EQ(sent(family, "delete"), 1u);
+            EXPECT_EQ(sent(family, family.deleteAction), 1u);
         }
     }
 }
