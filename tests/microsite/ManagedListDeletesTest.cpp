@@ -140,7 +140,6 @@ TEST_F(ManagedListDeletes, EveryListDeletesOneRecordAtATime) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(family.name) + ": " + c.what);
             const bool idless = c.row == 2;
-            const bool held = c.secondDelete || c.reloadFirst;
             Json remaining = family.records;
             remaining.erase(size_t(c.row));
             server.reset();
@@ -151,8 +150,9 @@ TEST_F(ManagedListDeletes, EveryListDeletesOneRecordAtATime) {
             ui::test::settle();
             const size_t loads = sent(family, family.listAction);
 
+            // Every answer waits for the test: the list is seen as it is before it.
             Reply answer = c.accept ? family.accepted : family.refused;
-            if (held) answer.heldUntilReleased("delete");
+            answer.heldUntilReleased("delete");
             server.on(family.route + family.deleteAction, answer);
             ASSERT_TRUE(ui::test::swipeToDelete(*screen->table, {0, c.row}));
             EXPECT_EQ(ui::test::deleteButtonTitle(*screen->table), "删除");
@@ -172,9 +172,7 @@ TEST_F(ManagedListDeletes, EveryListDeletesOneRecordAtATime) {
             ASSERT_FALSE(deletes.empty());
             EXPECT_EQ(deletes.back().param(family.idField), family.sentIds[c.row]);
             EXPECT_FALSE(deletes.back().param("page")) << "a delete carries no page";
-            if (held) {
-                EXPECT_EQ(screen->items().size(), family.leavesAtOnce ? 2u : 3u);
-            }
+            EXPECT_EQ(screen->items().size(), family.leavesAtOnce ? 2u : 3u);
             if (c.secondDelete) {
                 // Another record with an id: the first row once the awaited one left, else the second.
                 ASSERT_TRUE(ui::test::swipeToDelete(*screen->table, {0, family.leavesAtOnce ? 0 : 1}));
