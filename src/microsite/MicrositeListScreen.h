@@ -16,16 +16,6 @@ class Button;
 }  // namespace ui
 class OrdinaryUserLimit;
 
-// The row of `record`: a cell of class Cell reused by `identifier` (or a new one), showing it.
-template <class Cell>
-ui::TableViewCellPtr micrositeRecordCell(ui::TableView& tableView, const char* identifier, const Json& record) {
-    auto cell = std::dynamic_pointer_cast<Cell>(tableView.dequeueReusableCell(identifier));
-    if (!cell) cell = std::make_shared<Cell>();
-    cell->dict = record;
-    cell->updateData();
-    return cell;
-}
-
 class MicrositeListScreen : public PagedListScreen {
 public:
     std::shared_ptr<ui::Button> editBtn;
@@ -87,4 +77,22 @@ protected:
 private:
     Kind kind_{};
     std::shared_ptr<OrdinaryUserLimit> limit_;
+};
+
+// A managed list whose rows are cells of class Cell (reused by its kIdentifier), each as tall as
+// the cell says for its record.
+template <class Cell>
+class MicrositeCellList : public MicrositeListScreen {
+protected:
+    ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override {
+        auto cell = std::dynamic_pointer_cast<Cell>(tableView.dequeueReusableCell(Cell::kIdentifier));
+        if (!cell) cell = std::make_shared<Cell>();
+        cell->dict = record;
+        cell->updateData();
+        return cell;
+    }
+    double recordHeight(const Json& record) override {
+        if constexpr (requires { Cell::cellForHeight(record); }) return Cell::cellForHeight(record);
+        else return Cell::cellForHeight();
+    }
 };

@@ -64,7 +64,7 @@ QHActivityManageCell::Texts QHActivityManageCell::textsFor(const Json& record) {
 }
 
 QHActivityManageCell::QHActivityManageCell()
-    : ui::TableViewCell(ui::TableViewCellStyle::Default, "QHActivityManageCell") {
+    : ui::TableViewCell(ui::TableViewCellStyle::Default, kIdentifier) {
     const double w = ui::Screen::size().width;
     setSeparatorInset(ui::EdgeInsets{0, 0, 0, 0});
     titleLabel = label({10, 10, w - 140, 17}, 15, ui::Color::black());

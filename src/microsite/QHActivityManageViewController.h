@@ -17,6 +17,7 @@ class Label;
 class QHActivityManageCell : public ui::TableViewCell {
 public:
     QHActivityManageCell();
+    static constexpr const char* kIdentifier = "QHActivityManageCell";
     const char* className() const override { return "QHActivityManageCell"; }
 
     // What the row's labels say for a record.
@@ -37,7 +38,8 @@ public:
     static double cellForHeight() { return 80; }
 };
 
-class QHActivityManageViewController : public MicrositeListScreen, public QHEditRecruitViewControllerDelegate {
+class QHActivityManageViewController : public MicrositeCellList<QHActivityManageCell>,
+                                       public QHEditRecruitViewControllerDelegate {
 public:
     const char* className() const override { return "QHActivityManageViewController"; }
 
@@ -51,9 +53,5 @@ public:
 
 protected:
     void requestPage(int64_t page) override;
-    ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override {
-        return micrositeRecordCell<QHActivityManageCell>(tableView, "QHActivityManageCell", record);
-    }
-    double recordHeight(const Json& record) override { return QHActivityManageCell::cellForHeight(); }
     void sendDelete(const Json& record, const std::string& id, DeleteReply reply) override;
 };

@@ -22,7 +22,7 @@ double rowTextWidth() { return ui::Screen::size().width - 20; }
 // ---- The row
 
 QHCompanyStrengthCell::QHCompanyStrengthCell()
-    : ui::TableViewCell(ui::TableViewCellStyle::Default, "QHCompanyStrengthCell") {
+    : ui::TableViewCell(ui::TableViewCellStyle::Default, kIdentifier) {
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     contentLabel = makeStrengthLabel(rowTextWidth());
     contentView()->addSubview(contentLabel);

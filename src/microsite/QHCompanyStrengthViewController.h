@@ -17,6 +17,7 @@ class Label;
 class QHCompanyStrengthCell : public ui::TableViewCell {
 public:
     QHCompanyStrengthCell();
+    static constexpr const char* kIdentifier = "QHCompanyStrengthCell";
     const char* className() const override { return "QHCompanyStrengthCell"; }
     Json dict;
     std::shared_ptr<ui::Label> contentLabel;
@@ -24,7 +25,7 @@ public:
     static double cellForHeight(const Json& record);
 };
 
-class QHCompanyStrengthViewController : public MicrositeListScreen,
+class QHCompanyStrengthViewController : public MicrositeCellList<QHCompanyStrengthCell>,
                                         public QHStrengthChooseViewControllerDelegate,
                                         public QHAddStrengthViewControllerDelegate,
                                         public QHEditStrengthViewControllerDelegate {
@@ -51,10 +52,6 @@ public:
 
 protected:
     void requestPage(int64_t page) override;
-    ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override {
-        return micrositeRecordCell<QHCompanyStrengthCell>(tableView, "QHCompanyStrengthCell", record);
-    }
-    double recordHeight(const Json& record) override { return QHCompanyStrengthCell::cellForHeight(record); }
     // The strength opens (editable when the agent wrote it).
     void didSelectRecord(const Json& record) override;
     void sendDelete(const Json& record, const std::string& id, DeleteReply reply) override;

@@ -36,7 +36,7 @@ std::string QHPersonFengcaiCell::dateLines(const std::string& date) {
     return parts[1] + "." + parts[2] + "\n" + parts[0];
 }
 
-QHPersonFengcaiCell::QHPersonFengcaiCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, "QHPersonFengcaiCell") {
+QHPersonFengcaiCell::QHPersonFengcaiCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kIdentifier) {
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     timeLabel = std::make_shared<ui::Label>(ui::Rect{10, 10, 80, 60});
     timeLabel->setBackgroundColor(ui::Color::clear());

@@ -18,6 +18,7 @@ class Label;
 class QHPersonFengcaiCell : public ui::TableViewCell {
 public:
     QHPersonFengcaiCell();
+    static constexpr const char* kIdentifier = "QHPersonFengcaiCell";
     const char* className() const override { return "QHPersonFengcaiCell"; }
     // "2016-05-12" → "05.12\n2016"; a date without three parts shows as it came.
     static std::string dateLines(const std::string& date);
@@ -30,7 +31,8 @@ public:
     static double cellForHeight() { return 80; }
 };
 
-class QHPersonFengcaiViewController : public MicrositeListScreen, public QHCreateFengcaiViewControllerDelegate {
+class QHPersonFengcaiViewController : public MicrositeCellList<QHPersonFengcaiCell>,
+                                      public QHCreateFengcaiViewControllerDelegate {
 public:
     const char* className() const override { return "QHPersonFengcaiViewController"; }
 
@@ -45,9 +47,5 @@ public:
 
 protected:
     void requestPage(int64_t page) override;
-    ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override {
-        return micrositeRecordCell<QHPersonFengcaiCell>(tableView, "QHPersonFengcaiCell", record);
-    }
-    double recordHeight(const Json& record) override { return QHPersonFengcaiCell::cellForHeight(); }
     void sendDelete(const Json& record, const std::string& id, DeleteReply reply) override;
 };

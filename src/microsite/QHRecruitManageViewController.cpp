@@ -42,7 +42,7 @@ std::string QHRecruitManageCell::salaryText(const Json& record) {
     return QHRecruitModel::sharedInstance().salaryText(longValue(record, "zp_salary"));
 }
 
-QHRecruitManageCell::QHRecruitManageCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, "QHRecruitManageCell") {
+QHRecruitManageCell::QHRecruitManageCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kIdentifier) {
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     const auto grey = UIColor::colorWithRedi(53, 53, 53);
     titleLabel = rowLabel(16, ui::Color::black());

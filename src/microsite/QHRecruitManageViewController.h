@@ -15,6 +15,7 @@ class Label;
 class QHRecruitManageCell : public ui::TableViewCell {
 public:
     QHRecruitManageCell();
+    static constexpr const char* kIdentifier = "QHRecruitManageCell";
     const char* className() const override { return "QHRecruitManageCell"; }
     // "%@%@|%@": province, city and the education text.
     static std::string addressText(const Json& record);
@@ -30,7 +31,8 @@ public:
     static double cellForHeight() { return 90; }
 };
 
-class QHRecruitManageViewController : public MicrositeListScreen, public QHEditRecruitViewControllerDelegate {
+class QHRecruitManageViewController : public MicrositeCellList<QHRecruitManageCell>,
+                                      public QHEditRecruitViewControllerDelegate {
 public:
     const char* className() const override { return "QHRecruitManageViewController"; }
 
@@ -43,10 +45,6 @@ public:
 
 protected:
     void requestPage(int64_t page) override;
-    ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override {
-        return micrositeRecordCell<QHRecruitManageCell>(tableView, "QHRecruitManageCell", record);
-    }
-    double recordHeight(const Json& record) override { return QHRecruitManageCell::cellForHeight(); }
     // The post opens in its form.
     void didSelectRecord(const Json& record) override { openForm(record); }
     void sendDelete(const Json& record, const std::string& id, DeleteReply reply) override;
