@@ -1,6 +1,6 @@
 // The photo showcase against a loopback server: the date lines, the list's request (deletes:
-// ManagedListDeletesTest), the upload page's checks in order, its 25-unit title and the picture file it
-// writes just before the upload and removes after.
+// ManagedListDeletesTest), the upload page's checks in order, its 25-unit title and the
+// picture file it writes just before the upload and removes after.
 #include <gtest/gtest.h>
 
 #include <filesystem>
