@@ -1,6 +1,5 @@
 #include "microsite/MicrositeList.h"
 
-#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "foundation/HdMsgBox.h"
@@ -25,24 +24,6 @@ std::shared_ptr<ui::TableView> makeMicrositeTable(const std::shared_ptr<ui::View
 Json micrositeRecordAt(const Json& records, const ui::IndexPath& indexPath) {
     if (!records.is_array() || indexPath.row < 0 || size_t(indexPath.row) >= records.size()) return Json();
     return records[size_t(indexPath.row)];
-}
-
-void removeDeletedRecord(Json& records, ui::TableView& table, const Json& record) {
-    auto found = std::find(records.begin(), records.end(), record);
-    if (found != records.end()) {
-        const int64_t row = found - records.begin();
-        records.erase(found);
-        (void)table.deleteRows({{0, row}}, ui::TableViewRowAnimation::Automatic);
-    }
-    table.reloadData();
-}
-
-void showDeleteAnswer(bool accepted, const std::optional<std::string>& tips, Json& records, ui::TableView& table,
-                      const Json& record, const std::shared_ptr<ui::View>& view) {
-    HdMsgBox::sharedInstance()->hideAllHUDsInView(view);
-    if (accepted) removeDeletedRecord(records, table, record);
-    else table.setEditing(false, true);
-    if (notEmpty(tips)) HdMsgBox::sharedInstance()->showHUDTextOnly(tips, 1.5, view);
 }
 
 void showArrivedPage(PagedList& list, PagedList::Generation load, const Json& data, Json& records,

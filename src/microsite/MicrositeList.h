@@ -1,6 +1,6 @@
 #pragma once
-// What the micro-site's record lists share: the table they stand in, the record a row shows,
-// and taking a deleted record out again.
+// What the micro-site's record lists that are not managed lists share: the table they stand
+// in, the record a row shows, and a page's answer.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -25,10 +25,6 @@ std::shared_ptr<ui::TableView> makeMicrositeTable(const std::shared_ptr<ui::View
 // The record at the row, or null past the end of the list.
 Json micrositeRecordAt(const Json& records, const ui::IndexPath& indexPath);
 
-// Takes a record the server deleted out of `records` and its row out of `table`. The record is
-// found again by value: the list may have changed while the answer came. Reloads either way.
-void removeDeletedRecord(Json& records, ui::TableView& table, const Json& record);
-
 // A page of records `data` arrived for load `load` of `list`: unless the list no longer waits
 // for that load (a refresh superseded it), the HUDs over `view` go, page 1 replaces `records`, a
 // later page adds to them, and `table` reloads.
@@ -39,9 +35,3 @@ void showArrivedPage(PagedList& list, PagedList::Generation load, const Json& da
 // HUDs over `view` go and, where the request says to, the server's message shows for two seconds.
 void showPageFailure(PagedList& list, PagedList::Generation load, bool shown,
                      const std::optional<std::string>& message, const std::shared_ptr<ui::View>& view);
-
-// The server's answer to deleting `record` from `table`, over `view` (whose HUDs go): an
-// accepted record leaves the list, a refused one keeps its row and the row's delete button
-// closes; the server's tips show either way.
-void showDeleteAnswer(bool accepted, const std::optional<std::string>& tips, Json& records, ui::TableView& table,
-                      const Json& record, const std::shared_ptr<ui::View>& view);

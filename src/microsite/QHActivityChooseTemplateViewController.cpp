@@ -92,7 +92,7 @@ void QHActivityChooseTemplateViewController::loadActivityTemplateList() {
     dict["action"] = "template";
     std::weak_ptr<QHActivityChooseTemplateViewController> weakSelf =
         std::static_pointer_cast<QHActivityChooseTemplateViewController>(shared_from_this());
-    (void)HTTPManager::get_activity_template(
+    track(HTTPManager::get_activity_template(
         dict,
         [weakSelf](bool, const api::Message&, const Json& data) {
             auto self = weakSelf.lock();
@@ -110,7 +110,7 @@ void QHActivityChooseTemplateViewController::loadActivityTemplateList() {
             if (auto& header = self->tableView->refreshHeader()) header->endRefreshing();
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             if (shown) HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2, self->view());
-        });
+        }));
 }
 
 int64_t QHActivityChooseTemplateViewController::numberOfRows(ui::TableView&, int64_t) {

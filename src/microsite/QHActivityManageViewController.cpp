@@ -1,27 +1,17 @@
 #include "microsite/QHActivityManageViewController.h"
 
-#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "api/HTTPManager.h"
+#include "foundation/AppDelegateBase.h"
 #include "foundation/GlobalModel.h"
-#include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
-#include "microsite/MicrositeAddButton.h"
-#include "microsite/MicrositeList.h"
-#include "microsite/MicrositeSupport.h"
-#include "microsite/OrdinaryUserLimit.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/PendingContent.h"
 #include "platform/ui/Screen.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
 
 namespace {
-
-constexpr double kBarHeight = 64;
 
 std::shared_ptr<ui::Label> label(const ui::Rect& frame, double size, const ui::Color& colour) {
     auto made = std::make_shared<ui::Label>(frame);
@@ -74,7 +64,7 @@ QHActivityManageCell::Texts QHActivityManageCell::textsFor(const Json& record) {
 }
 
 QHActivityManageCell::QHActivityManageCell()
-    : ui::TableViewCell(ui::TableViewCellStyle::Default, "QHActivityManageCell") {
+    : ui::TableViewCell(ui::TableViewCellStyle::Default, kIdentifier) {
     const double w = ui::Screen::size().width;
     setSeparatorInset(ui::EdgeInsets{0, 0, 0, 0});
     titleLabel = label({10, 10, w - 140, 17}, 15, ui::Color::black());
@@ -106,107 +96,38 @@ void QHActivityManageCell::updateData() {
 // ---- The list
 
 void QHActivityManageViewController::viewDidLoad() {
-    QHBaseViewController::viewDidLoad();
-    setTitleString("活动管理");
-    limit_ = OrdinaryUserLimit::make(weak_from_this());
+    MicrositeListScreen::viewDidLoad();
     dic = currentUser()->mustParameters();
     if (!dic.is_object()) dic = Json::object();
-    tableView = makeMicrositeTable(shared_from_this(), kBarHeight, kMicrositeAddButtonHeight);
-    tableView->setSeparatorInset(ui::EdgeInsets{0, 0, 0, 0});
-    tableView->setBounces(false);
-    view()->addSubview(tableView);
-    std::weak_ptr<QHActivityManageViewController> weakSelf =
-        std::static_pointer_cast<QHActivityManageViewController>(shared_from_this());
-    editBtn = addMicrositeAddButton(*view(), [weakSelf] {
-        if (auto self = weakSelf.lock()) self->addAction();
-    });
-    ui::PendingContent::add(shared_from_this(), [weakSelf] {
-        auto self = weakSelf.lock();
-        return !self || !self->loading_;
-    });
-    loadActivityList();
+    // The row leaves at once and comes back when the server keeps the activity.
+    buildList({"活动管理", "h_id", DeleteOrder::BeforeAnswer});
+    table->setSeparatorInset(ui::EdgeInsets{0, 0, 0, 0});
+    table->setBounces(false);
 }
 
-void QHActivityManageViewController::viewWillDisappear(bool animated) {
-    QHBaseViewController::viewWillDisappear(animated);
-    if (tableView) tableView->setEditing(false, false);
-}
-
-void QHActivityManageViewController::loadActivityList() {
-    loading_ = true;
-    HdMsgBox::sharedInstance()->showHUDLoading(view());
+void QHActivityManageViewController::requestPage(int64_t) {
     Json parameters = dic;
     parameters["action"] = "list";
-    (void)HTTPManager::get_activityList(
-        parameters,
-        guarded([this](bool, const api::Message&, const Json& data) {
-            loading_ = false;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
-            dataArray = data.is_array() ? data : Json::array();
-            tableView->reloadData();
-        }),
-        guarded([this](bool shown, const api::Message& message) {
-            loading_ = false;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
-            if (shown) HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2, view());
-        }));
+    track(HTTPManager::get_activityList(parameters, pageArrivedBlock(), pageFailedBlock()));
 }
 
 void QHActivityManageViewController::addAction() {
-    if (limit_->refuses(dataArray.size())) return;
-    auto navigation = navigationController();
-    if (!navigation) return;
+    if (addRefused(items().size())) return;
     auto editor = std::make_shared<QHEditActivityViewController>();
     editor->delegate = std::dynamic_pointer_cast<QHEditRecruitViewControllerDelegate>(shared_from_this());
-    editor->setHidesBottomBarWhenPushed(true);
-    navigation->pushViewController(editor, true);
+    pushScreen(editor);
 }
 
 void QHActivityManageViewController::editActivityViewControllerSaveSuccess(QHEditActivityViewController&) {
-    loadActivityList();
+    loadNewTableData();
 }
 
-int64_t QHActivityManageViewController::numberOfRows(ui::TableView&, int64_t) { return int64_t(dataArray.size()); }
 
-ui::TableViewCellPtr QHActivityManageViewController::cellForRow(ui::TableView& table, const ui::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<QHActivityManageCell>(table.dequeueReusableCell("QHActivityManageCell"));
-    if (!cell) cell = std::make_shared<QHActivityManageCell>();
-    cell->dict = micrositeRecordAt(dataArray, indexPath);
-    cell->updateData();
-    return cell;
-}
-
-void QHActivityManageViewController::didSelectRow(ui::TableView& table, const ui::IndexPath& indexPath) {
-    table.deselectRow(indexPath, true);
-}
-
-void QHActivityManageViewController::commitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle style,
-                                                        const ui::IndexPath& indexPath) {
-    if (style != ui::TableViewCellEditingStyle::Delete || size_t(indexPath.row) >= dataArray.size()) return;
-    const Json record = dataArray[size_t(indexPath.row)];
-    // An activity without its id cannot be named to the server; nothing is sent for it.
-    if (!record.is_object() || !record.contains("h_id") || record["h_id"].is_null()) {
-        tableView->setEditing(false, true);
-        return;
-    }
-    const int64_t row = indexPath.row;
-    dataArray.erase(dataArray.begin() + row);
-    (void)tableView->deleteRows({indexPath}, ui::TableViewRowAnimation::Automatic);
+void QHActivityManageViewController::sendDelete(const Json& record, const std::string&, DeleteReply reply) {
     Json parameters = dic;
     parameters["action"] = "delete";
-    parameters["h_ids"] = JsonData::jsonStringForObj(Json::array({record["h_id"]})).value_or("[]");
+    // The id as the list gave it: a numeric id goes out as a number.
+    parameters["h_ids"] = JsonData::jsonStringForObj(Json::array({record.at("h_id")})).value_or("[]");
     (void)HTTPManager::get_activity_delete(
-        parameters,
-        guarded([this](bool, const api::Message&) { tableView->reloadData(); }),
-        guarded([this, record, row](bool shown, const api::Message& message) {
-            // The server kept the activity: it comes back where it stood, unless a reload in
-            // the meantime brought it back already.
-            const bool present = std::any_of(dataArray.begin(), dataArray.end(), [&](const Json& other) {
-                return other.is_object() && other.value("h_id", Json()) == record["h_id"];
-            });
-            if (!present) dataArray.insert(dataArray.begin() + std::min<int64_t>(row, int64_t(dataArray.size())), record);
-            tableView->reloadData();
-            if (shown) showHttpRequestFailMessage(message);
-            else HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
-        }));
+        parameters, [reply](bool, const api::Message&) { reply(true); }, deleteFailed(reply));
 }

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/QHBaseViewController.h"
+#include "microsite/MicrositeListScreen.h"
 #include "microsite/QHEditActivityViewController.h"
 #include "platform/ui/TableView.h"
 
@@ -13,11 +13,11 @@ namespace ui {
 class Button;
 class Label;
 }  // namespace ui
-class OrdinaryUserLimit;
 
 class QHActivityManageCell : public ui::TableViewCell {
 public:
     QHActivityManageCell();
+    static constexpr const char* kIdentifier = "QHActivityManageCell";
     const char* className() const override { return "QHActivityManageCell"; }
 
     // What the row's labels say for a record.
@@ -38,37 +38,20 @@ public:
     static double cellForHeight() { return 80; }
 };
 
-class QHActivityManageViewController : public QHBaseViewController,
-                                       public ui::TableViewDataSource,
-                                       public ui::TableViewDelegate,
+class QHActivityManageViewController : public MicrositeCellList<QHActivityManageCell>,
                                        public QHEditRecruitViewControllerDelegate {
 public:
     const char* className() const override { return "QHActivityManageViewController"; }
 
-    std::shared_ptr<ui::TableView> tableView;
-    std::shared_ptr<ui::Button> editBtn;
-    Json dataArray = Json::array();
+    // The parameters every request starts from (a copy of the user's set).
     Json dic;
 
-    void loadActivityList();
-    void addAction();
+    void addAction() override;
     void editActivityViewControllerSaveSuccess(QHEditActivityViewController& editor) override;
 
-    int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
-    ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    bool canEditRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override { return true; }
-    void commitEditingStyle(ui::TableView& tableView, ui::TableViewCellEditingStyle style,
-                            const ui::IndexPath& indexPath) override;
-    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override { return 80; }
-    void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    std::string titleForDeleteConfirmationButton(ui::TableView& tableView, const ui::IndexPath& indexPath) override {
-        return "删除";
-    }
-
     void viewDidLoad() override;
-    void viewWillDisappear(bool animated) override;
 
-private:
-    std::shared_ptr<OrdinaryUserLimit> limit_;
-    bool loading_ = false;
+protected:
+    void requestPage(int64_t page) override;
+    void sendDelete(const Json& record, const std::string& id, DeleteReply reply) override;
 };

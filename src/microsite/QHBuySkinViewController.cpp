@@ -252,7 +252,7 @@ void QHBuySkinViewController::loadRedPackets() {
     parameters["type"] = "skin";
     std::weak_ptr<QHBuySkinViewController> weakSelf =
         std::static_pointer_cast<QHBuySkinViewController>(shared_from_this());
-    (void)HTTPManager::getMyRed(
+    track(HTTPManager::getMyRed(
         parameters,
         [weakSelf](bool, const Json& data) {
             auto self = weakSelf.lock();
@@ -265,7 +265,7 @@ void QHBuySkinViewController::loadRedPackets() {
             if (!self) return;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
             if (shown) HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2, self->view());
-        });
+        }));
 }
 
 void QHBuySkinViewController::updatePayType() {

@@ -4,21 +4,20 @@
 // agent wrote it), a swipe removes it. Ordinary agents may write 3 of their own.
 #include <memory>
 
-#include "foundation/QHBaseViewController.h"
+#include "microsite/MicrositeListScreen.h"
 #include "microsite/QHAddStrengthViewController.h"
 #include "microsite/QHEditStrengthViewController.h"
 #include "microsite/QHStrengthChooseViewController.h"
 #include "platform/ui/TableView.h"
 
 namespace ui {
-class Button;
 class Label;
 }  // namespace ui
-class OrdinaryUserLimit;
 
 class QHCompanyStrengthCell : public ui::TableViewCell {
 public:
     QHCompanyStrengthCell();
+    static constexpr const char* kIdentifier = "QHCompanyStrengthCell";
     const char* className() const override { return "QHCompanyStrengthCell"; }
     Json dict;
     std::shared_ptr<ui::Label> contentLabel;
@@ -26,27 +25,20 @@ public:
     static double cellForHeight(const Json& record);
 };
 
-class QHCompanyStrengthViewController : public QHBaseViewController,
-                                        public ui::TableViewDataSource,
-                                        public ui::TableViewDelegate,
+class QHCompanyStrengthViewController : public MicrositeCellList<QHCompanyStrengthCell>,
                                         public QHStrengthChooseViewControllerDelegate,
                                         public QHAddStrengthViewControllerDelegate,
                                         public QHEditStrengthViewControllerDelegate {
 public:
     const char* className() const override { return "QHCompanyStrengthViewController"; }
 
-    Json dataArray = Json::array();
-    std::shared_ptr<ui::TableView> table;
-    std::shared_ptr<ui::Button> editBtn;
     Json dictionary;
 
     // How many strengths the agent wrote (those the ordinary-user limit counts).
     size_t ownCount() const;
 
     // "  添加": the sheet "系统推荐" / "手动添加".
-    void addAction();
-    void loadDataList();
-    void loadNewTableData() { loadDataList(); }
+    void addAction() override;
 
     // The pages' reports.
     void strengthChooseSuccess() override;
@@ -56,25 +48,11 @@ public:
     // ui::ActionSheetDelegate
     void actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int64_t index) override;
 
-    // ui::TableViewDataSource
-    int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
-    ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    bool canEditRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override { return true; }
-    void commitEditingStyle(ui::TableView& tableView, ui::TableViewCellEditingStyle style,
-                            const ui::IndexPath& indexPath) override;
-    // ui::TableViewDelegate
-    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    std::string titleForDeleteConfirmationButton(ui::TableView& tableView, const ui::IndexPath& indexPath) override {
-        return "删除";
-    }
-
     void viewDidLoad() override;
-    void viewWillDisappear(bool animated) override;
 
-private:
-    void pushScreen(const ui::ViewControllerPtr& screen);
-    std::shared_ptr<OrdinaryUserLimit> limit_;
-    bool loading_ = false;
-    bool deleting_ = false;
+protected:
+    void requestPage(int64_t page) override;
+    // The strength opens (editable when the agent wrote it).
+    void didSelectRecord(const Json& record) override;
+    void sendDelete(const Json& record, const std::string& id, DeleteReply reply) override;
 };

@@ -155,7 +155,7 @@ void QHEditTagViewController::loadTags() {
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在请求数据"), view());
     std::weak_ptr<QHEditTagViewController> weakSelf =
         std::static_pointer_cast<QHEditTagViewController>(shared_from_this());
-    (void)HTTPManager::getInsureTags(
+    track(HTTPManager::getInsureTags(
         parameters,
         [weakSelf](bool, const Json& data) {
             auto self = weakSelf.lock();
@@ -169,7 +169,7 @@ void QHEditTagViewController::loadTags() {
             self->storeTags();
             self->refreshTagView();
         },
-        failedRequest(weakSelf));
+        failedRequest(weakSelf)));
 }
 
 void QHEditTagViewController::storeTags() {

@@ -5,13 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "foundation/PagedList.h"
-#include "foundation/QHBaseViewController.h"
-#include "platform/ui/TableView.h"
+#include "microsite/MicrositeListScreen.h"
 
-class QHInsuredmustseeViewController : public QHBaseViewController,
-                                       public ui::TableViewDataSource,
-                                       public ui::TableViewDelegate {
+class QHInsuredmustseeViewController : public MicrositeListScreen {
 public:
     const char* className() const override { return "QHInsuredmustseeViewController"; }
 
@@ -19,29 +15,17 @@ public:
     // id escaped so it stays one piece of the path.
     static std::string readerAddress(const Json& record, const std::string& userid);
 
-    Json insuredArray = Json::array();
-    PagedList list{PagedList::Options{10, false, false}};
     Json dic;
-    std::shared_ptr<ui::TableView> tableView;
-
-    void loadNewTableData();
-    void loadMoreTableData();
-
-    int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
-    ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    bool canEditRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override { return true; }
-    void commitEditingStyle(ui::TableView& tableView, ui::TableViewCellEditingStyle style,
-                            const ui::IndexPath& indexPath) override;
-    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    std::string titleForDeleteConfirmationButton(ui::TableView& tableView, const ui::IndexPath& indexPath) override {
-        return "删除";
-    }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
-private:
-    void loadReadList(int64_t page);
+protected:
+    void requestPage(int64_t page) override;
+    ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override;
+    double recordHeight(const Json& record) override;
+    // The notice opens in the article reader.
+    void didSelectRecord(const Json& record) override;
+    void sendDelete(const Json& record, const std::string& id, DeleteReply reply) override;
 };

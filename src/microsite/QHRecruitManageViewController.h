@@ -4,19 +4,18 @@
 #include <memory>
 #include <string>
 
-#include "foundation/QHBaseViewController.h"
+#include "microsite/MicrositeListScreen.h"
 #include "microsite/QHEditRecruitViewController.h"
 #include "platform/ui/TableView.h"
 
 namespace ui {
-class Button;
 class Label;
 }  // namespace ui
-class OrdinaryUserLimit;
 
 class QHRecruitManageCell : public ui::TableViewCell {
 public:
     QHRecruitManageCell();
+    static constexpr const char* kIdentifier = "QHRecruitManageCell";
     const char* className() const override { return "QHRecruitManageCell"; }
     // "%@%@|%@": province, city and the education text.
     static std::string addressText(const Json& record);
@@ -32,38 +31,24 @@ public:
     static double cellForHeight() { return 90; }
 };
 
-class QHRecruitManageViewController : public QHBaseViewController,
-                                      public ui::TableViewDataSource,
-                                      public ui::TableViewDelegate,
+class QHRecruitManageViewController : public MicrositeCellList<QHRecruitManageCell>,
                                       public QHEditRecruitViewControllerDelegate {
 public:
     const char* className() const override { return "QHRecruitManageViewController"; }
 
-    Json dataArray = Json::array();
     Json dictionary;
-    std::shared_ptr<ui::TableView> table;
-    std::shared_ptr<ui::Button> editBtn;
 
-    void loadDataList();
-    void addAction();
+    void addAction() override;
     void recruitMessageSaveSuccess() override;
-
-    int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
-    ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    bool canEditRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override { return true; }
-    void commitEditingStyle(ui::TableView& tableView, ui::TableViewCellEditingStyle style,
-                            const ui::IndexPath& indexPath) override;
-    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override { return 90; }
-    void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    std::string titleForDeleteConfirmationButton(ui::TableView& tableView, const ui::IndexPath& indexPath) override {
-        return "删除";
-    }
 
     void viewDidLoad() override;
 
+protected:
+    void requestPage(int64_t page) override;
+    // The post opens in its form.
+    void didSelectRecord(const Json& record) override { openForm(record); }
+    void sendDelete(const Json& record, const std::string& id, DeleteReply reply) override;
+
 private:
     void openForm(const Json& record);
-    std::shared_ptr<OrdinaryUserLimit> limit_;
-    bool loading_ = false;
-    bool deleting_ = false;
 };

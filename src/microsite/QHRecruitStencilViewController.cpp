@@ -96,7 +96,7 @@ void QHRecruitStencilViewController::loadDataList() {
     dictionary["action"] = "template";
     std::weak_ptr<QHRecruitStencilViewController> weakSelf =
         std::static_pointer_cast<QHRecruitStencilViewController>(shared_from_this());
-    (void)HTTPManager::recruitmentManage(
+    track(HTTPManager::recruitmentManage(
         dictionary,
         [weakSelf](bool, const api::Message&, const Json& data) {
             auto self = weakSelf.lock();
@@ -105,7 +105,7 @@ void QHRecruitStencilViewController::loadDataList() {
             self->dataArray = data.is_array() ? data : Json::array();
             self->table->reloadData();
         },
-        failedRequest(weakSelf));
+        failedRequest(weakSelf)));
 }
 
 int64_t QHRecruitStencilViewController::numberOfRows(ui::TableView&, int64_t) { return int64_t(dataArray.size()); }

@@ -83,7 +83,7 @@ void QHStrengthChooseViewController::loadDataList() {
     parameters["action"] = "companylist";
     std::weak_ptr<QHStrengthChooseViewController> weakSelf =
         std::static_pointer_cast<QHStrengthChooseViewController>(shared_from_this());
-    (void)HTTPManager::companyodds(
+    track(HTTPManager::companyodds(
         parameters,
         [weakSelf](bool, const api::Message&, const Json& data) {
             auto self = weakSelf.lock();
@@ -94,7 +94,7 @@ void QHStrengthChooseViewController::loadDataList() {
         [weakSelf](bool shown, const api::Message& message) {
             auto self = weakSelf.lock();
             if (self && shown) self->showHttpRequestFailMessage(message);
-        });
+        }));
 }
 
 void QHStrengthChooseViewController::toggle(int64_t row) {

@@ -44,7 +44,7 @@ void SkinGridScreen::loadDataList(int64_t page) {
     parameters["from"] = from();
     std::weak_ptr<SkinGridScreen> weakSelf = std::static_pointer_cast<SkinGridScreen>(shared_from_this());
     const auto load = list.generation();
-    (void)HTTPManager::getthemelist(
+    track(HTTPManager::getthemelist(
         parameters,
         [weakSelf, load](bool, const api::Message&, const Json& data) {
             auto self = weakSelf.lock();
@@ -55,7 +55,7 @@ void SkinGridScreen::loadDataList(int64_t page) {
             auto self = weakSelf.lock();
             if (!self) return;
             showPageFailure(self->list, load, shown, message, self->view());
-        });
+        }));
 }
 
 Json SkinGridScreen::recordAt(int64_t row, int column) const {

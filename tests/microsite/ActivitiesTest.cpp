@@ -1,5 +1,5 @@
 // Activities: the row texts, "addarray" with today's date in the device's zone, the title rule
-// after a long template title, the editor's checks and switch, deletes the server refuses.
+// after a long template title, the editor's checks and switch. (Deletes: ManagedListDeletesTest.)
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -149,51 +149,4 @@ TEST_F(Activities, TemplateTitleCanStillBeShortenedAndChecksRunInOrder) {
     ASSERT_TRUE(waitForRequests("/get_activity", 1));
     EXPECT_EQ(server.lastRequestTo("/get_activity").param("action"), "add");
     EXPECT_EQ(Json::parse(*server.lastRequestTo("/get_activity").param("addarray"))[0]["h_title"], "年度客户答谢会暨保险知识");
-}
-
-TEST_F(Activities, RefusedDeleteBringsTheRowBackAndIdlessRowsSendNothing) {
-    Json list = Json::array({activity(801, "2026-12-20", "2026-12-20", 0), activity("803", "2026-01-01", "2026-01-01", 1),
-                             activity(nullptr, "2026-01-01", "2026-01-02", 0)});
-    list[2].erase("h_id");
-    server.on("/get_activity?action=list", Reply::envelope(0, "ok", list));
-    auto screen = std::make_shared<QHActivityManageViewController>();
-    show(screen);
-    ASSERT_TRUE(waitFor([&] { return screen->dataArray.size() == 3; }));
-    ui::test::settle();
-
-    server.on("/get_activity?action=delete", Reply::envelope(1, "活动进行中,不能删除", nullptr));
-    ASSERT_TRUE(ui::test::swipeToDelete(*screen->tableView, {0, 1}));
-    ASSERT_TRUE(ui::test::confirmDelete(*screen->tableView));
-    EXPECT_EQ(screen->dataArray.size(), 2u) << "gone at once";
-    ASSERT_TRUE(waitFor([&] { return screen->dataArray.size() == 3; })) << "and back when refused";
-    EXPECT_EQ(screen->dataArray[1]["h_id"], "803");
-    EXPECT_EQ(server.lastRequest().param("h_ids"), R"(["803"])");
-    settle(0.2);
-    EXPECT_TRUE(ui::test::findByText("活动进行中,不能删除"));
-    ui::test::advance(2.5);
-
-    ASSERT_TRUE(ui::test::swipeToDelete(*screen->tableView, {0, 2}));
-    ASSERT_TRUE(ui::test::confirmDelete(*screen->tableView));
-    settle(0.3);
-    EXPECT_EQ(server.requestsTo("/get_activity").size(), 2u) << "no id, nothing sent";
-    EXPECT_EQ(screen->dataArray.size(), 3u);
-
-    server.on("/get_activity?action=delete", Reply::envelope(0, "删除成功", nullptr));
-    ASSERT_TRUE(ui::test::swipeToDelete(*screen->tableView, {0, 0}));
-    ASSERT_TRUE(ui::test::confirmDelete(*screen->tableView));
-    ASSERT_TRUE(waitForRequests("/get_activity", 3));
-    settle(0.3);
-    EXPECT_EQ(server.lastRequestTo("/get_activity").param("h_ids"), "[801]") << "a numeric id stays a number";
-    EXPECT_EQ(screen->dataArray.size(), 2u);
-
-    // A refusal that comes after a reload brought the activity back adds no second copy.
-    server.on("/get_activity?action=delete", Reply::envelope(1, "活动进行中,不能删除", nullptr).heldUntilReleased("refusal"));
-    ASSERT_TRUE(ui::test::swipeToDelete(*screen->tableView, {0, 0}));
-    ASSERT_TRUE(ui::test::confirmDelete(*screen->tableView));
-    ASSERT_TRUE(waitForRequests("/get_activity", 4));
-    screen->loadActivityList();
-    ASSERT_TRUE(waitFor([&] { return screen->dataArray.size() == 3; })) << "the reload brings every activity";
-    server.release("refusal");
-    ASSERT_TRUE(waitFor([&] { return ui::test::findByText("活动进行中,不能删除") != nullptr; }));
-    EXPECT_EQ(screen->dataArray.size(), 3u);
 }

@@ -1,5 +1,5 @@
 // The must-read notices against a loopback server: pages (the footer always stays), a failed
-// load-more asked again, a refused delete that comes back, and the reader's escaped address.
+// load-more asked again, the reader's escaped address. (Deletes: ManagedListDeletesTest.)
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -32,7 +32,7 @@ protected:
     std::shared_ptr<QHInsuredmustseeViewController> open() {
         auto screen = std::make_shared<QHInsuredmustseeViewController>();
         show(screen);
-        EXPECT_TRUE(waitFor([&] { return server.requestCount() > 0 && !screen->list.isLoading(); }));
+        EXPECT_TRUE(waitFor([&] { return server.requestCount() > 0 && !screen->list().isLoading(); }));
         ui::test::settle();
         return screen;
     }
@@ -62,52 +62,38 @@ TEST_F(Notices, PagesFooterAndAFailedLoadMore) {
     server.on("/user_article?action=list&page=1", Reply::envelope(0, "ok", notices(1, 3)));
     server.on("/user_article?action=list&page=2", Reply::envelope(1, "加载失败", nullptr));
     auto screen = open();
-    ASSERT_EQ(screen->tableView->numberOfRows(0), 3);
-    EXPECT_FALSE(screen->tableView->refreshFooter()->isHidden()) << "the footer stays after a short page";
+    ASSERT_EQ(screen->table->numberOfRows(0), 3);
+    EXPECT_FALSE(screen->table->refreshFooter()->isHidden()) << "the footer stays after a short page";
 
-    ASSERT_TRUE(ui::test::triggerLoadMore(*screen->tableView));
-    ASSERT_TRUE(waitFor([&] { return server.requestsTo("/user_article").size() == 2 && !screen->list.isLoading(); }));
+    ASSERT_TRUE(ui::test::triggerLoadMore(*screen->table));
+    ASSERT_TRUE(waitFor([&] { return server.requestsTo("/user_article").size() == 2 && !screen->list().isLoading(); }));
     settle(0.2);
     EXPECT_TRUE(ui::test::findByText("加载失败"));
-    EXPECT_EQ(screen->tableView->numberOfRows(0), 3);
+    EXPECT_EQ(screen->table->numberOfRows(0), 3);
     ui::test::advance(2.5);
 
     server.on("/user_article?action=list&page=2", Reply::envelope(0, "ok", notices(4, 2)));
     screen->loadMoreTableData();
-    ASSERT_TRUE(waitFor([&] { return screen->insuredArray.size() == 5; }));
+    ASSERT_TRUE(waitFor([&] { return screen->items().size() == 5; }));
     const auto sent = server.lastRequestTo("/user_article");
     EXPECT_EQ(sent.param("page"), "2") << "the failed page is asked again";
     EXPECT_FALSE(sent.param("a_id"));
 
     screen->loadNewTableData();
-    ASSERT_TRUE(waitFor([&] { return server.requestsTo("/user_article").size() == 4 && !screen->list.isLoading(); }));
-    EXPECT_EQ(screen->insuredArray.size(), 3u) << "page 1 replaces";
+    ASSERT_TRUE(waitFor([&] { return server.requestsTo("/user_article").size() == 4 && !screen->list().isLoading(); }));
+    EXPECT_EQ(screen->items().size(), 3u) << "page 1 replaces";
 }
 
-TEST_F(Notices, ARefusedDeleteComesBackAndRowsOpenTheReader) {
+TEST_F(Notices, RowsOpenTheReader) {
     server.on("/user_article?action=list", Reply::envelope(0, "ok", notices(1, 3)));
     auto screen = open();
-    // The answer waits, so the row is seen gone before it.
-    server.on("/user_article?action=delete", Reply::envelope(1, "不能删除", nullptr).delayed(1));
-    ASSERT_TRUE(ui::test::swipeToDelete(*screen->tableView, {0, 1}));
-    ASSERT_TRUE(ui::test::confirmDelete(*screen->tableView));
-    EXPECT_EQ(screen->insuredArray.size(), 2u) << "gone before the answer";
-    ASSERT_TRUE(waitFor([&] { return screen->insuredArray.size() == 3; }));
-    EXPECT_EQ(screen->insuredArray[1]["a_id"], 2);
-    const auto sent = server.lastRequestTo("/user_article");
-    EXPECT_EQ(sent.param("a_id"), "2");
-    EXPECT_FALSE(sent.param("page")) << "a delete carries no page";
-    settle(0.2);
-    EXPECT_TRUE(ui::test::findByText("不能删除"));
-    ui::test::advance(2.5);
-
     server.on("/weiyuedu_info/3/77_77.html", Reply::text("<html><body>须知</body></html>", "text/html"));
-    ASSERT_TRUE(ui::test::tapRow(*screen->tableView, {0, 2}));
+    ASSERT_TRUE(ui::test::tapRow(*screen->table, {0, 2}));
     ui::test::settle();
     auto reader = std::dynamic_pointer_cast<QHReadWebViewController>(nav->topViewController());
     ASSERT_TRUE(reader);
     EXPECT_EQ(reader->url, server.baseUrl() + "weiyuedu_info/3/77");
     EXPECT_EQ(reader->id_, 3);
     EXPECT_EQ(reader->dict["a_title"], "须知3");
-    EXPECT_FALSE(screen->tableView->indexPathForDeleteConfirmation());
+    EXPECT_FALSE(screen->table->indexPathForDeleteConfirmation());
 }

@@ -32,31 +32,28 @@ TEST_F(OrdinaryLimit, EveryAdderRefusesLevelZeroAtThree) {
     core::RunLoop::main().useVirtualClock();
     struct Adder {
         const char* form;
-        std::function<ui::ViewControllerPtr()> make;
-        std::function<void(ui::ViewController&, const Json&)> fill;
-        std::function<void(ui::ViewController&)> add;
+        std::function<std::shared_ptr<MicrositeListScreen>()> make;
+        // Where the list's items come from.
+        std::string listRoute;
+        std::function<void(MicrositeListScreen&)> add;
+        // Items the limit does not count.
+        int uncounted = 0;
     };
     const Adder adders[] = {
         {"QHCreateFengcaiViewController", [] { return std::make_shared<QHPersonFengcaiViewController>(); },
-         [](ui::ViewController& s, const Json& l) { static_cast<QHPersonFengcaiViewController&>(s).dataArray = l; },
-         [](ui::ViewController& s) { static_cast<QHPersonFengcaiViewController&>(s).addAction(); }},
+         "/rest.php?r=rhelper/Certificate&action=list", [](MicrositeListScreen& s) { s.addAction(); }},
         {"QHEditRecruitViewController", [] { return std::make_shared<QHRecruitManageViewController>(); },
-         [](ui::ViewController& s, const Json& l) { static_cast<QHRecruitManageViewController&>(s).dataArray = l; },
-         [](ui::ViewController& s) { static_cast<QHRecruitManageViewController&>(s).addAction(); }},
+         "/recruitmentManage?action=list", [](MicrositeListScreen& s) { s.addAction(); }},
         {"QHEditActivityViewController", [] { return std::make_shared<QHActivityManageViewController>(); },
-         [](ui::ViewController& s, const Json& l) { static_cast<QHActivityManageViewController&>(s).dataArray = l; },
-         [](ui::ViewController& s) { static_cast<QHActivityManageViewController&>(s).addAction(); }},
+         "/get_activity?action=list", [](MicrositeListScreen& s) { s.addAction(); }},
+        // Own strengths count; any number of recommended ones do not.
         {"QHAddStrengthViewController", [] { return std::make_shared<QHCompanyStrengthViewController>(); },
-         [](ui::ViewController& s, const Json& l) {
-             // Own strengths count; any number of recommended ones do not.
-             Json list = l;
-             for (const auto& other : items(5, {{"is_me", 0}})) list.push_back(other);
-             static_cast<QHCompanyStrengthViewController&>(s).dataArray = list;
-         },
-         [](ui::ViewController& s) {
-             static_cast<QHCompanyStrengthViewController&>(s).addAction();
+         "/companyodds?action=mylist",
+         [](MicrositeListScreen& s) {
+             s.addAction();
              ui::test::answerSheet("手动添加");
-         }},
+         },
+         5},
     };
     struct Case {
         int64_t level;
@@ -67,11 +64,14 @@ TEST_F(OrdinaryLimit, EveryAdderRefusesLevelZeroAtThree) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(adder.form) + " level " + std::to_string(c.level) + " items " + std::to_string(c.count));
             logIn(c.level);
+            Json list = items(c.count, {{"is_me", 1}});
+            for (const auto& other : items(adder.uncounted, {{"is_me", 0}})) list.push_back(other);
+            server.on(adder.listRoute, tallyo::test::Reply::envelope(0, "ok", list));
             auto screen = adder.make();
             show(screen);
+            ASSERT_TRUE(waitFor([&] { return screen->items().size() == list.size() && !screen->list().isLoading(); }));
             ui::test::settle();
             ui::test::advance(3);
-            adder.fill(*screen, items(c.count, {{"is_me", 1}}));
             adder.add(*screen);
             ui::test::settle();
             auto alert = ui::test::topAlert();

@@ -1,6 +1,6 @@
 // Recruiting posts: the option texts, "recruitData" in each mode, the region replacing the
-// address, a template replacing name and description, the form's checks, the list's rows and
-// deletes.
+// address, a template replacing name and description, the form's checks, the list's rows.
+// (Deletes: ManagedListDeletesTest.)
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -151,32 +151,19 @@ TEST_F(Recruiting, SubmitChecksThenSends) {
     EXPECT_EQ(sent.param("userid"), "77");
 }
 
-TEST_F(Recruiting, ListRowsAndDeletes) {
+TEST_F(Recruiting, ListRows) {
     Json other = kPost;
     other["zp_id"] = 502;
     other["zp_title"] = "组训讲师";
     server.on("/recruitmentManage?action=list", Reply::envelope(0, "ok", Json::array({kPost, other})));
     auto list = std::make_shared<QHRecruitManageViewController>();
     show(list);
-    ASSERT_TRUE(waitFor([&] { return list->dataArray.size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return list->items().size() == 2; }));
     ui::test::settle();
+    EXPECT_EQ(server.lastRequestTo("/recruitmentManage").param("page"), "1");
     auto row = std::dynamic_pointer_cast<QHRecruitManageCell>(list->table->cellForRow({0, 0}));
     ASSERT_TRUE(row);
     EXPECT_EQ(row->companyLabel->text(), user()->company);
     EXPECT_EQ(row->addressLabel->text(), "浙江省杭州市|大专");
     EXPECT_EQ(row->moneyLabel->text(), "2000-3000元/月");
-
-    server.on("/recruitmentManage?action=delete", Reply::envelope(1, "不能删除", nullptr));
-    ASSERT_TRUE(ui::test::swipeToDelete(*list->table, {0, 1}));
-    ASSERT_TRUE(ui::test::confirmDelete(*list->table));
-    ASSERT_TRUE(waitFor([&] { return ui::test::findByText("操作失败") != nullptr; }));
-    EXPECT_EQ(server.lastRequest().param("ids"), R"(["502"])");
-    EXPECT_EQ(list->table->numberOfRows(0), 2);
-    ui::test::advance(2.5);
-
-    server.on("/recruitmentManage?action=delete", Reply::envelope(0, "ok", nullptr));
-    ASSERT_TRUE(ui::test::swipeToDelete(*list->table, {0, 0}));
-    ASSERT_TRUE(ui::test::confirmDelete(*list->table));
-    ASSERT_TRUE(waitFor([&] { return list->dataArray.size() == 1; }));
-    EXPECT_EQ(server.requestsTo("/recruitmentManage").size(), 3u) << "no reload after a delete";
 }

@@ -1,6 +1,6 @@
-// The photo showcase against a loopback server: the date lines, deletes the server refuses or
-// that lack an id, the upload page's checks in order, its 25-unit title and the picture file it
-// writes just before the upload and removes after.
+// The photo showcase against a loopback server: the date lines, the list's request (deletes:
+// ManagedListDeletesTest), the upload page's checks in order, its 25-unit title and the
+// picture file it writes just before the upload and removes after.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -42,7 +42,7 @@ protected:
         server.on(std::string(kRoute) + "&action=list", Reply::envelope(0, "ok", list));
         auto screen = std::make_shared<QHPersonFengcaiViewController>();
         show(screen);
-        EXPECT_TRUE(waitFor([&] { return !screen->list.isLoading() && server.requestCount() > 0; }));
+        EXPECT_TRUE(waitFor([&] { return !screen->list().isLoading() && server.requestCount() > 0; }));
         ui::test::settle();
         return screen;
     }
@@ -64,43 +64,11 @@ TEST(ShowcaseRow, DateLines) {
     EXPECT_EQ(QHPersonFengcaiCell::dateLines(""), "");
 }
 
-TEST_F(Showcase, DeletesRefusedOrWithoutAnIdKeepTheRow) {
-    Json list = entries(3);
-    list[2].erase("id");
-    auto screen = open(list);
+TEST_F(Showcase, ListAsksForPageOneAsTheAgent) {
+    auto screen = open(entries(3));
     ASSERT_EQ(screen->table->numberOfRows(0), 3);
     EXPECT_EQ(server.lastRequest().param("page"), "1");
     EXPECT_EQ(server.lastRequest().param("uid"), "77");
-
-    struct Case {
-        const char* what;
-        int row;
-        Reply answer;
-        size_t rowsAfter;
-        const char* shown;
-    } cases[] = {
-        {"refused", 0, Reply::json({{"code", 1}, {"tips", "删除失败,请稍后重试"}}), 3, "删除失败,请稍后重试"},
-        {"no id: nothing sent", 2, Reply::json({{"code", 0}, {"tips", "删除成功"}}), 3, nullptr},
-        {"accepted", 0, Reply::json({{"code", 0}, {"tips", "删除成功"}}), 2, "删除成功"},
-    };
-    size_t sent = 0;
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        server.on(std::string(kRoute) + "&action=delete", c.answer);
-        ASSERT_TRUE(ui::test::swipeToDelete(*screen->table, {0, c.row}));
-        EXPECT_EQ(ui::test::deleteButtonTitle(*screen->table), "删除");
-        ASSERT_TRUE(ui::test::confirmDelete(*screen->table));
-        if (c.shown) {
-            ++sent;
-            ASSERT_TRUE(waitFor([&] { return ui::test::findByText(c.shown) != nullptr; }));
-            EXPECT_EQ(server.lastRequest().param("id"), "100");
-        }
-        settle(0.3);
-        ui::test::settle();
-        EXPECT_EQ(server.requestsTo("/rest.php").size(), 1 + sent);
-        EXPECT_EQ(size_t(screen->table->numberOfRows(0)), c.rowsAfter);
-        ui::test::advance(2);
-    }
 }
 
 TEST_F(Showcase, UploadChecksInOrderThenSendsTitleAndPicture) {

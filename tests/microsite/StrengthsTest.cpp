@@ -1,5 +1,5 @@
 // Company strengths against a loopback server: the chooser's ids in choice order and its
-// already-added rows, the edit flow, the empty view, deletes the server refuses.
+// already-added rows, the edit flow, the empty view. (Deletes: ManagedListDeletesTest.)
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -122,31 +122,20 @@ TEST_F(Strengths, EditOwnOnlyAndPatchTheRowWithTheAnswer) {
     EXPECT_EQ(sent.param("action"), "edit");
     EXPECT_EQ(sent.param("c_odds_id"), "102");
     EXPECT_EQ(sent.param("value"), "服务过三百个家庭");
-    EXPECT_EQ(list->dataArray[1]["value"], "服务过300个家庭") << "the answer's text";
+    EXPECT_EQ(list->items()[1]["value"], "服务过300个家庭") << "the answer's text";
     EXPECT_EQ(server.requestsTo("/companyodds").size(), 2u) << "no reload after an edit";
 }
 
-TEST_F(Strengths, EmptyViewAndRefusedDeletes) {
+TEST_F(Strengths, EmptyViewUntilStrengthsArrive) {
     server.on("/companyodds?action=mylist", Reply::envelope(0, "ok", Json::array()));
     auto list = open();
     EXPECT_TRUE(list->table->isHidden());
     EXPECT_TRUE(ui::test::findByText("快来说说公司优势是什么吧"));
 
     server.on("/companyodds?action=mylist", Reply::envelope(0, "ok", mine));
-    list->loadDataList();
-    ASSERT_TRUE(waitFor([&] { return list->dataArray.size() == 2; }));
+    list->loadNewTableData();
+    ASSERT_TRUE(waitFor([&] { return list->items().size() == 2; }));
     ui::test::settle();
     EXPECT_FALSE(list->table->isHidden());
     EXPECT_FALSE(ui::test::findByText("快来说说公司优势是什么吧"));
-
-    server.on("/companyodds?action=delmylist", Reply::json({{"code", 1}, {"tips", "该优势不能删除"}}));
-    // The reload that follows ends every HUD when it answers: it answers late enough here for
-    // the refusal to be seen first.
-    server.on("/companyodds?action=mylist", Reply::envelope(0, "ok", mine).delayed(1.0));
-    ASSERT_TRUE(ui::test::swipeToDelete(*list->table, {0, 0}));
-    ASSERT_TRUE(ui::test::confirmDelete(*list->table));
-    ASSERT_TRUE(waitFor([&] { return ui::test::findByText("该优势不能删除") != nullptr; }));
-    EXPECT_EQ(server.requestsTo("/companyodds")[2].param("c_odds_ids"), "31");
-    EXPECT_EQ(list->table->numberOfRows(0), 2) << "a refused delete keeps its row";
-    EXPECT_TRUE(waitForRequests("/companyodds", 4)) << "and the list is read again";
 }
