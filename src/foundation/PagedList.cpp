@@ -129,6 +129,11 @@ void PagedList::insertRecord(size_t index, const Json& record) {
     records.insert(records.begin() + static_cast<std::ptrdiff_t>(std::min(index, records.size())), record);
 }
 
+void PagedList::replaceRecord(size_t index, Json record) {
+    auto& records = state_->records;
+    if (index < records.size()) records[index] = std::move(record);
+}
+
 void PagedList::attach(const std::shared_ptr<ui::ScrollView>& scrollView, Request request) {
     state_->scrollView = scrollView;
     state_->request = std::move(request);

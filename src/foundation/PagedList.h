@@ -7,10 +7,8 @@
 // answers, so the answer of a superseded load (or of one begun before reset()) changes nothing
 // when it arrives.
 //
-// FIXME: many list screens still keep a `dataArray` of their own beside records(), and the glue
-// from a page to a table (HUD, empty row, footer, delete flow) is written per screen. The
-// records belong here only, with one list screen over them; until then a screen that edits its
-// copy must make the same edit here (removeRecord/insertRecord), or a later page is misplaced.
+// Screens show a PagedList through PagedListScreen (foundation/PagedListScreen.h), which keeps
+// no copy of the records: an edit goes through removeRecord/insertRecord/replaceRecord here.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -80,6 +78,8 @@ public:
     // the end removes nothing and puts a record last.
     void removeRecord(size_t index);
     void insertRecord(size_t index, const Json& record);
+    // A record changed in place (an edit, a mark); an index past the end changes nothing.
+    void replaceRecord(size_t index, Json record);
 
     // Ties the list to a scroll view's pull-to-refresh header and load-more footer: pulling
     // asks for page 1, the footer for the next page, each through `request`; finish() and

@@ -188,6 +188,15 @@ void PagedListScreen::insertItem(size_t index, const Json& record) {
     gatherItems();
 }
 
+void PagedListScreen::replaceItem(int64_t row, Json record, ui::TableViewRowAnimation animation) {
+    if (row < 0 || size_t(row) >= items().size()) return;
+    const auto index = size_t(row);
+    if (index < cached_.size()) cached_[index] = std::move(record);
+    else list_->replaceRecord(index - cached_.size(), std::move(record));
+    gatherItems();
+    (void)table->reloadRows({{0, row}}, animation);
+}
+
 bool PagedListScreen::deleteItem(int64_t row, DeleteOrder order, DeleteRequest send,
                                  std::optional<std::string> progressText) {
     const Json record = itemAt(row);

@@ -97,6 +97,9 @@ public:
     // waits. Returns whether the delete was sent.
     bool deleteItem(int64_t row, DeleteOrder order, DeleteRequest send,
                     std::optional<std::string> progressText = std::nullopt);
+    // Puts `record` in place of the item of `row` (an edit the server confirmed, a mark) and
+    // redraws that row; nothing past the end.
+    void replaceItem(int64_t row, Json record, ui::TableViewRowAnimation animation = ui::TableViewRowAnimation::None);
 
     // ui::TableViewDataSource
     int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;

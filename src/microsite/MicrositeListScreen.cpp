@@ -84,7 +84,4 @@ void MicrositeListScreen::commitEditingStyle(ui::TableView&, ui::TableViewCellEd
         waits ? std::optional<std::string>(kDeletingText) : std::nullopt);
 }
 
-void MicrositeListScreen::replaceRecords(const Json& records) {
-    (void)list().beginRefresh();
-    pageArrived(list().generation(), records);
-}
+

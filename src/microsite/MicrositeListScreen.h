@@ -70,10 +70,6 @@ protected:
     // The server's tips after a delete, for a second and a half (nothing when it sent none).
     void showDeleteTips(const std::optional<std::string>& tips);
 
-    // A list loaded whole takes `records` in place of what it shows (an edit the server
-    // confirmed), superseding a load under way.
-    void replaceRecords(const Json& records);
-
 private:
     Kind kind_{};
     std::shared_ptr<OrdinaryUserLimit> limit_;

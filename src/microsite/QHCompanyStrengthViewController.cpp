@@ -97,13 +97,14 @@ void QHCompanyStrengthViewController::editCompanyStrengthSuccess(const Json& cha
     const auto id = json_convert::toInt64(changed.is_object() && changed.contains("c_odds_id") ? changed["c_odds_id"] : Json());
     if (!id) return;
     // The answer's text replaces the row's; the list is not read again.
-    Json records = items();
-    for (auto& record : records) {
-        if (longValue(record, "c_odds_id") != *id || !record.is_object()) continue;
+    const Json& records = items();
+    for (size_t row = 0; row < records.size(); ++row) {
+        if (!records[row].is_object() || longValue(records[row], "c_odds_id") != *id) continue;
+        Json record = records[row];
         record["value"] = strValue(changed, "value", "");
+        replaceItem(int64_t(row), std::move(record));
         break;
     }
-    replaceRecords(records);
 }
 
 

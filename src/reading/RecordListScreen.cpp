@@ -37,12 +37,11 @@ void RecordListScreen::itemsDidChange() {
 
 void RecordListScreen::replaceRecord(int64_t row, const Json& record, ui::TableViewRowAnimation animation) {
     if (row < 0 || size_t(row) >= rows().size()) return;
-    if (&rows() == &cached_) {
-        cached_[size_t(row)] = record;
-    } else {
-        list().removeRecord(size_t(row));
-        list().insertRecord(size_t(row), record);
+    if (&rows() != &cached_) {
+        replaceItem(row, record, animation);
+        return;
     }
+    cached_[size_t(row)] = record;
     (void)table->reloadRows({{0, row}}, animation);
 }
 
