@@ -20,7 +20,7 @@ TitleStrip addTitleStrip(ui::ViewController& host, double top, const std::vector
     strip.view->addSubview(divider);
     const double width = titles.empty() ? screen.width : strip.view->frame().width / double(titles.size());
     strip.mark = std::make_shared<ui::View>(ui::Rect{0, kTitleStripHeight - 1, width - 20, 1});
-    strip.mark->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    strip.mark->setBackgroundColor(UIColor::brandBlue());
     strip.view->addSubview(strip.mark);
 
     for (size_t i = 0; i < titles.size(); ++i) {
@@ -29,7 +29,7 @@ TitleStrip addTitleStrip(ui::ViewController& host, double top, const std::vector
         button->setBackgroundColor(ui::Color::clear());
         button->titleLabel()->setFont(UIFont::regular(12));
         button->setTitleColor(UIColor::black95());
-        button->setTitleColor(UIColor::colorWithHexString("0088fb"), ui::ControlStateSelected);
+        button->setTitleColor(UIColor::brandBlue(), ui::ControlStateSelected);
         if (i == badge.index) {
             auto mark = std::make_shared<ui::Label>(ui::Rect{width * 0.5 + badge.offset, 14, 22, 12});
             mark->setBackgroundColor(UIColor::colorWithRGB(0xF6BB42));

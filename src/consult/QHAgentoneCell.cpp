@@ -15,11 +15,11 @@ QHAgentoneCell::QHAgentoneCell(ui::TableViewCellStyle style, const std::string& 
 
     markLabel = std::make_shared<ui::Label>(ui::Rect{12, 0, 0, 0});
     markLabel->setFont(UIFont::regular(10));
-    markLabel->setTextColor(UIColor::colorWithHexString("0088fb"));
+    markLabel->setTextColor(UIColor::brandBlue());
     markLabel->setTextAlignment(ui::TextAlignment::Center);
     markLabel->setCornerRadius(3);
     markLabel->setBorderWidth(0.5);
-    markLabel->setBorderColor(UIColor::colorWithHexString("0088fb"));
+    markLabel->setBorderColor(UIColor::brandBlue());
     markLabel->setClipsToBounds(true);
     bgView->addSubview(markLabel);
 }

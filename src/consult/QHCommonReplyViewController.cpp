@@ -71,7 +71,7 @@ void QHCommonReplyViewController::viewDidLoad() {
     view()->insertSubviewBelow(table, navView);
 
     addButton = std::make_shared<ui::Button>(ui::Rect{0, screen.height - kAddHeight, screen.width, kAddHeight});
-    addButton->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    addButton->setBackgroundColor(UIColor::brandBlue());
     addButton->setTitle(std::string("  我的模版"));
     addButton->setTitleColor(ui::Color::white());
     addButton->titleLabel()->setFont(UIFont::regular(16));
@@ -204,7 +204,7 @@ void QHEditCommonReplyViewController::viewDidLoad() {
     panel->addSubview(contentTV);
 
     submitButton = std::make_shared<ui::Button>(ui::Rect{10, panel->frame().maxY() + 10, width - 20, 40});
-    submitButton->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    submitButton->setBackgroundColor(UIColor::brandBlue());
     submitButton->setCornerRadius(4);
     submitButton->setTitle(std::string("提交"));
     submitButton->titleLabel()->setFont(UIFont::regular(16));

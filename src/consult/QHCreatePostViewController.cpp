@@ -48,7 +48,7 @@ void QHCreatePostViewController::viewDidLoad() {
     textV->delegate = std::dynamic_pointer_cast<ui::TextViewDelegate>(shared_from_this());
     panel->addSubview(textV);
     auto underline = std::make_shared<ui::View>(ui::Rect{0, 99.5, screen.width, 0.5});
-    underline->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    underline->setBackgroundColor(UIColor::brandBlue());
     panel->addSubview(underline);
 
     loadMessageTypeData();

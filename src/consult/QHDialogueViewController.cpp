@@ -26,7 +26,7 @@ void QHDialogueViewController::viewDidLoad() {
     const auto screen = ui::Screen::size();
 
     topBar = std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, kBarHeight});
-    topBar->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    topBar->setBackgroundColor(UIColor::brandBlue());
     view()->addSubview(topBar);
 
     std::weak_ptr<QHDialogueViewController> weak =

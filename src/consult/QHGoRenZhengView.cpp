@@ -41,7 +41,7 @@ QHGoRenZhengView::QHGoRenZhengView(Passkey, const ui::Rect& frame) : ui::View(fr
     closeButton->setTag(kCloseTag);
 
     goButton = std::make_shared<ui::Button>(ui::Rect{10, messageLabel->frame().maxY() + 10, width - 20, 40});
-    goButton->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    goButton->setBackgroundColor(UIColor::brandBlue());
     goButton->setTitle("去认证");
     goButton->setTitleColor(ui::Color::white());
     goButton->setCornerRadius(8);

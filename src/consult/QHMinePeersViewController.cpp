@@ -32,7 +32,7 @@ void QHMinePeersViewController::viewDidLoad() {
 
     // The container is not a base screen: it draws its own bar.
     auto bar = std::make_shared<ui::View>(ui::Rect{0, 0, width, kBarHeight});
-    bar->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    bar->setBackgroundColor(UIColor::brandBlue());
     view()->addSubview(bar);
     auto titleHolder = std::make_shared<ui::View>(ui::Rect{70, kStatusBar, width - 88, kBarHeight});
     titleHolder->setBackgroundColor(ui::Color::clear());
@@ -78,14 +78,14 @@ void QHMinePeersViewController::viewDidLoad() {
         strip->addSubview(separator);
     }
     auto selection = std::make_shared<ui::ImageView>(ui::Rect{0, 39, segment, 1});
-    selection->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    selection->setBackgroundColor(UIColor::brandBlue());
     selection->setTag(kMarkTag);
     strip->addSubview(selection);
     segmentTopView->addSubview(strip);
     TitleStripLook look;
     look.font = UIFont::regular(13);
     look.unselectedColor = UIColor::black95();
-    look.selectedColor = UIColor::colorWithHexString("0088fb");
+    look.selectedColor = UIColor::brandBlue();
     addTitleStrip(strip, strip->bounds(), titles, look);
 
     setPages({std::make_shared<QHMyPeerViewController>(), std::make_shared<QHMyJoinPeeViewController>()});

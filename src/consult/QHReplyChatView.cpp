@@ -59,11 +59,11 @@ void QHReplyChatView::build() {
     addSubview(replyTV_);
 
     auto underline = std::make_shared<ui::View>(ui::Rect{x, 50, replyTV_->frame().width, 0.5});
-    underline->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    underline->setBackgroundColor(UIColor::brandBlue());
     addSubview(underline);
 
     sendButton_ = std::make_shared<ui::Button>(ui::Rect{ui::Screen::size().width - 10 - 50, 10, 50, 40});
-    sendButton_->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    sendButton_->setBackgroundColor(UIColor::brandBlue());
     sendButton_->setTitle(std::string("发送"));
     sendButton_->setTitleColor(ui::Color::white());
     sendButton_->setCornerRadius(4);

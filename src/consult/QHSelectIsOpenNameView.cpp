@@ -55,7 +55,7 @@ QHSelectIsOpenNameView::QHSelectIsOpenNameView(Passkey, const ui::Rect& frame) :
     offButton->setBackgroundColor(ui::Color::white());
     offButton->setTitleColor(ui::Color::black());
     onButton = button({3 * c + 90, 120, 90, 30}, "直接登录");
-    onButton->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    onButton->setBackgroundColor(UIColor::brandBlue());
     onButton->setTitleColor(ui::Color::white());
 }
 

@@ -115,7 +115,7 @@ void CardEditingViewController::viewDidLoad() {
     send->setTitle("确认发送");
     send->setTitleColor(ui::Color::white());
     send->titleLabel()->setFont(font);
-    send->setBackgroundColor(UIColor::colorWithHexString("0088FB"));
+    send->setBackgroundColor(UIColor::brandBlue());
     send->setCornerRadius(5);
     send->addTarget([weak](ui::Control&) { if (auto editor = weak.lock()) editor->sendBtnClick(); }, ui::TouchUpInside);
     scrollView->addSubview(send);

@@ -40,7 +40,7 @@ std::shared_ptr<ui::Button> addFooterButton(ui::TableView& table, const char* ti
     auto button = std::make_shared<ui::Button>(ui::Rect{10, 20, width - 20, 40});
     button->setTitle(title);
     button->setTitleColor(ui::Color::white());
-    button->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    button->setBackgroundColor(UIColor::brandBlue());
     button->setCornerRadius(4);
     footer->addSubview(button);
     table.setTableFooterView(footer);

@@ -175,7 +175,7 @@ void QHEditGreetCardViewController::viewDidLoad() {
     send->setTitle("确认发送");
     send->setTitleColor(ui::Color::white());
     send->titleLabel()->setFont(UIFont::regular(15));
-    send->setBackgroundColor(UIColor::colorWithHexString("0088FB"));
+    send->setBackgroundColor(UIColor::brandBlue());
     send->setCornerRadius(4);
     std::weak_ptr<QHEditGreetCardViewController> weak = self();
     send->addTarget([weak](ui::Control&) { if (auto editor = weak.lock()) editor->sendBtnClick(); }, ui::TouchUpInside);

@@ -291,7 +291,7 @@ void QHSearchCustomerViewController::viewDidLoad() {
     box->addSubview(editTF);
     std::weak_ptr<QHSearchCustomerViewController> weak = self;
     auto search = std::make_shared<ui::Button>(ui::Rect{screen.width - 75, 7.5, 70, 35});
-    search->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    search->setBackgroundColor(UIColor::brandBlue());
     search->setTitle("搜索");
     search->setTitleColor(ui::Color::white());
     search->setCornerRadius(8);

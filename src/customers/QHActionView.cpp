@@ -11,7 +11,7 @@ QHActionView::QHActionView(Passkey, const ui::Rect& frame) : ui::View(frame) {}
 std::shared_ptr<QHActionView> QHActionView::make(const ui::Rect& frame, const Json& items) {
     auto bar = std::make_shared<QHActionView>(Passkey{}, frame);
     bar->setClipsToBounds(true);
-    bar->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    bar->setBackgroundColor(UIColor::brandBlue());
     std::weak_ptr<QHActionView> weak = bar;
     int64_t i = 0;
     for (const auto& item : items.is_array() ? items : Json::array()) {

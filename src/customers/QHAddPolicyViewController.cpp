@@ -42,17 +42,17 @@ void QHAddPolicyViewController::viewDidLoad() {
         auto send = std::make_shared<ui::Button>(ui::Rect{60, 20, screen.width - 120, 40});
         send->setTitle("发送保单日提醒");
         send->setTitleColor(ui::Color::white());
-        send->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+        send->setBackgroundColor(UIColor::brandBlue());
         send->titleLabel()->setFont(UIFont::regular(18));
         send->setCornerRadius(8);
         send->addTarget(guarded([this](ui::Control&) { sendBtnClick(); }), ui::TouchUpInside);
         footer->addSubview(send);
         auto remove = std::make_shared<ui::Button>(ui::Rect{60, 80, screen.width - 120, 40});
         remove->setTitle("删除此保单");
-        remove->setTitleColor(UIColor::colorWithHexString("0088fb"));
+        remove->setTitleColor(UIColor::brandBlue());
         remove->setBackgroundColor(ui::Color::white());
         remove->setBorderWidth(0.5);
-        remove->setBorderColor(UIColor::colorWithHexString("0088fb"));
+        remove->setBorderColor(UIColor::brandBlue());
         remove->titleLabel()->setFont(UIFont::regular(18));
         remove->setCornerRadius(8);
         remove->addTarget(guarded([this](ui::Control&) { deleteBtnClick(); }), ui::TouchUpInside);
@@ -137,7 +137,7 @@ ui::TableViewCellPtr QHAddPolicyViewController::cellForRow(ui::TableView& tableV
             value->setText("年缴");
         } else {
             value->setFont(UIFont::iconFont(20));
-            value->setTextColor(UIColor::colorWithHexString("0088fb"));
+            value->setTextColor(UIColor::brandBlue());
             value->setText(customers::glyph(0xE63C));
         }
         cell->contentView()->addSubview(value);

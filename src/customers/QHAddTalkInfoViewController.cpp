@@ -61,7 +61,7 @@ ui::TableViewCellPtr QHAddTalkInfoViewController::cellForRow(ui::TableView& tabl
             auto cell = valueCell("添加照片", customers::glyph(0xE63C), false);
             cell->line->setHidden(true);
             cell->valueLabel->setFont(UIFont::iconFont(18));
-            cell->valueLabel->setTextColor(UIColor::colorWithHexString("0088fb"));
+            cell->valueLabel->setTextColor(UIColor::brandBlue());
             return cell;
         }
         default: return photoCell(tableView);

@@ -77,7 +77,7 @@ void QHConnectListCell::build() {
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     setClipsToBounds(true);
     contentView()->setClipsToBounds(true);
-    const auto blue = UIColor::colorWithHexString("0088fb");
+    const auto blue = UIColor::brandBlue();
     auto self = std::static_pointer_cast<QHConnectListCell>(shared_from_this());
 
     pointView = std::make_shared<ui::View>(ui::Rect{15, 5, 10, 10});

@@ -136,7 +136,7 @@ void QHCustomerTagView::build(std::vector<std::string> presets) {
     editTF->delegate = std::static_pointer_cast<ui::TextFieldDelegate>(self);
     box->addSubview(editTF);
     auto add = std::make_shared<ui::Button>(ui::Rect{width - 80, 10, 70, 30});
-    add->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    add->setBackgroundColor(UIColor::brandBlue());
     add->setTitle("添加");
     add->setTitleColor(ui::Color::white());
     add->titleLabel()->setFont(UIFont::regular(13));
@@ -236,7 +236,7 @@ void QHCustomerTagView::refreshGetTagView() {
     for (const auto& button : presetButtons) {
         const std::string title = button->titleForState(ui::ControlStateNormal).value_or("");
         const bool chosen = std::find(getTagArray.begin(), getTagArray.end(), title) != getTagArray.end();
-        button->setBackgroundColor(chosen ? UIColor::colorWithHexString("0088fb") : ui::Color::clear());
+        button->setBackgroundColor(chosen ? UIColor::brandBlue() : ui::Color::clear());
         button->setTitleColor(chosen ? ui::Color::white() : grey06());
     }
 }

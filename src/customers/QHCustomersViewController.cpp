@@ -159,7 +159,7 @@ void QHCustomersViewController::buildHeader() {
 
     std::weak_ptr<QHCustomersViewController> weak = self();
     auto search = std::make_shared<ui::Button>(ui::Rect{width - 75, 7.5, 70, 35});
-    search->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    search->setBackgroundColor(UIColor::brandBlue());
     search->setTitle("搜索");
     search->setTitleColor(ui::Color::white());
     search->titleLabel()->setFont(UIFont::regular(15));

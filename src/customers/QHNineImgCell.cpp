@@ -62,7 +62,7 @@ void QHNineImgCell::build() {
     gridImgView->delegate = std::static_pointer_cast<QHNineGridImgViewDelegate>(self);
     contentView()->addSubview(gridImgView);
 
-    const auto blue = UIColor::colorWithHexString("0088fb");
+    const auto blue = UIColor::brandBlue();
     moreBtn = std::make_shared<ui::Button>(ui::Rect{kLeft, 0, width - 30, kButtonHeight});
     moreBtn->setBackgroundColor(ui::Color::clear());
     moreBtn->titleLabel()->setFont(UIFont::iconFont(18));

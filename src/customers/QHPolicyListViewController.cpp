@@ -95,7 +95,7 @@ ui::TableViewCellPtr QHPolicyListViewController::emptyCell(ui::TableView& tableV
     const double top = cell->imgView ? cell->imgView->frame().maxY() : 100;
     cell->txtLabel->setFrame({(width - size.width) / 2, top, size.width, size.height});
     auto add = std::make_shared<ui::Button>(ui::Rect{(width - 200) / 2, cell->txtLabel->frame().maxY() + 50, 200, 40});
-    add->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    add->setBackgroundColor(UIColor::brandBlue());
     add->setCornerRadius(9);
     add->setTitle("新增保单");
     add->setTitleColor(ui::Color::white());
@@ -127,7 +127,7 @@ ui::TableViewCellPtr QHPolicyListViewController::cellForRow(ui::TableView& table
     cell->contentView()->addSubview(label);
     if (indexPath.row == 0) {
         label->setFont(UIFont::regular(18));
-        label->setTextColor(UIColor::colorWithHexString("0088fb"));
+        label->setTextColor(UIColor::brandBlue());
         label->setText(customers::text(policy, "name"));
         auto line = std::make_shared<ui::View>(ui::Rect{15, 39.5, width - 30, 0.5});
         line->setBackgroundColor(grey203);

@@ -48,7 +48,7 @@ std::shared_ptr<QHCareEmptyView> QHCareEmptyView::make(const ui::Rect& frame) {
     view->noteLabel->setText("暂无需要特别关注的客户事项");
     view->addSubview(view->noteLabel);
     auto button = std::make_shared<ui::Button>(ui::Rect{(screen.width - 200) / 2, screen.height / 2 + 20 - 25, 200, 50});
-    button->setBackgroundColor(UIColor::colorWithHexString("0088FB"));
+    button->setBackgroundColor(UIColor::brandBlue());
     button->setTitle("送温暖给客户");
     button->setTitleColor(ui::Color::white());
     button->setCornerRadius(8);

@@ -84,7 +84,7 @@ ui::TableViewCellPtr customerNameCell(const Json& customer, const std::string& r
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     auto name = std::make_shared<ui::Label>(ui::Rect{20, 0, width - 40, 49});
     name->setFont(UIFont::regular(18));
-    name->setTextColor(UIColor::colorWithHexString("0088fb"));
+    name->setTextColor(UIColor::brandBlue());
     name->setText(text(customer, "name"));
     cell->contentView()->addSubview(name);
     auto line = std::make_shared<ui::View>(ui::Rect{0, 49, width, 1});

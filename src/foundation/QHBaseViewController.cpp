@@ -131,7 +131,7 @@ void QHBaseViewController::viewDidLoad() {
     ui::Application::shared().setLightStatusBar(true);
 
     navView = ui::make<ui::View>(ui::Rect{0, 0, width, kBarHeight});
-    navView->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    navView->setBackgroundColor(UIColor::brandBlue());
     root->addSubview(navView);
 
     titleView = ui::make<ui::View>(ui::Rect{kBarButtonWidth, kStatusBarHeight, width - 2 * kBarButtonWidth, kBarHeight});

@@ -32,7 +32,7 @@ QHNoDataCell::QHNoDataCell(ui::TableViewCellStyle style, std::string reuseIdenti
     txtLabel2 = CommonCellParts::label({0, 0, w, 20}, 13, UIColor::black95(), ui::TextAlignment::Center);
     ui::AttributedString link("您也可以前往“意见反馈”提出产品需求");
     ui::TextAttributes blue;
-    blue.foregroundColor = UIColor::colorWithHexColorString("0088fb");
+    blue.foregroundColor = UIColor::brandBlue();
     link.addAttributes(blue, {6, 6});
     txtLabel2->setAttributedText(link);
     contentView()->addSubview(txtLabel2);

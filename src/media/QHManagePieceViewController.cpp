@@ -38,7 +38,7 @@ void QHManagePieceViewController::viewDidLoad() {
         button->setTitle(std::string(kPages[i][0]));
         button->titleLabel()->setFont(UIFont::regular(14));
         button->setTitleColor(UIColor::black95());
-        button->setTitleColor(UIColor::colorWithHexString("0088fb"), ui::ControlStateSelected);
+        button->setTitleColor(UIColor::brandBlue(), ui::ControlStateSelected);
         bar->addSubview(button);
         titleBtns.push_back(button);
         auto page = ui::ScreenRegistry::shared().make(kPages[i][1]);
@@ -53,7 +53,7 @@ void QHManagePieceViewController::viewDidLoad() {
     divider->setBackgroundColor(UIColor::colorWithHexString("f6f6f9"));
     bar->addSubview(divider);
     colorView = std::make_shared<ui::View>(ui::Rect{markX(0), 39, kMarkWidth, 1});
-    colorView->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    colorView->setBackgroundColor(UIColor::brandBlue());
     bar->addSubview(colorView);
 
     SwipePager::Options options;

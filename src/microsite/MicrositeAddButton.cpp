@@ -12,7 +12,7 @@ std::shared_ptr<ui::Button> addMicrositeAddButton(ui::View& view, std::function<
     const double height = view.frame().height > 0 ? view.frame().height : screen.height;
     auto button = std::make_shared<ui::Button>(
         ui::Rect{0, height - kMicrositeAddButtonHeight, screen.width, kMicrositeAddButtonHeight});
-    button->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    button->setBackgroundColor(UIColor::brandBlue());
     button->setTitle(std::string("  添加"), ui::ControlStateNormal);
     button->setTitleColor(ui::Color::white(), ui::ControlStateNormal);
     button->titleLabel()->setFont(ui::Font::named(UIFont::kAppFontName, 16));
@@ -27,7 +27,7 @@ std::shared_ptr<ui::Button> addMicrositeAddButton(ui::View& view, std::function<
 std::shared_ptr<ui::Button> makeMicrositeBlueButton(const ui::Rect& frame, const std::string& title,
                                                     std::function<void()> action, double fontSize) {
     auto button = std::make_shared<ui::Button>(frame);
-    button->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    button->setBackgroundColor(UIColor::brandBlue());
     button->setCornerRadius(4);
     button->setTitle(title, ui::ControlStateNormal);
     button->setTitleColor(ui::Color::white(), ui::ControlStateNormal);

@@ -71,7 +71,7 @@ QHActivityManageCell::QHActivityManageCell()
     openTimeLabel = label({w - 110, 10, 100, 14}, 12, UIColor::colorWithRed(0.6, 0.6, 0.6));
     openTimeLabel->setTextAlignment(ui::TextAlignment::Right);
     addressLabel = badge({10, 35, 50, 13}, UIColor::colorWithRedi(128, 0, 128));
-    finishTimeLabel = badge({70, 35, 50, 13}, UIColor::colorWithHexString("0088fb"));
+    finishTimeLabel = badge({70, 35, 50, 13}, UIColor::brandBlue());
     contentLabel = label({10, 58, w - 20, 14}, 12, UIColor::colorWithRed(0.6, 0.6, 0.6));
     for (const auto& part : {titleLabel, openTimeLabel, addressLabel, finishTimeLabel, contentLabel})
         contentView()->addSubview(part);

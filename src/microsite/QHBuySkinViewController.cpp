@@ -209,7 +209,7 @@ void QHBuySkinViewController::viewDidLoad() {
     scrollView->addSubview(otherView);
 
     actionBtn = std::make_shared<ui::Button>(ui::Rect{10, 180, w - 20, 50});
-    actionBtn->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    actionBtn->setBackgroundColor(UIColor::brandBlue());
     actionBtn->setCornerRadius(4);
     actionBtn->setTitle("确认支付", ui::ControlStateNormal);
     actionBtn->setTitleColor(ui::Color::white(), ui::ControlStateNormal);

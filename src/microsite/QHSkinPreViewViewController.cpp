@@ -92,7 +92,7 @@ void QHSkinPreViewViewController::viewDidLoad() {
     scrollView->addSubview(content);
 
     actionBtn = std::make_shared<ui::Button>(ui::Rect{10, frame.y + textHeight, screen.width - 20, 40});
-    actionBtn->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    actionBtn->setBackgroundColor(UIColor::brandBlue());
     actionBtn->setCornerRadius(4);
     actionBtn->setTitleColor(ui::Color::white(), ui::ControlStateNormal);
     scrollView->addSubview(actionBtn);

@@ -22,7 +22,7 @@ namespace plans {
 
 std::shared_ptr<ui::Button> blueButton(const ui::Rect& frame, const std::string& title, double fontSize) {
     auto button = std::make_shared<ui::Button>(frame);
-    button->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    button->setBackgroundColor(UIColor::brandBlue());
     button->setTitle(title);
     button->setTitleColor(ui::Color::white());
     button->titleLabel()->setFont(UIFont::regular(fontSize));

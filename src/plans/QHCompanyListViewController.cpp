@@ -58,7 +58,7 @@ void QHCompanyListViewController::viewDidLoad() {
     line->setBackgroundColor(UIColor::grayf6());
     topView->addSubview(line);
     underLineView = std::make_shared<ui::View>(ui::Rect{0, 39, tabWidth - 20, 1});
-    underLineView->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    underLineView->setBackgroundColor(UIColor::brandBlue());
     topView->addSubview(underLineView);
     std::vector<ui::ButtonPtr> buttons;
     for (size_t i = 0; i < titleArray.size(); ++i) {
@@ -67,7 +67,7 @@ void QHCompanyListViewController::viewDidLoad() {
         button->setBackgroundColor(ui::Color::clear());
         button->titleLabel()->setFont(UIFont::regular(14));
         button->setTitleColor(UIColor::black95());
-        button->setTitleColor(UIColor::colorWithHexString("0088fb"), ui::ControlStateSelected);
+        button->setTitleColor(UIColor::brandBlue(), ui::ControlStateSelected);
         topView->addSubview(button);
         buttons.push_back(button);
     }

@@ -21,7 +21,7 @@ void QHMyPlanBookViewController::viewDidLoad() {
 
     // The pager is no base screen: it draws the same bar itself.
     auto bar = std::make_shared<ui::View>(ui::Rect{0, 0, width, 64});
-    bar->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    bar->setBackgroundColor(UIColor::brandBlue());
     auto holder = std::make_shared<ui::View>(ui::Rect{70, 20, width - 88, 64});
     holder->setBackgroundColor(ui::Color::clear());
     auto title = std::make_shared<ui::Label>(ui::Rect{0, 0, width - 140, 44});

@@ -250,7 +250,7 @@ ui::ViewPtr QHPlanEditClauseViewController::viewForHeader(ui::TableView&, int64_
     auto header = std::make_shared<ui::View>(ui::Rect{0, 0, width, 60});
     header->setBackgroundColor(ui::Color::white());
     auto badge = std::make_shared<ui::Label>(ui::Rect{10, 20, 20, 20});
-    badge->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    badge->setBackgroundColor(UIColor::brandBlue());
     badge->setCornerRadius(10);
     badge->setClipsToBounds(true);
     badge->setText(std::to_string(section + 1));
@@ -262,7 +262,7 @@ ui::ViewPtr QHPlanEditClauseViewController::viewForHeader(ui::TableView&, int64_
     auto name = std::make_shared<ui::Label>(ui::Rect{nameX, 0, width - 40 - nameX, 60});
     const Json clause = section < static_cast<int64_t>(clauseArray.size()) ? clauseArray[section] : Json();
     name->setText(plans::textOf(clause, "productname"));
-    name->setTextColor(UIColor::colorWithHexString("0088fb"));
+    name->setTextColor(UIColor::brandBlue());
     name->setFont(UIFont::regular(14));
     name->setNumberOfLines(2);
     header->addSubview(name);

@@ -16,7 +16,7 @@ constexpr double kLineSpacing = 3;
 
 double screenWidth() { return ui::Screen::size().width; }
 ui::Color grey() { return UIColor::colorWithRedi(51, 51, 51); }
-ui::Color blueText() { return UIColor::colorWithHexString("0088fb"); }
+ui::Color blueText() { return UIColor::brandBlue(); }
 
 void plainRow(ui::TableViewCell& cell) {
     cell.setSelectionStyle(ui::TableViewCellSelectionStyle::None);

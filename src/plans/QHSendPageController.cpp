@@ -20,11 +20,9 @@
 
 namespace {
 
-ui::Color blue0088fb() { return UIColor::colorWithHexString("0088fb"); }
-
 std::shared_ptr<ui::Button> barButton(const ui::Rect& frame, const std::string& title) {
     auto button = std::make_shared<ui::Button>(frame);
-    button->setBackgroundColor(blue0088fb());
+    button->setBackgroundColor(UIColor::brandBlue());
     button->setCornerRadius(4);
     button->setTitle(title);
     button->setTitleColor(ui::Color::white());
@@ -69,7 +67,7 @@ void QHSendPageController::viewDidLoad() {
     if (hasBar(sendType)) {
         botView = plans::bottomBar(barHeight);
         auto line = std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, 1});
-        line->setBackgroundColor(blue0088fb());
+        line->setBackgroundColor(UIColor::brandBlue());
         botView->addSubview(line);
         if (sendType == 0) {
             contentTF = std::make_shared<ui::TextView>(ui::Rect{10, 10, screen.width - 20, 30});
@@ -77,7 +75,7 @@ void QHSendPageController::viewDidLoad() {
             contentTF->setTextColor(ui::Color::black());
             contentTF->setFont(UIFont::regular(15));
             contentTF->setBorderWidth(0.5);
-            contentTF->setBorderColor(blue0088fb());
+            contentTF->setBorderColor(UIColor::brandBlue());
             contentTF->returnKeyType = ui::ReturnKeyType::Done;
             contentTF->delegate = std::weak_ptr<ui::TextViewDelegate>(self);
             contentTF->setText(kAnswerPlaceholder);

@@ -57,7 +57,7 @@ std::shared_ptr<QHChangePhoneView> QHChangePhoneView::make(const ui::Rect& frame
     view->codeTF->delegate = view->phoneTF->delegate;
     view->addSubview(view->codeTF);
     view->codeBtn = std::make_shared<ui::Button>(ui::Rect{w - 15 - 90, 107, 90, 40});
-    view->codeBtn->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    view->codeBtn->setBackgroundColor(UIColor::brandBlue());
     view->codeBtn->setTitle("获取验证码");
     view->codeBtn->setTitleColor(ui::Color::white());
     view->codeBtn->titleLabel()->setFont(font(14));
@@ -147,7 +147,7 @@ void QHChangePhoneView::updateTimes() {
 void QHChangePhoneView::stopCountdown() {
     timer.invalidate();
     codeBtn->setTitle("获取验证码");
-    codeBtn->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    codeBtn->setBackgroundColor(UIColor::brandBlue());
     // A later countdown starts from a full minute again.
     time = 60;
 }

@@ -34,7 +34,7 @@ void QHInsureIdeaViewController::viewDidLoad() {
     txtView->setBackgroundColor(ui::Color::white());
     txtView->setCornerRadius(4);
     txtView->setBorderWidth(1);
-    txtView->setBorderColor(UIColor::colorWithHexString("0088fb"));
+    txtView->setBorderColor(UIColor::brandBlue());
     txtView->setTextColor(ui::Color::black());
     txtView->setFont(ui::Font::named(UIFont::kAppFontName, 15));
     txtView->returnKeyType = ui::ReturnKeyType::Done;
@@ -45,7 +45,7 @@ void QHInsureIdeaViewController::viewDidLoad() {
     view()->addSubview(txtView);
 
     auto done = std::make_shared<ui::Button>(ui::Rect{10, txtView->frame().maxY() + 20, w - 20, 40});
-    done->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    done->setBackgroundColor(UIColor::brandBlue());
     done->setCornerRadius(4);
     done->setTitle("完成");
     done->setTitleColor(ui::Color::white());

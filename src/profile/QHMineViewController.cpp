@@ -115,7 +115,7 @@ void QHMineViewController::loadTopView() {
     header->setBackgroundColor(ui::Color::clear());
 
     auto blue = std::make_shared<ui::View>(ui::Rect{0, 0, w, headerHeight - 75});
-    blue->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    blue->setBackgroundColor(UIColor::brandBlue());
     blue->setClipsToBounds(true);
     auto earth = std::make_shared<ui::ImageView>(render::Image::named("mine_earth"));
     const auto earthSize = earth->sizeThatFits({0, 0});
@@ -200,7 +200,7 @@ void QHMineViewController::loadTopView() {
     table = std::make_shared<ui::TableView>(ui::Rect{0, 0, w, h - 49}, ui::TableViewStyle::Grouped);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     auto above = std::make_shared<ui::View>(ui::Rect{0, -h, w, h});
-    above->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    above->setBackgroundColor(UIColor::brandBlue());
     table->addSubview(above);
     auto self = std::static_pointer_cast<QHMineViewController>(shared_from_this());
     table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));

@@ -49,7 +49,7 @@ void QHMyCollectViewController::viewDidLoad() {
 
     // The pager is no base screen: it draws the same bar itself.
     auto bar = std::make_shared<ui::View>(ui::Rect{0, 0, width, 64});
-    bar->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    bar->setBackgroundColor(UIColor::brandBlue());
     auto title = std::make_shared<ui::Label>(ui::Rect{70, 20, width - 140, 44});
     title->setText("我的收藏");
     title->setTextAlignment(ui::TextAlignment::Center);
@@ -88,7 +88,7 @@ void QHMyCollectViewController::viewDidLoad() {
     addTitleStrip(segmentTopView, segmentTopView->bounds(), titles, look);
     indicator = std::make_shared<ui::View>(ui::Rect{0, 39, segment, 1});
     indicator->setTag(10);
-    indicator->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    indicator->setBackgroundColor(UIColor::brandBlue());
     segmentTopView->addSubview(indicator);
     view()->addSubview(segmentTopView);
 

@@ -53,10 +53,10 @@ std::shared_ptr<QHMyMessageCell> QHMyMessageCell::make() {
     cell->readLabel = std::make_shared<ui::Label>();
     cell->readLabel->setText("点击跳转");
     cell->readLabel->setFont(UIFont::regular(10));
-    cell->readLabel->setTextColor(UIColor::colorWithHexString("0088fb"));
+    cell->readLabel->setTextColor(UIColor::brandBlue());
     cell->readLabel->setTextAlignment(ui::TextAlignment::Center);
     cell->readLabel->setBorderWidth(0.5);
-    cell->readLabel->setBorderColor(UIColor::colorWithHexString("0088fb"));
+    cell->readLabel->setBorderColor(UIColor::brandBlue());
     cell->readLabel->setCornerRadius(3);
     cell->contentView()->addSubview(cell->readLabel);
     cell->contentLabel = std::make_shared<ui::Label>();

@@ -31,7 +31,7 @@ void QHEditorViewController::viewDidLoad() {
     dictionary_ = currentUser()->mustParameters();
     dictionary_["a_less"] = QHReadV5Factory::readModel();
     const auto screen = ui::Screen::size();
-    const ui::Color blue = UIColor::colorWithHexString("0088fb");
+    const ui::Color blue = UIColor::brandBlue();
     std::weak_ptr<QHEditorViewController> weak = std::static_pointer_cast<QHEditorViewController>(shared_from_this());
 
     auto bar = std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, 64});
@@ -65,7 +65,7 @@ void QHEditorViewController::viewDidLoad() {
 ui::ViewPtr QHEditorViewController::createHeader() {
     const double width = ui::Screen::size().width;
     auto header = std::make_shared<ui::View>(ui::Rect{0, 0, width, 0.45 * width});
-    header->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    header->setBackgroundColor(UIColor::brandBlue());
     auto avatar = std::make_shared<ui::ImageView>(ui::Rect{(width - width / 4) / 2, 8, width / 4, width / 4});
     avatar->setImageWithURL(strValue(receiveDict, "img", ""), render::Image::named("common_default_person"));
     avatar->setClipsToBounds(true);

@@ -34,12 +34,12 @@ QHHotShareCell::QHHotShareCell(ui::TableViewCellStyle style, const std::string& 
 
     tagLabel = std::make_shared<ui::Label>(ui::Rect{129.5, 64.5, 45, 15});
     tagLabel->setBackgroundColor(ui::Color::clear());
-    tagLabel->setTextColor(UIColor::colorWithHexString("0088fb"));
+    tagLabel->setTextColor(UIColor::brandBlue());
     tagLabel->setTextAlignment(ui::TextAlignment::Center);
     tagLabel->setFont(UIFont::regular(10));
     tagLabel->setCornerRadius(4);
     tagLabel->setBorderWidth(1);
-    tagLabel->setBorderColor(UIColor::colorWithHexString("0088fb"));
+    tagLabel->setBorderColor(UIColor::brandBlue());
     tagLabel->setText("分类标签");
     contentView()->addSubview(tagLabel);
 

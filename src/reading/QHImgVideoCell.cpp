@@ -50,10 +50,10 @@ QHImgVideoCell::QHImgVideoCell(ui::TableViewCellStyle style, const std::string& 
 
     tagLbl = std::make_shared<ui::Label>(ui::Rect{125.5, 64.5, 45, 15});
     tagLbl->setText("分类标签");
-    tagLbl->setTextColor(UIColor::colorWithHexString("0088fb"));
+    tagLbl->setTextColor(UIColor::brandBlue());
     tagLbl->setTextAlignment(ui::TextAlignment::Center);
     tagLbl->setBorderWidth(0.5);
-    tagLbl->setBorderColor(UIColor::colorWithHexString("0088fb"));
+    tagLbl->setBorderColor(UIColor::brandBlue());
     tagLbl->setCornerRadius(2);
     tagLbl->setFont(UIFont::regular(10));
     contentView()->addSubview(tagLbl);

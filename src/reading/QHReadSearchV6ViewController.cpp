@@ -55,7 +55,7 @@ void QHReadSearchV6ViewController::viewDidLoad() {
     label->setText("热门搜索");
     strip->addSubview(label);
     auto underline = std::make_shared<ui::View>(ui::Rect{15, strip->frame().maxY(), 72.5, 1});
-    underline->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    underline->setBackgroundColor(UIColor::brandBlue());
     view()->addSubview(underline);
 
     tipsView_ = std::make_shared<ui::View>(ui::Rect{0, strip->frame().maxY() + 1, width, 0});

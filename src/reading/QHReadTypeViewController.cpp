@@ -97,7 +97,7 @@ void QHReadTypeViewController::initContent() {
         button->setTitle(strValue(titleArray_[i], "ac_name", ""));
         button->titleLabel()->setFont(UIFont::regular(15));
         button->setTitleColor(UIColor::colorWithRedi(153, 153, 153));
-        button->setTitleColor(UIColor::colorWithHexString("0088fb"), ui::ControlStateSelected);
+        button->setTitleColor(UIColor::brandBlue(), ui::ControlStateSelected);
         topView_->addSubview(button);
         buttons.push_back(button);
         auto list = std::make_shared<QHReadCategoryListViewController>();

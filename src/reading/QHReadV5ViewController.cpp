@@ -50,7 +50,7 @@ void QHReadV5ViewController::viewDidLoad() {
     std::weak_ptr<QHReadV5ViewController> weak = std::static_pointer_cast<QHReadV5ViewController>(shared_from_this());
 
     auto bar = std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, 64});
-    bar->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    bar->setBackgroundColor(UIColor::brandBlue());
     view()->addSubview(bar);
     auto holder = std::make_shared<ui::View>(ui::Rect{70, 20, screen.width - 140, 64});
     holder->setBackgroundColor(ui::Color::clear());

@@ -46,7 +46,7 @@ void QHReadV6ViewController::viewDidLoad() {
     std::weak_ptr<QHReadV6ViewController> weak = self;
 
     auto top = std::make_shared<ui::View>(ui::Rect{0, 0, width, kBar});
-    top->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    top->setBackgroundColor(UIColor::brandBlue());
     view()->addSubview(top);
     auto titleHolder = std::make_shared<ui::View>(ui::Rect{70, kStatus, width - 140, kBar});
     titleHolder->setBackgroundColor(ui::Color::clear());
@@ -79,7 +79,7 @@ void QHReadV6ViewController::viewDidLoad() {
         button->titleLabel()->setFont(UIFont::regular(14));
         button->setTitle(std::string(kPages[i].title));
         button->setTitleColor(UIColor::black95());
-        button->setTitleColor(UIColor::colorWithHexString("0088fb"), ui::ControlStateSelected);
+        button->setTitleColor(UIColor::brandBlue(), ui::ControlStateSelected);
         strip->addSubview(button);
         titleBtns.push_back(button);
         auto page = ui::ScreenRegistry::shared().make(kPages[i].screen);
@@ -89,7 +89,7 @@ void QHReadV6ViewController::viewDidLoad() {
     line->setBackgroundColor(UIColor::colorWithHexString("f6f6f9"));
     strip->addSubview(line);
     colorView = std::make_shared<ui::View>(ui::Rect{(width * 0.5 - kMarkWidth) * 0.5, 39, kMarkWidth, 1});
-    colorView->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    colorView->setBackgroundColor(UIColor::brandBlue());
     strip->addSubview(colorView);
 
     SwipePager::Options options;

@@ -59,7 +59,7 @@ void QHAuthenUpgrateViewController::viewDidLoad() {
         button->setTitle(std::string(titles[i]), ui::ControlStateNormal);
         button->titleLabel()->setFont(UIFont::regular(14));
         button->setTitleColor(UIColor::black95(), ui::ControlStateNormal);
-        button->setTitleColor(UIColor::colorWithHexString("0088fb"), ui::ControlStateSelected);
+        button->setTitleColor(UIColor::brandBlue(), ui::ControlStateSelected);
         bar->addSubview(button);
         titleBtns.push_back(button);
     }
@@ -70,7 +70,7 @@ void QHAuthenUpgrateViewController::viewDidLoad() {
     separator->setBackgroundColor(UIColor::colorWithHexString("f6f6f9"));
     bar->addSubview(separator);
     colorView = std::make_shared<ui::View>(ui::Rect{(w / 2 - kMarkWidth) / 2, kTitleHeight - 1, kMarkWidth, 1});
-    colorView->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    colorView->setBackgroundColor(UIColor::brandBlue());
     bar->addSubview(colorView);
     view()->addSubview(bar);
 

@@ -116,7 +116,7 @@ void QHCertificationViewController::viewDidLoad() {
     scrollView->addSubview(rowTitle({10, y, 70, 40}, "所属公司"));
     companyBtn = std::make_shared<ui::Button>(ui::Rect{80, y, w - 110, 40});
     companyBtn->setTitle("请选择所在保险公司", ui::ControlStateNormal);
-    companyBtn->setTitleColor(UIColor::colorWithHexString("0088fb"), ui::ControlStateNormal);
+    companyBtn->setTitleColor(UIColor::brandBlue(), ui::ControlStateNormal);
     companyBtn->titleLabel()->setFont(UIFont::regular(14));
     companyBtn->addTarget([weak](ui::Control&) {
         if (auto self = weak.lock()) self->companyBtnClick();
@@ -128,7 +128,7 @@ void QHCertificationViewController::viewDidLoad() {
 
     y += 55;
     actionBtn = std::make_shared<ui::Button>(ui::Rect{10, y, w - 20, 40});
-    actionBtn->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    actionBtn->setBackgroundColor(UIColor::brandBlue());
     actionBtn->setTitle("认证", ui::ControlStateNormal);
     actionBtn->setTitleColor(ui::Color::white(), ui::ControlStateNormal);
     actionBtn->addTarget([weak](ui::Control&) {

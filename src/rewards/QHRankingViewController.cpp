@@ -28,7 +28,7 @@ void QHRankingViewController::viewDidLoad() {
 
     // The pager is no base screen: it draws the bar itself.
     auto bar = std::make_shared<ui::View>(ui::Rect{0, 0, width, kBarHeight});
-    bar->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    bar->setBackgroundColor(UIColor::brandBlue());
     auto back = std::make_shared<ui::Button>(ui::Rect{0, kStatusBar, 70, 44});
     back->setImage(render::Image::named("navBar_back"));
     back->setTitleColor(ui::Color::white());

@@ -39,7 +39,7 @@ QHHomeListenCell::QHHomeListenCell(ui::TableViewCellStyle style, const std::stri
     contentView()->addSubview(noDataImg);
 
     reTryBtn = std::make_shared<ui::Button>(ui::Rect{(width - 150) / 2, 20, 150, 30});
-    reTryBtn->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    reTryBtn->setBackgroundColor(UIColor::brandBlue());
     reTryBtn->setCornerRadius(15);
     reTryBtn->setTitle("点击重新加载");
     reTryBtn->setTitleColor(ui::Color::white());

@@ -127,7 +127,7 @@ void QHHomeViewController::loadTopView() {
     };
 
     titleView = std::make_shared<ui::View>(ui::Rect{0, 0, width, kTitleBarHeight});
-    titleView->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    titleView->setBackgroundColor(UIColor::brandBlue());
     view()->addSubview(titleView);
     const double rowY = kTitleBarHeight - 44;
 

@@ -80,7 +80,7 @@ void QHLoginViewController::viewDidLoad() {
 
     auto topBar = std::make_shared<ui::View>();
     topBar->setFrame({0, 0, W, H});
-    topBar->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    topBar->setBackgroundColor(UIColor::brandBlue());
     root->addSubview(topBar);
     auto title = std::make_shared<ui::Label>(ui::Rect{70, T, W - 140, H - T});
     title->setText("登录");

@@ -19,6 +19,7 @@
 #include "team/TeamDayForm.h"
 #include "team/TeamSupport.h"
 #include "tools/Extensions/UIFontAdditions.h"
+#include "tools/Extensions/UIColorAdditions.h"
 
 // ---- The recipient line.
 
@@ -65,7 +66,7 @@ std::shared_ptr<QHMyArchContentPlanCell> QHMyArchContentPlanCell::make() {
             ui::Rect{(bw + 5) * (i % 5) + 10, 120.5 + 10 + 35.0 * (i / 5), bw, 30});
         button->setTag(i + 1);
         button->setTitle(getBtnTitle(i));
-        button->setTitleColor(team::blue());
+        button->setTitleColor(UIColor::brandBlue());
         button->titleLabel()->setFont(UIFont::regular(11));
         button->setBackgroundColor(team::grey(250));
         button->setCornerRadius(3);

@@ -11,6 +11,7 @@
 #include "platform/ui/Screen.h"
 #include "team/TeamSupport.h"
 #include "tools/Extensions/UIFontAdditions.h"
+#include "tools/Extensions/UIColorAdditions.h"
 
 void QHMyTeamAddTaskController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
@@ -36,7 +37,7 @@ void QHMyTeamAddTaskController::viewDidLoad() {
     addBtn = std::make_shared<ui::Button>(ui::Rect{w - 40, 5, 30, 30});
     addBtn->setTitle(team::kGlyphAddPerson);
     addBtn->titleLabel()->setFont(UIFont::iconFont(25));
-    addBtn->setTitleColor(team::blue());
+    addBtn->setTitleColor(UIColor::brandBlue());
     std::weak_ptr<QHMyTeamAddTaskController> weak = self;
     addBtn->addTarget([weak](ui::Control&) {
         if (auto screen = weak.lock()) screen->addBtnClick();

@@ -10,6 +10,7 @@
 #include "platform/ui/Screen.h"
 #include "team/TeamSupport.h"
 #include "tools/Extensions/UIFontAdditions.h"
+#include "tools/Extensions/UIColorAdditions.h"
 
 QHMyTeamAddressBookCell::QHMyTeamAddressBookCell()
     : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {}
@@ -65,7 +66,7 @@ void QHMyTeamAddressBookCell::updateData(const Json& record, bool contact) {
     switch (intValue(record, "static")) {
     case 1:
         selectLabel->setText(team::kGlyphMarked);
-        selectLabel->setTextColor(team::blue());
+        selectLabel->setTextColor(UIColor::brandBlue());
         selectBtn->setEnabled(true);
         break;
     case 2:

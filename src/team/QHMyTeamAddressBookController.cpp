@@ -11,6 +11,7 @@
 #include "platform/ui/Screen.h"
 #include "team/QHMyTeamAddressBookCell.h"
 #include "tools/Extensions/UIFontAdditions.h"
+#include "tools/Extensions/UIColorAdditions.h"
 
 void QHMyTeamAddressBookController::setScreenValue(const std::string& key, const Json& value) {
     if (key == "memberArray" && value.is_array()) memberArray = value;
@@ -34,7 +35,7 @@ void QHMyTeamAddressBookController::viewDidLoad() {
     emptyView->setHidden(!dataArray.empty());
 
     addBtn = std::make_shared<ui::Button>(ui::Rect{0, screen.height - 50, screen.width, 50});
-    addBtn->setBackgroundColor(team::blue());
+    addBtn->setBackgroundColor(UIColor::brandBlue());
     addBtn->setTitle("导   入");
     addBtn->titleLabel()->setFont(UIFont::regular(15));
     std::weak_ptr<QHMyTeamAddressBookController> weak =

@@ -12,6 +12,7 @@
 #include "platform/ui/TextField.h"
 #include "team/TeamSupport.h"
 #include "tools/Extensions/UIFontAdditions.h"
+#include "tools/Extensions/UIColorAdditions.h"
 
 void QHMyTeamCreatController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
@@ -35,7 +36,7 @@ void QHMyTeamCreatController::viewDidLoad() {
     bgView->addSubview(nameTF);
 
     saveBtn = std::make_shared<ui::Button>(ui::Rect{w - 101, 40, 80, 40});
-    saveBtn->setBackgroundColor(team::blue());
+    saveBtn->setBackgroundColor(UIColor::brandBlue());
     saveBtn->setTitle("保 存");
     saveBtn->setTitleColor(ui::Color::white());
     saveBtn->titleLabel()->setFont(UIFont::regular(15));
@@ -50,7 +51,7 @@ void QHMyTeamCreatController::viewDidLoad() {
     auto caption = std::make_shared<ui::Label>(ui::Rect{20, 100, 40, 15});
     caption->setBackgroundColor(ui::Color::clear());
     caption->setFont(UIFont::regular(12));
-    caption->setTextColor(team::blue());
+    caption->setTextColor(UIColor::brandBlue());
     caption->setTextAlignment(ui::TextAlignment::Center);
     caption->setText("说明:");
     bgView->addSubview(caption);

@@ -11,6 +11,7 @@
 #include "team/QHMyTeamJobPlanController.h"
 #include "team/TeamSupport.h"
 #include "tools/Extensions/UIFontAdditions.h"
+#include "tools/Extensions/UIColorAdditions.h"
 
 using team::label;
 
@@ -47,7 +48,7 @@ std::shared_ptr<QHMyTeamDataAndResultCell> QHMyTeamDataAndResultCell::make() {
     cell->countLabel = label({10, 10, 80, 30}, team::grey(51), 18);
     cell->contentLabel = label({95, 10, 100, 30}, team::grey(51), 13);
     cell->stretchLabel = label({w - 120, 10, 100, 30}, ui::Color::white(), 13, ui::TextAlignment::Center);
-    cell->stretchLabel->setBackgroundColor(team::blue());
+    cell->stretchLabel->setBackgroundColor(UIColor::brandBlue());
     cell->stretchLabel->setCornerRadius(3);
     cell->stretchLabel->setClipsToBounds(true);
     cell->stretchBtn = std::make_shared<ui::Button>(cell->stretchLabel->frame());

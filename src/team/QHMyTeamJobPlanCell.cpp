@@ -7,6 +7,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "team/TeamSupport.h"
+#include "tools/Extensions/UIColorAdditions.h"
 
 using team::label;
 using team::line;
@@ -75,7 +76,7 @@ void QHMyTeamJobPlanCell::build() {
     contentLabel = label({10, 45, w - 20, 0}, ui::Color::gray(0.467), 13);
     buttonView = std::make_shared<ui::View>(ui::Rect{0, 0, w, 30});
     buttonView->addSubview(line({10, 0, w - 20, 0.5}, ui::Color::gray(0.898)));
-    stretchLabel = label({(w - 100) / 2, 0, 100, 30}, team::blue(), 12, ui::TextAlignment::Center);
+    stretchLabel = label({(w - 100) / 2, 0, 100, 30}, UIColor::brandBlue(), 12, ui::TextAlignment::Center);
     buttonView->addSubview(stretchLabel);
     stretchBtn = std::make_shared<ui::Button>(stretchLabel->frame());
     stretchBtn->setBackgroundColor(ui::Color::clear());

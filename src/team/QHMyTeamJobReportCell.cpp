@@ -11,6 +11,7 @@
 #include "platform/ui/Screen.h"
 #include "team/QHMyTeamJobPlanCell.h"
 #include "team/TeamSupport.h"
+#include "tools/Extensions/UIColorAdditions.h"
 
 using team::label;
 using team::line;
@@ -103,7 +104,7 @@ void QHMyTeamJobReportCell::build() {
     bgView->addSubview(timeLabel);
     bgView->addSubview(line({10, 35, w - 20, 0.5}, team::grey(229)));
     auto count = [&](double x, double y) {
-        auto l = label({x, y, w / 2 - 20, 30}, team::blue(), 13);
+        auto l = label({x, y, w / 2 - 20, 30}, UIColor::brandBlue(), 13);
         l->setBackgroundColor(team::grey(250));
         l->setCornerRadius(10);
         l->setBorderWidth(1);
@@ -122,7 +123,7 @@ void QHMyTeamJobReportCell::build() {
     bgView->addSubview(picView);
     buttonView = std::make_shared<ui::View>(ui::Rect{0, 0, w, 30});
     buttonView->addSubview(line({10, 0, w - 20, 0.5}, team::grey(229)));
-    stretchLabel = label({(w - 100) / 2, 0, 100, 30}, team::blue(), 12, ui::TextAlignment::Center);
+    stretchLabel = label({(w - 100) / 2, 0, 100, 30}, UIColor::brandBlue(), 12, ui::TextAlignment::Center);
     buttonView->addSubview(stretchLabel);
     stretchBtn = std::make_shared<ui::Button>(stretchLabel->frame());
     stretchBtn->setBackgroundColor(ui::Color::clear());

@@ -16,6 +16,7 @@
 #include "platform/ui/Screen.h"
 #include "team/QHMyTeamAddressBookController.h"
 #include "tools/Extensions/UIFontAdditions.h"
+#include "tools/Extensions/UIColorAdditions.h"
 
 QHMyTeamMemberCell::QHMyTeamMemberCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {}
 
@@ -40,7 +41,7 @@ std::shared_ptr<QHMyTeamMemberCell> QHMyTeamMemberCell::make() {
     // The list's section index runs down the right edge: the button keeps clear of it.
     constexpr double kSectionIndexWidth = 16;
     cell->remindBtn = std::make_shared<ui::Button>(ui::Rect{width - 70 - kSectionIndexWidth, 10, 60, 30});
-    cell->remindBtn->setBackgroundColor(team::blue());
+    cell->remindBtn->setBackgroundColor(UIColor::brandBlue());
     cell->remindBtn->setTitleColor(ui::Color::white());
     cell->remindBtn->titleLabel()->setFont(UIFont::regular(12));
     cell->remindBtn->setCornerRadius(3);

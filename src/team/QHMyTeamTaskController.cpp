@@ -10,6 +10,7 @@
 #include "platform/ui/ScreenRegistry.h"
 #include "team/QHMyTeamJobPlanController.h"
 #include "team/TeamSupport.h"
+#include "tools/Extensions/UIColorAdditions.h"
 
 using team::label;
 
@@ -84,7 +85,7 @@ void QHMyTeamTaskCell::build() {
     foldLine->setBackgroundColor(team::grey(229));
     buttonView->addSubview(foldLine);
     // Centred on the screen's middle, as the row was drawn on the phone.
-    stretchLabel = label({w / 2 - 50, 0, 100, 30}, team::blue(), 12, ui::TextAlignment::Center);
+    stretchLabel = label({w / 2 - 50, 0, 100, 30}, UIColor::brandBlue(), 12, ui::TextAlignment::Center);
     buttonView->addSubview(stretchLabel);
     stretchBtn = std::make_shared<ui::Button>(stretchLabel->frame());
     stretchBtn->setBackgroundColor(ui::Color::clear());

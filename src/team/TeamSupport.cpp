@@ -157,7 +157,6 @@ Json toggledStretch(const Json& record) {
 bool isUnfolded(const Json& record) { return intValue(record, "stretchStatic") != 0; }
 
 ui::Color grey(int level) { return UIColor::colorWithRedi(level, level, level); }
-ui::Color blue() { return UIColor::colorWithHexString("0088fb"); }
 
 ui::AttributedString foldText(bool unfolded, double glyphSize) {
     const std::string glyph = unfolded ? kGlyphUnfold : kGlyphFold;
@@ -169,7 +168,7 @@ ui::AttributedString foldText(bool unfolded, double glyphSize) {
 ui::AttributedString nameWithArrow(const std::string& name) {
     ui::AttributedString text(name + " " + kGlyphArrow);
     const size_t length = text.length();
-    text.addAttributes(ui::TextAttributes{.font = UIFont::iconFont(10), .foregroundColor = blue()},
+    text.addAttributes(ui::TextAttributes{.font = UIFont::iconFont(10), .foregroundColor = UIColor::brandBlue()},
                        ui::TextRange{length - 1, 1});
     return text;
 }
@@ -179,7 +178,7 @@ std::optional<ui::AttributedString> sentToText(const std::string& name) {
     ui::AttributedString text(std::string("发送给：") + name + " " + kGlyphArrow);
     const size_t length = text.length();
     text.addAttributes(ui::TextAttributes{.font = UIFont::regular(13), .foregroundColor = grey(119)}, ui::TextRange{0, 4});
-    text.addAttributes(ui::TextAttributes{.font = UIFont::iconFont(10), .foregroundColor = blue()},
+    text.addAttributes(ui::TextAttributes{.font = UIFont::iconFont(10), .foregroundColor = UIColor::brandBlue()},
                        ui::TextRange{length - 1, 1});
     return text;
 }
@@ -259,7 +258,7 @@ std::shared_ptr<ui::SegmentedControl> addPeriodStrip(ui::ViewController& screen,
     auto periods = std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"今天", "最近一周", "最近一个月"});
     periods->setFrame({10, 12, w - 20, 36});
     periods->setSelectedSegmentIndex(0);
-    periods->setTintColor(blue());
+    periods->setTintColor(UIColor::brandBlue());
     periods->addTarget([changed = std::move(changed)](ui::Control&) { changed(); }, ui::ValueChanged);
     strip->addSubview(periods);
     screen.view()->addSubview(strip);

@@ -77,7 +77,6 @@ std::optional<ui::AttributedString> sentToText(const std::string& name);
 
 // The icon font at a size, and the palette greys of the team rows.
 ui::Color grey(int level);  // level / 255 on each channel
-ui::Color blue();           // "0088fb"
 
 // The height of `text` in the app font at `fontSize`, `width` wide, with `lineSpacing`, limited
 // to `lines` (0: no limit); 0 for an empty text.

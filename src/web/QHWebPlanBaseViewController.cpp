@@ -22,7 +22,7 @@ void QHWebPlanBaseViewController::viewDidLoad() {
 
 void QHWebPlanBaseViewController::viewWillAppear(bool animated) {
     QHBaseViewController::viewWillAppear(animated);
-    view()->setBackgroundColor(UIColor::colorWithHexString("0088fb"));
+    view()->setBackgroundColor(UIColor::brandBlue());
 }
 
 void QHWebPlanBaseViewController::viewWillDisappear(bool animated) {
