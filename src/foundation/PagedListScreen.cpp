@@ -245,6 +245,7 @@ ui::TableViewCellPtr PagedListScreen::cellForRow(ui::TableView& tableView, const
     const Json& shown = rows();
     if (shown.empty()) {
         auto cell = QHNoDataCell::dequeue(tableView);
+        if (!options_.emptyRowFeedbackLink) cell->hideFeedbackLink();
         return cell;
     }
     return recordCell(tableView, shown.at(size_t(indexPath.row)));

@@ -38,8 +38,9 @@ public:
         // have no header.
         bool refreshHeader = true;
         bool loadMoreFooter = true;
-        // Without records the list shows the empty-list row.
+        // Without records the list shows the empty-list row, with its feedback link or not.
         bool emptyRow = true;
+        bool emptyRowFeedbackLink = true;
         // The loading HUD over the page while a page is awaited, with this text (none: a bare
         // spinner).
         bool loadingHUD = true;

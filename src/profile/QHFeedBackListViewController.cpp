@@ -4,7 +4,6 @@
 
 #include "api/HTTPManager.h"
 #include "foundation/GlobalModel.h"
-#include "foundation/QHNoDataCell.h"
 #include "platform/ui/Screen.h"
 #include "profile/QHFeedbackViewController.h"
 #include "shell/AppDelegate.h"
@@ -15,20 +14,15 @@ void QHFeedBackListViewController::viewDidLoad() {
     auto delegate = sharedAppDelegate();
     dictionary = delegate && delegate->globalModel ? delegate->globalModel->mustParameters() : Json::object();
     const auto screen = ui::Screen::size();
-    buildTable({0, 64, screen.width, screen.height - 64});
+    Options options;
+    options.emptyRowFeedbackLink = false;
+    buildTable({0, 64, screen.width, screen.height - 64}, options);
     loadNewTableData();
 }
 
 void QHFeedBackListViewController::requestPage(int64_t page) {
     dictionary = pageParameters(dictionary, page);
     track(HTTPManager::v6_myfeedback(dictionary, pageArrivedBlock(), pageFailedBlock()));
-}
-
-ui::TableViewCellPtr QHFeedBackListViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {
-    if (!rows().empty()) return PagedListScreen::cellForRow(tableView, path);
-    auto cell = QHNoDataCell::dequeue(tableView);
-    cell->hideFeedbackLink();
-    return cell;
 }
 
 ui::TableViewCellPtr QHFeedBackListViewController::recordCell(ui::TableView& tableView, const Json& record) {

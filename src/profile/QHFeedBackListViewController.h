@@ -11,10 +11,6 @@ public:
 
     void viewDidLoad() override;
 
-    // ui::TableViewDataSource: the empty-list row without its feedback link (this is the
-    // feedback's own list).
-    ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-
 protected:
     void requestPage(int64_t page) override;
     ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override;

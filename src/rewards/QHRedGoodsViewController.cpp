@@ -6,7 +6,6 @@
 #include "foundation/CommonCellParts.h"
 #include "foundation/GlobalModel.h"
 #include "foundation/JsonData.h"
-#include "foundation/QHNoDataCell.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -126,7 +125,9 @@ void QHRedGoodsViewController::viewDidLoad() {
     dict = currentUser()->mustParameters();
 
     const auto screen = ui::Screen::size();
-    buildTable({0, kBarHeight, screen.width, screen.height - kBarHeight});
+    Options options;
+    options.emptyRowFeedbackLink = false;
+    buildTable({0, kBarHeight, screen.width, screen.height - kBarHeight}, options);
     loadNewTableData();
 }
 
@@ -159,13 +160,6 @@ void QHRedGoodsViewController::navigationBarRightButtonPressed(ui::Control*) {
     help->url = helpAddress();
     help->setHidesBottomBarWhenPushed(true);
     navigation->pushViewController(help, true);
-}
-
-ui::TableViewCellPtr QHRedGoodsViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {
-    if (!rows().empty()) return PagedListScreen::cellForRow(tableView, path);
-    auto cell = QHNoDataCell::dequeue(tableView);
-    cell->hideFeedbackLink();
-    return cell;
 }
 
 ui::TableViewCellPtr QHRedGoodsViewController::recordCell(ui::TableView& tableView, const Json& record) {

@@ -56,9 +56,6 @@ public:
 
     void navigationBarRightButtonPressed(ui::Control* sender) override;
 
-    // ui::TableViewDataSource: the empty-list row without its feedback link.
-    ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-
     // ui::ViewController
     void viewDidLoad() override;
 
