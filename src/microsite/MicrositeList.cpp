@@ -26,17 +26,6 @@ Json micrositeRecordAt(const Json& records, const ui::IndexPath& indexPath) {
     return records[size_t(indexPath.row)];
 }
 
-void showArrivedPage(PagedList& list, PagedList::Generation load, const Json& data, Json& records,
-                     ui::TableView& table, const std::shared_ptr<ui::View>& view) {
-    if (!list.isCurrent(load)) return;
-    HdMsgBox::sharedInstance()->hideAllHUDsInView(view);
-    const Json page = data.is_array() ? data : Json::array();
-    list.finish(load, page);
-    if (list.page() == 1) records = Json::array();
-    for (const auto& record : page) records.push_back(record);
-    table.reloadData();
-}
-
 void showPageFailure(PagedList& list, PagedList::Generation load, bool shown,
                      const std::optional<std::string>& message, const std::shared_ptr<ui::View>& view) {
     if (!list.isCurrent(load)) return;

@@ -25,12 +25,6 @@ std::shared_ptr<ui::TableView> makeMicrositeTable(const std::shared_ptr<ui::View
 // The record at the row, or null past the end of the list.
 Json micrositeRecordAt(const Json& records, const ui::IndexPath& indexPath);
 
-// A page of records `data` arrived for load `load` of `list`: unless the list no longer waits
-// for that load (a refresh superseded it), the HUDs over `view` go, page 1 replaces `records`, a
-// later page adds to them, and `table` reloads.
-void showArrivedPage(PagedList& list, PagedList::Generation load, const Json& data, Json& records,
-                     ui::TableView& table, const std::shared_ptr<ui::View>& view);
-
 // The request of load `load` failed: unless a refresh superseded it, the list stops waiting, the
 // HUDs over `view` go and, where the request says to, the server's message shows for two seconds.
 void showPageFailure(PagedList& list, PagedList::Generation load, bool shown,

@@ -45,7 +45,7 @@ void QHMySkinViewController::actionBtnClick(ui::Button& button) {
 
 void QHMySkinViewController::changeMySkinByThemeId(int64_t themeId) {
     Json applied;
-    for (const auto& record : dataArray)
+    for (const auto& record : dataArray())
         if (longValue(record, "theme_id") == themeId) applied = record;
     std::weak_ptr<QHMySkinViewController> weakSelf =
         std::static_pointer_cast<QHMySkinViewController>(shared_from_this());
@@ -54,16 +54,17 @@ void QHMySkinViewController::changeMySkinByThemeId(int64_t themeId) {
         [weakSelf, themeId, applied]() mutable {
             auto self = weakSelf.lock();
             if (self) {
-                for (auto& record : self->dataArray) {
-                    if (!record.is_object()) continue;
+                self->markRecords([&](const Json& record) {
+                    if (!record.is_object()) return record;
+                    Json marked = record;
                     const bool chosen = longValue(record, "theme_id") == themeId;
-                    record["isdefault"] = chosen ? 1 : 0;
+                    marked["isdefault"] = chosen ? 1 : 0;
                     if (chosen) {
-                        applied = record;
-                        GlobalModel::setValue(strValue(record, "name", ""), "skin_name");
+                        applied = marked;
+                        GlobalModel::setValue(strValue(marked, "name", ""), "skin_name");
                     }
-                }
-                self->table->reloadData();
+                    return marked;
+                });
             } else {
                 // The screen went while the request ran: the skin is applied all the same.
                 if (applied.is_object()) applied["isdefault"] = 1;

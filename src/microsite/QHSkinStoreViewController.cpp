@@ -58,15 +58,14 @@ void QHSkinStoreViewController::changeSkin(const Json& posted) {
     for (const auto& record : posted) {
         if (!record.is_object()) continue;
         const int64_t applied = longValue(record, "theme_id");
-        for (auto& skin : dataArray) {
-            if (longValue(skin, "theme_id") == applied) {
-                skin = record;
-            } else if (skin.is_object()) {
-                skin["isdefault"] = 0;
-            }
-        }
+        markRecords([&](const Json& skin) {
+            if (longValue(skin, "theme_id") == applied) return record;
+            if (!skin.is_object()) return skin;
+            Json marked = skin;
+            marked["isdefault"] = 0;
+            return marked;
+        });
     }
-    if (table) table->reloadData();
 }
 
 void QHSkinStoreViewController::navigationBarRightButtonPressed(ui::Control*) {

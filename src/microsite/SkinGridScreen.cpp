@@ -49,7 +49,10 @@ void SkinGridScreen::loadDataList(int64_t page) {
         [weakSelf, load](bool, const api::Message&, const Json& data) {
             auto self = weakSelf.lock();
             if (!self) return;
-            showArrivedPage(self->list, load, data, self->dataArray, *self->table, self->view());
+            if (!self->list.isCurrent(load)) return;
+            HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
+            self->list.finish(load, data);
+            self->table->reloadData();
         },
         [weakSelf, load](bool shown, const api::Message& message) {
             auto self = weakSelf.lock();
@@ -60,8 +63,8 @@ void SkinGridScreen::loadDataList(int64_t page) {
 
 Json SkinGridScreen::recordAt(int64_t row, int column) const {
     const int64_t index = row * 3 + column;
-    if (row < 0 || column < 0 || column > 2 || index >= int64_t(dataArray.size())) return nullptr;
-    return dataArray[size_t(index)];
+    if (row < 0 || column < 0 || column > 2 || index >= int64_t(dataArray().size())) return nullptr;
+    return dataArray()[size_t(index)];
 }
 
 void SkinGridScreen::pushSkinPreViewWithData(const Json& record) {
@@ -73,7 +76,12 @@ void SkinGridScreen::pushSkinPreViewWithData(const Json& record) {
     navigation->pushViewController(preview, true);
 }
 
-int64_t SkinGridScreen::numberOfRows(ui::TableView&, int64_t) { return (int64_t(dataArray.size()) + 2) / 3; }
+int64_t SkinGridScreen::numberOfRows(ui::TableView&, int64_t) { return (int64_t(dataArray().size()) + 2) / 3; }
+
+void SkinGridScreen::markRecords(const std::function<Json(const Json& record)>& mark) {
+    for (size_t index = 0; index < list.records().size(); ++index) list.replaceRecord(index, mark(list.records()[index]));
+    if (table) table->reloadData();
+}
 
 double SkinGridScreen::heightForRow(ui::TableView&, const ui::IndexPath&) { return rowHeight(); }
 

@@ -3,6 +3,7 @@
 // (6 a page) from "getthemelist" with their "from", pull-down and load-more, and a tap on a
 // column opening that skin's preview.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,10 +17,11 @@ class SkinGridScreen : public QHBaseViewController, public ui::TableViewDataSour
 public:
     static constexpr int64_t kPageSize = 6;
 
-    // The skins loaded so far, in the server's order (re-marked in place after an apply).
-    Json dataArray = Json::array();
     std::shared_ptr<ui::TableView> table;
     PagedList list{PagedList::Options{kPageSize, true, false}};
+    // The skins loaded so far, in the server's order: the paged list's records (re-marked in
+    // place after an apply, through markRecords).
+    const Json& dataArray() const { return list.records(); }
 
     void loadNewTableData();
     void loadMoreTableData();
@@ -44,6 +46,8 @@ protected:
     virtual void connectRow(QHSkinStoreCell& cell, int64_t row);
     // Lays the table out from `top` down and loads page 1.
     void buildGrid(double top);
+    // Gives every loaded record what `mark` makes of it, then redraws the grid.
+    void markRecords(const std::function<Json(const Json& record)>& mark);
 
 private:
     void loadDataList(int64_t page);

@@ -104,7 +104,7 @@ protected:
     std::shared_ptr<Screen> open() {
         auto screen = std::make_shared<Screen>();
         show(screen);
-        EXPECT_TRUE(waitFor([&] { return screen->dataArray.size() > 0; }));
+        EXPECT_TRUE(waitFor([&] { return screen->dataArray().size() > 0; }));
         ui::test::settle();
         return screen;
     }
@@ -121,17 +121,17 @@ TEST_F(SkinScreens, StoreGridAndItsMarksAfterABroadcast) {
     EXPECT_FALSE(second->columns[0].view->isHidden());
     EXPECT_TRUE(second->columns[1].view->isHidden()) << "4 skins: the second row has one";
     EXPECT_TRUE(store->table->refreshFooter()->isHidden()) << "fewer than 6";
-    EXPECT_EQ(statuses(store->dataArray), (std::vector<std::string>{"正在使用", "¥ 30.00元", "已购买", "免费"}));
+    EXPECT_EQ(statuses(store->dataArray()), (std::vector<std::string>{"正在使用", "¥ 30.00元", "已购买", "免费"}));
 
     Json applied = list[2];
     applied["isdefault"] = 1;
     core::NotificationCenter::defaultCenter().post(kSkinChangedNotification, Json::array({applied}));
-    EXPECT_EQ(statuses(store->dataArray), (std::vector<std::string>{"免费", "¥ 30.00元", "正在使用", "免费"}));
+    EXPECT_EQ(statuses(store->dataArray()), (std::vector<std::string>{"免费", "¥ 30.00元", "正在使用", "免费"}));
 
     // A skin the store has not loaded clears every mark.
     applied = skin(9, "0", 2, 1);
     core::NotificationCenter::defaultCenter().post(kSkinChangedNotification, Json::array({applied}));
-    for (const auto& record : store->dataArray) EXPECT_EQ(record["isdefault"], 0);
+    for (const auto& record : store->dataArray()) EXPECT_EQ(record["isdefault"], 0);
 
     // A tap on a column opens that skin's preview.
     ASSERT_TRUE(ui::test::tap(second->columns[0].view));
@@ -144,10 +144,10 @@ TEST_F(SkinScreens, StoreGridAndItsMarksAfterABroadcast) {
 TEST_F(SkinScreens, MySkinsAppliesOneAndTellsTheStore) {
     auto store = std::make_shared<QHSkinStoreViewController>();
     show(store);
-    ASSERT_TRUE(waitFor([&] { return store->dataArray.size() == 4; }));
+    ASSERT_TRUE(waitFor([&] { return store->dataArray().size() == 4; }));
     auto mine = std::make_shared<QHMySkinViewController>();
     nav->pushViewController(mine, false);
-    ASSERT_TRUE(waitFor([&] { return mine->dataArray.size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return mine->dataArray().size() == 2; }));
     ui::test::settle();
     EXPECT_EQ(server.lastRequest().param("from"), "mytheme");
     auto row = std::dynamic_pointer_cast<QHMySkinCell>(mine->table->cellForRow({0, 0}));
@@ -180,10 +180,10 @@ TEST_F(SkinScreens, MySkinsAppliesOneAndTellsTheStore) {
     ASSERT_TRUE(ui::test::tap(row->actionBtns[1]));
     ASSERT_TRUE(waitFor([&] { return topName() == "QHMyVemoKvtViewController"; }));
     EXPECT_EQ(server.lastRequestTo("/setmytheme").param("theme_id"), "3");
-    EXPECT_EQ(mine->dataArray[0]["isdefault"], 0);
-    EXPECT_EQ(mine->dataArray[1]["isdefault"], 1);
+    EXPECT_EQ(mine->dataArray()[0]["isdefault"], 0);
+    EXPECT_EQ(mine->dataArray()[1]["isdefault"], 1);
     EXPECT_EQ(user()->skin_name, "皮肤3");
-    EXPECT_EQ(statuses(store->dataArray), (std::vector<std::string>{"免费", "¥ 30.00元", "正在使用", "免费"}));
+    EXPECT_EQ(statuses(store->dataArray()), (std::vector<std::string>{"免费", "¥ 30.00元", "正在使用", "免费"}));
 }
 
 TEST_F(SkinScreens, AnApplyAnsweredAfterThePreviewWentStillCounts) {
@@ -215,23 +215,23 @@ TEST_F(SkinScreens, StorePagesBySixAndAFailedPageIsAskedAgain) {
     server.on("/getthemelist?from=theme&page=1", Reply::envelope(0, "ok", six));
     server.on("/getthemelist?from=theme&page=2", Reply::envelope(1, "加载失败", nullptr).delayed(0.3));
     auto store = open<QHSkinStoreViewController>();
-    ASSERT_EQ(store->dataArray.size(), 6u);
+    ASSERT_EQ(store->dataArray().size(), 6u);
     EXPECT_FALSE(store->table->refreshFooter()->isHidden()) << "a full page may have a next one";
 
     ASSERT_TRUE(ui::test::triggerLoadMore(*store->table));
     ASSERT_TRUE(waitFor([&] { return server.requestsTo("/getthemelist").size() == 2 && !store->list.isLoading(); }));
     EXPECT_EQ(server.requestsTo("/getthemelist").size(), 2u);
-    EXPECT_EQ(store->dataArray.size(), 6u);
+    EXPECT_EQ(store->dataArray().size(), 6u);
 
     server.on("/getthemelist?from=theme&page=2", Reply::envelope(0, "ok", Json::array({skin(7, "0", 0, 0)})));
     ui::test::advance(2.5);
     store->loadMoreTableData();
-    ASSERT_TRUE(waitFor([&] { return store->dataArray.size() == 7; }));
+    ASSERT_TRUE(waitFor([&] { return store->dataArray().size() == 7; }));
     EXPECT_EQ(server.lastRequestTo("/getthemelist").param("page"), "2") << "the failed page is asked for again";
     EXPECT_TRUE(store->table->refreshFooter()->isHidden());
     EXPECT_EQ(store->table->numberOfRows(0), 3);
 
     store->loadNewTableData();
     ASSERT_TRUE(waitFor([&] { return server.requestsTo("/getthemelist").size() == 4 && !store->list.isLoading(); }));
-    EXPECT_EQ(store->dataArray.size(), 6u) << "page 1 replaces";
+    EXPECT_EQ(store->dataArray().size(), 6u) << "page 1 replaces";
 }
