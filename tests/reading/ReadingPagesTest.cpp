@@ -302,6 +302,8 @@ TEST_F(ReadingPagesTest, ADeleteIsShownAtOnceAndARefusedOneComesBack) {
     cell = std::dynamic_pointer_cast<QHCommentCell>(list->table->cellForRow({0, 0}));
     ASSERT_TRUE(ui::test::tap(cell->deleteBtn));
     ASSERT_TRUE(waitForRequests("/api/comment/del", 2));
+    // The row left at once; the next delete waits for this one's answer.
+    ASSERT_TRUE(waitFor([&] { return !list->isDeleting(); }));
     ui::test::settle();
     ASSERT_EQ(list->rows().size(), 1u);
     EXPECT_EQ(list->rows()[0]["co_id"], 2);
