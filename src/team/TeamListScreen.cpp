@@ -23,8 +23,6 @@ void TeamListScreen::sendPage(const Json& parameters) {
             auto screen = weak.lock();
             if (!screen) return;
             const bool first = screen->list().page() == 1;
-            // A first page brings new records in every row: no fold of the old ones applies.
-            if (first) screen->marks_.clear();
             screen->pageArrived(load, records);
             if (first) screen->firstPageArrived(records);
         },
@@ -38,20 +36,13 @@ void TeamListScreen::sendPage(const Json& parameters) {
         });
 }
 
-Json TeamListScreen::shownRecord(size_t row) const {
-    Json record = itemAt(int64_t(row));
-    if (auto mark = marks_.find(row); mark != marks_.end()) {
-        if (!record.is_object()) record = Json::object();
-        record["stretchStatic"] = mark->second;
-    }
-    return record;
-}
+Json TeamListScreen::shownRecord(size_t row) const { return itemAt(int64_t(row)); }
 
 void TeamListScreen::stretchBtnClick(ui::Control& sender) {
     auto row = team::rowOf(*table, sender);
     if (!row || *row >= rows().size()) return;
-    marks_[*row] = team::toggledStretch(shownRecord(*row))["stretchStatic"].get<int64_t>();
-    (void)table->reloadRows({ui::IndexPath::forRow(int64_t(*row), 0)}, ui::TableViewRowAnimation::Automatic);
+    // The fold mark lives in the record itself; a first page brings records without one.
+    replaceItem(int64_t(*row), team::toggledStretch(itemAt(int64_t(*row))), ui::TableViewRowAnimation::Automatic);
 }
 
 bool TeamListScreen::opensDay(size_t row) const { return team::showsDateHeader(rows(), row); }

@@ -3,7 +3,6 @@
 // rows open a day with a date header (a row whose date follows the row before it has none),
 // fold their long texts open and shut, and say in their own words that nothing came.
 #include <cstdint>
-#include <map>
 #include <string>
 
 #include "foundation/PagedListScreen.h"
@@ -25,8 +24,7 @@ public:
     // "action" and "page" written in before each page is asked.
     Json dictionary = Json::object();
 
-    // The record of `row` as it shows: with its fold mark turned when the row was folded open
-    // or shut since its page came.
+    // The record of `row` as it shows, its fold mark ("stretchStatic") included.
     Json shownRecord(size_t row) const;
     // Turns the fold of the row holding `sender` and reloads that row.
     void stretchBtnClick(ui::Control& sender);
@@ -59,9 +57,4 @@ protected:
     // PagedListScreen: a record taken alone opens its day.
     ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) final;
     double recordHeight(const Json& record) final;
-
-private:
-    // The fold marks ("stretchStatic") of the rows folded open or shut since the first page
-    // came (later pages only append, so a row keeps its record until the next first page).
-    std::map<size_t, int64_t> marks_;
 };
