@@ -117,7 +117,6 @@ protected:
     void buildTable(const ui::Rect& frame, Options options);
     void buildTable(const ui::Rect& frame, PagedList::Options paging = {},
                     ui::TableViewStyle style = ui::TableViewStyle::Plain);
-    const Options& listOptions() const { return options_; }
 
     // Sends the request of `page`; the answer goes to pageArrived or pageFailed.
     virtual void requestPage(int64_t page) = 0;
@@ -140,9 +139,8 @@ protected:
     // Ends the load just begun that sends nothing.
     void pageNotSent();
 
-    std::weak_ptr<PagedListScreen> weakScreen();
-
 private:
+    std::weak_ptr<PagedListScreen> weakScreen();
     void readFirstPageCache();
     void gatherItems();
     // The index in items() of the record of `identity`, if listed.
