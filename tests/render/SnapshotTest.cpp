@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "support/TestHome.h"
 #include "platform/render/Canvas.h"
@@ -161,5 +163,67 @@ TEST(Snapshot, TabBarShowsItsControllersItems) {
         for (double y = top + 34; y < top + 47; y += 0.5)
             for (double x = cx - 15; x < cx + 15; x += 0.5) darkest = std::min(darkest, at(x, y).g);
         EXPECT_LT(darkest, 200) << cx;
+    }
+}
+
+// A view's background under an opaque child is drawn only where it can show. Each case draws a
+// red view with a blue child, and the same look as two siblings (the background alone, then the
+// child inside a clear view with the parent's geometry), where nothing lies under anything: the
+// pictures must agree pixel for pixel.
+TEST(Snapshot, ABackgroundUnderAChildShowsWhereverTheChildLetsItShow) {
+    struct Case {
+        const char* what;
+        ui::Rect parentFrame;
+        ui::Rect childFrame;
+        std::function<void(ui::View& parent, ui::View& child)> adjust;
+    };
+    const ui::Rect whole{5, 5, 40, 40};
+    const auto none = [](ui::View&, ui::View&) {};
+    const Case cases[] = {
+        {"the child covers it exactly", whole, {0, 0, 40, 40}, none},
+        {"the child is larger", whole, {-5, -5, 50, 50}, none},
+        {"the edges fall between pixels", {5.25, 5.25, 40, 40}, {0, 0, 40, 40}, none},
+        {"the child stops short of an edge", whole, {0, 0, 40, 39.5}, none},
+        {"the child is faded", whole, {0, 0, 40, 40}, [](ui::View&, ui::View& c) { c.setAlpha(0.5); }},
+        {"the child's colour is half clear", whole, {0, 0, 40, 40},
+         [](ui::View&, ui::View& c) { c.setBackgroundColor(ui::Color{0, 0, 1, 0.5}); }},
+        {"the child is rounded", whole, {0, 0, 40, 40}, [](ui::View&, ui::View& c) { c.setCornerRadius(8); }},
+        {"the child is turned", whole, {0, 0, 40, 40},
+         [](ui::View&, ui::View& c) { c.setTransform(ui::Transform::rotation(M_PI / 4)); }},
+        {"the child is hidden", whole, {0, 0, 40, 40}, [](ui::View&, ui::View& c) { c.setHidden(true); }},
+        {"the parent's content is scrolled past the child", whole, {0, 0, 40, 40},
+         [](ui::View& p, ui::View&) { p.setBounds({0, 10, 40, 40}); }},
+        {"the parent is rounded and clips", whole, {0, 0, 40, 40}, [](ui::View& p, ui::View&) {
+             p.setCornerRadius(10);
+             p.setClipsToBounds(true);
+         }},
+    };
+    for (const Case& c : cases) {
+        auto nested = box({0, 0, 50, 50}, ui::Color::clear());
+        auto parent = box(c.parentFrame, {1, 0, 0, 1});
+        auto child = box(c.childFrame, {0, 0, 1, 1});
+        c.adjust(*parent, *child);
+        parent->addSubview(child);
+        nested->addSubview(parent);
+
+        auto apart = box({0, 0, 50, 50}, ui::Color::clear());
+        auto background = box(parent->frame(), {1, 0, 0, 1});
+        background->setCornerRadius(parent->cornerRadius());
+        auto holder = ui::make<ui::View>(parent->frame());
+        holder->setBounds(parent->bounds());
+        holder->setCornerRadius(parent->cornerRadius());
+        holder->setClipsToBounds(parent->clipsToBounds());
+        auto alone = box(c.childFrame, {0, 0, 1, 1});
+        c.adjust(*box(whole, ui::Color::clear()), *alone);
+        holder->addSubview(alone);
+        apart->addSubview(background);
+        apart->addSubview(holder);
+
+        auto drawn = render::snapshot(*nested, 2), expected = render::snapshot(*apart, 2);
+        ASSERT_TRUE(drawn && expected) << c.what;
+        int differing = 0;
+        for (int y = 0; y < expected->pixelHeight(); ++y)
+            for (int x = 0; x < expected->pixelWidth(); ++x) differing += drawn->pixel(x, y) != expected->pixel(x, y);
+        EXPECT_EQ(differing, 0) << c.what;
     }
 }

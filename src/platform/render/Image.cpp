@@ -236,9 +236,13 @@ bool safeName(const std::string& name) {
     if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos ||
         name.find('\0') != std::string::npos)
         return false;
-    std::stringstream parts(name);
-    for (std::string part; std::getline(parts, part, '/');)
+    // Every part between slashes is a real name: none empty, "." or "..".
+    for (size_t start = 0; start <= name.size();) {
+        const size_t end = std::min(name.find('/', start), name.size());
+        const std::string_view part(name.data() + start, end - start);
         if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
     return true;
 }
 

@@ -30,6 +30,34 @@ void drawShadow(const ui::View& view, Canvas& canvas) {
                      std::clamp(shadow.opacity, 0.0, 1.0) * shadow.color.a);
 }
 
+// Whether `rect` (user space) lies exactly on device pixels under a plain scale and shift.
+bool onWholePixels(cairo_t* cr, const ui::Rect& rect) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0) return false;
+    auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-9; };
+    return whole(m.xx * rect.x + m.x0) && whole(m.yy * rect.y + m.y0) && whole(m.xx * rect.width) &&
+           whole(m.yy * rect.height);
+}
+
+// A square background that an opaque, square, untransformed child paints over entirely. Only where the
+// background's edges fall on whole pixels: a partly covered edge pixel shows both fills.
+bool backgroundHidden(const ui::View& view, Canvas& canvas, const ui::Rect& local) {
+    if (view.cornerRadius() > 0) return false;
+    const ui::Rect& bounds = view.bounds();
+    for (const ui::ViewPtr& child : view.subviews()) {
+        if (!child || child->isHidden() || child->alpha() < 1 || child->cornerRadius() > 0) continue;
+        if (!child->transform().isIdentity()) continue;
+        const auto& colour = child->backgroundColor();
+        if (!colour || colour->a < 1) continue;
+        const ui::Rect f = child->frame();
+        if (f.x <= bounds.x && f.y <= bounds.y && f.x + f.width >= bounds.x + bounds.width &&
+            f.y + f.height >= bounds.y + bounds.height)
+            return onWholePixels(canvas.native(), local);
+    }
+    return false;
+}
+
 void drawTree(const ui::View& view, Canvas& canvas, bool isRoot) {
     if (view.isHidden() || view.alpha() <= 0.0) return;
     const ui::Rect& bounds = view.bounds();
@@ -50,7 +78,7 @@ void drawTree(const ui::View& view, Canvas& canvas, bool isRoot) {
     const bool layer = view.alpha() < 1;
     if (layer) canvas.beginLayer(view.alpha());
     drawShadow(view, canvas);
-    if (view.backgroundColor() && view.backgroundColor()->a > 0)
+    if (view.backgroundColor() && view.backgroundColor()->a > 0 && !backgroundHidden(view, canvas, local))
         canvas.fillRoundedRect(local, view.cornerRadius(), *view.backgroundColor());
     canvas.save();
     if (view.clipsToBounds()) canvas.clipRoundedRect(local, view.cornerRadius());

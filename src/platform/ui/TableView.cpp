@@ -282,28 +282,35 @@ double TableView::footerHeightFor(int64_t section) {
     return h;
 }
 
-void TableView::loadGeometry(const Hints& hints) {
+void TableView::loadGeometry(const Hints& hints, bool keepHeights) {
     auto ds = dataSource();
     auto del = tableDelegate();
     const bool estimate = estimating();
     int64_t count = ds ? std::max<int64_t>(0, ds->numberOfSections(*this)) : 0;
-    sections_.assign(static_cast<size_t>(count), Section{});
+    // Sections keep their vectors' storage from the last load: a long table reloads without
+    // giving back and asking again for a row array per section.
+    sections_.resize(static_cast<size_t>(count));
     sectionsTop_ = tableHeaderView_ ? sane(tableHeaderView_->frame().height) : 0;
     for (int64_t s = 0; s < count; ++s) {
         Section& sec = sections_[s];
+        sec.top = 0;
         sec.rows = std::max<int64_t>(0, ds->numberOfRows(*this, s));
         sec.headerHeight = headerHeightFor(s);
         sec.footerHeight = footerHeightFor(s);
         const auto rows = static_cast<size_t>(sec.rows);
-        sec.heights.resize(rows);
         sec.measured.assign(rows, !estimate);
+        // Only the rows shown are asked; the others keep the height they had, or the estimate.
+        if (estimate && keepHeights) {
+            sec.heights.resize(rows, estimatedRowHeight_);
+            continue;
+        }
+        sec.heights.resize(rows);
         if (!estimate) {
             heightRequests_ += rows;
             for (int64_t r = 0; r < sec.rows; ++r)
                 sec.heights[r] = sane(del ? del->heightForRow(*this, IndexPath{s, r}) : rowHeight_);
             continue;
         }
-        // Only the rows shown are asked; the others keep the height they had, or the estimate.
         const std::vector<double>* known = static_cast<size_t>(s) < hints.size() ? &hints[s] : nullptr;
         for (size_t r = 0; r < rows; ++r) {
             double hint = known && r < known->size() ? (*known)[r] : -1;
@@ -314,13 +321,6 @@ void TableView::loadGeometry(const Hints& hints) {
     restack(0);
 }
 
-TableView::Hints TableView::currentHeights() const {
-    Hints hints;
-    hints.reserve(sections_.size());
-    for (const auto& sec : sections_) hints.push_back(sec.heights);
-    return hints;
-}
-
 void TableView::restack(int64_t section) {
     section = std::clamp<int64_t>(section, 0, static_cast<int64_t>(sections_.size()));
     double y = section > 0 ? sections_[section - 1].bottom() : sectionsTop_;
@@ -329,11 +329,21 @@ void TableView::restack(int64_t section) {
         sec.top = y;
         y += sec.headerHeight;
         sec.rowTops.resize(static_cast<size_t>(sec.rows) + 1);
-        for (int64_t r = 0; r < sec.rows; ++r) {
-            sec.rowTops[r] = y;
-            y += sec.heights[r];
+        // Rows of one height (most long lists) are placed by multiplying, which does not wait on
+        // the row above as a running sum does.
+        const double first = sec.rows > 0 ? sec.heights[0] : 0;
+        bool uniform = true;
+        for (int64_t r = 1; r < sec.rows; ++r) uniform &= sec.heights[r] == first;
+        if (uniform) {
+            for (int64_t r = 0; r <= sec.rows; ++r) sec.rowTops[r] = y + static_cast<double>(r) * first;
+            y = sec.rowTops[sec.rows];
+        } else {
+            for (int64_t r = 0; r < sec.rows; ++r) {
+                sec.rowTops[r] = y;
+                y += sec.heights[r];
+            }
+            sec.rowTops[sec.rows] = y;
         }
-        sec.rowTops[sec.rows] = y;
         y += sec.footerHeight;
     }
     sectionsBottom_ = y;
@@ -381,7 +391,7 @@ void TableView::ensureData() {
     footers_.clear();
     closeDeleteConfirmation();
     // The heights rows had estimate them until they are shown again.
-    loadGeometry(estimating() ? currentHeights() : Hints{});
+    loadGeometry({}, true);
     layoutContent();
 }
 

@@ -236,8 +236,9 @@ private:
     void commonInit();
     bool estimating() const { return estimatedRowHeight_ > 0; }
     void ensureData();
-    void loadGeometry(const Hints& hints = {});
-    Hints currentHeights() const;
+    // Rows take their heights from `hints` until measured, or with `keepHeights` the heights
+    // they had at the same place before the load.
+    void loadGeometry(const Hints& hints = {}, bool keepHeights = false);
     double askHeight(const IndexPath& path);
     // Rows overlapping [y0, y1) (content coordinates) by the current geometry.
     std::vector<IndexPath> rowsIn(double y0, double y1) const;
