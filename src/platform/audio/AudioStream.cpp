@@ -102,7 +102,15 @@ struct AudioStream::Impl {
                 stream.enter(StreamState::Buffering);
             } else if (percent >= 100 && buffering) {
                 buffering = false;
-                if (stream.wantPlaying_) gst_element_set_state(pipeline, GST_STATE_PLAYING);
+                if (stream.wantPlaying_) {
+                    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+                    // A pause that had not yet taken leaves the pipeline playing: no state change
+                    // follows to say so, and the one that said it came while buffering.
+                    GstState current = GST_STATE_VOID_PENDING, pending = GST_STATE_VOID_PENDING;
+                    if (gst_element_get_state(pipeline, &current, &pending, 0) == GST_STATE_CHANGE_SUCCESS &&
+                        current == GST_STATE_PLAYING)
+                        stream.enter(StreamState::Playing);
+                }
             }
             break;
         }
