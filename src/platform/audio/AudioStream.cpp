@@ -102,15 +102,7 @@ struct AudioStream::Impl {
                 stream.enter(StreamState::Buffering);
             } else if (percent >= 100 && buffering) {
                 buffering = false;
-                if (stream.wantPlaying_) {
-                    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-                    // A pause that had not yet taken leaves the pipeline playing: no state change
-                    // follows to say so, and the one that said it came while buffering.
-                    GstState current = GST_STATE_VOID_PENDING, pending = GST_STATE_VOID_PENDING;
-                    if (gst_element_get_state(pipeline, &current, &pending, 0) == GST_STATE_CHANGE_SUCCESS &&
-                        current == GST_STATE_PLAYING)
-                        stream.enter(StreamState::Playing);
-                }
+                if (stream.wantPlaying_) resume();
             }
             break;
         }
@@ -128,6 +120,17 @@ struct AudioStream::Impl {
         default:
             break;
         }
+    }
+
+    // Asks the pipeline to play. A pause that had not yet taken leaves it playing: then no state
+    // change follows to say so, and the one that said it came before the pause (or while
+    // buffering) and was passed over.
+    void resume() {
+        gst_element_set_state(pipeline, GST_STATE_PLAYING);
+        GstState current = GST_STATE_VOID_PENDING, pending = GST_STATE_VOID_PENDING;
+        if (gst_element_get_state(pipeline, &current, &pending, 0) == GST_STATE_CHANGE_SUCCESS &&
+            current == GST_STATE_PLAYING)
+            owner->enter(StreamState::Playing);
     }
 
     void applyPendingSeek() {
@@ -211,7 +214,7 @@ void AudioStream::pause() {
     if (!impl_->pipeline) return;
     if (state_ == StreamState::Paused) {
         wantPlaying_ = true;
-        if (!impl_->buffering) gst_element_set_state(impl_->pipeline, GST_STATE_PLAYING);
+        if (!impl_->buffering) impl_->resume();
         return;
     }
     wantPlaying_ = false;
