@@ -78,8 +78,8 @@ void BM_HttpClientPost(benchmark::State& state) {
     }
 }
 
-constexpr int kRepetitions = 15;
-constexpr double kSecondsPerRepetition = 0.2;
+constexpr int kRepetitions = 30;
+constexpr double kSecondsPerRepetition = 0.1;
 
 BENCHMARK(BM_RawCurlEasyPost)
     ->Unit(benchmark::kMicrosecond)
