@@ -89,21 +89,36 @@ TEST(RunLoopTest, AWorkerThatAsksFirstDoesNotBecomeTheMainThread) {
     EXPECT_TRUE(RunLoop::main().runUntil([&] { return ran; }, 5));
 }
 
-TEST(RunLoopTest, APostFromAWorkerWakesALoopAsleepInItsPollAtOnceAndRunsOnce) {
-    // The loop waits in its poll with a long time-out; the worker's post must wake it, not the
-    // time-out, and the block must run exactly once.
-    std::atomic<int> runs{0};
-    std::thread worker([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        dispatch::main([&] { runs += dispatch::isMainThread() ? 1 : 100; });
-    });
-    auto start = std::chrono::steady_clock::now();
-    RunLoop::main().runOnce(5);
-    double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    worker.join();
-    RunLoop::main().runOnce(0);
-    EXPECT_EQ(runs.load(), 1);
-    EXPECT_LT(waited, 2.0) << "woken by the post, not by the poll's time-out";
+TEST(RunLoopTest, APassRunsAPostOnceAndReturnsWithoutWaitingOutItsTimeOut) {
+    // The pass may wait up to a long time-out; a post must end the pass at once and its block
+    // must run exactly once, whether it wakes a loop asleep in its poll or was ready before
+    // the pass began (its wake then already spent), which must not leave the pass asleep.
+    struct Case {
+        const char* name;
+        bool fromWorkerWhileAsleep;
+    };
+    for (const Case& c : {Case{"posted by a worker while the loop sleeps", true},
+                          Case{"ready before the pass began", false}}) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> runs{0};
+        auto post = [&] { dispatch::main([&] { runs += dispatch::isMainThread() ? 1 : 100; }); };
+        std::thread worker;
+        if (c.fromWorkerWhileAsleep) {
+            worker = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                post();
+            });
+        } else {
+            post();
+        }
+        auto start = std::chrono::steady_clock::now();
+        RunLoop::main().runOnce(5);
+        double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (worker.joinable()) worker.join();
+        RunLoop::main().runOnce(0);
+        EXPECT_EQ(runs.load(), 1);
+        EXPECT_LT(waited, 2.0) << "ended by the post, not by the poll's time-out";
+    }
 }
 
 TEST(RunLoopTest, RealTimersFireOnTheRealClock) {

@@ -391,25 +391,53 @@ TEST(HttpClientTest, CancelledOrOrphanedRequestsNeverCallBack) {
     LoopbackServer server;
     server.on("/slow", Reply::text("late").delayed(0.3));
     server.on("/fast", Reply::text("now"));
+    server.on("/together", Reply::text("now").heldUntilReleased("together"));
+    auto waitUntilAllAnswered = [] {
+        while (HttpClient::shared().activeCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
 
-    enum class Ending { Cancel, OwnerGone, CancelAfterAnswerArrived };
-    for (Ending ending : {Ending::Cancel, Ending::OwnerGone, Ending::CancelAfterAnswerArrived}) {
+    enum class Ending { Cancel, OwnerGone, CancelAfterAnswerArrived, CancelledByAnAnswerThatArrivedWithIt };
+    for (Ending ending : {Ending::Cancel, Ending::OwnerGone, Ending::CancelAfterAnswerArrived,
+                          Ending::CancelledByAnAnswerThatArrivedWithIt}) {
         SCOPED_TRACE(static_cast<int>(ending));
         bool called = false;
         auto owner = std::make_shared<int>(1);
-        bool fast = ending == Ending::CancelAfterAnswerArrived;
-        auto task = HttpClient::shared().send({Method::Get, server.url(fast ? "fast" : "slow")},
-                                              [&](const core::Result<Response>&) { called = true; }, owner);
+        bool together = ending == Ending::CancelledByAnAnswerThatArrivedWithIt;
+        const char* path = ending == Ending::CancelAfterAnswerArrived ? "fast" : together ? "together" : "slow";
+        net::TaskPtr task, other;
+        // Two answers let go at once, both on their way to the main loop before it runs: each
+        // completion cancels the other request, so whichever is delivered first, the other's
+        // completion must never run.
+        bool otherCalled = false;
+        size_t arrivedBefore = server.requestCount();
+        if (together) {
+            other = HttpClient::shared().get(server.url(path), {}, [&](const core::Result<Response>&) {
+                otherCalled = true;
+                task->cancel();
+            });
+        }
+        task = HttpClient::shared().send({Method::Get, server.url(path)}, [&](const core::Result<Response>&) {
+            called = true;
+            if (other) other->cancel();
+        }, owner);
         if (ending == Ending::Cancel) task->cancel();
         if (ending == Ending::OwnerGone) owner.reset();
-        if (fast) {
-            // The answer is on its way to the main loop; the loop has not run yet.
-            while (HttpClient::shared().activeCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            task->cancel();
+        if (together) {
+            ASSERT_TRUE(server.waitForRequests(arrivedBefore + 2));
+            server.release("together");
         }
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return task->isFinished(); }, 5));
+        if (ending == Ending::CancelAfterAnswerArrived || together) {
+            // The answers are on their way to the main loop; the loop has not run yet.
+            waitUntilAllAnswered();
+            if (ending == Ending::CancelAfterAnswerArrived) task->cancel();
+        }
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return task->isFinished() && (!other || other->isFinished()); }, 5));
         RunLoop::main().runUntil([] { return false; }, 0.5);
-        EXPECT_FALSE(called);
+        if (together) {
+            EXPECT_NE(called, otherCalled) << "exactly one of the two completions runs";
+        } else {
+            EXPECT_FALSE(called);
+        }
         EXPECT_EQ(HttpClient::shared().activeCount(), 0u);
     }
 }

@@ -172,11 +172,15 @@ void RunLoop::invalidateAllTimers() {
 
 void RunLoop::post(std::function<void()> task) {
     auto& s = shared();
+    bool first;
     {
         std::lock_guard lock(s.mutex);
+        first = s.tasks.empty();
         s.tasks.push_back(std::move(task));
     }
-    g_main_context_wakeup(s.context);
+    // Whoever queued the first waiting task wakes the loop, and the loop takes every queued
+    // task at once: later posts in the same batch need no wake of their own.
+    if (first) g_main_context_wakeup(s.context);
 }
 
 void RunLoop::schedule(const std::shared_ptr<Timer>& timer) {
@@ -206,7 +210,9 @@ std::shared_ptr<Timer> takeDue(Shared& s, double limit) {
 
 }  // namespace
 
-void RunLoop::drain() {
+void RunLoop::drain() { runReady(); }
+
+bool RunLoop::runReady() {
     auto& s = shared();
     bool didWork = false;
     // Tasks posted while draining run in this pass too, so a chain of posts settles.
@@ -236,6 +242,7 @@ void RunLoop::drain() {
         if (s.tasks.empty()) break;
     }
     if (didWork) s.activity.fetch_add(1);
+    return didWork;
 }
 
 void RunLoop::advance(double seconds) {
@@ -259,17 +266,20 @@ void RunLoop::advance(double seconds) {
 
 void RunLoop::runOnce(double maxWaitSeconds) {
     auto& s = shared();
-    drain();
-    bool dispatched = g_main_context_iteration(s.context, FALSE);
-    if (!dispatched && maxWaitSeconds > 0) {
-        // Wake ourselves after the wait so a quiet loop does not block forever.
+    // Tasks that ran here are this pass's news: waiting after them would hold back the caller,
+    // who may be waiting for exactly what they did (their wake may already have been spent).
+    if (runReady() || maxWaitSeconds <= 0) {
+        g_main_context_iteration(s.context, FALSE);
+    } else {
+        // One poll that returns as soon as anything is ready, or after the wait so a quiet
+        // loop does not block forever.
         guint id = g_timeout_add(static_cast<guint>(maxWaitSeconds * 1000.0), [](gpointer) -> gboolean {
             return G_SOURCE_REMOVE;
         }, nullptr);
         g_main_context_iteration(s.context, TRUE);
         if (GSource* src = g_main_context_find_source_by_id(s.context, id)) g_source_destroy(src);
     }
-    drain();
+    runReady();
 }
 
 void RunLoop::run() {

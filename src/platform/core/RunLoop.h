@@ -101,6 +101,9 @@ public:
     ~RunLoop();
 
 private:
+    // drain(), telling whether any task or timer ran.
+    bool runReady();
+
     std::unique_ptr<Clock> clock_;
 };
 

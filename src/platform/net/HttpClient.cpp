@@ -11,6 +11,8 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Dispatch.h"
 #include "platform/core/RunLoop.h"
@@ -178,9 +180,23 @@ struct Transfer {
     size_t maxBodyBytes = kMaxBodyBytes;
 
     ~Transfer() {
+        if (easy) curl_easy_cleanup(easy);
+        releaseParts();
+    }
+
+    // Gives the easy handle back cleared of every option, for the next transfer.
+    CURL* takeHandle() {
+        CURL* handle = std::exchange(easy, nullptr);
+        if (handle) curl_easy_reset(handle);
+        releaseParts();
+        return handle;
+    }
+
+    void releaseParts() {
         if (mime) curl_mime_free(mime);
         if (headerList) curl_slist_free_all(headerList);
-        if (easy) curl_easy_cleanup(easy);
+        mime = nullptr;
+        headerList = nullptr;
     }
 
     static size_t onBody(char* data, size_t size, size_t count, void* self) {
@@ -238,9 +254,10 @@ struct Transfer {
         return t->task->isCancelled() ? 1 : 0;
     }
 
-    // Prepares the easy handle; an error text when the request cannot be sent at all.
-    std::optional<std::string> setUp(const std::string& defaultUserAgent) {
-        easy = curl_easy_init();
+    // Prepares `handle` (a reset one, or null for a new one); an error text when the request
+    // cannot be sent at all.
+    std::optional<std::string> setUp(CURL* handle, const std::string& defaultUserAgent) {
+        easy = handle ? handle : curl_easy_init();
         if (!easy) return std::string("网络错误：无法开始请求。");
         std::string url = request.url;
         if (request.method == Method::Get) url = appendQuery(url, request.fields);
@@ -308,17 +325,16 @@ struct Transfer {
         return std::nullopt;
     }
 
-    // Hands the result to the main thread. The completion always moves there, so whatever it
-    // captured is released on the main thread even when it is not called.
-    static void deliver(std::shared_ptr<Transfer> transfer, core::Result<Response> result) {
-        auto task = transfer->task;
-        dispatch::main([completion = std::move(transfer->completion), owner = std::move(transfer->owner), task,
-                        result = std::move(result)]() mutable {
+    // What hands the result to the caller on the main thread. The completion always moves
+    // there, so whatever it captured is released on the main thread even when it is not called.
+    std::function<void()> delivery(core::Result<Response> result) {
+        return [completion = std::move(completion), owner = std::move(owner), task = task,
+                result = std::move(result)]() mutable {
             task->finished_.store(true);
             bool ownerGone = owner && owner->expired();
             if (!task->isCancelled() && !ownerGone && completion) completion(result);
             completion = nullptr;
-        });
+        };
     }
 
     void collectAnswer() {
@@ -349,6 +365,7 @@ public:
         thread_.join();
         for (auto& [easy, transfer] : active_) curl_multi_remove_handle(multi_, easy);
         active_.clear();
+        for (CURL* easy : idle_) curl_easy_cleanup(easy);
         curl_multi_cleanup(multi_);
     }
 
@@ -406,8 +423,25 @@ private:
                 finish(message->easy_handle, message->data.result);
             }
             sweep();
+            deliverEnded();
             curl_multi_poll(multi_, nullptr, 0, nextWaitMs(), nullptr);
         }
+    }
+
+    // Sends the results of this pass to the main loop as one task, in the order the transfers
+    // ended, so the loop wakes once however many ended together; then keeps their handles.
+    void deliverEnded() {
+        if (deliveries_.empty()) return;
+        dispatch::main([batch = std::move(deliveries_)] {
+            for (const auto& deliver : batch) deliver();
+        });
+        deliveries_.clear();
+        for (auto& transfer : ended_) {
+            CURL* easy = transfer->takeHandle();
+            if (easy && idle_.size() < kIdleHandles) idle_.push_back(easy);
+            else if (easy) curl_easy_cleanup(easy);
+        }
+        ended_.clear();
     }
 
     void begin(std::shared_ptr<Transfer> transfer, const std::string& agent) {
@@ -415,7 +449,12 @@ private:
             end(std::move(transfer), core::fail("已取消"));
             return;
         }
-        if (auto error = transfer->setUp(agent)) {
+        CURL* reused = nullptr;
+        if (!idle_.empty()) {
+            reused = idle_.back();
+            idle_.pop_back();
+        }
+        if (auto error = transfer->setUp(reused, agent)) {
             end(std::move(transfer), core::fail(*error));
             return;
         }
@@ -463,7 +502,10 @@ private:
         }
     }
 
+    // With nothing under way the worker sleeps until a submit or a cancel wakes it (or curl's
+    // own timers, which curl_multi_poll keeps); otherwise no longer than the nearest time-out.
     int nextWaitMs() const {
+        if (active_.empty()) return kIdleWaitMs;
         double wait = 1.0;
         auto now = SteadyClock::now();
         for (const auto& [easy, transfer] : active_) {
@@ -479,8 +521,14 @@ private:
             std::lock_guard lock(mutex_);
             --count_;
         }
-        Transfer::deliver(std::move(transfer), std::move(result));
+        deliveries_.push_back(transfer->delivery(std::move(result)));
+        ended_.push_back(std::move(transfer));
     }
+
+    // Easy handles kept for later transfers: a reset handle costs far less than a new one.
+    // Connections live in the multi handle's cache, whichever easy handle uses them next.
+    static constexpr size_t kIdleHandles = 8;
+    static constexpr int kIdleWaitMs = 60 * 60 * 1000;
 
     CURLM* multi_ = nullptr;
     std::thread thread_;
@@ -491,6 +539,9 @@ private:
     double defaultTimeout_ = 60;
     std::string userAgent_ = "Tallyo";
     std::unordered_map<CURL*, std::shared_ptr<Transfer>> active_;  // worker thread only
+    std::vector<std::function<void()>> deliveries_;                // worker thread only
+    std::vector<std::shared_ptr<Transfer>> ended_;                 // worker thread only
+    std::vector<CURL*> idle_;                                      // worker thread only
 };
 
 // ---------------------------------------------------------------------------------------------
