@@ -338,6 +338,19 @@ ImagePtr Image::fromData(std::string_view bytes, double scale, ui::Size fit) {
     return makeImage(std::move(decoded.surface), scale, orientationFromExif(decoded.exif), std::nullopt, false, rawPoints);
 }
 
+std::string Image::jpegFromData(std::string_view bytes, double quality) {
+    if (codecs::sniff(bytes) == codecs::Kind::JPEG) {
+        std::optional<std::string> rows;
+        {
+            codecs::DecodeSlot slot;
+            rows = codecs::reencodeJPEG(bytes, quality);
+        }
+        if (rows) return *rows;
+    }
+    ImagePtr image = fromData(bytes);
+    return image ? image->encodeJPEG(quality) : std::string();
+}
+
 ImagePtr Image::fromResourceData(std::string_view bytes, double scale) {
     if (codecs::sniff(bytes) == codecs::Kind::SVG)
         return makeImage(codecs::rasteriseSVG(bytes, codecs::kSvgScale), codecs::kSvgScale, Orientation::Up, std::nullopt,

@@ -1,6 +1,7 @@
 #pragma once
 // Internal to render: reading and writing picture files, and pixel filters.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -72,6 +73,10 @@ std::string encodePNG(cairo_surface_t* surface);
 // The same picture written for speed rather than size (screenshots): the lightest compression.
 std::string encodePNGQuickly(cairo_surface_t* surface);
 std::string encodeJPEG(cairo_surface_t* surface, double quality);
+// JPEG bytes encoded again at `quality`, as decodeJPEG and encodeJPEG would, a row at a time:
+// empty when they are no readable JPEG; nullopt when the picture must be turned or mirrored
+// first (its EXIF orientation), which takes the whole picture.
+std::optional<std::string> reencodeJPEG(std::string_view bytes, double quality);
 
 // The EXIF orientation value of a JPEG's APP1 segment payload; 1 when absent or malformed.
 int exifOrientation(std::string_view app1);
