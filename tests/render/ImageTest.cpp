@@ -327,11 +327,20 @@ TEST(Image, SvgPicturesHaveTheirOwnSizeInPoints) {
     ImagePtr image = Image::fromResourceData(kSmallSvg);
     ASSERT_NE(image, nullptr);
     EXPECT_TRUE(image->isVector());
+    EXPECT_TRUE(image->hasAlpha());
     EXPECT_EQ(image->size().width, 24);
     EXPECT_EQ(image->size().height, 12);
     EXPECT_GE(image->scale(), 2) << "sharp at scale 2";
+    // Copies made before the picture is first drawn show the pixels it draws.
+    const ImagePtr copies[] = {image->withCapInsets({1, 1, 1, 1}), image->withScale(1), image->withAlpha(),
+                               image->withOrientation(Orientation::Down)};
     EXPECT_EQ(image->pixel(3, 3), (Pixel{0, 0x88, 0xfb, 255}));
     EXPECT_EQ(image->pixel(image->pixelWidth() - 2, 3).a, 0);
+    for (const ImagePtr& copy : copies) {
+        EXPECT_EQ(copy->pixelWidth(), image->pixelWidth());
+        EXPECT_EQ(copy->pixel(3, 3), image->pixel(3, 3));
+    }
+    EXPECT_EQ(copies[3]->upright()->pixel(image->pixelWidth() - 4, image->pixelHeight() - 4), image->pixel(3, 3));
 }
 
 TEST(Image, PicturesDecodeWithThePixelsTheirViewNeeds) {

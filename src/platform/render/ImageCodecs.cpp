@@ -585,41 +585,40 @@ std::optional<std::string> reencodeJPEG(std::string_view bytes, double quality) 
 
 // SVG ---------------------------------------------------------------------------------------------
 
-SurfacePtr rasteriseSVG(std::string_view bytes, double scale) {
+std::shared_ptr<const DeferredPixels> readSVG(std::string_view bytes, double scale) {
     GError* error = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(bytes.data()), bytes.size(), &error);
-    if (!handle) {
-        if (error) g_error_free(error);
-        return nullptr;
-    }
+    RsvgHandle* read = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(bytes.data()), bytes.size(), &error);
+    if (error) g_error_free(error);
+    if (!read) return nullptr;
+    std::shared_ptr<RsvgHandle> handle(read, g_object_unref);
     gdouble width = 0, height = 0;
-    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height)) {
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &width, &height)) {
         RsvgRectangle viewBox{};
         gboolean hasViewBox = FALSE;
-        rsvg_handle_get_intrinsic_dimensions(handle, nullptr, nullptr, nullptr, nullptr, &hasViewBox, &viewBox);
+        rsvg_handle_get_intrinsic_dimensions(handle.get(), nullptr, nullptr, nullptr, nullptr, &hasViewBox, &viewBox);
         width = hasViewBox ? viewBox.width : 0;
         height = hasViewBox ? viewBox.height : 0;
     }
     // The limit holds for the bitmap actually made, at the scale it is drawn at: a tiny file can
     // declare a large canvas.
     if (!(width > 0) || !(height > 0) || width > 8192 || height > 8192 || !(scale > 0) ||
-        !withinPixelLimit(width * scale, height * scale)) {
-        g_object_unref(handle);
+        !withinPixelLimit(width * scale, height * scale))
         return nullptr;
-    }
-    SurfacePtr surface = adoptSurface(cairo_image_surface_create(
-        CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil(width * scale)), static_cast<int>(std::ceil(height * scale))));
-    if (surface) {
+    const int pixelsWide = static_cast<int>(std::ceil(width * scale));
+    const int pixelsHigh = static_cast<int>(std::ceil(height * scale));
+    return std::make_shared<const DeferredPixels>(pixelsWide, pixelsHigh, [handle, width, height, scale, pixelsWide, pixelsHigh] {
+        SurfacePtr surface = adoptSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelsWide, pixelsHigh));
+        if (!surface) return surface;
         cairo_t* cr = cairo_create(surface.get());
         cairo_scale(cr, scale, scale);
         RsvgRectangle viewport{0, 0, width, height};
-        bool drawn = rsvg_handle_render_document(handle, cr, &viewport, &error);
+        GError* failure = nullptr;
+        const bool drawn = rsvg_handle_render_document(handle.get(), cr, &viewport, &failure);
         cairo_destroy(cr);
-        if (!drawn) surface.reset();
-    }
-    if (error) g_error_free(error);
-    g_object_unref(handle);
-    return surface;
+        if (failure) g_error_free(failure);
+        cairo_surface_flush(surface.get());
+        return drawn ? surface : nullptr;
+    });
 }
 
 // Blur --------------------------------------------------------------------------------------------

@@ -47,7 +47,9 @@ struct Decoded {
 Decoded decodePNG(std::string_view bytes, PixelSize fit = {});
 Decoded decodeJPEG(std::string_view bytes, PixelSize fit = {});
 Decoded decodeGIF(std::string_view bytes, PixelSize fit = {});  // the first frame
-SurfacePtr rasteriseSVG(std::string_view bytes, double scale);
+// An SVG document read and measured now, drawn at `scale` pixels a point only once its pixels
+// are needed; null when the bytes are no SVG document or its bitmap would pass kMaxPixels.
+std::shared_ptr<const DeferredPixels> readSVG(std::string_view bytes, double scale);
 
 // `surface` redrawn smoothly at `size` pixels, same format; null when it cannot be made.
 SurfacePtr resample(cairo_surface_t* surface, PixelSize size);
