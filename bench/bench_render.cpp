@@ -141,7 +141,7 @@ void BM_BareCairoPangoFrame(benchmark::State& state) {
         for (size_t i = 0; i < images.size(); ++i) {
             if (!images[i]) continue;
             const ui::Rect& r = screen.pictures[i].frame;
-            cairo_surface_t* pixels = images[i]->impl().surface.get();
+            cairo_surface_t* pixels = images[i]->impl().pixels().get();
             cairo_save(cr);
             cairo_translate(cr, r.x, r.y);
             cairo_scale(cr, r.width / cairo_image_surface_get_width(pixels), r.height / cairo_image_surface_get_height(pixels));

@@ -61,9 +61,9 @@ void keepWelcomePictures(std::shared_ptr<const Json> records, size_t index) {
             // home's first frames are not held back; the next record starts once it is written.
             auto body = std::make_shared<const std::string>(result.value().body);
             dispatch::global([records, index, path, body] {
-                if (auto image = render::Image::fromData(*body)) {
+                if (const std::string jpeg = render::Image::jpegFromData(*body, 0); !jpeg.empty()) {
                     core::makeOwnerOnlyDirectories(path.parent_path());
-                    (void)core::writeFileAtomically(path, image->encodeJPEG(0));
+                    (void)core::writeFileAtomically(path, jpeg);
                 }
                 dispatch::main([records, index] { keepWelcomePictures(records, index + 1); });
             });

@@ -48,8 +48,9 @@ void showUnreadCount(ui::Label& badge, int64_t count) {
     badge.setHidden(count == 0);
     badge.setText(count <= 99 ? std::to_string(count) : "99+");
     auto frame = badge.frame();
-    const auto fitted = badge.sizeThatFits({0, 0});
     frame.height = 13;
-    frame.width = std::max(13.0, fitted.width + 6);
+    // "0" fits the smallest badge, and a hidden badge is not measured: measuring brings in its
+    // bold face, which the screens behind it may not need at all.
+    frame.width = count == 0 ? 13.0 : std::max(13.0, badge.sizeThatFits({0, 0}).width + 6);
     badge.setFrame(frame);
 }

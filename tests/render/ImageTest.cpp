@@ -49,6 +49,21 @@ bool near(const Pixel& a, const Pixel& b, int tolerance) {
            std::abs(a.a - b.a) <= tolerance;
 }
 
+// `jpeg` with an APP1 "Exif" segment in front of its other segments, holding one directory
+// entry: tag 0x0112 (orientation), type SHORT, count 1, value `exif`.
+std::string withExifOrientation(const std::string& jpeg, int exif, bool bigEndian = false) {
+    std::string tiff = bigEndian ? std::string("MM\0\x2a\0\0\0\x08", 8) : std::string("II\x2a\0\x08\0\0\0", 8);
+    auto u16 = [&](int v) {
+        return bigEndian ? std::string{char(v >> 8), char(v & 255)} : std::string{char(v & 255), char(v >> 8)};
+    };
+    tiff += u16(1) + u16(0x0112) + u16(3) + (bigEndian ? std::string("\0\0\0\1", 4) : std::string("\1\0\0\0", 4)) +
+            u16(exif) + std::string(2, '\0') + std::string(4, '\0');
+    std::string app1 = std::string("Exif\0\0", 6) + tiff;
+    size_t length = app1.size() + 2;
+    std::string segment = std::string("\xFF\xE1") + char(length >> 8) + char(length & 255) + app1;
+    return jpeg.substr(0, 2) + segment + jpeg.substr(2);
+}
+
 std::string describe(const Pixel& p) {
     return "(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + "," + std::to_string(p.a) + ")";
 }
@@ -113,18 +128,7 @@ TEST(Image, ExifOrientationOfAJpegBecomesItsFlag) {
     for (auto [exif, orientation] : cases) {
         for (bool bigEndian : {false, true}) {
             SCOPED_TRACE(exif);
-            // APP1 "Exif" with one directory entry: tag 0x0112 (orientation), type SHORT, count 1.
-            std::string tiff = bigEndian ? std::string("MM\0\x2a\0\0\0\x08", 8) : std::string("II\x2a\0\x08\0\0\0", 8);
-            auto u16 = [&](int v) {
-                return bigEndian ? std::string{char(v >> 8), char(v & 255)} : std::string{char(v & 255), char(v >> 8)};
-            };
-            tiff += u16(1) + u16(0x0112) + u16(3) + (bigEndian ? std::string("\0\0\0\1", 4) : std::string("\1\0\0\0", 4)) +
-                    u16(exif) + std::string(2, '\0') + std::string(4, '\0');
-            std::string app1 = std::string("Exif\0\0", 6) + tiff;
-            size_t length = app1.size() + 2;
-            std::string segment = std::string("\xFF\xE1") + char(length >> 8) + char(length & 255) + app1;
-            std::string withExif = jpeg.substr(0, 2) + segment + jpeg.substr(2);
-            ImagePtr image = Image::fromData(withExif);
+            ImagePtr image = Image::fromData(withExifOrientation(jpeg, exif, bigEndian));
             ASSERT_NE(image, nullptr);
             EXPECT_EQ(image->orientation(), orientation);
         }
@@ -163,6 +167,42 @@ TEST(Image, PngAndJpegRoundTrips) {
     // withAlpha of a JPEG picture has alpha and the same pixels.
     EXPECT_TRUE(jpeg->withAlpha()->hasAlpha());
     EXPECT_EQ(jpeg->withAlpha()->pixel(32, 32), jpeg->pixel(32, 32));
+}
+
+// Pictures written again as JPEG (the kept launch pictures) come out as a whole decode and
+// encode gives them, whether they went through a row at a time or not.
+TEST(Image, PicturesEncodedAgainAsJpegMatchTheirWholeDecode) {
+    // Many colours, so that the encoded picture spans more than one piece of output (16 KB).
+    ImagePtr busy = Image::drawn({600, 400}, 1, [](render::Canvas& c) {
+        for (int x = 0; x < 600; x += 12)
+            for (int y = 0; y < 400; y += 8)
+                c.fillRect({double(x), double(y), 12, 8}, {(x % 256) / 255.0, (y % 256) / 255.0, ((x + y) % 256) / 255.0, 1});
+    }, true);
+    const std::string jpeg = busy->encodeJPEG(0.95);
+    ASSERT_GT(busy->encodeJPEG(0.9).size(), 16384u);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"JPEG shown as stored", jpeg},
+        {"JPEG with an upright EXIF orientation", withExifOrientation(jpeg, 1)},
+        {"JPEG turned by its EXIF orientation", withExifOrientation(jpeg, 6)},
+        {"tiny JPEG", cornerImage(2, 2, false)->encodeJPEG(0.9)},
+        {"cut-off JPEG", jpeg.substr(0, jpeg.size() / 2)},
+        {"PNG with transparency", cornerImage(30, 20)->encodePNG()},
+        {"GIF", kGif},
+        {"SVG", kSmallSvg},
+        {"no picture", "hello"},
+    };
+    for (const auto& c : cases) {
+        for (double quality : {0.0, 0.9}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(quality));
+            ImagePtr whole = Image::fromData(c.bytes);
+            const std::string expected = whole ? whole->encodeJPEG(quality) : std::string();
+            EXPECT_EQ(Image::jpegFromData(c.bytes, quality), expected);
+        }
+    }
 }
 
 TEST(Image, AnythingThatIsNotAPictureGivesNothing) {
@@ -287,11 +327,20 @@ TEST(Image, SvgPicturesHaveTheirOwnSizeInPoints) {
     ImagePtr image = Image::fromResourceData(kSmallSvg);
     ASSERT_NE(image, nullptr);
     EXPECT_TRUE(image->isVector());
+    EXPECT_TRUE(image->hasAlpha());
     EXPECT_EQ(image->size().width, 24);
     EXPECT_EQ(image->size().height, 12);
     EXPECT_GE(image->scale(), 2) << "sharp at scale 2";
+    // Copies made before the picture is first drawn show the pixels it draws.
+    const ImagePtr copies[] = {image->withCapInsets({1, 1, 1, 1}), image->withScale(1), image->withAlpha(),
+                               image->withOrientation(Orientation::Down)};
     EXPECT_EQ(image->pixel(3, 3), (Pixel{0, 0x88, 0xfb, 255}));
     EXPECT_EQ(image->pixel(image->pixelWidth() - 2, 3).a, 0);
+    for (const ImagePtr& copy : copies) {
+        EXPECT_EQ(copy->pixelWidth(), image->pixelWidth());
+        EXPECT_EQ(copy->pixel(3, 3), image->pixel(3, 3));
+    }
+    EXPECT_EQ(copies[3]->upright()->pixel(image->pixelWidth() - 4, image->pixelHeight() - 4), image->pixel(3, 3));
 }
 
 TEST(Image, PicturesDecodeWithThePixelsTheirViewNeeds) {

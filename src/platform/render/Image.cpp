@@ -27,17 +27,45 @@ SurfacePtr adoptSurface(cairo_surface_t* surface) {
     return SurfacePtr(surface, SurfaceDeleter());
 }
 
-ImagePtr makeImage(SurfacePtr surface, double scale, Orientation orientation, std::optional<ui::EdgeInsets> caps,
-                   bool vector, std::optional<ui::Size> rawPoints) {
-    if (!surface) return nullptr;
+DeferredPixels::DeferredPixels(int width, int height, std::function<SurfacePtr()> draw)
+    : width_(width), height_(height), draw_(std::move(draw)) {}
+
+const SurfacePtr& DeferredPixels::surface() const {
+    std::call_once(once_, [this] {
+        surface_ = draw_ ? draw_() : nullptr;
+        if (!surface_) surface_ = adoptSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_));
+        draw_ = nullptr;  // what it drew from goes
+    });
+    return surface_;
+}
+
+namespace {
+
+ImagePtr makeImageOf(SurfacePtr surface, std::shared_ptr<const DeferredPixels> deferred, double scale,
+                     Orientation orientation, std::optional<ui::EdgeInsets> caps, bool vector,
+                     std::optional<ui::Size> rawPoints) {
+    if (!surface && !deferred) return nullptr;
     auto impl = std::make_unique<Image::Impl>();
     impl->surface = std::move(surface);
+    impl->deferred = std::move(deferred);
     impl->scale = scale > 0 && std::isfinite(scale) ? scale : 1;
     impl->orientation = orientation;
     impl->caps = caps;
     impl->vector = vector;
     impl->rawPoints = rawPoints;
     return std::make_shared<const Image>(std::move(impl));
+}
+
+}  // namespace
+
+ImagePtr makeImage(SurfacePtr surface, double scale, Orientation orientation, std::optional<ui::EdgeInsets> caps,
+                   bool vector, std::optional<ui::Size> rawPoints) {
+    return makeImageOf(std::move(surface), nullptr, scale, orientation, caps, vector, rawPoints);
+}
+
+ImagePtr makeImageSharing(const Image::Impl& from, double scale, Orientation orientation,
+                          std::optional<ui::EdgeInsets> caps, bool vector, std::optional<ui::Size> rawPoints) {
+    return makeImageOf(from.surface, from.surface ? nullptr : from.deferred, scale, orientation, caps, vector, rawPoints);
 }
 
 Orientation orientationFromExif(int exif) {
@@ -76,12 +104,19 @@ cairo_matrix_t orientationMatrix(Orientation orientation, double w, double h) {
 
 namespace {
 
-int rawWidth(const Image::Impl& impl) { return cairo_image_surface_get_width(impl.surface.get()); }
-int rawHeight(const Image::Impl& impl) { return cairo_image_surface_get_height(impl.surface.get()); }
+// The size and kind of pixels are known before deferred pixels are drawn.
+int rawWidth(const Image::Impl& impl) {
+    return impl.surface ? cairo_image_surface_get_width(impl.surface.get()) : impl.deferred->width();
+}
+int rawHeight(const Image::Impl& impl) {
+    return impl.surface ? cairo_image_surface_get_height(impl.surface.get()) : impl.deferred->height();
+}
 
 bool surfaceHasAlpha(cairo_surface_t* surface) {
     return cairo_image_surface_get_format(surface) != CAIRO_FORMAT_RGB24;
 }
+
+bool implHasAlpha(const Image::Impl& impl) { return !impl.surface || surfaceHasAlpha(impl.surface.get()); }
 
 SurfacePtr newSurface(bool alpha, int width, int height) {
     width = std::clamp(width, 1, 32767);
@@ -102,7 +137,7 @@ void paintUpright(cairo_t* cr, const Image::Impl& impl, double width, double hei
     cairo_scale(cr, width / uprightW, height / uprightH);
     cairo_matrix_t m = orientationMatrix(impl.orientation, w, h);
     cairo_transform(cr, &m);
-    cairo_set_source_surface(cr, impl.surface.get(), 0, 0);
+    cairo_set_source_surface(cr, impl.pixels().get(), 0, 0);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_paint(cr);
@@ -143,7 +178,7 @@ bool paintScaledCopy(cairo_t* cr, const Image::Impl& impl, double width, double 
         if (kept && cairo_image_surface_get_width(kept) == w && cairo_image_surface_get_height(kept) == h) {
             copy = impl.scaled;
         } else {
-            copy = newSurface(surfaceHasAlpha(impl.surface.get()), w, h);
+            copy = newSurface(implHasAlpha(impl), w, h);
             if (!copy) return false;
             cairo_t* scaling = cairo_create(copy.get());
             paintUpright(scaling, impl, w, h);
@@ -220,7 +255,7 @@ void paintNineSlice(cairo_t* cr, const Image& image, const ui::Rect& rect, doubl
     double dy[3] = {rect.y, rect.y + dt, rect.maxY() - db}, dh[3] = {dt, rect.height - dt - db, db};
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col)
-            paintSlice(cr, impl.surface.get(), {sx[col], sy[row], sw[col], sh[row]}, {dx[col], dy[row], dw[col], dh[row]},
+            paintSlice(cr, impl.pixels().get(), {sx[col], sy[row], sw[col], sh[row]}, {dx[col], dy[row], dw[col], dh[row]},
                        alpha);
 }
 
@@ -342,10 +377,23 @@ ImagePtr Image::fromData(std::string_view bytes, double scale, ui::Size fit) {
     return makeImage(std::move(decoded.surface), scale, orientationFromExif(decoded.exif), std::nullopt, false, rawPoints);
 }
 
+std::string Image::jpegFromData(std::string_view bytes, double quality) {
+    if (codecs::sniff(bytes) == codecs::Kind::JPEG) {
+        std::optional<std::string> rows;
+        {
+            codecs::DecodeSlot slot;
+            rows = codecs::reencodeJPEG(bytes, quality);
+        }
+        if (rows) return *rows;
+    }
+    ImagePtr image = fromData(bytes);
+    return image ? image->encodeJPEG(quality) : std::string();
+}
+
 ImagePtr Image::fromResourceData(std::string_view bytes, double scale) {
     if (codecs::sniff(bytes) == codecs::Kind::SVG)
-        return makeImage(codecs::rasteriseSVG(bytes, codecs::kSvgScale), codecs::kSvgScale, Orientation::Up, std::nullopt,
-                         true);
+        return makeImageOf(nullptr, codecs::readSVG(bytes, codecs::kSvgScale), codecs::kSvgScale, Orientation::Up,
+                           std::nullopt, true, std::nullopt);
     return fromData(bytes, scale);
 }
 
@@ -378,13 +426,13 @@ double Image::scale() const { return impl_->scale; }
 Orientation Image::orientation() const { return impl_->orientation; }
 int Image::pixelWidth() const { return rawWidth(*impl_); }
 int Image::pixelHeight() const { return rawHeight(*impl_); }
-bool Image::hasAlpha() const { return surfaceHasAlpha(impl_->surface.get()); }
+bool Image::hasAlpha() const { return implHasAlpha(*impl_); }
 bool Image::isVector() const { return impl_->vector; }
 const std::optional<ui::EdgeInsets>& Image::capInsets() const { return impl_->caps; }
 
 Pixel Image::pixel(int x, int y) const {
-    cairo_surface_t* surface = impl_->surface.get();
     if (x < 0 || y < 0 || x >= rawWidth(*impl_) || y >= rawHeight(*impl_)) return {};
+    cairo_surface_t* surface = impl_->pixels().get();
     cairo_surface_flush(surface);
     const unsigned char* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
     uint32_t value;
@@ -398,13 +446,13 @@ Pixel Image::pixel(int x, int y) const {
 }
 
 ImagePtr Image::withOrientation(Orientation orientation) const {
-    return makeImage(impl_->surface, impl_->scale, orientation, impl_->caps, impl_->vector, impl_->rawPoints);
+    return makeImageSharing(*impl_, impl_->scale, orientation, impl_->caps, impl_->vector, impl_->rawPoints);
 }
 ImagePtr Image::withScale(double scale) const {
-    return makeImage(impl_->surface, scale, impl_->orientation, impl_->caps, impl_->vector);
+    return makeImageSharing(*impl_, scale, impl_->orientation, impl_->caps, impl_->vector, std::nullopt);
 }
 ImagePtr Image::withCapInsets(const ui::EdgeInsets& insets) const {
-    return makeImage(impl_->surface, impl_->scale, impl_->orientation, insets, impl_->vector, impl_->rawPoints);
+    return makeImageSharing(*impl_, impl_->scale, impl_->orientation, insets, impl_->vector, impl_->rawPoints);
 }
 
 ImagePtr Image::scaledTo(ui::Size size, double scale) const {
@@ -420,8 +468,9 @@ ImagePtr Image::scaledTo(ui::Size size, double scale) const {
 }
 
 ImagePtr Image::upright() const {
+    // Its pixels are drawn: what asks for an upright picture reads them.
     if (impl_->orientation == Orientation::Up)
-        return makeImage(impl_->surface, impl_->scale, Orientation::Up, impl_->caps, false, impl_->rawPoints);
+        return makeImage(impl_->pixels(), impl_->scale, Orientation::Up, impl_->caps, false, impl_->rawPoints);
     bool turned = isTurned(impl_->orientation);
     int w = turned ? rawHeight(*impl_) : rawWidth(*impl_), h = turned ? rawWidth(*impl_) : rawHeight(*impl_);
     SurfacePtr surface = newSurface(hasAlpha(), w, h);
@@ -444,7 +493,7 @@ ImagePtr Image::cropped(const ui::Rect& pixels) const {
     if (!surface) return nullptr;
     cairo_t* cr = cairo_create(surface.get());
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, impl_->surface.get(), -x0, -y0);
+    cairo_set_source_surface(cr, impl_->pixels().get(), -x0, -y0);
     cairo_paint(cr);
     cairo_destroy(cr);
     return makeImage(std::move(surface), impl_->scale);
@@ -452,11 +501,11 @@ ImagePtr Image::cropped(const ui::Rect& pixels) const {
 
 ImagePtr Image::withAlpha() const {
     if (hasAlpha())
-        return makeImage(impl_->surface, impl_->scale, impl_->orientation, impl_->caps, impl_->vector, impl_->rawPoints);
+        return makeImageSharing(*impl_, impl_->scale, impl_->orientation, impl_->caps, impl_->vector, impl_->rawPoints);
     SurfacePtr surface = newSurface(true, rawWidth(*impl_), rawHeight(*impl_));
     if (!surface) return nullptr;
     cairo_t* cr = cairo_create(surface.get());
-    cairo_set_source_surface(cr, impl_->surface.get(), 0, 0);
+    cairo_set_source_surface(cr, impl_->pixels().get(), 0, 0);
     cairo_paint(cr);
     cairo_destroy(cr);
     return makeImage(std::move(surface), impl_->scale, impl_->orientation, impl_->caps, impl_->vector, impl_->rawPoints);
@@ -465,23 +514,23 @@ ImagePtr Image::withAlpha() const {
 ImagePtr Image::blurred(double radius) const {
     ImagePtr source = upright();
     if (!source) return nullptr;
-    SurfacePtr surface = codecs::gaussianBlur(source->impl().surface.get(), radius * impl_->scale);
+    SurfacePtr surface = codecs::gaussianBlur(source->impl().pixels().get(), radius * impl_->scale);
     return makeImage(std::move(surface), impl_->scale, Orientation::Up, std::nullopt, false, source->impl().rawPoints);
 }
 
 std::string Image::encodePNG() const {
     ImagePtr source = upright();
-    return source ? codecs::encodePNG(source->impl().surface.get()) : std::string();
+    return source ? codecs::encodePNG(source->impl().pixels().get()) : std::string();
 }
 
 std::string Image::encodePNGQuickly() const {
     ImagePtr source = upright();
-    return source ? codecs::encodePNGQuickly(source->impl().surface.get()) : std::string();
+    return source ? codecs::encodePNGQuickly(source->impl().pixels().get()) : std::string();
 }
 
 std::string Image::encodeJPEG(double quality) const {
     ImagePtr source = upright();
-    return source ? codecs::encodeJPEG(source->impl().surface.get(), quality) : std::string();
+    return source ? codecs::encodeJPEG(source->impl().pixels().get(), quality) : std::string();
 }
 
 }  // namespace render

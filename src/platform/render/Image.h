@@ -59,6 +59,10 @@ public:
     // the picture keeps only the pixels it needs to cover them (never more than it has), and
     // its own size in points. An empty `fit` keeps every pixel.
     static ImagePtr fromData(std::string_view bytes, double scale, ui::Size fit);
+    // The picture in `bytes` (as fromData reads it) encoded as JPEG at `quality` (0 to 1): what
+    // fromData(bytes)->encodeJPEG(quality) gives, except that a JPEG shown as stored goes through
+    // a row at a time instead of being held whole. Empty when the bytes are no such picture.
+    static std::string jpegFromData(std::string_view bytes, double quality);
     // The app's own resource bytes: what fromData reads, and SVG.
     static ImagePtr fromResourceData(std::string_view bytes, double scale = 1);
     // A new image of `size` points at `scale` drawn by `draw`: starting transparent, or, when

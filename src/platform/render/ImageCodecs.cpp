@@ -350,6 +350,121 @@ bool encodeJpegFrom(const unsigned char* data, size_t stride, int width, int hei
     return true;
 }
 
+// A compressor's output appended to a text in pieces: unlike jpeg_mem_dest's buffer, it stays
+// sound whatever point a failure jumps out from.
+struct TextDestination {
+    jpeg_destination_mgr manager;
+    std::string* text;
+    JOCTET buffer[16384];
+
+    static void start(j_compress_ptr info) {
+        auto* self = reinterpret_cast<TextDestination*>(info->dest);
+        self->manager.next_output_byte = self->buffer;
+        self->manager.free_in_buffer = sizeof self->buffer;
+    }
+    static boolean flush(j_compress_ptr info) {
+        auto* self = reinterpret_cast<TextDestination*>(info->dest);
+        self->text->append(reinterpret_cast<const char*>(self->buffer), sizeof self->buffer);
+        start(info);
+        return TRUE;
+    }
+    static void finish(j_compress_ptr info) {
+        auto* self = reinterpret_cast<TextDestination*>(info->dest);
+        self->text->append(reinterpret_cast<const char*>(self->buffer), sizeof self->buffer - self->manager.free_in_buffer);
+    }
+};
+
+// Decodes a JPEG and encodes its rows again as they come, so that only a row of pixels is held
+// at a time. The pixels are those decodeJpegInto gives and encodeJpegFrom reads. False when the
+// bytes are no JPEG decodeJpegInto reads, or when its EXIF orientation asks for the picture to be
+// turned or mirrored first (`*whole` is then set): that needs every pixel.
+bool reencodeJpegRows(const unsigned char* data, size_t size, int quality, std::string* out, bool* whole) {
+    jpeg_decompress_struct in;
+    jpeg_compress_struct info;
+    TextDestination destination;
+    destination.manager.init_destination = TextDestination::start;
+    destination.manager.empty_output_buffer = TextDestination::flush;
+    destination.manager.term_destination = TextDestination::finish;
+    destination.text = out;
+    JpegError error;
+    in.err = jpeg_std_error(&error.manager);
+    info.err = &error.manager;
+    error.manager.error_exit = jpegFail;
+    error.manager.emit_message = jpegQuiet;
+    error.manager.output_message = jpegNoMessage;
+    volatile bool encoding = false;
+    if (setjmp(error.jump)) {
+        if (encoding) jpeg_destroy_compress(&info);
+        jpeg_destroy_decompress(&in);
+        return false;
+    }
+    jpeg_create_decompress(&in);
+    jpeg_mem_src(&in, data, static_cast<unsigned long>(size));
+    jpeg_save_markers(&in, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&in, TRUE);
+    int exif = 1;
+    for (jpeg_saved_marker_ptr marker = in.marker_list; marker; marker = marker->next)
+        if (marker->marker == JPEG_APP0 + 1)
+            exif = exifOrientation(std::string_view(reinterpret_cast<const char*>(marker->data), marker->data_length));
+    if (!withinPixelLimit(in.image_width, in.image_height) || exif != 1) {
+        *whole = exif != 1;
+        jpeg_destroy_decompress(&in);
+        return false;
+    }
+    in.scale_num = scaleEighths(in.image_width, in.image_height,
+                                {static_cast<int>(in.image_width), static_cast<int>(in.image_height)});
+    in.scale_denom = 8;
+    const bool cmyk = in.jpeg_color_space == JCS_CMYK || in.jpeg_color_space == JCS_YCCK;
+    in.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_start_decompress(&in);
+    if (in.output_width > 32767 || in.output_height > 32767) {
+        jpeg_destroy_decompress(&in);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    encoding = true;
+    info.dest = &destination.manager;
+    info.image_width = in.output_width;
+    info.image_height = in.output_height;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    const JDIMENSION width = in.output_width;
+    JSAMPARRAY source = (*in.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&in), JPOOL_IMAGE,
+                                                width * in.output_components, 1);
+    JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, width * 3, 1);
+    while (in.output_scanline < in.output_height) {
+        jpeg_read_scanlines(&in, source, 1);
+        const unsigned char* p = source[0];
+        for (JDIMENSION x = 0; x < width; ++x) {
+            if (cmyk) {
+                // As decodeJpegInto turns Adobe's inverted CMYK into RGB.
+                unsigned k = p[x * 4 + 3];
+                row[0][x * 3] = static_cast<JSAMPLE>(p[x * 4] * k / 255);
+                row[0][x * 3 + 1] = static_cast<JSAMPLE>(p[x * 4 + 1] * k / 255);
+                row[0][x * 3 + 2] = static_cast<JSAMPLE>(p[x * 4 + 2] * k / 255);
+            } else {
+                row[0][x * 3] = p[x * 3];
+                row[0][x * 3 + 1] = p[x * 3 + 1];
+                row[0][x * 3 + 2] = p[x * 3 + 2];
+            }
+        }
+        jpeg_write_scanlines(&info, row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    jpeg_finish_decompress(&in);
+    jpeg_destroy_decompress(&in);
+    return true;
+}
+
+int jpegQuality(double quality) {
+    if (!std::isfinite(quality)) quality = 1;
+    return std::max(1, static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100)));
+}
+
 }  // namespace
 
 int exifOrientation(std::string_view app1) {
@@ -449,54 +564,61 @@ std::string encodeJPEG(cairo_surface_t* surface, double quality) {
     const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));
     const unsigned char* data = cairo_image_surface_get_data(surface);
     if (!data || width <= 0 || height <= 0) return {};
-    if (!std::isfinite(quality)) quality = 1;
-    int q = static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
     unsigned char* out = nullptr;
     unsigned long outSize = 0;
     std::string result;
-    if (encodeJpegFrom(data, stride, width, height, std::max(q, 1), &out, &outSize) && out)
+    if (encodeJpegFrom(data, stride, width, height, jpegQuality(quality), &out, &outSize) && out)
         result.assign(reinterpret_cast<const char*>(out), outSize);
     std::free(out);
     return result;
 }
 
+std::optional<std::string> reencodeJPEG(std::string_view bytes, double quality) {
+    std::string result;
+    bool whole = false;
+    if (reencodeJpegRows(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), jpegQuality(quality), &result,
+                         &whole))
+        return result;
+    if (whole) return std::nullopt;
+    return std::string();
+}
+
 // SVG ---------------------------------------------------------------------------------------------
 
-SurfacePtr rasteriseSVG(std::string_view bytes, double scale) {
+std::shared_ptr<const DeferredPixels> readSVG(std::string_view bytes, double scale) {
     GError* error = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(bytes.data()), bytes.size(), &error);
-    if (!handle) {
-        if (error) g_error_free(error);
-        return nullptr;
-    }
+    RsvgHandle* read = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(bytes.data()), bytes.size(), &error);
+    if (error) g_error_free(error);
+    if (!read) return nullptr;
+    std::shared_ptr<RsvgHandle> handle(read, g_object_unref);
     gdouble width = 0, height = 0;
-    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height)) {
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &width, &height)) {
         RsvgRectangle viewBox{};
         gboolean hasViewBox = FALSE;
-        rsvg_handle_get_intrinsic_dimensions(handle, nullptr, nullptr, nullptr, nullptr, &hasViewBox, &viewBox);
+        rsvg_handle_get_intrinsic_dimensions(handle.get(), nullptr, nullptr, nullptr, nullptr, &hasViewBox, &viewBox);
         width = hasViewBox ? viewBox.width : 0;
         height = hasViewBox ? viewBox.height : 0;
     }
     // The limit holds for the bitmap actually made, at the scale it is drawn at: a tiny file can
     // declare a large canvas.
     if (!(width > 0) || !(height > 0) || width > 8192 || height > 8192 || !(scale > 0) ||
-        !withinPixelLimit(width * scale, height * scale)) {
-        g_object_unref(handle);
+        !withinPixelLimit(width * scale, height * scale))
         return nullptr;
-    }
-    SurfacePtr surface = adoptSurface(cairo_image_surface_create(
-        CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil(width * scale)), static_cast<int>(std::ceil(height * scale))));
-    if (surface) {
+    const int pixelsWide = static_cast<int>(std::ceil(width * scale));
+    const int pixelsHigh = static_cast<int>(std::ceil(height * scale));
+    return std::make_shared<const DeferredPixels>(pixelsWide, pixelsHigh, [handle, width, height, scale, pixelsWide, pixelsHigh] {
+        SurfacePtr surface = adoptSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelsWide, pixelsHigh));
+        if (!surface) return surface;
         cairo_t* cr = cairo_create(surface.get());
         cairo_scale(cr, scale, scale);
         RsvgRectangle viewport{0, 0, width, height};
-        bool drawn = rsvg_handle_render_document(handle, cr, &viewport, &error);
+        GError* failure = nullptr;
+        const bool drawn = rsvg_handle_render_document(handle.get(), cr, &viewport, &failure);
         cairo_destroy(cr);
-        if (!drawn) surface.reset();
-    }
-    if (error) g_error_free(error);
-    g_object_unref(handle);
-    return surface;
+        if (failure) g_error_free(failure);
+        cairo_surface_flush(surface.get());
+        return drawn ? surface : nullptr;
+    });
 }
 
 // Blur --------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 // Internal to render: reading and writing picture files, and pixel filters.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,7 +47,9 @@ struct Decoded {
 Decoded decodePNG(std::string_view bytes, PixelSize fit = {});
 Decoded decodeJPEG(std::string_view bytes, PixelSize fit = {});
 Decoded decodeGIF(std::string_view bytes, PixelSize fit = {});  // the first frame
-SurfacePtr rasteriseSVG(std::string_view bytes, double scale);
+// An SVG document read and measured now, drawn at `scale` pixels a point only once its pixels
+// are needed; null when the bytes are no SVG document or its bitmap would pass kMaxPixels.
+std::shared_ptr<const DeferredPixels> readSVG(std::string_view bytes, double scale);
 
 // `surface` redrawn smoothly at `size` pixels, same format; null when it cannot be made.
 SurfacePtr resample(cairo_surface_t* surface, PixelSize size);
@@ -72,6 +75,10 @@ std::string encodePNG(cairo_surface_t* surface);
 // The same picture written for speed rather than size (screenshots): the lightest compression.
 std::string encodePNGQuickly(cairo_surface_t* surface);
 std::string encodeJPEG(cairo_surface_t* surface, double quality);
+// JPEG bytes encoded again at `quality`, as decodeJPEG and encodeJPEG would, a row at a time:
+// empty when they are no readable JPEG; nullopt when the picture must be turned or mirrored
+// first (its EXIF orientation), which takes the whole picture.
+std::optional<std::string> reencodeJPEG(std::string_view bytes, double quality);
 
 // The EXIF orientation value of a JPEG's APP1 segment payload; 1 when absent or malformed.
 int exifOrientation(std::string_view app1);
