@@ -502,7 +502,10 @@ private:
         }
     }
 
+    // With nothing under way the worker sleeps until a submit or a cancel wakes it (or curl's
+    // own timers, which curl_multi_poll keeps); otherwise no longer than the nearest time-out.
     int nextWaitMs() const {
+        if (active_.empty()) return kIdleWaitMs;
         double wait = 1.0;
         auto now = SteadyClock::now();
         for (const auto& [easy, transfer] : active_) {
@@ -525,6 +528,7 @@ private:
     // Easy handles kept for later transfers: a reset handle costs far less than a new one.
     // Connections live in the multi handle's cache, whichever easy handle uses them next.
     static constexpr size_t kIdleHandles = 8;
+    static constexpr int kIdleWaitMs = 60 * 60 * 1000;
 
     CURLM* multi_ = nullptr;
     std::thread thread_;
