@@ -1,11 +1,6 @@
 // The HTTP client against its floor: one form POST with a 2 KB JSON answer on loopback,
 // through net::HttpClient (worker thread, result back on the main run loop) and through a raw
 // libcurl easy transfer made afresh for each request. The ratio is printed after the run.
-//
-// The machine is shared and its load swings within seconds, so one long stretch of each case
-// compares two different machines. Short repetitions of the two run in random interleaved
-// order instead, and the ratio is that of their medians (each repetition the mean time of
-// its requests), so both cases meet the same load.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <malloc.h>
@@ -14,7 +9,6 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "RatioReporter.h"
 #include "platform/core/RunLoop.h"
@@ -78,28 +72,8 @@ void BM_HttpClientPost(benchmark::State& state) {
     }
 }
 
-constexpr int kRepetitions = 30;
-constexpr double kSecondsPerRepetition = 0.1;
-
-BENCHMARK(BM_RawCurlEasyPost)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime()
-    ->MinTime(kSecondsPerRepetition)
-    ->Repetitions(kRepetitions)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_HttpClientPost)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime()
-    ->MinTime(kSecondsPerRepetition)
-    ->Repetitions(kRepetitions)
-    ->ReportAggregatesOnly(true);
-
-// The median over the repetitions of the benchmark named `function`.
-double medianOf(const RatioReporter& reporter, const std::string& function) {
-    for (const auto& [name, time] : reporter.times)
-        if (name.rfind(function + "/", 0) == 0 && name.ends_with("_median")) return time;
-    return 0;
-}
+BENCHMARK(BM_RawCurlEasyPost)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HttpClientPost)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -113,17 +87,12 @@ int main(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     core::RunLoop::main();
-    // Interleaved unless the command line says otherwise (a later flag wins).
-    std::vector<char*> args(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    double floor = medianOf(reporter, "BM_RawCurlEasyPost");
-    double client = medianOf(reporter, "BM_HttpClientPost");
+    double floor = reporter.times["BM_RawCurlEasyPost"];
+    double client = reporter.times["BM_HttpClientPost"];
     if (floor > 0 && client > 0) std::printf("HttpClient form POST / raw libcurl easy POST: %.2f\n", client / floor);
     benchmark::Shutdown();
     return 0;
