@@ -210,9 +210,7 @@ std::shared_ptr<Timer> takeDue(Shared& s, double limit) {
 
 }  // namespace
 
-void RunLoop::drain() { runReady(); }
-
-bool RunLoop::runReady() {
+bool RunLoop::drain() {
     auto& s = shared();
     bool didWork = false;
     // Tasks posted while draining run in this pass too, so a chain of posts settles.
@@ -268,7 +266,7 @@ void RunLoop::runOnce(double maxWaitSeconds) {
     auto& s = shared();
     // Tasks that ran here are this pass's news: waiting after them would hold back the caller,
     // who may be waiting for exactly what they did (their wake may already have been spent).
-    if (runReady() || maxWaitSeconds <= 0) {
+    if (drain() || maxWaitSeconds <= 0) {
         g_main_context_iteration(s.context, FALSE);
     } else {
         // One poll that returns as soon as anything is ready, or after the wait so a quiet
@@ -279,7 +277,7 @@ void RunLoop::runOnce(double maxWaitSeconds) {
         g_main_context_iteration(s.context, TRUE);
         if (GSource* src = g_main_context_find_source_by_id(s.context, id)) g_source_destroy(src);
     }
-    runReady();
+    drain();
 }
 
 void RunLoop::run() {

@@ -88,8 +88,8 @@ public:
     void stop();
     // Runs passes until `done` holds or `timeoutSeconds` of real time went by; returns done().
     bool runUntil(const std::function<bool()>& done, double timeoutSeconds = 10);
-    // Runs everything that is ready now, without waiting.
-    void drain();
+    // Runs everything that is ready now, without waiting; tells whether any task or timer ran.
+    bool drain();
 
     bool isMainThread() const;
     // Counts passes that ran at least one task or timer (the desktop window redraws after them).
@@ -101,9 +101,6 @@ public:
     ~RunLoop();
 
 private:
-    // drain(), telling whether any task or timer ran.
-    bool runReady();
-
     std::unique_ptr<Clock> clock_;
 };
 

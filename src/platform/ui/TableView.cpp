@@ -293,7 +293,6 @@ void TableView::loadGeometry(const Hints& hints, bool keepHeights) {
     sectionsTop_ = tableHeaderView_ ? sane(tableHeaderView_->frame().height) : 0;
     for (int64_t s = 0; s < count; ++s) {
         Section& sec = sections_[s];
-        sec.top = 0;
         sec.rows = std::max<int64_t>(0, ds->numberOfRows(*this, s));
         sec.headerHeight = headerHeightFor(s);
         sec.footerHeight = footerHeightFor(s);
