@@ -39,6 +39,7 @@
 #include "support/TestHome.h"
 
 using tallyo::test::LoopbackServer;
+using tallyo::test::ReceivedRequest;
 using tallyo::test::Reply;
 
 namespace {
@@ -179,14 +180,29 @@ TEST_F(HomeScreenTest, FirstLoadsFillTheScreenAndTheCaches) {
         EXPECT_EQ(screen->companyBtn->currentTitle(), loggedIn ? "平安人寿" : "选择公司");
         EXPECT_EQ(screen->selectId, loggedIn ? 12 : 0);
 
-        auto hot = server.lastRequestTo("/kvtInsurProduct/lists");
+        // The logged-out home this launch began with may still have requests on their way, and
+        // the cached lists can draw the new home before its own loads arrive: a logged-in home's
+        // request is the one that names the user or its company.
+        auto sentBy = [&](const std::string& path, const std::string& userKey) {
+            auto named = [&]() -> std::optional<ReceivedRequest> {
+                for (const auto& r : server.requestsTo(path)) {
+                    auto value = r.formValue(userKey);
+                    if (value && value != "0") return r;
+                }
+                return std::nullopt;
+            };
+            if (!loggedIn) return server.lastRequestTo(path);
+            waitUntil([&] { return named().has_value(); });
+            return named().value_or(ReceivedRequest{});
+        };
+        auto hot = sentBy("/kvtInsurProduct/lists", "companyId");
         EXPECT_EQ(hot.form, (tallyo::test::Pairs{{"companyId", loggedIn ? "12" : "0"}, {"page", "1"}}))
             << "hot products send their own keys only";
-        auto ads = server.lastRequestTo("/v6_getIndexad");
+        auto ads = sentBy("/v6_getIndexad", "uid");
         EXPECT_EQ(ads.formValue("imgsize"), "3");
         EXPECT_EQ(ads.formValue("usertype"), "1");
         EXPECT_EQ(ads.formValue("uid").has_value(), loggedIn);
-        auto activity = server.lastRequestTo("/activity_log");
+        auto activity = sentBy("/activity_log", "userid");
         EXPECT_EQ(activity.formValue("num"), "1");
         EXPECT_EQ(activity.formValue("userid").has_value(), loggedIn);
         EXPECT_EQ(server.lastRequestTo("/api/listenDaily/itemlist").formValue("pagenum"), "3");
