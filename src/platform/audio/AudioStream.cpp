@@ -90,7 +90,10 @@ struct AudioStream::Impl {
             GstState old, now, pending;
             gst_message_parse_state_changed(message, &old, &now, &pending);
             if (now == GST_STATE_PAUSED || now == GST_STATE_PLAYING) applyPendingSeek();
-            if (now == GST_STATE_PLAYING && stream.wantPlaying_ && !buffering) stream.enter(StreamState::Playing);
+            if (now == GST_STATE_PLAYING && stream.wantPlaying_) {
+                if (buffering) gst_element_set_state(pipeline, GST_STATE_PAUSED);  // the start held back below
+                else stream.enter(StreamState::Playing);
+            }
             break;
         }
         case GST_MESSAGE_BUFFERING: {
@@ -98,7 +101,10 @@ struct AudioStream::Impl {
             gst_message_parse_buffering(message, &percent);
             if (percent < 100 && !buffering && stream.wantPlaying_) {
                 buffering = true;
-                gst_element_set_state(pipeline, GST_STATE_PAUSED);
+                // Asking for PAUSED while the start is still on its way to PLAYING, and for
+                // PLAYING again when the buffer fills, can leave GStreamer prerolled in PAUSED
+                // with PLAYING pending for good. A start in progress is paused once it plays.
+                if (!changing()) gst_element_set_state(pipeline, GST_STATE_PAUSED);
                 stream.enter(StreamState::Buffering);
             } else if (percent >= 100 && buffering) {
                 buffering = false;
@@ -120,6 +126,12 @@ struct AudioStream::Impl {
         default:
             break;
         }
+    }
+
+    // True while the pipeline is still on its way to the state last asked for.
+    bool changing() const {
+        GstState current = GST_STATE_VOID_PENDING, pending = GST_STATE_VOID_PENDING;
+        return gst_element_get_state(pipeline, &current, &pending, 0) == GST_STATE_CHANGE_ASYNC;
     }
 
     // Asks the pipeline to play. A pause that had not yet taken leaves it playing: then no state
