@@ -230,6 +230,46 @@ unsigned scaleEighths(JDIMENSION width, JDIMENSION height, PixelSize want) {
 // Decodes into a new RGB24 surface (`*out`, destroyed here on failure), n/8 of the size when a
 // smaller decode still covers `fit`. No C++ objects live on the stack between setjmp and
 // longjmp.
+// Reads the header of the JPEG in `data` into `info` (created here; its errors jump to the
+// caller's setjmp) and its EXIF orientation into `*exif`; false when its pixels pass the limit.
+bool readJpegHeader(jpeg_decompress_struct& info, const unsigned char* data, size_t size, int* exif) {
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&info, TRUE);
+    if (!withinPixelLimit(info.image_width, info.image_height)) return false;
+    for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next)
+        if (marker->marker == JPEG_APP0 + 1)
+            *exif = exifOrientation(std::string_view(reinterpret_cast<const char*>(marker->data), marker->data_length));
+    return true;
+}
+
+// Starts decoding rows at `want` pixels (to the nearest eighth), in RGB or, for CMYK and YCCK
+// pictures, CMYK (`*cmyk`); false when the rows would pass the largest Cairo surface.
+bool startJpegRows(jpeg_decompress_struct& info, PixelSize want, bool* cmyk) {
+    info.scale_num = scaleEighths(info.image_width, info.image_height, want);
+    info.scale_denom = 8;
+    *cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = *cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_start_decompress(&info);
+    return info.output_width <= 32767 && info.output_height <= 32767;
+}
+
+// The red, green and blue of pixel `x` in a decoded row.
+void jpegPixel(const unsigned char* row, size_t x, bool cmyk, unsigned* r, unsigned* g, unsigned* b) {
+    if (cmyk) {
+        // Adobe writes CMYK JPEGs inverted: each value is already 255 - ink.
+        const unsigned k = row[x * 4 + 3];
+        *r = row[x * 4] * k / 255;
+        *g = row[x * 4 + 1] * k / 255;
+        *b = row[x * 4 + 2] * k / 255;
+    } else {
+        *r = row[x * 3];
+        *g = row[x * 3 + 1];
+        *b = row[x * 3 + 2];
+    }
+}
+
 bool decodeJpegInto(const unsigned char* data, size_t size, PixelSize fit, cairo_surface_t** out, PixelSize* raw,
                     int* exif) {
     jpeg_decompress_struct info;
@@ -246,26 +286,14 @@ bool decodeJpegInto(const unsigned char* data, size_t size, PixelSize fit, cairo
         *out = nullptr;
         return false;
     }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
-    jpeg_read_header(&info, TRUE);
-    if (!withinPixelLimit(info.image_width, info.image_height)) {
+    if (!readJpegHeader(info, data, size, exif)) {
         jpeg_destroy_decompress(&info);
         return false;
     }
-    for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next)
-        if (marker->marker == JPEG_APP0 + 1)
-            *exif = exifOrientation(std::string_view(reinterpret_cast<const char*>(marker->data), marker->data_length));
     raw->width = static_cast<int>(info.image_width);
     raw->height = static_cast<int>(info.image_height);
-    const PixelSize want = reducedSize(*raw, isTurnedExif(*exif), fit);
-    info.scale_num = scaleEighths(info.image_width, info.image_height, want);
-    info.scale_denom = 8;
-    bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-    info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-    jpeg_start_decompress(&info);
-    if (info.output_width > 32767 || info.output_height > 32767) {
+    bool cmyk = false;
+    if (!startJpegRows(info, reducedSize(*raw, isTurnedExif(*exif), fit), &cmyk)) {
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -289,17 +317,7 @@ bool decodeJpegInto(const unsigned char* data, size_t size, PixelSize fit, cairo
         const unsigned char* in = row[0];
         for (int x = 0; x < width; ++x) {
             unsigned r, g, b;
-            if (cmyk) {
-                // Adobe writes CMYK JPEGs inverted: each value is already 255 - ink.
-                unsigned c = in[x * 4], m = in[x * 4 + 1], yy = in[x * 4 + 2], k = in[x * 4 + 3];
-                r = c * k / 255;
-                g = m * k / 255;
-                b = yy * k / 255;
-            } else {
-                r = in[x * 3];
-                g = in[x * 3 + 1];
-                b = in[x * 3 + 2];
-            }
+            jpegPixel(in, static_cast<size_t>(x), cmyk, &r, &g, &b);
             target[x] = 0xff000000u | (r << 16) | (g << 8) | b;
         }
     }
@@ -398,26 +416,14 @@ bool reencodeJpegRows(const unsigned char* data, size_t size, int quality, std::
         jpeg_destroy_decompress(&in);
         return false;
     }
-    jpeg_create_decompress(&in);
-    jpeg_mem_src(&in, data, static_cast<unsigned long>(size));
-    jpeg_save_markers(&in, JPEG_APP0 + 1, 0xFFFF);
-    jpeg_read_header(&in, TRUE);
     int exif = 1;
-    for (jpeg_saved_marker_ptr marker = in.marker_list; marker; marker = marker->next)
-        if (marker->marker == JPEG_APP0 + 1)
-            exif = exifOrientation(std::string_view(reinterpret_cast<const char*>(marker->data), marker->data_length));
-    if (!withinPixelLimit(in.image_width, in.image_height) || exif != 1) {
+    if (!readJpegHeader(in, data, size, &exif) || exif != 1) {
         *whole = exif != 1;
         jpeg_destroy_decompress(&in);
         return false;
     }
-    in.scale_num = scaleEighths(in.image_width, in.image_height,
-                                {static_cast<int>(in.image_width), static_cast<int>(in.image_height)});
-    in.scale_denom = 8;
-    const bool cmyk = in.jpeg_color_space == JCS_CMYK || in.jpeg_color_space == JCS_YCCK;
-    in.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-    jpeg_start_decompress(&in);
-    if (in.output_width > 32767 || in.output_height > 32767) {
+    bool cmyk = false;
+    if (!startJpegRows(in, {static_cast<int>(in.image_width), static_cast<int>(in.image_height)}, &cmyk)) {
         jpeg_destroy_decompress(&in);
         return false;
     }
@@ -439,17 +445,11 @@ bool reencodeJpegRows(const unsigned char* data, size_t size, int quality, std::
         jpeg_read_scanlines(&in, source, 1);
         const unsigned char* p = source[0];
         for (JDIMENSION x = 0; x < width; ++x) {
-            if (cmyk) {
-                // As decodeJpegInto turns Adobe's inverted CMYK into RGB.
-                unsigned k = p[x * 4 + 3];
-                row[0][x * 3] = static_cast<JSAMPLE>(p[x * 4] * k / 255);
-                row[0][x * 3 + 1] = static_cast<JSAMPLE>(p[x * 4 + 1] * k / 255);
-                row[0][x * 3 + 2] = static_cast<JSAMPLE>(p[x * 4 + 2] * k / 255);
-            } else {
-                row[0][x * 3] = p[x * 3];
-                row[0][x * 3 + 1] = p[x * 3 + 1];
-                row[0][x * 3 + 2] = p[x * 3 + 2];
-            }
+            unsigned r, g, b;
+            jpegPixel(p, x, cmyk, &r, &g, &b);
+            row[0][x * 3] = static_cast<JSAMPLE>(r);
+            row[0][x * 3 + 1] = static_cast<JSAMPLE>(g);
+            row[0][x * 3 + 2] = static_cast<JSAMPLE>(b);
         }
         jpeg_write_scanlines(&info, row, 1);
     }
