@@ -78,11 +78,13 @@ protected:
 
 TEST_F(CommonReplies, ARefusedDeleteBringsTheRowBack) {
     auto page = open(replies());
-    server.on("/commonreply?action=delete", Reply::json({{"code", 1}}));
+    server.on("/commonreply?action=delete", Reply::json({{"code", 1}}).heldUntilReleased("refusal"));
     ASSERT_TRUE(ui::test::swipeToDelete(*page->table, {0, 1}));
     EXPECT_EQ(ui::test::deleteButtonTitle(*page->table), "删除");
     ASSERT_TRUE(ui::test::confirmDelete(*page->table));
     EXPECT_EQ(page->dataArray.size(), 2u);  // gone from the screen at once
+    until([&] { return server.requestsTo("/commonreply").size() == 2; });
+    server.release("refusal");
     until([&] { return page->dataArray.size() == 3; });
     EXPECT_EQ(page->dataArray[1]["content"], "二");
     EXPECT_NE(ui::test::findByText("操作失败"), nullptr);

@@ -194,8 +194,10 @@ struct ImageLoader::State {
                 if (!waiting) return;
                 fit = waiting->beginDecode();
             }
-            Decoded decoded = decode(*bytes, fit);
-            dispatch::main([this, url, bytes, decoded, flight] { land(url, bytes, decoded, &flight); });
+            // Handed over, not copied: once landed, the picture lives only as long as its views.
+            dispatch::main([this, url, bytes, decoded = decode(*bytes, fit), flight] {
+                land(url, bytes, decoded, &flight);
+            });
         }, onWorker);
     }
 
