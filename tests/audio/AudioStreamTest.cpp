@@ -130,8 +130,10 @@ TEST_F(AudioStreamTest, AddressesThatCannotPlayFailThenReportStopped) {
         const char* name;
         std::string url;
     };
+    server.on("/audio/cut.wav", Reply::text(tallyo::test::readFixture("audio/tone.wav"), "audio/x-wav").truncated(100));
     const std::vector<Case> cases = {
         {"missing file", server.url("audio/missing.wav")},
+        {"body cut short", server.url("audio/cut.wav")},
         {"not audio", server.url("nothing-here")},
         {"refused port", "http://127.0.0.1:9/tone.wav"},
         {"unknown scheme", "nosuchscheme://tone.wav"},

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/audio/HttpSource.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
 
@@ -18,7 +19,10 @@ constexpr guint kPlayAudioOnly = 0x2;
 
 void initialiseGStreamer() {
     static std::once_flag once;
-    std::call_once(once, [] { gst_init(nullptr, nullptr); });
+    std::call_once(once, [] {
+        gst_init(nullptr, nullptr);
+        registerHttpSource();
+    });
 }
 
 // The address as the player takes it: http and https only. Addresses come from the server's
