@@ -185,6 +185,7 @@ bool openAt(GstElement* element, State& state, guint64 from) {
             GST_ELEMENT_ERROR(element, RESOURCE, NOT_FOUND, ("%s", why.c_str()), ("%s", uri.c_str()));
         else
             GST_ELEMENT_ERROR(element, RESOURCE, OPEN_READ, ("%s", why.c_str()), ("%s", uri.c_str()));
+        closeTransfer(state);  // an error page's body is never read as the stream's
         return false;
     }
     curl_off_t length = -1;
