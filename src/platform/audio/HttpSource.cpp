@@ -37,8 +37,7 @@ struct State {
     std::mutex uriMutex;
     std::string uri;
 
-    std::mutex multiMutex;  // the multi handle's lifetime against unlock's wake
-    CURLM* multi = nullptr;
+    CURLM* multi = curl_multi_init();  // lives with the element, so unlock can always wake it
     std::atomic<bool> flushing{false};
 
     Transfer transfer;
@@ -216,10 +215,6 @@ using audio::stateOf;
 
 static gboolean tallyo_http_src_start(GstBaseSrc* base) {
     State& state = stateOf(base);
-    {
-        std::lock_guard lock(state.multiMutex);
-        if (!state.multi) state.multi = curl_multi_init();
-    }
     if (!state.multi) {
         GST_ELEMENT_ERROR(base, RESOURCE, OPEN_READ, ("cannot start a transfer"), (nullptr));
         return FALSE;
@@ -237,9 +232,6 @@ static gboolean tallyo_http_src_start(GstBaseSrc* base) {
 static gboolean tallyo_http_src_stop(GstBaseSrc* base) {
     State& state = stateOf(base);
     audio::closeTransfer(state);
-    std::lock_guard lock(state.multiMutex);
-    if (state.multi) curl_multi_cleanup(state.multi);
-    state.multi = nullptr;
     return TRUE;
 }
 
@@ -293,7 +285,6 @@ static GstFlowReturn tallyo_http_src_create(GstPushSrc* push, GstBuffer** out) {
 static gboolean tallyo_http_src_unlock(GstBaseSrc* base) {
     State& state = stateOf(base);
     state.flushing = true;
-    std::lock_guard lock(state.multiMutex);
     if (state.multi) curl_multi_wakeup(state.multi);
     return TRUE;
 }
@@ -354,14 +345,9 @@ static gboolean tallyo_http_src_set_uri(GstURIHandler* handler, const gchar* uri
         g_set_error(error, GST_URI_ERROR, GST_URI_ERROR_BAD_STATE, "the address cannot change while playing");
         return FALSE;
     }
-    const gchar* scheme = uri ? g_uri_peek_scheme(uri) : nullptr;
-    if (!scheme || (std::strcmp(scheme, "http") != 0 && std::strcmp(scheme, "https") != 0)) {
-        g_set_error(error, GST_URI_ERROR, GST_URI_ERROR_UNSUPPORTED_PROTOCOL, "only http and https are read");
-        return FALSE;
-    }
     State& state = stateOf(handler);
     std::lock_guard lock(state.uriMutex);
-    state.uri = uri;
+    state.uri = uri ? uri : "";
     return TRUE;
 }
 
