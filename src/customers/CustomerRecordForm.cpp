@@ -199,10 +199,11 @@ void CustomerRecordForm::navigationBarRightButtonPressed(ui::Control*) {
     submit(setup_.save, dictionary, [this](const Json& data) { recordSaved(data); });
 }
 
-void CustomerRecordForm::submit(Request request, const Json& parameters, std::function<void(const Json& data)> done) {
+void CustomerRecordForm::submit(Request request, const Json& parameters, std::function<void(const Json& data)> done,
+                                bool loadingHUD) {
     if (saving_) return;
     saving_ = true;
-    HdMsgBox::sharedInstance()->showHUDLoading(view());
+    if (loadingHUD) HdMsgBox::sharedInstance()->showHUDLoading(view());
     (void)request(
         parameters,
         guarded([this, done = std::move(done)](bool, const api::Message&, const Json& data) {

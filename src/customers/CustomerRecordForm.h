@@ -102,10 +102,11 @@ protected:
     // Tells the screens before about a saved record (the answer's data).
     virtual void recordSaved(const Json& data) = 0;
 
-    // Sends `parameters` through `request` unless a request is under way, under the loading HUD.
-    // A success runs `done` with the answer's data and goes back; a failure shows its message and
-    // keeps the form. Neither runs once the form is gone.
-    void submit(Request request, const Json& parameters, std::function<void(const Json& data)> done);
+    // Sends `parameters` through `request` unless a request is under way, under the loading HUD
+    // when `loadingHUD`. A success runs `done` with the answer's data and goes back; a failure
+    // shows its message and keeps the form. Neither runs once the form is gone.
+    void submit(Request request, const Json& parameters, std::function<void(const Json& data)> done,
+                bool loadingHUD = true);
 
     // Slides the date sheet up or down (no slide when it is there already); `done` runs after.
     void slideDateSheet(bool up, std::function<void()> done = {});

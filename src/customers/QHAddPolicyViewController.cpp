@@ -191,12 +191,15 @@ void QHAddPolicyViewController::deleteBtnClick() {
         Json parameters = mustParameters();
         parameters["action"] = "del";
         parameters["id"] = longValue(*dict, "id");
-        // Like a save: one request at a time, under the loading HUD.
-        submit(&HTTPManager::address_book_baodan, parameters, [this](const Json&) {
-            Json removed = *dict;
-            removed["action"] = "del";
-            core::NotificationCenter::defaultCenter().post(kPolicySaved, removed);
-        });
+        // Like a save, one request at a time, but without the loading HUD.
+        submit(
+            &HTTPManager::address_book_baodan, parameters,
+            [this](const Json&) {
+                Json removed = *dict;
+                removed["action"] = "del";
+                core::NotificationCenter::defaultCenter().post(kPolicySaved, removed);
+            },
+            false);
     });
     shown->show();
 }

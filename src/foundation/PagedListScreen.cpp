@@ -1,5 +1,7 @@
 #include "foundation/PagedListScreen.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "foundation/HdMsgBox.h"
@@ -93,7 +95,7 @@ void PagedListScreen::gatherItems() {
 
 const Json& PagedListScreen::itemAt(int64_t row) const {
     static const Json none;
-    const Json& shown = items();
+    const Json& shown = rows();
     return row >= 0 && size_t(row) < shown.size() ? shown[size_t(row)] : none;
 }
 
@@ -160,6 +162,8 @@ void PagedListScreen::pageNotSent() {
     firstAnswered_ = true;
     HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
     list_->fail(list_->generation());
+    // Nothing was asked for, so there is no more to load below an empty list.
+    if (const auto& footer = table->refreshFooter(); footer && items().empty()) footer->setHidden(true);
 }
 
 Json PagedListScreen::recordIdentity(const Json& record) const {
@@ -172,6 +176,15 @@ std::optional<size_t> PagedListScreen::findItem(const Json& identity) const {
     const Json& shown = items();
     for (size_t index = 0; index < shown.size(); ++index)
         if (recordIdentity(shown[index]) == identity) return index;
+    return std::nullopt;
+}
+
+std::optional<size_t> PagedListScreen::findRecord(const Json& record) const {
+    const Json identity = recordIdentity(record);
+    if (!identity.is_null()) return findItem(identity);
+    const Json& shown = items();
+    for (size_t index = 0; index < shown.size(); ++index)
+        if (shown[index] == record) return index;
     return std::nullopt;
 }
 
@@ -197,27 +210,37 @@ void PagedListScreen::replaceItem(int64_t row, Json record, ui::TableViewRowAnim
     (void)table->reloadRows({{0, row}}, animation);
 }
 
-bool PagedListScreen::deleteItem(int64_t row, DeleteOrder order, DeleteRequest send,
-                                 std::optional<std::string> progressText) {
-    const Json record = itemAt(row);
-    const Json identity = recordIdentity(record);
-    if (deleting_ || identity.is_null() || !send) {
+bool PagedListScreen::deleteItem(const Json& pressed, DeleteOrder order, DeleteRequest send) {
+    const Json identity = recordIdentity(pressed);
+    const auto listed = identity.is_null() ? std::nullopt : findItem(identity);
+    const bool waits = order == DeleteOrder::AfterAnswer;
+    // An AfterAnswer delete covers the page until its answer: nothing else goes meanwhile.
+    const bool blocked = awaitingAfterAnswer_ || (waits && !awaitedDeletes_.empty());
+    if (!listed || blocked || !send) {
         table->setEditing(false, true);
         return false;
     }
-    deleting_ = true;
-    const auto stood = size_t(row);
-    if (order == DeleteOrder::BeforeAnswer) {
+    awaitedDeletes_.push_back(identity);
+    awaitingAfterAnswer_ = waits;
+    const size_t stood = *listed;
+    const Json record = items()[stood];
+    const bool showsHUD = waits && options_.deletingHUD;
+    // The record that followed it: a refused record goes back before it, so rows deleted one
+    // after another come back in their order whatever order the refusals arrive in.
+    const Json follower = stood + 1 < items().size() ? items()[stood + 1] : Json();
+    if (!waits) {
         removeItem(stood);
-        (void)table->deleteRows({{0, row}}, ui::TableViewRowAnimation::Automatic);
-    } else {
-        HdMsgBox::sharedInstance()->showHUDLoadingWithText(progressText, view());
+        (void)table->deleteRows({{0, int64_t(stood)}}, ui::TableViewRowAnimation::Automatic);
+    } else if (showsHUD) {
+        HdMsgBox::sharedInstance()->showHUDLoadingWithText(options_.deletingText, view());
     }
-    send(record, [weak = weakScreen(), order, record, identity, stood](bool accepted) {
+    send(record, [weak = weakScreen(), waits, showsHUD, record, identity, stood, follower](bool accepted) {
         auto screen = weak.lock();
         if (!screen) return;
-        screen->deleting_ = false;
-        HdMsgBox::sharedInstance()->hideAllHUDsInView(screen->view());
+        auto& awaited = screen->awaitedDeletes_;
+        if (auto found = std::find(awaited.begin(), awaited.end(), identity); found != awaited.end()) awaited.erase(found);
+        if (waits) screen->awaitingAfterAnswer_ = false;
+        if (showsHUD) HdMsgBox::sharedInstance()->hideAllHUDsInView(screen->view());
         const auto listed = screen->findItem(identity);
         if (accepted) {
             // Found again by identity: the list may have changed while the answer came.
@@ -225,9 +248,12 @@ bool PagedListScreen::deleteItem(int64_t row, DeleteOrder order, DeleteRequest s
                 screen->removeItem(*listed);
                 (void)screen->table->deleteRows({{0, int64_t(*listed)}}, ui::TableViewRowAnimation::Automatic);
             }
-        } else if (order == DeleteOrder::BeforeAnswer) {
+        } else if (!waits) {
             // Back where it stood, unless a reload in the meantime listed it again.
-            if (!listed) screen->insertItem(std::min(stood, screen->items().size()), record);
+            if (!listed) {
+                const auto next = follower.is_null() ? std::nullopt : screen->findRecord(follower);
+                screen->insertItem(next ? *next : std::min(stood, screen->items().size()), record);
+            }
         } else {
             screen->table->setEditing(false, true);
         }

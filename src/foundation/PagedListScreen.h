@@ -2,8 +2,8 @@
 // The list screen every record list is built on: a table fed from a PagedList, which holds the
 // only copy of the records. The pull-down header asks for page 1, the footer for the next page,
 // each under a loading HUD; without records the table shows the one empty-list row; a delete
-// takes one record out at a time and puts it back, found by its identity, when the server
-// refuses. Screens give the request of a page, the cell, height and tap of a record, and choose
+// names its record, not a row, and the record is found again by its identity when the server
+// answers. Screens give the request of a page, the cell, height and tap of a record, and choose
 // the rest through Options.
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "foundation/PagedList.h"
 #include "foundation/QHBaseViewController.h"
@@ -45,12 +46,17 @@ public:
         // spinner).
         bool loadingHUD = true;
         std::optional<std::string> loadingText;
+        // The loading HUD over the page while an AfterAnswer delete is awaited, with this text.
+        bool deletingHUD = true;
+        std::optional<std::string> deletingText;
     };
     // What a delete does with the row while the server answers.
     enum class DeleteOrder {
-        // The HUD shows (with its text) and the row stays until the server accepted.
+        // The row stays until the server accepted (under the deleting HUD, where the list has
+        // one); one such delete at a time.
         AfterAnswer,
-        // The row leaves at once and comes back where it stood when the server refuses.
+        // The row leaves at once and comes back where it stood when the server refuses; each
+        // confirmed row goes out at once, also while others are awaited.
         BeforeAnswer,
     };
     // Tells the list the server's answer to a delete: whether the record is gone.
@@ -68,12 +74,12 @@ public:
     const Json& items() const { return cached_.empty() ? list_->records() : items_; }
     // The rows shown (the items, unless a screen shows only some of them).
     virtual const Json& rows() const { return items(); }
-    // The item of a row, or null past the end.
+    // The record of a row as shown, or null past the end.
     const Json& itemAt(int64_t row) const;
     // Whether the first load has answered (success or failure): what a screenshot waits for.
     bool firstLoadAnswered() const { return firstAnswered_; }
     // Whether a delete is awaiting its answer.
-    bool isDeleting() const { return deleting_; }
+    bool isDeleting() const { return !awaitedDeletes_.empty(); }
 
     // The header's and the footer's actions.
     void loadNewTableData();
@@ -90,14 +96,15 @@ public:
     // A page request's parameters: `base` (an empty object where it is none) with "page".
     static Json pageParameters(Json base, int64_t page);
 
-    // Deletes the item of `row` through `send`, `order` deciding what the row does meanwhile.
-    // Nothing is sent (and the row's delete button closes) while another delete is awaited or
-    // when the record has no identity. An accepted record leaves the list wherever it stands by
-    // then; a refused one stays, or comes back where it stood unless a record of its identity
-    // is listed again by then. `progressText` is the HUD's text while an AfterAnswer delete
-    // waits. Returns whether the delete was sent.
-    bool deleteItem(int64_t row, DeleteOrder order, DeleteRequest send,
-                    std::optional<std::string> progressText = std::nullopt);
+    // Deletes the listed record of `record`'s identity through `send`, `order` deciding what its
+    // row does meanwhile. A screen that asks first takes the record when the question is asked,
+    // so a page landing meanwhile cannot change which record goes. Nothing is sent (and an open
+    // delete button closes) when no listed record has that identity, when the record has none,
+    // or while an AfterAnswer delete is awaited (an AfterAnswer delete also waits for every
+    // other). An accepted record leaves the list wherever it stands by then; a refused one
+    // stays, or comes back where it stood unless a record of its identity is listed again by
+    // then. Returns whether the delete was sent.
+    bool deleteItem(const Json& record, DeleteOrder order, DeleteRequest send);
     // Puts `record` in place of the item of `row` (an edit the server confirmed, a mark) and
     // redraws that row; nothing past the end.
     void replaceItem(int64_t row, Json record, ui::TableViewRowAnimation animation = ui::TableViewRowAnimation::None);
@@ -136,7 +143,7 @@ protected:
     // Starts the first load the way a pull does (the header shows it refreshing); without a
     // header, starts it directly.
     void beginFirstLoad();
-    // Ends the load just begun that sends nothing.
+    // Ends the load just begun that sends nothing (an empty list then shows no load-more footer).
     void pageNotSent();
 
 private:
@@ -145,6 +152,8 @@ private:
     void gatherItems();
     // The index in items() of the record of `identity`, if listed.
     std::optional<size_t> findItem(const Json& identity) const;
+    // The index in items() of `record`: by its identity, or as it is when it has none.
+    std::optional<size_t> findRecord(const Json& record) const;
     void removeItem(size_t index);
     void insertItem(size_t index, const Json& record);
 
@@ -155,5 +164,7 @@ private:
     // The kept first page followed by the records, while a kept page shows; empty otherwise.
     Json items_ = Json::array();
     bool firstAnswered_ = false;
-    bool deleting_ = false;
+    // The identities of the deletes awaiting their answers; whether one of them is AfterAnswer.
+    std::vector<Json> awaitedDeletes_;
+    bool awaitingAfterAnswer_ = false;
 };

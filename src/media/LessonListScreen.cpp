@@ -5,11 +5,11 @@
 #include "media/QHListenListCell.h"
 
 ui::TableViewCellPtr LessonListScreen::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    return QHListenListCell::dequeue(tableView, rowAt(indexPath.row), rowAt(indexPath.row - 1));
+    return QHListenListCell::dequeue(tableView, itemAt(indexPath.row), itemAt(indexPath.row - 1));
 }
 
 double LessonListScreen::heightForRow(ui::TableView&, const ui::IndexPath& indexPath) {
-    return QHListenListCell::cellForHeightWithItem(rowAt(indexPath.row), rowAt(indexPath.row - 1));
+    return QHListenListCell::cellForHeightWithItem(itemAt(indexPath.row), itemAt(indexPath.row - 1));
 }
 
 ui::TableViewCellPtr LessonListScreen::recordCell(ui::TableView& tableView, const Json& record) {

@@ -43,7 +43,7 @@ ui::TableViewCellPtr QHListenListViewController::cellForRow(ui::TableView& table
     cell->onRecordChanged = guarded([this](const Json& record) {
         const int64_t row = rowOf("ld_id", strValue(record, "ld_id", ""));
         if (row < 0) return;
-        Json lesson = rowAt(row);
+        Json lesson = itemAt(row);
         lesson["is_collected"] = record["is_collected"];
         replaceRecord(row, lesson);
     });

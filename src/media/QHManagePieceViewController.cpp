@@ -74,6 +74,7 @@ void QHPieceListViewController::viewDidLoad() {
     Options options;
     options.estimatedRowHeight = media::kPieceRowEstimate;
     options.loadingHUD = false;
+    options.deletingHUD = false;
     buildTable({0, 0, screen.width, screen.height - 64 - 40}, options);
     useStandardLook(UIColor::groupedBackground());
     usePlainRefreshHeader();
@@ -107,7 +108,7 @@ void QHPieceListViewController::deleteBtnClick(ui::Button& sender) {
     auto cell = std::dynamic_pointer_cast<QHPieceManageCell>(findTableViewCell(sender.shared_from_this()));
     if (!cell) return;
     // The piece that was sent goes when the server agrees, wherever it stands by then.
-    deleteItem(cell->idxPath.row, DeleteOrder::AfterAnswer, [this](const Json& record, DeleteReply reply) {
+    deleteItem(itemAt(cell->idxPath.row), DeleteOrder::AfterAnswer, [this](const Json& record, DeleteReply reply) {
         Json p = mustParameters();
         p["jok_id"] = strValue(record, "jok_id", "");
         (void)HTTPManager::v6_jokes_del(

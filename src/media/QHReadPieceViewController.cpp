@@ -120,7 +120,7 @@ void QHReadPieceViewController::flagBtnClick(ui::Button& sender) {
     }
     auto cell = std::dynamic_pointer_cast<QHPieceCell>(findTableViewCell(sender.shared_from_this()));
     if (!cell) return;
-    const Json& record = rowAt(cell->idxPath.row);
+    const Json& record = itemAt(cell->idxPath.row);
     const std::string pieceId = strValue(record, "jok_id", "");
     Json p = mustParameters();
     p["infoType"] = 3;

@@ -163,7 +163,7 @@ ui::ViewPtr QHReadVideoViewController::viewForHeader(ui::TableView&, int64_t) {
 
 void QHReadVideoViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     RecordListScreen::didSelectRow(tableView, indexPath);
-    if (rowAt(indexPath.row).is_object()) (void)tableView.reloadRows({indexPath}, ui::TableViewRowAnimation::None);
+    if (itemAt(indexPath.row).is_object()) (void)tableView.reloadRows({indexPath}, ui::TableViewRowAnimation::None);
 }
 
 void QHReadVideoViewController::didSelectRecord(const Json& found) {

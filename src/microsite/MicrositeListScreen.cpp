@@ -30,6 +30,7 @@ void MicrositeListScreen::buildList(const Kind& kind) {
     // empty-list row.
     options.estimatedRowHeight = 0;
     options.emptyRow = false;
+    options.deletingText = kDeletingText;
     const double bottom = kind.addBar ? kMicrositeAddButtonHeight : 0;
     buildTable({0, kBarHeight, size.width, size.height - kBarHeight - bottom}, options);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
@@ -75,13 +76,10 @@ void MicrositeListScreen::showDeleteTips(const std::optional<std::string>& tips)
 void MicrositeListScreen::commitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle style,
                                              const ui::IndexPath& indexPath) {
     if (style != ui::TableViewCellEditingStyle::Delete || size_t(indexPath.row) >= items().size()) return;
-    const bool waits = kind_.deleteOrder == DeleteOrder::AfterAnswer;
-    (void)deleteItem(
-        indexPath.row, kind_.deleteOrder,
-        guarded([this](const Json& record, DeleteReply reply) {
-            sendDelete(record, strValue(record, kind_.identityKey, ""), std::move(reply));
-        }),
-        waits ? std::optional<std::string>(kDeletingText) : std::nullopt);
+    (void)deleteItem(itemAt(indexPath.row), kind_.deleteOrder,
+                     guarded([this](const Json& record, DeleteReply reply) {
+                         sendDelete(record, strValue(record, kind_.identityKey, ""), std::move(reply));
+                     }));
 }
 
 

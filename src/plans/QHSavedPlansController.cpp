@@ -12,6 +12,7 @@ void QHSavedPlansController::viewDidLoad() {
     const auto screen = ui::Screen::size();
     Options options;
     options.emptyRow = showsNoDataRow();
+    options.deletingText = "正在删除...";
     buildTable({0, listTop, screen.width, screen.height - listTop}, options);
     loadNewTableData();
 }
@@ -24,7 +25,7 @@ void QHSavedPlansController::commitEditingStyle(ui::TableView&, ui::TableViewCel
     // The row stays until the server accepted; the list finds the record again by its identity
     // when the answer comes, wherever it stands by then.
     deleteItem(
-        indexPath.row, DeleteOrder::AfterAnswer,
+        itemAt(indexPath.row), DeleteOrder::AfterAnswer,
         [this](const Json& record, DeleteReply reply) {
             sendDelete(
                 record,
@@ -37,6 +38,5 @@ void QHSavedPlansController::commitEditingStyle(ui::TableView&, ui::TableViewCel
                     reply(false);
                     showHttpRequestFailMessage(message);
                 }));
-        },
-        std::string("正在删除..."));
+        });
 }

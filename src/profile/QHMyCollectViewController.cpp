@@ -123,7 +123,10 @@ void QHUserConsultViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     if (navView) navView->setHidden(true);
     dictionary = currentUser()->mustAskParameters();
-    buildTable(listFrame());
+    Options options;
+    // Taking a consultation out of the favourites shows no spinner.
+    options.deletingHUD = false;
+    buildTable(listFrame(), std::move(options));
     auto press = std::make_shared<ui::LongPressGestureRecognizer>();
     press->minimumPressDuration = 1.0;
     press->addTarget(guarded([this](ui::GestureRecognizer& recogniser) {
@@ -164,13 +167,7 @@ void QHUserConsultViewController::longPressAt(const ui::Point& point) {
 void QHUserConsultViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int64_t index) {
     if (index == alert.cancelButtonIndex() || !selectedRecord) return;
     // The pressed record, wherever a reload meanwhile put it.
-    const Json identity = recordIdentity(*selectedRecord);
-    const Json& shown = items();
-    int64_t row = -1;
-    for (size_t i = 0; i < shown.size(); ++i)
-        if (recordIdentity(shown[i]) == identity) row = int64_t(i);
-    if (row < 0) return;
-    deleteItem(row, DeleteOrder::AfterAnswer, [this](const Json& record, DeleteReply reply) {
+    deleteItem(*selectedRecord, DeleteOrder::AfterAnswer, [this](const Json& record, DeleteReply reply) {
         Json parameters = dictionary;
         parameters["qid"] = strValue(record, "q_id", "");
         (void)HTTPManager::rww_favq(

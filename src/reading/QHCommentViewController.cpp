@@ -129,7 +129,7 @@ void QHMyCommentViewController::deleteBtnClick(const ui::ViewPtr& button) {
     auto indexPath = table->indexPathForCell(*cell);
     if (!indexPath || size_t(indexPath->row) >= rows().size()) return;
     // Gone at once; the server is not waited for. A refused delete puts it back where it stood.
-    deleteItem(indexPath->row, DeleteOrder::BeforeAnswer, [this](const Json& record, DeleteReply reply) {
+    deleteItem(itemAt(indexPath->row), DeleteOrder::BeforeAnswer, [this](const Json& record, DeleteReply reply) {
         Json parameters = currentUser()->mustParameters();
         parameters["id"] = longValue(record, "co_id");
         (void)HTTPManager::comment_del(

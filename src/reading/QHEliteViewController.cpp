@@ -73,7 +73,7 @@ void QHEliteViewController::viewDidLoad() {
     Options options;
     options.loadingHUD = false;
     buildTable({0, 64, screen.width, screen.height - 64}, options);
-    useStandardLook(UIColor::grayf6());
+    useStandardLook(UIColor::groupedBackground());
     table->setSeparatorInset({0, 0, 0, 0});
     loadNewTableData();
 }

@@ -18,7 +18,10 @@ void QHMicroReadViewController::viewDidLoad() {
     collect_ = reading::FavouriteMirror::current();
 
     const auto screen = ui::Screen::size();
-    buildTable({0, 104, screen.width, screen.height - 104});
+    Options options;
+    // An unfavourite waits for the server's answer without a spinner.
+    options.deletingHUD = false;
+    buildTable({0, 104, screen.width, screen.height - 104}, options);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
 
     auto press = std::make_shared<ui::LongPressGestureRecognizer>(guarded([this](ui::GestureRecognizer& recognizer) {
@@ -54,7 +57,8 @@ void QHMicroReadViewController::longPressAt(const ui::Point& point) {
     auto indexPath = table->indexPathForRow(point);
     // Only an article's row can be taken out: not the space below the rows, not the empty row.
     if (!indexPath || size_t(indexPath->row) >= rows().size()) return;
-    selectedRow_ = size_t(indexPath->row);
+    // The article itself, not its row: a page landing while the question is up moves the rows.
+    selectedRecord_ = rows()[size_t(indexPath->row)];
     auto alert = std::make_shared<ui::AlertView>("", "您确定取消收藏吗?",
                                                  std::static_pointer_cast<ui::AlertViewDelegate>(
                                                      std::static_pointer_cast<QHMicroReadViewController>(shared_from_this())),
@@ -63,14 +67,13 @@ void QHMicroReadViewController::longPressAt(const ui::Point& point) {
 }
 
 void QHMicroReadViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int64_t index) {
-    if (index == alert.cancelButtonIndex() || !selectedRow_) return;
-    unfavourite(*selectedRow_);
+    if (index == alert.cancelButtonIndex() || !selectedRecord_) return;
+    unfavourite(*selectedRecord_);
 }
 
-void QHMicroReadViewController::unfavourite(size_t row) {
-    if (row >= rows().size()) return;
+void QHMicroReadViewController::unfavourite(const Json& record) {
     // The server answers with the article's favourite state: still a favourite keeps the row.
-    deleteItem(int64_t(row), DeleteOrder::AfterAnswer, [this](const Json& record, DeleteReply reply) {
+    deleteItem(record, DeleteOrder::AfterAnswer, [this](const Json& record, DeleteReply reply) {
         const int64_t articleId = longValue(record, "a_id");
         Json parameters = dictionary_;
         parameters["aid"] = articleId;

@@ -16,7 +16,8 @@ public:
     const char* className() const override { return "QHMicroReadViewController"; }
 
     const reading::FavouriteMirror& collectMirror() const { return collect_; }
-    std::optional<size_t> selectedRow() const { return selectedRow_; }
+    // The article of the last long press, taken when the press began.
+    const std::optional<Json>& selectedRecord() const { return selectedRecord_; }
 
     void refreshTable() { loadNewTableData(); }
     // A long press that began at `point` (table coordinates): asks to unfavourite that row.
@@ -36,10 +37,10 @@ protected:
     void didSelectRecord(const Json& record) override;
 
 private:
-    void unfavourite(size_t row);
+    void unfavourite(const Json& record);
 
     // The user's parameters; each request sends a copy with its own keys only.
     Json dictionary_;
     reading::FavouriteMirror collect_;
-    std::optional<size_t> selectedRow_;
+    std::optional<Json> selectedRecord_;
 };

@@ -27,7 +27,7 @@ void QHReadMoreInfoViewController::viewDidLoad() {
 
     const auto screen = ui::Screen::size();
     buildTable({0, 64, screen.width, screen.height - 64});
-    useStandardLook(UIColor::grayf6());
+    useStandardLook(UIColor::groupedBackground());
     table->setSeparatorInset({0, 0, 0, 0});
     loadNewReadData();
 }
@@ -76,7 +76,7 @@ double QHReadMoreInfoViewController::recordHeight(const Json&) { return QHImgVid
 
 void QHReadMoreInfoViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     RecordListScreen::didSelectRow(tableView, indexPath);
-    if (rowAt(indexPath.row).is_object()) (void)tableView.reloadRows({indexPath}, ui::TableViewRowAnimation::None);
+    if (itemAt(indexPath.row).is_object()) (void)tableView.reloadRows({indexPath}, ui::TableViewRowAnimation::None);
 }
 
 void QHReadMoreInfoViewController::didSelectRecord(const Json& found) {

@@ -9,12 +9,6 @@
 
 const Json& RecordListScreen::rows() const { return cacheKey_ && !arrived_ ? cached_ : list().records(); }
 
-const Json& RecordListScreen::rowAt(int64_t row) const {
-    static const Json none;
-    const Json& shown = rows();
-    return row >= 0 && size_t(row) < shown.size() ? shown[size_t(row)] : none;
-}
-
 void RecordListScreen::showCachedFirstPage(const std::string& key) {
     cacheKey_ = key;
     Json kept = Unity::cacheObjectForKey(key);

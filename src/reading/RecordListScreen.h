@@ -11,10 +11,8 @@
 
 class RecordListScreen : public PagedListScreen {
 public:
-    // The kept page until a page arrived, then the list's records.
+    // The kept page until a page arrived, then the list's records (what itemAt() reads too).
     const Json& rows() const override;
-    // The record of row `row`, or null past the end.
-    const Json& rowAt(int64_t row) const;
 
 protected:
     // Shows the list caches' `key` until a page arrives; each first page is kept there.

@@ -218,11 +218,13 @@ TEST_F(Policies, TheFormSendsOneRequestAtATime) {
         const std::function<void()>& first;
         const std::function<void()>& second;
         std::string sent;
+        // The first request shows the loading HUD while it is under way (a save does, a delete not).
+        bool spinner;
     } cases[] = {
-        {"save twice", save, save, "edit"},
-        {"delete twice", remove, remove, "del"},
-        {"a save, then a delete", save, remove, "edit"},
-        {"a delete, then a save", remove, save, "del"},
+        {"save twice", save, save, "edit", true},
+        {"delete twice", remove, remove, "del", false},
+        {"a save, then a delete", save, remove, "edit", true},
+        {"a delete, then a save", remove, save, "del", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,6 +234,7 @@ TEST_F(Policies, TheFormSendsOneRequestAtATime) {
         c.first();
         ASSERT_TRUE(waitUntil([&] { return server.requestsTo("/address_book_baodan").size() == before + 1; }));
         EXPECT_TRUE(form->isSaving());
+        EXPECT_EQ(ui::test::findByClass("MBProgressHUD", form->view()) != nullptr, c.spinner);
         c.second();
         server.release();
         ASSERT_TRUE(waitUntil([&] { return !saved.objects.empty(); }));

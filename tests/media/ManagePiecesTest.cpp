@@ -57,26 +57,28 @@ TEST_F(ManagePieces, SwipesMoveBetweenTheTwoPages) {
 }
 
 // The delete answer removes the piece whose id was sent, not the row's index at answer time; a
-// tap while a delete is awaited sends no second one.
+// tap while a delete is awaited sends no second one; no spinner shows while it is awaited.
 TEST_F(ManagePieces, DeleteByIdAfterARefresh) {
     auto failed = std::make_shared<QHPieceFailedViewController>();
     server.on("/api/jokes/person?type=1", Reply::envelope(0, "", pieces({"a", "b", "c"})));
     push(failed);
     ASSERT_TRUE(waitUntil([&] { return failed->rows().size() == 3; }));
 
-    server.on("/api/jokes/del", Reply::envelope(0, "删除成功", nullptr).delayed(0.4));
+    server.on("/api/jokes/del", Reply::envelope(0, "删除成功", nullptr).heldUntilReleased("del"));
     auto row = std::dynamic_pointer_cast<QHPieceManageCell>(failed->table->cellForRow({0, 1}));
     ASSERT_TRUE(row);
     EXPECT_FALSE(row->deleteBtn->isHidden());
     failed->deleteBtnClick(*row->deleteBtn);
     ASSERT_TRUE(waitUntil([&] { return !server.requestsTo("/api/jokes/del").empty(); }));
     EXPECT_EQ(server.lastRequestTo("/api/jokes/del").param("jok_id"), "b");
+    EXPECT_FALSE(ui::test::findByClass("MBProgressHUD", failed->view()));
     // A second tap while the answer is awaited sends nothing.
     failed->deleteBtnClick(*row->deleteBtn);
 
     server.on("/api/jokes/person?type=1", Reply::envelope(0, "", pieces({"b", "c", "a", "d"})));
     failed->loadNewReadData();
     ASSERT_TRUE(waitUntil([&] { return failed->rows().size() == 4; }));
+    server.release("del");
     ASSERT_TRUE(waitUntil([&] { return failed->rows().size() == 3; }));
     std::vector<std::string> left;
     for (const auto& record : failed->rows()) left.push_back(strValue(record, "jok_id", ""));

@@ -1,8 +1,9 @@
 // The delete flow of the micro-site's managed lists (activities, strengths, recruiting posts,
 // photo showcase, must-read notices) against a loopback server, as one table: each list with a delete the
-// server accepts or refuses, a second delete while one awaits its answer, a record without an
-// id, and an answer that comes after a reload listed the record again. What each list shows
-// after the answer, and for how long, is the list's own.
+// server accepts or refuses, a second delete while one awaits its answer (sent at once where rows
+// leave at once, refused where the list waits under its HUD), a record without an id, and an
+// answer that comes after a reload listed the record again. What each list shows after the
+// answer, and for how long, is the list's own.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -119,7 +120,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ManagedListDeletes, EveryListDeletesOneRecordAtATime) {
+TEST_F(ManagedListDeletes, EveryListDeletesByTheRecordsIdentity) {
     struct Case {
         const char* what;
         int row;
@@ -132,6 +133,7 @@ TEST_F(ManagedListDeletes, EveryListDeletesOneRecordAtATime) {
         {"accepted", 0, true},
         {"refused", 1, false},
         {"second delete while one awaits", 0, true, true},
+        {"second delete while one awaits, both refused", 0, false, true},
         {"accepted after a reload", 1, true, false, true},
         {"refused after a reload", 1, false, false, true},
         {"record without an id", 2, true},
@@ -140,8 +142,11 @@ TEST_F(ManagedListDeletes, EveryListDeletesOneRecordAtATime) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(family.name) + ": " + c.what);
             const bool idless = c.row == 2;
+            // Rows that leave at once let the second delete go out too.
+            const bool both = c.secondDelete && family.leavesAtOnce;
             Json remaining = family.records;
             remaining.erase(size_t(c.row));
+            if (both) remaining.erase(size_t(0));
             server.reset();
             server.on(family.route + family.listAction, Reply::envelope(0, "ok", family.records));
             auto screen = family.make();
@@ -177,9 +182,15 @@ TEST_F(ManagedListDeletes, EveryListDeletesOneRecordAtATime) {
                 // Another record with an id: the first row once the awaited one left, else the second.
                 ASSERT_TRUE(ui::test::swipeToDelete(*screen->table, {0, family.leavesAtOnce ? 0 : 1}));
                 ASSERT_TRUE(ui::test::confirmDelete(*screen->table));
-                settle(0.3);
-                EXPECT_EQ(sent(family, family.deleteAction), 1u) << "no second delete while one awaits";
-                EXPECT_EQ(screen->items().size(), family.leavesAtOnce ? 2u : 3u) << "the other row stays";
+                if (both) {
+                    ASSERT_TRUE(waitFor([&] { return sent(family, family.deleteAction) == 2; }));
+                    EXPECT_EQ(server.requestsTo(family.path).back().param(family.idField), family.sentIds[1]);
+                    EXPECT_EQ(screen->items().size(), 1u) << "each confirmed row leaves at once";
+                } else {
+                    settle(0.3);
+                    EXPECT_EQ(sent(family, family.deleteAction), 1u) << "no second delete while one awaits";
+                    EXPECT_EQ(screen->items().size(), 3u) << "the other row stays";
+                }
             }
             if (c.reloadFirst) {
                 screen->loadNewTableData();
@@ -198,7 +209,7 @@ TEST_F(ManagedListDeletes, EveryListDeletesOneRecordAtATime) {
 
             // Where the record is now: gone wherever it stood, or back where it stood once.
             EXPECT_EQ(screen->items(), c.accept ? remaining : family.records);
-            EXPECT_EQ(screen->table->numberOfRows(0), c.accept ? 2 : 3);
+            EXPECT_EQ(screen->table->numberOfRows(0), c.accept ? int64_t(remaining.size()) : 3);
             const char* text = c.accept ? family.acceptedText : family.refusedText;
             if (text) expectShownFor(text, c.accept ? family.acceptedSeconds : family.refusedSeconds);
             if (family.reloadsAfterAnswer) {
@@ -211,7 +222,7 @@ TEST_F(ManagedListDeletes, EveryListDeletesOneRecordAtATime) {
                 settle(0.2);
                 EXPECT_EQ(sent(family, family.listAction), loadsBeforeAnswer) << "no reload after a delete";
             }
-            EXPECT_EQ(sent(family, family.deleteAction), 1u);
+            EXPECT_EQ(sent(family, family.deleteAction), both ? 2u : 1u);
         }
     }
 }

@@ -58,7 +58,7 @@ TEST_F(Collections, EachListLoadsWhenFirstShownAndASilentRefusalEndsTheSpinner) 
 TEST_F(Collections, ARemovalTakesThePressedRecordEvenAfterAReload) {
     Json page = Json::array({consultation(1, "重疾险怎么选"), consultation(2, "理赔要多久"), consultation(3, "年金险")});
     server.on("/rest.php", [&](const tallyo::test::ReceivedRequest& request) {
-        if (request.param("r") == "rww/favq") return Reply::envelope(0, "ok", nullptr);
+        if (request.param("r") == "rww/favq") return Reply::envelope(0, "ok", nullptr).heldUntilReleased("favq");
         return Reply::envelope(0, "ok", page);
     });
     pager = std::make_shared<QHMyCollectViewController>();
@@ -77,7 +77,11 @@ TEST_F(Collections, ARemovalTakesThePressedRecordEvenAfterAReload) {
     page = Json::array({consultation(2, "理赔要多久"), consultation(1, "重疾险怎么选"), consultation(3, "年金险")});
     list->refreshTable();
     ASSERT_TRUE(waitFor([&] { return list->items()[0]["q_id"] == 2; }));
+    const size_t sent = server.requests().size();
     ASSERT_TRUE(ui::test::answerAlert("确定"));
+    ASSERT_TRUE(server.waitForRequests(sent + 1));
+    EXPECT_FALSE(spinner(list->view())) << "a removal shows no spinner";
+    server.release("favq");
     ASSERT_TRUE(waitFor([&] { return list->items().size() == 2; }));
     EXPECT_EQ(list->items()[0]["q_id"], 1);
     EXPECT_EQ(list->items()[1]["q_id"], 3);

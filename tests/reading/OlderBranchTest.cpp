@@ -196,13 +196,26 @@ TEST_F(OlderBranchTest, ReadingListsByKindAndTheFavouriteMirror) {
         int64_t from;
         const char* path;
         const char* title;
-    } cases[] = {{0, "/weiyuedu_history", "浏览历史"}, {1, "/MyMrfavq", "我的收藏"}, {2, "/weiyuedu_share", "我的分享"}};
+    } cases[] = {{0, "/weiyuedu_history", "浏览历史"},
+                 {1, "/MyMrfavq", "我的收藏"},
+                 {2, "/weiyuedu_share", "我的分享"},
+                 // A kind no list answers: nothing is asked for, and nothing offers to load more.
+                 {7, nullptr, ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.from);
-        server.on(c.path, Reply::json({{"code", 0}, {"message", ""}, {"data", page}, {"count", 3}}));
+        if (c.path) server.on(c.path, Reply::json({{"code", 0}, {"message", ""}, {"data", page}, {"count", 3}}));
+        const size_t sent = server.requestCount();
         auto list = std::make_shared<QHReadListViewController>();
         list->from = c.from;
         show(list);
+        if (!c.path) {
+            ui::test::settle();
+            EXPECT_EQ(server.requestCount(), sent);
+            EXPECT_TRUE(list->rows().empty());
+            EXPECT_EQ(list->titleString(), c.title);
+            EXPECT_TRUE(list->table->refreshFooter()->isHidden());
+            continue;
+        }
         ASSERT_TRUE(waitFor([&] { return list->rows().size() == 3; }));
         EXPECT_EQ(list->titleString(), c.title);
         EXPECT_EQ(server.lastRequestTo(c.path).param("a_less"), "1");

@@ -272,6 +272,63 @@ TEST_F(ReadingPagesTest, FavouritesKeepTheMirrorAndTakeArticlesOutAfterALongPres
     EXPECT_EQ(server.lastRequestTo("/MyMrfavq").param("userid"), "77");
 }
 
+TEST_F(ReadingPagesTest, AnUnfavouriteNamesTheArticlePressedWhateverLandsMeanwhile) {
+    logIn();
+    auto page = std::make_shared<QHMicroReadViewController>();
+    Json shifted = articles(10, 2);
+    for (const auto& record : articles(1, 5)) shifted.push_back(record);
+    struct Case {
+        const char* what;
+        // What a pull begun before the press lists while the question is up.
+        Json relisted;
+        // The "aid" sent on "确定", or nothing when the pressed article is no longer listed.
+        std::optional<std::string> sent;
+    } cases[] = {
+        {"the pressed row moved down", shifted, "3"},
+        {"the pressed article is no longer listed", articles(6, 5), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.on("/MyMrfavq", counted(articles(1, 5), 5));
+        if (!page->isViewLoaded()) show(page);
+        else page->loadNewTableData();
+        ASSERT_TRUE(waitFor([&] { return page->rows() == articles(1, 5) && !page->list().isLoading(); }));
+        ui::test::settle();
+
+        const size_t loads = server.requestsTo("/MyMrfavq").size();
+        server.on("/MyMrfavq", counted(c.relisted, int64_t(c.relisted.size())).heldUntilReleased("page"));
+        page->loadNewTableData();
+        ASSERT_TRUE(waitForRequests("/MyMrfavq", loads + 1));
+        // The press that began as the load went out (the loading HUD covers the page by now).
+        const auto row = page->table->rectForRow({0, 2});
+        page->longPressAt({row.x + 10, row.y + row.height / 2});
+        ASSERT_TRUE(ui::test::topAlert());
+        server.release("page");
+        ASSERT_TRUE(waitFor([&] { return page->rows() == c.relisted && !page->list().isLoading(); }));
+
+        const size_t unfavourites = server.requestsTo("/MrFavq").size();
+        server.on("/MrFavq", Reply::envelope(0, "", {{"isCollected", "0"}}).heldUntilReleased("unfavourite"));
+        ASSERT_TRUE(ui::test::answerAlert("确定"));
+        if (!c.sent) {
+            ui::test::settle();
+            EXPECT_FALSE(page->isDeleting());
+            EXPECT_EQ(server.requestsTo("/MrFavq").size(), unfavourites) << "nothing names another article";
+            EXPECT_EQ(page->rows(), c.relisted);
+            continue;
+        }
+        ASSERT_TRUE(waitForRequests("/MrFavq", unfavourites + 1));
+        EXPECT_EQ(server.lastRequestTo("/MrFavq").param("aid"), *c.sent);
+        EXPECT_FALSE(ui::test::findByClass("MBProgressHUD", page->view())) << "no spinner while it is awaited";
+        server.release("unfavourite");
+        ASSERT_TRUE(waitFor([&] { return !page->isDeleting(); }));
+        Json remaining = Json::array();
+        for (const auto& record : c.relisted)
+            if (record["a_id"].dump() != *c.sent) remaining.push_back(record);
+        EXPECT_EQ(page->rows(), remaining);
+        ui::test::advance(1.5);  // the confirmation text goes
+    }
+}
+
 // ---- Comments
 
 TEST_F(ReadingPagesTest, ADeleteIsShownAtOnceAndARefusedOneComesBack) {

@@ -145,7 +145,19 @@ std::string utf8FromCharset(std::string_view bytes, std::string_view charset) {
             if (U_SUCCESS(status)) return utf8(text);
         }
     }
-    return utf8(utf16(bytes));
+    std::string read = utf8(utf16(bytes));
+    if (name.empty() && read != bytes) {
+        // Unlabelled text that is not UTF-8: older phones write GBK without saying so. Taken as
+        // GB18030 only when every byte reads as such; otherwise the replacements stand.
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<UConverter, ConverterClose> converter(ucnv_open("gb18030", &status));
+        if (U_SUCCESS(status) && converter) {
+            ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+            icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()), converter.get(), status);
+            if (U_SUCCESS(status)) return utf8(text);
+        }
+    }
+    return read;
 }
 
 bool regexFullMatch(const std::string& pattern, std::string_view text) {
