@@ -19,16 +19,21 @@ namespace {
 
 // Bytes handed downstream at most per buffer: what one or a few socket reads bring.
 constexpr size_t kMaxBuffer = 64 * 1024;
+// Body bytes held at most before the transfer pauses until GStreamer asks for more: a server
+// sends far faster than a lesson plays, and the socket is the place to keep the rest. libcurl
+// does not count a paused transfer as a stalled one.
+constexpr size_t kMaxHeld = 1024 * 1024;
 
 // One transfer from a byte offset to the end of the body. Reading, seeking, starting and stopping
 // take turns (GStreamer holds the stream lock for them); unlock, from any thread, reaches the
 // transfer only through `flushing` and the multi handle's wake.
 struct Transfer {
     CURL* easy = nullptr;
-    std::string pending;     // received and not yet handed out
+    std::string pending;     // received and not yet handed out, at most kMaxHeld and one write
     size_t skip = 0;         // leading bytes a server that ignored the range sent again
     bool location = false;   // the answer being read names a Location, which libcurl may follow
     bool headersDone = false;  // the final answer's headers arrived: `status` is its status
+    bool paused = false;     // pending was full: libcurl holds the write back until resumed
     bool done = false;       // the transfer ended (see `result`)
     CURLcode result = CURLE_OK;
     long status = 0;
@@ -88,6 +93,11 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
         transfer.headersDone = true;
         return 0;
     }
+    // libcurl gives this write again once resumed, so nothing of it may be taken now.
+    if (transfer.pending.size() >= kMaxHeld) {
+        transfer.paused = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
     const size_t dropped = std::min(bytes, transfer.skip);
     transfer.skip -= dropped;
     transfer.pending.append(data + dropped, bytes - dropped);
@@ -136,11 +146,22 @@ void closeTransfer(State& state) {
     transfer = Transfer{};
 }
 
-// Moves the transfer on until it has body bytes, ended, or the element is flushing.
+// Moves the transfer on until it has body bytes, ended, or the element is flushing. A transfer
+// paused on a full `pending` goes on once all of it was handed out.
 void pump(State& state, bool headersOnly) {
     Transfer& transfer = state.transfer;
     while (!state.flushing && !transfer.done) {
         if (headersOnly ? transfer.headersDone : !transfer.pending.empty()) return;
+        if (transfer.paused) {
+            transfer.paused = false;
+            // Hands what libcurl held back to onBody before it returns.
+            const CURLcode resumed = curl_easy_pause(transfer.easy, CURLPAUSE_CONT);
+            if (resumed != CURLE_OK) {
+                transfer.done = true;
+                transfer.result = resumed;
+            }
+            continue;
+        }
         int running = 0;
         curl_multi_perform(state.multi, &running);
         int queued = 0;
@@ -383,8 +404,11 @@ static void tallyo_http_src_uri_handler_init(gpointer iface, gpointer) {
 namespace audio {
 
 void registerHttpSource() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    gst_element_register(nullptr, "tallyohttpsrc", GST_RANK_PRIMARY + 100, tallyo_http_src_get_type());
+    static std::once_flag once;
+    std::call_once(once, [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        gst_element_register(nullptr, "tallyohttpsrc", GST_RANK_PRIMARY + 100, tallyo_http_src_get_type());
+    });
 }
 
 }  // namespace audio
