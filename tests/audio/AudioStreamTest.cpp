@@ -8,11 +8,13 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
+#include "FloodServer.h"
 #include "support/LoopbackServer.h"
 #include "support/TestHome.h"
 
 using audio::AudioStream;
 using audio::StreamState;
+using tallyo::test::FloodServer;
 using tallyo::test::LoopbackServer;
 using tallyo::test::Reply;
 
@@ -87,6 +89,26 @@ TEST_F(AudioStreamTest, PlaysTheServedToneToItsEndReportingOnALaterPass) {
     EXPECT_EQ(stream->url(), server.url("audio/tone.wav"));
 }
 
+TEST_F(AudioStreamTest, FollowsRedirectsToTheFile) {
+    const auto redirect = [this](int status, const std::string& to) {
+        Reply reply = Reply::withStatus(status, "moved");
+        reply.headers = {{"Location", server.url(to)}};
+        return reply;
+    };
+    server.on("/audio/moved.wav", redirect(302, "audio/tone.wav"));
+    server.on("/audio/moved-twice.wav", redirect(301, "audio/moved-again.wav"));
+    server.on("/audio/moved-again.wav", redirect(307, "audio/tone.wav"));
+    for (const char* path : {"audio/moved.wav", "audio/moved-twice.wav"}) {
+        SCOPED_TRACE(path);
+        states.clear();
+        auto stream = streamRecording(server.url(path));
+        stream->play();
+        ASSERT_TRUE(waitFor(StreamState::Playing));
+        EXPECT_TRUE(failures.empty());
+        stream->stop();
+    }
+}
+
 TEST_F(AudioStreamTest, StopPauseAndResumeReportEachChangeOnce) {
     auto stream = streamRecording(server.url("audio/tone.wav"));
     stream->play();
@@ -129,11 +151,21 @@ TEST_F(AudioStreamTest, AddressesThatCannotPlayFailThenReportStopped) {
     struct Case {
         const char* name;
         std::string url;
+        const FloodServer* flood = nullptr;  // serving a body without end, which must not be read
     };
     server.on("/audio/cut.wav", Reply::text(tallyo::test::readFixture("audio/tone.wav"), "audio/x-wav").truncated(100));
+    Reply loop = Reply::withStatus(302, "moved");
+    loop.headers = {{"Location", server.url("audio/loop.wav")}};
+    server.on("/audio/loop.wav", loop);
+    // Answers libcurl does not follow, as no Location says where to.
+    const FloodServer choices(300, std::nullopt);
+    const FloodServer lastRedirectCode(399, std::nullopt);
     const std::vector<Case> cases = {
         {"missing file", server.url("audio/missing.wav")},
         {"body cut short", server.url("audio/cut.wav")},
+        {"redirects without end", server.url("audio/loop.wav")},
+        {"300 without a Location, endless body", choices.url(), &choices},
+        {"399 without a Location, endless body", lastRedirectCode.url(), &lastRedirectCode},
         {"not audio", server.url("nothing-here")},
         {"refused port", "http://127.0.0.1:9/tone.wav"},
         {"unknown scheme", "nosuchscheme://tone.wav"},
@@ -156,6 +188,13 @@ TEST_F(AudioStreamTest, AddressesThatCannotPlayFailThenReportStopped) {
         EXPECT_EQ(completions, 0);
         EXPECT_FALSE(stream->isPlaying());
         EXPECT_EQ(std::count(states.begin(), states.end(), StreamState::Playing), 0);
+        if (c.flood) {
+            // The source hung up at the headers: the server's writes failed after what the
+            // sockets hold, long before the body could fill the memory.
+            ASSERT_TRUE(c.flood->waitUntilAnswered());
+            EXPECT_TRUE(c.flood->readerLeft());
+            EXPECT_LT(c.flood->sent(), size_t{8} << 20);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "platform/net/TransferRules.h"
 
@@ -18,15 +19,21 @@ namespace {
 
 // Bytes handed downstream at most per buffer: what one or a few socket reads bring.
 constexpr size_t kMaxBuffer = 64 * 1024;
+// Body bytes held at most before the transfer pauses until GStreamer asks for more: a server
+// sends far faster than a lesson plays, and the socket is the place to keep the rest. libcurl
+// does not count a paused transfer as a stalled one.
+constexpr size_t kMaxHeld = 1024 * 1024;
 
 // One transfer from a byte offset to the end of the body. Reading, seeking, starting and stopping
 // take turns (GStreamer holds the stream lock for them); unlock, from any thread, reaches the
 // transfer only through `flushing` and the multi handle's wake.
 struct Transfer {
     CURL* easy = nullptr;
-    std::string pending;     // received and not yet handed out
+    std::string pending;     // received and not yet handed out, at most kMaxHeld and one write
     size_t skip = 0;         // leading bytes a server that ignored the range sent again
-    bool headersDone = false;
+    bool location = false;   // the answer being read names a Location, which libcurl may follow
+    bool headersDone = false;  // the final answer's headers arrived: `status` is its status
+    bool paused = false;     // pending was full: libcurl holds the write back until resumed
     bool done = false;       // the transfer ended (see `result`)
     CURLcode result = CURLE_OK;
     long status = 0;
@@ -73,9 +80,24 @@ namespace {
 
 State& stateOf(gpointer element) { return *reinterpret_cast<TallyoHttpSrc*>(element)->state; }
 
+bool isBody(long status) { return status >= 200 && status < 300; }
+
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
-    size_t bytes = size * count;
+    const size_t bytes = size * count;
+    // Only a 2xx answer's body is kept. libcurl skips the bodies of the redirects it follows, so
+    // a body before accepted headers is a final answer's (a 3xx it did not follow): the transfer
+    // ends here, before a server that never ends it can fill the memory.
+    if (!transfer.headersDone || !isBody(transfer.status)) {
+        if (!transfer.headersDone) curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &transfer.status);
+        transfer.headersDone = true;
+        return 0;
+    }
+    // libcurl gives this write again once resumed, so nothing of it may be taken now.
+    if (transfer.pending.size() >= kMaxHeld) {
+        transfer.paused = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
     const size_t dropped = std::min(bytes, transfer.skip);
     transfer.skip -= dropped;
     transfer.pending.append(data + dropped, bytes - dropped);
@@ -93,18 +115,24 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     if (startsWithNoCase(data, bytes, "HTTP/")) {
         // A new response (after a redirect or an interim answer): forget what the last one said.
         transfer.noRanges = false;
+        transfer.location = false;
         transfer.headersDone = false;
     } else if (startsWithNoCase(data, bytes, "accept-ranges:")) {
         std::string value(data + 14, bytes - 14);
         transfer.noRanges = value.find("none") != std::string::npos;
+    } else if (startsWithNoCase(data, bytes, "location:")) {
+        // libcurl ignores an empty one.
+        transfer.location = std::string_view(data + 9, bytes - 9).find_first_not_of(" \t\r\n") != std::string_view::npos;
     } else if (bytes <= 2 && (bytes == 0 || data[0] == '\r' || data[0] == '\n')) {
         long status = 0;
         curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
-        // Redirects are followed: only the final answer's headers count.
-        if (status < 300 || status >= 400) {
-            transfer.status = status;
-            transfer.headersDone = true;
-        }
+        // An interim answer, or a redirect libcurl follows: the answer that counts comes next.
+        // Should libcurl not follow one, its body or its end says so (onBody, pump).
+        if (status < 200 || (status >= 300 && status < 400 && transfer.location)) return bytes;
+        transfer.status = status;
+        transfer.headersDone = true;
+        // Any other answer than a body ends the transfer at its headers.
+        return isBody(status) ? bytes : 0;
     }
     return bytes;
 }
@@ -118,11 +146,22 @@ void closeTransfer(State& state) {
     transfer = Transfer{};
 }
 
-// Moves the transfer on until it has body bytes, ended, or the element is flushing.
+// Moves the transfer on until it has body bytes, ended, or the element is flushing. A transfer
+// paused on a full `pending` goes on once all of it was handed out.
 void pump(State& state, bool headersOnly) {
     Transfer& transfer = state.transfer;
     while (!state.flushing && !transfer.done) {
         if (headersOnly ? transfer.headersDone : !transfer.pending.empty()) return;
+        if (transfer.paused) {
+            transfer.paused = false;
+            // Hands what libcurl held back to onBody before it returns.
+            const CURLcode resumed = curl_easy_pause(transfer.easy, CURLPAUSE_CONT);
+            if (resumed != CURLE_OK) {
+                transfer.done = true;
+                transfer.result = resumed;
+            }
+            continue;
+        }
         int running = 0;
         curl_multi_perform(state.multi, &running);
         int queued = 0;
@@ -176,10 +215,13 @@ bool openAt(GstElement* element, State& state, guint64 from) {
         return false;
     }
     const long status = transfer.status;
-    if (!transfer.headersDone || status >= 400 || (transfer.done && transfer.result != CURLE_OK)) {
-        const std::string why = status >= 400 ? "the server answered " + std::to_string(status)
-                                : state.error[0]  ? std::string(state.error)
-                                                  : std::string("no answer");
+    if (!transfer.headersDone || !isBody(status) || (transfer.done && transfer.result != CURLE_OK)) {
+        // An answer's own status says most; libcurl's message says why none came (redirects
+        // that could not be followed, say).
+        const bool answered = status >= 300 && (transfer.headersDone || !state.error[0]);
+        const std::string why = answered        ? "the server answered " + std::to_string(status)
+                                : state.error[0] ? std::string(state.error)
+                                                 : std::string("no answer");
         if (status == 404 || status == 410)
             GST_ELEMENT_ERROR(element, RESOURCE, NOT_FOUND, ("%s", why.c_str()), ("%s", uri.c_str()));
         else
@@ -362,8 +404,11 @@ static void tallyo_http_src_uri_handler_init(gpointer iface, gpointer) {
 namespace audio {
 
 void registerHttpSource() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    gst_element_register(nullptr, "tallyohttpsrc", GST_RANK_PRIMARY + 100, tallyo_http_src_get_type());
+    static std::once_flag once;
+    std::call_once(once, [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        gst_element_register(nullptr, "tallyohttpsrc", GST_RANK_PRIMARY + 100, tallyo_http_src_get_type());
+    });
 }
 
 }  // namespace audio

@@ -6,7 +6,7 @@ namespace audio {
 // GStreamer's streaming thread, ranked above every other source of those schemes. The HTTP source
 // that comes with GStreamer 1.22 can crash in its session thread when a stream is stopped while
 // its body is still arriving, which is how every lesson left before its end is stopped.
-// Call after gst_init, once.
+// Call after gst_init; later calls do nothing.
 void registerHttpSource();
 
 }  // namespace audio
