@@ -80,10 +80,12 @@ void QHAlipayViewController::webViewDidCommitLoad(ui::WebView&, const ui::WebCom
 }
 
 void QHAlipayViewController::activatedSuccess() {
-    if (type != 0 || settled_) return;
+    // The script's report is the opener's to act on; without an opener that asked to be told,
+    // only the committed success page settles.
+    auto target = delegate.lock();
+    if (type != 0 || settled_ || !target) return;
     settled_ = true;
-    if (auto target = delegate.lock()) target->paySuccess();
-    else finalAuth();
+    target->paySuccess();
 }
 
 void QHAlipayViewController::finalAuth() {

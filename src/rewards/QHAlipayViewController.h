@@ -1,9 +1,9 @@
 #pragma once
-// The Alipay checkout for an order the opener prepared, in a web view. When the checkout's main
-// frame commits the pay server's success page, or that page's script reports the payment
-// finished, a certification payment is settled once: by the page itself, or by the opener when
-// the report comes through the bridge and the opener asked to be told. A skin purchase's page
-// settles nothing; the server completes the purchase itself.
+// The Alipay checkout for an order the opener prepared, in a web view. A certification payment
+// is settled once: by the page itself when the checkout's main frame commits the pay server's
+// success page, or by the opener when the page's script reports the payment finished through
+// the bridge and the opener asked to be told (without such an opener the report does nothing).
+// A skin purchase's page settles nothing; the server completes the purchase itself.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -46,7 +46,7 @@ public:
     // QHAlipayDelegateTaker
     void setAlipayDelegate(std::weak_ptr<QHAlipayDelegate> taken) override { delegate = std::move(taken); }
 
-    // The bridge's report of a finished payment.
+    // The bridge's report of a finished payment: passed on to the delegate, if any.
     void activatedSuccess() override;
     // WebPageDelegate: a certification is settled when the main frame's own load (not a new
     // window's) commits the success page answered with 2xx. What a page merely asks to load,

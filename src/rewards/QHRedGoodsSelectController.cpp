@@ -117,7 +117,11 @@ void QHRedGoodsSelectController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("红包选择");
     view()->setBackgroundColor(UIColor::grayf6());
-    dataArray = redArray.is_array() ? redArray : Json::array();
+    // Only records are packets: anything else in the list would offer a packet of no id.
+    dataArray = Json::array();
+    if (redArray.is_array())
+        for (const auto& record : redArray)
+            if (record.is_object()) dataArray.push_back(record);
     selectRedArray = Json::array();
     selectCents_ = 0;
     // Only packets that are on offer and still usable can stay chosen.

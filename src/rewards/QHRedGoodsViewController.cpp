@@ -125,9 +125,7 @@ void QHRedGoodsViewController::viewDidLoad() {
     dict = currentUser()->mustParameters();
 
     const auto screen = ui::Screen::size();
-    Options options;
-    options.emptyRowFeedbackLink = false;
-    buildTable({0, kBarHeight, screen.width, screen.height - kBarHeight}, options);
+    buildTable({0, kBarHeight, screen.width, screen.height - kBarHeight});
     loadNewTableData();
 }
 

@@ -291,8 +291,8 @@ TEST_F(AlipayPage, OnlyThePayBasesSuccessPathCounts) {
 }
 
 // The checkout is another site's page: what it, its frames or its windows make the web view ask
-// for or load settles nothing. Only the main frame committing the pay server's success page,
-// answered 2xx, does.
+// for or load settles nothing, nor does a page script's report when no opener asked to be told.
+// Only the main frame committing the pay server's success page, answered 2xx, does.
 TEST_F(AlipayPage, OnlyTheCommittedSuccessPageSettles) {
     const std::string success = server.baseUrl() + "zhifu/success";
     const std::string checkout = "http://localhost:" + std::to_string(server.port()) + "/checkout";
@@ -307,16 +307,26 @@ TEST_F(AlipayPage, OnlyTheCommittedSuccessPageSettles) {
     server.on("/zhifu/elsewhere", html("<title>elsewhere</title>"));
     Reply away = Reply::withStatus(302);
     away.headers = {{"Location", server.baseUrl() + "zhifu/elsewhere"}};
+    // A page of the pay server, so its script has the bridge.
+    const std::string reporting = server.baseUrl() + "zhifu/reported";
+    server.on("/zhifu/reported", html("<title>已付款</title><script>CustomJS.activatedSuccess()</script>"));
 
     auto page = open(0);
     auto& web = *page->web;
     auto shows = [&](const std::string& url) { return web.url() == url && !web.isLoading(); };
     ASSERT_TRUE(waitFor([&] { return shows(checkout); }, 20));
+    // The scripts' reports, counted once the page has taken them.
+    auto reports = std::make_shared<int>(0);
+    web.onBridgeCall = [reports, pass = web.onBridgeCall](const std::string& method, const Json& arguments) {
+        if (pass) pass(method, arguments);
+        if (method == "activatedSuccess") ++*reports;
+    };
     struct Case {
         const char* name;
         Reply answer;  // of the success path
         std::string script;
         std::string landed;  // where the main frame ends up; empty: it stays on the checkout
+        bool reports = false;  // the landed page's script reports the payment finished
     };
     const Case cases[] = {
         {"a frame of the checkout", html("<title>ok</title>"),
@@ -330,15 +340,21 @@ TEST_F(AlipayPage, OnlyTheCommittedSuccessPageSettles) {
         {"answered 500", Reply::withStatus(500, "<title>broken</title>"), "location.href = '" + success + "'", success},
         {"answered 204, nothing committed", Reply::withStatus(204), "location.href = '" + success + "'", ""},
         {"sent on elsewhere", away, "location.href = '" + success + "'", server.baseUrl() + "zhifu/elsewhere"},
+        {"a script's report, no opener told", html("<title>ok</title>"), "location.href = '" + reporting + "'",
+         reporting, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.on("/zhifu/success", c.answer);
         const size_t before = server.requestsTo("/zhifu/success").size();
+        const int reportsBefore = *reports;
         auto ran = web.evaluateScriptAndWait(c.script + "; 1", 10);
         ASSERT_TRUE(ran.ok()) << ran.error();
         if (!c.landed.empty()) {
             ASSERT_TRUE(waitFor([&] { return shows(c.landed); }, 20)) << web.url();
+            if (c.reports) {
+                ASSERT_TRUE(waitFor([&] { return *reports > reportsBefore; }, 20));
+            }
         } else {
             // The frame has loaded (the checkout says so), or the answer that brings no page has
             // come and gone.

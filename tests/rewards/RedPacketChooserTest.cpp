@@ -1,5 +1,6 @@
 // The red-packet chooser: the sum of the chosen packets in whole cents, a packet taken back,
-// an earlier choice shown again, packets that cannot be spent, and short expiry dates.
+// an earlier choice shown again, packets that cannot be spent, entries that are no packets, and
+// short expiry dates.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -20,8 +21,11 @@ const Json kPackets = Json::parse(R"([
   {"r_id": "11", "money": "0.1", "expire_date": "2027-03", "from_type": "签到", "use_type": "通用"},
   {"r_id": "12", "money": "0.2", "expire_date": "", "from_type": "签到", "use_type": "通用"},
   {"r_id": "13", "money": "50", "expire_date": "2026-01-01", "is_consumed": 1, "from_type": "活动", "use_type": "通用"},
-  {"r_id": "14", "money": "50", "expire_date": "2026-01-01", "is_expired": 1, "from_type": "活动", "use_type": "通用"}
+  {"r_id": "14", "money": "50", "expire_date": "2026-01-01", "is_expired": 1, "from_type": "活动", "use_type": "通用"},
+  null, 7, "10", ["money", "10"]
 ])");
+// The offered entries that are records; the rest are no packets.
+constexpr int64_t kRecords = 6;
 
 class Opener : public QHRedGoodsSelectControllerDelegate {
 public:
@@ -93,9 +97,10 @@ TEST_F(RedPacketChooser, AnEarlierChoiceShowsAgainAndTheBackButtonKeepsIt) {
 }
 
 TEST_F(RedPacketChooser, SpentOrExpiredPacketsCannotBeChosen) {
-    // Handed in as chosen before, they are dropped too.
-    open(Json{kPackets[4]});
+    // Handed in as chosen before, they are dropped too, and so is what is no record.
+    open(Json{kPackets[4], kPackets[kRecords], kPackets[kRecords + 1]});
     EXPECT_DOUBLE_EQ(chooser->selectMoney(), 0);
+    EXPECT_EQ(chooser->tableview->numberOfRows(0), kRecords) << "entries that are no records are not offered";
     struct Case {
         int64_t index;
         const char* time;

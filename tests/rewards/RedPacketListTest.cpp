@@ -141,8 +141,11 @@ TEST_F(RedPacketList, NoPacketsShowOneEmptyRowAndCountNone) {
     auto list = open();
     ASSERT_TRUE(list);
     ASSERT_EQ(list->table->numberOfRows(0), 1);
-    auto row = list->table->cellForRow(ui::IndexPath::forRow(0, 0));
-    EXPECT_TRUE(std::dynamic_pointer_cast<QHNoDataCell>(row));
+    auto row = std::dynamic_pointer_cast<QHNoDataCell>(list->table->cellForRow(ui::IndexPath::forRow(0, 0)));
+    ASSERT_TRUE(row);
+    // The line that leads to the feedback page, and its button, show with the apology.
+    EXPECT_FALSE(row->txtLabel2->isHidden());
+    EXPECT_FALSE(row->yijianBtn->isHidden());
     EXPECT_DOUBLE_EQ(list->heightForRow(*list->table, ui::IndexPath::forRow(0, 0)), list->table->frame().height);
     EXPECT_FALSE(footerShown(*list));
     EXPECT_EQ(user()->red, 0);

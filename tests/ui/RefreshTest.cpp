@@ -190,6 +190,27 @@ TEST_F(RefreshTest, TheFooterLoadsMoreAtTheEndAndTakesRoomOnlyWhenShown) {
     EXPECT_EQ(scroll->contentOffset().y, 3000 - 600);
 }
 
+TEST_F(RefreshTest, ALoadAnsweredWhileTheListSettlesBackAsksForNoMore) {
+    int runs = 0;
+    core::ScopedTimer answer;
+    std::shared_ptr<RefreshFooter> footer;
+    footer = RefreshFooter::make([&] {
+        ++runs;
+        // The load answers while the list still comes back from past its end.
+        answer = core::Timer::scheduled(0.1, false, [&](core::Timer&) { footer->endRefreshing(); });
+    });
+    scroll->setRefreshFooter(footer);
+    // The pull goes past the end; let go, the list comes back to it with the footer in view.
+    EXPECT_TRUE(test::triggerLoadMore(*scroll));
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(footer->isRefreshing()) << "answered on the way back, and not started again";
+    EXPECT_EQ(scroll->contentOffset().y, scroll->maximumContentOffset().y);
+
+    // The next pull toward the end loads again.
+    EXPECT_TRUE(test::triggerLoadMore(*scroll));
+    EXPECT_EQ(runs, 2);
+}
+
 TEST_F(RefreshTest, AShortListLoadsMoreOnAPullUp) {
     scroll->setContentSize({375, 300});
     int runs = 0;

@@ -216,9 +216,13 @@ bool footerFullyVisible(const ScrollView& scrollView) {
 
 }  // namespace
 
-void RefreshFooter::scrollViewDidScroll(ScrollView& scrollView) {
+void RefreshFooter::scrollViewDidScroll(ScrollView& scrollView, Point from) {
     if (isHidden() || state() != RefreshState::Idle) return;
     if (!scrollView.isDragging() && !scrollView.isDecelerating()) return;
+    // Only a move toward the end asks for more. A list settling back from past its end after
+    // the pull that started a load keeps the footer in view; when that load answers before the
+    // list has come to rest, the footer must not start again by itself.
+    if (scrollView.contentOffset().y <= from.y) return;
     if (contentFillsScreen(scrollView) && footerFullyVisible(scrollView)) beginRefreshing();
 }
 

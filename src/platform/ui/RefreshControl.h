@@ -114,8 +114,8 @@ public:
 
     const char* className() const override { return "RefreshFooter"; }
 
-    // Scroll view hooks.
-    void scrollViewDidScroll(ScrollView& scrollView);
+    // Scroll view hooks; `from` is the offset the move started at.
+    void scrollViewDidScroll(ScrollView& scrollView, Point from);
     void scrollViewDidEndDragging(ScrollView& scrollView);
 
 protected:

@@ -195,7 +195,7 @@ void ScrollView::setBounds(const Rect& newBounds) {
     View::setBounds(newBounds);
     if (bounds().origin() == old) return;
     if (header_) header_->scrollViewDidScroll(*this);
-    if (footer_) footer_->scrollViewDidScroll(*this);
+    if (footer_) footer_->scrollViewDidScroll(*this, old);
     contentOffsetDidChange();
     if (auto d = delegate()) d->scrollViewDidScroll(*this);
 }
