@@ -45,15 +45,22 @@ void QHDialogueViewController::viewDidLoad() {
         buttonArray.push_back(button);
     }
 
-    // The strip is the one bar of the screen: it carries the way back, and the embedded pages
-    // show no bar of their own (their title strips and lists move up into its room).
+    // The strip is the one bar of the screen: it carries the way back and the right button of
+    // the page shown (the agent zone's "创建"), and the embedded pages show no bar of their own
+    // (their title strips and lists move up into its room).
     topBar->addSubview(navBarLeftBtn);
     for (const char* name : kPages) {
         pageContent.push_back(makePage(name));
+        pageButtons_.push_back(nullptr);
         auto page = std::dynamic_pointer_cast<QHBaseViewController>(pageContent.back());
         if (!page) continue;
         const auto subviews = page->view()->subviews();
         page->navView->setHidden(true);
+        const auto& action = page->navBarRightBtn;
+        if (!action->currentTitle().empty() || action->currentImage()) {
+            topBar->addSubview(action);
+            pageButtons_.back() = action;
+        }
         for (const auto& part : subviews) {
             if (part == page->navView) continue;
             ui::Rect frame = part->frame();
@@ -67,7 +74,9 @@ void QHDialogueViewController::viewDidLoad() {
     options.duration = 0.35;
     pager = SwipePager::make(*this, {0, kBarHeight, screen.width, screen.height - kTabBarHeight}, buttonArray,
                              nullptr, pageContent, options);
-    // The pager turns the page; the look and the event are the container's.
+    showPageButton(0);
+    // The pager turns the page; the look, the strip's right button and the event are the
+    // container's.
     for (const auto& button : buttonArray)
         button->addTarget(
             [weak](ui::Control& sender) {
@@ -81,5 +90,11 @@ void QHDialogueViewController::buttonClick(const ui::Button& sender) {
         button->setSelected(button.get() == &sender);
         button->setBackgroundColor(button.get() == &sender ? UIColor::colorWithHexString("006FCC") : ui::Color::clear());
     }
+    showPageButton(sender.tag() - kTagBase);
     consult::logEvent(sender.tag() == kTagBase ? "v6_jl_click_dlrzq" : "v6_jl_click_khzx", className());
+}
+
+void QHDialogueViewController::showPageButton(int64_t index) {
+    for (size_t i = 0; i < pageButtons_.size(); ++i)
+        if (pageButtons_[i]) pageButtons_[i]->setHidden(int64_t(i) != index);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A two-tab container putting the agent zone and the client consultations on one screen: a blue
 // top bar with "代理人专区" and "客户咨询专区" over a page container that only the two buttons
-// turn (no swiping).
+// turn (no swiping). The bar also carries the shown page's own right button.
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,4 +29,11 @@ public:
 
     // ui::ViewController
     void viewDidLoad() override;
+
+private:
+    // Shows on the strip the right button of page `index` alone.
+    void showPageButton(int64_t index);
+
+    // Each page's right button, carried by the strip (null for a page without one).
+    std::vector<ui::ButtonPtr> pageButtons_;
 };

@@ -99,8 +99,8 @@ void QHInsuranceVideoViewController::viewDidLoad() {
     // The footer stays whatever a page brings; no row stands for an empty list.
     options.paging.hidesFooterWhenShort = false;
     options.emptyRow = false;
+    // The table keeps the animated pull-down header it comes with.
     buildTable({0, 64, screen.width, screen.height - 64}, options);
-    usePlainRefreshHeader();
     table->setTableFooterView(nullptr);
     dictionary = mustParameters();
     loadNewTableData();

@@ -34,8 +34,9 @@ void MicrositeListScreen::buildList(const Kind& kind) {
     const double bottom = kind.addBar ? kMicrositeAddButtonHeight : 0;
     buildTable({0, kBarHeight, size.width, size.height - kBarHeight - bottom}, options);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
-    if (const auto& header = table->refreshHeader()) {
-        // The plain header (text only), pulling into the same load.
+    const auto& header = table->refreshHeader();
+    if (header && kind.plainHeader) {
+        // The text-only header, pulling into the same load.
         table->setRefreshHeader(std::make_shared<ui::RefreshHeader>(header->refreshingBlock()));
     }
     if (kind.addBar) editBtn = addMicrositeAddButton(*view(), guarded([this] { addAction(); }));

@@ -50,6 +50,8 @@ protected:
         bool addBar = true;
         // The load-more footer hides after a short page.
         bool hidesFooterWhenShort = true;
+        // A paged list's pull-down header shows its text alone, without the animated picture.
+        bool plainHeader = false;
     };
     // Lays the list out under `kind.title` (with the add bar below), and loads it.
     void buildList(const Kind& kind);

@@ -31,6 +31,7 @@ std::shared_ptr<ui::TextView> addStrengthPanel(ui::View& root) {
     auto text = std::make_shared<ui::TextView>(ui::Rect{10, 10, width - 20, 110});
     text->setBackgroundColor(ui::Color::clear());
     text->setFont(ui::Font::named(UIFont::kAppFontName, 15));
+    text->returnKeyType = ui::ReturnKeyType::Done;
     panel->addSubview(text);
     return text;
 }

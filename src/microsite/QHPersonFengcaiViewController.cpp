@@ -89,8 +89,11 @@ void QHPersonFengcaiViewController::viewDidLoad() {
     MicrositeListScreen::viewDidLoad();
     dictionary = currentUser()->mustAskParameters();
     if (!dictionary.is_object()) dictionary = Json::object();
-    // Page by page; the row stays under "正在删除..." until the server answers.
-    buildList({"个人风采", "id", DeleteOrder::AfterAnswer, true});
+    // Page by page under the text-only pull-down header; the row stays under "正在删除..."
+    // until the server answers.
+    Kind kind{"个人风采", "id", DeleteOrder::AfterAnswer, true};
+    kind.plainHeader = true;
+    buildList(kind);
 }
 
 void QHPersonFengcaiViewController::fengcaiCreateSuccess() { loadNewTableData(); }

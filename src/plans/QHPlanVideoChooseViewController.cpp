@@ -1,5 +1,6 @@
 #include "plans/QHPlanVideoChooseViewController.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "api/HTTPManager.h"
@@ -17,6 +18,10 @@
 namespace {
 
 constexpr double kLineSpacing = 3;
+constexpr double kButtonHeight = 40;
+// A row is never lower than its button with a little room above and below it, also when its
+// texts take little or no height.
+constexpr double kMinimumRowHeight = kButtonHeight + 8;
 
 double textWidth() { return ui::Screen::size().width - 110; }
 double heightOf(const std::string& text) { return plans::measuredHeight(text, 13, textWidth(), kLineSpacing); }
@@ -26,7 +31,8 @@ double heightOf(const std::string& text) { return plans::measuredHeight(text, 13
 // ---- QHPlanVideoChooseCell
 
 double QHPlanVideoChooseCell::cellForHeight(const Json& record) {
-    return heightOf(plans::textOf(record, "rv_title")) + heightOf(plans::textOf(record, "rv_content")) + 30;
+    return std::max(kMinimumRowHeight,
+                    heightOf(plans::textOf(record, "rv_title")) + heightOf(plans::textOf(record, "rv_content")) + 30);
 }
 
 QHPlanVideoChooseCell::QHPlanVideoChooseCell(std::string reuseIdentifier)
@@ -45,7 +51,7 @@ QHPlanVideoChooseCell::QHPlanVideoChooseCell(std::string reuseIdentifier)
     line = std::make_shared<ui::View>(ui::Rect{0, 0, ui::Screen::size().width, 0.5});
     line->setBackgroundColor(UIColor::colorWithRedi(229, 229, 229));
     contentView()->addSubview(line);
-    addBtn = plans::blueButton({ui::Screen::size().width - 90, 0, 80, 40}, "确定添加", 13);
+    addBtn = plans::blueButton({ui::Screen::size().width - 90, 0, 80, kButtonHeight}, "确定添加", 13);
     contentView()->addSubview(addBtn);
 }
 
@@ -56,7 +62,9 @@ void QHPlanVideoChooseCell::updateData(const Json& record) {
     titleLabel->setFrame({10, 10, textWidth(), heightOf(title)});
     contentLabel->setAttributedText(plans::lineSpaced(content, kLineSpacing));
     contentLabel->setFrame({10, titleLabel->frame().maxY() + 10, textWidth(), heightOf(content)});
-    line->setFrame({0, contentLabel->frame().maxY() + 9, ui::Screen::size().width, 0.5});
+    // The line closes the row, at least as low as the button needs.
+    const double lineY = std::max(contentLabel->frame().maxY() + 9, kMinimumRowHeight - 1);
+    line->setFrame({0, lineY, ui::Screen::size().width, 0.5});
     auto button = addBtn->frame();
     button.y = (line->frame().maxY() - button.height) / 2;
     addBtn->setFrame(button);

@@ -20,7 +20,8 @@ class QHPlanVideoChooseCell : public ui::TableViewCell {
 public:
     explicit QHPlanVideoChooseCell(std::string reuseIdentifier = "QHPlanVideoChooseCell");
     const char* className() const override { return "QHPlanVideoChooseCell"; }
-    // Title and description as drawn (screen width − 110, 3 points between lines) plus 30.
+    // Title and description as drawn (screen width − 110, 3 points between lines) plus 30, and
+    // never lower than the button needs.
     static double cellForHeight(const Json& record);
 
     std::shared_ptr<ui::Label> titleLabel;

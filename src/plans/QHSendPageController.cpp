@@ -8,6 +8,7 @@
 #include "foundation/JsonData.h"
 #include "foundation/QHShareContent.h"
 #include "platform/render/Image.h"
+#include "platform/render/TextMeasure.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
@@ -19,6 +20,8 @@
 #include "tools/Extensions/UIFontAdditions.h"
 
 namespace {
+
+constexpr double kAnswerBoxHeight = 30;
 
 std::shared_ptr<ui::Button> barButton(const ui::Rect& frame, const std::string& title) {
     auto button = std::make_shared<ui::Button>(frame);
@@ -70,10 +73,13 @@ void QHSendPageController::viewDidLoad() {
         line->setBackgroundColor(UIColor::brandBlue());
         botView->addSubview(line);
         if (sendType == 0) {
-            contentTF = std::make_shared<ui::TextView>(ui::Rect{10, 10, screen.width - 20, 30});
+            contentTF = std::make_shared<ui::TextView>(ui::Rect{10, 10, screen.width - 20, kAnswerBoxHeight});
             contentTF->setBackgroundColor(ui::Color::clear());
             contentTF->setTextColor(ui::Color::black());
             contentTF->setFont(UIFont::regular(15));
+            // One line sits in the middle of the low box, as a field's placeholder does.
+            const double margin = std::max(0.0, (kAnswerBoxHeight - render::lineHeight(contentTF->font())) / 2);
+            contentTF->setTextContainerInset({margin, 0, margin, 0});
             contentTF->setBorderWidth(0.5);
             contentTF->setBorderColor(UIColor::brandBlue());
             contentTF->returnKeyType = ui::ReturnKeyType::Done;

@@ -1,5 +1,6 @@
 // The reply chat bar (its send debounce, placeholder and keyboard moves), the open-name dialog's
-// one pending choice, and the dialogue container: its tabs, and its strip as the one bar over its pages.
+// one pending choice, and the dialogue container: its tabs, and its strip as the one bar over its
+// pages, carrying the agent zone's "创建".
 #include "consult/QHAgentoneViewController.h"
 #include "consult/QHClientConsultViewController.h"
 #include "consult/QHClientOne2OneViewController.h"
@@ -239,6 +240,24 @@ TEST_F(ConsultWidgets, DialogueContainerIsTheOneBarOverItsPages) {
         for (const auto& part : base->view()->subviews())
             if (part != base->navView) top = std::min(top, part->frame().y);
         EXPECT_DOUBLE_EQ(top, 0);
+    }
+    // The agent zone's "创建" rides on the strip while that page shows, and opens the composer.
+    struct Step {
+        size_t tab;
+        bool creates;
+    } steps[] = {{0, true}, {1, false}, {0, true}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.tab);
+        ASSERT_TRUE(ui::test::tap(container->buttonArray[s.tab]));
+        ui::test::settle();
+        auto create = ui::test::findByText("创建", container->topBar);
+        EXPECT_EQ(create != nullptr, s.creates);
+        if (!create) continue;
+        ASSERT_TRUE(ui::test::tap(create));
+        ui::test::settle();
+        EXPECT_EQ(top(), "QHCreatePostViewController");
+        nav->popViewController(false);
+        ui::test::settle();
     }
     ASSERT_TRUE(ui::test::tap(container->navBarLeftBtn));
     ui::test::settle();

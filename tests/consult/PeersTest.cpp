@@ -167,8 +167,9 @@ TEST_F(PostDetail, TheReplyBoxRisesWithTheKeyboardEveryTimeItOpens) {
         SCOPED_TRACE(opening);
         ASSERT_TRUE(ui::test::tap(detail->replyBarButton));
         ui::test::settle();
-        auto box = detail->replyView();
-        EXPECT_EQ(ui::Popup::current(*detail), box);
+        // Read as shown: asking the screen for its box would focus it again.
+        auto box = std::dynamic_pointer_cast<QHReadReplyView>(ui::Popup::current(*detail));
+        ASSERT_TRUE(box);
         EXPECT_TRUE(box->editView()->isFirstResponder());
         EXPECT_DOUBLE_EQ(box->frame().y, h - QHReadReplyView::kKeyboardHeight - box->frame().height);
         ASSERT_TRUE(ui::test::tap(box->cancelButton()));

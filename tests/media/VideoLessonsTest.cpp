@@ -1,5 +1,5 @@
 // The video lessons: the page address built from outside values, the list that keeps its
-// footer, and the lesson views' stream holder and player row.
+// footer and pulls with the animated header, and the lesson views' stream holder and player row.
 #include <gtest/gtest.h>
 
 #include "foundation/JsonData.h"
@@ -9,6 +9,7 @@
 #include "media/QHListenCells.h"
 #include "platform/audio/AudioStream.h"
 #include "platform/ui/RefreshControl.h"
+#include "platform/ui/test/Lists.h"
 #include "support/TestHome.h"
 #include "media/MediaTestSupport.h"
 
@@ -40,7 +41,7 @@ TEST_F(VideoLessons, PageAddressEscapesItsParts) {
     for (const auto& c : cases) EXPECT_EQ(QHInsuranceVideoViewController::videoAddress({{"a_id", c.id}}), c.address);
 }
 
-TEST_F(VideoLessons, ListKeepsItsFooterAndOpensThePage) {
+TEST_F(VideoLessons, ListKeepsItsFooterPullsWithTheAnimatedHeaderAndOpensThePage) {
     Json videos = Json::array();
     for (int i = 0; i < 3; ++i) videos.push_back({{"a_id", 700 + i}, {"a_title", "视频" + std::to_string(i)}, {"like_num", "1"}});
     server.on("/video_list", Reply::envelope(0, "", videos));
@@ -50,6 +51,13 @@ TEST_F(VideoLessons, ListKeepsItsFooterAndOpensThePage) {
     list->loadMoreTableData();
     ASSERT_TRUE(waitUntil([&] { return list->rows().size() == 6; }));
     EXPECT_EQ(server.lastRequestTo("/video_list").param("page"), "2");
+    // The animated header brings the first page back in place of the rows.
+    const auto& header = list->table->refreshHeader();
+    ASSERT_TRUE(header);
+    EXPECT_FALSE(header->images(ui::RefreshState::Refreshing).empty()) << "the animated header";
+    ASSERT_TRUE(ui::test::pullToRefresh(*list->table));
+    ASSERT_TRUE(waitUntil([&] { return list->rows().size() == 3 && !header->isRefreshing(); }));
+    EXPECT_EQ(server.lastRequestTo("/video_list").param("page"), "1");
 
     list->table->tapRow({0, 1});
     ui::test::settle();

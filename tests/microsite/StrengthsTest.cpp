@@ -139,3 +139,42 @@ TEST_F(Strengths, EmptyViewUntilStrengthsArrive) {
     EXPECT_FALSE(list->table->isHidden());
     EXPECT_FALSE(ui::test::findByText("快来说说公司优势是什么吧"));
 }
+
+TEST_F(Strengths, BothPagesEndTypingWithDone) {
+    struct Case {
+        const char* page;
+        // From the list to the page's text view, ready for typing.
+        std::function<std::shared_ptr<ui::TextView>(QHCompanyStrengthViewController&)> open;
+    } cases[] = {
+        {"QHAddStrengthViewController",
+         [&](QHCompanyStrengthViewController& list) {
+             list.addAction();
+             EXPECT_TRUE(ui::test::answerSheet("手动添加"));
+             ui::test::settle();
+             auto add = std::dynamic_pointer_cast<QHAddStrengthViewController>(nav->topViewController());
+             return add ? add->contentTV : nullptr;
+         }},
+        {"QHEditStrengthViewController",
+         [&](QHCompanyStrengthViewController& list) {
+             EXPECT_TRUE(ui::test::tapRow(*list.table, {0, 1}));
+             ui::test::settle();
+             auto edit = std::dynamic_pointer_cast<QHEditStrengthViewController>(nav->topViewController());
+             if (!edit) return std::shared_ptr<ui::TextView>();
+             EXPECT_TRUE(ui::test::tap(edit->navBarRightBtn)) << "修改";
+             return edit->contentTV;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        auto list = open();
+        auto text = c.open(*list);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->returnKeyType, ui::ReturnKeyType::Done);
+        ASSERT_TRUE(ui::test::type(text, "服务好"));
+        ASSERT_TRUE(text->isFirstResponder());
+        ui::test::pressReturn(text);
+        EXPECT_FALSE(text->isFirstResponder()) << "Done gives up the keyboard";
+        nav->popToRootViewController(false);
+        ui::test::settle();
+    }
+}

@@ -195,7 +195,8 @@ TEST_F(Choosers, PictureUploadLibraryConfirmAndDelete) {
 TEST_F(Choosers, VideoButtonHandsBackARowTapPreviews) {
     server.on("/get_video_list", Reply::envelope(0, "ok", Json::parse(R"([
         {"rv_title": "三分钟看懂重疾险", "rv_content": "", "rv_url": "http://127.0.0.1/v1"},
-        {"rv_title": "年金险", "rv_content": "说明", "rv_url": "http://127.0.0.1/v2"}])")));
+        {"rv_title": "年金险", "rv_content": "说明", "rv_url": "http://127.0.0.1/v2"},
+        {"rv_title": "", "rv_content": "", "rv_url": "http://127.0.0.1/v3"}])")));
     auto chooser = std::make_shared<QHPlanVideoChooseViewController>();
     chooser->setScreenValue("planid", "580231");
     chooser->setPlanVideoChooseDelegate(editor);
@@ -207,6 +208,16 @@ TEST_F(Choosers, VideoButtonHandsBackARowTapPreviews) {
     const Json first = chooser->items()[0];
     EXPECT_DOUBLE_EQ(QHPlanVideoChooseCell::cellForHeight(first),
                      plans::measuredHeight("三分钟看懂重疾险", 13, ui::Screen::size().width - 110, 3) + 30);
+    // Every row holds its "确定添加" above its line, a row without texts too.
+    for (int64_t row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        auto cell = std::dynamic_pointer_cast<QHPlanVideoChooseCell>(chooser->table->cellForRow({0, row}));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_DOUBLE_EQ(cell->frame().height, QHPlanVideoChooseCell::cellForHeight(chooser->items()[size_t(row)]));
+        EXPECT_GE(cell->addBtn->frame().y, 0);
+        EXPECT_LE(cell->addBtn->frame().maxY(), cell->line->frame().y);
+        EXPECT_LE(cell->line->frame().maxY(), cell->frame().height);
+    }
 
     chooser->table->tapRow({0, 1});
     auto preview = topAs<QHCommonWebViewController>();

@@ -1,19 +1,22 @@
 // The plan preview page in real WebKit: its bar by destination, the answer sent to a client and
 // where it returns, the link filter, the page's share request, the share panel, the keyboard
 // after a pushed page, the share kind given back when the page leaves, and a finished share
-// kept from the page.
+// kept from the page (and from the car quote page, which shares the send bar).
 #include <gtest/gtest.h>
 
 #include "PlansFixture.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/QHShareContent.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/render/Image.h"
+#include "platform/render/Snapshot.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/Screen.h"
 #include "platform/webview/WebView.h"
+#include "plans/QHCarInsurancePreViewViewController.h"
 #include "plans/QHPlanPersonInfoViewController.h"
 #include "plans/QHPlanPreViewViewController.h"
 #include "support/TestHome.h"
@@ -26,6 +29,25 @@ using Preview = QHPlanPreViewViewController;
 namespace {
 
 constexpr double kWait = 20;
+
+// The middle (in points from the top of `view`) of the rows its dark text is drawn in; -1 when
+// nothing dark is drawn.
+double inkMiddle(const ui::View& view) {
+    const double scale = 2;
+    auto image = render::snapshot(view, scale);
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < image->pixelHeight(); ++y)
+        for (int x = 0; x < image->pixelWidth(); ++x) {
+            const auto pixel = image->pixel(x, y);
+            if (pixel.a > 128 && pixel.r < 90 && pixel.g < 90 && pixel.b < 90) {
+                if (top < 0) top = y;
+                bottom = y;
+                break;
+            }
+        }
+    return top < 0 ? -1 : (top + bottom + 1) / 2.0 / scale;
+}
 
 class PlanPreview : public PlansFixture {
 protected:
@@ -45,16 +67,20 @@ protected:
         logIn();
     }
 
-    std::shared_ptr<Preview> makePreview(int32_t sendType) {
+    // The plan preview, or another page with the same send bar.
+    template <class Page = Preview>
+    std::shared_ptr<Page> makePreview(int32_t sendType) {
         user()->planSendType = sendType;
-        auto made = std::make_shared<Preview>();
+        auto made = std::make_shared<Page>();
         made->url = server.url("pages/plan-proposal.html");
         made->dict = {{"planid", "580231"}, {"url", made->url}};
         return made;
     }
     // Shows the preview on top of `below` and waits for its page.
-    std::shared_ptr<Preview> open(int32_t sendType, std::vector<ui::ViewControllerPtr> below = {}) {
-        preview = makePreview(sendType);
+    template <class Page = Preview>
+    std::shared_ptr<Page> open(int32_t sendType, std::vector<ui::ViewControllerPtr> below = {}) {
+        auto made = makePreview<Page>(sendType);
+        preview = made;
         if (below.empty()) {
             show(preview);
         } else {
@@ -63,7 +89,7 @@ protected:
             push(preview);
         }
         EXPECT_TRUE(waitFor([&] { return !preview->web->isLoading() && preview->web->url() == preview->url; }, kWait));
-        return preview;
+        return made;
     }
     Json run(const std::string& script) {
         auto result = preview->web->evaluateScriptAndWait(script, kWait);
@@ -71,7 +97,7 @@ protected:
         return result.ok() ? result.value() : Json();
     }
 
-    std::shared_ptr<Preview> preview;
+    std::shared_ptr<QHSendPageController> preview;
 };
 
 }  // namespace
@@ -92,6 +118,10 @@ TEST_F(PlanPreview, BarByDestination) {
         EXPECT_DOUBLE_EQ(page->web->frame().maxY(), height - c.barHeight);
         EXPECT_EQ(page->botView != nullptr, c.barHeight > 0);
         EXPECT_EQ(page->contentTF != nullptr, c.answerBox);
+        if (page->contentTF) {
+            EXPECT_NEAR(inkMiddle(*page->contentTF), page->contentTF->bounds().height / 2, 1.5)
+                << "the prompt sits in the middle of its box";
+        }
         EXPECT_EQ(ui::test::findByText("返回编辑", page->view()) != nullptr, c.back);
         auto send = ui::test::findByText("发送计划书", page->view());
         EXPECT_EQ(send != nullptr, c.barHeight > 0);
@@ -231,9 +261,19 @@ TEST_F(PlanPreview, KeyboardMovesTheBarAfterAPushedPageAndTheShareKindComesBack)
 }
 
 TEST_F(PlanPreview, AFinishedShareIsNotReportedToTheProposalPage) {
-    open(1);
-    run("window.received = []; window.onShareComplete = function (text) { received.push(text); }; true");
-    core::NotificationCenter::defaultCenter().post(kWebViewShareCompleteNotification, Json{{"platform", "Wechat"}});
-    // Scripts run in the order they were sent, so a call made by the post would be seen here.
-    EXPECT_EQ(run("received.length"), 0);
+    struct Case {
+        const char* page;
+        std::function<void()> open;
+    } cases[] = {
+        {"plan preview", [this] { open<Preview>(1); }},
+        {"car quote", [this] { open<QHCarInsurancePreViewViewController>(1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        c.open();
+        run("window.received = []; window.onShareComplete = function (text) { received.push(text); }; true");
+        core::NotificationCenter::defaultCenter().post(kWebViewShareCompleteNotification, Json{{"platform", "Wechat"}});
+        // Scripts run in the order they were sent, so a call made by the post would be seen here.
+        EXPECT_EQ(run("received.length"), 0);
+    }
 }
