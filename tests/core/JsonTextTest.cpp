@@ -36,6 +36,8 @@ TEST(JsonTextTest, ReadsJsonAndRefusesNestingPastTheLimit) {
         {"objects at the limit", nested(limit, "{\"a\":", "1", "}"), true},
         {"objects one past the limit", nested(limit + 1, "{\"a\":", "1", "}"), false},
         {"arrays and objects mixed past the limit", nested(limit / 2 + 1, "[{\"k\":", "0", "}]"), false},
+        // Stored as it came, it would be as deep as the user defaults file is read back with.
+        {"a login answer with a null 254 levels down", R"({"code":0,"data":)" + nested(254, "[", "null", "]") + "}", false},
         {"a million nested arrays", nested(1000000, "[", "", "]"), false},
         {"a million arrays never closed", std::string(1000000, '['), false},
         {"brackets inside a text do not nest", "[\"" + std::string(2 * limit, '[') + "\"]", true},

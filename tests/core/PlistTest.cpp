@@ -48,6 +48,12 @@ std::string nestedArrays(int levels) {
     return arrayChain(refs);
 }
 
+// `leaf` inside `levels` one-member arrays.
+Json inArrays(Json leaf, int levels) {
+    for (int i = 0; i < levels; ++i) leaf = Json::array({std::move(leaf)});
+    return leaf;
+}
+
 unsigned modeOf(const fs::path& path) {
     struct stat info {};
     stat(path.c_str(), &info);
@@ -86,11 +92,17 @@ TEST(PlistTest, EveryKindSurvivesAWriteAndARead) {
         {"tag names holding other kinds", Json{{"$null", std::string("\0", 1)}, {"$string", "t"}}},
         {"one-member tag names holding other kinds", Json::array({Json{{"$null", "x"}}, Json{{"$string", core::plistDate(0)}}})},
         {"keys that only start like tags", Json{{"$nullx", true}, {"$", false}, {"", bytes({2})}}},
+        // Under the root's "value", 254 arrays deep: the file's 256th level is the dictionary
+        // that holds the null or the text, the deepest a file is read back with.
+        {"a null as deep as a file is read back", inArrays(nullptr, 254)},
+        {"a text with NUL characters as deep as a file is read back", inArrays(std::string("a\0b", 3), 254)},
+        {"empty containers as deep as a file is read back", inArrays(Json::array({Json::array(), Json::object()}), 254)},
     };
     fs::path file = core::AppHome::tmp() / "kinds.plist";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Json root{{"value", c.value}};
+        EXPECT_TRUE(core::fitsInPlist(root));
         ASSERT_TRUE(core::writePlistAtomically(file, root).ok());
         auto read = core::readPlist(file);
         ASSERT_TRUE(read.ok()) << read.error();
@@ -133,12 +145,35 @@ TEST(PlistTest, StoredFilesReadAsTheyAlwaysHave) {
     }
 }
 
-TEST(PlistTest, AKeyWithANulCharacterIsRefused) {
-    fs::path file = core::AppHome::tmp() / "nul-key.plist";
-    const Json value = {{"list", Json::array({Json{{std::string("a\0b", 3), 1}}})}};
-    EXPECT_FALSE(core::fitsInPlist(value));
-    EXPECT_FALSE(core::writePlistAtomically(file, value).ok());
-    EXPECT_FALSE(fs::exists(file));
+// A value the file could not give back is refused before anything is written: the file keeps
+// what it held and stays readable.
+TEST(PlistTest, WhatAFileCouldNotGiveBackIsRefusedAtWrite) {
+    struct Case {
+        const char* name;
+        Json value;
+    };
+    const Case cases[] = {
+        {"a key with a NUL character", {{"list", Json::array({Json{{std::string("a\0b", 3), 1}}})}}},
+        // One level past the deepest a file is read back with (see the rows of the table above).
+        {"a null one level too deep", {{"value", inArrays(nullptr, 255)}}},
+        {"a text with NUL characters one level too deep", {{"value", inArrays(std::string("a\0b", 3), 255)}}},
+        {"a text one level too deep", {{"value", inArrays("text", 256)}}},
+    };
+    fs::path file = core::AppHome::tmp() / "refused.plist";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file);
+        EXPECT_FALSE(core::fitsInPlist(c.value));
+        EXPECT_FALSE(core::writePlistAtomically(file, c.value).ok());
+        EXPECT_FALSE(fs::exists(file));
+
+        const Json kept = Json::array({"kept"});
+        ASSERT_TRUE(core::writePlistAtomically(file, kept).ok());
+        EXPECT_FALSE(core::writePlistAtomically(file, c.value).ok());
+        auto read = core::readPlist(file);
+        ASSERT_TRUE(read.ok()) << read.error();
+        EXPECT_EQ(read.value(), kept);
+    }
 }
 
 TEST(PlistTest, ReadsBinaryPlists) {

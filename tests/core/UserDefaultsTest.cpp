@@ -140,11 +140,11 @@ TEST(UserDefaultsTest, StandardDefaultsLiveInPreferencesOwnerOnlyAndResetRereads
 
 // One answer nested deeper than a plist file is read back must not take the store with it.
 TEST(UserDefaultsTest, AValueTheFileCannotHoldIsRefusedAndLaterWritesStillPersist) {
-    auto nested = [](int levels, bool arrays) {
-        Json value = "leaf";
+    auto nested = [](int levels, bool arrays, Json value = "leaf") {
         for (int i = 0; i < levels; ++i) value = arrays ? Json::array({std::move(value)}) : Json{{"data", std::move(value)}};
         return value;
     };
+    const Json nulText = std::string("a\0b", 3);
     struct Case {
         const char* name;
         Json value;
@@ -154,6 +154,13 @@ TEST(UserDefaultsTest, AValueTheFileCannotHoldIsRefusedAndLaterWritesStillPersis
         {"a login answer nested 10,000 deep", nested(10000, false), false},
         {"arrays one level past what is read back", nested(256, true), false},
         {"the deepest value read back", nested(255, true), true},
+        // The file holds a null, or a text with NUL characters, as a one-member dictionary: a
+        // level of its own.
+        {"a login answer with a null one level past what is read back",
+         Json{{"code", 0}, {"data", nested(254, true, nullptr)}}, false},
+        {"the deepest null read back", nested(254, true, nullptr), true},
+        {"a text with a NUL character one level past what is read back", nested(255, true, nulText), false},
+        {"the deepest text with a NUL character read back", nested(254, true, nulText), true},
         {"a key with a NUL character", Json{{"data", {{std::string("a\0b", 3), 1}}}}, false},
         {"a text with a NUL character and an object shaped like a null",
          Json{{"name", std::string("a\0b", 3)}, {"extra", {{"$null", true}}}}, true},

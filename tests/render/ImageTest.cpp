@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <map>
 #include <optional>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -43,6 +45,120 @@ const std::string kSmallSvg =
 const std::string kGif = std::string("GIF89a\x02\x00\x02\x00\x91\x00\x00", 13) +
                          std::string("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12) +
                          std::string("\x2C\x00\x00\x00\x00\x02\x00\x02\x00\x00\x02\x03\x44\x34\x05\x00\x3B", 17);
+
+// A GIF as encoders write one, and the pixels its first frame shows: the frame's colour indexes
+// (row by row) are LZW-coded with codes growing to 12 bits; a full code table starts over after
+// a clear code or, where `restartWhenFull` is false, is kept as it is.
+struct GifPicture {
+    int width = 0, height = 0;  // the canvas
+    std::vector<Pixel> colours;  // the global table
+    int left = 0, top = 0, frameWidth = 0, frameHeight = 0;
+    std::vector<uint8_t> indexes;
+    std::vector<Pixel> localColours;  // the frame's own table, when not empty
+    int transparent = -1;
+    bool interlaced = false;
+    bool restartWhenFull = true;
+    bool secondFrame = false;  // another frame of other colours after the first
+
+    static int tableBits(size_t colours) {
+        int bits = 1;
+        while ((size_t(1) << bits) < colours) ++bits;
+        return bits;
+    }
+    static std::string u16(int value) { return {char(value & 0xFF), char((value >> 8) & 0xFF)}; }
+    static std::string table(const std::vector<Pixel>& colours) {
+        std::string out;
+        for (size_t i = 0; i < (size_t(1) << tableBits(colours.size())); ++i) {
+            const Pixel p = i < colours.size() ? colours[i] : Pixel{};
+            out += {char(p.r), char(p.g), char(p.b)};
+        }
+        return out;
+    }
+    // The minimum code size, then the codes in sub-blocks of up to 255 bytes, then an empty one.
+    static std::string lzw(const std::vector<uint8_t>& indexes, int minimum, bool restartWhenFull) {
+        const int clear = 1 << minimum;
+        int size = minimum + 1, next = clear + 2;
+        std::map<std::pair<int, int>, int> codes;
+        std::string data;
+        uint32_t bits = 0;
+        int count = 0;
+        auto emit = [&](int code) {
+            bits |= uint32_t(code) << count;
+            for (count += size; count >= 8; count -= 8, bits >>= 8) data += char(bits & 0xFF);
+        };
+        emit(clear);
+        int prefix = -1;
+        for (uint8_t index : indexes) {
+            if (prefix < 0) {
+                prefix = index;
+                continue;
+            }
+            if (auto known = codes.find({prefix, index}); known != codes.end()) {
+                prefix = known->second;
+                continue;
+            }
+            emit(prefix);
+            if (next < 4096) {
+                codes[{prefix, index}] = next++;
+                if (next > (1 << size) && size < 12) ++size;
+            } else if (restartWhenFull) {
+                emit(clear);
+                codes.clear();
+                size = minimum + 1;
+                next = clear + 2;
+            }
+            prefix = index;
+        }
+        if (prefix >= 0) emit(prefix);
+        emit(clear + 1);
+        if (count > 0) data += char(bits & 0xFF);
+        std::string out(1, char(minimum));
+        for (size_t at = 0; at < data.size(); at += 255) {
+            const size_t length = std::min<size_t>(255, data.size() - at);
+            out += char(length) + data.substr(at, length);
+        }
+        return out + '\0';
+    }
+
+    std::string encode() const {
+        std::string out = "GIF89a" + u16(width) + u16(height) + char(0x80 | (tableBits(colours.size()) - 1)) + '\0' +
+                          '\0' + table(colours);
+        if (transparent >= 0) out += std::string("\x21\xF9\x04\x01\x00\x00", 6) + char(transparent) + '\0';
+        out += '\x2C' + u16(left) + u16(top) + u16(frameWidth) + u16(frameHeight);
+        out += char((localColours.empty() ? 0 : 0x80 | (tableBits(localColours.size()) - 1)) | (interlaced ? 0x40 : 0));
+        if (!localColours.empty()) out += table(localColours);
+        // Rows in the order they are stored: interlaced ones in four passes.
+        std::vector<int> rows;
+        const int starts[] = {0, 4, 2, 1}, steps[] = {8, 8, 4, 2};
+        for (int pass = 0; pass < (interlaced ? 4 : 1); ++pass)
+            for (int row = interlaced ? starts[pass] : 0; row < frameHeight; row += interlaced ? steps[pass] : 1) rows.push_back(row);
+        std::vector<uint8_t> stored;
+        for (int row : rows)
+            stored.insert(stored.end(), indexes.begin() + row * frameWidth, indexes.begin() + (row + 1) * frameWidth);
+        const int minimum = std::max(2, tableBits((localColours.empty() ? colours : localColours).size()));
+        out += lzw(stored, minimum, restartWhenFull);
+        if (secondFrame) {
+            out += '\x2C' + u16(0) + u16(0) + u16(width) + u16(height) + '\0';
+            out += lzw(std::vector<uint8_t>(size_t(width) * height, 1), minimum, true);
+        }
+        return out + ';';
+    }
+
+    Pixel expected(int x, int y) const {
+        const int fx = x - left, fy = y - top;
+        if (fx < 0 || fy < 0 || fx >= frameWidth || fy >= frameHeight) return {};
+        const int index = indexes[size_t(fy) * frameWidth + fx];
+        if (index == transparent) return {};
+        return (localColours.empty() ? colours : localColours)[index];
+    }
+};
+
+// `count` colours, all opaque and told apart.
+std::vector<Pixel> palette(int count, int seed = 0) {
+    std::vector<Pixel> colours;
+    for (int i = 0; i < count; ++i) colours.push_back({(i * 37 + seed) % 256, (i * 91 + 3 * seed) % 256, (i * 53 + 7) % 256, 255});
+    return colours;
+}
 
 bool near(const Pixel& a, const Pixel& b, int tolerance) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
@@ -231,6 +347,20 @@ TEST(Image, AnythingThatIsNotAPictureGivesNothing) {
     EXPECT_NE(Image::fromResourceData(kSmallSvg), nullptr);
     // Truncated JPEGs decode as far as they go or not at all, but never crash.
     for (size_t cut = 0; cut < jpeg.size(); cut += 37) (void)Image::fromData(jpeg.substr(0, cut));
+    // So do GIFs cut anywhere or with bytes changed, and never read past their bytes.
+    GifPicture picture;
+    picture.width = picture.frameWidth = 30;
+    picture.height = picture.frameHeight = 20;
+    picture.colours = palette(64);
+    std::mt19937 random(20260302);
+    for (int i = 0; i < 600; ++i) picture.indexes.push_back(uint8_t(random() % 64));
+    const std::string gif = picture.encode();
+    for (size_t cut = 0; cut < gif.size(); ++cut) (void)Image::fromData(gif.substr(0, cut));
+    for (int round = 0; round < 2000; ++round) {
+        std::string damaged = gif;
+        for (int edits = 1 + int(random() % 3); edits > 0; --edits) damaged[random() % damaged.size()] = char(random());
+        (void)Image::fromData(damaged);
+    }
 }
 
 // The CRC-32 of PNG chunks, so a rewritten header still reads as sound.
@@ -249,8 +379,9 @@ void putBigEndian(std::string& bytes, size_t at, uint32_t value, int width) {
 
 TEST(Image, SmallFilesDeclaringHugePicturesAreRefusedBeforeDecoding) {
     // 20000 x 20000 pixels would take 1.6 GB; the files themselves stay tiny. 8001 x 8000 is
-    // the first size past the limit.
-    for (auto [width, height] : {std::pair{20000u, 20000u}, std::pair{8001u, 8000u}}) {
+    // the first size past the cap on picked photos, 4001 x 4000 past the one on pictures from
+    // outside.
+    for (auto [width, height] : {std::pair{20000u, 20000u}, std::pair{8001u, 8000u}, std::pair{4001u, 4000u}}) {
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
         std::string png = cornerImage(4, 4)->encodePNG();
         putBigEndian(png, 16, width, 4);
@@ -268,10 +399,40 @@ TEST(Image, SmallFilesDeclaringHugePicturesAreRefusedBeforeDecoding) {
             gif[at + 2] = char(height & 0xFF), gif[at + 3] = char(height >> 8);
         }
         for (const std::string& bytes : {png, jpeg, gif}) EXPECT_EQ(Image::fromData(bytes), nullptr) << bytes.size();
+        EXPECT_EQ(Image::jpegFromData(jpeg, 0.5), "") << "a JPEG written again a row at a time";
     }
     // A large but plausible photo still decodes.
     std::string big = cornerImage(16, 16, false)->scaledTo({3000, 2000})->encodeJPEG(0.5);
     EXPECT_NE(Image::fromData(big), nullptr);
+
+    // A picture past the cap on pictures from outside may still be one the user picks from the
+    // library: here a real one of few bytes, a GIF whose one-pixel frame leaves the rest clear.
+    GifPicture large;
+    large.width = 4001, large.height = 4000, large.frameWidth = 1, large.frameHeight = 1;
+    large.colours = palette(2);
+    large.indexes = {1};
+    const std::string photo = large.encode();
+    const auto file = tallyo::test::freshHome() / "photo.gif";
+    std::ofstream(file, std::ios::binary) << photo;
+    struct Source {
+        const char* name;
+        ImagePtr image;
+        bool decoded;
+    };
+    const Source sources[] = {
+        {"downloaded", Image::fromData(photo), false},
+        {"a file from outside", Image::fromFile(file.string()), false},
+        {"picked from the library", Image::fromPickedFile(file.string()), true},
+    };
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.name);
+        EXPECT_EQ(source.image != nullptr, source.decoded);
+        if (source.image) {
+            EXPECT_EQ(source.image->pixelWidth(), 4001);
+            EXPECT_EQ(source.image->pixelHeight(), 4000);
+            EXPECT_EQ(source.image->pixel(0, 0), large.colours[1]);
+        }
+    }
 }
 
 // The limit holds for the bitmap made, so a picture drawn larger than it declares (an SVG drawn
@@ -281,15 +442,20 @@ TEST(Image, ThePixelLimitHoldsForTheBitmapActuallyMade) {
     struct Size {
         double width, height;
         bool within;
+        uint64_t limit = render::codecs::kMaxPixels;
     };
+    constexpr uint64_t outside = render::codecs::kMaxOutsidePixels;
     const Size sizes[] = {
         {8000, 8000, true},   {8000, 8001, false},       {7999.5, 8000, true}, {7999.01, 8000.01, false},
         {64e6, 1, true},      {64e6 + 1, 1, false},      {1e300, 1e300, false}, {0, 10, false},
         {-5, -5, false},      {NAN, 10, false},          {INFINITY, 1, false},
+        // Pictures from outside: a few phone screens.
+        {4000, 4000, true, outside}, {4000, 4001, false, outside}, {16e6, 1, true, outside}, {1, 16e6 + 1, false, outside},
     };
     for (const auto& size : sizes) {
-        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
-        EXPECT_EQ(withinPixelLimit(size.width, size.height), size.within);
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) + " within " +
+                     std::to_string(size.limit));
+        EXPECT_EQ(withinPixelLimit(size.width, size.height, size.limit), size.within);
     }
 
     auto svg = [](int width, int height) {
@@ -392,6 +558,65 @@ TEST(Image, PicturesDecodeWithThePixelsTheirViewNeeds) {
     EXPECT_EQ(gif->pixel(1, 0), kGreen);
     EXPECT_EQ(gif->pixel(0, 1), kBlue);
     EXPECT_EQ(gif->pixel(1, 1), (Pixel{255, 255, 255, 255}));
+}
+
+// A GIF's first frame is decoded straight into the picture's own pixels: every pixel as its
+// colour table says, transparent where the frame has its transparent colour or does not reach.
+TEST(Image, GifFirstFramesShowTheirEncodedPixels) {
+    std::mt19937 random(20260301);
+    auto noise = [&](int count, int colours) {
+        std::vector<uint8_t> indexes(static_cast<size_t>(count));
+        for (auto& index : indexes) index = uint8_t(random() % unsigned(colours));
+        return indexes;
+    };
+    auto whole = [](int width, int height, std::vector<Pixel> colours, std::vector<uint8_t> indexes) {
+        GifPicture gif;
+        gif.width = gif.frameWidth = width;
+        gif.height = gif.frameHeight = height;
+        gif.colours = std::move(colours);
+        gif.indexes = std::move(indexes);
+        return gif;
+    };
+    struct Case {
+        const char* name;
+        GifPicture gif;
+    };
+    std::vector<Case> cases = {
+        {"noise of 256 colours: the code table fills and starts over", whole(120, 100, palette(256), noise(12000, 256))},
+        {"noise of 256 colours: the full code table kept", whole(120, 100, palette(256), noise(12000, 256))},
+        {"one colour: each code a pixel longer than the one before", whole(200, 150, palette(4), std::vector<uint8_t>(30000, 1))},
+        {"interlaced rows", whole(37, 29, palette(16), noise(37 * 29, 16))},
+        {"a smaller frame inside the canvas, with a transparent colour", whole(40, 30, palette(4), noise(20 * 10, 4))},
+        {"the frame's own colour table", whole(16, 16, palette(8), noise(16 * 16, 8))},
+        {"a frame reaching past the canvas", whole(10, 10, palette(2), noise(8 * 8, 2))},
+        {"only the first of two frames", whole(12, 9, palette(4), noise(12 * 9, 4))},
+    };
+    cases[1].gif.restartWhenFull = false;
+    cases[3].gif.interlaced = true;
+    {
+        GifPicture& gif = cases[4].gif;
+        gif.left = 5, gif.top = 7, gif.frameWidth = 20, gif.frameHeight = 10, gif.transparent = 3;
+    }
+    cases[5].gif.localColours = palette(8, 100);
+    {
+        GifPicture& gif = cases[6].gif;
+        gif.left = 6, gif.top = 6, gif.frameWidth = 8, gif.frameHeight = 8;
+    }
+    cases[7].gif.secondFrame = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImagePtr image = Image::fromData(c.gif.encode());
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->pixelWidth(), c.gif.width);
+        ASSERT_EQ(image->pixelHeight(), c.gif.height);
+        int wrong = 0;
+        for (int y = 0; y < c.gif.height; ++y)
+            for (int x = 0; x < c.gif.width; ++x)
+                if (image->pixel(x, y) != c.gif.expected(x, y) && wrong++ == 0)
+                    ADD_FAILURE() << "first wrong pixel (" << x << ", " << y << "): " << describe(image->pixel(x, y))
+                                  << " for " << describe(c.gif.expected(x, y));
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST(Image, NoMoreThanTheBoundOfDecodesRunAtOnceInTheProcess) {

@@ -9,8 +9,10 @@
 namespace core {
 
 // Deeper nesting of arrays and objects is refused. No real answer, push or page message comes
-// near it, and copying, comparing or writing a value recurses once per level.
-inline constexpr int kMaxJsonDepth = 512;
+// near it; copying, comparing or writing a value recurses once per level; and what is read here
+// may be stored as it came (the login answer in the user defaults, a push in the message list),
+// so it must stay well inside what a plist file holds (256 levels) wherever it is put.
+inline constexpr int kMaxJsonDepth = 64;
 
 // The value of JSON text; a discarded value (is_discarded()) when the text is not JSON or nests
 // more than `maxDepth` arrays and objects. The parse stops at the first level too deep, so a

@@ -19,7 +19,10 @@ namespace {
 // Seconds between 1970-01-01 and the plist epoch, 2001-01-01 (UTC).
 constexpr double kPlistEpoch = 978307200.0;
 // Deeper nesting than this is refused: no stored file of the app comes near it, and the
-// recursive conversion must not run out of stack on hostile input.
+// recursive conversion must not run out of stack on hostile input. Depth counts the file's own
+// containers, so that the writer and the reader agree on every value: the root is at 0, and a
+// value the file holds as a one-member dictionary (null, a text with NUL characters) keeps its
+// member one level below itself.
 constexpr int kMaxDepth = 256;
 // Binary values of this subtype are dates (in the range BSON leaves to users); Json text never
 // makes binary values, so nothing from a server can pass for a date.
@@ -27,6 +30,15 @@ constexpr std::uint8_t kDateSubtype = 0x80;
 // One-member dictionaries the file holds in place of values it has no kind for.
 constexpr char kNullTag[] = "$null";      // {"$null": true}: null
 constexpr char kStringTag[] = "$string";  // {"$string": <data>}: a text with NUL characters in it
+
+// True when the file holds `value` as a one-member tag dictionary rather than as itself.
+bool storedAsTag(const Json& value) {
+    if (value.is_string()) return value.get_ref<const std::string&>().find('\0') != std::string::npos;
+    return value.is_null() || value.is_discarded();
+}
+
+// True when `value`, placed `depth` containers deep, stays within what the reader takes back.
+bool depthWithin(const Json& value, int depth) { return depth + (storedAsTag(value) ? 1 : 0) <= kMaxDepth; }
 
 struct PlistFree {
     void operator()(plist_t node) const { plist_free(node); }
@@ -150,7 +162,7 @@ bool toJson(plist_t node, Json& out, int depth) {
 }
 
 plist_t fromJson(const Json& value, int depth) {
-    if (depth > kMaxDepth) return nullptr;
+    if (!depthWithin(value, depth)) return nullptr;
     switch (value.type()) {
     case Json::value_t::object: {
         plist_t dict = plist_new_dict();
@@ -396,7 +408,7 @@ std::string plistXml(const Json& value) {
 }
 
 bool fitsInPlist(const Json& value, int depth) {
-    if (depth > kMaxDepth) return false;
+    if (!depthWithin(value, depth)) return false;
     if (value.is_object()) {
         for (const auto& [key, item] : value.items())
             if (key.find('\0') != std::string::npos || !fitsInPlist(item, depth + 1)) return false;

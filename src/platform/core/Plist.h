@@ -7,6 +7,8 @@
 // for is stored as a one-member dictionary, so a value written and read back is unchanged:
 //   null                         ↔ {"$null": true}
 //   a text with NUL characters   ↔ {"$string": <data of its bytes>}
+// Such a dictionary is a level of nesting like any other: the writer counts it as the reader
+// does, so whatever is written is read back.
 // A real object of such a shape ({"$null": false}, {"$$null": true}…) is stored with one more
 // "$" in its key and read back without it. A key with a NUL character cannot be stored: the
 // write is refused (fitsInPlist says so beforehand). Dates keep whole seconds in XML.
@@ -25,7 +27,8 @@ Result<Json> parsePlist(std::string_view bytes);
 std::string plistXml(const Json& value);
 
 // True when a plist file can hold `value` placed `depth` containers deep (0: as the root); false
-// when it nests deeper than plist files are read back, or has a key with a NUL character.
+// when it nests deeper than plist files are read back (the one-member dictionaries above
+// counted), or has a key with a NUL character. writePlistAtomically refuses the same values.
 bool fitsInPlist(const Json& value, int depth = 0);
 
 Result<Json> readPlist(const std::filesystem::path& path);

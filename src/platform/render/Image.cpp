@@ -344,15 +344,10 @@ ImagePtr Image::named(const std::string& name) {
     return image;
 }
 
-ImagePtr Image::fromFile(const std::string& path) {
-    std::error_code error;
-    if (path.empty() || !std::filesystem::is_regular_file(path, error)) return nullptr;
-    return fromData(readFile(path));
-}
+namespace {
 
-ImagePtr Image::fromData(std::string_view bytes, double scale) { return fromData(bytes, scale, ui::Size{}); }
-
-ImagePtr Image::fromData(std::string_view bytes, double scale, ui::Size fit) {
+// A PNG, JPEG or GIF picture of at most `maxPixels`, decoded for `fit` as fromData does.
+ImagePtr decodePicture(std::string_view bytes, double scale, ui::Size fit, uint64_t maxPixels) {
     if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
     codecs::PixelSize pixels;
     if (fit.width > 0 && fit.height > 0 && codecs::withinPixelLimit(fit.width, fit.height))
@@ -362,9 +357,9 @@ ImagePtr Image::fromData(std::string_view bytes, double scale, ui::Size fit) {
         const codecs::Kind kind = codecs::sniff(bytes);
         if (kind != codecs::Kind::PNG && kind != codecs::Kind::JPEG && kind != codecs::Kind::GIF) return nullptr;
         codecs::DecodeSlot slot;
-        if (kind == codecs::Kind::PNG) decoded = codecs::decodePNG(bytes, pixels);
-        if (kind == codecs::Kind::JPEG) decoded = codecs::decodeJPEG(bytes, pixels);
-        if (kind == codecs::Kind::GIF) decoded = codecs::decodeGIF(bytes, pixels);
+        if (kind == codecs::Kind::PNG) decoded = codecs::decodePNG(bytes, pixels, maxPixels);
+        if (kind == codecs::Kind::JPEG) decoded = codecs::decodeJPEG(bytes, pixels, maxPixels);
+        if (kind == codecs::Kind::GIF) decoded = codecs::decodeGIF(bytes, pixels, maxPixels);
     }
     if (!decoded.surface) return nullptr;
     std::optional<ui::Size> rawPoints;
@@ -375,6 +370,27 @@ ImagePtr Image::fromData(std::string_view bytes, double scale, ui::Size fit) {
         scale *= double(width) / decoded.raw.width;
     }
     return makeImage(std::move(decoded.surface), scale, orientationFromExif(decoded.exif), std::nullopt, false, rawPoints);
+}
+
+// The bytes of a regular file; empty when there is none at `path`.
+std::string regularFileBytes(const std::string& path) {
+    std::error_code error;
+    if (path.empty() || !std::filesystem::is_regular_file(path, error)) return {};
+    return readFile(path);
+}
+
+}  // namespace
+
+ImagePtr Image::fromFile(const std::string& path) { return fromData(regularFileBytes(path)); }
+
+ImagePtr Image::fromPickedFile(const std::string& path) {
+    return decodePicture(regularFileBytes(path), 1, ui::Size{}, codecs::kMaxPixels);
+}
+
+ImagePtr Image::fromData(std::string_view bytes, double scale) { return fromData(bytes, scale, ui::Size{}); }
+
+ImagePtr Image::fromData(std::string_view bytes, double scale, ui::Size fit) {
+    return decodePicture(bytes, scale, fit, codecs::kMaxOutsidePixels);
 }
 
 std::string Image::jpegFromData(std::string_view bytes, double quality) {

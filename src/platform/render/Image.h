@@ -48,12 +48,16 @@ public:
     static ImagePtr named(const std::string& name);
     // A picture file as fromData reads it; nullptr when it cannot be read.
     static ImagePtr fromFile(const std::string& path);
+    // A photo the user picked from the library or the camera: read as fromFile, but up to the
+    // size of the largest camera photos rather than the cap on pictures from outside.
+    static ImagePtr fromPickedFile(const std::string& path);
     // Pictures from outside (servers, downloads, files): PNG, JPEG (EXIF orientation kept as the
-    // flag) or GIF (its first frame) bytes, kind sniffed from the bytes; nullptr for anything else.
-    // SVG is refused: a file of a few hundred bytes can take seconds and gigabytes to draw, so
-    // vector pictures come only from the app's own resources. At most a few decodes run at once
-    // in the process; others wait for a place. `scale` is the points-to-pixels factor the image
-    // gets.
+    // flag) or GIF (its first frame) bytes, kind sniffed from the bytes; nullptr for anything else,
+    // and for a picture of more than a few phone screens (about 16 megapixels), refused from its
+    // header before any pixel is allocated. SVG is refused: a file of a few hundred bytes can take
+    // seconds and gigabytes to draw, so vector pictures come only from the app's own resources. At
+    // most a few decodes run at once in the process; others wait for a place. `scale` is the
+    // points-to-pixels factor the image gets.
     static ImagePtr fromData(std::string_view bytes, double scale = 1);
     // The same, for drawing into `fit` pixels (as a view of that many device pixels fills them):
     // the picture keeps only the pixels it needs to cover them (never more than it has), and

@@ -1,6 +1,5 @@
 #include "platform/render/ImageCodecs.h"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
@@ -17,11 +16,11 @@
 
 namespace render::codecs {
 
-bool withinPixelLimit(double width, double height) {
+bool withinPixelLimit(double width, double height, uint64_t limit) {
     if (!(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height)) return false;
     // Both below the limit first, so the product cannot overflow what a double holds exactly.
     double w = std::ceil(width), h = std::ceil(height);
-    return w <= double(kMaxPixels) && h <= double(kMaxPixels) && w * h <= double(kMaxPixels);
+    return w <= double(limit) && h <= double(limit) && w * h <= double(limit);
 }
 
 Kind sniff(std::string_view bytes) {
@@ -100,7 +99,7 @@ int decodesWaiting() { return waiting.load(); }
 
 // PNG ---------------------------------------------------------------------------------------------
 
-Decoded decodePNG(std::string_view bytes, PixelSize fit) {
+Decoded decodePNG(std::string_view bytes, PixelSize fit, uint64_t maxPixels) {
     // The size stands in the header chunk, which comes first: signature, length, "IHDR", width
     // and height as big-endian 32-bit numbers.
     if (bytes.size() < 24 || bytes.substr(12, 4) != "IHDR") return {};
@@ -109,7 +108,7 @@ Decoded decodePNG(std::string_view bytes, PixelSize fit) {
         for (size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
         return value;
     };
-    if (!withinPixelLimit(double(number(16)), double(number(20)))) return {};
+    if (!withinPixelLimit(double(number(16)), double(number(20)), maxPixels)) return {};
     struct Reader {
         std::string_view data;
         size_t at = 0;
@@ -231,13 +230,15 @@ unsigned scaleEighths(JDIMENSION width, JDIMENSION height, PixelSize want) {
 // smaller decode still covers `fit`. No C++ objects live on the stack between setjmp and
 // longjmp.
 // Reads the header of the JPEG in `data` into `info` (created here; its errors jump to the
-// caller's setjmp) and its EXIF orientation into `*exif`; false when its pixels pass the limit.
-bool readJpegHeader(jpeg_decompress_struct& info, const unsigned char* data, size_t size, int* exif) {
+// caller's setjmp) and its EXIF orientation into `*exif`; false when it has more than
+// `maxPixels` pixels.
+bool readJpegHeader(jpeg_decompress_struct& info, const unsigned char* data, size_t size, uint64_t maxPixels,
+                    int* exif) {
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
-    if (!withinPixelLimit(info.image_width, info.image_height)) return false;
+    if (!withinPixelLimit(info.image_width, info.image_height, maxPixels)) return false;
     for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next)
         if (marker->marker == JPEG_APP0 + 1)
             *exif = exifOrientation(std::string_view(reinterpret_cast<const char*>(marker->data), marker->data_length));
@@ -270,8 +271,8 @@ void jpegPixel(const unsigned char* row, size_t x, bool cmyk, unsigned* r, unsig
     }
 }
 
-bool decodeJpegInto(const unsigned char* data, size_t size, PixelSize fit, cairo_surface_t** out, PixelSize* raw,
-                    int* exif) {
+bool decodeJpegInto(const unsigned char* data, size_t size, PixelSize fit, uint64_t maxPixels, cairo_surface_t** out,
+                    PixelSize* raw, int* exif) {
     jpeg_decompress_struct info;
     JpegError error;
     info.err = jpeg_std_error(&error.manager);
@@ -286,7 +287,7 @@ bool decodeJpegInto(const unsigned char* data, size_t size, PixelSize fit, cairo
         *out = nullptr;
         return false;
     }
-    if (!readJpegHeader(info, data, size, exif)) {
+    if (!readJpegHeader(info, data, size, maxPixels, exif)) {
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -417,7 +418,7 @@ bool reencodeJpegRows(const unsigned char* data, size_t size, int quality, std::
         return false;
     }
     int exif = 1;
-    if (!readJpegHeader(in, data, size, &exif) || exif != 1) {
+    if (!readJpegHeader(in, data, size, kMaxOutsidePixels, &exif) || exif != 1) {
         *whole = exif != 1;
         jpeg_destroy_decompress(&in);
         return false;
@@ -491,10 +492,10 @@ int exifOrientation(std::string_view app1) {
     return 1;
 }
 
-Decoded decodeJPEG(std::string_view bytes, PixelSize fit) {
+Decoded decodeJPEG(std::string_view bytes, PixelSize fit, uint64_t maxPixels) {
     Decoded decoded;
     cairo_surface_t* surface = nullptr;
-    if (!decodeJpegInto(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), fit, &surface,
+    if (!decodeJpegInto(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), fit, maxPixels, &surface,
                         &decoded.raw, &decoded.exif))
         return {};
     decoded.surface = adoptSurface(surface);
@@ -506,55 +507,201 @@ Decoded decodeJPEG(std::string_view bytes, PixelSize fit) {
 
 // GIF ---------------------------------------------------------------------------------------------
 
-Decoded decodeGIF(std::string_view bytes, PixelSize fit) {
-    // The logical screen's size follows the signature, as little-endian 16-bit numbers; the
-    // first frame is drawn on a canvas of that size.
-    if (bytes.size() < 10) return {};
-    auto number = [&](size_t at) {
-        return static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8);
-    };
-    if (!withinPixelLimit(number(6), number(8))) return {};
-    // The GIF loader only: the bytes were sniffed as GIF, and no other loader (SVG among them)
-    // may read them.
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("gif", nullptr);
-    if (!loader) return {};
-    bool tooLarge = false;
-    g_signal_connect(loader, "size-prepared", G_CALLBACK(+[](GdkPixbufLoader*, gint width, gint height, gpointer flag) {
-                         if (!withinPixelLimit(width, height)) *static_cast<bool*>(flag) = true;
-                     }),
-                     &tooLarge);
-    const bool read = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr);
-    const bool closed = gdk_pixbuf_loader_close(loader, nullptr);
-    GdkPixbuf* frame = read && closed && !tooLarge ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-    Decoded decoded;
-    if (frame && gdk_pixbuf_get_colorspace(frame) == GDK_COLORSPACE_RGB && gdk_pixbuf_get_bits_per_sample(frame) == 8) {
-        const int width = gdk_pixbuf_get_width(frame), height = gdk_pixbuf_get_height(frame);
-        const int channels = gdk_pixbuf_get_n_channels(frame), rowstride = gdk_pixbuf_get_rowstride(frame);
-        const bool alpha = gdk_pixbuf_get_has_alpha(frame) && channels == 4;
-        decoded.surface = adoptSurface(cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height));
-        if (decoded.surface && (channels == 3 || channels == 4)) {
-            cairo_surface_flush(decoded.surface.get());
-            const guchar* in = gdk_pixbuf_read_pixels(frame);
-            unsigned char* out = cairo_image_surface_get_data(decoded.surface.get());
-            const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(decoded.surface.get()));
-            for (int y = 0; y < height; ++y) {
-                const guchar* source = in + size_t(y) * size_t(rowstride);
-                auto* target = reinterpret_cast<uint32_t*>(out + size_t(y) * stride);
-                for (int x = 0; x < width; ++x) {
-                    const guchar* p = source + size_t(x) * size_t(channels);
-                    uint32_t a = alpha ? p[3] : 255;
-                    // Cairo keeps colours multiplied by their alpha.
-                    auto channel = [a](uint32_t c) { return (c * a + 127) / 255; };
-                    target[x] = (a << 24) | (channel(p[0]) << 16) | (channel(p[1]) << 8) | channel(p[2]);
-                }
+namespace {
+
+// The first frame of a GIF, read in order from its bytes. Every read checks what is left, so
+// cut or hostile files end the reading early, never reading past the bytes.
+class GifFrameReader {
+public:
+    explicit GifFrameReader(std::string_view bytes) : bytes_(bytes) {}
+
+    // Reads up to the first frame's pixel data: the canvas size, the colour table and the
+    // transparent colour that apply to it, and where the frame lies. False when the bytes end
+    // first or hold something that is no GIF.
+    bool readToFrame() {
+        if (bytes_.size() < 13) return false;
+        width = u16(6);
+        height = u16(8);
+        at_ = 13;
+        std::string_view global;
+        if (!colourTable(u8(10), global)) return false;
+        // Extensions before the frame; a graphic control block may name its transparent colour.
+        for (;;) {
+            if (at_ >= bytes_.size()) return false;
+            const unsigned block = u8(at_++);
+            if (block == 0x2C) break;
+            if (block != 0x21 || at_ >= bytes_.size()) return false;
+            const unsigned label = u8(at_++);
+            for (bool first = true;; first = false) {
+                if (at_ >= bytes_.size()) return false;
+                const size_t length = u8(at_++);
+                if (length == 0) break;
+                if (bytes_.size() - at_ < length) return false;
+                if (first && label == 0xF9 && length >= 4) transparent = (u8(at_) & 1) ? int(u8(at_ + 3)) : -1;
+                at_ += length;
             }
-            cairo_surface_mark_dirty(decoded.surface.get());
-            decoded.raw = {width, height};
-        } else {
-            decoded.surface.reset();
+        }
+        if (bytes_.size() - at_ < 9) return false;
+        left = u16(at_);
+        top = u16(at_ + 2);
+        frameWidth = u16(at_ + 4);
+        frameHeight = u16(at_ + 6);
+        const unsigned flags = u8(at_ + 8);
+        interlaced = (flags & 0x40) != 0;
+        at_ += 9;
+        if (!colourTable(flags, table)) return false;
+        if (table.empty()) table = global;
+        // The smallest code size: 2 to 8 bits of colour, 1 taken as written by some encoders.
+        if (table.empty() || at_ >= bytes_.size()) return false;
+        minimumCodeSize = u8(at_++);
+        return minimumCodeSize >= 1 && minimumCodeSize <= 8;
+    }
+
+    // The frame's colour indexes in order, through `put`, until the frame is full or its data
+    // ends (the rest stays as it was). `put` returns false to stop early.
+    template <typename Put>
+    void decodeIndexes(Put&& put) {
+        constexpr unsigned kCodes = 4096;  // LZW codes are at most 12 bits
+        std::vector<uint16_t> prefix(kCodes);
+        std::vector<uint8_t> suffix(kCodes), string(kCodes + 1);
+        const unsigned clear = 1u << minimumCodeSize, end = clear + 1;
+        int size = minimumCodeSize + 1;
+        unsigned next = clear + 2;
+        int previous = -1;
+        for (int code; (code = nextCode(size)) >= 0;) {
+            if (unsigned(code) == clear) {
+                size = minimumCodeSize + 1;
+                next = clear + 2;
+                previous = -1;
+                continue;
+            }
+            if (unsigned(code) == end) return;
+            if (previous < 0) {
+                if (unsigned(code) > clear) return;  // the first code after a clear is a colour
+                previous = code;
+                if (!put(uint8_t(code))) return;
+                continue;
+            }
+            // The code's string, last index first: a known code walks its prefixes; the next
+            // code, not yet known, is the previous string and that string's first index.
+            size_t length = 0;
+            unsigned walk = unsigned(code);
+            if (walk > next || (walk == next && next >= kCodes)) return;
+            if (walk == next) {
+                walk = unsigned(previous);
+                length = 1;  // the first index, filled in below
+            }
+            size_t last = length;
+            while (walk > clear) {
+                string[last++] = suffix[walk];
+                walk = prefix[walk];
+            }
+            string[last++] = uint8_t(walk);
+            const uint8_t first = uint8_t(walk);
+            if (length == 1) string[0] = first;
+            if (next < kCodes) {
+                prefix[next] = uint16_t(previous);
+                suffix[next] = first;
+                if (++next == (1u << size) && size < 12) ++size;
+            }
+            previous = code;
+            while (last > 0)
+                if (!put(string[--last])) return;
         }
     }
-    g_object_unref(loader);
+
+    unsigned width = 0, height = 0;                                 // the canvas
+    unsigned left = 0, top = 0, frameWidth = 0, frameHeight = 0;  // the frame on it
+    bool interlaced = false;
+    std::string_view table;  // RGB triples
+    int transparent = -1;    // the transparent colour's index, if any
+    unsigned minimumCodeSize = 0;
+
+private:
+    unsigned u8(size_t at) const { return static_cast<unsigned char>(bytes_[at]); }
+    unsigned u16(size_t at) const { return u8(at) | (u8(at + 1) << 8); }
+
+    // The colour table that `flags` announce, read into `out` (empty when there is none).
+    bool colourTable(unsigned flags, std::string_view& out) {
+        out = {};
+        if (!(flags & 0x80)) return true;
+        const size_t size = size_t(3) << ((flags & 7) + 1);
+        if (bytes_.size() - at_ < size) return false;
+        out = bytes_.substr(at_, size);
+        at_ += size;
+        return true;
+    }
+
+    // The next code of `size` bits, least significant bit first, across the data's sub-blocks;
+    // -1 when the data ends.
+    int nextCode(int size) {
+        while (bitCount_ < size) {
+            if (blockLeft_ == 0) {
+                if (ended_ || at_ >= bytes_.size() || (blockLeft_ = u8(at_++)) == 0) {
+                    ended_ = true;
+                    return -1;
+                }
+            }
+            if (at_ >= bytes_.size()) {
+                ended_ = true;
+                return -1;
+            }
+            bits_ |= uint32_t(u8(at_++)) << bitCount_;
+            bitCount_ += 8;
+            --blockLeft_;
+        }
+        const int code = int(bits_ & ((1u << size) - 1));
+        bits_ >>= size;
+        bitCount_ -= size;
+        return code;
+    }
+
+    std::string_view bytes_;
+    size_t at_ = 0;
+    size_t blockLeft_ = 0;
+    uint32_t bits_ = 0;
+    int bitCount_ = 0;
+    bool ended_ = false;
+};
+
+}  // namespace
+
+Decoded decodeGIF(std::string_view bytes, PixelSize fit, uint64_t maxPixels) {
+    GifFrameReader gif(bytes);
+    if (!gif.readToFrame()) return {};
+    // The canvas is the picture; the frame's own size bounds the work of decoding it.
+    if (!withinPixelLimit(gif.width, gif.height, maxPixels)) return {};
+    if (uint64_t(gif.frameWidth) * gif.frameHeight > maxPixels) return {};
+    Decoded decoded;
+    // A new surface is transparent: what the frame does not cover stays so.
+    decoded.surface = adoptSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(gif.width), int(gif.height)));
+    if (!decoded.surface) return {};
+    decoded.raw = {int(gif.width), int(gif.height)};
+    cairo_surface_flush(decoded.surface.get());
+    unsigned char* pixels = cairo_image_surface_get_data(decoded.surface.get());
+    const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(decoded.surface.get()));
+    const size_t colours = gif.table.size() / 3;
+    // Rows of an interlaced frame come in four passes: every 8th from 0, every 8th from 4,
+    // every 4th from 2, every 2nd from 1.
+    static constexpr unsigned kPassStart[] = {0, 4, 2, 1}, kPassStep[] = {8, 8, 4, 2};
+    unsigned x = 0, row = 0, pass = 0;
+    if (gif.frameWidth > 0 && gif.frameHeight > 0) {
+        gif.decodeIndexes([&](uint8_t index) {
+            const unsigned cx = gif.left + x, cy = gif.top + row;
+            if (cx < gif.width && cy < gif.height && int(index) != gif.transparent && index < colours) {
+                const auto* rgb = reinterpret_cast<const unsigned char*>(gif.table.data()) + size_t(index) * 3;
+                reinterpret_cast<uint32_t*>(pixels + size_t(cy) * stride)[cx] =
+                    0xff000000u | (uint32_t(rgb[0]) << 16) | (uint32_t(rgb[1]) << 8) | rgb[2];
+            }
+            if (++x < gif.frameWidth) return true;
+            x = 0;
+            if (!gif.interlaced) return ++row < gif.frameHeight;
+            row += kPassStep[pass];
+            while (row >= gif.frameHeight && pass < 3) row = kPassStart[++pass];
+            return row < gif.frameHeight;
+        });
+    }
+    cairo_surface_mark_dirty(decoded.surface.get());
     return reducedFor(std::move(decoded), false, fit);
 }
 

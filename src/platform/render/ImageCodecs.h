@@ -15,13 +15,17 @@ Kind sniff(std::string_view bytes);
 // Pixels per point SVG pictures are drawn at: sharp on every screen the app draws for.
 constexpr double kSvgScale = 3;
 
-// Pictures come from servers: a small file may declare a huge picture, so one larger than this
-// (a 48-megapixel photo fits) is refused before its pixels are allocated.
+// A small file may declare a huge picture, so a picture larger than the cap of where it came
+// from is refused before its pixels are allocated.
+// Pictures from outside (servers, downloads, pages, chats) are at most a few phone screens wide.
+constexpr uint64_t kMaxOutsidePixels = 16'000'000;
+// Photos the user picks from the library or the camera (a 48-megapixel photo fits), and every
+// bitmap the app draws or scales.
 constexpr uint64_t kMaxPixels = 64'000'000;
 
-// True when a bitmap of `width` × `height` pixels (rounded up) stays within kMaxPixels; false for
-// sizes that are not positive finite numbers.
-bool withinPixelLimit(double width, double height);
+// True when a bitmap of `width` × `height` pixels (rounded up) stays within `limit` pixels; false
+// for sizes that are not positive finite numbers.
+bool withinPixelLimit(double width, double height, uint64_t limit = kMaxPixels);
 
 // A size in pixels; {0, 0} is none.
 struct PixelSize {
@@ -38,15 +42,17 @@ PixelSize reducedSize(PixelSize raw, bool turned, PixelSize fit);
 // A decoded raster picture: its pixels, reduced for the `fit` the decoder was given, and the
 // size the picture itself has.
 struct Decoded {
-    SurfacePtr surface;  // null when the bytes are no readable picture within kMaxPixels
+    SurfacePtr surface;  // null when the bytes are no readable picture within the decoder's cap
     PixelSize raw;       // the picture's own stored size
     int exif = 1;        // EXIF orientation value (1 when there is none)
 };
-// Each decoder reduces the picture for `fit` (upright pixels; none keeps every pixel) as it
-// decodes where the format allows (JPEG's scaled decode) and right after otherwise.
-Decoded decodePNG(std::string_view bytes, PixelSize fit = {});
-Decoded decodeJPEG(std::string_view bytes, PixelSize fit = {});
-Decoded decodeGIF(std::string_view bytes, PixelSize fit = {});  // the first frame
+// Each decoder refuses a picture of more than `maxPixels` from its header, and reduces the
+// picture for `fit` (upright pixels; none keeps every pixel) as it decodes where the format
+// allows (JPEG's scaled decode) and right after otherwise.
+Decoded decodePNG(std::string_view bytes, PixelSize fit = {}, uint64_t maxPixels = kMaxOutsidePixels);
+Decoded decodeJPEG(std::string_view bytes, PixelSize fit = {}, uint64_t maxPixels = kMaxOutsidePixels);
+// The first frame, decoded straight into the picture's pixels.
+Decoded decodeGIF(std::string_view bytes, PixelSize fit = {}, uint64_t maxPixels = kMaxOutsidePixels);
 // An SVG document read and measured now, drawn at `scale` pixels a point only once its pixels
 // are needed; null when the bytes are no SVG document or its bitmap would pass kMaxPixels.
 std::shared_ptr<const DeferredPixels> readSVG(std::string_view bytes, double scale);
@@ -54,8 +60,8 @@ std::shared_ptr<const DeferredPixels> readSVG(std::string_view bytes, double sca
 // `surface` redrawn smoothly at `size` pixels, same format; null when it cannot be made.
 SurfacePtr resample(cairo_surface_t* surface, PixelSize size);
 
-// Decodes of outside pictures at one time, in the whole process: each may allocate a picture
-// of kMaxPixels and hold a core for a second, so more at once would multiply both.
+// Decodes of pictures at one time, in the whole process: each may allocate a picture of its
+// cap and hold a core for a second, so more at once would multiply both.
 constexpr int kMaxConcurrentDecodes = 2;
 // Holds one of the kMaxConcurrentDecodes places while it lives, waiting for one when all are
 // taken.
@@ -66,7 +72,7 @@ public:
     DecodeSlot(const DecodeSlot&) = delete;
     DecodeSlot& operator=(const DecodeSlot&) = delete;
 };
-// Decodes of outside pictures begun so far in the process (for tests and diagnostics).
+// Decodes of pictures begun so far in the process (for tests and diagnostics).
 uint64_t decodesStarted();
 // Decodes waiting for a place now.
 int decodesWaiting();
@@ -75,9 +81,9 @@ std::string encodePNG(cairo_surface_t* surface);
 // The same picture written for speed rather than size (screenshots): the lightest compression.
 std::string encodePNGQuickly(cairo_surface_t* surface);
 std::string encodeJPEG(cairo_surface_t* surface, double quality);
-// JPEG bytes encoded again at `quality`, as decodeJPEG and encodeJPEG would, a row at a time:
-// empty when they are no readable JPEG; nullopt when the picture must be turned or mirrored
-// first (its EXIF orientation), which takes the whole picture.
+// JPEG bytes from outside encoded again at `quality`, as decodeJPEG and encodeJPEG would, a row
+// at a time: empty when they are no readable JPEG within kMaxOutsidePixels; nullopt when the
+// picture must be turned or mirrored first (its EXIF orientation), which takes the whole picture.
 std::optional<std::string> reencodeJPEG(std::string_view bytes, double quality);
 
 // The EXIF orientation value of a JPEG's APP1 segment payload; 1 when absent or malformed.

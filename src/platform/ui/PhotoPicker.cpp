@@ -82,7 +82,7 @@ public:
             cell->setBackgroundColor(Color::gray(0.9));
             cell->setAccessibilityIdentifier(pictures[i].filename().string());
             cell->backgroundImageView()->setContentMode(ContentMode::ScaleAspectFill);
-            cell->setBackgroundImage(render::Image::fromFile(pictures[i].string()));
+            cell->setBackgroundImage(render::Image::fromPickedFile(pictures[i].string()));
             cell->addTarget(
                 [weak, i](Control&) {
                     if (auto self = std::static_pointer_cast<PictureGrid>(weak.lock()); self && self->onTap) self->onTap(i);
@@ -156,7 +156,7 @@ bool ImagePickerController::pick(size_t index) {
     auto keep = shared_from_this();
     PickedMedia media;
     media.path = pictures_[index].string();
-    media.originalImage = render::Image::fromFile(media.path);
+    media.originalImage = render::Image::fromPickedFile(media.path);
     if (!media.originalImage) return false;
     if (allowsEditing) media.editedImage = centredSquare(media.originalImage);
     if (auto d = delegate.lock()) {
@@ -243,7 +243,7 @@ void AssetsPickerController::done() {
     auto keep = shared_from_this();
     std::vector<ImagePtr> images;
     for (size_t index : selection_)
-        if (auto image = render::Image::fromFile(pictures_[index].string())) images.push_back(image);
+        if (auto image = render::Image::fromPickedFile(pictures_[index].string())) images.push_back(image);
     if (auto d = delegate.lock()) d->assetsPickerDidFinishPicking(*this, images);
     dismissViewController(true);
 }
