@@ -1,5 +1,7 @@
 #include "web/QHCommonWebViewController.h"
 
+#include <utility>
+
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
 #include "platform/ui/NavigationController.h"
@@ -16,6 +18,7 @@ void QHCommonWebViewController::viewDidLoad() {
     } else {
         // HTML text comes from outside (a push message's content): shown, never run.
         web->setPageScriptsEnabled(false);
+        textLoadAwaited = true;
         web->loadHTML(htmlStr);
     }
     view()->addSubview(web);
@@ -24,6 +27,12 @@ void QHCommonWebViewController::viewDidLoad() {
 
 bool QHCommonWebViewController::webViewShouldStartLoad(ui::WebView&, const std::string& address,
                                                        ui::WebNavigationType type) {
+    bool tapped = type == ui::WebNavigationType::LinkClicked || type == ui::WebNavigationType::FormSubmitted;
+    if (!notEmpty(url) && !tapped) {
+        // The text itself moves only when tapped: after its own load, what it asks by itself
+        // (a refresh it carries) opens nothing.
+        return std::exchange(textLoadAwaited, false);
+    }
     if (type != ui::WebNavigationType::LinkClicked) return true;
     // Only web links open a page; another scheme (a local file, say) in outside content opens
     // nothing.

@@ -25,4 +25,6 @@ public:
 
 private:
     std::shared_ptr<ui::WebView> web;
+    // The HTML text was handed to the web view and its load is yet to be asked about.
+    bool textLoadAwaited = false;
 };

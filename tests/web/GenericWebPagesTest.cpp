@@ -2,6 +2,8 @@
 // titles, which of them has the bridge, and what a tapped link or the back button does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "foundation/QHHelper.h"
@@ -145,11 +147,23 @@ TEST_F(GenericWebPagesTest, CommonPageShowsAddressOrTextAndPushesItselfForEachTa
     EXPECT_EQ(navigation->topViewController(), first);
 }
 
-// HTML text comes from outside (a push message): its scripts do not run, and of its links only
-// web addresses open a page.
+// The common page, telling which navigations it was asked about.
+class AskingCommonPage : public QHCommonWebViewController {
+public:
+    std::vector<std::string> asked;
+    bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type) override {
+        asked.push_back(url);
+        return QHCommonWebViewController::webViewShouldStartLoad(webView, url, type);
+    }
+};
+
+// HTML text comes from outside (a push message): its scripts do not run, a refresh it carries
+// opens nothing, and of its links only web addresses open a page.
 TEST_F(GenericWebPagesTest, CommonPageRunsNoScriptOfItsTextAndOpensOnlyItsWebLinks) {
-    auto message = std::make_shared<QHCommonWebViewController>();
-    message->htmlStr = "<title>推送</title><p id='p'>正文</p>"
+    const std::string refreshTarget = page("web-article.html");
+    auto message = std::make_shared<AskingCommonPage>();
+    message->htmlStr = "<title>推送</title><meta http-equiv='refresh' content='0; url=" + refreshTarget + "'>"
+                       "<p id='p'>正文</p>"
                        "<script>document.getElementById('p').textContent = '脚本';</script>"
                        "<a id='file' href='file:///etc/passwd'>f</a><a id='ftp' href='ftp://127.0.0.1/x'>f</a>"
                        "<a id='data' href='data:text/html,x'>d</a><a id='tel' href='tel:10086'>t</a>"
@@ -157,6 +171,11 @@ TEST_F(GenericWebPagesTest, CommonPageRunsNoScriptOfItsTextAndOpensOnlyItsWebLin
     auto navigation = show(message);
     ASSERT_TRUE(waitFor([&] { return message->titleString() == "推送"; })) << "the app still reads the page";
     auto web = webOf(message);
+    const std::string textAddress = web->url();
+    ASSERT_TRUE(waitFor([&] {
+        return std::find(message->asked.begin(), message->asked.end(), refreshTarget) != message->asked.end();
+    }));
+    EXPECT_EQ(web->url(), textAddress) << "the refresh was not followed";
     EXPECT_EQ(run(*web, "document.getElementById('p').textContent"), "正文");
     // Clicked in order; the web link, last, shows when the others have been answered.
     for (const char* link : {"file", "ftp", "data", "tel", "web"})
@@ -167,6 +186,8 @@ TEST_F(GenericWebPagesTest, CommonPageRunsNoScriptOfItsTextAndOpensOnlyItsWebLin
     auto opened = std::dynamic_pointer_cast<QHCommonWebViewController>(navigation->viewControllers().back());
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->url, page("web-second.html"));
+    EXPECT_EQ(web->url(), textAddress);
+    EXPECT_TRUE(server.requestsTo("/pages/web-article.html").empty());
 }
 
 TEST_F(GenericWebPagesTest, CommonPageKeepsAFixedTitleOverThePagesOwn) {

@@ -39,6 +39,12 @@ public:
             }
             // "?slow=1" holds the answer back, so a test can act while the page is on its way.
             if (request.has_param("slow")) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            // "?redirectTo=<address>" answers with a redirect there, whatever the address is.
+            if (request.has_param("redirectTo")) {
+                response.status = 302;
+                response.set_header("Location", request.get_param_value("redirectTo"));
+                return;
+            }
             std::string name = request.matches[1];
             if (name.find("..") != std::string::npos || name.find('/') != std::string::npos) {
                 response.status = 404;
@@ -581,47 +587,75 @@ TEST_F(WebViewTest, APageOnAnAllowedHostAtAnotherPortIsOutside) {
     EXPECT_EQ(run("readUserInfo()"), "no bridge");
 }
 
-// Commands count only from the page itself: not from a frame of another site inside it, and
-// not from a page that is being replaced.
+// Commands count only from the page itself: not from a frame of another site inside it, not
+// from a server's redirect, and not from a page that is being replaced.
 TEST_F(WebViewTest, CommandsFromOutsideFramesOrAReplacedPageAreRefused) {
-    const std::string outsideFrame = server.url("webview-frame-command.html", "localhost");
-    const std::string ownFrame = server.url("webview-frame-command.html");
+    auto frame = [](const std::string& url) { return "<iframe src='" + url + "'></iframe>"; };
+    // Another site that answers with a redirect to `command`.
+    auto redirecting = [&](const std::string& command) {
+        return server.url("moved.html?redirectTo=" + command, "localhost");
+    };
     struct Case {
         const char* name;
-        std::string frame;
+        std::string body;
+        // Run once the page has loaded; empty when the page acts by itself.
+        std::string then;
+        std::string command;
         bool asked;
     };
     const Case cases[] = {
-        {"frame of another site", outsideFrame, false},
-        {"frame of the page's own site", ownFrame, true},
+        {"frame of another site", frame(server.url("webview-frame-command.html", "localhost")), "",
+         "kvthelper:fromFrame", false},
+        {"frame of the page's own site", frame(server.url("webview-frame-command.html")), "", "kvthelper:fromFrame",
+         true},
+        {"frame redirected to a command", frame(redirecting("kvthelper:PersonData:7")), "", "kvthelper:PersonData:7",
+         false},
+        {"frame redirected to a data address", frame(redirecting("helper://eyJvcmRlciI6IjcifQ")), "",
+         "helper://eyJvcmRlciI6IjcifQ", false},
+        {"link of the page to a command", "<a id='command' href='kvthelper:PersonData:7'>command</a>",
+         "document.getElementById('command').click(); 1", "kvthelper:PersonData:7", true},
+        {"link of the page to another site that redirects to a command",
+         "<a id='away' href='" + redirecting("helper://eyJvcmRlciI6IjcifQ") + "'>away</a>",
+         "document.getElementById('away').click(); 1", "helper://eyJvcmRlciI6IjcifQ", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         navigations.clear();
         denied.clear();
+        failures.clear();
         int before = finished;
-        web->loadHTML("<p>page</p><iframe src='" + c.frame + "'></iframe>", server.url("framed.html"));
+        web->loadHTML("<p>page</p>" + c.body, server.url("framed.html"));
         ASSERT_TRUE(waitFor([&] { return finished > before; }));
+        if (!c.then.empty()) run(c.then);
         ASSERT_TRUE(waitFor([&] {
             for (const auto& n : navigations)
-                if (n.url == "kvthelper:fromFrame") return true;
+                if (n.url == c.command) return true;
             for (const auto& d : denied)
-                if (d.second == "kvthelper:fromFrame") return true;
+                if (d.second == c.command) return true;
             return false;
         }));
+        if (c.asked && !c.then.empty()) {
+            // The page's own command, let through, fails locally; until then it could still
+            // replace the next page asked for.
+            ASSERT_TRUE(waitFor([&] { return !failures.empty() && failures.back().url == c.command; }));
+        }
         settle();
         bool asked = false;
-        for (const auto& n : navigations) asked |= n.url == "kvthelper:fromFrame";
+        for (const auto& n : navigations) asked |= n.url == c.command;
         EXPECT_EQ(asked, c.asked);
         EXPECT_EQ(denied.empty(), c.asked);
+        for (const auto& d : denied) EXPECT_EQ(d.first, server.url("framed.html"));
         EXPECT_TRUE(calls.empty());
     }
     // Once the page with the outside frame is gone, the next page's commands count again.
     load(server.url("webview-bridge.html"));
     navigations.clear();
+    failures.clear();
     run("command('share')");
     ASSERT_TRUE(waitFor([&] { return !navigations.empty(); }));
     EXPECT_EQ(navigations[0].url, "kvthelper:share");
+    // Let through, it fails locally; until then it could still replace the next page asked for.
+    ASSERT_TRUE(waitFor([&] { return !failures.empty(); }));
 
     // A page of another site opens an allowed page in a new window; until that page commits,
     // the old page still runs, and its commands and messages stay its own.

@@ -370,8 +370,12 @@ public:
             return TRUE;
         }
         if (isPageCommandScheme(url)) {
+            // A page's own commands are navigations its script or its links start. One reached
+            // through a server's redirect is no page's: a frame redirected to a command is judged
+            // before its response marks it as outside, and a link of the page to another site
+            // may be answered with one while the page still runs.
             std::string page = self->documentURL();
-            if (!self->allowed(page) || self->outsideFrame) {
+            if (!self->allowed(page) || self->outsideFrame || webkit_navigation_action_is_redirect(action)) {
                 webkit_policy_decision_ignore(decision);
                 self->reportDenied(page, url);
                 return TRUE;
