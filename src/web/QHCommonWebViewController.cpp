@@ -27,7 +27,7 @@ void QHCommonWebViewController::viewDidLoad() {
 
 bool QHCommonWebViewController::webViewShouldStartLoad(ui::WebView&, const std::string& address,
                                                        ui::WebNavigationType type) {
-    bool tapped = type == ui::WebNavigationType::LinkClicked || type == ui::WebNavigationType::FormSubmitted;
+    const bool tapped = type == ui::WebNavigationType::LinkClicked || type == ui::WebNavigationType::FormSubmitted;
     if (!notEmpty(url) && !tapped) {
         // The text itself moves only when tapped: after its own load, what it asks by itself
         // (a refresh it carries) opens nothing.

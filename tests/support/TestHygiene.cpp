@@ -18,6 +18,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/ViewController.h"
@@ -79,6 +80,7 @@ public:
         ui::finishPendingAnimations();
         ui::AlertView::removeAll();
         ui::ActionSheet::removeAll();
+        ui::Clipboard::shared().clear();
         app.closeAllWindows();
 
         // Answers still on their way are dropped, and what their blocks hold is let go on the

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unicode/calendar.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
@@ -37,6 +38,18 @@ std::string utf8(const icu::UnicodeString& text) {
 struct ConverterClose {
     void operator()(UConverter* converter) const { ucnv_close(converter); }
 };
+
+// `bytes` read in the character set `name` as UTF-8; nothing when the set is unknown or, when
+// `strict`, when a byte does not read in it (otherwise such bytes become U+FFFD).
+std::optional<std::string> decoded(std::string_view bytes, const char* name, bool strict) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UConverter, ConverterClose> converter(ucnv_open(name, &status));
+    if (U_FAILURE(status) || !converter) return std::nullopt;
+    if (strict) ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()), converter.get(), status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return utf8(text);
+}
 
 // ---- time zone ----
 
@@ -138,24 +151,13 @@ std::string utf8FromCharset(std::string_view bytes, std::string_view charset) {
         name == "euc-cn")
         name = "gb18030";
     if (!name.empty() && name != "utf-8" && name != "utf8") {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<UConverter, ConverterClose> converter(ucnv_open(name.c_str(), &status));
-        if (U_SUCCESS(status) && converter) {
-            icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()), converter.get(), status);
-            if (U_SUCCESS(status)) return utf8(text);
-        }
+        if (auto text = decoded(bytes, name.c_str(), false)) return *text;
     }
     std::string read = utf8(utf16(bytes));
     if (name.empty() && read != bytes) {
         // Unlabelled text that is not UTF-8: older phones write GBK without saying so. Taken as
         // GB18030 only when every byte reads as such; otherwise the replacements stand.
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<UConverter, ConverterClose> converter(ucnv_open("gb18030", &status));
-        if (U_SUCCESS(status) && converter) {
-            ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-            icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()), converter.get(), status);
-            if (U_SUCCESS(status)) return utf8(text);
-        }
+        if (auto text = decoded(bytes, "gb18030", true)) return *text;
     }
     return read;
 }

@@ -3,13 +3,16 @@
 #include <gtk/gtk.h>
 
 #include <map>
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/RunLoop.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/Snapshot.h"
-#include "platform/services/Pasteboard.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/ScrollView.h"
@@ -21,8 +24,6 @@
 namespace desktop {
 
 namespace {
-// Points one wheel step scrolls, as a phone flick of a short distance would.
-constexpr double kWheelStep = 40;
 // How often the window looks for work the run loop did (a cheap counter comparison).
 constexpr guint kRedrawCheckMilliseconds = 16;
 }  // namespace
@@ -127,8 +128,8 @@ gboolean scrolled(GtkEventControllerScroll* controller, double dx, double dy, gp
     }
     // Touchpads report surface pixels; wheels report steps.
     if (gtk_event_controller_scroll_get_unit(controller) == GDK_SCROLL_UNIT_WHEEL) {
-        dx *= kWheelStep;
-        dy *= kWheelStep;
+        dx *= ui::kWheelStep;
+        dy *= ui::kWheelStep;
     }
     impl->owner->wheel({x, y}, dx, dy);
     return TRUE;
@@ -168,6 +169,16 @@ void focusLeave(GtkEventControllerFocus*, gpointer data) {
     gtk_im_context_focus_out(static_cast<Window::Impl*>(data)->im);
 }
 
+// The desktop clipboard's text arrives here; the reply runs even when it held none.
+void clipboardRead(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<ui::Clipboard::Reply> reply(static_cast<ui::Clipboard::Reply*>(data));
+    char* text = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, nullptr);
+    std::optional<std::string> read;
+    if (text) read = std::string(text);
+    g_free(text);
+    (*reply)(std::move(read));
+}
+
 gboolean closeRequested(GtkWindow*, gpointer data) {
     auto* impl = static_cast<Window::Impl*>(data);
     if (!impl->closedByCode && impl->owner->onClose) impl->owner->onClose();
@@ -193,11 +204,21 @@ Window::Window(std::shared_ptr<ui::Window> window) : impl_(std::make_unique<Impl
     const ui::Size size = impl_->target() ? impl_->target()->bounds().size() : ui::Window::kDefaultSize;
     impl_->window = gtk_window_new();
     impl_->held = GTK_WIDGET(g_object_ref_sink(impl_->window));
-    // Text the app copies reaches the desktop's clipboard.
-    services::Pasteboard::general().setSystemClipboard([](const std::string& text) {
-        if (GdkDisplay* display = gdk_display_get_default())
-            gdk_clipboard_set_text(gdk_display_get_clipboard(display), text.c_str());
-    });
+    // Text the app copies reaches the desktop's clipboard, and a paste reads the desktop's.
+    ui::Clipboard::shared().setSystem(
+        [](const std::string& text) {
+            if (GdkDisplay* display = gdk_display_get_default())
+                gdk_clipboard_set_text(gdk_display_get_clipboard(display), text.c_str());
+        },
+        [](ui::Clipboard::Reply reply) {
+            GdkDisplay* display = gdk_display_get_default();
+            if (!display) {
+                reply(ui::Clipboard::shared().text());
+                return;
+            }
+            gdk_clipboard_read_text_async(gdk_display_get_clipboard(display), nullptr, clipboardRead,
+                                          new ui::Clipboard::Reply(std::move(reply)));
+        });
     gtk_window_set_title(GTK_WINDOW(impl_->window), "Tallyo");
     gtk_window_set_resizable(GTK_WINDOW(impl_->window), FALSE);
 
@@ -248,7 +269,7 @@ Window::Window(std::shared_ptr<ui::Window> window) : impl_(std::make_unique<Impl
 }
 
 Window::~Window() {
-    services::Pasteboard::general().setSystemClipboard({});
+    ui::Clipboard::shared().setSystem({}, {});
     if (impl_->redrawSource) g_source_remove(impl_->redrawSource);
     if (impl_->im) {
         gtk_im_context_set_client_widget(impl_->im, nullptr);
@@ -300,18 +321,7 @@ void Window::pointerReleased(ui::Point point) {
 }
 
 void Window::wheel(ui::Point point, double dx, double dy) {
-    auto window = impl_->target();
-    if (!window) return;
-    // The innermost scroll view under the pointer that can move along the wheel's axis.
-    for (auto view = window->hitTest(point); view; view = view->superview()) {
-        auto* scroll = dynamic_cast<ui::ScrollView*>(view.get());
-        if (!scroll || !scroll->isScrollEnabled()) continue;
-        ui::Point offset = scroll->contentOffset();
-        ui::Point next = scroll->clampedOffset({offset.x + dx, offset.y + dy});
-        if (next.x == offset.x && next.y == offset.y) continue;
-        scroll->setContentOffset(next, false);
-        break;
-    }
+    if (auto window = impl_->target()) window->sendWheel(point, ui::WheelMove{dx, dy});
     impl_->dirty = true;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/services/Pasteboard.h"
 
+#include "platform/ui/Clipboard.h"
+
 namespace services {
 
 Pasteboard& Pasteboard::general() {
@@ -7,9 +9,10 @@ Pasteboard& Pasteboard::general() {
     return board;
 }
 
-void Pasteboard::setString(const std::string& text) {
-    text_ = text;
-    if (systemWrite_) systemWrite_(text);
-}
+void Pasteboard::setString(const std::string& text) { ui::Clipboard::shared().setText(text); }
+
+std::optional<std::string> Pasteboard::string() const { return ui::Clipboard::shared().text(); }
+
+void Pasteboard::clear() { ui::Clipboard::shared().clear(); }
 
 }  // namespace services

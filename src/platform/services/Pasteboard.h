@@ -1,8 +1,7 @@
 #pragma once
-// The general pasteboard: the text the app copies. It keeps the last text itself (so it reads
-// back headless, and tests read it), and hands every copy to the desktop's clipboard when a
-// window has installed one. Main thread only.
-#include <functional>
+// The general pasteboard: the text the app copies. It is the app's one clipboard
+// (ui::Clipboard), which text fields copy to and paste from too, and which the desktop window
+// joins to the desktop's clipboard. Main thread only.
 #include <optional>
 #include <string>
 
@@ -14,16 +13,9 @@ public:
 
     void setString(const std::string& text);
     // The last text copied, nullopt before any.
-    std::optional<std::string> string() const { return text_; }
-
-    // Where copies also go (the desktop window's clipboard); an empty function removes it.
-    void setSystemClipboard(std::function<void(const std::string&)> write) { systemWrite_ = std::move(write); }
+    std::optional<std::string> string() const;
     // Forgets the text (tests).
-    void clear() { text_.reset(); }
-
-private:
-    std::optional<std::string> text_;
-    std::function<void(const std::string&)> systemWrite_;
+    void clear();
 };
 
 }  // namespace services

@@ -42,4 +42,10 @@ bool MenuController::chooseItem(const std::string& title) {
     return false;
 }
 
+bool MenuController::handleKey(const KeyPress& press) {
+    if (!visible_ || press.key != Key::Escape) return false;
+    setMenuVisible(false);
+    return true;
+}
+
 }  // namespace ui

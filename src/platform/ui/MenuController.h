@@ -36,6 +36,10 @@ public:
     // menu is not shown or has no such item.
     bool chooseItem(const std::string& title);
 
+    // A desktop key while the menu shows (Escape hides it); true when the menu used it. The
+    // window asks the menu before any view.
+    bool handleKey(const KeyPress& press);
+
 private:
     std::vector<MenuItem> items_;
     std::weak_ptr<View> view_;

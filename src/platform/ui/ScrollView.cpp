@@ -436,3 +436,16 @@ void ScrollView::touchesCancelled(const Touch&) {
 }
 
 }  // namespace ui
+
+namespace ui {
+
+bool ScrollView::scrollWheel(Point, const WheelMove& move) {
+    if (!isScrollEnabled()) return false;
+    const Point offset = contentOffset();
+    const Point next = clampedOffset({offset.x + move.dx, offset.y + move.dy});
+    if (next.x == offset.x && next.y == offset.y) return false;
+    setContentOffset(next, false);
+    return true;
+}
+
+}  // namespace ui

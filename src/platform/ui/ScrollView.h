@@ -143,6 +143,9 @@ public:
     void touchesEnded(const Touch& touch) override;
     void touchesCancelled(const Touch& touch) override;
 
+    // The wheel moves the content within its range; false when it cannot move that way.
+    bool scrollWheel(Point point, const WheelMove& move) override;
+
     // View.
     void setBounds(const Rect& bounds) override;
     void layoutSubviews() override;

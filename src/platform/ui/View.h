@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/Color.h"
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Responder.h"
 
@@ -194,6 +195,13 @@ public:
     // Asked for each recogniser of an ancestor before it may see a touch on this view
     // (controls keep single taps for their own actions).
     virtual bool gestureRecognizerShouldBegin(const GestureRecognizer& recognizer) const { return true; }
+
+    // --- Desktop input (see DesktopInput.h). A key that is not text goes to the first
+    // responder, or else to the view last pressed and its ancestors, until one uses it (true).
+    virtual bool keyPressed(const KeyPress& press) { return false; }
+    // A wheel or touchpad move at `point` (this view's coordinates) goes to the view under the
+    // pointer and then its ancestors, until one uses it (true).
+    virtual bool scrollWheel(Point point, const WheelMove& move) { return false; }
 
     // --- Drawing. render draws the view's own known content, then calls this hook.
     virtual void drawContent(render::Canvas& canvas, const Rect& bounds) const {}

@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/MenuController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 
@@ -118,12 +119,34 @@ void Window::restoreCoveredView(const ViewPtr& view, const ViewPtr& above) {
 
 // --- Touches
 
+bool Window::sendKey(const KeyPress& press, std::optional<Point> pointer) {
+    if (MenuController::shared().handleKey(press)) return true;
+    if (View* responder = firstResponder()) {
+        for (View* v = responder; v; v = v->superview().get())
+            if (v->keyPressed(press)) return true;
+        return false;
+    }
+    for (View* v = lastPressed_.lock().get(); v; v = v->superview().get()) {
+        if (v->window().get() != this) break;
+        if (v->keyPressed(press)) return true;
+    }
+    return false;
+}
+
+bool Window::sendWheel(Point pointer, const WheelMove& move) {
+    ViewPtr hit = hitTest(pointer);
+    for (View* v = hit.get(); v; v = v->superview().get())
+        if (v->scrollWheel(v->convertPointFrom(pointer, nullptr), move)) return true;
+    return false;
+}
+
 void Window::sendTouch(TouchPhase phase, Point location, int tapCount) {
     double now = core::now();
     if (phase == TouchPhase::Began) {
         if (tracking_) sendTouch(TouchPhase::Cancelled, tracking_->touch.locationInWindow);
         ViewPtr hit = hitTest(location);
         if (!hit) return;
+        lastPressed_ = hit;
         auto tracking = std::make_unique<Tracking>();
         tracking->view = hit;
         tracking->touch = Touch{TouchPhase::Began, location, location, tapCount, now, hit.get()};

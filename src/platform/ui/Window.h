@@ -2,6 +2,7 @@
 // The screen's window: shows the root controller's view and, above it, the views of the
 // presented controllers; routes touches; tracks the first responder.
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/View.h"
@@ -38,6 +39,13 @@ public:
     // A whole tap at a window point (down, then up).
     void tap(Point locationInWindow, int tapCount = 1);
 
+    // Desktop keys and the wheel (see DesktopInput.h). A key goes to the first responder, or
+    // else to the view last pressed and its ancestors; false when nothing used it. `pointer`
+    // is where the pointer is, in window points, when known.
+    bool sendKey(const KeyPress& press, std::optional<Point> pointer = std::nullopt);
+    // A wheel move goes to the view under `pointer` and its ancestors; false when none moved.
+    bool sendWheel(Point pointer, const WheelMove& move);
+
     // First responder (text fields and views that accept typing).
     View* firstResponder() const { return firstResponder_.lock().get(); }
     // Asks the current one to resign, then makes `view` first responder; false when refused.
@@ -59,6 +67,7 @@ private:
     ViewControllerPtr root_;
     bool visible_ = false;
     std::weak_ptr<View> firstResponder_;
+    std::weak_ptr<View> lastPressed_;  // where keys go when no view is first responder
     bool switchingResponder_ = false;  // the keyboard stays up while one field hands over to another
     // Touch being tracked.
     struct Tracking;
