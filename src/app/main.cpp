@@ -34,6 +34,7 @@
 #include "platform/services/PushInbox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PhotoPicker.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "shell/AppDelegate.h"
@@ -124,6 +125,9 @@ int main(int argc, char** argv) {
     }
 
     registerAppScreens();
+    // A person at the window picks from the desktop's Pictures folder; other runs (screenshots)
+    // keep to the home's, so that what they draw depends on the home alone.
+    if (opensWindow) ui::setLibraryFollowsDesktop(true);
 
     core::RunLoop& loop = core::RunLoop::main();
     std::shared_ptr<ui::ApplicationDelegate> delegate;

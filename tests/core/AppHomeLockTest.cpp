@@ -75,22 +75,30 @@ TEST(AppHomeLockTest, AProcessTheAppStartsDoesNotInheritTheLock) {
     const fs::path home = core::AppHome::root();
     AppHomeLock lock;
     ASSERT_TRUE(AppHomeLock::acquire(home, lock).ok());
-    // A helper that lives on after the app lets go (it waits for its input to end).
-    int input[2];
+    // A helper that lives on after the app lets go: it echoes its input until the input ends.
+    int input[2], output[2];
     ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
     std::string program = "cat";
     char* argv[] = {program.data(), nullptr};
     pid_t helper = -1;
     ASSERT_EQ(posix_spawnp(&helper, "cat", &actions, nullptr, argv, environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     close(input[0]);
+    close(output[1]);
+    // Its echo says it runs the program: the start of a process is done with what it inherits.
+    ASSERT_EQ(write(input[1], "x", 1), 1);
+    char echo = 0;
+    ASSERT_EQ(read(output[0], &echo, 1), 1);
 
     lock.release();
     EXPECT_FALSE(AppHomeLock::isHeld(home));
 
     close(input[1]);
+    close(output[0]);
     waitpid(helper, nullptr, 0);
 }
