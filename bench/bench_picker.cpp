@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "RatioReporter.h"
 #include "platform/core/AppHome.h"
 #include "platform/core/RunLoop.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/render/Image.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/CollectionView.h"
@@ -93,7 +95,7 @@ struct Setup {
         const unsigned tints[] = {0x87ceeb, 0xf4a460, 0xdda0dd, 0xb0e0e6};
         for (int i = 0; i < 4; ++i) writePhoto(root / "photos" / ("photo" + std::to_string(i) + ".jpg"), tints[i]);
         photoBytes = fs::file_size(root / "photos" / "photo0.jpg");
-        for (int count : {10, 100}) {
+        for (int count : {10, 100, 1000}) {
             const fs::path pictures = root / std::to_string(count) / "Pictures";
             fs::create_directories(pictures);
             for (int i = 0; i < count; ++i) {
@@ -177,6 +179,9 @@ void BareFrame(benchmark::State& state) {
 // thumbnails land outside the measured time, before the next opening.
 void OpenPicker(benchmark::State& state) {
     setup().useHome(state.range(0));
+    close(open());  // fonts and pictures of the bar drawn once, before the measured openings
+    if (!core::RunLoop::main().runUntil([] { return net::ImageLoader::shared().decodesWaiting() == 0; }, 60))
+        state.SkipWithError("thumbnails did not land");
     for (auto _ : state) {
         auto picker = open();
         state.PauseTiming();
@@ -199,7 +204,8 @@ void OpenPickerUntilThumbnails(benchmark::State& state) {
         benchmark::DoNotOptimize(render::snapshot(*setup().window, 2));
         state.PauseTiming();
         shownMB = std::max(shownMB, residentMB() - before);
-        inView = grid()->visibleCells().size();
+        inView = 0;
+        for (const auto& cell : grid()->visibleCells()) inView += cell->accessibilityIdentifier().empty() ? 0 : 1;
         close(picker);
         state.ResumeTiming();
     }
@@ -239,10 +245,23 @@ void ChoosePicture(benchmark::State& state) {
 }
 
 BENCHMARK(BareFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(OpenPicker)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-BENCHMARK(OpenPickerUntilThumbnails)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(ScrollThroughPicker)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(OpenPicker)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(OpenPickerUntilThumbnails)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(ScrollThroughPicker)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(ChoosePicture)->Unit(benchmark::kMillisecond);
+
+// Keeps the real time of each run too: the opening is measured by the main thread's time
+// (what the window waits for), the thumbnails by the time they take to land.
+class BothClocks : public RatioReporter {
+public:
+    BothClocks() : RatioReporter(Clock::Cpu) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs) realTimes[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
+        for (const auto& run : runs) cpuTimes[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedCPUTime();
+        RatioReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> realTimes, cpuTimes;
+};
 
 }  // namespace
 
@@ -252,14 +271,18 @@ int main(int argc, char** argv) {
     std::printf("photos: %d x %d JPEG, %.1f MB each\n", kWidth, kHeight, double(setup().photoBytes) / (1024.0 * 1024.0));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    BothClocks reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double floor = reporter.times["BareFrame"];
-    for (const char* name : {"OpenPicker", "OpenPickerUntilThumbnails"}) {
-        const double ten = reporter.times[std::string(name) + "/10/real_time"];
-        const double hundred = reporter.times[std::string(name) + "/100/real_time"];
-        if (ten > 0) std::printf("%s 100 / 10 photos: %.2f\n", name, hundred / ten);
-        if (floor > 0) std::printf("%s/100 / BareFrame: %.1f\n", name, hundred / floor);
-    }
+    const double floor = reporter.cpuTimes["BareFrame/"];
+    auto ratio = [](const char* what, double over, double under) {
+        if (over > 0 && under > 0) std::printf("%s: %.2f\n", what, over / under);
+    };
+    auto& cpu = reporter.cpuTimes;
+    auto& real = reporter.realTimes;
+    ratio("OpenPicker (main thread) 100 / 10 photos", cpu["OpenPicker/100"], cpu["OpenPicker/10"]);
+    ratio("OpenPicker (main thread) 1000 / 100 photos", cpu["OpenPicker/1000"], cpu["OpenPicker/100"]);
+    ratio("OpenPicker/100 / BareFrame", cpu["OpenPicker/100"], floor);
+    ratio("OpenPickerUntilThumbnails 100 / 10 photos", real["OpenPickerUntilThumbnails/100"], real["OpenPickerUntilThumbnails/10"]);
+    ratio("OpenPickerUntilThumbnails 1000 / 100 photos", real["OpenPickerUntilThumbnails/1000"], real["OpenPickerUntilThumbnails/100"]);
     return 0;
 }

@@ -123,6 +123,10 @@ int main(int argc, char** argv) {
         std::cerr << "tallyo: no display to open a window on (use --headless)\n";
         return 1;
     }
+    // Registered before the launch, so that a second start during it finds this run on the bus
+    // (its window shows once the launch is done).
+    std::unique_ptr<desktop::AppInstance> instance;
+    if (opensWindow) instance = std::make_unique<desktop::AppInstance>(home);
 
     registerAppScreens();
     // A person at the window picks from the desktop's Pictures folder; other runs (screenshots)
@@ -161,10 +165,8 @@ int main(int argc, char** argv) {
     services::PushInbox inbox;
     if (auto watching = inbox.start(); !watching) std::cerr << "tallyo: " << watching.error() << "\n";
 
-    std::unique_ptr<desktop::AppInstance> instance;
     std::unique_ptr<desktop::Window> window;
     if (!headless) {
-        instance = std::make_unique<desktop::AppInstance>(home);
         window = std::make_unique<desktop::Window>();
         window->onClose = [&loop] { loop.stop(); };
         instance->adopt(*window);
