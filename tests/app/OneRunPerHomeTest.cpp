@@ -33,9 +33,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // A tallyo process on a home of its own, its standard error read back.
-class Run {
+class TallyoRun {
 public:
-    Run(const fs::path& home, const std::vector<std::string>& arguments, std::map<std::string, std::string> overrides) {
+    TallyoRun(const fs::path& home, const std::vector<std::string>& arguments, std::map<std::string, std::string> overrides) {
         const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "tallyo";
         fs::create_directories(home);
         overrides["TALLYO_HOME"] = home.string();
@@ -66,7 +66,7 @@ public:
         close(err[1]);
         errors_ = err[0];
     }
-    ~Run() {
+    ~TallyoRun() {
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
@@ -139,7 +139,7 @@ protected:
     }
 
     // Waits until a run holds `home` (it takes the lock before anything else).
-    static bool heldSoon(const fs::path& home, const Run& run) {
+    static bool heldSoon(const fs::path& home, const TallyoRun& run) {
         return run.started() && core::RunLoop::main().runUntil([&] { return core::AppHomeLock::isHeld(home); }, 30);
     }
 
@@ -161,7 +161,7 @@ TEST_F(OneRunPerHome, ASecondStartOnAHomeInUseSaysSoAndAnotherHomeStarts) {
         SCOPED_TRACE(first.name);
         if (first.needsDisplay && !display) continue;
         const fs::path home = root / first.name, other = root / (std::string(first.name) + "-other");
-        Run running(home, first.arguments, env);
+        TallyoRun running(home, first.arguments, env);
         ASSERT_TRUE(heldSoon(home, running));
 
         struct Second {
@@ -172,7 +172,7 @@ TEST_F(OneRunPerHome, ASecondStartOnAHomeInUseSaysSoAndAnotherHomeStarts) {
         const Second seconds[] = {{"window", {}}, {"headless", {"--headless"}}, {"screenshot", {"--screenshot", "blank", shot.string()}}};
         for (const auto& second : seconds) {
             SCOPED_TRACE(second.name);
-            Run again(home, second.arguments, env);
+            TallyoRun again(home, second.arguments, env);
             EXPECT_EQ(again.finish(), 1);
             EXPECT_NE(again.errorText().find("tallyo: already running on " + home.string()), std::string::npos)
                 << again.errorText();
@@ -181,7 +181,7 @@ TEST_F(OneRunPerHome, ASecondStartOnAHomeInUseSaysSoAndAnotherHomeStarts) {
         EXPECT_TRUE(core::AppHomeLock::isHeld(home));  // the first still runs
 
         // Another home is another app.
-        Run elsewhere(other, {"--screenshot", "blank", shot.string()}, env);
+        TallyoRun elsewhere(other, {"--screenshot", "blank", shot.string()}, env);
         EXPECT_EQ(elsewhere.finish(), 0) << elsewhere.errorText();
         EXPECT_TRUE(fs::exists(shot));
         fs::remove(shot);
@@ -189,7 +189,7 @@ TEST_F(OneRunPerHome, ASecondStartOnAHomeInUseSaysSoAndAnotherHomeStarts) {
         // A crash leaves no lock behind: the kernel lets it go with the process.
         running.signal(SIGKILL);
         EXPECT_EQ(running.finish(), std::nullopt);
-        Run after(home, {"--screenshot", "blank", shot.string()}, env);
+        TallyoRun after(home, {"--screenshot", "blank", shot.string()}, env);
         EXPECT_EQ(after.finish(), 0) << after.errorText();
         EXPECT_TRUE(fs::exists(shot));
         fs::remove(shot);
@@ -227,7 +227,7 @@ TEST_F(OneRunPerHome, ASecondWindowStartPresentsTheRunningWindowThroughTheSessio
 
     const fs::path home = root / "home";
     {
-        Run running(home, {}, env);
+        TallyoRun running(home, {}, env);
         ASSERT_TRUE(heldSoon(home, running));
         // Waits for the running window's application to appear on the bus.
         GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
@@ -245,11 +245,11 @@ TEST_F(OneRunPerHome, ASecondWindowStartPresentsTheRunningWindowThroughTheSessio
         g_dbus_connection_close_sync(connection, nullptr, nullptr);
         g_object_unref(connection);
 
-        Run again(home, {}, env);
+        TallyoRun again(home, {}, env);
         EXPECT_EQ(again.finish(), 0) << again.errorText();
         EXPECT_NE(again.errorText().find("its window was brought forward"), std::string::npos) << again.errorText();
         // A run without a window has nothing to present, even with the bus there.
-        Run headless(home, {"--headless"}, env);
+        TallyoRun headless(home, {"--headless"}, env);
         EXPECT_EQ(headless.finish(), 1) << headless.errorText();
 
         running.signal(SIGTERM);  // closes as the window's close does
