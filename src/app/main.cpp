@@ -9,6 +9,10 @@
 // launch's main interface once its first loads are drawn; "blank" is one frame with a line of
 // text and no launch (the floor of start-up measurements). Each --value hands the screen a
 // value as its openers would (QHScreenValues); JSON that does not parse is taken as a text.
+// One run at a time on an app home: every run takes the home's lock first. A second start of
+// the window on a home in use brings the running window forward where the desktop's session
+// bus allows it (exit 0); otherwise, and for --headless and --screenshot, it says the app is
+// already running there and exits 1 without touching the home. Runs on other homes go on.
 #include <glib-unix.h>
 
 #include <cstring>
@@ -21,12 +25,16 @@
 
 #include "app/screens/AppScreens.h"
 #include "foundation/QHHelper.h"
+#include "platform/core/AppHome.h"
+#include "platform/core/AppHomeLock.h"
 #include "platform/core/RunLoop.h"
+#include "platform/desktop/AppInstance.h"
 #include "platform/desktop/Screenshot.h"
 #include "platform/desktop/Window.h"
 #include "platform/services/PushInbox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PhotoPicker.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "shell/AppDelegate.h"
@@ -92,12 +100,38 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (screenshotPath.empty() && !headless && !desktop::initialise()) {
-        std::cerr << "tallyo: no display to open a window on (use --headless)\n";
+    const bool opensWindow = screenshotPath.empty() && !headless;
+
+    // Before anything reads or writes the home. A screenshot run takes it too: drawn on a home
+    // in use it would write the same stores as the window running there.
+    const auto home = core::AppHome::root();
+    core::AppHomeLock lock;
+    auto locked = core::AppHomeLock::acquire(home, lock);
+    if (!locked) {
+        // A file system without locks should not keep a person from the app: run unguarded.
+        std::cerr << "tallyo: " << locked.error() << "; running without the one-run guard\n";
+    } else if (locked.value() == core::AppHomeLock::Outcome::HeldElsewhere) {
+        if (opensWindow && desktop::presentRunningApp(home)) {
+            std::cerr << "tallyo: already running on " << home.string() << "; its window was brought forward\n";
+            return 0;
+        }
+        std::cerr << "tallyo: already running on " << home.string() << "\n";
         return 1;
     }
 
+    if (opensWindow && !desktop::initialise()) {
+        std::cerr << "tallyo: no display to open a window on (use --headless)\n";
+        return 1;
+    }
+    // Registered before the launch, so that a second start during it finds this run on the bus
+    // (its window shows once the launch is done).
+    std::unique_ptr<desktop::AppInstance> instance;
+    if (opensWindow) instance = std::make_unique<desktop::AppInstance>(home);
+
     registerAppScreens();
+    // A person at the window picks from the desktop's Pictures folder; other runs (screenshots)
+    // keep to the home's, so that what they draw depends on the home alone.
+    if (opensWindow) ui::setLibraryFollowsDesktop(true);
 
     core::RunLoop& loop = core::RunLoop::main();
     std::shared_ptr<ui::ApplicationDelegate> delegate;
@@ -135,6 +169,7 @@ int main(int argc, char** argv) {
     if (!headless) {
         window = std::make_unique<desktop::Window>();
         window->onClose = [&loop] { loop.stop(); };
+        instance->adopt(*window);
         window->present();
     }
 
@@ -142,6 +177,7 @@ int main(int argc, char** argv) {
 
     inbox.stop();
     window.reset();
+    instance.reset();
     app.terminate();
     g_source_remove(interrupt);
     g_source_remove(terminate);

@@ -296,3 +296,58 @@ TEST(ImageLoaderTest, OnlyAFewDecodesRunAtOnceAndTheRestWaitTheirTurn) {
     EXPECT_EQ(most, ImageLoader::kMaxConcurrentDecodes);
     EXPECT_EQ(ImageLoader::shared().decodesWaiting(), 0u);
 }
+
+TEST(ImageLoaderTest, LocalDecodesShareTheLineAndOnesCancelledBeforeTheirTurnNeverRun) {
+    std::mutex mutex;
+    std::condition_variable wake;
+    int running = 0;
+    bool release = false;
+    const auto mainThread = std::this_thread::get_id();
+    std::atomic<int> ran{0}, onMain{0};
+    // A decode that holds its place until the test lets it go.
+    auto holding = [&](std::string name) {
+        return [&, name]() -> net::Decoded {
+            if (std::this_thread::get_id() == mainThread) ++onMain;
+            ++ran;
+            std::unique_lock lock(mutex);
+            ++running;
+            wake.wait(lock, [&] { return release; });
+            --running;
+            return std::make_shared<const std::string>(name);
+        };
+    };
+    auto letGo = [&] {
+        {
+            std::lock_guard lock(mutex);
+            release = true;
+        }
+        wake.notify_all();
+    };
+    std::shared_ptr<void> guard(nullptr, [&](void*) {
+        letGo();
+        RunLoop::main().runUntil([] { return ImageLoader::shared().decodesWaiting() == 0; }, 10);
+    });
+    std::vector<std::string> heard;
+    auto listen = [&heard](const net::Decoded& decoded) {
+        heard.push_back(decoded ? *std::static_pointer_cast<const std::string>(decoded) : "<none>");
+    };
+    std::vector<net::CancelToken> tokens;
+    for (const char* name : {"first", "second", "skipped", "last"}) tokens.push_back(ImageLoader::shared().decode(holding(name), listen));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] {
+        std::lock_guard lock(mutex);
+        return running == ImageLoader::kMaxConcurrentDecodes && ImageLoader::shared().decodesWaiting() == 2u;
+    }, 10));
+    tokens[2].cancel();  // scrolled past before its turn
+    letGo();
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return heard.size() == 3; }, 10));
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "last", "second"}));
+    EXPECT_EQ(ran.load(), 3);
+    EXPECT_EQ(onMain.load(), 0);
+
+    // The result comes in a later pass of the run loop, never during the call.
+    bool called = false;
+    auto token = ImageLoader::shared().decode([] { return net::Decoded(); }, [&](const net::Decoded&) { called = true; });
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return called; }, 10));
+}

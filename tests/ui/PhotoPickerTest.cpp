@@ -1,13 +1,22 @@
-// Picking pictures from the app home's Pictures folder, several at once, and browsing them.
+// Picking pictures from the library folder (the app home's Pictures, or the desktop's where the
+// app follows the desktop), several at once, and browsing them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <set>
 
 #include "platform/core/AppHome.h"
 #include "platform/core/RunLoop.h"
+#include "platform/render/Canvas.h"
 #include "platform/render/Image.h"
+#include "platform/render/ImageCodecs.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/PhotoPicker.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/test/Driver.h"
+#include "support/TestHygiene.h"
 
 using namespace ui;
 namespace fs = std::filesystem;
@@ -18,6 +27,38 @@ void writePicture(const fs::path& path, Size size) {
     fs::create_directories(path.parent_path());
     auto png = render::Image::filled(size, 1, Color::rgb(0x0088fb))->encodePNG();
     std::ofstream(path, std::ios::binary) << png;
+}
+
+// A JPEG of `size` pixels in `colour`, with a sun and a horizon, so that a thumbnail shows it.
+void writePhoto(const fs::path& path, Size size, Color colour) {
+    fs::create_directories(path.parent_path());
+    auto photo = render::Image::drawn(size, 1, [&](render::Canvas& canvas) {
+        canvas.fill(colour);
+        canvas.fillRect({0, size.height * 0.6, size.width, size.height * 0.4}, Color::rgb(0x2f5d34));
+        canvas.fillEllipse({size.width * 0.6, size.height * 0.15, size.height * 0.25, size.height * 0.25}, Color::rgb(0xffd84a));
+    }, true);
+    std::ofstream(path, std::ios::binary) << photo->encodeJPEG(0.85);
+}
+
+// The grid's cells in view that show a picture (named by its file), not the empty places after
+// the last one.
+std::vector<std::shared_ptr<CollectionViewCell>> cellsInView() {
+    auto grid = std::static_pointer_cast<CollectionView>(test::findByClass("UICollectionView"));
+    std::vector<std::shared_ptr<CollectionViewCell>> cells;
+    if (grid)
+        for (auto& cell : grid->visibleCells())
+            if (!cell->accessibilityIdentifier().empty()) cells.push_back(cell);
+    return cells;
+}
+
+ImagePtr thumbnailOf(const std::shared_ptr<CollectionViewCell>& cell) {
+    auto views = test::findAllByClass("UIImageView", cell);
+    return views.empty() ? nullptr : std::static_pointer_cast<ImageView>(views[0])->image();
+}
+
+bool everyCellShowsItsThumbnail() {
+    auto cells = cellsInView();
+    return !cells.empty() && std::all_of(cells.begin(), cells.end(), [](const auto& c) { return thumbnailOf(c) != nullptr; });
 }
 
 struct Recorder : ImagePickerControllerDelegate, AssetsPickerControllerDelegate {
@@ -127,4 +168,129 @@ TEST_F(Pictures, BrowserMovesBetweenPhotosWithinBounds) {
     test::tap(browser->view());  // presented: a tap closes it
     test::settle();
     EXPECT_EQ(host->presentedViewController(), nullptr);
+}
+
+TEST_F(Pictures, ThumbnailsArriveFromTheWorkerAtTheCellsSizeAndTheChoiceAtItsUsedSize) {
+    const Color colours[] = {Color::rgb(0x87ceeb), Color::rgb(0xf4a460), Color::rgb(0xdda0dd)};
+    for (int i = 0; i < 3; ++i) writePhoto(photoLibraryFolder() / ("photo" + std::to_string(i) + ".jpg"), {2000, 1500}, colours[i]);
+    auto picker = std::make_shared<ImagePickerController>();
+    picker->delegate = recorder;
+    host->presentViewController(picker, false);
+    picker->view()->layoutIfNeeded();
+    // Open, with a cell per picture and nothing decoded on the main thread: thumbnails land later.
+    auto cells = cellsInView();
+    ASSERT_EQ(cells.size(), 3u);
+    for (const auto& cell : cells) EXPECT_EQ(thumbnailOf(cell), nullptr);
+    ASSERT_TRUE(core::RunLoop::main().runUntil(everyCellShowsItsThumbnail));
+    for (const auto& cell : cellsInView()) {
+        auto thumbnail = thumbnailOf(cell);
+        const double pixels = cell->bounds().width * Screen::scale();
+        EXPECT_EQ(thumbnail->size(), (Size{2000, 1500}));  // its own size, fewer pixels
+        EXPECT_GE(thumbnail->pixelHeight(), pixels);
+        EXPECT_LT(thumbnail->pixelHeight(), pixels + 1);
+    }
+    test::screenshotIfFailed(HasFailure(), "picker_thumbnails");
+
+    ASSERT_TRUE(test::tap(test::findAll([](const View& v) { return v.accessibilityIdentifier() == "photo1.jpg"; }).at(0)));
+    ASSERT_EQ(recorder->picked.size(), 1u);
+    auto chosen = recorder->picked[0].originalImage;
+    EXPECT_EQ(recorder->picked[0].path, (photoLibraryFolder() / "photo1.jpg").string());
+    EXPECT_EQ(chosen->size(), (Size{2000, 1500}));
+    EXPECT_EQ(chosen->pixelHeight(), kPickedPicturePixels);  // enough for its use, no more
+    EXPECT_EQ(chosen->pixelWidth(), 854);
+    const render::Pixel sky = chosen->pixel(10, 10);  // the second picture's
+    EXPECT_NEAR(sky.r, 0xf4, 8);
+    EXPECT_NEAR(sky.g, 0xa4, 8);
+    EXPECT_NEAR(sky.b, 0x60, 8);
+}
+
+TEST_F(Pictures, OnlyPicturesInViewAreDecodedAndTheGridLetsTheOthersGo) {
+    const size_t count = 80;
+    auto small = render::Image::filled({120, 90}, 1, Color::rgb(0x0088fb))->encodePNG();
+    fs::create_directories(photoLibraryFolder());
+    for (size_t i = 0; i < count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%03zu.png", i);
+        std::ofstream(photoLibraryFolder() / name, std::ios::binary) << small;
+    }
+    const uint64_t before = render::codecs::decodesStarted();
+    std::set<std::weak_ptr<const render::Image>, std::owner_less<>> seen;
+    auto collect = [&] {
+        for (const auto& cell : cellsInView()) seen.insert(thumbnailOf(cell));
+    };
+    {
+        auto picker = std::make_shared<AssetsPickerController>();
+        picker->delegate = recorder;
+        host->presentViewController(picker, false);
+        picker->view()->layoutIfNeeded();
+        const size_t inView = cellsInView().size();
+        ASSERT_GT(inView, 8u);
+        ASSERT_LT(inView, count / 2);
+        ASSERT_TRUE(core::RunLoop::main().runUntil(everyCellShowsItsThumbnail));
+        EXPECT_EQ(render::codecs::decodesStarted() - before, inView);
+        collect();
+
+        // Chosen pictures carry their place, also in cells made later.
+        EXPECT_TRUE(picker->toggle(1));
+        EXPECT_TRUE(picker->toggle(count - 1));
+        EXPECT_NE(test::findByText("1"), nullptr);
+
+        // Down the grid a screen at a time, as a wheel would: each screen's pictures are decoded as
+        // they come into view.
+        auto grid = std::static_pointer_cast<CollectionView>(test::findByClass("UICollectionView"));
+        while (grid->contentOffset().y + grid->bounds().height < grid->contentSize().height) {
+            grid->setContentOffset({0, std::min(grid->contentOffset().y + grid->bounds().height,
+                                                grid->contentSize().height - grid->bounds().height)});
+            ASSERT_TRUE(core::RunLoop::main().runUntil(everyCellShowsItsThumbnail));
+            collect();
+        }
+        EXPECT_NE(test::findByText("2"), nullptr);
+        EXPECT_EQ(test::findByText("1"), nullptr);  // scrolled out of view
+        EXPECT_LE(render::codecs::decodesStarted() - before, count);
+        const size_t alive = std::count_if(seen.begin(), seen.end(), [](const auto& w) { return !w.expired(); });
+        EXPECT_LE(alive, cellsInView().size() + kKeptThumbnails);
+        picker->dismissViewController(false);
+        test::settle();
+    }
+    // Closed, the picker takes every thumbnail with it.
+    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](const auto& w) { return w.expired(); }));
+}
+
+TEST_F(Pictures, TheLibraryIsTheDesktopsPicturesFolderOnlyWhereTheAppFollowsTheDesktop) {
+    tallyo::test::inOwnProcess([] {
+        const fs::path person = core::AppHome::root() / "person";
+        const fs::path config = person / ".config";
+        fs::create_directories(config);
+        fs::create_directories(person / "Fotos");
+        fs::create_directories(person / "elsewhere");
+        setenv("HOME", person.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        const fs::path home = core::AppHome::root() / "Pictures";
+        const std::string absolute = "XDG_PICTURES_DIR=\"" + (person / "elsewhere").string() + "\"\n";
+        struct Case {
+            const char* userDirs;  // nullptr: no such file
+            bool follows;
+            fs::path library;
+        } cases[] = {
+            {"XDG_PICTURES_DIR=\"$HOME/Fotos\"\n", false, home},  // tests and screenshots: the home's
+            {nullptr, true, home},
+            {"XDG_PICTURES_DIR=\"$HOME/Fotos\"\n", true, person / "Fotos"},
+            {"# written by xdg-user-dirs\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n  XDG_PICTURES_DIR = \"$HOME/Fotos/\"\n", true,
+             person / "Fotos"},
+            {absolute.c_str(), true, person / "elsewhere"},
+            {"XDG_PICTURES_DIR=\"$HOME/Missing\"\n", true, home},  // a folder that is not there
+            {"XDG_PICTURES_DIR=\"$HOME/\"\n", true, home},         // the home folder: turned off
+            {"XDG_PICTURES_DIR=\"Fotos\"\n", true, home},          // neither $HOME nor absolute
+            {"XDG_PICTURES_DIR=\"$HOME/Fotos\n", true, home},       // unclosed
+            {"XDG_PICTURES_DIRS=\"$HOME/Fotos\"\n", true, home},   // another key
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.userDirs ? c.userDirs : "(none)");
+            fs::remove(config / "user-dirs.dirs");
+            if (c.userDirs) std::ofstream(config / "user-dirs.dirs") << c.userDirs;
+            setLibraryFollowsDesktop(c.follows);
+            EXPECT_EQ(photoLibraryFolder(), c.library);
+            EXPECT_EQ(cameraFolder(), c.library / "Camera");
+        }
+    });
 }

@@ -1,6 +1,7 @@
 #include "platform/net/ImageLoader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <list>
@@ -308,6 +309,30 @@ CancelToken ImageLoader::loadDecoded(const std::string& url, PixelFit fit, Decod
         });
     }
     return CancelToken([state, url, id] { state->drop(url, id); });
+}
+
+CancelToken ImageLoader::decode(std::function<Decoded()> decode, std::function<void(const Decoded&)> done) {
+    // `done` is touched on the main thread only: run there, or dropped there by the token.
+    struct Job {
+        std::atomic<bool> cancelled{false};
+        std::function<Decoded()> decode;
+        std::function<void(const Decoded&)> done;
+    };
+    auto job = std::make_shared<Job>();
+    job->decode = std::move(decode);
+    job->done = std::move(done);
+    state_->runDecode([job] {
+        auto decode = std::move(job->decode);
+        if (job->cancelled.load() || !decode) return;
+        dispatch::main([job, decoded = decode()] {
+            auto done = std::move(job->done);
+            if (!job->cancelled.load() && done) done(decoded);
+        });
+    }, false);
+    return CancelToken([job] {
+        job->cancelled.store(true);
+        job->done = nullptr;
+    });
 }
 
 Bytes ImageLoader::memoryCached(const std::string& url) const {

@@ -58,6 +58,12 @@ public:
     // (the others wait in line without holding a worker); must be safe to call from any thread.
     void setDecoder(ImageDecoder decoder);
     static constexpr int kMaxConcurrentDecodes = 2;
+    // Runs `decode` (pictures that do not come by address: files on this machine) on a worker,
+    // in line with the decodes of landings and as one of the kMaxConcurrentDecodes, then hands
+    // its result to `done` on the main thread, always in a later pass of the run loop.
+    // Destroying or cancelling the token drops `done`, and `decode` too when it has not begun,
+    // so pictures scrolled past before their turn cost nothing.
+    [[nodiscard]] CancelToken decode(std::function<Decoded()> decode, std::function<void(const Decoded&)> done);
 
     // The bytes when they are in memory now; nullptr otherwise.
     Bytes memoryCached(const std::string& url) const;

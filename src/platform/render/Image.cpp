@@ -383,8 +383,10 @@ std::string regularFileBytes(const std::string& path) {
 
 ImagePtr Image::fromFile(const std::string& path) { return fromData(regularFileBytes(path)); }
 
-ImagePtr Image::fromPickedFile(const std::string& path) {
-    return decodePicture(regularFileBytes(path), 1, ui::Size{}, codecs::kMaxPixels);
+ImagePtr Image::fromPickedFile(const std::string& path) { return fromPickedFile(path, ui::Size{}); }
+
+ImagePtr Image::fromPickedFile(const std::string& path, ui::Size fit) {
+    return decodePicture(regularFileBytes(path), 1, fit, codecs::kMaxPixels);
 }
 
 ImagePtr Image::fromData(std::string_view bytes, double scale) { return fromData(bytes, scale, ui::Size{}); }

@@ -51,6 +51,10 @@ public:
     // A photo the user picked from the library or the camera: read as fromFile, but up to the
     // size of the largest camera photos rather than the cap on pictures from outside.
     static ImagePtr fromPickedFile(const std::string& path);
+    // The same, for drawing into `fit` pixels, as fromData(bytes, 1, fit) keeps them: a JPEG is
+    // decoded straight at the smallest eighth of its size that covers them. An empty `fit`
+    // keeps every pixel.
+    static ImagePtr fromPickedFile(const std::string& path, ui::Size fit);
     // Pictures from outside (servers, downloads, files): PNG, JPEG (EXIF orientation kept as the
     // flag) or GIF (its first frame) bytes, kind sniffed from the bytes; nullptr for anything else,
     // and for a picture of more than a few phone screens (about 16 megapixels), refused from its

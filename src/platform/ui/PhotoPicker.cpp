@@ -1,17 +1,24 @@
 #include "platform/ui/PhotoPicker.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <list>
+#include <string_view>
 
 #include "platform/core/AppHome.h"
+#include "platform/core/Files.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/render/Image.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CollectionView.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/Screen.h"
 
 namespace fs = std::filesystem;
 
@@ -36,15 +43,71 @@ std::vector<fs::path> picturesIn(const fs::path& folder) {
     return out;
 }
 
-// The grid screen of the pickers: one square thumbnail button per picture.
-class PictureGrid : public ViewController {
+// One picture of a grid: its thumbnail, decoded off the main thread for the cell's pixels while
+// the cell shows it, and the number of its place among the chosen ones.
+class PictureCell : public CollectionViewCell {
+public:
+    static constexpr const char* kIdentifier = "picture";
+
+    static std::shared_ptr<PictureCell> make() {
+        auto cell = std::make_shared<PictureCell>();
+        cell->setClipsToBounds(true);
+        cell->thumbnail = ui::make<ImageView>(Rect{0, 0, 50, 50});
+        cell->thumbnail->setContentMode(ContentMode::ScaleAspectFill);
+        cell->thumbnail->setClipsToBounds(true);
+        cell->contentView()->addSubview(cell->thumbnail);
+        cell->mark = ui::make<Label>(Rect{0, 0, 22, 22});
+        cell->mark->setBackgroundColor(Color::rgb(0x0088fb));
+        cell->mark->setCornerRadius(11);
+        cell->mark->setClipsToBounds(true);
+        cell->mark->setTextColor(Color::white());
+        cell->mark->setFont(Font::boldSystem(13));
+        cell->mark->setTextAlignment(TextAlignment::Center);
+        cell->mark->setHidden(true);
+        cell->contentView()->addSubview(cell->mark);
+        return cell;
+    }
+
+    const char* className() const override { return "TallyoPictureCell"; }
+
+    void layoutSubviews() override {
+        CollectionViewCell::layoutSubviews();
+        const Rect b = bounds();
+        thumbnail->setFrame({0, 0, b.width, b.height});
+        mark->setFrame({b.width - 26, 4, 22, 22});
+    }
+
+    // A cell leaving the grid lets its picture and its decode go: what the grid holds is what
+    // it shows (and the few the grid keeps).
+    void didMoveToSuperview() override {
+        CollectionViewCell::didMoveToSuperview();
+        if (!superview()) forget();
+    }
+
+    void forget() {
+        load.cancel();
+        thumbnail->setImage(nullptr);
+        index = kNone;
+    }
+
+    static constexpr size_t kNone = size_t(-1);
+    std::shared_ptr<ImageView> thumbnail;
+    std::shared_ptr<Label> mark;
+    net::CancelToken load;
+    size_t index = kNone;  // the picture shown or coming
+};
+
+// The grid screen of the pickers: one square thumbnail per picture, in a collection that makes
+// cells only for the pictures in view. Opening it reads no picture on the main thread.
+class PictureGrid : public ViewController, public CollectionViewDataSource, public CollectionViewDelegate {
 public:
     const char* className() const override { return "TallyoPictureGrid"; }
     std::vector<fs::path> pictures;
     std::function<void(size_t)> onTap;
     std::function<void()> onCancel;
     std::function<void()> onDone;
-    std::vector<ViewPtr> cells;
+    // The place (from 1) of picture `index` among the chosen ones; 0 when it is not chosen.
+    std::function<size_t(size_t)> chosenPlace;
 
     void viewDidLoad() override {
         ViewController::viewDidLoad();
@@ -67,41 +130,131 @@ public:
         }
         Rect b = view()->bounds();
         double top = NavigationBar::kStatusBarHeight + NavigationBar::kHeight;
-        auto scroll = make<ScrollView>(Rect{0, top, b.width, b.height - top});
-        scroll->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-        view()->addSubview(scroll);
-        const int perRow = 4;
         const double gap = 2;
-        double side = (b.width - gap * (perRow + 1)) / perRow;
-        for (size_t i = 0; i < pictures.size(); ++i) {
-            double x = gap + double(i % perRow) * (side + gap);
-            double y = gap + double(i / perRow) * (side + gap);
-            auto cell = make<Button>(Rect{x, y, side, side});
-            cell->setTag(int64_t(i) + 1);
-            cell->setClipsToBounds(true);
-            cell->setBackgroundColor(Color::gray(0.9));
-            cell->setAccessibilityIdentifier(pictures[i].filename().string());
-            cell->backgroundImageView()->setContentMode(ContentMode::ScaleAspectFill);
-            cell->setBackgroundImage(render::Image::fromPickedFile(pictures[i].string()));
-            cell->addTarget(
-                [weak, i](Control&) {
-                    if (auto self = std::static_pointer_cast<PictureGrid>(weak.lock()); self && self->onTap) self->onTap(i);
-                },
-                TouchUpInside);
-            scroll->addSubview(cell);
-            cells.push_back(cell);
-        }
-        size_t rows = (pictures.size() + perRow - 1) / perRow;
-        scroll->setContentSize({b.width, gap + double(rows) * (side + gap)});
+        const double side = (b.width - gap * (kPerRow + 1)) / kPerRow;
+        thumbnailPixels_ = {side * Screen::scale(), side * Screen::scale()};
+        CollectionViewFlowLayout layout;
+        layout.itemSize = {side, side};
+        layout.minimumLineSpacing = gap;
+        layout.minimumInteritemSpacing = gap;
+        layout.sectionInset = {gap, gap, gap, gap};
+        collection_ = std::make_shared<CollectionView>(Rect{0, top, b.width, b.height - top}, layout);
+        collection_->setBackgroundColor(Color::white());
+        collection_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+        collection_->registerCell(PictureCell::kIdentifier, [] { return PictureCell::make(); });
+        auto self = std::static_pointer_cast<PictureGrid>(shared_from_this());
+        collection_->setDataSource(std::static_pointer_cast<CollectionViewDataSource>(self));
+        collection_->setDelegate(std::static_pointer_cast<CollectionViewDelegate>(self));
+        view()->addSubview(collection_);
+        // The cells in view exist once the screen does, as a grid of buttons would; their
+        // thumbnails follow from the worker.
+        collection_->layoutIfNeeded();
         if (pictures.empty()) {
             auto empty = make<Label>(Rect{0, 100, b.width, 30});
             empty->setText("没有照片");
             empty->setTextAlignment(TextAlignment::Center);
             empty->setTextColor(Color::gray(0.6));
-            scroll->addSubview(empty);
+            collection_->addSubview(empty);
         }
     }
+
+    // The chosen marks of the cells in view, after a choice changed.
+    void refreshMarks() {
+        if (!collection_) return;
+        for (const auto& cell : collection_->visibleCells()) showMark(static_cast<PictureCell&>(*cell));
+    }
+
+    // CollectionViewDataSource
+    // The last line is filled up with empty places, so that its pictures stay in their columns
+    // (a flow layout spreads a short line across the width).
+    int64_t numberOfItems(CollectionView&, int64_t) override {
+        return int64_t((pictures.size() + kPerRow - 1) / kPerRow * kPerRow);
+    }
+
+    CollectionViewCellPtr cellForItem(CollectionView& collection, const IndexPath& path) override {
+        auto cell = std::static_pointer_cast<PictureCell>(collection.dequeueReusableCell(PictureCell::kIdentifier, path));
+        if (size_t(path.item()) < pictures.size()) {
+            cell->setBackgroundColor(Color::gray(0.9));
+            show(cell, size_t(path.item()));
+        } else {
+            cell->forget();
+            cell->setBackgroundColor(Color::clear());
+            cell->setAccessibilityIdentifier({});
+            showMark(*cell);
+        }
+        return cell;
+    }
+
+    // CollectionViewDelegate
+    bool shouldSelectItem(CollectionView&, const IndexPath& path) override { return size_t(path.item()) < pictures.size(); }
+
+    void didSelectItem(CollectionView& collection, const IndexPath& path) override {
+        collection.deselectItem(path, false);
+        if (onTap) onTap(size_t(path.item()));
+    }
+
+private:
+    void show(const std::shared_ptr<PictureCell>& cell, size_t index) {
+        if (cell->index != index) {  // else shown, or on its way
+            cell->forget();
+            cell->index = index;
+            cell->setAccessibilityIdentifier(pictures[index].filename().string());
+            if (ImagePtr kept = keptThumbnail(index))
+                cell->thumbnail->setImage(kept);
+            else
+                startThumbnail(cell);
+        }
+        showMark(*cell);
+    }
+
+    void startThumbnail(const std::shared_ptr<PictureCell>& cell) {
+        const size_t index = cell->index;
+        std::weak_ptr<PictureCell> weakCell = cell;
+        std::weak_ptr<ViewController> weakGrid = weak_from_this();
+        cell->load = net::ImageLoader::shared().decode(
+            [path = pictures[index].string(), fit = thumbnailPixels_]() -> net::Decoded {
+                return render::Image::fromPickedFile(path, fit);
+            },
+            [weakCell, weakGrid, index](const net::Decoded& decoded) {
+                auto image = std::static_pointer_cast<const render::Image>(decoded);
+                if (!image) return;  // not a picture: the cell stays grey
+                if (auto grid = std::static_pointer_cast<PictureGrid>(weakGrid.lock())) grid->keepThumbnail(index, image);
+                if (auto cell = weakCell.lock(); cell && cell->index == index) cell->thumbnail->setImage(image);
+            });
+    }
+
+    void showMark(PictureCell& cell) {
+        const size_t place = chosenPlace && cell.index != PictureCell::kNone ? chosenPlace(cell.index) : 0;
+        cell.mark->setHidden(place == 0);
+        cell.mark->setText(place > 0 ? std::to_string(place) : std::string());
+    }
+
+    ImagePtr keptThumbnail(size_t index) {
+        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+            if (it->first != index) continue;
+            kept_.splice(kept_.end(), kept_, it);  // now the most recent
+            return it->second;
+        }
+        return nullptr;
+    }
+
+    void keepThumbnail(size_t index, const ImagePtr& image) {
+        std::erase_if(kept_, [index](const auto& entry) { return entry.first == index; });
+        kept_.emplace_back(index, image);
+        while (kept_.size() > kKeptThumbnails) kept_.pop_front();
+    }
+
+    static constexpr size_t kPerRow = 4;
+    std::shared_ptr<CollectionView> collection_;
+    Size thumbnailPixels_;
+    std::list<std::pair<size_t, ImagePtr>> kept_;  // the most recently shown last
 };
+
+// A chosen picture, decoded once with the pixels it is used at.
+ImagePtr pickedPicture(const fs::path& path) {
+    const double side = double(kPickedPicturePixels);
+    return render::Image::fromPickedFile(path.string(), {side, side});
+}
 
 // The square in the middle of a picture (what the editing frame keeps by default).
 ImagePtr centredSquare(const ImagePtr& image) {
@@ -115,7 +268,76 @@ ImagePtr centredSquare(const ImagePtr& image) {
 
 }  // namespace
 
-fs::path photoLibraryFolder() { return core::AppHome::root() / "Pictures"; }
+namespace {
+
+std::atomic<bool> followsDesktop{false};
+
+// The value of `key` in a user-dirs.dirs text: KEY="$HOME/path" or KEY="/path", one a line,
+// # starting a comment. Empty when the key is not there or its value is of another shape.
+fs::path userDirectory(const std::string& text, std::string_view key, const fs::path& home) {
+    fs::path found;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + start, end - start);
+        start = end + 1;
+        line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+        if (!line.starts_with(key)) continue;
+        line.remove_prefix(key.size());
+        line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+        if (!line.starts_with('=')) continue;
+        line.remove_prefix(1);
+        line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+        if (!line.starts_with('"')) continue;
+        line.remove_prefix(1);
+        std::string value;
+        bool closed = false;
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '"') {
+                closed = true;
+                break;
+            }
+            if (line[i] == '\\' && i + 1 < line.size()) ++i;
+            value.push_back(line[i]);
+        }
+        if (!closed) continue;
+        if (value == "$HOME" || value.starts_with("$HOME/")) {
+            if (home.empty()) continue;
+            found = home / std::string_view(value).substr(std::min<size_t>(value.size(), 6));
+        } else if (value.starts_with('/')) {
+            found = value;
+        }  // the last line naming the key wins, as the desktop reads it
+    }
+    return found;
+}
+
+}  // namespace
+
+std::optional<fs::path> desktopPicturesFolder() {
+    const char* homeVariable = std::getenv("HOME");
+    const fs::path home = homeVariable && *homeVariable ? fs::path(homeVariable) : fs::path();
+    const char* configVariable = std::getenv("XDG_CONFIG_HOME");
+    fs::path config = configVariable && *configVariable ? fs::path(configVariable) : home / ".config";
+    if (config.empty() || config.is_relative()) return std::nullopt;
+    auto text = core::readFile(config / "user-dirs.dirs");
+    if (!text.ok()) return std::nullopt;
+    fs::path folder = userDirectory(text.value(), "XDG_PICTURES_DIR", home).lexically_normal();
+    if (folder.empty()) return std::nullopt;
+    if (!folder.has_filename() && folder.has_parent_path()) folder = folder.parent_path();  // "…/Pictures/"
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) return std::nullopt;
+    if (!home.empty() && fs::equivalent(folder, home, error)) return std::nullopt;
+    return folder;
+}
+
+void setLibraryFollowsDesktop(bool follows) { followsDesktop.store(follows); }
+
+fs::path photoLibraryFolder() {
+    if (followsDesktop.load())
+        if (auto desktop = desktopPicturesFolder()) return *desktop;
+    return core::AppHome::root() / "Pictures";
+}
 
 fs::path cameraFolder() { return photoLibraryFolder() / "Camera"; }
 
@@ -156,7 +378,7 @@ bool ImagePickerController::pick(size_t index) {
     auto keep = shared_from_this();
     PickedMedia media;
     media.path = pictures_[index].string();
-    media.originalImage = render::Image::fromPickedFile(media.path);
+    media.originalImage = pickedPicture(pictures_[index]);
     if (!media.originalImage) return false;
     if (allowsEditing) media.editedImage = centredSquare(media.originalImage);
     if (auto d = delegate.lock()) {
@@ -194,20 +416,13 @@ void AssetsPickerController::loadView() {
     grid->onDone = [weak] {
         if (auto self = std::static_pointer_cast<AssetsPickerController>(weak.lock())) self->done();
     };
+    grid->chosenPlace = [weak](size_t i) -> size_t {
+        auto self = std::static_pointer_cast<AssetsPickerController>(weak.lock());
+        if (!self) return 0;
+        auto it = std::find(self->selection_.begin(), self->selection_.end(), i);
+        return it == self->selection_.end() ? 0 : size_t(it - self->selection_.begin()) + 1;
+    };
     NavigationController::loadView();
-    // A tick over each chosen picture.
-    for (auto& cell : grid->cells) {
-        auto mark = make<Label>(Rect{cell->bounds().width - 26, 4, 22, 22});
-        mark->setBackgroundColor(Color::rgb(0x0088fb));
-        mark->setCornerRadius(11);
-        mark->setClipsToBounds(true);
-        mark->setTextColor(Color::white());
-        mark->setFont(Font::boldSystem(13));
-        mark->setTextAlignment(TextAlignment::Center);
-        mark->setHidden(true);
-        cell->addSubview(mark);
-        marks_.push_back(mark);
-    }
 }
 
 bool AssetsPickerController::toggle(size_t index) {
@@ -231,19 +446,15 @@ bool AssetsPickerController::toggle(size_t index) {
 }
 
 void AssetsPickerController::refreshMarks() {
-    for (size_t i = 0; i < marks_.size(); ++i) {
-        auto it = std::find(selection_.begin(), selection_.end(), i);
-        auto label = std::static_pointer_cast<Label>(marks_[i]);
-        label->setHidden(it == selection_.end());
-        if (it != selection_.end()) label->setText(std::to_string(it - selection_.begin() + 1));
-    }
+    if (viewControllers().empty()) return;
+    std::static_pointer_cast<PictureGrid>(viewControllers().front())->refreshMarks();
 }
 
 void AssetsPickerController::done() {
     auto keep = shared_from_this();
     std::vector<ImagePtr> images;
     for (size_t index : selection_)
-        if (auto image = render::Image::fromPickedFile(pictures_[index].string())) images.push_back(image);
+        if (auto image = pickedPicture(pictures_[index])) images.push_back(image);
     if (auto d = delegate.lock()) d->assetsPickerDidFinishPicking(*this, images);
     dismissViewController(true);
 }

@@ -1,11 +1,16 @@
 #pragma once
 // Choosing and viewing pictures. Where the phone opens its photo library or its camera, these
-// read the app home's Pictures folder: every PNG or JPEG in Pictures/ and Pictures/Camera/ is the
-// library (by file name), and Pictures/Camera/ holds what "the camera" can take; without that
-// folder (or with nothing in it) the camera is unavailable. Tests and users put pictures there.
+// read a folder: every PNG or JPEG in the library folder and its Camera/ folder is the library
+// (by file name), and Camera/ holds what "the camera" can take; without that folder (or with
+// nothing in it) the camera is unavailable. The library folder is the app home's Pictures
+// folder, or the desktop's Pictures folder where the app follows the desktop (its window does).
+// The grids show thumbnails decoded off the main thread for the pictures in view only; a
+// chosen picture is read once, with the pixels it is used at.
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +24,24 @@ class Label;
 
 enum class ImagePickerSourceType { PhotoLibrary, Camera, SavedPhotosAlbum };
 
+// The library: the desktop's Pictures folder when the app follows the desktop and the desktop
+// names one, else the app home's Pictures folder.
 std::filesystem::path photoLibraryFolder();
 std::filesystem::path cameraFolder();
+// The folder a person's desktop keeps pictures in: XDG_PICTURES_DIR of user-dirs.dirs in
+// $XDG_CONFIG_HOME (~/.config by default), when it names a folder that exists other than the
+// home folder itself (which is how a desktop turns the folder off).
+std::optional<std::filesystem::path> desktopPicturesFolder();
+// Whether the library follows the desktop. Off unless the app's window turns it on, so tests,
+// benches and screenshot runs read only the app home's Pictures, never a person's own.
+void setLibraryFollowsDesktop(bool follows);
+
+// Chosen pictures keep enough pixels to cover this many on each side, which is the most the app
+// uses of one (it sends pictures at 640 pixels wide at most); their size in points stays the
+// picture's own.
+inline constexpr int kPickedPicturePixels = 640;
+// Thumbnails a picker grid keeps for pictures scrolled back to, besides those it shows.
+inline constexpr size_t kKeptThumbnails = 32;
 // The picture files a source offers, in order.
 std::vector<std::filesystem::path> picturesForSource(ImagePickerSourceType source);
 
@@ -96,7 +117,6 @@ private:
     void refreshMarks();
     std::vector<std::filesystem::path> pictures_;
     std::vector<size_t> selection_;
-    std::vector<std::shared_ptr<View>> marks_;
 };
 
 // One entry of the photo browser: a picture, or the address of one loaded on demand.
