@@ -186,6 +186,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
+            if (client_ >= 0) shutdown(client_, SHUT_RDWR);
         }
         changed_.notify_all();
         shutdown(listener_, SHUT_RDWR);
@@ -208,6 +209,10 @@ private:
         for (;;) {
             const int fd = accept(listener_, nullptr, nullptr);
             if (fd < 0) return;  // the listener was shut down
+            {
+                std::lock_guard lock(mutex_);
+                client_ = fd;
+            }
             std::string request;
             char buffer[4096];
             while (request.find("\r\n\r\n") == std::string::npos && !stopping()) {
@@ -218,6 +223,10 @@ private:
             if (request.find("\r\n\r\n") != std::string::npos && !stopping()) {
                 Connection connection(*this, fd, request);
                 script_(connection);
+            }
+            {
+                std::lock_guard lock(mutex_);
+                client_ = -1;
             }
             close(fd);
         }
@@ -245,6 +254,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool stopping_ = false;
+    int client_ = -1;  // the connection being answered, shut down to stop
     double longestHold_ = 0;
 };
 
