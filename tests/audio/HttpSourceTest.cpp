@@ -36,10 +36,17 @@ struct Reader {
     std::mutex mutex;
     std::condition_variable changed;
     bool letGo = false;
-    // Streaming thread only until the pipeline stopped.
-    std::optional<size_t> first;  // offset of the first buffer
-    size_t received = 0;          // bytes from there on, each buffer following the last
-    std::string firstMismatch;
+    // What the buffers brought, under the mutex.
+    struct Seen {
+        std::optional<size_t> first;  // offset of the first buffer
+        size_t received = 0;          // bytes from there on, each buffer following the last
+        std::string firstMismatch;
+    } seen;
+
+    Seen now() {
+        std::lock_guard lock(mutex);
+        return seen;
+    }
 
     void release() {
         {
@@ -51,21 +58,20 @@ struct Reader {
 
     static void onHandoff(GstElement*, GstBuffer* buffer, GstPad*, gpointer data) {
         auto& reader = *static_cast<Reader*>(data);
-        {
-            std::unique_lock lock(reader.mutex);
-            reader.changed.wait(lock, [&] { return reader.letGo; });
-        }
+        std::unique_lock lock(reader.mutex);
+        reader.changed.wait(lock, [&] { return reader.letGo; });
         GstMapInfo map;
         if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return;
+        Seen& seen = reader.seen;
         const size_t offset = GST_BUFFER_OFFSET(buffer);
-        if (!reader.first) reader.first = offset;
-        if (reader.firstMismatch.empty() && offset != *reader.first + reader.received)
-            reader.firstMismatch = "buffer at " + std::to_string(offset) + " after " + std::to_string(reader.received) +
-                                   " bytes from " + std::to_string(*reader.first);
-        for (size_t i = 0; i < map.size && reader.firstMismatch.empty(); ++i) {
-            if (map.data[i] != FloodServer::byteAt(offset + i)) reader.firstMismatch = "byte " + std::to_string(offset + i);
+        if (!seen.first) seen.first = offset;
+        if (seen.firstMismatch.empty() && offset != *seen.first + seen.received)
+            seen.firstMismatch = "buffer at " + std::to_string(offset) + " after " + std::to_string(seen.received) +
+                                 " bytes from " + std::to_string(*seen.first);
+        for (size_t i = 0; i < map.size && seen.firstMismatch.empty(); ++i) {
+            if (map.data[i] != FloodServer::byteAt(offset + i)) seen.firstMismatch = "byte " + std::to_string(offset + i);
         }
-        reader.received += map.size;
+        seen.received += map.size;
         gst_buffer_unmap(buffer, &map);
     }
 };
@@ -308,8 +314,9 @@ Outcome readToEnd(const std::string& url, std::optional<size_t> seekTo = std::nu
     if (held) held();
     reading.reader.release();
     const GstMessageType end = reading.waitForEnd();
-    EXPECT_EQ(reading.reader.firstMismatch, "");
-    return {end, reading.reader.first.value_or(0), reading.reader.received};
+    const Reader::Seen seen = reading.reader.now();
+    EXPECT_EQ(seen.firstMismatch, "");
+    return {end, seen.first.value_or(0), seen.received};
 }
 
 TEST(HttpSourceTest, ABodyFarAheadOfItsReaderArrivesWholeAndInOrder) {
@@ -326,8 +333,9 @@ TEST(HttpSourceTest, ABodyFarAheadOfItsReaderArrivesWholeAndInOrder) {
     reading.reader.release();
 
     ASSERT_EQ(reading.waitForEnd(), GST_MESSAGE_EOS);
-    EXPECT_EQ(reading.reader.received, length);
-    EXPECT_EQ(reading.reader.firstMismatch, "");
+    const Reader::Seen seen = reading.reader.now();
+    EXPECT_EQ(seen.received, length);
+    EXPECT_EQ(seen.firstMismatch, "");
 }
 
 // Too slow a stream ends with an error once a window of waiting brought less than the floor,
