@@ -40,6 +40,23 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
         {"GBK without a CHARSET, as older phones write it",
          "BEGIN:VCARD\nN:\xcd\xf5;\xc3\xf7;;;\nORG:\xb1\xa3\xcf\xd5\nEND:VCARD\n",
          {{"王", "明", "保险", {}, ""}}},
+        {"a GBK name without a CHARSET, beside ASCII",
+         "BEGIN:VCARD\nN:\xd5\xc5;\xc8\xfd;;;\nORG:ABC\xb1\xa3\xcf\xd5 Co.\nEND:VCARD\n",
+         {{"张", "三", "ABC保险 Co.", {}, ""}}},
+        // An accent before a letter is a valid GBK pair ("ü" + "l" reads "黮"): such text is
+        // not guessed to be Chinese, nor filed under the section of a character it never held.
+        {"Latin-1 names without a CHARSET keep U+FFFD",
+         "BEGIN:VCARD\nN:M\xfcller;;;;\nEND:VCARD\nBEGIN:VCARD\nN:;Ren\xe9" "e;;;\nEND:VCARD\n"
+         "BEGIN:VCARD\nN:Fran\xe7ois;;;;\nEND:VCARD\n",
+         {{"M\xef\xbf\xbdller", "", "", {}, ""},
+          {"", "Ren\xef\xbf\xbd" "e", "", {}, ""},
+          {"Fran\xef\xbf\xbdois", "", "", {}, ""}}},
+        {"UTF-8 with a stray byte after or before keeps U+FFFD",
+         "BEGIN:VCARD\nN:\xe6\x98\x8e\xc3;;;;\nEND:VCARD\nBEGIN:VCARD\nN:\xb5\xe6\x98\x8e;;;;\nEND:VCARD\n",
+         {{"明\xef\xbf\xbd", "", "", {}, ""}, {"\xef\xbf\xbd明", "", "", {}, ""}}},
+        {"GBK pairs outside the GB2312 rows, and user-defined cells, are not guessed",
+         "BEGIN:VCARD\nN:\x86\xb4;\xaa\xa1;;;\nEND:VCARD\n",
+         {{"\xef\xbf\xbd\xef\xbf\xbd", "\xef\xbf\xbd\xef\xbf\xbd", "", {}, ""}}},
         {"bytes that are neither UTF-8 nor GB18030 become U+FFFD",
          "BEGIN:VCARD\nN:\xff\xe7\x8e\x8b;\xe6\x98\x8e\xc3\nORG;CHARSET=X-NONE:ok\xfe\nEND:VCARD\n",
          {{"\xef\xbf\xbd王", "明\xef\xbf\xbd", "ok\xef\xbf\xbd", {}, ""}}},

@@ -6,11 +6,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Settings.h"
 #include "platform/net/TransferRules.h"
 
 namespace audio {
@@ -20,9 +27,16 @@ namespace {
 // Bytes handed downstream at most per buffer: what one or a few socket reads bring.
 constexpr size_t kMaxBuffer = 64 * 1024;
 // Body bytes held at most before the transfer pauses until GStreamer asks for more: a server
-// sends far faster than a lesson plays, and the socket is the place to keep the rest. libcurl
-// does not count a paused transfer as a stalled one.
+// sends far faster than a lesson plays, and the socket is the place to keep the rest.
 constexpr size_t kMaxHeld = 1024 * 1024;
+
+// The slowest body a stream may come at, in bytes a second, and the seconds of waiting it is
+// averaged over ("audio.rateFloorBytesPerSecond", "audio.rateWindowSeconds"). 256 bytes a second
+// is 2 kbit/s, well under the leanest speech codecs (AMR at 4.75 kbit/s, about 600 bytes a
+// second): a stream that slow can never play, and one that sends a byte now and then would
+// otherwise hold the player loading for ever. An open that brings no body in the window ends too.
+constexpr double kRateFloor = 256;
+constexpr double kRateWindow = 30;
 
 // One transfer from a byte offset to the end of the body. Reading, seeking, starting and stopping
 // take turns (GStreamer holds the stream lock for them); unlock, from any thread, reaches the
@@ -30,7 +44,7 @@ constexpr size_t kMaxHeld = 1024 * 1024;
 struct Transfer {
     CURL* easy = nullptr;
     std::string pending;     // received and not yet handed out, at most kMaxHeld and one write
-    size_t skip = 0;         // leading bytes a server that ignored the range sent again
+    size_t skip = 0;         // leading bytes before the offset asked for, still to come
     bool location = false;   // the answer being read names a Location, which libcurl may follow
     bool headersDone = false;  // the final answer's headers arrived: `status` is its status
     bool paused = false;     // pending was full: libcurl holds the write back until resumed
@@ -38,6 +52,15 @@ struct Transfer {
     CURLcode result = CURLE_OK;
     long status = 0;
     bool noRanges = false;   // the server said it answers no byte ranges
+    long long rangeStart = -1;  // where a partial answer's Content-Range starts, -1 when it says none
+
+    // How fast the body comes while the player waits for it: only time spent waiting in pump
+    // counts, so a transfer held back for a player that does not read is never slow.
+    double floor = kRateFloor;
+    double window = kRateWindow;
+    double waited = 0;       // seconds waited in the current window
+    size_t arrived = 0;      // body bytes received in it
+    bool anyBody = false;    // some body byte arrived
 };
 
 struct State {
@@ -98,6 +121,8 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
         transfer.paused = true;
         return CURL_WRITEFUNC_PAUSE;
     }
+    transfer.arrived += bytes;
+    transfer.anyBody = true;
     const size_t dropped = std::min(bytes, transfer.skip);
     transfer.skip -= dropped;
     transfer.pending.append(data + dropped, bytes - dropped);
@@ -109,6 +134,25 @@ bool startsWithNoCase(const char* line, size_t length, const char* prefix) {
     return length >= n && g_ascii_strncasecmp(line, prefix, n) == 0;
 }
 
+// The first byte of "bytes FIRST-LAST/LENGTH", -1 for anything else.
+long long rangeStartOf(std::string_view value) {
+    auto skipSpaces = [&] {
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    };
+    skipSpaces();
+    if (value.size() < 5 || g_ascii_strncasecmp(value.data(), "bytes", 5) != 0) return -1;
+    value.remove_prefix(5);
+    skipSpaces();
+    long long start = 0;
+    size_t digits = 0;
+    for (; digits < value.size() && g_ascii_isdigit(value[digits]); ++digits) {
+        if (start > (std::numeric_limits<long long>::max() - 9) / 10) return -1;
+        start = start * 10 + (value[digits] - '0');
+    }
+    if (digits == 0 || digits == value.size() || value[digits] != '-') return -1;
+    return start;
+}
+
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
     const size_t bytes = size * count;
@@ -117,6 +161,9 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
         transfer.noRanges = false;
         transfer.location = false;
         transfer.headersDone = false;
+        transfer.rangeStart = -1;
+    } else if (startsWithNoCase(data, bytes, "content-range:")) {
+        transfer.rangeStart = rangeStartOf(std::string_view(data + 14, bytes - 14));
     } else if (startsWithNoCase(data, bytes, "accept-ranges:")) {
         std::string value(data + 14, bytes - 14);
         transfer.noRanges = value.find("none") != std::string::npos;
@@ -146,10 +193,32 @@ void closeTransfer(State& state) {
     transfer = Transfer{};
 }
 
+// Counts `seconds` more of waiting for the body; ends the transfer when a whole window of waiting
+// brought less than the floor.
+void countWait(State& state, double seconds) {
+    Transfer& transfer = state.transfer;
+    transfer.waited += seconds;
+    if (transfer.waited < transfer.window) return;
+    if (static_cast<double>(transfer.arrived) < transfer.floor * transfer.window) {
+        transfer.done = true;
+        transfer.result = CURLE_OPERATION_TIMEDOUT;
+        if (transfer.anyBody)
+            std::snprintf(state.error, sizeof state.error, "the stream came slower than %.0f bytes a second for %.0f s",
+                          transfer.floor, transfer.window);
+        else
+            std::snprintf(state.error, sizeof state.error, "no audio arrived in %.0f s", transfer.window);
+        return;
+    }
+    transfer.waited = 0;
+    transfer.arrived = 0;
+}
+
 // Moves the transfer on until it has body bytes, ended, or the element is flushing. A transfer
 // paused on a full `pending` goes on once all of it was handed out.
 void pump(State& state, bool headersOnly) {
+    using Clock = std::chrono::steady_clock;
     Transfer& transfer = state.transfer;
+    auto since = Clock::now();
     while (!state.flushing && !transfer.done) {
         if (headersOnly ? transfer.headersDone : !transfer.pending.empty()) return;
         if (transfer.paused) {
@@ -172,7 +241,12 @@ void pump(State& state, bool headersOnly) {
             if (!transfer.headersDone) curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &transfer.status);
         }
         if (transfer.done || (headersOnly ? transfer.headersDone : !transfer.pending.empty())) return;
-        curl_multi_poll(state.multi, nullptr, 0, 1000, nullptr);
+        // Wakes by the end of the window at the latest, so that a short one ends on time.
+        const double left = std::max(0.0, transfer.window - transfer.waited);
+        curl_multi_poll(state.multi, nullptr, 0, static_cast<int>(std::clamp(std::ceil(left * 1000), 1.0, 1000.0)), nullptr);
+        const auto now = Clock::now();
+        countWait(state, std::chrono::duration<double>(now - since).count());
+        since = now;
     }
 }
 
@@ -197,9 +271,13 @@ bool openAt(GstElement* element, State& state, guint64 from) {
     curl_easy_setopt(easy, CURLOPT_URL, uri.c_str());
     net::applyTransferRules(easy);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 15L);
-    // A body that stops arriving for half a minute is a failed stream, not a paused one.
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 30L);
+    // Too slow a body is judged in pump, which knows when the player waits for it: libcurl's own
+    // low-speed limit also counts the time a player that does not read holds the transfer.
+    const auto& settings = core::Settings::shared();
+    if (const Json floor = settings.json("audio.rateFloorBytesPerSecond"); floor.is_number() && floor.get<double>() >= 0)
+        transfer.floor = floor.get<double>();
+    if (const Json window = settings.json("audio.rateWindowSeconds"); window.is_number() && window.get<double>() > 0)
+        transfer.window = window.get<double>();
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, state.error);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
@@ -229,13 +307,23 @@ bool openAt(GstElement* element, State& state, guint64 from) {
         closeTransfer(state);  // an error page's body is never read as the stream's
         return false;
     }
+    if (status == 206 && (transfer.rangeStart < 0 || static_cast<guint64>(transfer.rangeStart) > from)) {
+        // A part that starts after the offset lacks bytes the player needs, and one that does not
+        // say where it starts cannot be placed.
+        GST_ELEMENT_ERROR(element, RESOURCE, READ, ("the server answered another range than from %" G_GUINT64_FORMAT, from),
+                          ("%s", uri.c_str()));
+        closeTransfer(state);
+        return false;
+    }
     curl_off_t length = -1;
     curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    if (from > 0 && status != 206) {
-        // The whole body again: drop what comes before the offset, some of which may be here.
-        const size_t here = static_cast<size_t>(std::min<guint64>(from, transfer.pending.size()));
+    // The whole body again, or a part from before the offset: drop what comes before the offset,
+    // some of which may be here.
+    const guint64 before = status == 206 ? from - static_cast<guint64>(transfer.rangeStart) : from;
+    if (before > 0) {
+        const size_t here = static_cast<size_t>(std::min<guint64>(before, transfer.pending.size()));
         transfer.pending.erase(0, here);
-        transfer.skip = static_cast<size_t>(from - here);
+        transfer.skip = static_cast<size_t>(before - here);
     }
     state.offset = from;
     if (from == 0) {
@@ -301,7 +389,8 @@ static gboolean tallyo_http_src_do_seek(GstBaseSrc* base, GstSegment* segment) {
 static GstFlowReturn tallyo_http_src_create(GstPushSrc* push, GstBuffer** out) {
     State& state = stateOf(push);
     audio::Transfer& transfer = state.transfer;
-    if (state.atEnd) return GST_FLOW_EOS;
+    // Nothing is read past the size the first answer gave, whatever a later part goes on with.
+    if (state.atEnd || (state.sizeKnown && state.offset >= state.size)) return GST_FLOW_EOS;
     if (!transfer.easy && !audio::openAt(GST_ELEMENT(push), state, state.offset))
         return state.flushing ? GST_FLOW_FLUSHING : GST_FLOW_ERROR;
     audio::pump(state, false);
@@ -312,7 +401,8 @@ static GstFlowReturn tallyo_http_src_create(GstPushSrc* push, GstBuffer** out) {
                           (nullptr));
         return GST_FLOW_ERROR;
     }
-    const size_t bytes = std::min(transfer.pending.size(), audio::kMaxBuffer);
+    size_t bytes = std::min(transfer.pending.size(), audio::kMaxBuffer);
+    if (state.sizeKnown) bytes = static_cast<size_t>(std::min<guint64>(bytes, state.size - state.offset));
     GstBuffer* buffer = gst_buffer_new_allocate(nullptr, bytes, nullptr);
     if (!buffer) return GST_FLOW_ERROR;
     gst_buffer_fill(buffer, 0, transfer.pending.data(), bytes);

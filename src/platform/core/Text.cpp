@@ -51,6 +51,31 @@ std::optional<std::string> decoded(std::string_view bytes, const char* name, boo
     return utf8(text);
 }
 
+// True when every byte above ASCII is half of a pair in the GB2312 rows (both bytes 0xA1 or
+// more, lead at most 0xF7). Any other GBK pair takes an ASCII letter or a byte of 0x80-0xA0 as
+// one of its halves, so Latin-1 accents before a letter ("ü" in "Müller") and UTF-8 with a
+// byte astray would read as Chinese: only this narrow reading is strong enough to guess. GBK
+// characters outside these rows read when the text names its character set.
+bool looksLikeGB2312(std::string_view bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) continue;
+        if (lead < 0xA1 || lead > 0xF7 || i + 1 == bytes.size()) return false;
+        const auto trail = static_cast<unsigned char>(bytes[++i]);
+        if (trail < 0xA1 || trail == 0xFF) return false;
+    }
+    return true;
+}
+
+// True when the text holds a private-use character: what GB18030 gives for the user-defined
+// and unassigned cells of those rows, never a name.
+bool hasPrivateUse(std::string_view text) {
+    const icu::UnicodeString wide = utf16(text);
+    for (int32_t i = 0; i < wide.length(); ++i)
+        if (wide.charAt(i) >= 0xE000 && wide.charAt(i) <= 0xF8FF) return true;
+    return false;
+}
+
 // ---- time zone ----
 
 std::mutex zoneMutex;
@@ -154,10 +179,9 @@ std::string utf8FromCharset(std::string_view bytes, std::string_view charset) {
         if (auto text = decoded(bytes, name.c_str(), false)) return *text;
     }
     std::string read = utf8(utf16(bytes));
-    if (name.empty() && read != bytes) {
-        // Unlabelled text that is not UTF-8: older phones write GBK without saying so. Taken as
-        // GB18030 only when every byte reads as such; otherwise the replacements stand.
-        if (auto text = decoded(bytes, "gb18030", true)) return *text;
+    if (name.empty() && read != bytes && looksLikeGB2312(bytes)) {
+        // Unlabelled text that is not UTF-8: older phones write GBK without saying so.
+        if (auto text = decoded(bytes, "gb18030", true); text && !hasPrivateUse(*text)) return *text;
     }
     return read;
 }

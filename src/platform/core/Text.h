@@ -21,8 +21,9 @@ std::string utf16Substring(std::string_view text, size_t start, size_t length);
 
 // Text in the named character set ("GB2312", "GBK", "Big5", "ISO-8859-1", "UTF-8"…) as UTF-8.
 // Bytes the set does not define become U+FFFD; an unknown name reads the bytes as UTF-8, with
-// U+FFFD for what is not. Without a name, bytes that are not UTF-8 but read whole as GB18030 are
-// read so, else as UTF-8 with U+FFFD. The result is always valid UTF-8.
+// U+FFFD for what is not. Without a name, bytes that are not UTF-8 are read as GB18030 only when
+// each byte above ASCII is half of a character of the GB2312 rows (lead 0xA1-0xF7, trail
+// 0xA1-0xFE), else as UTF-8 with U+FFFD. The result is always valid UTF-8.
 std::string utf8FromCharset(std::string_view bytes, std::string_view charset);
 
 // True when the ICU regular expression matches the whole text. A pattern that does not compile
