@@ -1,5 +1,7 @@
 #include "consult/QHDialogueViewController.h"
 
+#include <algorithm>
+
 #include "consult/ConsultRowParts.h"
 #include "consult/ConsultScreenParts.h"
 #include "platform/ui/ScreenRegistry.h"
@@ -48,6 +50,13 @@ void QHDialogueViewController::viewDidLoad() {
     // The strip is the one bar of the screen: it carries the way back and the right button of
     // the page shown (the agent zone's "创建"), and the embedded pages show no bar of their own
     // (their title strips and lists move up into its room).
+    // The carried buttons keep the page bar's frames, which reach over the tabs' outer edges:
+    // they give way to the tabs, so a tap anywhere on a tab turns the page.
+    const double tabsStart = buttonArray.front()->frame().x;
+    const double tabsEnd = buttonArray.back()->frame().maxX();
+    auto backFrame = navBarLeftBtn->frame();
+    backFrame.width = std::min(backFrame.maxX(), tabsStart) - backFrame.x;
+    navBarLeftBtn->setFrame(backFrame);
     topBar->addSubview(navBarLeftBtn);
     for (const char* name : kPages) {
         pageContent.push_back(makePage(name));
@@ -58,6 +67,11 @@ void QHDialogueViewController::viewDidLoad() {
         page->navView->setHidden(true);
         const auto& action = page->navBarRightBtn;
         if (!action->currentTitle().empty() || action->currentImage()) {
+            auto frame = action->frame();
+            const double right = frame.maxX();
+            frame.x = std::max(frame.x, tabsEnd);
+            frame.width = right - frame.x;
+            action->setFrame(frame);
             topBar->addSubview(action);
             pageButtons_.back() = action;
         }

@@ -179,13 +179,33 @@ std::optional<size_t> PagedListScreen::findItem(const Json& identity) const {
     return std::nullopt;
 }
 
-std::optional<size_t> PagedListScreen::findRecord(const Json& record) const {
+std::optional<size_t> PagedListScreen::findIn(const Json& rows, const Json& record) const {
     const Json identity = recordIdentity(record);
-    if (!identity.is_null()) return findItem(identity);
-    const Json& shown = items();
-    for (size_t index = 0; index < shown.size(); ++index)
-        if (shown[index] == record) return index;
+    for (size_t index = 0; index < rows.size(); ++index)
+        if (identity.is_null() ? rows[index] == record : recordIdentity(rows[index]) == identity) return index;
     return std::nullopt;
+}
+
+size_t PagedListScreen::placeAmong(const Json& rows, const AwaitedDelete& awaited) const {
+    // Every row listed now stood among `around` in the same order (or came with a later load),
+    // so the nearest neighbour still listed tells the place whatever else went or came back.
+    for (size_t index = awaited.place; index-- > 0;)
+        if (auto at = findIn(rows, awaited.around[index])) return *at + 1;
+    for (size_t index = awaited.place + 1; index < awaited.around.size(); ++index)
+        if (auto at = findIn(rows, awaited.around[index])) return *at;
+    return std::min(awaited.place, rows.size());
+}
+
+Json PagedListScreen::itemsWithAwaitedRows() const {
+    Json rows = items();
+    // In the order they left: each one's neighbours that left before it are back by then.
+    for (const auto& awaited : awaitedDeletes_) {
+        if (awaited.around.empty()) continue;
+        const Json& record = awaited.around[awaited.place];
+        if (findIn(rows, record)) continue;
+        rows.insert(rows.begin() + std::ptrdiff_t(placeAmong(rows, awaited)), record);
+    }
+    return rows;
 }
 
 void PagedListScreen::removeItem(size_t index) {
@@ -214,33 +234,44 @@ bool PagedListScreen::deleteItem(const Json& pressed, DeleteOrder order, DeleteR
     const Json identity = recordIdentity(pressed);
     const auto listed = identity.is_null() ? std::nullopt : findItem(identity);
     const bool waits = order == DeleteOrder::AfterAnswer;
-    // An AfterAnswer delete covers the page until its answer: nothing else goes meanwhile.
-    const bool blocked = awaitingAfterAnswer_ || (waits && !awaitedDeletes_.empty());
+    const bool coversPage = waits && options_.deletingHUD;
+    // A delete under the HUD covers the page until its answer: nothing else goes meanwhile.
+    // Without a HUD each confirmed delete goes, each answer finding its own record; a record
+    // whose delete is awaited is not sent twice.
+    const bool blocked =
+        (coversPage && !awaitedDeletes_.empty()) ||
+        std::any_of(awaitedDeletes_.begin(), awaitedDeletes_.end(),
+                    [&](const AwaitedDelete& awaited) { return awaited.coversPage || awaited.identity == identity; });
     if (!listed || blocked || !send) {
         table->setEditing(false, true);
         return false;
     }
-    awaitedDeletes_.push_back(identity);
-    awaitingAfterAnswer_ = waits;
     const size_t stood = *listed;
     const Json record = items()[stood];
-    const bool showsHUD = waits && options_.deletingHUD;
-    // The record that followed it: a refused record goes back before it, so rows deleted one
-    // after another come back in their order whatever order the refusals arrive in.
-    const Json follower = stood + 1 < items().size() ? items()[stood + 1] : Json();
+    AwaitedDelete awaited{++deleteSerial_, identity, coversPage, Json::array(), 0};
     if (!waits) {
+        // The rows around it as they stand, with those taken out the same way and still awaited,
+        // so that refusals in any order put each back among the others in the order they had.
+        awaited.around = itemsWithAwaitedRows();
+        awaited.place = findIn(awaited.around, record).value_or(stood);
         removeItem(stood);
         (void)table->deleteRows({{0, int64_t(stood)}}, ui::TableViewRowAnimation::Automatic);
-    } else if (showsHUD) {
+    } else if (coversPage) {
         HdMsgBox::sharedInstance()->showHUDLoadingWithText(options_.deletingText, view());
     }
-    send(record, [weak = weakScreen(), waits, showsHUD, record, identity, stood, follower](bool accepted) {
+    const uint64_t serial = awaited.serial;
+    awaitedDeletes_.push_back(std::move(awaited));
+    send(record, [weak = weakScreen(), waits, coversPage, record, identity, serial](bool accepted) {
         auto screen = weak.lock();
         if (!screen) return;
-        auto& awaited = screen->awaitedDeletes_;
-        if (auto found = std::find(awaited.begin(), awaited.end(), identity); found != awaited.end()) awaited.erase(found);
-        if (waits) screen->awaitingAfterAnswer_ = false;
-        if (showsHUD) HdMsgBox::sharedInstance()->hideAllHUDsInView(screen->view());
+        auto& awaitedDeletes = screen->awaitedDeletes_;
+        auto found = std::find_if(awaitedDeletes.begin(), awaitedDeletes.end(),
+                                  [&](const AwaitedDelete& awaited) { return awaited.serial == serial; });
+        // A delete is answered once; a second answer changes nothing.
+        if (found == awaitedDeletes.end()) return;
+        const AwaitedDelete answered = std::move(*found);
+        awaitedDeletes.erase(found);
+        if (coversPage) HdMsgBox::sharedInstance()->hideAllHUDsInView(screen->view());
         const auto listed = screen->findItem(identity);
         if (accepted) {
             // Found again by identity: the list may have changed while the answer came.
@@ -250,10 +281,7 @@ bool PagedListScreen::deleteItem(const Json& pressed, DeleteOrder order, DeleteR
             }
         } else if (!waits) {
             // Back where it stood, unless a reload in the meantime listed it again.
-            if (!listed) {
-                const auto next = follower.is_null() ? std::nullopt : screen->findRecord(follower);
-                screen->insertItem(next ? *next : std::min(stood, screen->items().size()), record);
-            }
+            if (!listed) screen->insertItem(screen->placeAmong(screen->items(), answered), record);
         } else {
             screen->table->setEditing(false, true);
         }

@@ -47,16 +47,18 @@ public:
         bool loadingHUD = true;
         std::optional<std::string> loadingText;
         // The loading HUD over the page while an AfterAnswer delete is awaited, with this text.
+        // A list with it takes one delete at a time; without it, each confirmed delete goes.
         bool deletingHUD = true;
         std::optional<std::string> deletingText;
     };
     // What a delete does with the row while the server answers.
     enum class DeleteOrder {
-        // The row stays until the server accepted (under the deleting HUD, where the list has
-        // one); one such delete at a time.
+        // The row stays until the server accepted. Under the deleting HUD, where the list has
+        // one, nothing else is sent meanwhile and it waits for the others; without one, each
+        // confirmed delete goes out at once, also while others are awaited.
         AfterAnswer,
-        // The row leaves at once and comes back where it stood when the server refuses; each
-        // confirmed row goes out at once, also while others are awaited.
+        // The row leaves at once and comes back where it stood among the rows still listed when
+        // the server refuses; each confirmed row goes out at once, also while others are awaited.
         BeforeAnswer,
     };
     // Tells the list the server's answer to a delete: whether the record is gone.
@@ -100,10 +102,12 @@ public:
     // row does meanwhile. A screen that asks first takes the record when the question is asked,
     // so a page landing meanwhile cannot change which record goes. Nothing is sent (and an open
     // delete button closes) when no listed record has that identity, when the record has none,
-    // or while an AfterAnswer delete is awaited (an AfterAnswer delete also waits for every
-    // other). An accepted record leaves the list wherever it stands by then; a refused one
-    // stays, or comes back where it stood unless a record of its identity is listed again by
-    // then. Returns whether the delete was sent.
+    // while a delete of that record is awaited, or while a delete under the deleting HUD is
+    // awaited (which itself waits for every other). An accepted record leaves the list wherever
+    // it stands by then; a refused one stays, or comes back where it stood among the rows still
+    // listed (after the nearest that stood before it, or before the nearest that stood after it),
+    // unless a record of its identity is listed again by then; so refusals in any order give
+    // back the rows' order. Returns whether the delete was sent.
     bool deleteItem(const Json& record, DeleteOrder order, DeleteRequest send);
     // Puts `record` in place of the item of `row` (an edit the server confirmed, a mark) and
     // redraws that row; nothing past the end.
@@ -152,8 +156,23 @@ private:
     void gatherItems();
     // The index in items() of the record of `identity`, if listed.
     std::optional<size_t> findItem(const Json& identity) const;
-    // The index in items() of `record`: by its identity, or as it is when it has none.
-    std::optional<size_t> findRecord(const Json& record) const;
+    // The index in `rows` of `record`: by its identity, or as it is when it has none.
+    std::optional<size_t> findIn(const Json& rows, const Json& record) const;
+    // A delete awaiting its answer.
+    struct AwaitedDelete {
+        uint64_t serial = 0;
+        Json identity;
+        // An AfterAnswer delete under the deleting HUD: nothing else goes until it is answered.
+        bool coversPage = false;
+        // For a row taken out before the answer: the rows around it as it left (rows taken out
+        // the same way and still awaited included, in their places), and its index among them.
+        Json around;
+        size_t place = 0;
+    };
+    // Where the row of `awaited` goes back among `rows`.
+    size_t placeAmong(const Json& rows, const AwaitedDelete& awaited) const;
+    // The items with the rows awaiting a BeforeAnswer delete back in their places.
+    Json itemsWithAwaitedRows() const;
     void removeItem(size_t index);
     void insertItem(size_t index, const Json& record);
 
@@ -164,7 +183,7 @@ private:
     // The kept first page followed by the records, while a kept page shows; empty otherwise.
     Json items_ = Json::array();
     bool firstAnswered_ = false;
-    // The identities of the deletes awaiting their answers; whether one of them is AfterAnswer.
-    std::vector<Json> awaitedDeletes_;
-    bool awaitingAfterAnswer_ = false;
+    // The deletes awaiting their answers, in the order they were sent.
+    std::vector<AwaitedDelete> awaitedDeletes_;
+    uint64_t deleteSerial_ = 0;
 };

@@ -1,6 +1,8 @@
 // The reply chat bar (its send debounce, placeholder and keyboard moves), the open-name dialog's
 // one pending choice, and the dialogue container: its tabs, and its strip as the one bar over its
 // pages, carrying the agent zone's "创建".
+#include <optional>
+
 #include "consult/QHAgentoneViewController.h"
 #include "consult/QHClientConsultViewController.h"
 #include "consult/QHClientOne2OneViewController.h"
@@ -12,6 +14,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/PageViewController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
 #include "foundation/JsonData.h"
 #include "tools/Extensions/UIColorAdditions.h"
 
@@ -242,14 +245,27 @@ TEST_F(ConsultWidgets, DialogueContainerIsTheOneBarOverItsPages) {
         EXPECT_DOUBLE_EQ(top, 0);
     }
     // The agent zone's "创建" rides on the strip while that page shows, and opens the composer.
+    // It and the way back give way to the tabs: a tap on a tab's outer edge turns the page.
     struct Step {
         size_t tab;
+        // Where on the tab, from its left edge (its centre when none).
+        std::optional<double> at;
         bool creates;
-    } steps[] = {{0, true}, {1, false}, {0, true}};
+    } steps[] = {
+        {0, std::nullopt, true},
+        {1, std::nullopt, false},
+        {0, std::nullopt, true},
+        {1, container->buttonArray[1]->frame().width - 0.5, false},  // the right edge, beside "创建"
+        {0, 0.5, true},                                              // the left edge, beside the way back
+    };
     for (const auto& s : steps) {
-        SCOPED_TRACE(s.tab);
-        ASSERT_TRUE(ui::test::tap(container->buttonArray[s.tab]));
+        SCOPED_TRACE(testing::Message() << s.tab << " at " << s.at.value_or(-1));
+        const auto& tab = container->buttonArray[s.tab];
+        if (s.at) container->view()->window()->tap(tab->convertPointTo({*s.at, tab->bounds().height / 2}, nullptr));
+        else ASSERT_TRUE(ui::test::tap(tab));
         ui::test::settle();
+        EXPECT_EQ(top(), "QHDialogueViewController");
+        EXPECT_EQ(container->currentPage(), int64_t(s.tab));
         auto create = ui::test::findByText("创建", container->topBar);
         EXPECT_EQ(create != nullptr, s.creates);
         if (!create) continue;

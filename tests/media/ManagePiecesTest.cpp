@@ -56,8 +56,9 @@ TEST_F(ManagePieces, SwipesMoveBetweenTheTwoPages) {
     EXPECT_TRUE(failed->table->refreshFooter()->isHidden());
 }
 
-// The delete answer removes the piece whose id was sent, not the row's index at answer time; a
-// tap while a delete is awaited sends no second one; no spinner shows while it is awaited.
+// The delete answer removes the piece whose id was sent, not the row's index at answer time; no
+// spinner shows while it is awaited, so another piece's delete goes out meanwhile, but a second
+// tap on the awaited piece sends nothing.
 TEST_F(ManagePieces, DeleteByIdAfterARefresh) {
     auto failed = std::make_shared<QHPieceFailedViewController>();
     server.on("/api/jokes/person?type=1", Reply::envelope(0, "", pieces({"a", "b", "c"})));
@@ -72,24 +73,31 @@ TEST_F(ManagePieces, DeleteByIdAfterARefresh) {
     ASSERT_TRUE(waitUntil([&] { return !server.requestsTo("/api/jokes/del").empty(); }));
     EXPECT_EQ(server.lastRequestTo("/api/jokes/del").param("jok_id"), "b");
     EXPECT_FALSE(ui::test::findByClass("MBProgressHUD", failed->view()));
-    // A second tap while the answer is awaited sends nothing.
+    // A second tap on the awaited piece sends nothing; another piece's goes out at once.
     failed->deleteBtnClick(*row->deleteBtn);
+    auto other = std::dynamic_pointer_cast<QHPieceManageCell>(failed->table->cellForRow({0, 2}));
+    ASSERT_TRUE(other);
+    failed->deleteBtnClick(*other->deleteBtn);
+    ASSERT_TRUE(waitUntil([&] { return server.requestsTo("/api/jokes/del").size() == 2; }));
+    EXPECT_EQ(server.lastRequestTo("/api/jokes/del").param("jok_id"), "c");
+    EXPECT_EQ(failed->rows().size(), 3u) << "each row stays until its answer";
 
-    server.on("/api/jokes/person?type=1", Reply::envelope(0, "", pieces({"b", "c", "a", "d"})));
+    server.on("/api/jokes/person?type=1", Reply::envelope(0, "", pieces({"b", "c", "a", "d", "e"})));
     failed->loadNewReadData();
-    ASSERT_TRUE(waitUntil([&] { return failed->rows().size() == 4; }));
+    ASSERT_TRUE(waitUntil([&] { return failed->rows().size() == 5; }));
     server.release("del");
-    ASSERT_TRUE(waitUntil([&] { return failed->rows().size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return !failed->isDeleting(); }));
     std::vector<std::string> left;
     for (const auto& record : failed->rows()) left.push_back(strValue(record, "jok_id", ""));
-    EXPECT_EQ(left, (std::vector<std::string>{"c", "a", "d"}));
+    EXPECT_EQ(left, (std::vector<std::string>{"a", "d", "e"}));
+    EXPECT_EQ(server.requestsTo("/api/jokes/del").size(), 2u) << "the awaited piece was not sent twice";
 
     server.on("/api/jokes/del", Reply::envelope(1, "删除失败", nullptr));
     row = std::dynamic_pointer_cast<QHPieceManageCell>(failed->table->cellForRow({0, 0}));
     failed->deleteBtnClick(*row->deleteBtn);
     ASSERT_TRUE(waitUntil([&] { return ui::test::findByText("删除失败") != nullptr; }));
     EXPECT_EQ(failed->rows().size(), 3u) << "a refused delete keeps the row";
-    EXPECT_EQ(server.requestsTo("/api/jokes/del").size(), 2u) << "one delete at a time";
+    EXPECT_EQ(server.requestsTo("/api/jokes/del").size(), 3u);
 }
 
 }  // namespace

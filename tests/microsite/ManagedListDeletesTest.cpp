@@ -1,8 +1,9 @@
 // The delete flow of the micro-site's managed lists (activities, strengths, recruiting posts,
 // photo showcase, must-read notices) against a loopback server, as one table: each list with a delete the
 // server accepts or refuses, a second delete while one awaits its answer (sent at once where rows
-// leave at once, refused where the list waits under its HUD), a record without an id, and an
-// answer that comes after a reload listed the record again. What each list shows after the
+// leave at once, refused where the list waits under its HUD; from the top down or the bottom up,
+// answered in either order), a record without an id, and an answer that comes after a reload
+// listed the record again. What each list shows after the
 // answer, and for how long, is the list's own.
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "microsite/QHPersonFengcaiViewController.h"
 #include "microsite/QHRecruitManageViewController.h"
 #include "platform/ui/test/Lists.h"
+#include "support/AnswerOrder.h"
 
 using tallyo::test::MicrositeFixture;
 using tallyo::test::Reply;
@@ -125,17 +127,23 @@ TEST_F(ManagedListDeletes, EveryListDeletesByTheRecordsIdentity) {
         const char* what;
         int row;
         bool accept;
-        // Another row is swiped away while the answer is awaited.
-        bool secondDelete = false;
+        // The row (as first listed) swiped away while the answer is awaited, if any.
+        int secondRow = -1;
+        // The second delete is answered before the first.
+        bool answersReversed = false;
         // The list is read again (listing the record once more) before the answer comes.
         bool reloadFirst = false;
     } cases[] = {
         {"accepted", 0, true},
         {"refused", 1, false},
-        {"second delete while one awaits", 0, true, true},
-        {"second delete while one awaits, both refused", 0, false, true},
-        {"accepted after a reload", 1, true, false, true},
-        {"refused after a reload", 1, false, false, true},
+        {"second delete while one awaits", 0, true, 1},
+        {"second delete while one awaits, both refused", 0, false, 1},
+        {"second delete while one awaits, both refused, the second answered first", 0, false, 1, true},
+        {"the lower row first, both accepted", 1, true, 0},
+        {"the lower row first, both refused", 1, false, 0},
+        {"the lower row first, both refused, the second answered first", 1, false, 0, true},
+        {"accepted after a reload", 1, true, -1, false, true},
+        {"refused after a reload", 1, false, -1, false, true},
         {"record without an id", 2, true},
     };
     for (const auto& family : families()) {
@@ -143,7 +151,7 @@ TEST_F(ManagedListDeletes, EveryListDeletesByTheRecordsIdentity) {
             SCOPED_TRACE(std::string(family.name) + ": " + c.what);
             const bool idless = c.row == 2;
             // Rows that leave at once let the second delete go out too.
-            const bool both = c.secondDelete && family.leavesAtOnce;
+            const bool both = c.secondRow >= 0 && family.leavesAtOnce;
             Json remaining = family.records;
             remaining.erase(size_t(c.row));
             if (both) remaining.erase(size_t(0));
@@ -178,13 +186,15 @@ TEST_F(ManagedListDeletes, EveryListDeletesByTheRecordsIdentity) {
             EXPECT_EQ(deletes.back().param(family.idField), family.sentIds[c.row]);
             EXPECT_FALSE(deletes.back().param("page")) << "a delete carries no page";
             EXPECT_EQ(screen->items().size(), family.leavesAtOnce ? 2u : 3u);
-            if (c.secondDelete) {
-                // Another record with an id: the first row once the awaited one left, else the second.
-                ASSERT_TRUE(ui::test::swipeToDelete(*screen->table, {0, family.leavesAtOnce ? 0 : 1}));
+            if (c.secondRow >= 0) {
+                // Another record with an id, one row higher where the awaited one above it left.
+                const int shown = c.secondRow - (family.leavesAtOnce && c.row < c.secondRow ? 1 : 0);
+                server.on(family.route + family.deleteAction, Reply(answer).heldUntilReleased("second"));
+                ASSERT_TRUE(ui::test::swipeToDelete(*screen->table, {0, shown}));
                 ASSERT_TRUE(ui::test::confirmDelete(*screen->table));
                 if (both) {
                     ASSERT_TRUE(waitFor([&] { return sent(family, family.deleteAction) == 2; }));
-                    EXPECT_EQ(server.requestsTo(family.path).back().param(family.idField), family.sentIds[1]);
+                    EXPECT_EQ(server.requestsTo(family.path).back().param(family.idField), family.sentIds[c.secondRow]);
                     EXPECT_EQ(screen->items().size(), 1u) << "each confirmed row leaves at once";
                 } else {
                     settle(0.3);
@@ -203,7 +213,9 @@ TEST_F(ManagedListDeletes, EveryListDeletesByTheRecordsIdentity) {
                 server.on(family.route + family.listAction,
                           Reply::envelope(0, "ok", c.accept ? remaining : family.records).heldUntilReleased("reload"));
             const size_t loadsBeforeAnswer = sent(family, family.listAction);
-            server.release("delete");
+            if (!both) server.release("delete");
+            else if (c.answersReversed) ASSERT_TRUE(tallyo::test::releaseInOrder(server, "second", "delete"));
+            else ASSERT_TRUE(tallyo::test::releaseInOrder(server, "delete", "second"));
             ASSERT_TRUE(waitFor([&] { return !screen->isDeleting(); }));
             settle(0.2);
 

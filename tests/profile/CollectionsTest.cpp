@@ -95,6 +95,29 @@ TEST_F(Collections, ARemovalTakesThePressedRecordEvenAfterAReload) {
     ASSERT_TRUE(server.waitForRequests(server.requests().size()));
     ASSERT_TRUE(waitFor([&] { return !list->list().isLoading(); }));
     EXPECT_FALSE(server.requests().back().param("qid"));
+
+    // No spinner covers the list while a removal is awaited, so a second one confirmed meanwhile
+    // goes out too; each answer takes out its own consultation.
+    ASSERT_EQ(list->items().size(), 3u);
+    ui::test::advance(1.5);  // the confirmation text goes
+    auto removals = [&] {
+        std::vector<std::string> qids;
+        for (const auto& request : server.requests())
+            if (request.param("r") == "rww/favq") qids.push_back(request.param("qid").value_or(""));
+        return qids;
+    };
+    for (int row : {2, 0}) {
+        const auto rect = list->table->rectForRow({0, row});
+        list->longPressAt({rect.x + 10, rect.y + rect.height / 2});
+        ASSERT_TRUE(ui::test::answerAlert("确定"));
+    }
+    ASSERT_TRUE(waitFor([&] { return removals().size() == 3; }));
+    EXPECT_EQ(removals(), (std::vector<std::string>{"2", "3", "2"}));
+    EXPECT_EQ(list->items().size(), 3u) << "each row stays until its answer";
+    server.release("favq");
+    ASSERT_TRUE(waitFor([&] { return !list->isDeleting(); }));
+    ASSERT_EQ(list->items().size(), 1u);
+    EXPECT_EQ(list->items()[0]["q_id"], 1);
 }
 
 TEST_F(Collections, ATappedConsultationOpensItsDetailWithThePageAsDelegate) {

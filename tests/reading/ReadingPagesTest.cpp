@@ -270,6 +270,23 @@ TEST_F(ReadingPagesTest, FavouritesKeepTheMirrorAndTakeArticlesOutAfterALongPres
     ASSERT_TRUE(waitForRequests("/MyMrfavq", 2));
     EXPECT_FALSE(server.lastRequestTo("/MyMrfavq").param("aid"));
     EXPECT_EQ(server.lastRequestTo("/MyMrfavq").param("userid"), "77");
+
+    // No spinner covers the page while an unfavourite is awaited, so another can be confirmed
+    // meanwhile: it goes out too, and each answer takes out its own article.
+    ASSERT_TRUE(waitFor([&] { return page->rows() == articles(1, 5) && !page->list().isLoading(); }));
+    ui::test::advance(1.5);  // the confirmation text goes
+    server.on("/MrFavq", Reply::envelope(0, "", {{"isCollected", "0"}}).heldUntilReleased("unfavourite"));
+    for (int row : {0, 1}) {
+        ASSERT_TRUE(ui::test::longPress(page->table->cellForRow({0, row}), 1.2));
+        ASSERT_TRUE(ui::test::answerAlert("确定"));
+        ASSERT_TRUE(waitForRequests("/MrFavq", size_t(2 + row)));
+        EXPECT_EQ(server.lastRequestTo("/MrFavq").param("aid"), std::to_string(row + 1));
+        EXPECT_EQ(page->rows().size(), 5u) << "each row stays until its answer";
+    }
+    server.release("unfavourite");
+    ASSERT_TRUE(waitFor([&] { return !page->isDeleting(); }));
+    EXPECT_EQ(page->rows(), articles(3, 3));
+    ui::test::advance(1.5);
 }
 
 TEST_F(ReadingPagesTest, AnUnfavouriteNamesTheArticlePressedWhateverLandsMeanwhile) {
