@@ -148,6 +148,7 @@ bool TextView::scrollWheel(Point, const WheelMove& move) {
 }
 
 void TextView::scrollTo(double y) {
+    if (y <= 0 && bounds().y == 0) return;  // at the top already: nothing to measure
     const double most = std::max(0.0, contentSize().height - bounds().height);
     y = std::clamp(y, 0.0, most);
     if (y == bounds().y) return;
