@@ -1,6 +1,6 @@
 // Editing text in the window as a person does: real pointer and key events through the X server
 // (XTest) to fields of a screen, and the desktop's clipboard between them.
-#if __has_include("support/XInput.h")
+#if TALLYO_X_INPUT
 
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
