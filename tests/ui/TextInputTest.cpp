@@ -1,11 +1,14 @@
 // Text fields and text views: the delegate's questions, UTF-16 ranges, return keys, notices and
-// the keyboard that comes with editing.
+// the keyboard that comes with editing; the desktop's editing keys, clicks, drags, the clipboard
+// and Tab between inputs.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/NotificationCenter.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -238,4 +241,339 @@ TEST_F(TextInput, TextViewReturnTypesALineBreakThroughTheDelegate) {
 
     view->setEditable(false);
     EXPECT_FALSE(view->becomeFirstResponder());
+}
+
+// --- Desktop editing
+
+namespace {
+
+KeyPress key(Key k, bool shift = false, bool control = false) { return KeyPress{k, shift, control}; }
+KeyPress ctrl(Key k, bool shift = false) { return KeyPress{k, shift, true}; }
+KeyPress shift(Key k) { return KeyPress{k, true, false}; }
+
+// The window point of the caret's middle.
+Point caretPoint(const View& view, const TextEditing& input) {
+    Rect caret = input.caretRect();
+    return view.convertPointTo(caret.center(), nullptr);
+}
+
+}  // namespace
+
+TEST_F(TextInput, EditingKeysMoveTheCaretSelectAndDeleteByWholeCharacters) {
+    struct Case {
+        std::string text;                // the caret starts at its end
+        std::vector<KeyPress> keys;
+        std::string expected;
+        TextRange selection;
+        bool lastKeyUsed = true;
+    } cases[] = {
+        {"abc", {key(Key::Left), key(Key::Left)}, "abc", {1, 0}},
+        {"abc", {key(Key::Home), key(Key::Right)}, "abc", {1, 0}},
+        {"abc", {key(Key::Home), key(Key::End)}, "abc", {3, 0}},
+        {"abc", {key(Key::Right)}, "abc", {3, 0}},                       // at the end it stays
+        {"a😀b", {key(Key::Left), key(Key::Left)}, "a😀b", {1, 0}},       // the pair is one step
+        {"e\u0301x", {key(Key::Left), key(Key::Left)}, "e\u0301x", {0, 0}},  // so is a letter with its accent
+        {"abcd", {shift(Key::Left), shift(Key::Left)}, "abcd", {2, 2}},
+        {"abcd", {shift(Key::Left), shift(Key::Left), shift(Key::Right)}, "abcd", {3, 1}},
+        {"abcd", {key(Key::Home), shift(Key::Right), shift(Key::End)}, "abcd", {0, 4}},
+        {"abcd", {key(Key::Left), shift(Key::Home)}, "abcd", {0, 3}},
+        {"abcd", {shift(Key::Home), key(Key::Left)}, "abcd", {0, 0}},   // an arrow collapses a selection
+        {"abcd", {shift(Key::Home), key(Key::Right)}, "abcd", {4, 0}},
+        {"hello world", {ctrl(Key::Left)}, "hello world", {6, 0}},      // by words with Control
+        {"hello world", {key(Key::Home), ctrl(Key::Right)}, "hello world", {5, 0}},
+        {"张三😀", {ctrl(Key::A)}, "张三😀", {0, 4}},
+        {"abc", {key(Key::Home), key(Key::Delete)}, "bc", {0, 0}},
+        {"😀b", {key(Key::Home), key(Key::Delete)}, "b", {0, 0}},        // the whole pair
+        {"e\u0301x", {key(Key::Home), key(Key::Delete)}, "x", {0, 0}},  // the whole letter
+        {"abc", {key(Key::Delete)}, "abc", {3, 0}},                     // nothing after the caret
+        {"abcd", {shift(Key::Left), shift(Key::Left), key(Key::Delete)}, "ab", {2, 0}},
+        {"ab", {key(Key::Backspace)}, "a", {1, 0}},
+        {"abc", {key(Key::Up)}, "abc", {3, 0}, false},                   // a field has one line
+        {"abc", {key(Key::Space)}, "abc", {3, 0}, false},                // text comes from the input method
+        {"abc", {key(Key::A)}, "abc", {3, 0}, false},
+        {"abc", {key(Key::PageDown)}, "abc", {3, 0}, false},
+    };
+    delegate->limit = 100;
+    for (const auto& c : cases) {
+        field->setText(c.text);
+        ASSERT_TRUE(field->becomeFirstResponder());
+        bool used = false;
+        for (const auto& k : c.keys) used = window->sendKey(k);
+        EXPECT_EQ(used, c.lastKeyUsed) << c.text << " key " << int(c.keys.back().key);
+        EXPECT_EQ(field->text(), c.expected) << c.text << " key " << int(c.keys.back().key);
+        EXPECT_EQ(field->selectedRange(), c.selection) << c.text << " key " << int(c.keys.back().key);
+        field->resignFirstResponder();
+    }
+    // Keys reach a field only while it is being edited.
+    field->setText("abc");
+    field->setSelectedRange({3, 0});
+    EXPECT_FALSE(field->keyPressed(key(Key::Home)));
+    EXPECT_EQ(field->selectedRange(), (TextRange{3, 0}));
+}
+
+TEST_F(TextInput, CopyCutAndPasteGoThroughTheClipboardAndTheDelegateAsOneChange) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool secure;
+        size_t limit;
+        std::optional<std::string> clipboard;   // before the keys
+        std::vector<KeyPress> keys;
+        std::string expected;
+        std::optional<std::string> clipboardAfter;
+        std::vector<std::string> questions;     // what the delegate was asked
+        int changes;
+    } cases[] = {
+        {"copy", "13800138000", false, 11, std::nullopt, {ctrl(Key::A), ctrl(Key::C)}, "13800138000", "13800138000", {}, 0},
+        {"copy with nothing selected", "138", false, 11, "old", {ctrl(Key::C)}, "138", "old", {}, 0},
+        {"cut", "张三李四", false, 11, std::nullopt, {shift(Key::Left), shift(Key::Left), ctrl(Key::X)}, "张三", "李四",
+         {"change 2,2"}, 1},
+        {"cut refused keeps both", "13800138000", false, 5, "old", {shift(Key::Left), shift(Key::Left), ctrl(Key::X)},
+         "13800138000", "old", {"change 9,2"}, 0},
+        {"a password copies nothing", "secret", true, 11, "old", {ctrl(Key::A), ctrl(Key::C)}, "secret", "old", {}, 0},
+        {"a password cuts nothing", "secret", true, 11, "old", {ctrl(Key::A), ctrl(Key::X)}, "secret", "old", {}, 0},
+        {"paste at the caret", "138", false, 11, "0013", {ctrl(Key::V)}, "1380013", "0013", {"change 3,0"}, 1},
+        {"paste over the selection", "hello world", false, 20, "there", {ctrl(Key::Left, true), ctrl(Key::V)},
+         "hello there", "there", {"change 6,5"}, 1},
+        {"Shift+Insert pastes", "a", false, 11, "bc", {shift(Key::Insert)}, "abc", "bc", {"change 1,0"}, 1},
+        {"a longer paste is refused whole", "138", false, 11, "123456789", {ctrl(Key::V)}, "138", "123456789",
+         {"change 3,0"}, 0},
+        {"a paste of pairs", "", false, 4, "😀😀", {ctrl(Key::V)}, "😀😀", "😀😀", {"change 0,0"}, 1},
+        {"an empty clipboard pastes nothing", "abc", false, 11, std::nullopt, {ctrl(Key::V)}, "abc", std::nullopt, {}, 0},
+        {"a password takes a paste", "pw", true, 11, "123", {ctrl(Key::V)}, "pw123", "123", {"change 2,0"}, 1},
+    };
+    for (const auto& c : cases) {
+        field->setSecureTextEntry(c.secure);
+        field->setText(c.text);
+        delegate->limit = c.limit;
+        Clipboard::shared().clear();
+        if (c.clipboard) Clipboard::shared().setText(*c.clipboard);
+        ASSERT_TRUE(field->becomeFirstResponder());
+        int changes = 0;
+        auto observer = core::NotificationCenter::defaultCenter().addObserver(
+            kTextFieldTextDidChangeNotification, [&](const core::Notification&) { ++changes; });
+        delegate->log.clear();
+        for (const auto& k : c.keys) EXPECT_TRUE(window->sendKey(k)) << c.name;
+        EXPECT_EQ(field->text(), c.expected) << c.name;
+        EXPECT_EQ(Clipboard::shared().text(), c.clipboardAfter) << c.name;
+        EXPECT_EQ(delegate->log, c.questions) << c.name;
+        EXPECT_EQ(changes, c.changes) << c.name;
+        field->resignFirstResponder();
+    }
+}
+
+TEST_F(TextInput, APasteArrivingAfterTheFieldChangedIsDropped) {
+    // The desktop's clipboard answers later; hold its answers.
+    std::vector<Clipboard::Reply> pending;
+    Clipboard::shared().setSystem([](const std::string&) {}, [&](Clipboard::Reply reply) { pending.push_back(std::move(reply)); });
+    struct Uninstall {
+        ~Uninstall() { Clipboard::shared().setSystem({}, {}); }
+    } uninstall;
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        std::string expected;
+    } cases[] = {
+        {"nothing happened", [] {}, "abcXY"},
+        {"typed meanwhile", [&] { field->insertText("c"); }, "abcc"},
+        {"caret moved", [&] { window->sendKey(key(Key::Home)); }, "abc"},
+        {"left and came back", [&] { field->resignFirstResponder(); field->becomeFirstResponder(); }, "abc"},
+        {"left the window", [&] { field->removeFromSuperview(); }, "abc"},
+    };
+    for (const auto& c : cases) {
+        window->addSubview(field);
+        field->setText("abc");
+        ASSERT_TRUE(field->becomeFirstResponder());
+        window->sendKey(ctrl(Key::V));
+        ASSERT_EQ(pending.size(), 1u);
+        c.meanwhile();
+        pending.front()(std::string("XY"));
+        pending.clear();
+        EXPECT_EQ(field->text(), c.expected) << c.name;
+        field->resignFirstResponder();
+    }
+}
+
+TEST_F(TextInput, AClickPlacesTheCaretBetweenWholeCharactersAndADragSelects) {
+    field->setFont(Font::system(17));
+    struct Case {
+        std::string text;
+        double x;         // window x of the click, inside the field's text
+        size_t character; // UTF-16 units each character takes
+    } cases[] = {
+        {"abcdefgh", 12, 1}, {"abcdefgh", 40, 1}, {"abcdefgh", 150, 1}, {"😀😀😀", 25, 2},
+        {"😀😀😀", 40, 2},     {"e\u0301e\u0301e\u0301", 19, 2},        {"张三李四", 30, 1},
+    };
+    for (const auto& c : cases) {
+        field->setText(c.text);
+        window->tap({c.x, 120});
+        ASSERT_TRUE(field->isEditing()) << c.text;
+        TextRange at = field->selectedRange();
+        EXPECT_EQ(at.length, 0u);
+        EXPECT_EQ(at.location % c.character, 0u) << c.text << " at " << at.location;  // between whole characters
+        // The caret lands on the boundary nearest the click: neither neighbour is nearer.
+        const double caretX = caretPoint(*field, *field).x;
+        if (at.location > 0) {
+            window->sendKey(key(Key::Left));
+            EXPECT_LE(std::abs(caretX - c.x), std::abs(caretPoint(*field, *field).x - c.x) + 0.01) << c.text;
+            window->sendKey(key(Key::Right));
+        }
+        if (at.location < utf16Length(c.text)) {
+            window->sendKey(key(Key::Right));
+            EXPECT_LE(std::abs(caretX - c.x), std::abs(caretPoint(*field, *field).x - c.x) + 0.01) << c.text;
+        }
+        field->resignFirstResponder();
+    }
+    // A click while editing moves the caret; a drag from there selects, even in a list that
+    // a drag would otherwise scroll.
+    auto list = make<ScrollView>(Rect{0, 300, 375, 200});
+    list->setContentSize({375, 1000});
+    window->addSubview(list);
+    auto inList = make<TextField>(Rect{10, 20, 300, 40});
+    list->addSubview(inList);
+    inList->setText("drag over this text");
+    window->tap({20, 340});
+    ASSERT_TRUE(inList->isEditing());
+    window->sendTouch(TouchPhase::Began, {12, 340});
+    EXPECT_EQ(inList->selectedRange(), (TextRange{0, 0}));
+    for (double y = 340; y <= 400; y += 10) window->sendTouch(TouchPhase::Moved, {300, y});
+    window->sendTouch(TouchPhase::Ended, {300, 400});
+    EXPECT_EQ(inList->selectedRange(), (TextRange{0, utf16Length(inList->text())}));
+    EXPECT_EQ(list->contentOffset().y, 0);
+    inList->resignFirstResponder();
+}
+
+TEST_F(TextInput, ALongTextScrollsInItsFieldToKeepTheCaretInSight) {
+    field->setText(std::string(80, 'w'));
+    ASSERT_TRUE(field->becomeFirstResponder());
+    for (auto k : {Key::End, Key::Home, Key::End}) {
+        window->sendKey(key(k));
+        double caret = field->caretRect().midX();
+        EXPECT_GE(caret, field->textRect().x) << int(k);
+        EXPECT_LE(caret, field->textRect().maxX()) << int(k);
+    }
+    // A click in the end half lands near the end of the text, as shown.
+    window->tap({190, 120});
+    EXPECT_GT(field->selectedRange().location, 60u);
+}
+
+TEST_F(TextInput, ATextViewMovesByItsLinesAndKeepsTheCaretInView) {
+    auto view = make<TextView>(Rect{0, 300, 200, 80});
+    view->setFont(Font::named("Courier", 14));  // one width for every letter: columns line up
+    window->addSubview(view);
+    view->setText("first\nsecond\nthird");
+    ASSERT_TRUE(view->becomeFirstResponder());
+    struct Step {
+        KeyPress press;
+        TextRange selection;
+    } steps[] = {
+        {key(Key::Up), {11, 0}},           // the same column a line up
+        {key(Key::Up), {5, 0}},            // "first" is no longer: its end
+        {key(Key::Down), {11, 0}},         // back to the column it started from
+        {key(Key::Down), {18, 0}},
+        {key(Key::Down), {18, 0}},         // below the last line: the end
+        {key(Key::Home), {13, 0}},         // the line's start
+        {key(Key::End), {18, 0}},
+        {shift(Key::Up), {11, 7}},
+        {ctrl(Key::Home), {0, 0}},
+        {key(Key::Up), {0, 0}},
+        {ctrl(Key::End, true), {0, 18}},
+    };
+    for (const auto& s : steps) {
+        EXPECT_TRUE(window->sendKey(s.press));
+        EXPECT_EQ(view->selectedRange(), s.selection) << int(s.press.key);
+    }
+    // A wrapped line ends before the space it breaks at, on that line.
+    view->setText("aaaa bbbb cccc dddd eeee ffff gggg");
+    window->sendKey(ctrl(Key::Home));
+    double firstLine = view->caretRect().y;
+    window->sendKey(key(Key::End));
+    EXPECT_EQ(view->caretRect().y, firstLine);
+    EXPECT_GT(view->selectedRange().location, 0u);
+
+    // A long text: the caret stays in view whichever way it goes.
+    std::string lines;
+    for (int i = 0; i < 30; ++i) lines += "line " + std::to_string(i) + "\n";
+    view->setText(lines);
+    window->sendKey(ctrl(Key::End));
+    EXPECT_GT(view->bounds().y, 0);
+    for (auto k : {Key::Up, Key::Up, Key::Down}) {
+        window->sendKey(key(k));
+        Rect caret = view->caretRect();
+        EXPECT_GE(caret.y, view->bounds().y) << int(k);
+        EXPECT_LE(caret.maxY(), view->bounds().maxY()) << int(k);
+    }
+    window->sendKey(ctrl(Key::Home));
+    EXPECT_EQ(view->bounds().y, 0);
+    // The wheel scrolls it too, within its content.
+    EXPECT_TRUE(window->sendWheel({100, 340}, WheelMove{0, 40}));
+    EXPECT_EQ(view->bounds().y, 40);
+    EXPECT_TRUE(window->sendWheel({100, 340}, WheelMove{0, -400}));
+    EXPECT_EQ(view->bounds().y, 0);
+    EXPECT_FALSE(window->sendWheel({100, 340}, WheelMove{0, -40}));  // at the top it travels on
+    // A click on a line puts the caret on it.
+    window->sendKey(ctrl(Key::End));
+    window->sendKey(ctrl(Key::Home));
+    Rect third = view->caretRect();
+    window->tap(view->convertPointTo({60, third.y + 2 * third.height + third.height / 2}, nullptr));
+    EXPECT_EQ(view->caretRect().y, third.y + 2 * third.height);
+    view->resignFirstResponder();
+}
+
+TEST_F(TextInput, TabMovesThroughTheScreensInputsInReadingOrder) {
+    struct Refuse : TextFieldDelegate {
+        bool textFieldShouldBeginEditing(TextField&) override { return false; }
+    };
+    auto screen = make<View>(window->bounds());
+    window->addSubview(screen);
+    std::vector<std::pair<std::string, ViewPtr>> named;
+    auto addField = [&](const std::string& name, Rect frame) {
+        auto f = make<TextField>(frame);
+        f->setAccessibilityIdentifier(name);
+        screen->addSubview(f);
+        named.push_back({name, f});
+        return f;
+    };
+    auto phone = addField("phone", {10, 200, 200, 40});
+    addField("name", {10, 100, 200, 40});
+    addField("code", {220, 202, 100, 36});              // beside the phone, a little lower
+    addField("hidden", {10, 150, 200, 40})->setHidden(true);
+    addField("disabled", {10, 250, 200, 40})->setEnabled(false);
+    auto refusing = addField("refusing", {10, 300, 200, 40});
+    auto refuse = std::make_shared<Refuse>();
+    refusing->delegate = refuse;
+    auto box = make<View>(Rect{0, 340, 375, 200});
+    screen->addSubview(box);
+    auto note = make<TextView>(Rect{10, 10, 300, 80});   // in a container, lowest on the screen
+    note->setAccessibilityIdentifier("note");
+    box->addSubview(note);
+    auto readOnly = make<TextView>(Rect{10, 100, 300, 80});
+    readOnly->setEditable(false);
+    box->addSubview(readOnly);
+    // An input of another layer over the window is not in the screen's order.
+    auto other = make<TextField>(Rect{10, 600, 200, 40});
+    window->addSubview(other);
+
+    auto focused = [&] {
+        View* responder = window->firstResponder();
+        return responder ? responder->accessibilityIdentifier() : std::string("none");
+    };
+    ASSERT_TRUE(phone->becomeFirstResponder());
+    std::vector<std::string> forward, backward;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(window->sendKey(key(Key::Tab)));
+        forward.push_back(focused());
+    }
+    for (int i = 0; i < 4; ++i) {
+        window->sendKey(shift(Key::Tab));
+        backward.push_back(focused());
+    }
+    EXPECT_EQ(forward, (std::vector<std::string>{"code", "note", "name", "phone"}));
+    EXPECT_EQ(backward, (std::vector<std::string>{"name", "note", "code", "phone"}));
+    // What is typed after Tab lands in the next field.
+    window->sendKey(key(Key::Tab));
+    static_cast<TextField&>(*window->firstResponder()).insertText("123");
+    EXPECT_EQ(phone->text(), "");
+    EXPECT_EQ(static_cast<TextField&>(*named[2].second).text(), "123");
+    window->endEditing(true);
 }

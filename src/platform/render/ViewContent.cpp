@@ -122,6 +122,25 @@ void drawLabel(const ui::Label& label, Canvas& canvas) {
     drawTextKeepingLayout(canvas, text, bounds, font, label.currentTextColor(), block);
 }
 
+void drawClearButton(const ui::TextField& field, Canvas& canvas) {
+    if (field.isClearButtonShown()) {
+        ui::Rect r = field.clearButtonRect();
+        canvas.fillEllipse(r, ui::Color::gray(0.7));
+        double d = r.width * 0.18;
+        ui::Point c = r.center();
+        canvas.drawLine({c.x - d, c.y - d}, {c.x + d, c.y + d}, ui::Color::white(), 1.5);
+        canvas.drawLine({c.x - d, c.y + d}, {c.x + d, c.y - d}, ui::Color::white(), 1.5);
+    }
+}
+
+// The selection's highlight, behind the text.
+void drawSelection(const TextLayout& layout, ui::Point origin, ui::TextRange selection, const ui::Color& tint,
+                   Canvas& canvas) {
+    if (selection.length == 0) return;
+    for (const ui::Rect& r : layout.selectionRects(selection))
+        canvas.fillRect(r.offsetBy(origin.x, origin.y), tint.withAlpha(0.25));
+}
+
 void drawTextField(const ui::TextField& field, Canvas& canvas) {
     const ui::Rect& bounds = field.bounds();
     if (field.background()) {
@@ -138,8 +157,6 @@ void drawTextField(const ui::TextField& field, Canvas& canvas) {
         }
     }
     const ui::Rect rect = field.textRect();
-    // Secure entry shows small round dots; the CJK face's bullet is a full-width sign.
-    const ui::Font textFont = field.isSecureTextEntry() ? ui::Font::named("Arial", field.font().size) : field.font();
     TextBlock block;
     block.alignment = alignmentOf(field.textAlignment());
     block.lineBreak = LineBreak::TruncateTail;
@@ -150,46 +167,37 @@ void drawTextField(const ui::TextField& field, Canvas& canvas) {
         } else {
             canvas.drawText(field.placeholder(), rect, field.font(), field.placeholderColor(), block);
         }
-    } else {
+    }
+    if (!field.isEditing()) {
+        if (field.text().empty()) return drawClearButton(field, canvas);
+        // Secure entry shows small round dots; the CJK face's bullet is a full-width sign.
+        const ui::Font textFont = field.isSecureTextEntry() ? ui::Font::named("Arial", field.font().size) : field.font();
         if (field.attributedText() && !field.isSecureTextEntry()) block.runs = runsOf(*field.attributedText());
         canvas.drawText(field.displayText(), rect, textFont, field.textColor(), block);
+        return drawClearButton(field, canvas);
     }
-    if (field.isEditing()) {
-        // The caret after the text (or at the start of an empty field).
-        double x = rect.x;
-        if (!field.text().empty()) x += std::min(rect.width, measureText(field.displayText(), textFont, {}).width);
-        if (block.alignment == TextAlignment::Center && field.text().empty()) x = rect.x + rect.width / 2;
-        canvas.fillRect({x + 0.5, rect.y + 1, 2, std::max(0.0, rect.height - 2)}, field.tintColor());
-    }
-    if (field.isClearButtonShown()) {
-        ui::Rect r = field.clearButtonRect();
-        canvas.fillEllipse(r, ui::Color::gray(0.7));
-        double d = r.width * 0.18;
-        ui::Point c = r.center();
-        canvas.drawLine({c.x - d, c.y - d}, {c.x + d, c.y + d}, ui::Color::white(), 1.5);
-        canvas.drawLine({c.x - d, c.y + d}, {c.x + d, c.y - d}, ui::Color::white(), 1.5);
-    }
+    // While editing the whole text is laid out on one line, scrolled to keep the caret in
+    // sight, with the selection behind it: the same layout the caret and clicks are found in.
+    const TextLayout layout(field.editingLayoutSpec());
+    const ui::Point origin = field.editingTextOrigin(layout);
+    canvas.save();
+    canvas.clipRect({rect.x - 1, field.bounds().y, rect.width + 2, field.bounds().height});
+    drawSelection(layout, origin, field.selectedRange(), field.tintColor(), canvas);
+    layout.draw(canvas, origin, field.textColor());
+    if (field.selectedRange().length == 0) canvas.fillRect(field.caretRect(), field.tintColor());
+    canvas.restore();
+    drawClearButton(field, canvas);
 }
 
 void drawTextView(const ui::TextView& view, Canvas& canvas) {
-    const std::string& text = view.attributedText() ? view.attributedText()->string() : view.text();
-    if (text.empty()) return;
+    if (view.text().empty() && !view.isEditing()) return;
     // The text lives in content coordinates: the bounds origin (the scroll offset) moves it.
-    ui::EdgeInsets inset = view.textContainerInset();
-    const double pad = ui::TextView::kLineFragmentPadding;
-    ui::Rect rect{inset.left + pad, inset.top, std::max(0.0, view.bounds().width - inset.left - inset.right - 2 * pad),
-                  std::max(view.contentSize().height, view.bounds().height) + std::abs(view.bounds().y)};
-    TextBlock block;
-    block.alignment = alignmentOf(view.textAlignment());
-    block.numberOfLines = 0;
-    block.lineBreak = LineBreak::WordWrap;
-    block.centreVertically = false;
-    if (view.attributedText()) {
-        block.runs = runsOf(*view.attributedText());
-        block.lineSpacing = view.attributedText()->lineSpacing().value_or(0);
-        block.kern = view.attributedText()->kern().value_or(0);
-    }
-    canvas.drawText(text, rect, view.font(), view.textColor(), block);
+    // It is drawn from the layout the caret and clicks are found in.
+    const TextLayout layout(view.editingLayoutSpec());
+    const ui::Point origin = view.editingTextOrigin(layout);
+    if (view.isEditing()) drawSelection(layout, origin, view.selectedRange(), view.tintColor(), canvas);
+    layout.draw(canvas, origin, view.textColor());
+    if (view.isEditing() && view.selectedRange().length == 0) canvas.fillRect(view.caretRect(), view.tintColor());
 }
 
 void drawImageView(const ui::ImageView& view, Canvas& canvas) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/render/Canvas.h"
+#include "platform/render/TextLayout.h"
 
 namespace ui {
 class View;
@@ -18,8 +19,5 @@ void drawKnownContent(const ui::View& view, Canvas& canvas);
 // Per-kind drawers (ViewContent.cpp: text and pictures; ControlContent.cpp: controls).
 bool drawTextContent(const ui::View& view, Canvas& canvas);
 bool drawControlContent(const ui::View& view, Canvas& canvas);
-
-// The attributed string's runs as the canvas takes them.
-std::vector<TextRun> runsOf(const ui::AttributedString& text);
 
 }  // namespace render

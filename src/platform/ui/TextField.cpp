@@ -6,7 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/NotificationCenter.h"
+#include "platform/render/TextLayout.h"
 #include "platform/render/TextMeasure.h"
+#include "platform/ui/GestureRecognizer.h"
 
 namespace ui {
 
@@ -26,6 +28,7 @@ void TextField::setText(const std::string& text) {
     text_ = text;
     attributed_.reset();
     selection_ = {utf16Length(text_), 0};
+    keepCaretVisible();
     setNeedsDisplay();
 }
 
@@ -33,6 +36,7 @@ void TextField::setAttributedText(std::optional<AttributedString> text) {
     attributed_ = std::move(text);
     text_ = attributed_ ? attributed_->string() : std::string();
     selection_ = {utf16Length(text_), 0};
+    keepCaretVisible();
     setNeedsDisplay();
 }
 
@@ -100,8 +104,11 @@ bool TextField::resignFirstResponder() {
 void TextField::didBecomeFirstResponder() {
     auto keep = shared_from_this();
     editing_ = true;
+    editingSessionChanged();
     if (clearsOnBeginEditing) text_.clear();
     selection_ = {utf16Length(text_), 0};
+    scrollX_ = 0;
+    keepCaretVisible();
     setNeedsLayout();
     setNeedsDisplay();
     if (auto d = delegate.lock()) d->textFieldDidBeginEditing(*this);
@@ -112,6 +119,9 @@ void TextField::didBecomeFirstResponder() {
 void TextField::didResignFirstResponder() {
     auto keep = shared_from_this();
     editing_ = false;
+    editingSessionChanged();
+    selecting_ = false;
+    scrollX_ = 0;
     setNeedsLayout();
     setNeedsDisplay();
     if (auto d = delegate.lock()) d->textFieldDidEndEditing(*this);
@@ -120,6 +130,7 @@ void TextField::didResignFirstResponder() {
 }
 
 void TextField::changed() {
+    keepCaretVisible();
     setNeedsDisplay();
     sendActions(EditingChanged);
     post(kTextFieldTextDidChangeNotification, this);
@@ -169,12 +180,97 @@ bool TextField::pressClear() {
     return true;
 }
 
+bool TextField::onClearButton(Point point) const {
+    return editing_ && isClearButtonShown() && clearButtonRect().insetBy(-8, -8).contains(point);
+}
+
 void TextField::tapped(const Touch& touch) {
-    if (editing_ && isClearButtonShown() && clearButtonRect().insetBy(-8, -8).contains(touch.locationIn(this))) {
+    if (onClearButton(touch.locationIn(this))) {
         pressClear();
         return;
     }
-    becomeFirstResponder();
+    if (editing_) return;  // the press placed the caret already
+    auto keep = shared_from_this();
+    if (becomeFirstResponder() && editing_) {
+        // The caret goes where the text was clicked, read from the start of the text as it
+        // showed before editing.
+        scrollX_ = 0;
+        editingPressed(touch.locationIn(this));
+    }
+}
+
+// --- Desktop editing
+
+bool TextField::keyPressed(const KeyPress& press) { return editingKeyPressed(press); }
+
+void TextField::touchesBegan(const Touch& touch) {
+    selecting_ = false;
+    if (isEditingText() && !onClearButton(touch.locationIn(this))) {
+        editingPressed(touch.locationIn(this));
+        selecting_ = true;
+    }
+    Control::touchesBegan(touch);
+}
+
+void TextField::touchesMoved(const Touch& touch) {
+    if (selecting_) editingDragged(touch.locationIn(this));
+    Control::touchesMoved(touch);
+}
+
+void TextField::touchesEnded(const Touch& touch) {
+    selecting_ = false;
+    Control::touchesEnded(touch);
+}
+
+void TextField::touchesCancelled(const Touch& touch) {
+    selecting_ = false;
+    Control::touchesCancelled(touch);
+}
+
+bool TextField::gestureRecognizerShouldBegin(const GestureRecognizer& recognizer) const {
+    // While editing, a drag in the field selects text rather than scrolling what holds it.
+    if (editing_ && dynamic_cast<const PanGestureRecognizer*>(&recognizer)) return false;
+    return Control::gestureRecognizerShouldBegin(recognizer);
+}
+
+void TextField::selectEdited(TextRange range) {
+    setSelectedRange(range);
+    setNeedsDisplay();
+}
+
+render::TextLayoutSpec TextField::editingLayoutSpec() const {
+    render::TextLayoutSpec spec;
+    spec.text = displayText();
+    // Secure entry shows small round dots; the CJK face's bullet is a full-width sign.
+    spec.font = secure_ ? Font::named("Arial", font_.size) : font_;
+    if (attributed_ && !secure_) spec.runs = render::runsOf(*attributed_);
+    return spec;
+}
+
+Point TextField::editingTextOrigin(const render::TextLayout& layout) const {
+    const Rect rect = textRect();
+    const Size size = layout.size();
+    double x = rect.x;
+    if (size.width <= std::max(0.0, rect.width - 2)) {
+        if (alignment_ == TextAlignment::Center) x += (rect.width - size.width) / 2;
+        if (alignment_ == TextAlignment::Right) x += rect.width - size.width;
+    } else {
+        x -= scrollX_;
+    }
+    return {x, rect.y + (rect.height - size.height) / 2};
+}
+
+void TextField::scrollCaretIntoView(const Rect& caret, const render::TextLayout& layout) {
+    const double width = layout.size().width;
+    const double room = std::max(0.0, textRect().width - 2);  // the caret is 2 points wide
+    if (width <= room) {
+        scrollX_ = 0;
+    } else {
+        if (caret.x - scrollX_ > room) scrollX_ = caret.x - room;
+        if (caret.x < scrollX_) scrollX_ = caret.x;
+        scrollX_ = std::clamp(scrollX_, 0.0, width - room);
+    }
+    setNeedsDisplay();
 }
 
 // --- Geometry

@@ -33,7 +33,7 @@ public:
     virtual bool textFieldShouldReturn(TextField& field) { return true; }
 };
 
-class TextField : public Control {
+class TextField : public Control, public TextEditing {
 public:
     TextField();
     explicit TextField(const Rect& frame);
@@ -116,11 +116,36 @@ public:
     void layoutSubviews() override;
     Size sizeThatFits(Size size) const override;
 
+    // Desktop editing (see TextEditing): keys while editing, a press placing the caret, a drag
+    // selecting. While editing, a text longer than the field scrolls sideways with the caret.
+    bool keyPressed(const KeyPress& press) override;
+    void touchesBegan(const Touch& touch) override;
+    void touchesMoved(const Touch& touch) override;
+    void touchesEnded(const Touch& touch) override;
+    void touchesCancelled(const Touch& touch) override;
+    bool gestureRecognizerShouldBegin(const GestureRecognizer& recognizer) const override;
+    render::TextLayoutSpec editingLayoutSpec() const override;
+    Point editingTextOrigin(const render::TextLayout& layout) const override;
+
 protected:
     void tapped(const Touch& touch) override;
+    // TextEditing
+    View& editingView() override { return *this; }
+    const View& editingView() const override { return *this; }
+    bool isEditingText() const override { return editing_ && isEnabled(); }
+    const std::string& editedText() const override { return text_; }
+    TextRange editedSelection() const override { return selection_; }
+    void selectEdited(TextRange range) override;
+    bool replaceEdited(TextRange range, const std::string& text) override { return type(range, text); }
+    bool editingBackspace() override { return deleteBackward(); }
+    bool editingReturn() override { return pressReturn(); }
+    bool isMultiline() const override { return false; }
+    bool allowsCopy() const override { return !secure_; }
+    void scrollCaretIntoView(const Rect& caret, const render::TextLayout& layout) override;
 
 private:
     bool showsSideView(TextFieldViewMode mode) const;
+    bool onClearButton(Point point) const;
     // One typed change through the delegate.
     bool type(TextRange range, const std::string& replacement);
     void changed();
@@ -141,6 +166,10 @@ private:
     TextFieldViewMode rightViewMode_ = TextFieldViewMode::Never;
     bool editing_ = false;
     TextRange selection_;
+    // How far the text is scrolled left while editing.
+    double scrollX_ = 0;
+    // A press that came while editing: moving it selects.
+    bool selecting_ = false;
 };
 
 using TextFieldPtr = std::shared_ptr<TextField>;

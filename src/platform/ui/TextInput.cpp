@@ -1,8 +1,15 @@
 #include "platform/ui/TextInput.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/render/TextLayout.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 namespace ui {
 
@@ -29,6 +36,287 @@ std::optional<TextRange> backspaceRange(const std::string& text, TextRange selec
     if (selection.location == 0) return std::nullopt;
     size_t start = utf16Length(text.substr(0, utf8Offset(text, selection.location - 1)));
     return TextRange{start, selection.location - start};
+}
+
+}  // namespace ui
+
+// --- Desktop editing
+
+namespace ui {
+
+namespace {
+
+std::string substring(const std::string& text, TextRange range) {
+    size_t begin = utf8Offset(text, range.location);
+    size_t end = std::max(begin, utf8Offset(text, range.end()));
+    return text.substr(begin, end - begin);
+}
+
+}  // namespace
+
+size_t TextEditing::anchor(TextRange selection) const {
+    if (hasAnchor_ && (anchor_ == selection.location || anchor_ == selection.end())) return anchor_;
+    return selection.location;
+}
+
+size_t TextEditing::activeEnd(TextRange selection) const {
+    if (selection.length == 0) return selection.location;
+    return anchor(selection) == selection.location ? selection.end() : selection.location;
+}
+
+size_t TextEditing::snapped(size_t index, bool forward) const {
+    const std::string& text = editedText();
+    const size_t length = utf16Length(text);
+    index = std::min(index, length);
+    size_t start = utf16Length(text.substr(0, utf8Offset(text, index)));
+    if (start == index) return index;
+    return forward ? std::min(length, start + 2) : start;
+}
+
+void TextEditing::moveCaret(size_t to, bool extend) {
+    if (extend) {
+        size_t from = anchor(editedSelection());
+        anchor_ = from;
+        hasAnchor_ = true;
+        selectEdited({std::min(from, to), from > to ? from - to : to - from});
+    } else {
+        anchor_ = to;
+        hasAnchor_ = true;
+        selectEdited({to, 0});
+    }
+    keepCaretVisible();
+}
+
+Rect TextEditing::caretRect() const {
+    if (!isEditingText()) return {};
+    render::TextLayout layout(editingLayoutSpec());
+    Point origin = editingTextOrigin(layout);
+    Rect caret = layout.caretRect(activeEnd(editedSelection()));
+    return {origin.x + caret.x - 1, origin.y + caret.y, 2, caret.height};  // centred on the boundary
+}
+
+void TextEditing::keepCaretVisible() {
+    if (!isEditingText()) return;
+    render::TextLayout layout(editingLayoutSpec());
+    scrollCaretIntoView(layout.caretRect(activeEnd(editedSelection())), layout);
+}
+
+void TextEditing::editingPressed(Point point) {
+    if (!isEditingText()) return;
+    render::TextLayout layout(editingLayoutSpec());
+    Point origin = editingTextOrigin(layout);
+    goalX_.reset();
+    moveCaret(snapped(layout.indexAt({point.x - origin.x, point.y - origin.y}), false), false);
+}
+
+void TextEditing::editingDragged(Point point) {
+    if (!isEditingText()) return;
+    render::TextLayout layout(editingLayoutSpec());
+    Point origin = editingTextOrigin(layout);
+    goalX_.reset();
+    moveCaret(snapped(layout.indexAt({point.x - origin.x, point.y - origin.y}), false), true);
+}
+
+void TextEditing::selectAll() {
+    if (!isEditingText()) return;
+    goalX_.reset();
+    anchor_ = 0;
+    hasAnchor_ = true;
+    selectEdited({0, utf16Length(editedText())});
+    keepCaretVisible();
+}
+
+void TextEditing::copy() const {
+    TextRange selection = editedSelection();
+    if (!isEditingText() || !allowsCopy() || selection.length == 0) return;
+    Clipboard::shared().setText(substring(editedText(), selection));
+}
+
+void TextEditing::cut() {
+    TextRange selection = editedSelection();
+    if (!isEditingText() || !allowsCopy() || selection.length == 0) return;
+    // The text moves to the clipboard only when the change is taken: a refused cut leaves
+    // both the input and the clipboard as they were.
+    std::string removed = substring(editedText(), selection);
+    goalX_.reset();
+    if (replaceEdited(selection, "")) Clipboard::shared().setText(removed);
+    keepCaretVisible();
+}
+
+void TextEditing::paste() {
+    if (!isEditingText()) return;
+    std::weak_ptr<View> weak = editingView().weak_from_this();
+    Clipboard::shared().readText([weak, session = session_, text = editedText(),
+                                  selection = editedSelection()](std::optional<std::string> pasted) {
+        auto view = weak.lock();
+        auto* self = dynamic_cast<TextEditing*>(view.get());
+        if (!self || !pasted || pasted->empty()) return;
+        if (!self->isEditingText() || self->session_ != session || self->editedSelection() != selection ||
+            self->editedText() != text)
+            return;
+        self->goalX_.reset();
+        self->replaceEdited(selection, *pasted);
+        self->keepCaretVisible();
+    });
+}
+
+bool TextEditing::editingKeyPressed(const KeyPress& press) {
+    if (!isEditingText()) return false;
+    auto keep = editingView().shared_from_this();
+    const TextRange selection = editedSelection();
+    const size_t active = activeEnd(selection);
+    const size_t length = utf16Length(editedText());
+    // Up and Down keep their column only from where the last of them left the caret.
+    std::optional<double> goal = goalX_;
+    goalX_.reset();
+    switch (press.key) {
+    case Key::Backspace:
+        editingBackspace();
+        keepCaretVisible();
+        return true;
+    case Key::Return:
+        editingReturn();
+        keepCaretVisible();
+        return true;
+    case Key::Delete:
+        if (selection.length > 0) {
+            replaceEdited(selection, "");
+        } else if (selection.location < length) {
+            render::TextLayout layout(editingLayoutSpec());
+            size_t next = snapped(layout.nextPosition(selection.location), true);
+            if (next > selection.location) replaceEdited({selection.location, next - selection.location}, "");
+        }
+        keepCaretVisible();
+        return true;
+    case Key::Left:
+    case Key::Right: {
+        const bool forward = press.key == Key::Right;
+        if (selection.length > 0 && !press.shift) {
+            moveCaret(forward ? selection.end() : selection.location, false);
+            return true;
+        }
+        render::TextLayout layout(editingLayoutSpec());
+        size_t to = press.control ? (forward ? layout.nextWordEnd(active) : layout.previousWordStart(active))
+                                  : (forward ? layout.nextPosition(active) : layout.previousPosition(active));
+        moveCaret(snapped(to, forward), press.shift);
+        return true;
+    }
+    case Key::Home:
+    case Key::End: {
+        const bool toEnd = press.key == Key::End;
+        size_t to = toEnd ? length : 0;
+        if (isMultiline() && !press.control) {
+            render::TextLayout layout(editingLayoutSpec());
+            to = toEnd ? layout.lineEnd(active) : layout.lineStart(active);
+        }
+        moveCaret(snapped(to, toEnd), press.shift);
+        return true;
+    }
+    case Key::Up:
+    case Key::Down: {
+        if (!isMultiline()) return false;
+        const bool down = press.key == Key::Down;
+        size_t from = active;
+        if (selection.length > 0 && !press.shift) from = down ? selection.end() : selection.location;
+        render::TextLayout layout(editingLayoutSpec());
+        double x = goal && goalIndex_ == from ? *goal : layout.caretRect(from).x;
+        moveCaret(snapped(layout.indexOnLine(from, down ? 1 : -1, x), down), press.shift);
+        goalX_ = x;
+        goalIndex_ = activeEnd(editedSelection());
+        return true;
+    }
+    case Key::Tab:
+        focusNextInput(editingView(), press.shift);
+        return true;
+    case Key::Insert:
+        if (!press.shift || press.control) return false;
+        paste();
+        return true;
+    case Key::A:
+    case Key::C:
+    case Key::X:
+    case Key::V:
+        if (!press.control) return false;
+        if (press.key == Key::A) selectAll();
+        if (press.key == Key::C) copy();
+        if (press.key == Key::X) cut();
+        if (press.key == Key::V) paste();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// --- Tab order
+
+namespace {
+
+bool isTextInput(const View& view) {
+    return dynamic_cast<const TextEditing*>(&view) != nullptr;
+}
+
+// The inputs under `view` a person can reach: shown, touchable, with a size, taking the keyboard.
+void collectInputs(View& view, std::vector<std::pair<Rect, View*>>& found) {
+    if (view.isHidden() || view.alpha() <= 0.01 || !view.isUserInteractionEnabled()) return;
+    if (isTextInput(view)) {
+        Rect frame = view.convertRectTo(view.bounds(), nullptr);
+        if (frame.width > 0 && frame.height > 0 && view.canBecomeFirstResponder()) found.push_back({frame, &view});
+        return;
+    }
+    for (const auto& child : view.subviews())
+        if (child) collectInputs(*child, found);
+}
+
+// Top to bottom; inputs whose tops lie above the middle of a row's first input share its row,
+// left to right.
+void sortInReadingOrder(std::vector<std::pair<Rect, View*>>& inputs) {
+    std::stable_sort(inputs.begin(), inputs.end(), [](const auto& a, const auto& b) { return a.first.y < b.first.y; });
+    for (size_t row = 0; row < inputs.size();) {
+        size_t end = row + 1;
+        const double middle = inputs[row].first.y + inputs[row].first.height / 2;
+        while (end < inputs.size() && inputs[end].first.y < middle) ++end;
+        std::stable_sort(inputs.begin() + static_cast<std::ptrdiff_t>(row), inputs.begin() + static_cast<std::ptrdiff_t>(end),
+                         [](const auto& a, const auto& b) { return a.first.x < b.first.x; });
+        row = end;
+    }
+}
+
+}  // namespace
+
+bool focusNextInput(View& from, bool backward) {
+    auto window = from.window();
+    if (!window || &from == window.get()) return false;
+    auto keep = from.shared_from_this();
+    View* screen = &from;
+    for (auto parent = screen->superview(); parent && parent != window; parent = parent->superview()) screen = parent.get();
+    std::vector<std::pair<Rect, View*>> inputs;
+    collectInputs(*screen, inputs);
+    sortInReadingOrder(inputs);
+    const size_t count = inputs.size();
+    auto at = std::find_if(inputs.begin(), inputs.end(), [&](const auto& input) { return input.second == &from; });
+    if (at == inputs.end() || count < 2) return false;
+    const size_t here = static_cast<size_t>(at - inputs.begin());
+    std::vector<ViewPtr> order;
+    for (size_t step = 1; step < count; ++step)
+        order.push_back(inputs[(backward ? here + count - step : here + step) % count].second->shared_from_this());
+    const ViewPtr front = window->subviews().empty() ? nullptr : window->subviews().back();
+    for (const ViewPtr& input : order) {
+        if (input->becomeFirstResponder()) {
+            // A field further down a list is scrolled into sight.
+            for (auto parent = input->superview(); parent; parent = parent->superview()) {
+                if (auto* scroll = dynamic_cast<ScrollView*>(parent.get())) {
+                    scroll->scrollRectToVisible(input->convertRectTo(input->bounds(), scroll), false);
+                    break;
+                }
+            }
+            return true;
+        }
+        // A delegate that answered by doing something else (ending editing, showing a picker
+        // or a screen) ends the search there, as a tap on its input would have.
+        const ViewPtr nowFront = window->subviews().empty() ? nullptr : window->subviews().back();
+        if (window->firstResponder() != &from || nowFront != front || !input->window()) return false;
+    }
+    return false;
 }
 
 }  // namespace ui

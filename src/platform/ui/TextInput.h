@@ -1,12 +1,20 @@
 #pragma once
 // What text fields and text views share: keyboard kinds, return keys, the notices they post, and
 // the typing and keyboard-focus steps both take through their delegates.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "platform/core/Json.h"
+#include "platform/ui/DesktopInput.h"
+#include "platform/ui/Geometry.h"
 #include "platform/ui/Text.h"
+
+namespace render {
+struct TextLayoutSpec;
+class TextLayout;
+}  // namespace render
 
 namespace ui {
 
@@ -61,6 +69,83 @@ bool typeText(TextInputParts parts, TextRange range, const std::string& replacem
 // What a backspace removes: the selection, or the whole character before the caret (a character
 // outside the basic plane is two units). None at the start of the text.
 std::optional<TextRange> backspaceRange(const std::string& text, TextRange selection);
+
+// The next input after `from` in its screen for Tab (before it with `backward`), wrapping round,
+// that takes the keyboard: the text fields and text views of the window's subview holding
+// `from` (its front screen, or the overlay `from` is on), in reading order (top to bottom by
+// window frames, then left to right along a row), shown, enabled and editable; each one's
+// delegate is asked as a tap would. False when none took it.
+bool focusNextInput(View& from, bool backward);
+
+// What a desktop keyboard and pointer do in a text field or a text view: a click places the
+// caret and a drag selects; the arrows, Home and End move the caret (Shift extends the
+// selection, Control moves by words, or to the text's ends with Home and End); Delete removes
+// the character after the caret; Control with A, C, X and V selects all, copies, cuts and
+// pastes (Shift+Insert pastes too) through the app's clipboard; Tab and Shift+Tab move to the
+// next and previous input. Every change goes through the input's delegate as typing does; a
+// paste is one change, refused or taken whole.
+class TextEditing {
+public:
+    virtual ~TextEditing() = default;
+
+    // The caret (the moving end of a selection), in the input's bounds coordinates: where an
+    // input method shows what is being composed. Empty when the input is not being edited.
+    Rect caretRect() const;
+    // The text as it is laid out and drawn while editing, and where its top left lies in the
+    // input's bounds. render draws the text, the selection and the caret from these.
+    virtual render::TextLayoutSpec editingLayoutSpec() const = 0;
+    virtual Point editingTextOrigin(const render::TextLayout& layout) const = 0;
+
+    // The pasted text arrives later (the desktop's clipboard answers asynchronously); it is
+    // dropped when the input stopped editing or its text or selection changed meanwhile.
+    void paste();
+    void copy() const;
+    void cut();
+    void selectAll();
+
+protected:
+    // A key while editing; false for keys editing does not use (they travel on).
+    bool editingKeyPressed(const KeyPress& press);
+    // A press at `point` (bounds coordinates) puts the caret there; a move selects from it.
+    void editingPressed(Point point);
+    void editingDragged(Point point);
+    // Scrolls the input so the caret shows; inputs call it after each change.
+    void keepCaretVisible();
+    // Editing began or ended: a paste under way is dropped.
+    void editingSessionChanged() { ++session_; }
+
+    // --- What the input gives.
+    virtual View& editingView() = 0;
+    virtual const View& editingView() const = 0;
+    virtual bool isEditingText() const = 0;
+    virtual const std::string& editedText() const = 0;
+    virtual TextRange editedSelection() const = 0;
+    virtual void selectEdited(TextRange range) = 0;
+    // A change through the delegate, as typing makes it; false when refused.
+    virtual bool replaceEdited(TextRange range, const std::string& text) = 0;
+    virtual bool editingBackspace() = 0;
+    virtual bool editingReturn() = 0;
+    virtual bool isMultiline() const = 0;
+    // Whether the selection may leave the input (a password may not).
+    virtual bool allowsCopy() const { return true; }
+    // Moves the input's content so `caret` (layout coordinates) shows.
+    virtual void scrollCaretIntoView(const Rect& caret, const render::TextLayout& layout) = 0;
+
+private:
+    // The selection's fixed end while Shift or a drag extends it.
+    size_t anchor(TextRange selection) const;
+    size_t activeEnd(TextRange selection) const;
+    void moveCaret(size_t to, bool extend);
+    // A position from the layout kept on the text's own boundaries (never inside a pair).
+    size_t snapped(size_t index, bool forward) const;
+
+    size_t anchor_ = 0;
+    bool hasAnchor_ = false;
+    // Up and Down keep to the column they started from.
+    std::optional<double> goalX_;
+    size_t goalIndex_ = 0;
+    uint64_t session_ = 0;
+};
 
 // Taking and giving up the keyboard: already there counts as done; an input that cannot take
 // it, or is in no window, does not; then the delegate decides, and `Base` does the move.

@@ -6,7 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/NotificationCenter.h"
+#include "platform/render/TextLayout.h"
 #include "platform/render/TextMeasure.h"
+#include "platform/ui/GestureRecognizer.h"
 
 namespace ui {
 
@@ -16,14 +18,23 @@ void post(const char* name, const View* view) {
 }
 }  // namespace
 
-TextView::TextView() { setBackgroundColor(Color::white()); }
+// The text scrolls inside the view, so what lies outside it is not drawn.
+TextView::TextView() {
+    setBackgroundColor(Color::white());
+    setClipsToBounds(true);
+}
 
-TextView::TextView(const Rect& frame) : View(frame) { setBackgroundColor(Color::white()); }
+TextView::TextView(const Rect& frame) : View(frame) {
+    setBackgroundColor(Color::white());
+    setClipsToBounds(true);
+}
 
 void TextView::setText(const std::string& text) {
     text_ = text;
     attributed_.reset();
     selection_ = {utf16Length(text_), 0};
+    scrollTo(bounds().y);
+    keepCaretVisible();
     setNeedsDisplay();
 }
 
@@ -31,6 +42,8 @@ void TextView::setAttributedText(std::optional<AttributedString> text) {
     attributed_ = std::move(text);
     text_ = attributed_ ? attributed_->string() : std::string();
     selection_ = {utf16Length(text_), 0};
+    scrollTo(bounds().y);
+    keepCaretVisible();
     setNeedsDisplay();
 }
 
@@ -66,7 +79,10 @@ bool TextView::resignFirstResponder() {
 void TextView::didBecomeFirstResponder() {
     auto keep = shared_from_this();
     editing_ = true;
+    editingSessionChanged();
     selection_ = {utf16Length(text_), 0};
+    keepCaretVisible();
+    setNeedsDisplay();
     if (auto d = delegate.lock()) d->textViewDidBeginEditing(*this);
     post(kTextViewTextDidBeginEditingNotification, this);
 }
@@ -74,19 +90,115 @@ void TextView::didBecomeFirstResponder() {
 void TextView::didResignFirstResponder() {
     auto keep = shared_from_this();
     editing_ = false;
+    editingSessionChanged();
+    selecting_ = false;
+    setNeedsDisplay();
     if (auto d = delegate.lock()) d->textViewDidEndEditing(*this);
     post(kTextViewTextDidEndEditingNotification, this);
 }
 
+void TextView::touchesBegan(const Touch& touch) {
+    selecting_ = false;
+    if (isEditingText()) {
+        editingPressed(touch.locationIn(this));
+        selecting_ = true;
+        return;
+    }
+    View::touchesBegan(touch);
+}
+
+void TextView::touchesMoved(const Touch& touch) {
+    if (selecting_) {
+        editingDragged(touch.locationIn(this));
+        return;
+    }
+    View::touchesMoved(touch);
+}
+
 void TextView::touchesEnded(const Touch& touch) {
+    const bool selecting = selecting_;
+    selecting_ = false;
+    if (selecting) return;  // the press placed the caret, the moves selected
     if (editable_ && isUserInteractionEnabled()) {
-        becomeFirstResponder();
+        auto keep = shared_from_this();
+        if (becomeFirstResponder() && editing_) editingPressed(touch.locationIn(this));
         return;
     }
     View::touchesEnded(touch);
 }
 
+void TextView::touchesCancelled(const Touch& touch) {
+    selecting_ = false;
+    View::touchesCancelled(touch);
+}
+
+bool TextView::gestureRecognizerShouldBegin(const GestureRecognizer& recognizer) const {
+    // While editing, a drag in the text selects rather than scrolling what holds the view.
+    if (editing_ && dynamic_cast<const PanGestureRecognizer*>(&recognizer)) return false;
+    return View::gestureRecognizerShouldBegin(recognizer);
+}
+
+bool TextView::keyPressed(const KeyPress& press) { return editingKeyPressed(press); }
+
+bool TextView::scrollWheel(Point, const WheelMove& move) {
+    if (!scrollEnabled_ || move.dy == 0) return false;
+    const double before = bounds().y;
+    scrollTo(before + move.dy);
+    return bounds().y != before;
+}
+
+void TextView::scrollTo(double y) {
+    if (y <= 0 && bounds().y == 0) return;  // at the top already: nothing to measure
+    const double most = std::max(0.0, contentSize().height - bounds().height);
+    y = std::clamp(y, 0.0, most);
+    if (y == bounds().y) return;
+    Rect b = bounds();
+    b.y = y;
+    setBounds(b);
+    setNeedsDisplay();
+}
+
+void TextView::selectEdited(TextRange range) {
+    setSelectedRange(range);
+    setNeedsDisplay();
+}
+
+render::TextLayoutSpec TextView::editingLayoutSpec() const {
+    render::TextLayoutSpec spec;
+    spec.text = text_;
+    spec.font = font_;
+    spec.width = std::max(1.0, bounds().width - inset_.left - inset_.right - 2 * kLineFragmentPadding);
+    spec.alignment = alignment_;
+    if (attributed_) {
+        spec.runs = render::runsOf(*attributed_);
+        spec.lineSpacing = attributed_->lineSpacing().value_or(0);
+        spec.kern = attributed_->kern().value_or(0);
+    }
+    return spec;
+}
+
+Point TextView::editingTextOrigin(const render::TextLayout&) const {
+    return {inset_.left + kLineFragmentPadding, inset_.top};
+}
+
+void TextView::scrollCaretIntoView(const Rect& caret, const render::TextLayout&) {
+    if (!scrollEnabled_) return;
+    // The caret with the inset's room above and below it.
+    const double top = caret.y;
+    const double bottom = inset_.top + caret.maxY() + inset_.bottom;
+    double y = bounds().y;
+    if (bottom > y + bounds().height) y = bottom - bounds().height;
+    if (top < y) y = top;
+    if (y == bounds().y) return;
+    Rect b = bounds();
+    b.y = std::max(0.0, y);
+    setBounds(b);
+    setNeedsDisplay();
+}
+
 void TextView::changed() {
+    scrollTo(bounds().y);
+    keepCaretVisible();
     setNeedsDisplay();
     if (auto d = delegate.lock()) d->textViewDidChange(*this);
     post(kTextViewTextDidChangeNotification, this);

@@ -26,7 +26,7 @@ public:
     virtual void textViewDidChangeSelection(TextView& view) {}
 };
 
-class TextView : public View {
+class TextView : public View, public TextEditing {
 public:
     TextView();
     explicit TextView(const Rect& frame);
@@ -81,9 +81,36 @@ public:
     void didBecomeFirstResponder() override;
     void didResignFirstResponder() override;
     bool usesKeyboard() const override { return editable_; }
+    void touchesBegan(const Touch& touch) override;
+    void touchesMoved(const Touch& touch) override;
     void touchesEnded(const Touch& touch) override;
+    void touchesCancelled(const Touch& touch) override;
+    bool gestureRecognizerShouldBegin(const GestureRecognizer& recognizer) const override;
+
+    // Desktop editing (see TextEditing); Up and Down move by the lines drawn. The content
+    // scrolls (the bounds' origin) to keep the caret in view, and with the wheel.
+    bool keyPressed(const KeyPress& press) override;
+    bool scrollWheel(Point point, const WheelMove& move) override;
+    render::TextLayoutSpec editingLayoutSpec() const override;
+    Point editingTextOrigin(const render::TextLayout& layout) const override;
+
+protected:
+    // TextEditing
+    View& editingView() override { return *this; }
+    const View& editingView() const override { return *this; }
+    bool isEditingText() const override { return editing_ && editable_; }
+    const std::string& editedText() const override { return text_; }
+    TextRange editedSelection() const override { return selection_; }
+    void selectEdited(TextRange range) override;
+    bool replaceEdited(TextRange range, const std::string& text) override { return type(range, text); }
+    bool editingBackspace() override { return deleteBackward(); }
+    bool editingReturn() override { return pressReturn(); }
+    bool isMultiline() const override { return true; }
+    void scrollCaretIntoView(const Rect& caret, const render::TextLayout& layout) override;
 
 private:
+    // Puts the scroll offset back within the content.
+    void scrollTo(double y);
     void changed();
     // One typed change through the delegate.
     bool type(TextRange range, const std::string& replacement);
@@ -99,6 +126,7 @@ private:
     EdgeInsets inset_{8, 0, 8, 0};
     bool editing_ = false;
     TextRange selection_;
+    bool selecting_ = false;
 };
 
 using TextViewPtr = std::shared_ptr<TextView>;

@@ -1,0 +1,78 @@
+#pragma once
+// An edited text laid out by the same Pango rules that draw it (a text field's one line, a text
+// view's wrapped lines), to find where the caret and the selection fall and which position a
+// point hits. Positions count UTF-16 units of the text, as TextRange does, and always fall
+// between whole characters: never inside a surrogate pair or a grapheme (a letter with its
+// accents, an emoji sequence). Points are in the layout's own space: (0, 0) is the top left of
+// its box (`width` wide when set).
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/TextMeasure.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/Text.h"
+
+namespace render {
+
+class Canvas;
+
+// The attributed string's runs as layouts and the canvas take them.
+std::vector<TextRun> runsOf(const ui::AttributedString& text);
+
+struct TextLayoutSpec {
+    std::string text;
+    ui::Font font;
+    std::vector<TextRun> runs;
+    // 0: one line however long (a text field: line breaks in it show as symbols); otherwise
+    // the width lines wrap at.
+    double width = 0;
+    // Where lines sit within `width`.
+    ui::TextAlignment alignment = ui::TextAlignment::Left;
+    double lineSpacing = 0;
+    double kern = 0;
+};
+
+class TextLayout {
+public:
+    explicit TextLayout(const TextLayoutSpec& spec);
+    ~TextLayout();
+    TextLayout(TextLayout&&) noexcept;
+    TextLayout& operator=(TextLayout&&) noexcept;
+
+    // UTF-16 units of the text.
+    size_t length() const;
+    // The laid-out size; an empty text is one line high.
+    ui::Size size() const;
+
+    // The position nearest the point (the start or end of the line it is level with).
+    size_t indexAt(ui::Point point) const;
+    // The caret at `index`: its x, the top of its line and the line's height, 0 wide.
+    ui::Rect caretRect(size_t index) const;
+    // Boxes covering the range, one per line it spans.
+    std::vector<ui::Rect> selectionRects(ui::TextRange range) const;
+
+    // The next and previous positions, by grapheme (the end and the start when there is none).
+    size_t nextPosition(size_t index) const;
+    size_t previousPosition(size_t index) const;
+    // The end of the word at or after `index`, the start of the word at or before it.
+    size_t nextWordEnd(size_t index) const;
+    size_t previousWordStart(size_t index) const;
+    // The first and last positions of the line holding `index` (the last stays on that line:
+    // before a line break, and before the space or character a wrapped line breaks after).
+    size_t lineStart(size_t index) const;
+    size_t lineEnd(size_t index) const;
+    // The position nearest `x` on the line `lines` below the one holding `index` (above when
+    // negative); the start of the text above the first line, its end below the last.
+    size_t indexOnLine(size_t index, int lines, double x) const;
+
+    // Draws the text with its box's top left at `origin`.
+    void draw(Canvas& canvas, ui::Point origin, const ui::Color& colour) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace render
