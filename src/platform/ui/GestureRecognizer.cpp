@@ -33,6 +33,14 @@ void GestureRecognizer::reset() {
     recognized_ = false;
 }
 
+void GestureRecognizer::recognizeAt(const Touch& touch) {
+    reset();
+    first_ = touch;
+    last_ = touch;
+    transition(GestureState::Ended);
+    reset();
+}
+
 void GestureRecognizer::transition(GestureState state) {
     if (state_ == GestureState::Possible && (state == GestureState::Began || state == GestureState::Ended)) {
         if (shouldBegin && !shouldBegin(*this)) {
@@ -103,6 +111,15 @@ void LongPressGestureRecognizer::touchEnded(const Touch& touch) {
 void LongPressGestureRecognizer::touchCancelled(const Touch& touch) {
     timer_.invalidate();
     GestureRecognizer::touchCancelled(touch);
+}
+
+void LongPressGestureRecognizer::recognizeAt(const Touch& touch) {
+    reset();
+    first_ = touch;
+    last_ = touch;
+    transition(GestureState::Began);
+    if (state() == GestureState::Began) transition(GestureState::Ended);
+    reset();
 }
 
 void LongPressGestureRecognizer::reset() {
