@@ -3,6 +3,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -321,6 +324,84 @@ TEST_F(RealInput, ARightClickIsALongPressAtOnceAndNothingElse) {
         EXPECT_EQ(buttonTaps, s.buttonTaps) << s.what;
     }
     EXPECT_EQ(presses, (std::vector<ui::GestureState>{ui::GestureState::Began, ui::GestureState::Ended}));
+}
+
+// Rows of which the odd numbers can be deleted; a delete removes the row.
+class Deletable : public ui::TableViewDataSource, public ui::TableViewDelegate {
+public:
+    std::vector<std::string> rows{"零", "一", "二", "三", "四", "五"};
+    std::vector<std::string> deleted;
+    int64_t numberOfRows(ui::TableView&, int64_t) override { return int64_t(rows.size()); }
+    ui::TableViewCellPtr cellForRow(ui::TableView& table, const ui::IndexPath& path) override {
+        auto cell = table.dequeueReusableCell("Row");
+        if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Row");
+        cell->textLabel()->setText(rows[size_t(path.row)]);
+        return cell;
+    }
+    bool canEditRow(ui::TableView&, const ui::IndexPath& path) override {
+        const std::string& row = rows[size_t(path.row)];
+        return row == "一" || row == "三" || row == "五";
+    }
+    void commitEditingStyle(ui::TableView& table, ui::TableViewCellEditingStyle, const ui::IndexPath& path) override {
+        deleted.push_back(rows[size_t(path.row)]);
+        rows.erase(rows.begin() + path.row);
+        (void)table.deleteRows({path}, ui::TableViewRowAnimation::None);
+    }
+    std::string titleForDeleteConfirmationButton(ui::TableView&, const ui::IndexPath&) override { return "删除"; }
+};
+
+TEST_F(RealInput, ARowIsSwipedOpenAndDeletedWithThePointerOrTheWheel) {
+    // The list lies in a pager that turns by swipes, as the customer tab's lists do.
+    auto pager = std::make_shared<ui::View>(root->bounds());
+    root->addSubview(pager);
+    Swipes swipes;
+    swipes.attach(pager);
+    auto table = std::make_shared<ui::TableView>(ui::Rect{0, 64, 375, 400}, ui::TableViewStyle::Plain);
+    auto rows = std::make_shared<Deletable>();
+    table->setDataSource(rows);
+    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(rows));
+    pager->addSubview(table);
+    table->reloadData();
+    table->layoutIfNeeded();
+    auto rowCenter = [&](int64_t row, double dx = 0) {
+        ui::Rect r = table->rectForRow({0, row});
+        ui::Point p = table->convertPointTo(r.center(), screen.get());
+        return ui::Point{p.x + dx, p.y};
+    };
+    auto deleteButtonCenter = [&] {
+        auto path = table->indexPathForDeleteConfirmation();
+        auto cell = path ? table->cellForRow(*path) : nullptr;
+        auto button = cell ? cell->deleteConfirmationButton() : nullptr;
+        if (!button) return ui::Point{-1, -1};
+        return button->convertPointTo(button->bounds().center(), screen.get());
+    };
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::optional<int64_t> open;  // the row showing its delete button
+        std::vector<std::string> deleted;
+        int pagerSwipes;
+    } steps[] = {
+        {"a drag to the left over a row that can go opens its button",
+         [&] { input->drag(rowCenter(1, 100), rowCenter(1, -60)); }, 1, {}, 0},
+        {"a click on the button deletes it", [&] { input->click(deleteButtonCenter()); }, std::nullopt, {"一"}, 0},
+        {"a sideways notch over a row that can go opens it", [&] { input->wheel(rowCenter(2), 1, true); }, 2, {"一"}, 0},
+        {"a click elsewhere only closes it", [&] { input->click(rowCenter(0)); }, std::nullopt, {"一"}, 0},
+        {"over a row that cannot go, the swipe turns the pager", [&] { input->wheel(rowCenter(0), 1, true); },
+         std::nullopt, {"一"}, 1},
+    };
+    for (const auto& s : steps) {
+        s.act();
+        settle();
+        table->layoutIfNeeded();
+        EXPECT_EQ(table->indexPathForDeleteConfirmation().has_value(), s.open.has_value()) << s.what;
+        if (s.open && table->indexPathForDeleteConfirmation()) {
+            EXPECT_EQ(table->indexPathForDeleteConfirmation()->row, *s.open) << s.what;
+        }
+        EXPECT_EQ(rows->deleted, s.deleted) << s.what;
+        EXPECT_EQ(swipes.left, s.pagerSwipes) << s.what;
+    }
 }
 
 }  // namespace

@@ -33,12 +33,14 @@ void GestureRecognizer::reset() {
     recognized_ = false;
 }
 
-void GestureRecognizer::recognizeAt(const Touch& touch) {
+bool GestureRecognizer::recognizeAt(const Touch& touch) {
     reset();
     first_ = touch;
     last_ = touch;
     transition(GestureState::Ended);
+    const bool recognized = hasRecognized();
     reset();
+    return recognized;
 }
 
 void GestureRecognizer::transition(GestureState state) {
@@ -113,13 +115,15 @@ void LongPressGestureRecognizer::touchCancelled(const Touch& touch) {
     GestureRecognizer::touchCancelled(touch);
 }
 
-void LongPressGestureRecognizer::recognizeAt(const Touch& touch) {
+bool LongPressGestureRecognizer::recognizeAt(const Touch& touch) {
     reset();
     first_ = touch;
     last_ = touch;
     transition(GestureState::Began);
     if (state() == GestureState::Began) transition(GestureState::Ended);
+    const bool recognized = hasRecognized();
     reset();
+    return recognized;
 }
 
 void LongPressGestureRecognizer::reset() {

@@ -52,8 +52,8 @@ public:
     bool hasRecognized() const { return recognized_; }
     // A desktop input that is this recogniser's whole gesture at once (a sideways wheel notch
     // for a swipe, a right click for a long press): recognised at `touch` (the delegate's
-    // shouldBegin still asked), the actions run, then back to Possible.
-    virtual void recognizeAt(const Touch& touch);
+    // shouldBegin still asked), the actions run, then back to Possible. False when it failed.
+    virtual bool recognizeAt(const Touch& touch);
 
     void attach(std::weak_ptr<View> view) { view_ = std::move(view); }
 
@@ -98,7 +98,7 @@ public:
     void touchCancelled(const Touch& touch) override;
     void reset() override;
     // Began, then Ended, without waiting for the duration.
-    void recognizeAt(const Touch& touch) override;
+    bool recognizeAt(const Touch& touch) override;
 
 private:
     core::ScopedTimer timer_;

@@ -150,21 +150,24 @@ View* frontModal(const Window& window) {
     return nullptr;
 }
 
-// The swipe recognisers of `hit` and its ancestors that wait for a swipe in `direction`
-// recognise one at `pointer`, as after a finger's swipe there; false when there are none.
+// The swipe recognisers waiting for a swipe in `direction` on `hit`, or else on the nearest
+// ancestor that has one that takes it, recognise one at `pointer`, as after a finger's swipe
+// there (a row's delete swipe before the pager around the list); false when none took it.
 bool fireSwipes(View* hit, Point pointer, uint32_t direction) {
-    std::vector<GestureRecognizerPtr> swipes;
+    Touch touch{TouchPhase::Ended, pointer, pointer, 1, core::now(), hit};
     for (View* v = hit; v; v = v->superview().get()) {
+        std::vector<GestureRecognizerPtr> swipes;
         for (auto& recognizer : v->gestureRecognizers()) {
             auto* swipe = dynamic_cast<SwipeGestureRecognizer*>(recognizer.get());
             if (!swipe || !swipe->isEnabled() || !(swipe->direction & direction)) continue;
             if (v != hit && !hit->gestureRecognizerShouldBegin(*recognizer)) continue;
             swipes.push_back(recognizer);
         }
+        bool taken = false;
+        for (auto& swipe : swipes) taken = swipe->recognizeAt(touch) || taken;
+        if (taken) return true;
     }
-    Touch touch{TouchPhase::Ended, pointer, pointer, 1, core::now(), hit};
-    for (auto& swipe : swipes) swipe->recognizeAt(touch);
-    return !swipes.empty();
+    return false;
 }
 
 void collectScrollViews(View& view, std::vector<ScrollView*>& found) {
@@ -323,12 +326,21 @@ void Window::sendTouch(TouchPhase phase, Point location, int tapCount) {
     Touch touch = t.touch;
     ViewPtr view = t.view;
     auto recognizers = t.recognizers;
+    // A swipe recognised on a view is that swipe: the swipe recognisers of the views around
+    // it do not see it too (a row's delete swipe does not also turn the pager it lies in).
+    View* swipedOn = nullptr;
     for (auto& r : recognizers) {
+        const bool swipe = dynamic_cast<SwipeGestureRecognizer*>(r.get()) != nullptr;
+        if (swipe && swipedOn && r->view().get() != swipedOn) {
+            r->touchCancelled(touch);
+            continue;
+        }
         switch (phase) {
             case TouchPhase::Moved: r->touchMoved(touch); break;
             case TouchPhase::Ended: r->touchEnded(touch); break;
             default: r->touchCancelled(touch); break;
         }
+        if (swipe && r->hasRecognized() && !swipedOn) swipedOn = r->view().get();
     }
     bool taken = std::any_of(recognizers.begin(), recognizers.end(), [](const GestureRecognizerPtr& r) {
         return r->hasRecognized() && r->cancelsTouchesInView();
