@@ -196,8 +196,11 @@ int64_t AlertView::preferredButtonIndex() const {
 
 bool AlertView::keyPressed(const KeyPress& press) {
     if (!visible_) return false;
-    if (press.key == Key::Escape && cancelIndex_ >= 0) pressButton(cancelIndex_);
-    if (press.key == Key::Return && preferredButtonIndex() >= 0) pressButton(preferredButtonIndex());
+    // The press may let the last reference to this go: nothing of it is read after.
+    int64_t index = -1;
+    if (press.key == Key::Escape) index = cancelIndex_;
+    if (press.key == Key::Return) index = preferredButtonIndex();
+    if (index >= 0) pressButton(index);
     return true;
 }
 
@@ -346,8 +349,11 @@ int64_t ActionSheet::preferredButtonIndex() const {
 
 bool ActionSheet::keyPressed(const KeyPress& press) {
     if (!visible_) return false;
-    if (press.key == Key::Escape && cancelIndex_ >= 0) pressButton(cancelIndex_);
-    if (press.key == Key::Return && preferredButtonIndex() >= 0) pressButton(preferredButtonIndex());
+    // The press may let the last reference to this go: nothing of it is read after.
+    int64_t index = -1;
+    if (press.key == Key::Escape) index = cancelIndex_;
+    if (press.key == Key::Return) index = preferredButtonIndex();
+    if (index >= 0) pressButton(index);
     return true;
 }
 
