@@ -40,10 +40,10 @@ function(tallyo_library name)
   target_precompile_headers(tallyo_${name} REUSE_FROM tallyo_pch)
 endfunction()
 
-# tallyo_tests(NAME DEPS ...): tests/<NAME>/*Test.cpp → tests_<NAME>, each test run in its own
-# process (own app home, fresh application state).
+# tallyo_tests(NAME DEPS ... [LAUNCHER COMMAND...]): tests/<NAME>/*Test.cpp → tests_<NAME>, each
+# test run in its own process (own app home, fresh application state), through LAUNCHER when given.
 function(tallyo_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;LAUNCHER" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   if(NOT srcs)
     return()
@@ -54,6 +54,10 @@ function(tallyo_tests name)
     target_link_libraries(tests_${name} PRIVATE tallyo_${dep})
   endforeach()
   target_precompile_headers(tests_${name} PRIVATE ${TALLYO_PCH_HEADERS} <gtest/gtest.h>)
+  if(ARG_LAUNCHER)
+    # gtest_discover_tests runs the listing and every test through the target's emulator.
+    set_target_properties(tests_${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_LAUNCHER}")
+  endif()
   # Listing the tests takes seconds on a busy machine, or under a sanitizer.
   gtest_discover_tests(tests_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "TALLYO_RESOURCES=${PROJECT_SOURCE_DIR}/resources;TALLYO_FIXTURES=${PROJECT_SOURCE_DIR}/fixtures"

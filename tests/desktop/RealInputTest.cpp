@@ -3,11 +3,21 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/core/RunLoop.h"
 #include "platform/desktop/Window.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -19,6 +29,8 @@ class RealInput : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!desktop::initialise()) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
+        // Page turns and settling run on the virtual clock, advanced once the events are in.
+        core::RunLoop::main().useVirtualClock();
         screen = std::make_shared<ui::Window>();
         screen->setBackgroundColor(ui::Color::white());
         screen->setRootViewController(std::make_shared<ui::ViewController>());
@@ -28,6 +40,19 @@ protected:
         window->present();
         input = std::make_unique<tallyo::test::XInput>(*window);
         if (!input->available()) GTEST_SKIP() << "no X server with XTest";
+    }
+
+    // Lets the events sent so far arrive, then the animations they started end.
+    void settle() {
+        input->sync();
+        core::RunLoop::main().advance(1);
+    }
+
+    std::shared_ptr<ui::ScrollView> addList(const ui::Rect& frame, ui::Size content) {
+        auto list = std::make_shared<ui::ScrollView>(frame);
+        list->setContentSize(content);
+        root->addSubview(list);
+        return list;
     }
 
     std::shared_ptr<ui::Window> screen;
@@ -68,6 +93,315 @@ TEST_F(RealInput, TypedTextReachesTheFieldClickedIntoThroughTheInputMethod) {
     input->typeText("Hi 5!");
     input->sync();
     EXPECT_EQ(field->text(), "Hi 5!");
+}
+
+// Counts the swipes a view's recognisers see, as a pager's would.
+struct Swipes {
+    int left = 0, right = 0;
+    void attach(const ui::ViewPtr& view) {
+        for (uint32_t direction : {uint32_t(ui::SwipeLeft), uint32_t(ui::SwipeRight)}) {
+            auto swipe = std::make_shared<ui::SwipeGestureRecognizer>([this, direction](ui::GestureRecognizer& g) {
+                if (g.state() != ui::GestureState::Ended) return;
+                ++(direction == ui::SwipeLeft ? left : right);
+            });
+            swipe->direction = direction;
+            view->addGestureRecognizer(swipe);
+        }
+    }
+};
+
+TEST_F(RealInput, TheWheelMovesWhatAFingerWouldMoveUnderThePointer) {
+    // A paged list with its load-more footer, a banner that pages sideways, and a pager that
+    // turns by swipes (no scroll view of its own).
+    auto list = addList({0, 64, 375, 300}, {375, 1000});
+    int loads = 0;
+    auto footer = ui::RefreshFooter::make([&] { ++loads; });
+    list->setRefreshFooter(footer);
+    auto banner = addList({0, 380, 375, 150}, {375 * 3, 150});
+    banner->setPagingEnabled(true);
+    auto pager = std::make_shared<ui::View>(ui::Rect{0, 540, 375, 120});
+    root->addSubview(pager);
+    Swipes swipes;
+    swipes.attach(pager);
+    const double listEnd = 1000 + ui::RefreshFooter::kHeight - 300;
+
+    const ui::Point overList{180, 200}, overBanner{180, 450}, overPager{180, 600};
+    struct Step {
+        const char* what;
+        ui::Point at;
+        int notches;
+        bool sideways;
+        double listY, bannerX;
+        int loads, left, right;
+    } steps[] = {
+        {"a notch down the list", overList, 1, false, 40, 0, 0, 0, 0},
+        {"three more", overList, 3, false, 160, 0, 0, 0, 0},
+        {"back past its start", overList, -10, false, 0, 0, 0, 0, 0},
+        {"down to its end: the footer loads the next page", overList, 19, false, listEnd, 0, 1, 0, 0},
+        {"up and down over a banner moves the list neither", overBanner, 2, false, listEnd, 0, 1, 0, 0},
+        {"sideways over the banner: one page, settled", overBanner, 1, true, listEnd, 375, 1, 0, 0},
+        {"two notches, two pages, and no further than the last", overBanner, 3, true, listEnd, 750, 1, 0, 0},
+        {"back one page", overBanner, -1, true, listEnd, 375, 1, 0, 0},
+        {"sideways over the list: it has nowhere to go", overList, 1, true, listEnd, 375, 1, 0, 0},
+        {"sideways over the pager: a swipe to the next page", overPager, 1, true, listEnd, 375, 1, 1, 0},
+        {"and back", overPager, -1, true, listEnd, 375, 1, 1, 1},
+    };
+    for (const auto& s : steps) {
+        input->wheel(s.at, s.notches, s.sideways);
+        settle();
+        EXPECT_EQ(list->contentOffset().y, s.listY) << s.what;
+        EXPECT_EQ(banner->contentOffset().x, s.bannerX) << s.what;
+        EXPECT_FALSE(banner->isAnimatingOffset()) << s.what;
+        EXPECT_EQ(loads, s.loads) << s.what;
+        EXPECT_EQ(swipes.left, s.left) << s.what;
+        EXPECT_EQ(swipes.right, s.right) << s.what;
+    }
+
+    // The load answered: the list is still at its end, and a notch further asks again, as a
+    // finger's pull there would; a notch back up asks for nothing.
+    footer->endRefreshing();
+    input->wheel(overList, 1);
+    settle();
+    EXPECT_EQ(loads, 2);
+    footer->endRefreshing();
+    input->wheel(overList, -1);
+    settle();
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(list->contentOffset().y, listEnd - ui::kWheelStep);
+
+    // Shift turns the wheel sideways.
+    input->keyDown(XK_Shift_L);
+    input->wheel(overBanner, 1);
+    input->keyUp(XK_Shift_L);
+    settle();
+    EXPECT_EQ(banner->contentOffset().x, 750);
+    EXPECT_EQ(list->contentOffset().y, listEnd - ui::kWheelStep);
+}
+
+TEST_F(RealInput, ScrollingKeysMoveTheListUnderThePointerOrElseTheMainList) {
+    auto small = addList({0, 64, 375, 200}, {375, 2000});
+    auto main = addList({0, 330, 375, 337}, {375, 3000});
+    auto banner = addList({0, 0, 375, 60}, {375 * 3, 60});
+    banner->setPagingEnabled(true);
+    auto pager = std::make_shared<ui::View>(ui::Rect{0, 270, 375, 55});
+    root->addSubview(pager);
+    Swipes swipes;
+    swipes.attach(pager);
+    const double page = 200 - 40, mainPage = 337 - 40;
+    const ui::Point overSmall{180, 150}, overBanner{180, 30}, overPager{180, 300}, overNothing{700, 300};
+
+    struct Step {
+        const char* what;
+        ui::Point pointer;
+        unsigned keysym;
+        bool shift;
+        double smallY, mainY, bannerX;
+        int left, right;
+    } steps[] = {
+        {"Page Down under the pointer", overSmall, XK_Page_Down, false, page, 0, 0, 0, 0},
+        {"Space: a page on", overSmall, XK_space, false, 2 * page, 0, 0, 0, 0},
+        {"Shift+Space: a page back", overSmall, XK_space, true, page, 0, 0, 0, 0},
+        {"Page Up", overSmall, XK_Page_Up, false, 0, 0, 0, 0, 0},
+        {"Down: a notch", overSmall, XK_Down, false, 40, 0, 0, 0, 0},
+        {"Up", overSmall, XK_Up, false, 0, 0, 0, 0, 0},
+        {"End", overSmall, XK_End, false, 2000 - 200, 0, 0, 0, 0},
+        {"Home", overSmall, XK_Home, false, 0, 0, 0, 0, 0},
+        {"Right turns the banner's page", overBanner, XK_Right, false, 0, 0, 375, 0, 0},
+        {"Left turns it back", overBanner, XK_Left, false, 0, 0, 0, 0, 0},
+        {"Right over a pager that turns by swipes", overPager, XK_Right, false, 0, 0, 0, 1, 0},
+        {"Left there", overPager, XK_Left, false, 0, 0, 0, 1, 1},
+        {"Page Down over the banner goes to the main list", overBanner, XK_Page_Down, false, 0, mainPage, 0, 1, 1},
+        {"off the window: the main list", overNothing, XK_Page_Down, false, 0, 2 * mainPage, 0, 1, 1},
+        {"End of the main list", overNothing, XK_End, false, 0, 3000 - 337, 0, 1, 1},
+    };
+    for (const auto& s : steps) {
+        input->moveTo(s.pointer);
+        input->key(s.keysym, s.shift);
+        settle();
+        EXPECT_EQ(small->contentOffset().y, s.smallY) << s.what;
+        EXPECT_EQ(main->contentOffset().y, s.mainY) << s.what;
+        EXPECT_EQ(banner->contentOffset().x, s.bannerX) << s.what;
+        EXPECT_EQ(swipes.left, s.left) << s.what;
+        EXPECT_EQ(swipes.right, s.right) << s.what;
+    }
+
+    // With a field focused, Space is text and the scrolling keys are the field's.
+    auto field = std::make_shared<ui::TextField>(ui::Rect{20, 620, 300, 40});
+    root->addSubview(field);
+    input->click({100, 640});
+    input->sync();
+    ASSERT_EQ(screen->firstResponder(), field.get());
+    input->moveTo(overSmall);
+    input->key(XK_space);
+    input->key(XK_Page_Down);
+    settle();
+    EXPECT_EQ(field->text(), " ");
+    EXPECT_EQ(small->contentOffset().y, 0);
+    EXPECT_EQ(main->contentOffset().y, 3000 - 337);
+}
+
+TEST_F(RealInput, EscapeAndReturnAnswerTheAlertOrSheetInFront) {
+    auto behind = addList({0, 64, 375, 603}, {375, 3000});
+    enum Kind { Alert, Sheet };
+    struct Case {
+        const char* what;
+        Kind kind;
+        std::optional<std::string> cancel;
+        std::vector<std::string> others;
+        unsigned keysym;
+        int64_t pressed;  // -1: none, the alert stays
+    } cases[] = {
+        {"Escape cancels an alert", Alert, "取消", {"确定"}, XK_Escape, 0},
+        {"Return takes the button beside cancel", Alert, "取消", {"确定"}, XK_Return, 1},
+        {"Return takes an alert's only button", Alert, "知道了", {}, XK_Return, 0},
+        {"Escape on an alert's only button, its cancel one", Alert, "知道了", {}, XK_Escape, 0},
+        {"Escape without a cancel button does nothing", Alert, std::nullopt, {"确定"}, XK_Escape, -1},
+        {"Return with two choices besides cancel takes neither", Alert, "取消", {"拍照", "相册"}, XK_Return, -1},
+        {"the keypad's Enter is Return", Alert, "取消", {"确定"}, XK_KP_Enter, 1},
+        {"other keys only stay with the alert", Alert, "取消", {"确定"}, XK_Page_Down, -1},
+        {"Escape cancels a sheet", Sheet, "取消", {"拍照", "相册"}, XK_Escape, 2},
+        {"Return on a sheet of two choices takes neither", Sheet, "取消", {"拍照", "相册"}, XK_Return, -1},
+        {"Return on a sheet of one choice takes it", Sheet, "取消", {"删除"}, XK_Return, 0},
+    };
+    for (const auto& c : cases) {
+        int64_t pressed = -1;
+        ui::ViewPtr shown;
+        if (c.kind == Alert) {
+            auto alert = std::make_shared<ui::AlertView>("标题", "内容", std::weak_ptr<ui::AlertViewDelegate>(), c.cancel,
+                                                         c.others);
+            alert->onClick = [&](ui::AlertView&, int64_t index) { pressed = index; };
+            alert->show();
+            shown = alert;
+        } else {
+            auto sheet = std::make_shared<ui::ActionSheet>(std::nullopt, std::weak_ptr<ui::ActionSheetDelegate>(),
+                                                           c.cancel, std::nullopt, c.others);
+            sheet->onClick = [&](ui::ActionSheet&, int64_t index) { pressed = index; };
+            sheet->showInView(root);
+            shown = sheet;
+        }
+        input->moveTo({180, 300});
+        input->key(c.keysym);
+        settle();
+        EXPECT_EQ(pressed, c.pressed) << c.what;
+        EXPECT_EQ(shown->window() != nullptr, c.pressed < 0) << c.what;
+        EXPECT_EQ(behind->contentOffset().y, 0) << c.what << ": the list behind stays";
+        ui::AlertView::removeAll();
+        ui::ActionSheet::removeAll();
+    }
+}
+
+TEST_F(RealInput, ARightClickIsALongPressAtOnceAndNothingElse) {
+    auto pressable = std::make_shared<ui::View>(ui::Rect{20, 100, 200, 80});
+    root->addSubview(pressable);
+    std::vector<ui::GestureState> presses;
+    auto longPress = std::make_shared<ui::LongPressGestureRecognizer>(
+        [&](ui::GestureRecognizer& g) { presses.push_back(g.state()); });
+    pressable->addGestureRecognizer(longPress);
+    int taps = 0;
+    pressable->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([&](ui::GestureRecognizer&) { ++taps; }));
+    auto button = std::make_shared<ui::Button>(ui::Rect{20, 300, 200, 44});
+    root->addSubview(button);
+    int buttonTaps = 0;
+    button->addTarget([&](ui::Control&) { ++buttonTaps; }, ui::TouchUpInside);
+
+    struct Step {
+        const char* what;
+        ui::Point at;
+        int button;
+        size_t presses;
+        int taps, buttonTaps;
+    } steps[] = {
+        {"a right click: the long press, without waiting its time", {100, 140}, 3, 2, 0, 0},
+        {"a left click there is a tap", {100, 140}, 1, 2, 1, 0},
+        {"a right click on a button taps nothing", {100, 322}, 3, 2, 1, 0},
+        {"a left click on it does", {100, 322}, 1, 2, 1, 1},
+    };
+    for (const auto& s : steps) {
+        input->click(s.at, s.button);
+        input->sync();  // the clock stands still: nothing waited for a held duration
+        EXPECT_EQ(presses.size(), s.presses) << s.what;
+        EXPECT_EQ(taps, s.taps) << s.what;
+        EXPECT_EQ(buttonTaps, s.buttonTaps) << s.what;
+    }
+    EXPECT_EQ(presses, (std::vector<ui::GestureState>{ui::GestureState::Began, ui::GestureState::Ended}));
+}
+
+// Rows of which the odd numbers can be deleted; a delete removes the row.
+class Deletable : public ui::TableViewDataSource, public ui::TableViewDelegate {
+public:
+    std::vector<std::string> rows{"零", "一", "二", "三", "四", "五"};
+    std::vector<std::string> deleted;
+    int64_t numberOfRows(ui::TableView&, int64_t) override { return int64_t(rows.size()); }
+    ui::TableViewCellPtr cellForRow(ui::TableView& table, const ui::IndexPath& path) override {
+        auto cell = table.dequeueReusableCell("Row");
+        if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Row");
+        cell->textLabel()->setText(rows[size_t(path.row)]);
+        return cell;
+    }
+    bool canEditRow(ui::TableView&, const ui::IndexPath& path) override {
+        const std::string& row = rows[size_t(path.row)];
+        return row == "一" || row == "三" || row == "五";
+    }
+    void commitEditingStyle(ui::TableView& table, ui::TableViewCellEditingStyle, const ui::IndexPath& path) override {
+        deleted.push_back(rows[size_t(path.row)]);
+        rows.erase(rows.begin() + path.row);
+        (void)table.deleteRows({path}, ui::TableViewRowAnimation::None);
+    }
+    std::string titleForDeleteConfirmationButton(ui::TableView&, const ui::IndexPath&) override { return "删除"; }
+};
+
+TEST_F(RealInput, ARowIsSwipedOpenAndDeletedWithThePointerOrTheWheel) {
+    // The list lies in a pager that turns by swipes, as the customer tab's lists do.
+    auto pager = std::make_shared<ui::View>(root->bounds());
+    root->addSubview(pager);
+    Swipes swipes;
+    swipes.attach(pager);
+    auto table = std::make_shared<ui::TableView>(ui::Rect{0, 64, 375, 400}, ui::TableViewStyle::Plain);
+    auto rows = std::make_shared<Deletable>();
+    table->setDataSource(rows);
+    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(rows));
+    pager->addSubview(table);
+    table->reloadData();
+    table->layoutIfNeeded();
+    auto rowCenter = [&](int64_t row, double dx = 0) {
+        ui::Rect r = table->rectForRow({0, row});
+        ui::Point p = table->convertPointTo(r.center(), screen.get());
+        return ui::Point{p.x + dx, p.y};
+    };
+    auto deleteButtonCenter = [&] {
+        auto path = table->indexPathForDeleteConfirmation();
+        auto cell = path ? table->cellForRow(*path) : nullptr;
+        auto button = cell ? cell->deleteConfirmationButton() : nullptr;
+        if (!button) return ui::Point{-1, -1};
+        return button->convertPointTo(button->bounds().center(), screen.get());
+    };
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::optional<int64_t> open;  // the row showing its delete button
+        std::vector<std::string> deleted;
+        int pagerSwipes;
+    } steps[] = {
+        {"a drag to the left over a row that can go opens its button",
+         [&] { input->drag(rowCenter(1, 100), rowCenter(1, -60)); }, 1, {}, 0},
+        {"a click on the button deletes it", [&] { input->click(deleteButtonCenter()); }, std::nullopt, {"一"}, 0},
+        {"a sideways notch over a row that can go opens it", [&] { input->wheel(rowCenter(2), 1, true); }, 2, {"一"}, 0},
+        {"a click elsewhere only closes it", [&] { input->click(rowCenter(0)); }, std::nullopt, {"一"}, 0},
+        {"over a row that cannot go, the swipe turns the pager", [&] { input->wheel(rowCenter(0), 1, true); },
+         std::nullopt, {"一"}, 1},
+    };
+    for (const auto& s : steps) {
+        s.act();
+        settle();
+        table->layoutIfNeeded();
+        EXPECT_EQ(table->indexPathForDeleteConfirmation().has_value(), s.open.has_value()) << s.what;
+        if (s.open && table->indexPathForDeleteConfirmation()) {
+            EXPECT_EQ(table->indexPathForDeleteConfirmation()->row, *s.open) << s.what;
+        }
+        EXPECT_EQ(rows->deleted, s.deleted) << s.what;
+        EXPECT_EQ(swipes.left, s.pagerSwipes) << s.what;
+    }
 }
 
 }  // namespace

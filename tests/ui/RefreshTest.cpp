@@ -221,6 +221,12 @@ TEST_F(RefreshTest, AShortListLoadsMoreOnAPullUp) {
     EXPECT_EQ(runs, 0);
     EXPECT_TRUE(test::triggerLoadMore(*scroll));
     EXPECT_EQ(runs, 1);
+    // The wheel that cannot move the short list asks as a pull would, only toward its end.
+    scroll->refreshFooter()->endRefreshing();
+    EXPECT_FALSE(scroll->scrollWheel({}, WheelMove{0, -kWheelStep}));
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(scroll->scrollWheel({}, WheelMove{0, kWheelStep}));
+    EXPECT_EQ(runs, 2);
 }
 
 TEST_F(RefreshTest, HeaderAndFooterRefreshIndependently) {

@@ -7,6 +7,7 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/test/Lists.h"
 
 using namespace ui;
@@ -139,6 +140,90 @@ TEST_F(ScrollViewTest, PagingSettlesOnAPageAfterADrag) {
         EXPECT_EQ(recorder->calls, expected);
         EXPECT_FALSE(scroll->isDecelerating());
     }
+}
+
+TEST_F(ScrollViewTest, APagingViewTurnsAPagePerNotchAndATouchpadSettlesOnTheNearestPage) {
+    scroll->setContentSize({900, 200});
+    scroll->setPagingEnabled(true);
+    struct Step {
+        const char* what;
+        WheelMove move;
+        bool used;
+        double during;   // offset before the clock moves
+        double settled;  // once the turn ended
+        std::vector<std::string> calls;
+    } steps[] = {
+        {"a notch turns one page", {40, 0}, true, 0, 300, {"willBeginDecelerating", "didEndDecelerating@300,0"}},
+        {"a large notch still one", {400, 0}, true, 300, 600, {"willBeginDecelerating", "didEndDecelerating@600,0"}},
+        {"none after the last", {40, 0}, false, 600, 600, {}},
+        {"up and down: nowhere to go", {0, 40}, false, 600, 600, {}},
+        {"a touchpad follows the fingers", {-100, 0, false}, true, 500, 500, {}},
+        {"and settles on the nearest page when they lift", {0, 0, false, true}, true, 500, 600,
+         {"willBeginDecelerating", "didEndDecelerating@600,0"}},
+        {"past half a page", {-200, 0, false}, true, 400, 400, {}},
+        {"settles on the page it reached", {0, 0, false, true}, true, 400, 300,
+         {"willBeginDecelerating", "didEndDecelerating@300,0"}},
+        {"an end without a move is not this view's", {0, 0, false, true}, false, 300, 300, {}},
+    };
+    for (const auto& s : steps) {
+        recorder->calls.clear();
+        EXPECT_EQ(scroll->scrollWheel({}, s.move), s.used) << s.what;
+        EXPECT_EQ(scroll->contentOffset().x, s.during) << s.what;
+        core::RunLoop::main().advance(1);
+        EXPECT_EQ(scroll->contentOffset().x, s.settled) << s.what;
+        EXPECT_EQ(recorder->calls, s.calls) << s.what;
+    }
+    // Notches that come faster than a turn lasts turn a page each.
+    scroll->setContentOffset({0, 0});
+    scroll->scrollWheel({}, {40, 0});
+    core::RunLoop::main().advance(0.1);
+    scroll->scrollWheel({}, {40, 0});
+    core::RunLoop::main().advance(1);
+    EXPECT_EQ(scroll->contentOffset().x, 600);
+}
+
+TEST_F(ScrollViewTest, ATouchpadGestureEndsWhereItScrolledAndSwipesOnceWhereNothingScrolls) {
+    auto window = std::make_shared<Window>(Rect{0, 0, 300, 400});
+    scroll->setContentSize({900, 200});
+    scroll->setPagingEnabled(true);
+    window->addSubview(scroll);
+    auto pager = make<View>(Rect{0, 200, 300, 200});
+    window->addSubview(pager);
+    int left = 0, right = 0;
+    for (uint32_t direction : {uint32_t(SwipeLeft), uint32_t(SwipeRight)}) {
+        auto swipe = std::make_shared<SwipeGestureRecognizer>([&, direction](GestureRecognizer&) {
+            ++(direction == SwipeLeft ? left : right);
+        });
+        swipe->direction = direction;
+        pager->addGestureRecognizer(swipe);
+    }
+    const Point overScroll{150, 100}, overPager{150, 300};
+    const WheelMove end{0, 0, false, true};
+    struct Step {
+        const char* what;
+        Point at;
+        WheelMove move;
+        double offset;  // once settled
+        int left, right;
+    } steps[] = {
+        {"fingers move the paging view", overScroll, {200, 0, false}, 200, 0, 0},
+        {"and lift off it: the end still reaches it", overPager, end, 300, 0, 0},
+        {"a short move over the pager is no swipe", overPager, {30, 0, false}, 300, 0, 0},
+        {"a swipe's length is", overPager, {30, 0, false}, 300, 1, 0},
+        {"once per gesture", overPager, {200, 0, false}, 300, 1, 0},
+        {"lifted", overPager, end, 300, 1, 0},
+        {"the other way, in a new gesture", overPager, {-60, 0, false}, 300, 1, 1},
+        {"lifted again", overPager, end, 300, 1, 1},
+        {"up and down is no sideways swipe", overPager, {0, 80, false}, 300, 1, 1},
+    };
+    for (const auto& s : steps) {
+        window->sendWheel(s.at, s.move);
+        core::RunLoop::main().advance(1);
+        EXPECT_EQ(scroll->contentOffset().x, s.offset) << s.what;
+        EXPECT_EQ(left, s.left) << s.what;
+        EXPECT_EQ(right, s.right) << s.what;
+    }
+    window->sendWheel(overPager, end);
 }
 
 TEST_F(ScrollViewTest, BouncingAndScrollabilityLimitTheDrag) {

@@ -10,6 +10,7 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/render/Image.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -582,6 +583,38 @@ TEST_F(TableViewTest, SwipeToDeleteShowsTheTitleAndCommitsOnConfirmation) {
     EXPECT_EQ(rows->committed, (std::vector<IndexPath>{{0, 1}}));
     EXPECT_EQ(shownTexts(*table), (std::vector<std::string>{"0.0", "0.2", "0.3"}));
     EXPECT_FALSE(table->indexPathForDeleteConfirmation());
+}
+
+TEST_F(TableViewTest, AFingerSwipesARowOpenAndNotThePagerItLiesIn) {
+    auto rows = Rows::numbered(6);
+    rows->editable = {{0, 1}};
+    auto window = std::make_shared<Window>(Rect{0, 0, 375, 667});
+    auto pager = make<View>(window->bounds());
+    window->addSubview(pager);
+    int pagerSwipes = 0;
+    auto turn = std::make_shared<SwipeGestureRecognizer>([&](GestureRecognizer&) { ++pagerSwipes; });
+    turn->direction = SwipeLeft;
+    pager->addGestureRecognizer(turn);
+    auto table = makeTable(rows);
+    pager->addSubview(table);
+
+    struct Case {
+        const char* name;
+        int64_t row;
+        bool opens;
+        int pagerSwipes;
+    } cases[] = {
+        {"a row that can go opens, and only it", 1, true, 0},
+        {"a row that cannot go leaves the swipe to the pager", 2, false, 1},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(test::swipeToDelete(*table, {0, c.row}), c.opens) << c.name;
+        EXPECT_EQ(pagerSwipes, c.pagerSwipes) << c.name;
+        EXPECT_TRUE(rows->events.empty()) << c.name << ": a swipe selects nothing";
+    }
+    ASSERT_TRUE(test::swipeToDelete(*table, {0, 1}));
+    ASSERT_TRUE(test::confirmDelete(*table));
+    EXPECT_EQ(rows->committed, (std::vector<IndexPath>{{0, 1}}));
 }
 
 TEST_F(TableViewTest, AnOpenDeleteButtonClosesInsteadOfSelecting) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/RunLoop.h"
@@ -60,9 +61,18 @@ struct Window::Impl {
     uint64_t redrawRequests = 0;
     uint64_t syncMarks = 0;
     ui::Point dragStart;
+    // Where the pointer is over the drawing (GTK's scroll events carry no position).
+    std::optional<ui::Point> pointer;
 
     std::shared_ptr<ui::Window> target() const {
         return fixed ? fixed : ui::Application::shared().keyWindow();
+    }
+
+    // A text field or view has focus: typed keys go through the input method first.
+    bool editingText() const {
+        auto window = target();
+        ui::View* responder = window ? window->firstResponder() : nullptr;
+        return responder && responder->usesKeyboard();
     }
 
     // While a secure text field has focus the input method is told it takes a password, so it
@@ -106,13 +116,15 @@ gboolean checkRedraw(gpointer data) {
 void dragBegin(GtkGestureDrag*, double x, double y, gpointer data) {
     auto* impl = static_cast<Window::Impl*>(data);
     impl->dragStart = {x, y};
+    impl->pointer = ui::Point{x, y};
     if (impl->area) gtk_widget_grab_focus(impl->area);
     impl->owner->pointerPressed({x, y});
 }
 
 void dragUpdate(GtkGestureDrag*, double dx, double dy, gpointer data) {
     auto* impl = static_cast<Window::Impl*>(data);
-    impl->owner->pointerMoved({impl->dragStart.x + dx, impl->dragStart.y + dy});
+    impl->pointer = ui::Point{impl->dragStart.x + dx, impl->dragStart.y + dy};
+    impl->owner->pointerMoved(*impl->pointer);
 }
 
 void dragEnd(GtkGestureDrag*, double dx, double dy, gpointer data) {
@@ -120,51 +132,130 @@ void dragEnd(GtkGestureDrag*, double dx, double dy, gpointer data) {
     impl->owner->pointerReleased({impl->dragStart.x + dx, impl->dragStart.y + dy});
 }
 
+void pointerEntered(GtkEventControllerMotion*, double x, double y, gpointer data) {
+    static_cast<Window::Impl*>(data)->pointer = ui::Point{x, y};
+}
+
+void pointerLeft(GtkEventControllerMotion*, gpointer data) { static_cast<Window::Impl*>(data)->pointer.reset(); }
+
 gboolean scrolled(GtkEventControllerScroll* controller, double dx, double dy, gpointer data) {
     auto* impl = static_cast<Window::Impl*>(data);
-    double x = 0, y = 0;
-    if (GdkEvent* event = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller))) {
-        gdk_event_get_position(event, &x, &y);
-        // Positions are in the surface; the drawing area fills it.
-    }
-    // Touchpads report surface pixels; wheels report steps.
-    if (gtk_event_controller_scroll_get_unit(controller) == GDK_SCROLL_UNIT_WHEEL) {
-        dx *= ui::kWheelStep;
-        dy *= ui::kWheelStep;
-    }
-    impl->owner->wheel({x, y}, dx, dy);
+    if (!impl->pointer) return FALSE;  // not over the drawing
+    ui::WheelMove move;
+    // Wheels report notches, touchpads surface pixels (points here).
+    move.steps = gtk_event_controller_scroll_get_unit(controller) == GDK_SCROLL_UNIT_WHEEL;
+    move.dx = move.steps ? dx * ui::kWheelStep : dx;
+    move.dy = move.steps ? dy * ui::kWheelStep : dy;
+    // Shift turns a wheel that only goes up and down sideways.
+    const auto state = gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(controller));
+    if ((state & GDK_SHIFT_MASK) && move.dx == 0) std::swap(move.dx, move.dy);
+    impl->owner->wheel(*impl->pointer, move);
     return TRUE;
+}
+
+void scrollEnded(GtkEventControllerScroll*, gpointer data) {
+    auto* impl = static_cast<Window::Impl*>(data);
+    ui::WheelMove end;
+    end.steps = false;
+    end.ended = true;
+    impl->owner->wheel(impl->pointer.value_or(ui::Point{}), end);
+}
+
+void secondaryPressed(GtkGestureClick*, int, double x, double y, gpointer data) {
+    auto* impl = static_cast<Window::Impl*>(data);
+    impl->pointer = ui::Point{x, y};
+    if (impl->area) gtk_widget_grab_focus(impl->area);
+    impl->owner->rightClick({x, y});
+}
+
+// The keys that are not text, as the platform names them; nullopt for the others (letters
+// without Control, function keys…).
+std::optional<ui::KeyPress> translateKey(guint keyval, GdkModifierType state) {
+    ui::KeyPress press;
+    press.shift = (state & GDK_SHIFT_MASK) != 0;
+    press.control = (state & GDK_CONTROL_MASK) != 0;
+    switch (keyval) {
+        case GDK_KEY_BackSpace: press.key = ui::Key::Backspace; break;
+        case GDK_KEY_Delete:
+        case GDK_KEY_KP_Delete: press.key = ui::Key::Delete; break;
+        case GDK_KEY_Return:
+        case GDK_KEY_KP_Enter:
+        case GDK_KEY_ISO_Enter: press.key = ui::Key::Return; break;
+        case GDK_KEY_Escape: press.key = ui::Key::Escape; break;
+        case GDK_KEY_Tab:
+        case GDK_KEY_KP_Tab: press.key = ui::Key::Tab; break;
+        case GDK_KEY_ISO_Left_Tab:
+            press.key = ui::Key::Tab;
+            press.shift = true;
+            break;
+        case GDK_KEY_Left:
+        case GDK_KEY_KP_Left: press.key = ui::Key::Left; break;
+        case GDK_KEY_Right:
+        case GDK_KEY_KP_Right: press.key = ui::Key::Right; break;
+        case GDK_KEY_Up:
+        case GDK_KEY_KP_Up: press.key = ui::Key::Up; break;
+        case GDK_KEY_Down:
+        case GDK_KEY_KP_Down: press.key = ui::Key::Down; break;
+        case GDK_KEY_Home:
+        case GDK_KEY_KP_Home: press.key = ui::Key::Home; break;
+        case GDK_KEY_End:
+        case GDK_KEY_KP_End: press.key = ui::Key::End; break;
+        case GDK_KEY_Page_Up:
+        case GDK_KEY_KP_Page_Up: press.key = ui::Key::PageUp; break;
+        case GDK_KEY_Page_Down:
+        case GDK_KEY_KP_Page_Down: press.key = ui::Key::PageDown; break;
+        case GDK_KEY_space:
+        case GDK_KEY_KP_Space: press.key = ui::Key::Space; break;
+        case GDK_KEY_Insert:
+        case GDK_KEY_KP_Insert: press.key = ui::Key::Insert; break;
+        case GDK_KEY_a:
+        case GDK_KEY_A: press.key = press.control ? ui::Key::A : ui::Key::Other; break;
+        case GDK_KEY_c:
+        case GDK_KEY_C: press.key = press.control ? ui::Key::C : ui::Key::Other; break;
+        case GDK_KEY_x:
+        case GDK_KEY_X: press.key = press.control ? ui::Key::X : ui::Key::Other; break;
+        case GDK_KEY_v:
+        case GDK_KEY_V: press.key = press.control ? ui::Key::V : ui::Key::Other; break;
+        default: press.key = ui::Key::Other; break;
+    }
+    if (press.key == ui::Key::Other) return std::nullopt;
+    return press;
 }
 
 void imCommit(GtkIMContext*, const char* text, gpointer data) {
     static_cast<Window::Impl*>(data)->owner->commitText(text ? text : "");
 }
 
-// Runs before the input method sees the key, so a key typed at once after a focus change by code
-// already goes in with the right purpose.
-gboolean keyCaptured(GtkEventControllerKey*, guint keyval, guint, GdkModifierType, gpointer data) {
+// Runs before the input method sees the key. While a text field or view has focus the input
+// method goes first (it composes Chinese with Space, Return and the arrows, and Space is text);
+// without one, nothing is typed, and the keys go straight to the views: Space scrolls.
+gboolean keyCaptured(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer data) {
     auto* impl = static_cast<Window::Impl*>(data);
     if (keyval == Window::kSyncMarkKey) {
         ++impl->syncMarks;
         return TRUE;
     }
+    // A key typed at once after a focus change by code already goes in with the right purpose.
     impl->syncInputPurpose();
-    return FALSE;
+    if (impl->editingText()) return FALSE;
+    auto press = translateKey(keyval, state);
+    if (!press) return FALSE;
+    impl->owner->pressKey(*press);
+    // Used or not, GTK must not take it to move its own focus off the drawing (Tab, arrows).
+    return TRUE;
 }
 
-gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType, gpointer data) {
+// A key the input method left while text is edited: editing keys for the field.
+gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer data) {
     auto* impl = static_cast<Window::Impl*>(data);
-    switch (keyval) {
-        case GDK_KEY_BackSpace:
-            impl->owner->pressBackspace();
-            return TRUE;
-        case GDK_KEY_Return:
-        case GDK_KEY_KP_Enter:
-            impl->owner->pressReturn();
-            return TRUE;
-        default:
-            return FALSE;
+    if (!impl->editingText()) return FALSE;
+    auto press = translateKey(keyval, state);
+    if (!press) return FALSE;
+    if (!impl->owner->pressKey(*press)) {
+        if (press->key == ui::Key::Backspace) impl->owner->pressBackspace();
+        if (press->key == ui::Key::Return) impl->owner->pressReturn();
     }
+    return TRUE;
 }
 
 void focusEnter(GtkEventControllerFocus*, gpointer data) {
@@ -246,8 +337,22 @@ Window::Window(std::shared_ptr<ui::Window> window) : impl_(std::make_unique<Impl
     g_signal_connect(drag, "drag-end", G_CALLBACK(dragEnd), impl_.get());
     gtk_widget_add_controller(impl_->area, GTK_EVENT_CONTROLLER(drag));
 
+    // A right click is a long press.
+    GtkGesture* secondary = gtk_gesture_click_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(secondary), GDK_BUTTON_SECONDARY);
+    g_signal_connect(secondary, "pressed", G_CALLBACK(secondaryPressed), impl_.get());
+    gtk_widget_add_controller(impl_->area, GTK_EVENT_CONTROLLER(secondary));
+
+    // Scroll events carry no position: the pointer is followed as it moves.
+    GtkEventController* motion = gtk_event_controller_motion_new();
+    g_signal_connect(motion, "enter", G_CALLBACK(pointerEntered), impl_.get());
+    g_signal_connect(motion, "motion", G_CALLBACK(pointerEntered), impl_.get());
+    g_signal_connect(motion, "leave", G_CALLBACK(pointerLeft), impl_.get());
+    gtk_widget_add_controller(impl_->area, motion);
+
     GtkEventController* scroll = gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES);
     g_signal_connect(scroll, "scroll", G_CALLBACK(scrolled), impl_.get());
+    g_signal_connect(scroll, "scroll-end", G_CALLBACK(scrollEnded), impl_.get());
     gtk_widget_add_controller(impl_->area, scroll);
 
     // Typing goes through an input method so that Chinese input methods compose text.
@@ -332,8 +437,23 @@ void Window::pointerReleased(ui::Point point) {
     impl_->dirty = true;
 }
 
-void Window::wheel(ui::Point point, double dx, double dy) {
-    if (auto window = impl_->target()) window->sendWheel(point, ui::WheelMove{dx, dy});
+void Window::wheel(ui::Point point, double dx, double dy) { wheel(point, ui::WheelMove{dx, dy}); }
+
+void Window::wheel(ui::Point point, const ui::WheelMove& move) {
+    if (auto window = impl_->target()) window->sendWheel(point, move);
+    impl_->dirty = true;
+}
+
+bool Window::pressKey(const ui::KeyPress& press) {
+    bool used = false;
+    if (auto window = impl_->target()) used = window->sendKey(press, impl_->pointer);
+    impl_->syncInputPurpose();
+    impl_->dirty = true;
+    return used;
+}
+
+void Window::rightClick(ui::Point point) {
+    if (auto window = impl_->target()) window->sendLongPress(point);
     impl_->dirty = true;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/DesktopInput.h"
 #include "platform/ui/Geometry.h"
 
 namespace ui {
@@ -41,6 +42,12 @@ public:
     void pointerReleased(ui::Point point);
     // Wheel steps: positive dy scrolls the content up (shows what is below).
     void wheel(ui::Point point, double dx, double dy);
+    // A wheel or touchpad move at the pointer, or a touchpad's end.
+    void wheel(ui::Point point, const ui::WheelMove& move);
+    // A key that is not text (see ui::Window::sendKey); false when nothing used it.
+    bool pressKey(const ui::KeyPress& press);
+    // A right click: what a long press at that point does, at once.
+    void rightClick(ui::Point point);
     // Text an input method committed, typed into the first responder.
     void commitText(const std::string& text);
     // Editing keys that are not text.

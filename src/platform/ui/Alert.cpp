@@ -187,6 +187,23 @@ void AlertView::dismissWithClickedButtonIndex(int64_t index, bool) {
     if (auto d = delegate.lock()) d->alertViewDidDismissWithButtonIndex(*this, index);
 }
 
+int64_t AlertView::preferredButtonIndex() const {
+    const auto count = int64_t(buttons_.size());
+    if (count == 1) return 0;
+    const int64_t others = count - (cancelIndex_ >= 0 ? 1 : 0);
+    return others == 1 ? firstOtherButtonIndex() : -1;
+}
+
+bool AlertView::keyPressed(const KeyPress& press) {
+    if (!visible_) return false;
+    // The press may let the last reference to this go: nothing of it is read after.
+    int64_t index = -1;
+    if (press.key == Key::Escape) index = cancelIndex_;
+    if (press.key == Key::Return) index = preferredButtonIndex();
+    if (index >= 0) pressButton(index);
+    return true;
+}
+
 std::vector<AlertViewPtr> AlertView::visibleAlerts() { return alerts(); }
 
 void AlertView::removeAll() {
@@ -322,6 +339,22 @@ void ActionSheet::dismissWithClickedButtonIndex(int64_t index, bool) {
     auto& list = sheets();
     list.erase(std::remove(list.begin(), list.end(), keep), list.end());
     if (auto d = delegate.lock()) d->actionSheetDidDismissWithButtonIndex(*this, index);
+}
+
+int64_t ActionSheet::preferredButtonIndex() const {
+    // The cancel button comes last, so a lone choice is the first button.
+    const int64_t others = int64_t(buttons_.size()) - (cancelIndex_ >= 0 ? 1 : 0);
+    return others == 1 ? 0 : -1;
+}
+
+bool ActionSheet::keyPressed(const KeyPress& press) {
+    if (!visible_) return false;
+    // The press may let the last reference to this go: nothing of it is read after.
+    int64_t index = -1;
+    if (press.key == Key::Escape) index = cancelIndex_;
+    if (press.key == Key::Return) index = preferredButtonIndex();
+    if (index >= 0) pressButton(index);
+    return true;
 }
 
 std::vector<ActionSheetPtr> ActionSheet::visibleSheets() { return sheets(); }

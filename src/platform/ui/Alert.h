@@ -60,6 +60,13 @@ public:
     void pressButton(int64_t index);
     // Goes away without a click (the delegate hears only the dismissal).
     void dismissWithClickedButtonIndex(int64_t index, bool animated);
+    // The button Return presses: the only one, or the one beside the cancel button; -1 when
+    // the choice is not plain (several others).
+    int64_t preferredButtonIndex() const;
+
+    // Escape presses the cancel button, Return the preferred one. An alert in front takes
+    // every key (true), so nothing behind it moves.
+    bool keyPressed(const KeyPress& press) override;
 
     // The alerts showing now, oldest first.
     static std::vector<std::shared_ptr<AlertView>> visibleAlerts();
@@ -110,6 +117,12 @@ public:
     bool isVisible() const { return visible_; }
     void pressButton(int64_t index);
     void dismissWithClickedButtonIndex(int64_t index, bool animated);
+    // The button Return presses: the one choice besides cancel; -1 with several choices (a
+    // sheet offers them side by side, none preferred).
+    int64_t preferredButtonIndex() const;
+
+    // Escape presses the cancel button, Return the preferred one; the sheet takes every key.
+    bool keyPressed(const KeyPress& press) override;
 
     static std::vector<std::shared_ptr<ActionSheet>> visibleSheets();
     static void removeAll();

@@ -33,6 +33,16 @@ void GestureRecognizer::reset() {
     recognized_ = false;
 }
 
+bool GestureRecognizer::recognizeAt(const Touch& touch) {
+    reset();
+    first_ = touch;
+    last_ = touch;
+    transition(GestureState::Ended);
+    const bool recognized = hasRecognized();
+    reset();
+    return recognized;
+}
+
 void GestureRecognizer::transition(GestureState state) {
     if (state_ == GestureState::Possible && (state == GestureState::Began || state == GestureState::Ended)) {
         if (shouldBegin && !shouldBegin(*this)) {
@@ -103,6 +113,17 @@ void LongPressGestureRecognizer::touchEnded(const Touch& touch) {
 void LongPressGestureRecognizer::touchCancelled(const Touch& touch) {
     timer_.invalidate();
     GestureRecognizer::touchCancelled(touch);
+}
+
+bool LongPressGestureRecognizer::recognizeAt(const Touch& touch) {
+    reset();
+    first_ = touch;
+    last_ = touch;
+    transition(GestureState::Began);
+    if (state() == GestureState::Began) transition(GestureState::Ended);
+    const bool recognized = hasRecognized();
+    reset();
+    return recognized;
 }
 
 void LongPressGestureRecognizer::reset() {

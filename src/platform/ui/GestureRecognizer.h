@@ -50,6 +50,10 @@ public:
     virtual void reset();
     // Has this recogniser taken the touch (began or ended recognised)?
     bool hasRecognized() const { return recognized_; }
+    // A desktop input that is this recogniser's whole gesture at once (a sideways wheel notch
+    // for a swipe, a right click for a long press): recognised at `touch` (the delegate's
+    // shouldBegin still asked), the actions run, then back to Possible. False when it failed.
+    virtual bool recognizeAt(const Touch& touch);
 
     void attach(std::weak_ptr<View> view) { view_ = std::move(view); }
 
@@ -93,6 +97,8 @@ public:
     void touchEnded(const Touch& touch) override;
     void touchCancelled(const Touch& touch) override;
     void reset() override;
+    // Began, then Ended, without waiting for the duration.
+    bool recognizeAt(const Touch& touch) override;
 
 private:
     core::ScopedTimer timer_;

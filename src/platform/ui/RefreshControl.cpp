@@ -218,7 +218,8 @@ bool footerFullyVisible(const ScrollView& scrollView) {
 
 void RefreshFooter::scrollViewDidScroll(ScrollView& scrollView, Point from) {
     if (isHidden() || state() != RefreshState::Idle) return;
-    if (!scrollView.isDragging() && !scrollView.isDecelerating()) return;
+    // Moved by the person (a finger, the wheel, the touchpad or the keys) or carried on by them.
+    if (!scrollView.isDragging() && !scrollView.isDecelerating() && !scrollView.isWheeling()) return;
     // Only a move toward the end asks for more. A list settling back from past its end after
     // the pull that started a load keeps the footer in view; when that load answers before the
     // list has come to rest, the footer must not start again by itself.
@@ -234,6 +235,14 @@ void RefreshFooter::scrollViewDidEndDragging(ScrollView& scrollView) {
     }
     // A short list: any pull upward from the rest position loads more.
     if (scrollView.contentOffset().y > -scrollView.contentInset().top + 0.5) beginRefreshing();
+}
+
+bool RefreshFooter::scrollViewWheeledPastEnd(ScrollView& scrollView) {
+    if (isHidden() || state() != RefreshState::Idle || !isAttached()) return false;
+    // A long list asks once its footer is in view; a short list shows it all the time.
+    if (contentFillsScreen(scrollView) && !footerFullyVisible(scrollView)) return false;
+    beginRefreshing();  // its block may end it at once (a cached answer)
+    return true;
 }
 
 }  // namespace ui

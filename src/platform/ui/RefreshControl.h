@@ -117,6 +117,9 @@ public:
     // Scroll view hooks; `from` is the offset the move started at.
     void scrollViewDidScroll(ScrollView& scrollView, Point from);
     void scrollViewDidEndDragging(ScrollView& scrollView);
+    // A wheel or key moved toward the end of a list already at its end: starts refreshing where
+    // a finger's pull there would. True when it started.
+    bool scrollViewWheeledPastEnd(ScrollView& scrollView);
 
 protected:
     double insetContribution() const override;

@@ -338,6 +338,7 @@ void ScrollView::decelerateTo(Point target, double duration, bool notify) {
     if (from == target) return;
     offsetAnimation_.cancel();
     scrollAnimating_ = false;
+    turningPages_ = false;
     decelerating_ = notify;
     animationShift_ = {};
     std::weak_ptr<View> weak = weak_from_this();
@@ -439,13 +440,106 @@ void ScrollView::touchesCancelled(const Touch&) {
 
 namespace ui {
 
+namespace {
+// What Page Up/Down leave of the page before in view, so the reader keeps their place.
+constexpr double kKeyPageOverlap = 40;
+
+double sign(double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+}  // namespace
+
+bool ScrollView::wheelTo(Point target, Point direction) {
+    Point offset = contentOffset();
+    Point next = clampedOffset({canScrollHorizontally() ? target.x : offset.x, canScrollVertically() ? target.y : offset.y});
+    if (next == offset) {
+        // Already at the end: a move toward it is a finger's pull there, which asks for more.
+        return direction.y > 0 && footer_ && footer_->scrollViewWheeledPastEnd(*this);
+    }
+    wheeling_ = true;
+    setContentOffset(next, false);
+    wheeling_ = false;
+    return true;
+}
+
+bool ScrollView::turnPages(Point pages) {
+    const Size page = bounds().size();
+    const bool underWay = turningPages_ && decelerating_;
+    const Point from = underWay ? pageTarget_ : contentOffset();
+    Point target = from;
+    if (pages.x != 0 && canScrollHorizontally() && page.width > 0)
+        target.x = (std::round(from.x / page.width) + pages.x) * page.width;
+    if (pages.y != 0 && canScrollVertically() && page.height > 0)
+        target.y = (std::round(from.y / page.height) + pages.y) * page.height;
+    target = clampedOffset(target);
+    if (target == from && !underWay) return false;
+    if (target == contentOffset()) return true;
+    if (!decelerating_)
+        if (auto d = delegate()) d->scrollViewWillBeginDecelerating(*this);
+    decelerateTo(target, kPagingDuration, true);
+    turningPages_ = true;
+    pageTarget_ = target;
+    return true;
+}
+
+bool ScrollView::settleOnNearestPage() {
+    const Size page = bounds().size();
+    const Point offset = contentOffset();
+    Point target = offset;
+    if (page.width > 0) target.x = std::round(offset.x / page.width) * page.width;
+    if (page.height > 0) target.y = std::round(offset.y / page.height) * page.height;
+    target = clampedOffset(target);
+    if (target == offset) return false;
+    if (auto d = delegate()) d->scrollViewWillBeginDecelerating(*this);
+    decelerateTo(target, kPagingDuration, true);
+    turningPages_ = true;
+    pageTarget_ = target;
+    return true;
+}
+
 bool ScrollView::scrollWheel(Point, const WheelMove& move) {
     if (!isScrollEnabled()) return false;
+    if (move.ended) {
+        bool moved = touchpadMoved_;
+        touchpadMoved_ = false;
+        if (moved && pagingEnabled_) settleOnNearestPage();
+        return moved;
+    }
+    if (pagingEnabled_ && move.steps) {
+        // A notch turns one page, however far the wheel reports it went.
+        return turnPages({sign(move.dx), sign(move.dy)});
+    }
+    if (!move.steps && offsetAnimation_.isRunning()) stopScrolling();
     const Point offset = contentOffset();
-    const Point next = clampedOffset({offset.x + move.dx, offset.y + move.dy});
-    if (next.x == offset.x && next.y == offset.y) return false;
-    setContentOffset(next, false);
+    if (!wheelTo({offset.x + move.dx, offset.y + move.dy}, {move.dx, move.dy})) return false;
+    if (!move.steps) touchpadMoved_ = true;
     return true;
+}
+
+bool ScrollView::keyPressed(const KeyPress& press) {
+    if (!isScrollEnabled() || press.control) return false;
+    const Point offset = contentOffset();
+    const double page = std::max(bounds().height - kKeyPageOverlap, kWheelStep);
+    auto vertical = [&](double dy) {
+        if (!canScrollVertically()) return false;
+        if (pagingEnabled_) return turnPages({0, sign(dy)});
+        return wheelTo({offset.x, offset.y + dy}, {0, dy});
+    };
+    auto horizontal = [&](double dx) {
+        if (!canScrollHorizontally()) return false;
+        if (pagingEnabled_) return turnPages({sign(dx), 0});
+        return wheelTo({offset.x + dx, offset.y}, {dx, 0});
+    };
+    switch (press.key) {
+        case Key::Up: return vertical(-kWheelStep);
+        case Key::Down: return vertical(kWheelStep);
+        case Key::PageUp: return vertical(-page);
+        case Key::PageDown: return vertical(page);
+        case Key::Space: return vertical(press.shift ? -page : page);
+        case Key::Home: return canScrollVertically() && wheelTo({offset.x, minimumContentOffset().y}, {0, -1});
+        case Key::End: return canScrollVertically() && wheelTo({offset.x, maximumContentOffset().y}, {0, 1});
+        case Key::Left: return horizontal(-kWheelStep);
+        case Key::Right: return horizontal(kWheelStep);
+        default: return false;
+    }
 }
 
 }  // namespace ui

@@ -112,6 +112,9 @@ public:
     bool isScrollAnimating() const { return scrollAnimating_; }
     // Any offset animation: scrolling by code, decelerating, paging or settling back.
     bool isAnimatingOffset() const { return offsetAnimation_.isRunning(); }
+    // A wheel, a touchpad or a scrolling key is moving the offset now (as a finger's drag
+    // would: a load-more footer brought into view starts).
+    bool isWheeling() const { return wheeling_; }
 
     std::shared_ptr<ScrollViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -143,8 +146,14 @@ public:
     void touchesEnded(const Touch& touch) override;
     void touchesCancelled(const Touch& touch) override;
 
-    // The wheel moves the content within its range; false when it cannot move that way.
+    // The wheel and the touchpad move the content within its range (a paging view turns one
+    // page per notch, and a touchpad's move settles on the nearest page when it ends); false
+    // when it cannot move that way. A move toward the end that cannot go further asks the
+    // load-more footer, as a finger's pull there would.
     bool scrollWheel(Point point, const WheelMove& move) override;
+    // Arrows (a wheel notch, or a page of a paging view), Page Up/Down and Space (the visible
+    // height less a little; Shift+Space up), Home and End; false when it cannot move that way.
+    bool keyPressed(const KeyPress& press) override;
 
     // View.
     void setBounds(const Rect& bounds) override;
@@ -176,6 +185,12 @@ private:
     // An offset animation after a drag (`notify`: with the deceleration callbacks) or a settle.
     void decelerateTo(Point target, double duration, bool notify);
     void settleAfterDrag(Point velocity);
+    // Desktop moves: to `target` (clamped) at once; `pages` pages along each axis from the page
+    // shown (or the page a turn under way goes to), settling there; the touchpad's end on a
+    // paging view settles on the nearest page. False when nothing moved.
+    bool wheelTo(Point target, Point direction);
+    bool turnPages(Point pages);
+    bool settleOnNearestPage();
 
     Size contentSize_;
     EdgeInsets contentInset_;
@@ -203,6 +218,10 @@ private:
     ListAnimation offsetAnimation_;
     // How far the running offset animation's path was moved by shiftContentOffset.
     Point animationShift_;
+    bool wheeling_ = false;
+    bool touchpadMoved_ = false;  // a touchpad gesture moved the offset and has not ended
+    Point pageTarget_;            // where the page turn under way (decelerating_) goes
+    bool turningPages_ = false;
 };
 
 using ScrollViewPtr = std::shared_ptr<ScrollView>;

@@ -849,6 +849,37 @@ void TableView::closeDeleteConfirmation() {
     if (it != visible_.end()) it->second->hideDeleteConfirmation();
 }
 
+std::optional<IndexPath> TableView::deletableRowAt(Point point) {
+    ensureData();
+    auto path = indexPathForRow(point);
+    if (!path || !clampPath(*path)) return std::nullopt;
+    auto ds = dataSource();
+    if (!ds || !ds->canEditRow(*this, *path)) return std::nullopt;
+    auto del = tableDelegate();
+    auto style = del ? del->editingStyleForRow(*this, *path) : TableViewCellEditingStyle::Delete;
+    if (style != TableViewCellEditingStyle::Delete) return std::nullopt;
+    return path;
+}
+
+void TableView::didMoveToWindow() {
+    ScrollView::didMoveToWindow();
+    if (deleteSwipe_ || !window()) return;
+    std::weak_ptr<View> weak = weak_from_this();
+    auto swipe = std::make_shared<SwipeGestureRecognizer>([weak](GestureRecognizer& g) {
+        auto self = std::static_pointer_cast<TableView>(weak.lock());
+        if (!self) return;
+        if (auto path = self->deletableRowAt(g.locationInView(self.get()))) self->swipeToDelete(*path);
+    });
+    swipe->direction = SwipeLeft;
+    // Only a row that can be deleted takes the swipe; elsewhere it goes on to a pager around.
+    swipe->shouldBegin = [weak](GestureRecognizer& g) {
+        auto self = std::static_pointer_cast<TableView>(weak.lock());
+        return self && self->deletableRowAt(g.locationInView(self.get())).has_value();
+    };
+    deleteSwipe_ = swipe;
+    addGestureRecognizer(swipe);
+}
+
 bool TableView::swipeToDelete(const IndexPath& indexPath) {
     ensureData();
     if (!clampPath(indexPath)) return false;

@@ -207,6 +207,9 @@ public:
 
     // View.
     void layoutSubviews() override;
+    // Once in a window, a finger's (or the pointer's) left swipe on a row that can be deleted
+    // shows its delete button, as swipeToDelete does.
+    void didMoveToWindow() override;
 
 protected:
     void contentOffsetDidChange() override;
@@ -263,6 +266,9 @@ private:
     std::optional<IndexPath> clampPath(const IndexPath& path) const;
     core::Result<void> applyUpdate(Update update);
     void closeDeleteConfirmation();
+    // The row at a point of the table that a left swipe would open, if any.
+    std::optional<IndexPath> deletableRowAt(Point point);
+    std::shared_ptr<GestureRecognizer> deleteSwipe_;
     void placeSectionIndex();
     void finishUpdateAnimation();
 

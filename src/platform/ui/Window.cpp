@@ -1,17 +1,26 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/RunLoop.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/MenuController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 
 namespace ui {
+
+namespace {
+// How far a touchpad moves, without scrolling anything, before it counts as a swipe (a
+// finger's swipe is 50 points).
+constexpr double kSwipeLength = 50;
+}  // namespace
 
 struct Window::Tracking {
     ViewPtr view;
@@ -119,25 +128,166 @@ void Window::restoreCoveredView(const ViewPtr& view, const ViewPtr& above) {
 
 // --- Touches
 
-bool Window::sendKey(const KeyPress& press, std::optional<Point> pointer) {
-    if (MenuController::shared().handleKey(press)) return true;
-    if (View* responder = firstResponder()) {
-        for (View* v = responder; v; v = v->superview().get())
-            if (v->keyPressed(press)) return true;
-        return false;
+namespace {
+
+bool showsInWindow(const View& view) {
+    for (const View* v = &view; v; v = v->superview().get())
+        if (v->isHidden() || v->alpha() <= 0.01) return false;
+    return true;
+}
+
+// An alert or action sheet in front of everything else in `window` (the last one shown), or
+// null: it takes the keys alone while it is there.
+View* frontModal(const Window& window) {
+    const auto& layers = window.subviews();
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+        if ((*it)->isHidden()) continue;
+        for (const auto& alert : AlertView::visibleAlerts())
+            if (alert->superview() == *it) return alert.get();
+        for (const auto& sheet : ActionSheet::visibleSheets())
+            if (sheet->superview() == *it) return sheet.get();
     }
-    for (View* v = lastPressed_.lock().get(); v; v = v->superview().get()) {
-        if (v->window().get() != this) break;
-        if (v->keyPressed(press)) return true;
+    return nullptr;
+}
+
+// The swipe recognisers waiting for a swipe in `direction` on `hit`, or else on the nearest
+// ancestor that has one that takes it, recognise one at `pointer`, as after a finger's swipe
+// there (a row's delete swipe before the pager around the list); false when none took it.
+bool fireSwipes(View* hit, Point pointer, uint32_t direction) {
+    Touch touch{TouchPhase::Ended, pointer, pointer, 1, core::now(), hit};
+    for (View* v = hit; v; v = v->superview().get()) {
+        std::vector<GestureRecognizerPtr> swipes;
+        for (auto& recognizer : v->gestureRecognizers()) {
+            auto* swipe = dynamic_cast<SwipeGestureRecognizer*>(recognizer.get());
+            if (!swipe || !swipe->isEnabled() || !(swipe->direction & direction)) continue;
+            if (v != hit && !hit->gestureRecognizerShouldBegin(*recognizer)) continue;
+            swipes.push_back(recognizer);
+        }
+        bool taken = false;
+        for (auto& swipe : swipes) taken = swipe->recognizeAt(touch) || taken;
+        if (taken) return true;
     }
     return false;
 }
 
-bool Window::sendWheel(Point pointer, const WheelMove& move) {
-    ViewPtr hit = hitTest(pointer);
-    for (View* v = hit.get(); v; v = v->superview().get())
-        if (v->scrollWheel(v->convertPointFrom(pointer, nullptr), move)) return true;
+void collectScrollViews(View& view, std::vector<ScrollView*>& found) {
+    if (view.isHidden() || view.alpha() <= 0.01) return;
+    if (auto* scroll = dynamic_cast<ScrollView*>(&view)) found.push_back(scroll);
+    for (const auto& child : view.subviews()) collectScrollViews(*child, found);
+}
+
+}  // namespace
+
+View* Window::mainScrollView() const {
+    View* screen = const_cast<Window*>(this);
+    if (auto front = frontController(); front && front->isViewLoaded() && front->view()->window().get() == this &&
+                                        showsInWindow(*front->view()))
+        screen = front->view().get();
+    std::vector<ScrollView*> lists;
+    collectScrollViews(*screen, lists);
+    ScrollView* best = nullptr;
+    double bestArea = 0;
+    for (ScrollView* list : lists) {
+        if (!list->isScrollEnabled() || !showsInWindow(*list)) continue;
+        if (list->maximumContentOffset().y <= list->minimumContentOffset().y) continue;
+        Rect r = list->convertRectTo(list->bounds(), this).intersection(bounds());
+        double area = r.width * r.height;
+        if (area > bestArea) {
+            best = list;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
+bool Window::sendKey(const KeyPress& press, std::optional<Point> pointer) {
+    if (MenuController::shared().handleKey(press)) return true;
+    auto chain = [&](View* start) {
+        for (View* v = start; v; v = v->superview().get()) {
+            if (v->window().get() != this) return false;
+            if (v->keyPressed(press)) return true;
+        }
+        return false;
+    };
+    View* modal = frontModal(*this);
+    View* responder = firstResponder();
+    // A field behind an alert gets no keys until the alert is answered.
+    if (responder && modal && responder != modal && !responder->isDescendantOf(modal)) responder = nullptr;
+    if (responder) return chain(responder);
+    if (modal) return modal->keyPressed(press);
+    // Left and Right turn a pager that turns by swipes, as a finger's swipe there would.
+    const bool sideways = (press.key == Key::Left || press.key == Key::Right) && !press.shift && !press.control;
+    const uint32_t swipe = press.key == Key::Right ? SwipeLeft : SwipeRight;
+    auto use = [&](View* start, Point at) {
+        return chain(start) || (sideways && fireSwipes(start, at, swipe));
+    };
+    if (pointer) {
+        if (ViewPtr hit = hitTest(*pointer); hit && use(hit.get(), *pointer)) return true;
+    }
+    if (ViewPtr last = lastPressed_.lock(); last && last->window().get() == this) {
+        if (use(last.get(), last->convertPointTo(last->bounds().center(), this))) return true;
+    }
+    if (View* list = mainScrollView()) return list->keyPressed(press);
     return false;
+}
+
+bool Window::sendWheel(Point pointer, const WheelMove& move) {
+    if (move.ended && !move.steps) {
+        ViewPtr taker = wheelTaker_.lock();
+        wheelTaker_.reset();
+        unscrolledTouchpad_ = {};
+        touchpadSwiped_ = false;
+        if (!taker || taker->window().get() != this) return false;
+        return taker->scrollWheel(taker->convertPointFrom(pointer, nullptr), move);
+    }
+    ViewPtr hit = hitTest(pointer);
+    for (View* v = hit.get(); v; v = v->superview().get()) {
+        if (v->scrollWheel(v->convertPointFrom(pointer, nullptr), move)) {
+            if (!move.steps) wheelTaker_ = v->weak_from_this();
+            return true;
+        }
+    }
+    return swipeByWheel(hit.get(), pointer, move);
+}
+
+bool Window::swipeByWheel(View* hit, Point pointer, const WheelMove& move) {
+    if (!hit) return false;
+    Point along{move.dx, move.dy};
+    if (!move.steps) {
+        // A touchpad swipes once per gesture, after a finger's swipe length.
+        if (touchpadSwiped_) return false;
+        unscrolledTouchpad_.x += move.dx;
+        unscrolledTouchpad_.y += move.dy;
+        along = unscrolledTouchpad_;
+        if (std::max(std::abs(along.x), std::abs(along.y)) < kSwipeLength) return false;
+    }
+    if (along.x == 0 && along.y == 0) return false;
+    // Content coming in from the right is what a finger moving left brings.
+    uint32_t direction = std::abs(along.x) >= std::abs(along.y) ? (along.x > 0 ? SwipeLeft : SwipeRight)
+                                                                : (along.y > 0 ? SwipeUp : SwipeDown);
+    if (!fireSwipes(hit, pointer, direction)) return false;
+    if (!move.steps) touchpadSwiped_ = true;
+    lastPressed_ = hit->weak_from_this();
+    return true;
+}
+
+bool Window::sendLongPress(Point location) {
+    if (tracking_) sendTouch(TouchPhase::Cancelled, tracking_->touch.locationInWindow);
+    ViewPtr hit = hitTest(location);
+    if (!hit) return false;
+    lastPressed_ = hit;
+    Touch touch{TouchPhase::Began, location, location, 1, core::now(), hit.get()};
+    std::vector<GestureRecognizerPtr> presses;
+    for (View* v = hit.get(); v; v = v->superview().get()) {
+        for (auto& recognizer : v->gestureRecognizers()) {
+            if (!dynamic_cast<LongPressGestureRecognizer*>(recognizer.get()) || !recognizer->isEnabled()) continue;
+            if (v != hit.get() && !hit->gestureRecognizerShouldBegin(*recognizer)) continue;
+            if (recognizer->shouldReceiveTouch && !recognizer->shouldReceiveTouch(touch)) continue;
+            presses.push_back(recognizer);
+        }
+    }
+    for (auto& press : presses) press->recognizeAt(touch);
+    return !presses.empty();
 }
 
 void Window::sendTouch(TouchPhase phase, Point location, int tapCount) {
@@ -176,12 +326,21 @@ void Window::sendTouch(TouchPhase phase, Point location, int tapCount) {
     Touch touch = t.touch;
     ViewPtr view = t.view;
     auto recognizers = t.recognizers;
+    // A swipe recognised on a view is that swipe: the swipe recognisers of the views around
+    // it do not see it too (a row's delete swipe does not also turn the pager it lies in).
+    View* swipedOn = nullptr;
     for (auto& r : recognizers) {
+        const bool swipe = dynamic_cast<SwipeGestureRecognizer*>(r.get()) != nullptr;
+        if (swipe && swipedOn && r->view().get() != swipedOn) {
+            r->touchCancelled(touch);
+            continue;
+        }
         switch (phase) {
             case TouchPhase::Moved: r->touchMoved(touch); break;
             case TouchPhase::Ended: r->touchEnded(touch); break;
             default: r->touchCancelled(touch); break;
         }
+        if (swipe && r->hasRecognized() && !swipedOn) swipedOn = r->view().get();
     }
     bool taken = std::any_of(recognizers.begin(), recognizers.end(), [](const GestureRecognizerPtr& r) {
         return r->hasRecognized() && r->cancelsTouchesInView();

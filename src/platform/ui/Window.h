@@ -39,12 +39,22 @@ public:
     // A whole tap at a window point (down, then up).
     void tap(Point locationInWindow, int tapCount = 1);
 
-    // Desktop keys and the wheel (see DesktopInput.h). A key goes to the first responder, or
-    // else to the view last pressed and its ancestors; false when nothing used it. `pointer`
-    // is where the pointer is, in window points, when known.
+    // Desktop keys and the wheel (see DesktopInput.h). A key goes to the first responder and
+    // its ancestors; without one, to an alert or action sheet in front (alone), else to the
+    // view under `pointer` (window points, when known), the view last pressed, and the main
+    // list of the front screen, each with its ancestors; false when nothing used it.
     bool sendKey(const KeyPress& press, std::optional<Point> pointer = std::nullopt);
-    // A wheel move goes to the view under `pointer` and its ancestors; false when none moved.
+    // A wheel move goes to the view under `pointer` and its ancestors until one moves; a
+    // touchpad's end goes to the view that took its moves. A move nothing scrolled is a swipe
+    // where a swipe recogniser waits for one (a notch, or a swipe's length of touchpad);
+    // false when nothing used it.
     bool sendWheel(Point pointer, const WheelMove& move);
+    // A right click: the long-press recognisers of the view under the point and its ancestors
+    // recognise at once, and nothing else hears of it (no tap); false when there is none.
+    bool sendLongPress(Point locationInWindow);
+    // The largest visible vertically scrolling view of the front screen: what the scrolling
+    // keys move when nothing else takes them. Null when there is none.
+    View* mainScrollView() const;
 
     // First responder (text fields and views that accept typing).
     View* firstResponder() const { return firstResponder_.lock().get(); }
@@ -68,6 +78,12 @@ private:
     bool visible_ = false;
     std::weak_ptr<View> firstResponder_;
     std::weak_ptr<View> lastPressed_;  // where keys go when no view is first responder
+    // The touchpad gesture under way: the view that took its moves, and how far it went
+    // sideways or up and down without scrolling anything (a swipe once long enough).
+    std::weak_ptr<View> wheelTaker_;
+    Point unscrolledTouchpad_;
+    bool touchpadSwiped_ = false;
+    bool swipeByWheel(View* hit, Point pointer, const WheelMove& move);
     bool switchingResponder_ = false;  // the keyboard stays up while one field hands over to another
     // Touch being tracked.
     struct Tracking;
