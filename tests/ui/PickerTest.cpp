@@ -110,6 +110,8 @@ TEST_F(Pickers, APickerViewTurnsTheColumnUnderTheFingerTheWheelAndTheKeys) {
          5, 6, {{6, 1}}},
         {"a touchpad's part of a row ends with its gesture",
          [&] {
+             wheel({210, kMid}, 30, false);
+             wheel({210, kMid}, 0, false, true);
              wheel({210, kMid}, 30, false, true);
              wheel({210, kMid}, 30, false);
          },

@@ -113,7 +113,14 @@ void PickerWheels::wheelTouchCancelled() {
 }
 
 bool PickerWheels::wheelScrolled(Point point, const WheelMove& move) {
-    if (!acceptsWheelInput() || move.dy == 0 || std::isnan(move.dy)) return false;
+    if (!acceptsWheelInput() || std::isnan(move.dy)) return false;
+    if (move.dy == 0) {
+        // A touchpad's gesture ends (wherever the pointer is then): its part of a row goes.
+        if (!move.ended || !scrolled_) return false;
+        scrolled_.reset();
+        scrollRemainder_ = 0;
+        return true;
+    }
     auto columns = wheelColumns();
     auto column = columnAt(point, columns);
     if (!column) return false;
@@ -124,7 +131,10 @@ bool PickerWheels::wheelScrolled(Point point, const WheelMove& move) {
     scrollRemainder_ += move.dy / (move.steps ? kWheelStep : columns[*column].rowHeight);
     const double rows = std::trunc(scrollRemainder_);
     scrollRemainder_ -= rows;
-    if (move.ended) scrollRemainder_ = 0;
+    if (move.ended) {
+        scrolled_.reset();
+        scrollRemainder_ = 0;
+    }
     turnBy(*column, int64_t(std::clamp(rows, double(-kEndless), double(kEndless))));
     return true;
 }
