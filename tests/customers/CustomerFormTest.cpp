@@ -9,8 +9,10 @@
 #include "platform/core/AppHome.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Pickers.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/test/Lists.h"
 
 using namespace customers_test;
@@ -255,9 +257,23 @@ TEST_F(CustomerForm, ChoicesAreStoredAndShown) {
     ASSERT_TRUE(ui::test::tapRow(*form->table, {0, 2}));
     ui::test::settle();
     EXPECT_EQ(form->dataView->frame().maxY(), form->view()->bounds().height);
+    // Turned in the window as a person turns it: a tap on the year above, the wheel two years
+    // on (which stops at today: no birthday after it), then Up on the year column pressed.
+    const std::string today = form->dataView->selectedDateText();
+    std::string yearBefore = std::to_string(std::stoi(today.substr(0, 4)) - 1) + today.substr(4);
+    if (yearBefore.ends_with("-02-29")) yearBefore.replace(yearBefore.size() - 2, 2, "28");
+    auto picker = form->dataView->datePicker;
+    const ui::Rect wheels = picker->convertRectTo(picker->bounds(), nullptr);
+    const ui::Point yearColumn{wheels.x + wheels.width * 0.2, wheels.midY()};
+    window->tap({yearColumn.x, yearColumn.y - 32});
+    EXPECT_EQ(form->dataView->selectedDateText(), yearBefore);
+    EXPECT_TRUE(window->sendWheel(yearColumn, {0, 2 * ui::kWheelStep}));
+    EXPECT_EQ(form->dataView->selectedDateText(), today);
+    EXPECT_TRUE(window->sendKey({ui::Key::Up}));
+    EXPECT_EQ(form->dataView->selectedDateText(), yearBefore);
     form->dataView->submitBtnClick();
     ui::test::settle();
-    EXPECT_EQ(form->objectDict["birthday"], form->dataView->selectedDateText());
+    EXPECT_EQ(form->objectDict["birthday"], yearBefore);
     EXPECT_EQ(form->dataView->frame().y, form->view()->bounds().height);
 }
 

@@ -154,117 +154,52 @@ void drawSpinner(const ui::ActivityIndicatorView& view, Canvas& canvas) {
     }
 }
 
-// A wheel: the chosen row in the middle between two lines, neighbours fading above and below.
-void drawWheelColumn(Canvas& canvas, const ui::Rect& column, double rowHeight,
-                     const std::function<std::optional<std::string>(int64_t offset)>& titleAt) {
+// Wheels: each column's chosen row in the middle between two lines, its neighbours fading
+// above and below; a column under a finger is drawn moved with it. The columns' geometry is
+// the picker's own (wheelColumns), the one touches use.
+void drawWheels(Canvas& canvas, ui::PickerWheels& wheels, const ui::Rect& b, bool indicator) {
+    const std::vector<ui::WheelColumn> columns = wheels.wheelColumns();
+    if (columns.empty()) return;
     TextBlock block;
     block.alignment = TextAlignment::Center;
-    const double mid = column.midY();
-    for (int64_t offset = -3; offset <= 3; ++offset) {
-        std::optional<std::string> title = titleAt(offset);
-        if (!title || title->empty()) continue;
-        ui::Rect r{column.x + 2, mid - rowHeight / 2 + double(offset) * rowHeight, column.width - 4, rowHeight};
-        if (r.maxY() < column.y || r.y > column.maxY()) continue;
-        double fade = offset == 0 ? 1.0 : std::max(0.15, 0.6 - 0.15 * double(std::abs(offset)));
-        ui::Font font = ui::Font::system(offset == 0 ? 21 : 19);
-        canvas.drawText(*title, r, font, ui::Color::black().withAlpha(fade), block);
+    double bandHeight = 0;
+    canvas.save();
+    canvas.clipRect(b);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const ui::Rect& column = columns[i].frame;
+        const double rowHeight = columns[i].rowHeight, mid = column.midY(), shift = wheels.wheelDrag(i);
+        bandHeight = std::max(bandHeight, rowHeight);
+        // The rows that reach into the column, at most a screenful.
+        const double reach = std::min(column.height / 2 + std::abs(shift), 50 * rowHeight) / rowHeight + 1;
+        const int64_t from = int64_t(std::floor(-reach - shift / rowHeight)), to = int64_t(std::ceil(reach - shift / rowHeight));
+        for (int64_t offset = from; offset <= to; ++offset) {
+            const double centre = mid + double(offset) * rowHeight + shift;
+            ui::Rect r{column.x + 2, centre - rowHeight / 2, column.width - 4, rowHeight};
+            if (r.maxY() < column.y || r.y > column.maxY()) continue;
+            std::optional<std::string> title = wheels.wheelTitle(i, offset);
+            if (!title || title->empty()) continue;
+            const double distance = std::abs(centre - mid) / rowHeight;
+            const bool chosen = distance < 0.5;
+            double fade = chosen ? 1.0 : std::max(0.15, 0.6 - 0.15 * distance);
+            if (!wheels.wheelRowAllowed(i, offset)) fade *= 0.35;
+            canvas.drawText(*title, r, ui::Font::system(chosen ? 21 : 19), ui::Color::black().withAlpha(fade), block);
+        }
     }
-}
-
-void drawWheelFrame(Canvas& canvas, const ui::Rect& b, double rowHeight) {
-    canvas.fillRect({b.x, b.midY() - rowHeight / 2, b.width, 0.5}, ui::Color::rgb(0xc8c7cc));
-    canvas.fillRect({b.x, b.midY() + rowHeight / 2 - 0.5, b.width, 0.5}, ui::Color::rgb(0xc8c7cc));
+    canvas.restore();
+    if (!indicator) return;
+    canvas.fillRect({b.x, b.midY() - bandHeight / 2, b.width, 0.5}, ui::Color::rgb(0xc8c7cc));
+    canvas.fillRect({b.x, b.midY() + bandHeight / 2 - 0.5, b.width, 0.5}, ui::Color::rgb(0xc8c7cc));
 }
 
 void drawPicker(const ui::PickerView& constPicker, Canvas& canvas) {
     // Asking the data source is not a change to the picker; the tree is only const here.
     auto& picker = const_cast<ui::PickerView&>(constPicker);
-    const ui::Rect& b = picker.bounds();
-    const int64_t components = std::clamp<int64_t>(picker.numberOfComponents(), 0, 20);
-    if (components == 0) return;
-    const double rowHeight = 32;
-    canvas.save();
-    canvas.clipRect(b);
-    const double width = b.width / double(components);
-    for (int64_t c = 0; c < components; ++c) {
-        const int64_t rows = picker.numberOfRows(c), selected = picker.selectedRow(c);
-        drawWheelColumn(canvas, {b.x + width * double(c), b.y, width, b.height}, rowHeight,
-                        [&](int64_t offset) -> std::optional<std::string> {
-                            int64_t row = selected + offset;
-                            if (row < 0 || row >= rows) return std::nullopt;
-                            return picker.titleForRow(row, c);
-                        });
-    }
-    canvas.restore();
-    if (picker.showsSelectionIndicator) drawWheelFrame(canvas, b, rowHeight);
+    drawWheels(canvas, picker, picker.bounds(), picker.showsSelectionIndicator);
 }
 
-void drawDatePicker(const ui::DatePicker& picker, Canvas& canvas) {
-    const ui::Rect& b = picker.bounds();
-    const double rowHeight = 32;
-    const time_t base = static_cast<time_t>(std::floor(picker.date()));
-    auto fields = [&](int64_t offsetDays, int64_t offsetMonths, int64_t offsetYears, int64_t offsetHours,
-                      int64_t offsetMinutes) {
-        std::tm t{};
-        localtime_r(&base, &t);
-        t.tm_year += int(offsetYears);
-        t.tm_mon += int(offsetMonths);
-        t.tm_mday += int(offsetDays);
-        t.tm_hour += int(offsetHours);
-        t.tm_min += int(offsetMinutes);
-        t.tm_isdst = -1;
-        time_t moved = std::mktime(&t);
-        std::tm out{};
-        localtime_r(&moved, &out);
-        return out;
-    };
-    struct Column {
-        double share;
-        std::function<std::string(int64_t)> title;
-    };
-    auto two = [](int v) {
-        char text[8];
-        std::snprintf(text, sizeof text, "%02d", v);
-        return std::string(text);
-    };
-    std::vector<Column> columns;
-    switch (picker.datePickerMode) {
-    case ui::DatePickerMode::Date:
-        columns = {{0.4, [&](int64_t o) { return std::to_string(fields(0, 0, o, 0, 0).tm_year + 1900) + "年"; }},
-                   {0.3, [&](int64_t o) { return std::to_string(fields(0, o, 0, 0, 0).tm_mon + 1) + "月"; }},
-                   {0.3, [&](int64_t o) { return std::to_string(fields(o, 0, 0, 0, 0).tm_mday) + "日"; }}};
-        break;
-    case ui::DatePickerMode::Time:
-        columns = {{0.5, [&](int64_t o) { return two(fields(0, 0, 0, o, 0).tm_hour); }},
-                   {0.5, [&](int64_t o) { return two(fields(0, 0, 0, 0, o * std::max(1, picker.minuteInterval)).tm_min); }}};
-        break;
-    case ui::DatePickerMode::DateAndTime:
-        columns = {{0.5,
-                    [&](int64_t o) {
-                        std::tm t = fields(o, 0, 0, 0, 0);
-                        return std::to_string(t.tm_mon + 1) + "月" + std::to_string(t.tm_mday) + "日";
-                    }},
-                   {0.25, [&](int64_t o) { return two(fields(0, 0, 0, o, 0).tm_hour); }},
-                   {0.25, [&](int64_t o) { return two(fields(0, 0, 0, 0, o * std::max(1, picker.minuteInterval)).tm_min); }}};
-        break;
-    case ui::DatePickerMode::CountDownTimer: {
-        const int64_t total = static_cast<int64_t>(std::max(0.0, picker.countDownDuration)) / 60;
-        columns = {{0.5, [=](int64_t o) { return o + total / 60 < 0 || o + total / 60 > 23 ? std::string() : std::to_string(total / 60 + o) + " 小时"; }},
-                   {0.5, [=](int64_t o) { return (total % 60 + o) < 0 || (total % 60 + o) > 59 ? std::string() : std::to_string(total % 60 + o) + " 分钟"; }}};
-        break;
-    }
-    }
-    canvas.save();
-    canvas.clipRect(b);
-    double x = b.x;
-    for (const Column& column : columns) {
-        double w = b.width * column.share;
-        drawWheelColumn(canvas, {x, b.y, w, b.height}, rowHeight,
-                        [&](int64_t offset) -> std::optional<std::string> { return column.title(offset); });
-        x += w;
-    }
-    canvas.restore();
-    drawWheelFrame(canvas, b, rowHeight);
+void drawDatePicker(const ui::DatePicker& constPicker, Canvas& canvas) {
+    auto& picker = const_cast<ui::DatePicker&>(constPicker);
+    drawWheels(canvas, picker, picker.bounds(), true);
 }
 
 // The standard table-cell accessories, known by their class names.
