@@ -134,6 +134,7 @@ bool Window::sendKey(const KeyPress& press, std::optional<Point> pointer) {
 }
 
 bool Window::sendWheel(Point pointer, const WheelMove& move) {
+    MenuController::shared().pointerDown(*this, pointer);
     ViewPtr hit = hitTest(pointer);
     for (View* v = hit.get(); v; v = v->superview().get())
         if (v->scrollWheel(v->convertPointFrom(pointer, nullptr), move)) return true;
@@ -144,6 +145,7 @@ void Window::sendTouch(TouchPhase phase, Point location, int tapCount) {
     double now = core::now();
     if (phase == TouchPhase::Began) {
         if (tracking_) sendTouch(TouchPhase::Cancelled, tracking_->touch.locationInWindow);
+        MenuController::shared().pointerDown(*this, location);
         ViewPtr hit = hitTest(location);
         if (!hit) return;
         lastPressed_ = hit;
