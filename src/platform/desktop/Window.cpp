@@ -58,6 +58,7 @@ struct Window::Impl {
     bool dirty = true;
     bool closedByCode = false;
     uint64_t redrawRequests = 0;
+    uint64_t syncMarks = 0;
     ui::Point dragStart;
 
     std::shared_ptr<ui::Window> target() const {
@@ -141,8 +142,13 @@ void imCommit(GtkIMContext*, const char* text, gpointer data) {
 
 // Runs before the input method sees the key, so a key typed at once after a focus change by code
 // already goes in with the right purpose.
-gboolean keyCaptured(GtkEventControllerKey*, guint, guint, GdkModifierType, gpointer data) {
-    static_cast<Window::Impl*>(data)->syncInputPurpose();
+gboolean keyCaptured(GtkEventControllerKey*, guint keyval, guint, GdkModifierType, gpointer data) {
+    auto* impl = static_cast<Window::Impl*>(data);
+    if (keyval == Window::kSyncMarkKey) {
+        ++impl->syncMarks;
+        return TRUE;
+    }
+    impl->syncInputPurpose();
     return FALSE;
 }
 
@@ -230,6 +236,8 @@ Window::Window(std::shared_ptr<ui::Window> window) : impl_(std::make_unique<Impl
     impl_->layer = gtk_fixed_new();
     gtk_fixed_put(GTK_FIXED(impl_->layer), impl_->area, 0, 0);
     gtk_window_set_child(GTK_WINDOW(impl_->window), impl_->layer);
+    // Keys reach the drawing area from the start, not only after a first click.
+    gtk_window_set_focus(GTK_WINDOW(impl_->window), impl_->area);
 
     GtkGesture* drag = gtk_gesture_drag_new();
     gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(drag), GDK_BUTTON_PRIMARY);
@@ -303,6 +311,10 @@ void Window::close() {
 bool Window::isOpen() const { return impl_->window && gtk_widget_get_visible(impl_->window); }
 
 void* Window::nativeWindow() const { return impl_->window; }
+
+void* Window::nativeDrawingArea() const { return impl_->area; }
+
+uint64_t Window::syncMarks() const { return impl_->syncMarks; }
 
 void Window::pointerPressed(ui::Point point) {
     if (auto window = impl_->target()) window->sendTouch(ui::TouchPhase::Began, point);

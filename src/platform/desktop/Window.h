@@ -66,6 +66,14 @@ public:
 
     // The GtkWindow, as a GtkWidget* (opaque here to keep GTK out of this header).
     void* nativeWindow() const;
+    // The drawing area that takes the input, as a GtkWidget*; window points are its points.
+    void* nativeDrawingArea() const;
+
+    // A key no keyboard in use types (XF86Launch9): the window only counts it. GTK hands events
+    // over in the order they came, so a driver that sends it after its events knows they were
+    // all handled once the count moves (tests/support/XInput).
+    static constexpr unsigned kSyncMarkKey = 0x1008FF49;
+    uint64_t syncMarks() const;
 
     // The GTK side, reached by the signal handlers in the .cpp file.
     struct Impl;

@@ -1,0 +1,209 @@
+#include "support/XInput.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/core/RunLoop.h"
+#include "platform/desktop/Window.h"
+
+// Xlib's macros (None, Bool, KeyPress…) would rename our own names: its headers come last.
+#include <gtk/gtk.h>
+#include <gdk/x11/gdkx.h>
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace tallyo::test {
+
+namespace {
+
+// Upper bounds on waits for events that do come; reached only when something is broken.
+constexpr double kMapSeconds = 10;
+constexpr double kEventSeconds = 10;
+
+Display* xdisplay(void* display) { return static_cast<Display*>(display); }
+
+}  // namespace
+
+XInput::XInput(desktop::Window& window) : window_(window) {
+    auto* gtkWindow = static_cast<GtkWidget*>(window.nativeWindow());
+    if (!gtkWindow) return;
+    GdkDisplay* gdkDisplay = gtk_widget_get_display(gtkWindow);
+    if (!GDK_IS_X11_DISPLAY(gdkDisplay)) return;
+    Display* dpy = gdk_x11_display_get_xdisplay(gdkDisplay);
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(dpy, &eventBase, &errorBase, &major, &minor)) return;
+    // sync() needs a key for the window's mark.
+    if (XKeysymToKeycode(dpy, desktop::Window::kSyncMarkKey) == 0) return;
+
+    // The window must be on the screen before it can take the focus, and laid out before GTK
+    // can find the drawing under the pointer.
+    auto* area = static_cast<GtkWidget*>(window.nativeDrawingArea());
+    gtk_window_present(GTK_WINDOW(gtkWindow));
+    core::RunLoop::main().runUntil(
+        [&] {
+            GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(gtkWindow));
+            if (!surface || !gtk_widget_get_mapped(gtkWindow)) return false;
+            if (!area || gtk_widget_get_width(area) <= 0) return false;
+            XWindowAttributes attributes{};
+            if (!XGetWindowAttributes(dpy, gdk_x11_surface_get_xid(surface), &attributes)) return false;
+            return attributes.map_state == IsViewable;
+        },
+        kMapSeconds);
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(gtkWindow));
+    if (!surface) return;
+    xid_ = gdk_x11_surface_get_xid(surface);
+
+    // No window manager hands out the focus under Xvfb: take it, and wait until GTK knows.
+    gdk_x11_display_error_trap_push(gdkDisplay);
+    XSetInputFocus(dpy, xid_, RevertToPointerRoot, CurrentTime);
+    XSync(dpy, False);
+    if (gdk_x11_display_error_trap_pop(gdkDisplay) != 0) return;
+    gtk_widget_grab_focus(area);
+    core::RunLoop::main().runUntil([&] { return gtk_window_is_active(GTK_WINDOW(gtkWindow)) != FALSE; },
+                                   kEventSeconds);
+    display_ = dpy;
+}
+
+XInput::~XInput() = default;
+
+ui::Point XInput::rootPoint(ui::Point point) const {
+    auto* gtkWindow = static_cast<GtkWidget*>(window_.nativeWindow());
+    auto* area = static_cast<GtkWidget*>(window_.nativeDrawingArea());
+    if (!display_ || !gtkWindow || !area) return point;
+    // The area need not sit at the surface's origin (GTK may draw its own decorations).
+    double wx = point.x, wy = point.y;
+    gtk_widget_translate_coordinates(area, gtkWindow, point.x, point.y, &wx, &wy);
+    double sx = 0, sy = 0;
+    gtk_native_get_surface_transform(GTK_NATIVE(gtkWindow), &sx, &sy);
+    const int scale = gtk_widget_get_scale_factor(gtkWindow);
+    Display* dpy = xdisplay(display_);
+    int rx = 0, ry = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(dpy, xid_, DefaultRootWindow(dpy), int(std::lround((wx + sx) * scale)),
+                          int(std::lround((wy + sy) * scale)), &rx, &ry, &child);
+    return {double(rx), double(ry)};
+}
+
+void XInput::flush() { XFlush(xdisplay(display_)); }
+
+void XInput::moveTo(ui::Point windowPoint) {
+    if (!display_) return;
+    Display* dpy = xdisplay(display_);
+    const ui::Point root = rootPoint(windowPoint);
+    const int x = int(root.x), y = int(root.y);
+    int screen = DefaultScreen(dpy);
+    // A move to where the pointer already is makes no event, and the window would not learn
+    // where it is: step beside it first.
+    ::Window rootWindow = 0, child = 0;
+    int px = 0, py = 0, cx = 0, cy = 0;
+    unsigned mask = 0;
+    XQueryPointer(dpy, DefaultRootWindow(dpy), &rootWindow, &child, &px, &py, &cx, &cy, &mask);
+    if (px == x && py == y) XTestFakeMotionEvent(dpy, screen, x + 1, y, CurrentTime);
+    XTestFakeMotionEvent(dpy, screen, x, y, CurrentTime);
+    flush();
+}
+
+void XInput::press(int button) {
+    if (!display_) return;
+    XTestFakeButtonEvent(xdisplay(display_), unsigned(button), True, CurrentTime);
+    flush();
+}
+
+void XInput::release(int button) {
+    if (!display_) return;
+    XTestFakeButtonEvent(xdisplay(display_), unsigned(button), False, CurrentTime);
+    flush();
+}
+
+void XInput::click(ui::Point at, int button) {
+    moveTo(at);
+    press(button);
+    release(button);
+}
+
+void XInput::drag(ui::Point from, ui::Point to, int steps) {
+    if (steps < 1) steps = 1;
+    moveTo(from);
+    press(1);
+    for (int i = 1; i <= steps; ++i) {
+        const double t = double(i) / steps;
+        moveTo({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+    }
+    release(1);
+}
+
+void XInput::wheel(ui::Point at, int notches, bool horizontal) {
+    moveTo(at);
+    // Buttons 4 and 5 turn the wheel up and down, 6 and 7 left and right.
+    const int button = horizontal ? (notches > 0 ? 7 : 6) : (notches > 0 ? 5 : 4);
+    for (int i = 0; i < std::abs(notches); ++i) {
+        press(button);
+        release(button);
+    }
+}
+
+void XInput::keyCode(unsigned keysym, bool down) {
+    Display* dpy = xdisplay(display_);
+    const KeyCode code = XKeysymToKeycode(dpy, keysym);
+    if (code == 0) return;
+    XTestFakeKeyEvent(dpy, code, down ? True : False, CurrentTime);
+}
+
+void XInput::key(unsigned keysym, bool shift, bool control) {
+    if (!display_) return;
+    if (control) keyCode(XK_Control_L, true);
+    if (shift) keyCode(XK_Shift_L, true);
+    keyCode(keysym, true);
+    keyCode(keysym, false);
+    if (shift) keyCode(XK_Shift_L, false);
+    if (control) keyCode(XK_Control_L, false);
+    flush();
+}
+
+void XInput::keyDown(unsigned keysym) {
+    if (!display_) return;
+    keyCode(keysym, true);
+    flush();
+}
+
+void XInput::keyUp(unsigned keysym) {
+    if (!display_) return;
+    keyCode(keysym, false);
+    flush();
+}
+
+void XInput::typeText(const std::string& ascii) {
+    if (!display_) return;
+    Display* dpy = xdisplay(display_);
+    for (char c : ascii) {
+        unsigned keysym = 0;
+        if (c == '\n')
+            keysym = XK_Return;
+        else if (c == '\t')
+            keysym = XK_Tab;
+        else if (c >= 0x20 && c < 0x7f)
+            keysym = static_cast<unsigned char>(c);  // Latin-1 keysyms are their code points
+        else
+            continue;
+        const KeyCode code = XKeysymToKeycode(dpy, keysym);
+        if (code == 0) continue;
+        // Shift when the key gives this symbol only in its second level ('A', '!').
+        const bool shift = XkbKeycodeToKeysym(dpy, code, 0, 0) != keysym;
+        key(keysym, shift, false);
+    }
+}
+
+void XInput::sync() {
+    if (!display_) return;
+    XSync(xdisplay(display_), False);
+    const uint64_t before = window_.syncMarks();
+    key(desktop::Window::kSyncMarkKey);
+    if (!core::RunLoop::main().runUntil([&] { return window_.syncMarks() > before; }, kEventSeconds))
+        ADD_FAILURE() << "the window did not handle the events sent to it";
+}
+
+}  // namespace tallyo::test
