@@ -2,6 +2,8 @@
 // applied by piece id, and copying a text.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "foundation/JsonData.h"
 #include "foundation/Unity.h"
 #include "media/MediaCommon.h"
@@ -10,8 +12,9 @@
 #include "media/QHReadPieceViewController.h"
 #include "platform/services/Pasteboard.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/RefreshControl.h"
+#include "platform/ui/MenuBubble.h"
 #include "platform/ui/MenuController.h"
+#include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/test/Lists.h"
 #include "media/MediaTestSupport.h"
@@ -186,15 +189,33 @@ TEST_F(PieceFeed, LongPressCopiesTheText) {
     auto second = std::dynamic_pointer_cast<QHPieceCell>(feed->table->cellForRow({0, 1}));
     ASSERT_TRUE(first && second);
 
+    auto& menu = ui::MenuController::shared();
     ASSERT_TRUE(ui::test::longPress(first->contentLbl));
-    EXPECT_TRUE(ui::MenuController::shared().isMenuVisible());
+    EXPECT_TRUE(menu.isMenuVisible());
     EXPECT_EQ(feed->selectedLbl, first->contentLbl);
     EXPECT_NE(first->contentLbl->backgroundColor(), ui::Color::clear());
+    // The bubble shows in the window, its arrow on the pressed text's edge.
+    auto bubble = menu.menuView();
+    ASSERT_TRUE(bubble);
+    EXPECT_EQ(bubble->window(), feed->view()->window());
+    ui::Rect text = first->contentLbl->convertRectTo(first->contentLbl->bounds(), nullptr);
+    ui::Point tip = bubble->convertPointTo(bubble->arrowTip(), nullptr);
+    EXPECT_NEAR(tip.x, text.midX(), 0.5);
+    EXPECT_TRUE(std::abs(tip.y - text.minY()) < 0.5 || std::abs(tip.y - text.maxY()) < 0.5) << tip.y;
+
+    // A tap beside the menu closes it without copying; the text stays highlighted.
+    ASSERT_TRUE(ui::test::tap(first->contentLbl));
+    EXPECT_FALSE(menu.isMenuVisible());
+    EXPECT_FALSE(ui::test::findByText("复制"));
+    EXPECT_NE(first->contentLbl->backgroundColor(), ui::Color::clear());
+    EXPECT_FALSE(services::Pasteboard::general().string()) << "nothing copied";
+
     ASSERT_TRUE(ui::test::longPress(second->contentLbl));
     EXPECT_EQ(first->contentLbl->backgroundColor(), ui::Color::clear()) << "one highlighted text at a time";
     EXPECT_EQ(feed->selectedLbl, second->contentLbl);
 
-    ASSERT_TRUE(ui::MenuController::shared().chooseItem("复制"));
+    ASSERT_TRUE(ui::test::tapText("复制"));
+    EXPECT_FALSE(menu.isMenuVisible());
     EXPECT_EQ(services::Pasteboard::general().string(), "段子2");
     EXPECT_TRUE(ui::test::findByText("复制成功"));
     EXPECT_EQ(second->contentLbl->backgroundColor(), ui::Color::clear());

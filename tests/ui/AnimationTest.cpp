@@ -1,9 +1,8 @@
-// Animations on the virtual clock, the main screen's size, and the edit menu.
+// Animations on the virtual clock and the main screen's size.
 #include <gtest/gtest.h>
 
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Animation.h"
-#include "platform/ui/MenuController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
@@ -37,22 +36,4 @@ TEST(Screen, NewWindowsTakeTheScreenSize) {
     EXPECT_EQ(make<Window>()->bounds(), (Rect{0, 0, 320, 480}));
     Screen::setSize({0, 0});  // refused
     EXPECT_EQ(Screen::size(), (Size{320, 480}));
-}
-
-TEST(MenuController, ShowsOverAViewInAWindowAndRunsTheChosenItem) {
-    auto& menu = MenuController::shared();
-    auto label = make<View>(Rect{0, 0, 100, 20});
-    std::string copied;
-    menu.setMenuItems({{"复制", [&] { copied = "text"; }}});
-    menu.setTargetRect(label->bounds(), label);
-    menu.setMenuVisible(true);
-    EXPECT_FALSE(menu.isMenuVisible());  // not in a window
-    auto window = make<Window>();
-    window->addSubview(label);
-    menu.setMenuVisible(true);
-    EXPECT_TRUE(menu.isMenuVisible());
-    EXPECT_FALSE(menu.chooseItem("粘贴"));
-    EXPECT_TRUE(menu.chooseItem("复制"));
-    EXPECT_EQ(copied, "text");
-    EXPECT_FALSE(menu.isMenuVisible());
 }

@@ -3,13 +3,36 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/NotificationCenter.h"
+#include "platform/ui/MenuBubble.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
 
+namespace {
+
+// An empty, hidden view put inside the target view while the menu shows: it hears the target
+// leave the window (a screen popped, a cell taken away), which the target itself does not tell.
+class MenuAnchor : public View {
+public:
+    MenuAnchor() {
+        setHidden(true);
+        setUserInteractionEnabled(false);
+    }
+    const char* className() const override { return "TallyoMenuAnchor"; }
+    std::function<void(Window*)> onWindowChange;
+    void willMoveToWindow(Window* newWindow) override {
+        // Hiding the menu takes the anchor away, and its callback with it.
+        auto told = onWindowChange;
+        if (told) told(newWindow);
+    }
+};
+
+}  // namespace
+
 MenuController& MenuController::shared() {
-    static MenuController menu;
-    return menu;
+    // Never destroyed: a window that outlives static destruction still tells its bubble's end.
+    static MenuController* menu = new MenuController;
+    return *menu;
 }
 
 void MenuController::setTargetRect(const Rect& rect, const ViewPtr& view) {
@@ -18,34 +41,89 @@ void MenuController::setTargetRect(const Rect& rect, const ViewPtr& view) {
 }
 
 void MenuController::setMenuVisible(bool visible, bool) {
-    if (visible == visible_) return;
-    if (visible) {
-        auto view = view_.lock();
-        if (!view || !view->window() || items_.empty()) return;
-        core::NotificationCenter::defaultCenter().post(kMenuControllerWillShowMenuNotification);
-        visible_ = true;
-    } else {
+    if (!visible) {
+        if (!visible_) return;
         visible_ = false;
+        removeViews();
         core::NotificationCenter::defaultCenter().post(kMenuControllerDidHideMenuNotification);
+        return;
     }
+    auto view = view_.lock();
+    auto window = view ? view->window() : nullptr;
+    if (!window || items_.empty()) return;
+    if (!visible_) core::NotificationCenter::defaultCenter().post(kMenuControllerWillShowMenuNotification);
+    removeViews();
+
+    std::vector<std::string> titles;
+    for (const auto& item : items_) titles.push_back(item.title);
+    auto bubble = MenuBubble::make(titles, view->convertRectTo(target_, nullptr), window->bounds());
+    bubble->onChoose = [](size_t index) { MenuController::shared().chooseIndex(index); };
+    auto anchor = std::make_shared<MenuAnchor>();
+    view->addSubview(anchor);
+    window->addSubview(bubble);
+    // Both are watched only once in place, so putting them there is not taken for leaving.
+    bubble->onLeave = [] { MenuController::shared().setMenuVisible(false); };
+    const Window* shown = window.get();
+    anchor->onWindowChange = [shown](Window* newWindow) {
+        if (newWindow != shown) MenuController::shared().setMenuVisible(false);
+    };
+    bubble_ = bubble;
+    anchor_ = anchor;
+    visible_ = true;
+}
+
+void MenuController::removeViews() {
+    auto bubble = bubble_.lock();
+    auto anchor = std::static_pointer_cast<MenuAnchor>(anchor_.lock());
+    bubble_.reset();
+    anchor_.reset();
+    if (bubble) {
+        bubble->onLeave = nullptr;
+        bubble->onChoose = nullptr;
+        bubble->removeFromSuperview();
+    }
+    if (anchor) {
+        anchor->onWindowChange = nullptr;
+        anchor->removeFromSuperview();
+    }
+}
+
+void MenuController::chooseIndex(size_t index) {
+    if (!visible_ || index >= items_.size()) return;
+    auto action = items_[index].action;
+    setMenuVisible(false);
+    if (action) action();
 }
 
 bool MenuController::chooseItem(const std::string& title) {
     if (!visible_) return false;
-    for (auto& item : items_) {
-        if (item.title != title) continue;
-        auto action = item.action;
-        setMenuVisible(false);
-        if (action) action();
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i].title != title) continue;
+        chooseIndex(i);
         return true;
     }
     return false;
 }
 
 bool MenuController::handleKey(const KeyPress& press) {
-    if (!visible_ || press.key != Key::Escape) return false;
+    if (!visible_) return false;
+    if (press.key == Key::Escape) {
+        setMenuVisible(false);
+        return true;
+    }
+    if (press.key == Key::Return && items_.size() == 1) {
+        chooseIndex(0);
+        return true;
+    }
+    return false;
+}
+
+void MenuController::pointerDown(const Window& window, Point location) {
+    if (!visible_) return;
+    if (auto bubble = bubble_.lock(); bubble && bubble->window().get() == &window) {
+        if (bubble->convertRectTo(bubble->bounds(), nullptr).contains(location)) return;
+    }
     setMenuVisible(false);
-    return true;
 }
 
 }  // namespace ui

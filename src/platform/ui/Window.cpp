@@ -232,6 +232,7 @@ bool Window::sendKey(const KeyPress& press, std::optional<Point> pointer) {
 }
 
 bool Window::sendWheel(Point pointer, const WheelMove& move) {
+    MenuController::shared().pointerDown(*this, pointer);
     if (move.ended && !move.steps) {
         ViewPtr taker = wheelTaker_.lock();
         wheelTaker_.reset();
@@ -294,6 +295,7 @@ void Window::sendTouch(TouchPhase phase, Point location, int tapCount) {
     double now = core::now();
     if (phase == TouchPhase::Began) {
         if (tracking_) sendTouch(TouchPhase::Cancelled, tracking_->touch.locationInWindow);
+        MenuController::shared().pointerDown(*this, location);
         ViewPtr hit = hitTest(location);
         if (!hit) return;
         lastPressed_ = hit;
