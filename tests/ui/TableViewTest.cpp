@@ -15,6 +15,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/test/Driver.h"
 #include "platform/ui/test/Lists.h"
 
 using namespace ui;
@@ -608,11 +609,15 @@ TEST_F(TableViewTest, AFingerSwipesARowOpenAndNotThePagerItLiesIn) {
         {"a row that cannot go leaves the swipe to the pager", 2, false, 1},
     };
     for (auto& c : cases) {
-        EXPECT_EQ(test::swipeToDelete(*table, {0, c.row}), c.opens) << c.name;
+        // A finger's swipe to the left across the row.
+        Rect row = table->rectForRow({0, c.row});
+        test::drag({300, row.midY()}, {180, row.midY()}, 4, window);
+        EXPECT_EQ(table->indexPathForDeleteConfirmation() == IndexPath({0, c.row}), c.opens) << c.name;
         EXPECT_EQ(pagerSwipes, c.pagerSwipes) << c.name;
         EXPECT_TRUE(rows->events.empty()) << c.name << ": a swipe selects nothing";
     }
-    ASSERT_TRUE(test::swipeToDelete(*table, {0, 1}));
+    table->tapRow({0, 0});
+    test::drag({300, table->rectForRow({0, 1}).midY()}, {180, table->rectForRow({0, 1}).midY()}, 4, window);
     ASSERT_TRUE(test::confirmDelete(*table));
     EXPECT_EQ(rows->committed, (std::vector<IndexPath>{{0, 1}}));
 }

@@ -5,7 +5,6 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/ui/RefreshControl.h"
-#include "platform/ui/Window.h"
 
 namespace ui::test {
 
@@ -172,17 +171,7 @@ bool triggerLoadMore(ScrollView& scrollView) {
 
 bool swipeToDelete(TableView& table, const IndexPath& indexPath) {
     if (!scrollToRow(table, indexPath)) return false;
-    auto window = table.window();
-    if (!window) return table.swipeToDelete(indexPath);
-    // In a window, a finger swipes the row to the left, as a person does.
-    Rect row = table.rectForRow(indexPath);
-    Point from = table.convertPointTo({row.x + row.width * 0.75, row.midY()}, window.get());
-    Point to{from.x - 120, from.y};
-    window->sendTouch(TouchPhase::Began, from);
-    for (int i = 1; i <= 4; ++i) window->sendTouch(TouchPhase::Moved, {from.x + (to.x - from.x) * i / 4, from.y});
-    window->sendTouch(TouchPhase::Ended, to);
-    auto shown = table.indexPathForDeleteConfirmation();
-    return shown && *shown == indexPath;
+    return table.swipeToDelete(indexPath);
 }
 
 bool confirmDelete(TableView& table) {
