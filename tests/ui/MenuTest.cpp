@@ -155,6 +155,7 @@ TEST_F(Menu, EveryWayOutTakesTheBubbleAndItsAnchorAwayAndSaysSoOnce) {
         {"hidden by code", [](Menu&) { MenuController::shared().setMenuVisible(false); }},
         {"its item tapped", [](Menu& t) { t.window->tap(itemCentre("复制")); }},
         {"a tap beside it", [](Menu& t) { t.window->tap({20, 150}); }},
+        {"a right click beside it", [](Menu& t) { t.window->sendLongPress({20, 150}); }},
         {"the wheel beside it", [](Menu& t) { t.window->sendWheel({20, 150}, WheelMove{0, 40}); }},
         {"Escape", [](Menu& t) { EXPECT_TRUE(t.window->sendKey(KeyPress{Key::Escape})); }},
         {"Return on its only item", [](Menu& t) { EXPECT_TRUE(t.window->sendKey(KeyPress{Key::Return})); }},

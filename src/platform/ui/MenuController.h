@@ -47,9 +47,9 @@ public:
     // A desktop key while the menu shows (Escape hides it, Return chooses the only item); true
     // when the menu used it. The window asks the menu before any view.
     bool handleKey(const KeyPress& press);
-    // The window tells the menu of each touch that begins and each wheel move, before any view
-    // sees it: one beside the bubble hides the menu, and then goes on to what lies under it, as
-    // a tap beside the phone's menu does.
+    // The window tells the menu of each touch that begins, each right click and each wheel move,
+    // before any view sees it: one beside the bubble hides the menu, and then goes on to what
+    // lies under it, as a tap beside the phone's menu does.
     void pointerDown(const Window& window, Point locationInWindow);
 
 private:

@@ -274,6 +274,7 @@ bool Window::swipeByWheel(View* hit, Point pointer, const WheelMove& move) {
 
 bool Window::sendLongPress(Point location) {
     if (tracking_) sendTouch(TouchPhase::Cancelled, tracking_->touch.locationInWindow);
+    MenuController::shared().pointerDown(*this, location);
     ViewPtr hit = hitTest(location);
     if (!hit) return false;
     lastPressed_ = hit;
