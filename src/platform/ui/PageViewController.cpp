@@ -37,6 +37,16 @@ void PageViewController::loadView() {
         });
         swipe->direction = direction;
         swipe->setCancelsTouchesInView(false);
+        // Without a page that way the swipe is not this pager's: a pager around it may take it.
+        swipe->shouldBegin = [weak, direction](GestureRecognizer&) {
+            auto self = std::static_pointer_cast<PageViewController>(weak.lock());
+            auto source = self ? self->dataSource.lock() : nullptr;
+            if (!source || !self->current_) return false;
+            bool forward = direction == SwipeLeft || direction == SwipeUp;
+            auto next = forward ? source->viewControllerAfter(*self, self->current_)
+                                : source->viewControllerBefore(*self, self->current_);
+            return next && next != self->current_;
+        };
         view()->addGestureRecognizer(swipe);
     }
 }
