@@ -97,7 +97,7 @@ TEST_F(TextEditingInput, AClickPlacesTheCaretAndTypingGoesInThere) {
 
 // The rows below need the window to turn editing keys (arrows, Home, End, Delete, Tab, Insert
 // and the Control chords) into KeyPress for the first responder; they are enabled with that.
-TEST_F(TextEditingInput, DISABLED_KeysMoveTheCaretSelectAndDelete) {
+TEST_F(TextEditingInput, KeysMoveTheCaretSelectAndDelete) {
     name->setText("abcdefgh");
     ASSERT_TRUE(name->becomeFirstResponder());
     const ui::Point beforeD = caretAt(*name, 3);
@@ -140,7 +140,7 @@ TEST_F(TextEditingInput, ADragSelectsTheTextItCrosses) {
     EXPECT_EQ(name->selectedRange(), (ui::TextRange{5, 4}));
 }
 
-TEST_F(TextEditingInput, DISABLED_CopiedTextPastesIntoTheNextFieldThroughTabAndItsDelegate) {
+TEST_F(TextEditingInput, CopiedTextPastesIntoTheNextFieldThroughTabAndItsDelegate) {
     input->click({60, 120});
     input->typeText("13800138000");
     input->key(XK_a, false, true);
@@ -158,7 +158,7 @@ TEST_F(TextEditingInput, DISABLED_CopiedTextPastesIntoTheNextFieldThroughTabAndI
     EXPECT_TRUE(name->isEditing());
 }
 
-TEST_F(TextEditingInput, DISABLED_PastesReadTheDesktopClipboardAndADelegateRefusesALongOneWhole) {
+TEST_F(TextEditingInput, PastesReadTheDesktopClipboardAndADelegateRefusesALongOneWhole) {
     struct Case {
         const char* name;
         std::string before;
