@@ -45,6 +45,9 @@ bool startEditing(const ViewPtr& view) {
     if (auto field = std::dynamic_pointer_cast<TextField>(view)) {
         if (field->isEditing()) return true;
         tap(field);
+        // The tap lands mid-field and a click places the caret where it lands; typing in a test
+        // goes on after the text, as the phone's first tap into a field leaves it.
+        if (field->isEditing()) field->setSelectedRange({utf16Length(field->text()), 0});
         return field->isEditing();
     }
     if (auto textView = std::dynamic_pointer_cast<TextView>(view)) {
