@@ -19,7 +19,7 @@ int pangoUnits(double points) {
 }  // namespace
 
 struct TextLayout::Impl {
-    TextLayoutSpec spec;
+    TextLayoutSource source;
     // The text as laid out: what Pango cannot show (a byte that is not UTF-8, a NUL) becomes
     // U+FFFD, one per UTF-16 unit the app counts for it, so positions stay the app's.
     std::string clean;
@@ -42,14 +42,14 @@ struct TextLayout::Impl {
 
     void configure(PangoLayout* target) const {
         TextOptions options;
-        options.maxWidth = spec.width;
+        options.maxWidth = source.width;
         options.numberOfLines = 0;
-        options.lineSpacing = spec.lineSpacing;
-        options.kern = spec.kern;
-        pango::setUp(target, clean, spec.font, options);
-        pango::applyRuns(target, spec.runs);
-        if (spec.width > 0) {
-            switch (spec.alignment) {
+        options.lineSpacing = source.lineSpacing;
+        options.kern = source.kern;
+        pango::setUp(target, clean, source.font, options);
+        pango::applyRuns(target, source.runs);
+        if (source.width > 0) {
+            switch (source.alignment) {
             case ui::TextAlignment::Center: pango_layout_set_alignment(target, PANGO_ALIGN_CENTER); break;
             case ui::TextAlignment::Right: pango_layout_set_alignment(target, PANGO_ALIGN_RIGHT); break;
             case ui::TextAlignment::Justified: pango_layout_set_justify(target, TRUE); break;
@@ -142,9 +142,9 @@ void cleanText(const std::string& text, std::string& clean, std::vector<size_t>&
 
 }  // namespace
 
-TextLayout::TextLayout(const TextLayoutSpec& spec) : impl_(std::make_unique<Impl>()) {
-    impl_->spec = spec;
-    cleanText(spec.text, impl_->clean, impl_->bytes, impl_->units);
+TextLayout::TextLayout(const TextLayoutSource& source) : impl_(std::make_unique<Impl>()) {
+    impl_->source = source;
+    cleanText(source.text, impl_->clean, impl_->bytes, impl_->units);
     std::lock_guard lock(pango::measureLock());
     impl_->layout = pango::measuringLayout();
     impl_->configure(impl_->layout.get());

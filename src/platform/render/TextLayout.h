@@ -21,7 +21,7 @@ class Canvas;
 // The attributed string's runs as layouts and the canvas take them.
 std::vector<TextRun> runsOf(const ui::AttributedString& text);
 
-struct TextLayoutSpec {
+struct TextLayoutSource {
     std::string text;
     ui::Font font;
     std::vector<TextRun> runs;
@@ -36,7 +36,7 @@ struct TextLayoutSpec {
 
 class TextLayout {
 public:
-    explicit TextLayout(const TextLayoutSpec& spec);
+    explicit TextLayout(const TextLayoutSource& source);
     ~TextLayout();
     TextLayout(TextLayout&&) noexcept;
     TextLayout& operator=(TextLayout&&) noexcept;

@@ -238,13 +238,13 @@ void TextField::selectEdited(TextRange range) {
     setNeedsDisplay();
 }
 
-render::TextLayoutSpec TextField::editingLayoutSpec() const {
-    render::TextLayoutSpec spec;
-    spec.text = displayText();
+render::TextLayoutSource TextField::editingLayoutSource() const {
+    render::TextLayoutSource source;
+    source.text = displayText();
     // Secure entry shows small round dots; the CJK face's bullet is a full-width sign.
-    spec.font = secure_ ? Font::named("Arial", font_.size) : font_;
-    if (attributed_ && !secure_) spec.runs = render::runsOf(*attributed_);
-    return spec;
+    source.font = secure_ ? Font::named("Arial", font_.size) : font_;
+    if (attributed_ && !secure_) source.runs = render::runsOf(*attributed_);
+    return source;
 }
 
 Point TextField::editingTextOrigin(const render::TextLayout& layout) const {

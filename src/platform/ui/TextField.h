@@ -124,7 +124,7 @@ public:
     void touchesEnded(const Touch& touch) override;
     void touchesCancelled(const Touch& touch) override;
     bool gestureRecognizerShouldBegin(const GestureRecognizer& recognizer) const override;
-    render::TextLayoutSpec editingLayoutSpec() const override;
+    render::TextLayoutSource editingLayoutSource() const override;
     Point editingTextOrigin(const render::TextLayout& layout) const override;
 
 protected:

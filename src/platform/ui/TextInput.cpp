@@ -89,7 +89,7 @@ void TextEditing::moveCaret(size_t to, bool extend) {
 
 Rect TextEditing::caretRect() const {
     if (!isEditingText()) return {};
-    render::TextLayout layout(editingLayoutSpec());
+    render::TextLayout layout(editingLayoutSource());
     Point origin = editingTextOrigin(layout);
     Rect caret = layout.caretRect(activeEnd(editedSelection()));
     return {origin.x + caret.x - 1, origin.y + caret.y, 2, caret.height};  // centred on the boundary
@@ -97,13 +97,13 @@ Rect TextEditing::caretRect() const {
 
 void TextEditing::keepCaretVisible() {
     if (!isEditingText()) return;
-    render::TextLayout layout(editingLayoutSpec());
+    render::TextLayout layout(editingLayoutSource());
     scrollCaretIntoView(layout.caretRect(activeEnd(editedSelection())), layout);
 }
 
 void TextEditing::editingPressed(Point point) {
     if (!isEditingText()) return;
-    render::TextLayout layout(editingLayoutSpec());
+    render::TextLayout layout(editingLayoutSource());
     Point origin = editingTextOrigin(layout);
     goalX_.reset();
     moveCaret(snapped(layout.indexAt({point.x - origin.x, point.y - origin.y}), false), false);
@@ -111,7 +111,7 @@ void TextEditing::editingPressed(Point point) {
 
 void TextEditing::editingDragged(Point point) {
     if (!isEditingText()) return;
-    render::TextLayout layout(editingLayoutSpec());
+    render::TextLayout layout(editingLayoutSource());
     Point origin = editingTextOrigin(layout);
     goalX_.reset();
     moveCaret(snapped(layout.indexAt({point.x - origin.x, point.y - origin.y}), false), true);
@@ -182,7 +182,7 @@ bool TextEditing::editingKeyPressed(const KeyPress& press) {
         if (selection.length > 0) {
             replaceEdited(selection, "");
         } else if (selection.location < length) {
-            render::TextLayout layout(editingLayoutSpec());
+            render::TextLayout layout(editingLayoutSource());
             size_t next = snapped(layout.nextPosition(selection.location), true);
             if (next > selection.location) replaceEdited({selection.location, next - selection.location}, "");
         }
@@ -195,7 +195,7 @@ bool TextEditing::editingKeyPressed(const KeyPress& press) {
             moveCaret(forward ? selection.end() : selection.location, false);
             return true;
         }
-        render::TextLayout layout(editingLayoutSpec());
+        render::TextLayout layout(editingLayoutSource());
         size_t to = press.control ? (forward ? layout.nextWordEnd(active) : layout.previousWordStart(active))
                                   : (forward ? layout.nextPosition(active) : layout.previousPosition(active));
         moveCaret(snapped(to, forward), press.shift);
@@ -206,7 +206,7 @@ bool TextEditing::editingKeyPressed(const KeyPress& press) {
         const bool toEnd = press.key == Key::End;
         size_t to = toEnd ? length : 0;
         if (isMultiline() && !press.control) {
-            render::TextLayout layout(editingLayoutSpec());
+            render::TextLayout layout(editingLayoutSource());
             to = toEnd ? layout.lineEnd(active) : layout.lineStart(active);
         }
         moveCaret(snapped(to, toEnd), press.shift);
@@ -218,7 +218,7 @@ bool TextEditing::editingKeyPressed(const KeyPress& press) {
         const bool down = press.key == Key::Down;
         size_t from = active;
         if (selection.length > 0 && !press.shift) from = down ? selection.end() : selection.location;
-        render::TextLayout layout(editingLayoutSpec());
+        render::TextLayout layout(editingLayoutSource());
         double x = goal && goalIndex_ == from ? *goal : layout.caretRect(from).x;
         moveCaret(snapped(layout.indexOnLine(from, down ? 1 : -1, x), down), press.shift);
         goalX_ = x;

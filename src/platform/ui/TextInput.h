@@ -12,7 +12,7 @@
 #include "platform/ui/Text.h"
 
 namespace render {
-struct TextLayoutSpec;
+struct TextLayoutSource;
 class TextLayout;
 }  // namespace render
 
@@ -93,7 +93,7 @@ public:
     Rect caretRect() const;
     // The text as it is laid out and drawn while editing, and where its top left lies in the
     // input's bounds. render draws the text, the selection and the caret from these.
-    virtual render::TextLayoutSpec editingLayoutSpec() const = 0;
+    virtual render::TextLayoutSource editingLayoutSource() const = 0;
     virtual Point editingTextOrigin(const render::TextLayout& layout) const = 0;
 
     // The pasted text arrives later (the desktop's clipboard answers asynchronously); it is

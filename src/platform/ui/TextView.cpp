@@ -163,18 +163,18 @@ void TextView::selectEdited(TextRange range) {
     setNeedsDisplay();
 }
 
-render::TextLayoutSpec TextView::editingLayoutSpec() const {
-    render::TextLayoutSpec spec;
-    spec.text = text_;
-    spec.font = font_;
-    spec.width = std::max(1.0, bounds().width - inset_.left - inset_.right - 2 * kLineFragmentPadding);
-    spec.alignment = alignment_;
+render::TextLayoutSource TextView::editingLayoutSource() const {
+    render::TextLayoutSource source;
+    source.text = text_;
+    source.font = font_;
+    source.width = std::max(1.0, bounds().width - inset_.left - inset_.right - 2 * kLineFragmentPadding);
+    source.alignment = alignment_;
     if (attributed_) {
-        spec.runs = render::runsOf(*attributed_);
-        spec.lineSpacing = attributed_->lineSpacing().value_or(0);
-        spec.kern = attributed_->kern().value_or(0);
+        source.runs = render::runsOf(*attributed_);
+        source.lineSpacing = attributed_->lineSpacing().value_or(0);
+        source.kern = attributed_->kern().value_or(0);
     }
-    return spec;
+    return source;
 }
 
 Point TextView::editingTextOrigin(const render::TextLayout&) const {

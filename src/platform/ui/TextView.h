@@ -91,7 +91,7 @@ public:
     // scrolls (the bounds' origin) to keep the caret in view, and with the wheel.
     bool keyPressed(const KeyPress& press) override;
     bool scrollWheel(Point point, const WheelMove& move) override;
-    render::TextLayoutSpec editingLayoutSpec() const override;
+    render::TextLayoutSource editingLayoutSource() const override;
     Point editingTextOrigin(const render::TextLayout& layout) const override;
 
 protected:
