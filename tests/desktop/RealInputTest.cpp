@@ -13,6 +13,7 @@
 #include "platform/desktop/Window.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/ScrollView.h"
@@ -80,6 +81,40 @@ TEST_F(RealInput, AClickOnAButtonIsOneTapAndAClickBesideItNone) {
         input->click(c.at);
         input->sync();
         EXPECT_EQ(taps, c.taps) << c.what;
+    }
+}
+
+TEST_F(RealInput, ADragMovesASliderAndReportsAsItsKindSays) {
+    struct Case {
+        const char* what;
+        bool continuous;
+        bool enabled;
+        double to;  // where the drag ends, in window points
+        double value;
+        int reports;
+    } cases[] = {
+        {"a continuous slider reports the moves that change it", true, true, 337, 1, -1},
+        {"one that reports at the end reports once", false, true, 337, 1, 1},
+        {"a drag back to where it started still reports at the end", false, true, 52, 0, 1},
+        {"a disabled slider stays", true, false, 337, 0, 0},
+    };
+    for (const auto& c : cases) {
+        // The thumb is 28 points wide: the track runs from x 52 to 337 of this 313-point slider.
+        auto slider = std::make_shared<ui::Slider>(ui::Rect{38, 300, 313, 40});
+        slider->continuous = c.continuous;
+        slider->setEnabled(c.enabled);
+        root->addSubview(slider);
+        int reports = 0;
+        slider->addTarget([&](ui::Control&) { ++reports; }, ui::ValueChanged);
+
+        input->drag({52, 320}, {c.to, 320});
+        settle();
+        EXPECT_DOUBLE_EQ(slider->value(), c.value) << c.what;
+        if (c.reports < 0)
+            EXPECT_GE(reports, 1) << c.what;
+        else
+            EXPECT_EQ(reports, c.reports) << c.what;
+        slider->removeFromSuperview();
     }
 }
 

@@ -77,17 +77,20 @@ void Slider::touchesBegan(const Touch& touch) {
 void Slider::touchesMoved(const Touch& touch) {
     Control::touchesMoved(touch);
     if (!dragging_) return;
-    double before = value_;
-    setValue(valueAt(touch.locationIn(this).x));
-    if (continuous && value_ != before) sendActions(ValueChanged);
+    // A continuous slider reports each move as the person's choice; another only where it ends.
+    if (continuous)
+        userSetValue(valueAt(touch.locationIn(this).x));
+    else
+        setValue(valueAt(touch.locationIn(this).x));
 }
 
 void Slider::touchesEnded(const Touch& touch) {
     if (dragging_) {
         dragging_ = false;
-        double before = value_;
-        setValue(valueAt(touch.locationIn(this).x));
-        if (value_ != before || !continuous) sendActions(ValueChanged);
+        const double before = value_;
+        userSetValue(valueAt(touch.locationIn(this).x));
+        // A slider that reports only at the end reports then, even when the value came back.
+        if (!continuous && value_ == before) sendActions(ValueChanged);
     }
     Control::touchesEnded(touch);
 }

@@ -115,11 +115,11 @@ std::shared_ptr<MenuBubble> MenuBubble::make(const std::vector<std::string>& tit
         button->setFrame({left, 0, widths[i], kBarHeight});
         std::weak_ptr<MenuBubble> weak = bubble;
         button->addTarget(
-            [weak, i](Control&) {
+            [weak, title = titles[i]](Control&) {
                 auto self = weak.lock();
                 // Choosing takes the bubble away, and its callbacks with it.
                 auto choose = self ? self->onChoose : nullptr;
-                if (choose) choose(i);
+                if (choose) choose(title);
             },
             TouchUpInside);
         bar->addSubview(button);

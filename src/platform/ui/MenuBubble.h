@@ -40,8 +40,8 @@ public:
     Point arrowTip() const { return tip_; }
     const std::vector<std::shared_ptr<Button>>& buttons() const { return buttons_; }
 
-    // A tap on an item: its index.
-    std::function<void(size_t)> onChoose;
+    // A tap on an item: its title.
+    std::function<void(const std::string&)> onChoose;
     // The bubble left its window (taken out, or gone with the window).
     std::function<void()> onLeave;
 

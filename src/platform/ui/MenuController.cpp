@@ -1,5 +1,7 @@
 #include "platform/ui/MenuController.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/core/NotificationCenter.h"
@@ -57,7 +59,7 @@ void MenuController::setMenuVisible(bool visible, bool) {
     std::vector<std::string> titles;
     for (const auto& item : items_) titles.push_back(item.title);
     auto bubble = MenuBubble::make(titles, view->convertRectTo(target_, nullptr), window->bounds());
-    bubble->onChoose = [](size_t index) { MenuController::shared().chooseIndex(index); };
+    bubble->onChoose = [](const std::string& title) { MenuController::shared().chooseItem(title); };
     auto anchor = std::make_shared<MenuAnchor>();
     view->addSubview(anchor);
     window->addSubview(bubble);
@@ -88,21 +90,14 @@ void MenuController::removeViews() {
     }
 }
 
-void MenuController::chooseIndex(size_t index) {
-    if (!visible_ || index >= items_.size()) return;
-    auto action = items_[index].action;
-    setMenuVisible(false);
-    if (action) action();
-}
-
 bool MenuController::chooseItem(const std::string& title) {
     if (!visible_) return false;
-    for (size_t i = 0; i < items_.size(); ++i) {
-        if (items_[i].title != title) continue;
-        chooseIndex(i);
-        return true;
-    }
-    return false;
+    auto item = std::find_if(items_.begin(), items_.end(), [&](const MenuItem& i) { return i.title == title; });
+    if (item == items_.end()) return false;
+    auto action = item->action;
+    setMenuVisible(false);
+    if (action) action();
+    return true;
 }
 
 bool MenuController::handleKey(const KeyPress& press) {
@@ -112,7 +107,7 @@ bool MenuController::handleKey(const KeyPress& press) {
         return true;
     }
     if (press.key == Key::Return && items_.size() == 1) {
-        chooseIndex(0);
+        chooseItem(items_.front().title);
         return true;
     }
     return false;

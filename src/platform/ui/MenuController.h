@@ -54,7 +54,6 @@ public:
 
 private:
     MenuController() = default;
-    void chooseIndex(size_t index);
     void removeViews();
 
     std::vector<MenuItem> items_;
