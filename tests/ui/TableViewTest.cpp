@@ -588,7 +588,7 @@ TEST_F(TableViewTest, SwipeToDeleteShowsTheTitleAndCommitsOnConfirmation) {
 
 // Fails on main after the input merges: a swipe on a row that cannot be deleted no longer reaches
 // the pager around the list. Kept visible until the cause is found.
-TEST_F(TableViewTest, DISABLED_AFingerSwipesARowOpenAndNotThePagerItLiesIn) {
+TEST_F(TableViewTest, AFingerSwipesARowOpenAndNotThePagerItLiesIn) {
     auto rows = Rows::numbered(6);
     rows->editable = {{0, 1}};
     auto window = std::make_shared<Window>(Rect{0, 0, 375, 667});
