@@ -15,11 +15,11 @@
 #include "platform/ui/Pickers.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "support/XInput.h"
+#include "desktop/DesktopWindowTest.h"
 
 namespace {
 
-using tallyo::test::XInput;
+using tallyo::test::DesktopWindowTest;
 
 // One column of twenty rows, 32 points high.
 struct Rows : ui::PickerViewDataSource, ui::PickerViewDelegate {
@@ -51,29 +51,14 @@ std::string shown(double seconds) {
     return text;
 }
 
-class PickerInput : public ::testing::Test {
+class PickerInput : public DesktopWindowTest {
 protected:
     void SetUp() override {
-        if (!desktop::initialise()) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
         // The clock stands still while the pointer moves, so a drag lands where it is let go
         // (no flick carries it on): what a drag turns is the distance moved.
         core::RunLoop::main().useVirtualClock();
-        screen = std::make_shared<ui::Window>();
-        screen->setBackgroundColor(ui::Color::white());
-        screen->setRootViewController(std::make_shared<ui::ViewController>());
-        screen->makeKeyAndVisible();
-        root = screen->rootViewController()->view();
-        window = std::make_unique<desktop::Window>(screen);
-        window->present();
-        core::RunLoop::main().runUntil([&] { return window->isOpen(); }, 5);
-        input = std::make_unique<XInput>(*window);
-        if (!input->available()) GTEST_SKIP() << "no XTest on this display";
+        DesktopWindowTest::SetUp();
     }
-
-    std::shared_ptr<ui::Window> screen;
-    ui::ViewPtr root;
-    std::unique_ptr<desktop::Window> window;
-    std::unique_ptr<XInput> input;
 };
 
 // Both pickers lie at y 300-516; the middle row is centred at y 408, rows are 32 points high.

@@ -22,25 +22,16 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "support/XInput.h"
+#include "desktop/DesktopWindowTest.h"
 
 namespace {
 
-class RealInput : public ::testing::Test {
+class RealInput : public tallyo::test::DesktopWindowTest {
 protected:
     void SetUp() override {
-        if (!desktop::initialise()) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
         // Page turns and settling run on the virtual clock, advanced once the events are in.
         core::RunLoop::main().useVirtualClock();
-        screen = std::make_shared<ui::Window>();
-        screen->setBackgroundColor(ui::Color::white());
-        screen->setRootViewController(std::make_shared<ui::ViewController>());
-        screen->makeKeyAndVisible();
-        root = screen->rootViewController()->view();
-        window = std::make_unique<desktop::Window>(screen);
-        window->present();
-        input = std::make_unique<tallyo::test::XInput>(*window);
-        if (!input->available()) GTEST_SKIP() << "no X server with XTest";
+        DesktopWindowTest::SetUp();
     }
 
     // Lets the events sent so far arrive, then the animations they started end.
@@ -56,10 +47,6 @@ protected:
         return list;
     }
 
-    std::shared_ptr<ui::Window> screen;
-    ui::ViewPtr root;
-    std::unique_ptr<desktop::Window> window;
-    std::unique_ptr<tallyo::test::XInput> input;
 };
 
 TEST_F(RealInput, AClickOnAButtonIsOneTapAndAClickBesideItNone) {

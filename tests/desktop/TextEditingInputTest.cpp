@@ -14,7 +14,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "support/XInput.h"
+#include "desktop/DesktopWindowTest.h"
 
 namespace {
 
@@ -29,25 +29,16 @@ public:
     }
 };
 
-class TextEditingInput : public ::testing::Test {
+class TextEditingInput : public tallyo::test::DesktopWindowTest {
 protected:
     void SetUp() override {
-        if (!desktop::initialise()) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
-        screen = std::make_shared<ui::Window>();
-        screen->setBackgroundColor(ui::Color::white());
-        screen->setRootViewController(std::make_shared<ui::ViewController>());
-        screen->makeKeyAndVisible();
-        root = screen->rootViewController()->view();
+        DesktopWindowTest::SetUp();
+        if (!ready()) return;
         name = std::make_shared<ui::TextField>(ui::Rect{20, 100, 300, 40});
         phone = std::make_shared<ui::TextField>(ui::Rect{20, 180, 300, 40});
         root->addSubview(name);
         root->addSubview(phone);
         phone->delegate = limit;
-        window = std::make_unique<desktop::Window>(screen);
-        window->present();
-        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return window->isOpen(); }, 5));
-        input = std::make_unique<tallyo::test::XInput>(*window);
-        if (!input->available()) GTEST_SKIP() << "no XTest on this display";
     }
 
     void TearDown() override {
@@ -68,13 +59,9 @@ protected:
         return field.convertPointTo(caret.center(), nullptr);
     }
 
-    std::shared_ptr<ui::Window> screen;
-    ui::ViewPtr root;
     std::shared_ptr<ui::TextField> name;
     std::shared_ptr<ui::TextField> phone;
     std::shared_ptr<Limit> limit = std::make_shared<Limit>();
-    std::unique_ptr<desktop::Window> window;
-    std::unique_ptr<tallyo::test::XInput> input;
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/webview/WebView.h"
+#include "desktop/DesktopWindowTest.h"
 
 namespace {
 
@@ -23,23 +24,9 @@ public:
     }
 };
 
-class DesktopWindow : public ::testing::Test {
+class DesktopWindow : public tallyo::test::DesktopWindowTest {
 protected:
-    void SetUp() override {
-        if (!desktop::initialise()) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
-        screen = std::make_shared<ui::Window>();
-        screen->setBackgroundColor(ui::Color::white());
-        screen->setRootViewController(std::make_shared<ui::ViewController>());
-        screen->makeKeyAndVisible();
-        root = screen->rootViewController()->view();
-        window = std::make_unique<desktop::Window>(screen);
-        window->present();
-        core::RunLoop::main().runUntil([&] { return window->isOpen(); }, 5);
-    }
-
-    std::shared_ptr<ui::Window> screen;
-    ui::ViewPtr root;
-    std::unique_ptr<desktop::Window> window;
+    DesktopWindow() : DesktopWindowTest(false) {}
 };
 
 TEST_F(DesktopWindow, APressAndReleaseOnAButtonIsATapAndElsewhereIsNot) {

@@ -37,6 +37,14 @@ ViewPtr dimmedOverlay(const Rect& bounds) {
 const Color kSystemBlue = Color::rgb(0x007aff);
 const Color kSeparator = Color::gray(0.8);
 
+// The button a key answers with: Escape the cancel button, Return the preferred one; -1 for
+// none (an alert or sheet in front still takes the key).
+int64_t keyedButton(const KeyPress& press, int64_t cancelIndex, int64_t preferredIndex) {
+    if (press.key == Key::Escape) return cancelIndex;
+    if (press.key == Key::Return) return preferredIndex;
+    return -1;
+}
+
 }  // namespace
 
 // --- Alert
@@ -197,10 +205,8 @@ int64_t AlertView::preferredButtonIndex() const {
 bool AlertView::keyPressed(const KeyPress& press) {
     if (!visible_) return false;
     // The press may let the last reference to this go: nothing of it is read after.
-    int64_t index = -1;
-    if (press.key == Key::Escape) index = cancelIndex_;
-    if (press.key == Key::Return) index = preferredButtonIndex();
-    if (index >= 0) pressButton(index);
+    if (const int64_t index = keyedButton(press, cancelIndex_, preferredButtonIndex()); index >= 0)
+        pressButton(index);
     return true;
 }
 
@@ -350,10 +356,8 @@ int64_t ActionSheet::preferredButtonIndex() const {
 bool ActionSheet::keyPressed(const KeyPress& press) {
     if (!visible_) return false;
     // The press may let the last reference to this go: nothing of it is read after.
-    int64_t index = -1;
-    if (press.key == Key::Escape) index = cancelIndex_;
-    if (press.key == Key::Return) index = preferredButtonIndex();
-    if (index >= 0) pressButton(index);
+    if (const int64_t index = keyedButton(press, cancelIndex_, preferredButtonIndex()); index >= 0)
+        pressButton(index);
     return true;
 }
 

@@ -169,7 +169,7 @@ bool PickerWheels::ancestorMayTake(const GestureRecognizer& recognizer) {
 
 DatePicker::DatePicker() : DatePicker(Rect{0, 0, 320, 216}) {}
 
-DatePicker::DatePicker(const Rect& frame) : Control(frame), date_(core::now()) {}
+DatePicker::DatePicker(const Rect& frame) : WheelPicker(frame), date_(core::now()) {}
 
 double DatePicker::clamp(double seconds) const {
     if (minimumDate_ && seconds < *minimumDate_) seconds = *minimumDate_;
@@ -352,24 +352,12 @@ void DatePicker::turnWheel(size_t column, int64_t rows) {
     userSetDate(dateTurned(column, rows));
 }
 
-void DatePicker::touchesBegan(const Touch& touch) { wheelTouchBegan(touch.locationIn(this), touch.timestamp); }
-void DatePicker::touchesMoved(const Touch& touch) { wheelTouchMoved(touch.locationIn(this), touch.timestamp); }
-void DatePicker::touchesEnded(const Touch& touch) { wheelTouchEnded(touch.locationIn(this), touch.timestamp); }
-void DatePicker::touchesCancelled(const Touch&) { wheelTouchCancelled(); }
-
-bool DatePicker::gestureRecognizerShouldBegin(const GestureRecognizer& recognizer) const {
-    return ancestorMayTake(recognizer);
-}
-
-bool DatePicker::scrollWheel(Point point, const WheelMove& move) { return wheelScrolled(point, move); }
-
-bool DatePicker::keyPressed(const KeyPress& press) { return wheelKey(press); }
 
 // --- Picker view
 
 PickerView::PickerView() : PickerView(Rect{0, 0, 320, 216}) {}
 
-PickerView::PickerView(const Rect& frame) : View(frame) { setBackgroundColor(Color::white()); }
+PickerView::PickerView(const Rect& frame) : WheelPicker(frame) { setBackgroundColor(Color::white()); }
 
 int64_t PickerView::numberOfComponents() {
     auto ds = dataSource.lock();
@@ -475,17 +463,5 @@ void PickerView::turnWheel(size_t column, int64_t rows) {
     userSelectRow(selectedRow(int64_t(column)) + rows, int64_t(column));
 }
 
-void PickerView::touchesBegan(const Touch& touch) { wheelTouchBegan(touch.locationIn(this), touch.timestamp); }
-void PickerView::touchesMoved(const Touch& touch) { wheelTouchMoved(touch.locationIn(this), touch.timestamp); }
-void PickerView::touchesEnded(const Touch& touch) { wheelTouchEnded(touch.locationIn(this), touch.timestamp); }
-void PickerView::touchesCancelled(const Touch&) { wheelTouchCancelled(); }
-
-bool PickerView::gestureRecognizerShouldBegin(const GestureRecognizer& recognizer) const {
-    return ancestorMayTake(recognizer);
-}
-
-bool PickerView::scrollWheel(Point point, const WheelMove& move) { return wheelScrolled(point, move); }
-
-bool PickerView::keyPressed(const KeyPress& press) { return wheelKey(press); }
 
 }  // namespace ui

@@ -76,11 +76,32 @@ private:
     double scrollRemainder_ = 0;      // in rows
 };
 
+// A view whose own input turns its wheels: its touches, the wheel and the keys go to the
+// wheels, and ancestors' taps, drags and swipes leave its touches alone.
+template <class Base>
+class WheelPicker : public Base, public PickerWheels {
+public:
+    using Base::Base;
+
+    void touchesBegan(const Touch& touch) override { wheelTouchBegan(touch.locationIn(this), touch.timestamp); }
+    void touchesMoved(const Touch& touch) override { wheelTouchMoved(touch.locationIn(this), touch.timestamp); }
+    void touchesEnded(const Touch& touch) override { wheelTouchEnded(touch.locationIn(this), touch.timestamp); }
+    void touchesCancelled(const Touch&) override { wheelTouchCancelled(); }
+    bool gestureRecognizerShouldBegin(const GestureRecognizer& recognizer) const override {
+        return ancestorMayTake(recognizer);
+    }
+    bool scrollWheel(Point point, const WheelMove& move) override { return wheelScrolled(point, move); }
+    bool keyPressed(const KeyPress& press) override { return wheelKey(press); }
+
+protected:
+    void wheelsNeedDisplay() override { this->setNeedsDisplay(); }
+};
+
 enum class DatePickerMode { Time, Date, DateAndTime, CountDownTimer };
 
 // Chooses a moment (seconds since 1970, as the run-loop clock counts). A date outside the
 // minimum or maximum moves to the nearest bound.
-class DatePicker : public Control, public PickerWheels {
+class DatePicker : public WheelPicker<Control> {
 public:
     DatePicker();
     explicit DatePicker(const Rect& frame);
@@ -114,19 +135,9 @@ public:
     // The moment the wheels show with `column` turned by `rows` (before the minimum and maximum).
     double dateTurned(size_t column, int64_t rows) const;
 
-    // --- Touches, the wheel and keys turn the wheels.
-    void touchesBegan(const Touch& touch) override;
-    void touchesMoved(const Touch& touch) override;
-    void touchesEnded(const Touch& touch) override;
-    void touchesCancelled(const Touch& touch) override;
-    bool gestureRecognizerShouldBegin(const GestureRecognizer& recognizer) const override;
-    bool scrollWheel(Point point, const WheelMove& move) override;
-    bool keyPressed(const KeyPress& press) override;
-
 protected:
     void turnWheel(size_t column, int64_t rows) override;
     bool acceptsWheelInput() const override { return isEnabled(); }
-    void wheelsNeedDisplay() override { setNeedsDisplay(); }
 
 private:
     double clamp(double seconds) const;
@@ -161,7 +172,7 @@ public:
 };
 
 // Columns of rows; one row selected per column.
-class PickerView : public View, public PickerWheels {
+class PickerView : public WheelPicker<View> {
 public:
     PickerView();
     explicit PickerView(const Rect& frame);
@@ -191,18 +202,8 @@ public:
     std::optional<std::string> wheelTitle(size_t column, int64_t offset) override;
     std::pair<int64_t, int64_t> wheelRange(size_t column) override;
 
-    // --- Touches, the wheel and keys turn the columns.
-    void touchesBegan(const Touch& touch) override;
-    void touchesMoved(const Touch& touch) override;
-    void touchesEnded(const Touch& touch) override;
-    void touchesCancelled(const Touch& touch) override;
-    bool gestureRecognizerShouldBegin(const GestureRecognizer& recognizer) const override;
-    bool scrollWheel(Point point, const WheelMove& move) override;
-    bool keyPressed(const KeyPress& press) override;
-
 protected:
     void turnWheel(size_t column, int64_t rows) override;
-    void wheelsNeedDisplay() override { setNeedsDisplay(); }
 
 private:
     void syncSelections();

@@ -1,0 +1,50 @@
+#pragma once
+// What the window's tests share: a key window with an empty screen, shown in a desktop window,
+// and (for the tests that send real X events) the X input to it.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/core/RunLoop.h"
+#include "platform/desktop/Window.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "support/XInput.h"
+
+namespace tallyo::test {
+
+class DesktopWindowTest : public ::testing::Test {
+protected:
+    // `realInput`: the test sends real X events, and is skipped where XTest is missing.
+    explicit DesktopWindowTest(bool realInput = true) : realInput_(realInput) {}
+
+    // Subclasses that add content call this first and return when it skipped or failed.
+    void SetUp() override {
+        if (!desktop::initialise()) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
+        screen = std::make_shared<ui::Window>();
+        screen->setBackgroundColor(ui::Color::white());
+        screen->setRootViewController(std::make_shared<ui::ViewController>());
+        screen->makeKeyAndVisible();
+        root = screen->rootViewController()->view();
+        window = std::make_unique<desktop::Window>(screen);
+        window->present();
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return window->isOpen(); }, 5));
+        if (!realInput_) return;
+        input = std::make_unique<XInput>(*window);
+        if (!input->available()) GTEST_SKIP() << "no X server with XTest";
+    }
+
+    // True when SetUp went through and the test body may build on it.
+    bool ready() const { return !IsSkipped() && !HasFatalFailure(); }
+
+    std::shared_ptr<ui::Window> screen;
+    ui::ViewPtr root;
+    std::unique_ptr<desktop::Window> window;
+    std::unique_ptr<XInput> input;
+
+private:
+    bool realInput_;
+};
+
+}  // namespace tallyo::test
