@@ -85,7 +85,7 @@ TEST_F(DesktopWindow, CommittedTextGoesToTheFirstResponderThroughItsDelegate) {
     window->commitText("你好");
     window->commitText("7");  // refused by the delegate
     window->commitText("a");
-    window->pressBackspace();
+    window->pressKey({ui::Key::Backspace});
     EXPECT_EQ(field->text(), "你好");
 }
 

@@ -251,10 +251,7 @@ gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType
     if (!impl->editingText()) return FALSE;
     auto press = translateKey(keyval, state);
     if (!press) return FALSE;
-    if (!impl->owner->pressKey(*press)) {
-        if (press->key == ui::Key::Backspace) impl->owner->pressBackspace();
-        if (press->key == ui::Key::Return) impl->owner->pressReturn();
-    }
+    impl->owner->pressKey(*press);
     return TRUE;
 }
 
@@ -473,16 +470,6 @@ void editFirstResponder(const std::shared_ptr<ui::Window>& window, Edit edit) {
 void Window::commitText(const std::string& text) {
     if (text.empty()) return;
     editFirstResponder(impl_->target(), [&](auto& editor) { editor.insertText(text); });
-    impl_->dirty = true;
-}
-
-void Window::pressBackspace() {
-    editFirstResponder(impl_->target(), [](auto& editor) { editor.deleteBackward(); });
-    impl_->dirty = true;
-}
-
-void Window::pressReturn() {
-    editFirstResponder(impl_->target(), [](auto& editor) { editor.pressReturn(); });
     impl_->dirty = true;
 }
 

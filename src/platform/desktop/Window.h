@@ -50,9 +50,6 @@ public:
     void rightClick(ui::Point point);
     // Text an input method committed, typed into the first responder.
     void commitText(const std::string& text);
-    // Editing keys that are not text.
-    void pressBackspace();
-    void pressReturn();
 
     // Redraws when the run loop did something since the last drawing, or an event came in.
     void redrawIfNeeded();

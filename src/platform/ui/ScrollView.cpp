@@ -471,13 +471,16 @@ bool ScrollView::turnPages(Point pages) {
         target.y = (std::round(from.y / page.height) + pages.y) * page.height;
     target = clampedOffset(target);
     if (target == from && !underWay) return false;
-    if (target == contentOffset()) return true;
+    if (target != contentOffset()) turnToPage(target);
+    return true;
+}
+
+void ScrollView::turnToPage(Point target) {
     if (!decelerating_)
         if (auto d = delegate()) d->scrollViewWillBeginDecelerating(*this);
     decelerateTo(target, kPagingDuration, true);
     turningPages_ = true;
     pageTarget_ = target;
-    return true;
 }
 
 bool ScrollView::settleOnNearestPage() {
@@ -488,10 +491,7 @@ bool ScrollView::settleOnNearestPage() {
     if (page.height > 0) target.y = std::round(offset.y / page.height) * page.height;
     target = clampedOffset(target);
     if (target == offset) return false;
-    if (auto d = delegate()) d->scrollViewWillBeginDecelerating(*this);
-    decelerateTo(target, kPagingDuration, true);
-    turningPages_ = true;
-    pageTarget_ = target;
+    turnToPage(target);
     return true;
 }
 

@@ -191,6 +191,8 @@ private:
     bool wheelTo(Point target, Point direction);
     bool turnPages(Point pages);
     bool settleOnNearestPage();
+    // Starts the page turn to `target` (a page's offset within range).
+    void turnToPage(Point target);
 
     Size contentSize_;
     EdgeInsets contentInset_;

@@ -849,15 +849,20 @@ void TableView::closeDeleteConfirmation() {
     if (it != visible_.end()) it->second->hideDeleteConfirmation();
 }
 
+bool TableView::canSwipeToDelete(const IndexPath& indexPath) {
+    ensureData();
+    if (!clampPath(indexPath)) return false;
+    auto ds = dataSource();
+    if (!ds || !ds->canEditRow(*this, indexPath)) return false;
+    auto del = tableDelegate();
+    auto style = del ? del->editingStyleForRow(*this, indexPath) : TableViewCellEditingStyle::Delete;
+    return style == TableViewCellEditingStyle::Delete;
+}
+
 std::optional<IndexPath> TableView::deletableRowAt(Point point) {
     ensureData();
     auto path = indexPathForRow(point);
-    if (!path || !clampPath(*path)) return std::nullopt;
-    auto ds = dataSource();
-    if (!ds || !ds->canEditRow(*this, *path)) return std::nullopt;
-    auto del = tableDelegate();
-    auto style = del ? del->editingStyleForRow(*this, *path) : TableViewCellEditingStyle::Delete;
-    if (style != TableViewCellEditingStyle::Delete) return std::nullopt;
+    if (!path || !canSwipeToDelete(*path)) return std::nullopt;
     return path;
 }
 
@@ -881,13 +886,8 @@ void TableView::didMoveToWindow() {
 }
 
 bool TableView::swipeToDelete(const IndexPath& indexPath) {
-    ensureData();
-    if (!clampPath(indexPath)) return false;
-    auto ds = dataSource();
-    if (!ds || !ds->canEditRow(*this, indexPath)) return false;
+    if (!canSwipeToDelete(indexPath)) return false;
     auto del = tableDelegate();
-    auto style = del ? del->editingStyleForRow(*this, indexPath) : TableViewCellEditingStyle::Delete;
-    if (style != TableViewCellEditingStyle::Delete) return false;
     auto cell = cellForRow(indexPath);
     if (!cell) return false;
     closeDeleteConfirmation();

@@ -266,6 +266,8 @@ private:
     std::optional<IndexPath> clampPath(const IndexPath& path) const;
     core::Result<void> applyUpdate(Update update);
     void closeDeleteConfirmation();
+    // A row that exists, that the data source lets go and whose style is Delete.
+    bool canSwipeToDelete(const IndexPath& indexPath);
     // The row at a point of the table that a left swipe would open, if any.
     std::optional<IndexPath> deletableRowAt(Point point);
     std::shared_ptr<GestureRecognizer> deleteSwipe_;

@@ -170,6 +170,21 @@ bool fireSwipes(View* hit, Point pointer, uint32_t direction) {
     return false;
 }
 
+// The recognisers of `hit` and its ancestors that may see `touch`, nearest first: an ancestor's
+// only where `hit` lets it begin, and each only where it takes the touch.
+std::vector<GestureRecognizerPtr> recognizersFor(View* hit, const Touch& touch) {
+    std::vector<GestureRecognizerPtr> found;
+    for (View* v = hit; v; v = v->superview().get()) {
+        for (auto& recognizer : v->gestureRecognizers()) {
+            if (!recognizer->isEnabled()) continue;
+            if (v != hit && !hit->gestureRecognizerShouldBegin(*recognizer)) continue;
+            if (recognizer->shouldReceiveTouch && !recognizer->shouldReceiveTouch(touch)) continue;
+            found.push_back(recognizer);
+        }
+    }
+    return found;
+}
+
 void collectScrollViews(View& view, std::vector<ScrollView*>& found) {
     if (view.isHidden() || view.alpha() <= 0.01) return;
     if (auto* scroll = dynamic_cast<ScrollView*>(&view)) found.push_back(scroll);
@@ -279,17 +294,13 @@ bool Window::sendLongPress(Point location) {
     if (!hit) return false;
     lastPressed_ = hit;
     Touch touch{TouchPhase::Began, location, location, 1, core::now(), hit.get()};
-    std::vector<GestureRecognizerPtr> presses;
-    for (View* v = hit.get(); v; v = v->superview().get()) {
-        for (auto& recognizer : v->gestureRecognizers()) {
-            if (!dynamic_cast<LongPressGestureRecognizer*>(recognizer.get()) || !recognizer->isEnabled()) continue;
-            if (v != hit.get() && !hit->gestureRecognizerShouldBegin(*recognizer)) continue;
-            if (recognizer->shouldReceiveTouch && !recognizer->shouldReceiveTouch(touch)) continue;
-            presses.push_back(recognizer);
-        }
+    bool pressed = false;
+    for (auto& recognizer : recognizersFor(hit.get(), touch)) {
+        if (!dynamic_cast<LongPressGestureRecognizer*>(recognizer.get())) continue;
+        recognizer->recognizeAt(touch);
+        pressed = true;
     }
-    for (auto& press : presses) press->recognizeAt(touch);
-    return !presses.empty();
+    return pressed;
 }
 
 void Window::sendTouch(TouchPhase phase, Point location, int tapCount) {
@@ -303,14 +314,7 @@ void Window::sendTouch(TouchPhase phase, Point location, int tapCount) {
         auto tracking = std::make_unique<Tracking>();
         tracking->view = hit;
         tracking->touch = Touch{TouchPhase::Began, location, location, tapCount, now, hit.get()};
-        for (View* v = hit.get(); v; v = v->superview().get()) {
-            for (auto& recognizer : v->gestureRecognizers()) {
-                if (!recognizer->isEnabled()) continue;
-                if (v != hit.get() && !hit->gestureRecognizerShouldBegin(*recognizer)) continue;
-                if (recognizer->shouldReceiveTouch && !recognizer->shouldReceiveTouch(tracking->touch)) continue;
-                tracking->recognizers.push_back(recognizer);
-            }
-        }
+        tracking->recognizers = recognizersFor(hit.get(), tracking->touch);
         tracking_ = std::move(tracking);
         auto recognizers = tracking_->recognizers;
         Touch touch = tracking_->touch;
