@@ -257,12 +257,19 @@ bool Window::sendWheel(Point pointer, const WheelMove& move) {
         return taker->scrollWheel(taker->convertPointFrom(pointer, nullptr), move);
     }
     ViewPtr hit = hitTest(pointer);
-    for (View* v = hit.get(); v; v = v->superview().get()) {
-        if (v->scrollWheel(v->convertPointFrom(pointer, nullptr), move)) {
-            if (!move.steps) wheelTaker_ = v->weak_from_this();
-            return true;
+    auto offer = [&](const WheelMove& offered) {
+        for (View* v = hit.get(); v; v = v->superview().get()) {
+            if (v->scrollWheel(v->convertPointFrom(pointer, nullptr), offered)) {
+                if (!offered.steps) wheelTaker_ = v->weak_from_this();
+                return true;
+            }
         }
-    }
+        return false;
+    };
+    if (offer(move)) return true;
+    // Most wheels only turn up and down: where nothing under the pointer moves that way, the
+    // turn moves what scrolls sideways (a banner, the guide), as desktop lists do.
+    if (move.dx == 0 && move.dy != 0 && offer(WheelMove{move.dy, 0, move.steps, false})) return true;
     return swipeByWheel(hit.get(), pointer, move);
 }
 
