@@ -26,26 +26,18 @@ void QHPlanCompareWebController::viewDidLoad() {
     if (notEmpty(titleStr)) setTitleString(titleStr);
     const auto screen = ui::Screen::size();
     web = makeWebView({0, 0, screen.width, screen.height - 64 - kTabHeight});
+    // Asked about its first load, and given the bridge only where allowed, from the start.
+    setWebViewDelegate(web, weakDelegate());
+    setCustomJS(web);
     if (notEmpty(url)) web->loadURL(url);
     else web->loadHTML(htmlStr);
-    setWebViewDelegate(web, weakDelegate());
     view()->addSubview(web);
-    setCustomJS(web);
     showWebLoadingHUD();
 }
 
 bool QHPlanCompareWebController::webViewShouldStartLoad(ui::WebView&, const std::string& address, ui::WebNavigationType type) {
-    if (type != ui::WebNavigationType::LinkClicked) return true;
-    auto page = std::make_shared<QHCommonWebViewController>();
-    page->url = address;
-    page->setHidesBottomBarWhenPushed(true);
-    // The page sits in the pager: the pager's stack takes the new page.
-    for (auto at = parentViewController(); at; at = at->parentViewController())
-        if (auto navigation = at->navigationController()) {
-            navigation->pushViewController(page, true);
-            break;
-        }
-    return false;
+    // The page sits in the pager: the stack holding the pager takes the new page.
+    return QHCommonWebViewController::openTappedLink(address, type, navigationController());
 }
 
 void QHPlanCompareWebController::webViewDidFinishLoad(ui::WebView& webView) {

@@ -33,6 +33,11 @@ bool QHCommonWebViewController::webViewShouldStartLoad(ui::WebView&, const std::
         // (a refresh it carries) opens nothing.
         return std::exchange(textLoadAwaited, false);
     }
+    return openTappedLink(address, type, navigationController());
+}
+
+bool QHCommonWebViewController::openTappedLink(const std::string& address, ui::WebNavigationType type,
+                                               const std::shared_ptr<ui::NavigationController>& navigation) {
     if (type != ui::WebNavigationType::LinkClicked) return true;
     // Only web links open a page; another scheme (a local file, say) in outside content opens
     // nothing.
@@ -40,7 +45,7 @@ bool QHCommonWebViewController::webViewShouldStartLoad(ui::WebView&, const std::
     auto page = std::make_shared<QHCommonWebViewController>();
     page->url = address;
     page->setHidesBottomBarWhenPushed(true);
-    if (auto navigation = navigationController()) navigation->pushViewController(page, true);
+    if (navigation) navigation->pushViewController(page, true);
     return false;
 }
 

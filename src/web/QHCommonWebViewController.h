@@ -6,6 +6,10 @@
 
 #include "web/QHWebBaseViewController.h"
 
+namespace ui {
+class NavigationController;
+}
+
 class QHCommonWebViewController : public QHWebBaseViewController {
 public:
     const char* className() const override { return "QHCommonWebViewController"; }
@@ -15,6 +19,13 @@ public:
     std::string htmlStr;
     // The title; when empty the page's own title is used.
     std::string titleStr;
+
+    // The rule for a page's links that pages of this kind are opened for: a tapped web link
+    // opens in a new page of this kind pushed on `navigation`, a tapped link of another scheme
+    // (a page command, "tel:", a local file) opens nothing, and every other navigation goes on
+    // in place. Returns whether the web view loads the navigation.
+    static bool openTappedLink(const std::string& address, ui::WebNavigationType type,
+                               const std::shared_ptr<ui::NavigationController>& navigation);
 
     // WebPageDelegate
     bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type) override;

@@ -177,6 +177,7 @@ public:
     GCancellable* cancellable = nullptr;
     std::vector<gulong> viewSignals;
     gulong messageSignal = 0;
+    GtkEventController* inputWatch = nullptr;
 
     std::vector<std::string> allowedHosts;
     std::vector<std::string> methods;
@@ -209,6 +210,12 @@ public:
     // restored from the page cache would not give again; so views with the bridge keep no
     // page cache, and every return to a page loads it, and its frames, afresh.
     bool outsideFrame = false;
+    // A person acted on the page (a press, a touch or a key) and no navigation has been taken
+    // as a tap since. WebKit reports a script's a.click() and form.submit() as a clicked link
+    // and a submitted form, and any script run while a person acts, or while the app runs one,
+    // counts as a user gesture; so a navigation is a tap only with a gesture and this set, and
+    // taking one clears it: one input opens at most one page, whatever its handlers click.
+    bool tapAllowed = false;
 
     ~Impl() {
         if (cancellable) {
@@ -217,6 +224,7 @@ public:
         }
         if (view) {
             for (gulong id : viewSignals) g_signal_handler_disconnect(view, id);
+            if (inputWatch) gtk_widget_remove_controller(GTK_WIDGET(view), inputWatch);
             webkit_web_view_stop_loading(view);
             g_object_unref(view);
         }
@@ -242,6 +250,11 @@ public:
         viewSignals.push_back(g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this));
         viewSignals.push_back(g_signal_connect(view, "load-failed", G_CALLBACK(onLoadFailed), this));
         viewSignals.push_back(g_signal_connect(view, "web-process-terminated", G_CALLBACK(onTerminated), this));
+        // Seen before the engine's own handlers, which pass the input on to the page.
+        inputWatch = gtk_event_controller_legacy_new();
+        gtk_event_controller_set_propagation_phase(inputWatch, GTK_PHASE_CAPTURE);
+        g_signal_connect(inputWatch, "event", G_CALLBACK(onInput), this);
+        gtk_widget_add_controller(GTK_WIDGET(view), inputWatch);  // the widget owns it
         installScripts();
     }
 
@@ -307,6 +320,26 @@ public:
     }
 
     // ---- engine signals ----
+
+    static gboolean onInput(GtkEventControllerLegacy*, GdkEvent* event, gpointer data) {
+        switch (gdk_event_get_event_type(event)) {
+            case GDK_BUTTON_PRESS:
+            case GDK_TOUCH_BEGIN:
+            case GDK_KEY_PRESS: static_cast<Impl*>(data)->tapAllowed = true; break;
+            default: break;
+        }
+        return GDK_EVENT_PROPAGATE;
+    }
+
+    // The navigation's type as the owner is told it: a clicked link or a submitted form only
+    // when a person's input made it (see tapAllowed); otherwise the page's own navigation.
+    WebNavigationType typeOf(WebKitNavigationAction* action) {
+        WebNavigationType type = navigationTypeOf(webkit_navigation_action_get_navigation_type(action));
+        if (type != WebNavigationType::LinkClicked && type != WebNavigationType::FormSubmitted) return type;
+        if (!webkit_navigation_action_is_user_gesture(action) || !tapAllowed) return WebNavigationType::Other;
+        tapAllowed = false;
+        return type;
+    }
 
     static void onMessage(WebKitUserContentManager*, JSCValue* value, gpointer data) {
         auto* self = static_cast<Impl*>(data);
@@ -384,7 +417,7 @@ public:
         bool start = true;
         if (self->owner) {
             if (auto ask = self->owner->shouldStartLoad)
-                start = ask(url, navigationTypeOf(webkit_navigation_action_get_navigation_type(action)));
+                start = ask(url, self->typeOf(action));
         }
         if (!start) {
             webkit_policy_decision_ignore(decision);
@@ -465,6 +498,8 @@ public:
             if (self->owner)
                 if (auto callback = self->owner->didStartLoad) callback();
         } else if (event == WEBKIT_LOAD_COMMITTED) {
+            // An input on the document that leaves opens nothing in the one that comes.
+            self->tapAllowed = false;
             self->committedURL = self->pageURL();
             self->outsideFrame = false;
             if (self->owner)
@@ -652,6 +687,7 @@ core::Result<Json> WebView::evaluateScriptAndWait(const std::string& script, dou
     };
     auto outcome = std::make_shared<Outcome>();
     auto keep = impl_;  // the owner may go away while the loop runs
+    keep->tapAllowed = true;  // acts for the person (see the header)
     keep->evaluate(script, [outcome](const Json& value, const std::optional<std::string>& error) {
         outcome->done = true;
         outcome->value = value;

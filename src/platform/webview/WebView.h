@@ -79,7 +79,11 @@ public:
 
     // Asked for every navigation of the page, its frames and new windows, including the page
     // command addresses ("kvthelper:…", "helper://…"), which never reach the network. Returning
-    // false cancels the navigation. Unset: everything loads.
+    // false cancels the navigation. Unset: everything loads. The type is LinkClicked or
+    // FormSubmitted only for a person's tap: the engine's user gesture on a navigation that
+    // follows a person's input (a press, touch or key on the page, or evaluateScriptAndWait),
+    // and only the first such navigation after each input; a link or form that a script
+    // clicks or submits by itself is Other, the page's own navigation.
     std::function<bool(const std::string& url, WebNavigationType type)> shouldStartLoad;
     std::function<void()> didStartLoad;
     // The main frame's load committed: the document it brings is the one running now.
@@ -101,8 +105,12 @@ public:
     // Calls the page's global function `name` with `arguments` (each written as a JSON
     // literal, so texts need no escaping by the caller).
     void callFunction(const std::string& name, const Json& arguments, ScriptCompletion completion = {});
-    // Waits for the result by running the main run loop nested; for code that must read a
-    // page value inline. Callbacks of other sources may run meanwhile.
+    // Waits for the result by running the main run loop nested. Callbacks of other sources
+    // may run meanwhile. It acts for the person, as the test driver's taps do: a link the
+    // script clicks counts as a tap (see shouldStartLoad). Screens run their scripts with
+    // evaluateScript and callFunction, which never make a tap: what they call in the page
+    // (a page function, a getter of document.title) is the page's code, and WebKit runs it
+    // with a user gesture.
     core::Result<Json> evaluateScriptAndWait(const std::string& script, double timeoutSeconds = 5);
 
     // ---- User agent ----
