@@ -2,6 +2,7 @@
 // position handed to the page) and rebuilds; the link rules of the customisation and data pages.
 #include "CustomersTestSupport.h"
 #include "customers/CustomerWebPages.h"
+#include "platform/webview/WebView.h"
 
 using namespace customers_test;
 
@@ -56,6 +57,55 @@ TEST_F(CustomersTest, DialLinksAskFirstAndDialOnlyNumbers) {
     const size_t before = ui::Application::shared().openedURLs().size();
     ASSERT_TRUE(ui::test::answerAlert("取消"));
     EXPECT_EQ(ui::Application::shared().openedURLs().size(), before);
+}
+
+// A dial link asks to dial only when a person tapped it: a page that clicks it by itself (as
+// soon as it runs) raises no question.
+TEST_F(CustomersTest, OnlyATappedDialLinkAsksToDial) {
+    setenv("GTK_A11Y", "none", 0);
+    const std::string link = "<title>客户</title><a id='tel' href='tel:10086'>10086</a>";
+    const std::string byItself =
+        link + "<script>setTimeout(function () { document.getElementById('tel').click(); "
+               "document.title = '点过了'; }, 0);</script>";
+    struct Case {
+        const char* name;
+        const char* path;
+        std::function<ui::ViewControllerPtr()> make;
+    };
+    const Case cases[] = {
+        {"customisation", "/customlist", [] { return std::make_shared<QHCustomizationViewController>(); }},
+        {"customer data", "/pages/customer",
+         [this] {
+             auto page = std::make_shared<QHCustomerDataViewController>();
+             page->url = server.url("pages/customer");
+             return page;
+         }},
+    };
+    for (const auto& c : cases) {
+        for (bool tapped : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (tapped ? ", tapped" : ", by itself"));
+            server.on(c.path, Reply::text(tapped ? link : byItself, "text/html; charset=utf-8"));
+            auto screen = c.make();
+            show(screen);
+            auto web = std::dynamic_pointer_cast<ui::WebView>(ui::test::findByClass("UIWebView", screen->view()));
+            ASSERT_TRUE(web);
+            auto run = [&](const std::string& script) {
+                auto result = web->evaluateScriptAndWait(script, 20);
+                return result.ok() ? result.value() : Json();
+            };
+            ASSERT_TRUE(waitUntil([&] { return run("document.title") == (tapped ? "客户" : "点过了"); }, 20));
+            // The page's own click was asked about before the title it set could be read.
+            if (!tapped) {
+                EXPECT_EQ(ui::test::topAlert(), nullptr);
+                continue;
+            }
+            run("document.getElementById('tel').click(); 1");
+            ASSERT_TRUE(waitUntil([] { return ui::test::topAlert() != nullptr; }, 20));
+            EXPECT_EQ(ui::test::topAlert()->title(), "10086");
+            ASSERT_TRUE(ui::test::answerAlert("取消"));
+            EXPECT_EQ(nav->viewControllers().size(), 1u);
+        }
+    }
 }
 
 TEST_F(CustomersTest, TheNearbyPageOpensRegisteredScreensAndRebuildsPerLoad) {

@@ -13,6 +13,8 @@
 #include "plans/QHPlanCompanyListViewController.h"
 #include "plans/QHPlanCompareViewController.h"
 #include "plans/QHPlanTermCompareViewController.h"
+#include "platform/webview/WebView.h"
+#include "web/QHCommonWebViewController.h"
 
 using namespace plans_test;
 
@@ -124,6 +126,51 @@ TEST_F(Comparison, TabPagersAtBothEnds) {
         EXPECT_TRUE(pager->pager->buttons()[step.page]->isSelected());
         EXPECT_FALSE(pager->pager->buttons()[1 - step.page]->isSelected());
     }
+}
+
+// The compared page comes from the server: it is asked about and bridged from its first load,
+// and a tapped link opens a general page only for a web address (a page command or a dial link
+// opens nothing); what the page clicks by itself loads in place.
+TEST_F(Comparison, ComparedPageOpensAGeneralPageOnlyForATappedWebLink) {
+    setenv("GTK_A11Y", "none", 0);
+    server.on("/pages/compared", Reply::text("<title>对比</title><a id='command' href='kvthelper:PersonData'>c</a>"
+                                             "<a id='tel' href='tel:10086'>t</a><a id='web' href='other'>w</a>",
+                                             "text/html; charset=utf-8"));
+    server.on("/pages/other", Reply::text("<title>其他</title>", "text/html; charset=utf-8"));
+    const std::string address = server.url("pages/compared");
+    auto pager = std::make_shared<QHPlanCompareViewController>();
+    pager->setScreenValue("myUrl", address + "?mine=1");
+    pager->setScreenValue("companyUrl", address);
+    show(pager);
+    auto compared = std::dynamic_pointer_cast<QHPlanCompareWebController>(pager->pager->pages()[1]);
+    ASSERT_TRUE(compared && compared->view());
+    auto& web = *compared->web;
+    ASSERT_TRUE(waitFor([&] { return web.url() == address && !web.isLoading(); }, 20));
+    auto run = [&](const std::string& script) {
+        auto result = web.evaluateScriptAndWait(script, 20);
+        return result.ok() ? result.value() : Json(result.error());
+    };
+    EXPECT_EQ(run("typeof CustomJS"), "object");
+
+    // Tapped in order; the web link, last, shows when the others have been answered.
+    for (const char* link : {"command", "tel", "web"})
+        run(std::string("document.getElementById('") + link + "').click(); 1");
+    ASSERT_TRUE(waitFor([&] { return nav->viewControllers().size() >= 2; }, 20));
+    core::RunLoop::main().runUntil([] { return false; }, 0.3);
+    ASSERT_EQ(nav->viewControllers().size(), 2u);
+    auto opened = std::dynamic_pointer_cast<QHCommonWebViewController>(nav->topViewController());
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->url, server.url("pages/other"));
+    EXPECT_TRUE(opened->hidesBottomBarWhenPushed());
+    EXPECT_EQ(web.url(), address);
+    EXPECT_EQ(ui::test::topAlert(), nullptr);
+    nav->popViewController(false);
+    ui::test::settle();
+
+    // The app's own script is no tap: the page goes there in place.
+    web.evaluateScript("document.getElementById('web').click()");
+    ASSERT_TRUE(waitFor([&] { return web.url() == server.url("pages/other") && !web.isLoading(); }, 20));
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
 }
 
 TEST_F(Comparison, CompanyChooserKindsAndChoice) {

@@ -147,15 +147,94 @@ TEST_F(GenericWebPagesTest, CommonPageShowsAddressOrTextAndPushesItselfForEachTa
     EXPECT_EQ(navigation->topViewController(), first);
 }
 
-// The common page, telling which navigations it was asked about.
-class AskingCommonPage : public QHCommonWebViewController {
+// A page screen, telling which navigations it was asked about.
+template <class Page>
+class Asking : public Page {
 public:
     std::vector<std::string> asked;
     bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type) override {
         asked.push_back(url);
-        return QHCommonWebViewController::webViewShouldStartLoad(webView, url, type);
+        return Page::webViewShouldStartLoad(webView, url, type);
     }
 };
+using AskingCommonPage = Asking<QHCommonWebViewController>;
+
+// A page that clicks its own links (one to a copy of itself, a dial link) and submits its form,
+// by itself as soon as it runs, or from the handler of the link a person taps.
+std::string clickingPage(bool byItself) {
+    return std::string("<title>点击</title>"
+                       "<a id='copy' href='?copy=1'>copy</a><a id='tel' href='tel:10086'>tel</a>"
+                       "<form id='form'><input name='q' value='x'></form>"
+                       "<a id='all' href='#' onclick='clickAll(); return false'>all</a>"
+                       "<script>function clickAll() { document.getElementById('copy').click(); "
+                       "document.getElementById('tel').click(); document.getElementById('form').submit(); }") +
+           (byItself ? "setTimeout(clickAll, 0);" : "") + "</script>";
+}
+
+// The screens that open a page for each tapped link do so only for a person's tap: a page that
+// clicks its links by itself opens nothing, and one tap opens one page whatever its handler
+// clicks. (The rule is the web view's; each screen reads the type it is told.)
+TEST_F(GenericWebPagesTest, PagesOpenOnlyForAPersonsTapAndOnePerTap) {
+    struct Case {
+        const char* name;
+        std::string address;
+        std::function<std::shared_ptr<QHWebBaseViewController>(const std::string& address)> make;
+        const char* opens;
+        std::function<std::string(const ui::ViewControllerPtr&)> openedURL;
+    };
+    const Case cases[] = {
+        {"common page", page("clicking"),
+         [](const std::string& address) {
+             auto screen = std::make_shared<Asking<QHCommonWebViewController>>();
+             screen->url = address;
+             return screen;
+         },
+         "QHCommonWebViewController",
+         [](const ui::ViewControllerPtr& opened) {
+             return std::static_pointer_cast<QHCommonWebViewController>(opened)->url;
+         }},
+        {"industry data", server.url("data"),
+         [](const std::string&) { return std::make_shared<Asking<QHIndustryDataViewController>>(); },
+         "QHIndustryDataWebViewController",
+         [](const ui::ViewControllerPtr& opened) {
+             return std::static_pointer_cast<QHIndustryDataWebViewController>(opened)->url;
+         }},
+    };
+    auto askedOf = [](const std::shared_ptr<QHWebBaseViewController>& screen) -> const std::vector<std::string>& {
+        if (auto common = std::dynamic_pointer_cast<Asking<QHCommonWebViewController>>(screen)) return common->asked;
+        return std::dynamic_pointer_cast<Asking<QHIndustryDataViewController>>(screen)->asked;
+    };
+    for (const auto& c : cases) {
+        for (bool byItself : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (byItself ? ", by itself" : ", tapped"));
+            const std::string path = c.address.substr(server.baseUrl().size() - 1);
+            server.on(path, tallyo::test::Reply::text(clickingPage(byItself), "text/html; charset=utf-8"));
+            auto screen = c.make(c.address);
+            auto navigation = show(screen);
+            auto web = webOf(screen);
+            ASSERT_TRUE(web);
+            if (!byItself) {
+                ASSERT_TRUE(waitForPage(*web, c.address));
+                run(*web, "document.getElementById('all').click(); 1");
+            }
+            // Each of the three was asked about (the form's submission comes last).
+            const auto& asked = askedOf(screen);
+            ASSERT_TRUE(waitFor([&] {
+                return std::find(asked.begin(), asked.end(), c.address + "?q=x") != asked.end();
+            }));
+            settle();
+            EXPECT_EQ(ui::test::topAlert(), nullptr) << "no dial question";
+            if (byItself) {
+                EXPECT_EQ(navigation->viewControllers().size(), 1u);
+            } else {
+                ASSERT_EQ(navigation->viewControllers().size(), 2u);
+                auto opened = navigation->viewControllers().back();
+                ASSERT_STREQ(opened->className(), c.opens);
+                EXPECT_EQ(c.openedURL(opened), c.address + "?copy=1");
+            }
+        }
+    }
+}
 
 // HTML text comes from outside (a push message): its scripts do not run, a refresh it carries
 // opens nothing, and of its links only web addresses open a page.

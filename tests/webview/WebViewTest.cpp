@@ -227,12 +227,73 @@ TEST_F(WebViewTest, AsksBeforeEveryNavigationWithItsType) {
         load(server.url("webview-links.html"));
         navigations.clear();
         int before = finished;
-        web->evaluateScript(c.script);
+        run(std::string(c.script) + "; 1");  // as a person's tap
         ASSERT_TRUE(waitFor([&] { return finished > before; }));
         ASSERT_EQ(navigations.size(), 1u) << "asked once";
         EXPECT_EQ(navigations[0].url, server.url(c.expectedPage));
         EXPECT_EQ(navigations[0].type, c.type);
         EXPECT_EQ(web->url(), server.url(c.expectedPage));  // new-window links open in place
+    }
+}
+
+// WebKit calls a script's a.click() and form.submit() a clicked link and a submitted form, and
+// gives the user gesture to whatever runs while a person acts (or while the app runs a script).
+// A navigation is a tap only with the gesture, after a person's input (here the test driver's
+// evaluateScriptAndWait), and only the first one after it: one input opens at most one page.
+TEST_F(WebViewTest, OnlyAPersonsInputMakesATapAndEachInputMakesOne) {
+    const std::string clicker = server.url("webview-clicker.html");
+    const std::string copy = clicker + "?copy=1";
+    const std::string tel = "tel:10086";
+    const std::string form = server.url("webview-second.html?q=x");
+    const std::string all = server.url("webview-second.html?all=1");
+    struct Case {
+        const char* name;
+        std::string page;
+        std::function<void()> act;
+        // What was asked after the page's own load, in order.
+        std::vector<Navigation> asked;
+    };
+    const Case cases[] = {
+        {"the page clicks by itself", clicker + "?auto=1", [] {},
+         {{copy, WebNavigationType::Other}, {tel, WebNavigationType::Other}, {form, WebNavigationType::Other}}},
+        {"the page clicks from its load handler", clicker + "?onload=1", [] {},
+         {{copy, WebNavigationType::Other}, {tel, WebNavigationType::Other}, {form, WebNavigationType::Other}}},
+        {"a tap on a link", clicker, [&] { run("document.getElementById('copy').click(); 1"); },
+         {{copy, WebNavigationType::LinkClicked}}},
+        {"a tap on a dial link", clicker, [&] { run("document.getElementById('tel').click(); 1"); },
+         {{tel, WebNavigationType::LinkClicked}}},
+        {"a tap on a form", clicker, [&] { run("document.getElementById('form').submit(); 1"); },
+         {{form, WebNavigationType::FormSubmitted}}},
+        {"a tap whose handler clicks everything", clicker, [&] { run("document.getElementById('all').click(); 1"); },
+         {{copy, WebNavigationType::LinkClicked},
+          {tel, WebNavigationType::Other},
+          {all, WebNavigationType::Other},
+          {form, WebNavigationType::Other}}},
+        {"the app's own script clicks", clicker,
+         [&] { web->evaluateScript("document.getElementById('copy').click(); document.getElementById('tel').click()"); },
+         {{copy, WebNavigationType::Other}, {tel, WebNavigationType::Other}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Navigation> asked;
+        // The page's own load goes on; everything after it stays where it is.
+        web->shouldStartLoad = [&](const std::string& url, WebNavigationType type) {
+            if (url == c.page && type == WebNavigationType::Other && asked.empty()) return true;
+            asked.push_back({url, type});
+            return false;
+        };
+        const int before = finished;
+        web->loadURL(c.page);
+        ASSERT_TRUE(waitFor([&] { return finished > before; }));
+        c.act();
+        ASSERT_TRUE(waitFor([&] { return asked.size() >= c.asked.size(); }));
+        settle();
+        ASSERT_EQ(asked.size(), c.asked.size());
+        for (size_t i = 0; i < asked.size(); ++i) {
+            EXPECT_EQ(asked[i].url, c.asked[i].url) << i;
+            EXPECT_EQ(asked[i].type, c.asked[i].type) << asked[i].url;
+        }
+        EXPECT_EQ(web->url(), c.page);
     }
 }
 
