@@ -142,6 +142,8 @@ TEST_F(Comparison, ComparedPageOpensAGeneralPageOnlyForATappedWebLink) {
     pager->setScreenValue("myUrl", address + "?mine=1");
     pager->setScreenValue("companyUrl", address);
     show(pager);
+    ASSERT_TRUE(ui::test::tapText("对比计划书"));
+    ui::test::settle();
     auto compared = std::dynamic_pointer_cast<QHPlanCompareWebController>(pager->pager->pages()[1]);
     ASSERT_TRUE(compared && compared->view());
     auto& web = *compared->web;
