@@ -22,7 +22,9 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "platform/webview/WebView.h"
 #include "desktop/DesktopWindowTest.h"
+#include "support/LoopbackServer.h"
 
 namespace {
 
@@ -425,6 +427,46 @@ TEST_F(RealInput, ARowIsSwipedOpenAndDeletedWithThePointerOrTheWheel) {
         EXPECT_EQ(rows->deleted, s.deleted) << s.what;
         EXPECT_EQ(swipes.left, s.pagerSwipes) << s.what;
     }
+}
+
+
+// The engine calls a script's a.click() a clicked link; only a person's click on the page is a
+// tap, and one click makes at most one.
+using RealWebInput = tallyo::test::DesktopWindowTest;
+
+TEST_F(RealWebInput, AClickOnALinkIsATapAndWhatThePageClicksByItselfIsNot) {
+    if (!ready()) return;
+    auto web = std::make_shared<ui::WebView>(ui::Rect{0, 64, 375, 400});
+    if (!web->isAvailable()) GTEST_SKIP() << "no web engine";
+    root->addSubview(web);
+    window->placeWebViews();  // as the window's next drawing would
+    // The page clicks a link by itself once loaded; a click on the big link clicks that one too.
+    tallyo::test::LoopbackServer server;
+    server.on("/page", tallyo::test::Reply::text("<body style='margin:0'>"
+                                                 "<a href='tapped' style='display:block;height:300px' "
+                                                 "onclick=\"document.getElementById('own').click()\">tapped</a>"
+                                                 "<a id='own' href='own'>own</a>"
+                                                 "<script>addEventListener('load', () => setTimeout(() => "
+                                                 "document.getElementById('own').click(), 0))</script></body>",
+                                                 "text/html; charset=utf-8"));
+    using Type = ui::WebNavigationType;
+    using Asked = std::vector<std::pair<std::string, Type>>;
+    Asked asked;
+    web->shouldStartLoad = [&](const std::string& url, Type type) {
+        if (url == server.url("page")) return true;
+        asked.emplace_back(url, type);
+        return false;
+    };
+    web->loadURL(server.url("page"));
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return !asked.empty(); }, 20));
+    EXPECT_EQ(asked, (Asked{{server.url("own"), Type::Other}}));
+
+    // The handler's click comes first and takes the tap; the link's own navigation is the page's.
+    input->click({150, 64 + 150});
+    const Asked clicked = {
+        {server.url("own"), Type::Other}, {server.url("own"), Type::LinkClicked}, {server.url("tapped"), Type::Other}};
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return asked.size() >= clicked.size(); }, 20));
+    EXPECT_EQ(asked, clicked);
 }
 
 }  // namespace
