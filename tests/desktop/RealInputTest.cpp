@@ -434,7 +434,7 @@ TEST_F(RealInput, ARowIsSwipedOpenAndDeletedWithThePointerOrTheWheel) {
 // tap, and one click makes at most one.
 using RealWebInput = tallyo::test::DesktopWindowTest;
 
-TEST_F(RealWebInput, AClickOnALinkIsATapAndWhatThePageClicksByItselfIsNot) {
+TEST_F(RealWebInput, AClickOnALinkIsATapItsOwnClicksAreNotAndAViewOverThePageTakesTheKeysBack) {
     if (!ready()) return;
     auto web = std::make_shared<ui::WebView>(ui::Rect{0, 64, 375, 400});
     if (!web->isAvailable()) GTEST_SKIP() << "no web engine";
@@ -467,6 +467,12 @@ TEST_F(RealWebInput, AClickOnALinkIsATapAndWhatThePageClicksByItselfIsNot) {
         {server.url("own"), Type::Other}, {server.url("own"), Type::LinkClicked}, {server.url("tapped"), Type::Other}};
     ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return asked.size() >= clicked.size(); }, 20));
     EXPECT_EQ(asked, clicked);
+
+    // The click gave the page the keyboard; a view over it (an alert, say) takes the keys back.
+    auto cover = std::make_shared<ui::View>(root->bounds());
+    root->addSubview(cover);
+    window->placeWebViews();
+    input->sync();
 }
 
 }  // namespace

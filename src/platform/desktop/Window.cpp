@@ -560,11 +560,19 @@ void Window::placeWebViews() {
         }
     }
     GtkFixed* fixed = GTK_FIXED(impl_->layer);
+    // A click on a page gives it the keyboard; when the page hides or leaves, the keys come back
+    // to the drawing (Escape and Return for the alert now over the page), not to nothing.
+    auto giveBackKeys = [this](GtkWidget* widget) {
+        GtkWidget* focus = impl_->window ? gtk_root_get_focus(GTK_ROOT(impl_->window)) : nullptr;
+        if (focus && impl_->area && (focus == widget || gtk_widget_is_ancestor(focus, widget)))
+            gtk_widget_grab_focus(impl_->area);
+    };
     for (auto it = impl_->placed.begin(); it != impl_->placed.end();) {
         if (wanted.count(it->first)) {
             ++it;
             continue;
         }
+        giveBackKeys(it->first);
         gtk_fixed_remove(fixed, it->first);
         g_object_unref(it->second.held);
         it = impl_->placed.erase(it);
@@ -581,6 +589,7 @@ void Window::placeWebViews() {
             gtk_fixed_move(fixed, widget, frame.x, frame.y);
         }
         gtk_widget_set_size_request(widget, visible ? int(frame.width) : 1, visible ? int(frame.height) : 1);
+        if (!visible) giveBackKeys(widget);
         gtk_widget_set_visible(widget, visible);
     }
 }
