@@ -1,5 +1,7 @@
 // The collections pager: lists that load when first shown, a silent refusal, and the removal of
 // a favourite consultation.
+#include <algorithm>
+
 #include "foundation/JsonData.h"
 #include "foundation/QHNoDataCell.h"
 #include "platform/ui/Alert.h"
@@ -112,7 +114,10 @@ TEST_F(Collections, ARemovalTakesThePressedRecordEvenAfterAReload) {
         ASSERT_TRUE(ui::test::answerAlert("确定"));
     }
     ASSERT_TRUE(waitFor([&] { return removals().size() == 3; }));
-    EXPECT_EQ(removals(), (std::vector<std::string>{"2", "3", "2"}));
+    // The two go out at once, on two connections: the server may take either first.
+    auto sent2 = removals();
+    std::sort(sent2.begin() + 1, sent2.end());
+    EXPECT_EQ(sent2, (std::vector<std::string>{"2", "2", "3"}));
     EXPECT_EQ(list->items().size(), 3u) << "each row stays until its answer";
     server.release("favq");
     ASSERT_TRUE(waitFor([&] { return !list->isDeleting(); }));
