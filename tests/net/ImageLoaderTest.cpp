@@ -44,6 +44,36 @@ std::string bytesOf(const Outcome& outcome) {
 
 void settle() { RunLoop::main().runUntil([] { return ImageLoader::shared().loadsInFlight() == 0; }, 5); }
 
+// Decodes that hold their place on the worker until the test lets them all go.
+struct DecodeGate {
+    std::mutex mutex;
+    std::condition_variable wake;
+    int running = 0, most = 0;
+    bool released = false;
+
+    void hold() {
+        std::unique_lock lock(mutex);
+        most = std::max(most, ++running);
+        wake.wait(lock, [&] { return released; });
+        --running;
+    }
+    void letGo() {
+        {
+            std::lock_guard lock(mutex);
+            released = true;
+        }
+        wake.notify_all();
+    }
+    int runningNow() {
+        std::lock_guard lock(mutex);
+        return running;
+    }
+    int mostAtOnce() {
+        std::lock_guard lock(mutex);
+        return most;
+    }
+};
+
 }  // namespace
 
 TEST(ImageLoaderTest, OneTransferPerAddressThenMemoryThenDisk) {
@@ -248,28 +278,14 @@ TEST(ImageLoaderTest, OnlyAFewDecodesRunAtOnceAndTheRestWaitTheirTurn) {
     LoopbackServer server;
     constexpr int kPictures = 8;
     for (int i = 0; i < kPictures; ++i) server.on("/p" + std::to_string(i), Reply::text("bytes " + std::to_string(i), "image/png"));
-    std::mutex mutex;
-    std::condition_variable wake;
-    int running = 0, most = 0;
-    bool release = false;
-    // Every decode holds its place until the test lets them all go.
+    DecodeGate gate;
     ImageLoader::shared().setDecoder([&](const std::string& bytes, net::PixelFit) -> net::Decoded {
-        std::unique_lock lock(mutex);
-        most = std::max(most, ++running);
-        wake.wait(lock, [&] { return release; });
-        --running;
+        gate.hold();
         return std::make_shared<const std::string>(bytes);
     });
-    auto letGo = [&] {
-        {
-            std::lock_guard lock(mutex);
-            release = true;
-        }
-        wake.notify_all();
-    };
     // The decodes end even when an assertion below stops the test early.
     std::shared_ptr<void> guard(nullptr, [&](void*) {
-        letGo();
+        gate.letGo();
         RunLoop::main().runUntil([&] { return ImageLoader::shared().loadsInFlight() == 0; }, 10);
         ImageLoader::shared().setDecoder(nullptr);
     });
@@ -282,26 +298,18 @@ TEST(ImageLoaderTest, OnlyAFewDecodesRunAtOnceAndTheRestWaitTheirTurn) {
                                                            }));
     // Every picture arrived: the limit decodes, the others in line.
     ASSERT_TRUE(RunLoop::main().runUntil([&] {
-        std::lock_guard lock(mutex);
-        return running == ImageLoader::kMaxConcurrentDecodes &&
+        return gate.runningNow() == ImageLoader::kMaxConcurrentDecodes &&
                ImageLoader::shared().decodesWaiting() == size_t(kPictures - ImageLoader::kMaxConcurrentDecodes);
     }, 10));
-    {
-        std::lock_guard lock(mutex);
-        EXPECT_EQ(most, ImageLoader::kMaxConcurrentDecodes);
-    }
-    letGo();
+    EXPECT_EQ(gate.mostAtOnce(), ImageLoader::kMaxConcurrentDecodes);
+    gate.letGo();
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return landed == kPictures; }, 10));
-    std::lock_guard lock(mutex);
-    EXPECT_EQ(most, ImageLoader::kMaxConcurrentDecodes);
+    EXPECT_EQ(gate.mostAtOnce(), ImageLoader::kMaxConcurrentDecodes);
     EXPECT_EQ(ImageLoader::shared().decodesWaiting(), 0u);
 }
 
 TEST(ImageLoaderTest, LocalDecodesShareTheLineAndOnesCancelledBeforeTheirTurnNeverRun) {
-    std::mutex mutex;
-    std::condition_variable wake;
-    int running = 0;
-    bool release = false;
+    DecodeGate gate;
     const auto mainThread = std::this_thread::get_id();
     std::atomic<int> ran{0}, onMain{0};
     // A decode that holds its place until the test lets it go.
@@ -309,22 +317,12 @@ TEST(ImageLoaderTest, LocalDecodesShareTheLineAndOnesCancelledBeforeTheirTurnNev
         return [&, name]() -> net::Decoded {
             if (std::this_thread::get_id() == mainThread) ++onMain;
             ++ran;
-            std::unique_lock lock(mutex);
-            ++running;
-            wake.wait(lock, [&] { return release; });
-            --running;
+            gate.hold();
             return std::make_shared<const std::string>(name);
         };
     };
-    auto letGo = [&] {
-        {
-            std::lock_guard lock(mutex);
-            release = true;
-        }
-        wake.notify_all();
-    };
     std::shared_ptr<void> guard(nullptr, [&](void*) {
-        letGo();
+        gate.letGo();
         RunLoop::main().runUntil([] { return ImageLoader::shared().decodesWaiting() == 0; }, 10);
     });
     std::vector<std::string> heard;
@@ -334,11 +332,10 @@ TEST(ImageLoaderTest, LocalDecodesShareTheLineAndOnesCancelledBeforeTheirTurnNev
     std::vector<net::CancelToken> tokens;
     for (const char* name : {"first", "second", "skipped", "last"}) tokens.push_back(ImageLoader::shared().decode(holding(name), listen));
     ASSERT_TRUE(RunLoop::main().runUntil([&] {
-        std::lock_guard lock(mutex);
-        return running == ImageLoader::kMaxConcurrentDecodes && ImageLoader::shared().decodesWaiting() == 2u;
+        return gate.runningNow() == ImageLoader::kMaxConcurrentDecodes && ImageLoader::shared().decodesWaiting() == 2u;
     }, 10));
     tokens[2].cancel();  // scrolled past before its turn
-    letGo();
+    gate.letGo();
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return heard.size() == 3; }, 10));
     std::sort(heard.begin(), heard.end());
     EXPECT_EQ(heard, (std::vector<std::string>{"first", "last", "second"}));
