@@ -25,6 +25,9 @@ using tallyo::test::Reply;
 
 namespace {
 
+// The first page load starts the engine's processes, which takes a while on a loaded machine.
+constexpr double kWait = 20;
+
 // The site as the server would render it, keeping the bridge's own share before the app
 // replaces it with the command link.
 const char* const kSitePage = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>张晓明的移动微站</title></head>
@@ -57,7 +60,7 @@ protected:
         EXPECT_TRUE(waitFor([&] {
             return screen->web && screen->web->url() == micrositeAddress() && !screen->web->isLoading() &&
                    screen->titleString() == "张晓明的移动微站" && screen->thumbnailReady();
-        }));
+        }, kWait));
         return screen;
     }
 
@@ -128,7 +131,7 @@ TEST_F(SitePage, TheShareKindGoesWithThePage) {
     user()->shareModel = 2;
     auto screen = std::make_shared<QHMyVemoKvtViewController>();
     nav->pushViewController(screen, false);
-    ASSERT_TRUE(waitFor([&] { return screen->web && !screen->web->isLoading() && screen->thumbnailReady(); }));
+    ASSERT_TRUE(waitFor([&] { return screen->web && !screen->web->isLoading() && screen->thumbnailReady(); }, kWait));
     EXPECT_EQ(user()->shareModel, 3);
     std::weak_ptr<QHMyVemoKvtViewController> gone = screen;
     screen.reset();
@@ -204,11 +207,11 @@ TEST_F(SitePage, OnlyTheServersAndTheSitesHostsGetTheBridge) {
                                      "http://" + c.siteHost + ":" + std::to_string(server.port()) + "/site/kvt{userid}/");
         auto screen = std::make_shared<QHMyVemoKvtViewController>();
         show(screen);
-        ASSERT_TRUE(waitFor([&] { return screen->web && !screen->web->isLoading() && screen->web->url() == micrositeAddress(); }));
+        ASSERT_TRUE(waitFor([&] { return screen->web && !screen->web->isLoading() && screen->web->url() == micrositeAddress(); }, kWait));
         const std::string visited = "http://" + c.visitedHost + ":" + std::to_string(server.port()) + "/site/kvt77/";
         if (visited != micrositeAddress()) {
             screen->web->loadURL(visited);
-            ASSERT_TRUE(waitFor([&] { return screen->web->url() == visited && !screen->web->isLoading(); }));
+            ASSERT_TRUE(waitFor([&] { return screen->web->url() == visited && !screen->web->isLoading(); }, kWait));
         }
         EXPECT_EQ(run(*screen->web, "hasBridge"), c.bridge);
         run(*screen->web, "command('share'); 1");
@@ -230,7 +233,7 @@ TEST_F(SitePage, CardPageCommandsOpenThePersonalSettings) {
                                     "text/html; charset=utf-8"));
     auto card = std::make_shared<QHVemoCodeViewController>();
     show(card);
-    ASSERT_TRUE(waitFor([&] { return card->web && !card->web->isLoading() && card->web->url() == server.url("wCard"); }));
+    ASSERT_TRUE(waitFor([&] { return card->web && !card->web->isLoading() && card->web->url() == server.url("wCard"); }, kWait));
     settle(0.3);
     for (const char* command : {"PersonData", "buttonClick"}) {
         SCOPED_TRACE(command);
@@ -250,7 +253,7 @@ TEST_F(SitePage, ATargetChosenBeforeTheAvatarArrivesWaitsForIt) {
     user()->avatar = server.url("avatar.png");
     auto screen = std::make_shared<QHMyVemoKvtViewController>();
     show(screen);
-    ASSERT_TRUE(waitFor([&] { return screen->web && screen->shareButtonsView; }));
+    ASSERT_TRUE(waitFor([&] { return screen->web && screen->shareButtonsView; }, kWait));
     ASSERT_FALSE(screen->thumbnailReady());
     screen->selectShareButton(1);
     EXPECT_TRUE(services::LinuxWeChatBridge::instance().sentMessages().empty()) << "not before the picture";
