@@ -59,6 +59,16 @@ protected:
         return field.convertPointTo(caret.center(), nullptr);
     }
 
+    // A person's click in `field` (not yet edited) just before UTF-16 index `index`.
+    void clickBefore(ui::TextField& field, size_t index) {
+        ASSERT_TRUE(field.becomeFirstResponder());
+        const ui::Point at = caretAt(field, index);
+        field.resignFirstResponder();
+        input->click(at);
+        input->sync();
+        ASSERT_TRUE(field.isEditing());
+    }
+
     std::shared_ptr<ui::TextField> name;
     std::shared_ptr<ui::TextField> phone;
     std::shared_ptr<Limit> limit = std::make_shared<Limit>();
@@ -68,13 +78,7 @@ protected:
 
 TEST_F(TextEditingInput, AClickPlacesTheCaretAndTypingGoesInThere) {
     name->setText("abcdefgh");
-    ASSERT_TRUE(name->becomeFirstResponder());
-    const ui::Point beforeD = caretAt(*name, 3);
-    name->resignFirstResponder();
-
-    input->click(beforeD);
-    input->sync();
-    ASSERT_TRUE(name->isEditing());
+    ASSERT_NO_FATAL_FAILURE(clickBefore(*name, 3));
     EXPECT_EQ(name->selectedRange(), (ui::TextRange{3, 0}));
     // Space types a space: text comes through the input method, not the editing keys.
     input->typeText("d e");
@@ -82,16 +86,9 @@ TEST_F(TextEditingInput, AClickPlacesTheCaretAndTypingGoesInThere) {
     EXPECT_EQ(name->text(), "abcd edefgh");
 }
 
-// The rows below need the window to turn editing keys (arrows, Home, End, Delete, Tab, Insert
-// and the Control chords) into KeyPress for the first responder; they are enabled with that.
 TEST_F(TextEditingInput, KeysMoveTheCaretSelectAndDelete) {
     name->setText("abcdefgh");
-    ASSERT_TRUE(name->becomeFirstResponder());
-    const ui::Point beforeD = caretAt(*name, 3);
-    name->resignFirstResponder();
-    input->click(beforeD);
-    input->sync();
-    ASSERT_TRUE(name->isEditing());
+    ASSERT_NO_FATAL_FAILURE(clickBefore(*name, 3));
 
     struct Step {
         unsigned keysym;

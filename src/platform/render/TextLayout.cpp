@@ -62,6 +62,27 @@ struct TextLayout::Impl {
 
     const PangoLogAttr* attrs(int* count) const { return pango_layout_get_log_attrs_readonly(layout.get(), count); }
 
+    // The unit index of the first character after `index` whose attributes `stop` accepts (the
+    // end when none does), and of the last one before character `c` (the start when none does).
+    // Callers hold the measure lock.
+    template <class Stop>
+    size_t forwardTo(size_t index, Stop stop) const {
+        int count = 0;
+        const PangoLogAttr* attrs = this->attrs(&count);
+        size_t c = charOf(index) + 1;
+        while (c < chars() && !stop(attrs[c])) ++c;
+        return units[std::min(c, chars())];
+    }
+    template <class Stop>
+    size_t backwardFrom(size_t c, Stop stop) const {
+        if (c == 0) return 0;
+        int count = 0;
+        const PangoLogAttr* attrs = this->attrs(&count);
+        --c;
+        while (c > 0 && !stop(attrs[c])) --c;
+        return units[c];
+    }
+
     // The line holding byte `byte` and its index (the last line for the end).
     PangoLayoutLine* lineAt(size_t unit, int* number) const {
         int line = 0, x = 0;
@@ -236,43 +257,25 @@ std::vector<ui::Rect> TextLayout::selectionRects(ui::TextRange range) const {
 
 size_t TextLayout::nextPosition(size_t index) const {
     std::lock_guard lock(pango::measureLock());
-    int count = 0;
-    const PangoLogAttr* attrs = impl_->attrs(&count);
-    size_t c = impl_->charOf(index) + 1;
-    while (c < impl_->chars() && !attrs[c].is_cursor_position) ++c;
-    return impl_->units[std::min(c, impl_->chars())];
+    return impl_->forwardTo(index, [](const PangoLogAttr& a) { return a.is_cursor_position; });
 }
 
 size_t TextLayout::previousPosition(size_t index) const {
     std::lock_guard lock(pango::measureLock());
-    int count = 0;
-    const PangoLogAttr* attrs = impl_->attrs(&count);
     size_t c = impl_->charOf(std::min(index, length()));
     if (impl_->units[c] < index) return impl_->units[c];  // from inside a pair: its start
-    if (c == 0) return 0;
-    --c;
-    while (c > 0 && !attrs[c].is_cursor_position) --c;
-    return impl_->units[c];
+    return impl_->backwardFrom(c, [](const PangoLogAttr& a) { return a.is_cursor_position; });
 }
 
 size_t TextLayout::nextWordEnd(size_t index) const {
     std::lock_guard lock(pango::measureLock());
-    int count = 0;
-    const PangoLogAttr* attrs = impl_->attrs(&count);
-    size_t c = impl_->charOf(index) + 1;
-    while (c < impl_->chars() && !attrs[c].is_word_end) ++c;
-    return impl_->units[std::min(c, impl_->chars())];
+    return impl_->forwardTo(index, [](const PangoLogAttr& a) { return a.is_word_end; });
 }
 
 size_t TextLayout::previousWordStart(size_t index) const {
     std::lock_guard lock(pango::measureLock());
-    int count = 0;
-    const PangoLogAttr* attrs = impl_->attrs(&count);
-    size_t c = impl_->charOf(std::min(index, length()));
-    if (c == 0) return 0;
-    --c;
-    while (c > 0 && !attrs[c].is_word_start) --c;
-    return impl_->units[c];
+    return impl_->backwardFrom(impl_->charOf(std::min(index, length())),
+                               [](const PangoLogAttr& a) { return a.is_word_start; });
 }
 
 size_t TextLayout::lineStart(size_t index) const {
