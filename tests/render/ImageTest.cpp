@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -360,6 +361,47 @@ TEST(Image, AnythingThatIsNotAPictureGivesNothing) {
         std::string damaged = gif;
         for (int edits = 1 + int(random() % 3); edits > 0; --edits) damaged[random() % damaged.size()] = char(random());
         (void)Image::fromData(damaged);
+    }
+}
+
+// A picture file is opened once and read only when it is a regular file itself, of at most the
+// cap, that starts as a picture does; anything else gives nothing, without blocking or reading
+// on: a link, a folder, a pipe with no writer, a device that never ends, a file past the cap.
+TEST(Image, PictureFilesAreRegularFilesWithinTheCapThatStartAsPictures) {
+    namespace fs = std::filesystem;
+    const fs::path home = tallyo::test::freshHome();
+    const std::string png = cornerImage(4, 4)->encodePNG();
+    std::ofstream(home / "picture.png", std::ios::binary) << png;
+    fs::create_symlink(home / "picture.png", home / "link.png");
+    fs::create_directory(home / "folder.png");
+    ASSERT_EQ(::mkfifo((home / "pipe.png").c_str(), 0600), 0);
+    std::ofstream(home / "text.png") << "not a picture";
+    // The picture with nothing written after it (a sparse file) up to a size: libpng stops at
+    // the picture's end.
+    auto padded = [&](const char* name, uint64_t size) {
+        fs::copy_file(home / "picture.png", home / name);
+        fs::resize_file(home / name, size);
+        return home / name;
+    };
+    struct Case {
+        const char* name;
+        fs::path path;
+        bool read;
+    } cases[] = {
+        {"a picture", home / "picture.png", true},
+        {"a picture padded to the cap", padded("at-cap.png", Image::kMaxFileBytes), true},
+        {"a picture one byte past the cap", padded("past-cap.png", Image::kMaxFileBytes + 1), false},
+        {"a link to a picture", home / "link.png", false},
+        {"a folder", home / "folder.png", false},
+        {"a pipe", home / "pipe.png", false},
+        {"a device", "/dev/zero", false},
+        {"no picture", home / "text.png", false},
+        {"nothing there", home / "missing.png", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Image::fromFile(c.path.string()) != nullptr, c.read);
+        EXPECT_EQ(Image::fromPickedFile(c.path.string(), {2, 2}) != nullptr, c.read);
     }
 }
 

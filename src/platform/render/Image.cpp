@@ -1,8 +1,12 @@
 #include "platform/render/Image.h"
 
+#include <fcntl.h>
 #include <librsvg/rsvg.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -372,21 +376,55 @@ ImagePtr decodePicture(std::string_view bytes, double scale, ui::Size fit, uint6
     return makeImage(std::move(decoded.surface), scale, orientationFromExif(decoded.exif), std::nullopt, false, rawPoints);
 }
 
-// The bytes of a regular file; empty when there is none at `path`.
-std::string regularFileBytes(const std::string& path) {
-    std::error_code error;
-    if (path.empty() || !std::filesystem::is_regular_file(path, error)) return {};
-    return readFile(path);
+// Reads up to `size` bytes at `into`; what it read (short at the end of the file or on an error).
+size_t readUpTo(int fd, char* into, size_t size) {
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, into + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    return got;
+}
+
+// The bytes of the picture file at `path`, read through one descriptor, so that what is checked
+// is what is read: a regular file (not a link, a folder, a device or a pipe, which could block
+// or never end) of at most Image::kMaxFileBytes, starting as a PNG, JPEG or GIF does. Empty
+// otherwise, having read no more than its first bytes.
+std::string pictureFileBytes(const std::string& path) {
+    if (path.empty()) return {};
+    struct Opened {
+        const int fd;
+        ~Opened() {
+            if (fd >= 0) ::close(fd);
+        }
+    } file{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    const int fd = file.fd;
+    if (fd < 0) return {};
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0 ||
+        uint64_t(status.st_size) > Image::kMaxFileBytes)
+        return {};
+    char head[8];
+    const size_t headSize = readUpTo(fd, head, sizeof head);
+    const codecs::Kind kind = codecs::sniff({head, headSize});
+    if (kind != codecs::Kind::PNG && kind != codecs::Kind::JPEG && kind != codecs::Kind::GIF) return {};
+    // The size the file had when opened: one that grows meanwhile is read no further.
+    std::string bytes(size_t(status.st_size), '\0');
+    std::memcpy(bytes.data(), head, headSize);
+    bytes.resize(headSize + readUpTo(fd, bytes.data() + headSize, bytes.size() - headSize));
+    return bytes;
 }
 
 }  // namespace
 
-ImagePtr Image::fromFile(const std::string& path) { return fromData(regularFileBytes(path)); }
+ImagePtr Image::fromFile(const std::string& path) { return fromData(pictureFileBytes(path)); }
 
 ImagePtr Image::fromPickedFile(const std::string& path) { return fromPickedFile(path, ui::Size{}); }
 
 ImagePtr Image::fromPickedFile(const std::string& path, ui::Size fit) {
-    return decodePicture(regularFileBytes(path), 1, fit, codecs::kMaxPixels);
+    return decodePicture(pictureFileBytes(path), 1, fit, codecs::kMaxPixels);
 }
 
 ImagePtr Image::fromData(std::string_view bytes, double scale) { return fromData(bytes, scale, ui::Size{}); }

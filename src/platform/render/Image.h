@@ -2,6 +2,7 @@
 // An immutable picture: pixels (or an SVG drawn on demand) with a size in points, a scale, the
 // phone's orientation flag and optional cap insets that make it stretchable. Pixels live behind a
 // pimpl, so this header needs no Cairo.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,7 +47,13 @@ public:
     // resources/images/NAME (.svg, @3x/@2x/@1x .png, .jpg; NAME may carry its extension); cached.
     // nullptr for an unknown name or one that tries to leave the images folder.
     static ImagePtr named(const std::string& name);
-    // A picture file as fromData reads it; nullptr when it cannot be read.
+    // The largest picture file read: a picture of the most pixels a picked photo may have
+    // (64 MP) stored as 8-bit RGBA without compression (256 MB and a little framing) fits; a
+    // camera's JPEG of that size is a tenth of it.
+    static constexpr uint64_t kMaxFileBytes = uint64_t(256) << 20;
+    // A picture file as fromData reads it; nullptr when it cannot be read. The file is opened
+    // once: it must be a regular file itself (not a link to one), of at most kMaxFileBytes,
+    // and start as a PNG, JPEG or GIF does, or no more than its first bytes are read.
     static ImagePtr fromFile(const std::string& path);
     // A photo the user picked from the library or the camera: read as fromFile, but up to the
     // size of the largest camera photos rather than the cap on pictures from outside.
