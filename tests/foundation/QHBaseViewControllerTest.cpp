@@ -438,11 +438,12 @@ TEST_F(BaseScreen, PickedPhotoIsReducedSavedAndHandedOver) {
         ASSERT_NE(picker, nullptr);
         EXPECT_EQ(picker->sourceType, ImagePickerSourceType::PhotoLibrary);
         EXPECT_TRUE(picker->allowsEditing);
+        const size_t pickedBefore = root->picked.size();
         ASSERT_TRUE(picker->pick(0));
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return root->picked.size() > pickedBefore; }));
         test::settle();
         test::advance(1);
         EXPECT_EQ(root->presentedViewController(), nullptr);
-        ASSERT_FALSE(root->picked.empty());
         const auto& last = root->picked.back();
         EXPECT_EQ(last.name, "tempSelectedImage.png");
         EXPECT_EQ(last.path, (core::AppHome::tmp() / "tempSelectedImage.png").string());

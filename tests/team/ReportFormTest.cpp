@@ -170,6 +170,8 @@ TEST_F(ReportForm, PhotosFromBothPickersAndTheNineLimit) {
     auto camera = std::dynamic_pointer_cast<ui::ImagePickerController>(form->presentedViewController());
     ASSERT_TRUE(camera);
     ASSERT_TRUE(ui::test::tap(ui::test::findAll([](const ui::View& v) { return v.accessibilityIdentifier() == "shot.png"; }).at(0)));
+    // The picture goes up once the picker has read it.
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return server.requestsTo("/ufiles").size() == 1; }));
     ui::test::settle();
     answered(2, form->view());
     EXPECT_EQ(server.lastRequestTo("/ufiles").filesNamed("file[]").size(), 1u);
@@ -187,6 +189,7 @@ TEST_F(ReportForm, PhotosFromBothPickersAndTheNineLimit) {
     ASSERT_TRUE(library->toggle(0));
     ASSERT_TRUE(library->toggle(1));
     library->done();
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return server.requestsTo("/ufiles").size() == 2; }));
     ui::test::settle();
     answered(3, form->view());
     EXPECT_EQ(server.lastRequestTo("/ufiles").filesNamed("file[]").size(), 2u);

@@ -2,18 +2,22 @@
 // app follows the desktop), several at once, and browsing them.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <set>
 
 #include "platform/core/AppHome.h"
 #include "platform/core/RunLoop.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/Image.h"
 #include "platform/render/ImageCodecs.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PhotoPicker.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/test/Driver.h"
 #include "support/TestHygiene.h"
@@ -76,6 +80,39 @@ struct Recorder : ImagePickerControllerDelegate, AssetsPickerControllerDelegate 
     void assetsPickerDidFinishPicking(AssetsPickerController&, const std::vector<ImagePtr>& images) override {
         batches.push_back(images);
     }
+    void assetsPickerDidCancel(AssetsPickerController&) override { ++cancels; }
+    size_t handedOver() const { return picked.size() + batches.size(); }
+};
+
+// Both of the image loader's decode places taken until the test lets them go, so that what is
+// decoded next waits in line.
+class HeldDecodes {
+public:
+    HeldDecodes() {
+        for (int i = 0; i < net::ImageLoader::kMaxConcurrentDecodes; ++i)
+            holders_.push_back(net::ImageLoader::shared().decode([this]() -> net::Decoded {
+                ++holding_;
+                opened_.wait();
+                --holding_;
+                return nullptr;
+            }, [](const net::Decoded&) {}));
+        core::RunLoop::main().runUntil([this] { return holding_ == net::ImageLoader::kMaxConcurrentDecodes; });
+    }
+    // Lets them end; what waited behind them runs.
+    void letGo() {
+        if (!let_.exchange(true)) open_.set_value();
+    }
+    ~HeldDecodes() {
+        letGo();
+        core::RunLoop::main().runUntil([this] { return holding_ == 0 && net::ImageLoader::shared().decodesWaiting() == 0; });
+    }
+
+private:
+    std::promise<void> open_;
+    std::shared_future<void> opened_ = open_.get_future().share();
+    std::atomic<bool> let_{false};
+    std::atomic<int> holding_{0};
+    std::vector<net::CancelToken> holders_;
 };
 
 class Pictures : public ::testing::Test {
@@ -115,8 +152,8 @@ TEST_F(Pictures, PickingWithEditingGivesTheCentredSquare) {
     host->presentViewController(picker, true);
     test::settle();
     ASSERT_TRUE(test::tap(test::findAll([](const View& v) { return v.accessibilityIdentifier() == "wide.png"; }).at(0)));
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return recorder->picked.size() == 1; }));
     test::settle();
-    ASSERT_EQ(recorder->picked.size(), 1u);
     EXPECT_EQ(recorder->picked[0].originalImage->size(), (Size{40, 30}));
     EXPECT_EQ(recorder->picked[0].editedImage->size(), (Size{30, 30}));
     EXPECT_EQ(host->presentedViewController(), nullptr);
@@ -144,7 +181,7 @@ TEST_F(Pictures, SeveralPicturesUpToTheMaximumInChoiceOrder) {
     EXPECT_TRUE(picker->toggle(1));
     EXPECT_EQ(picker->selection(), (std::vector<size_t>{0, 1}));
     ASSERT_TRUE(test::tapText("完成"));
-    ASSERT_EQ(recorder->batches.size(), 1u);
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return recorder->batches.size() == 1; }));
     EXPECT_EQ(recorder->batches[0].size(), 2u);
 
     auto none = std::make_shared<AssetsPickerController>();
@@ -192,7 +229,7 @@ TEST_F(Pictures, ThumbnailsArriveFromTheWorkerAtTheCellsSizeAndTheChoiceAtItsUse
     test::screenshotIfFailed(HasFailure(), "picker_thumbnails");
 
     ASSERT_TRUE(test::tap(test::findAll([](const View& v) { return v.accessibilityIdentifier() == "photo1.jpg"; }).at(0)));
-    ASSERT_EQ(recorder->picked.size(), 1u);
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return recorder->picked.size() == 1; }));
     auto chosen = recorder->picked[0].originalImage;
     EXPECT_EQ(recorder->picked[0].path, (photoLibraryFolder() / "photo1.jpg").string());
     EXPECT_EQ(chosen->size(), (Size{2000, 1500}));
@@ -202,6 +239,120 @@ TEST_F(Pictures, ThumbnailsArriveFromTheWorkerAtTheCellsSizeAndTheChoiceAtItsUse
     EXPECT_NEAR(sky.r, 0xf4, 8);
     EXPECT_NEAR(sky.g, 0xa4, 8);
     EXPECT_NEAR(sky.b, 0x60, 8);
+}
+
+// Chosen pictures are read on the image loader's workers, in line behind the decodes under way:
+// the picker hands them on, in the order chosen, once they are in; meanwhile a HUD covers its
+// grid and it takes no second choice; cancelled or closed first, it hands nothing on, and with
+// its delegate gone it closes by itself.
+TEST_F(Pictures, ChosenPicturesArriveFromTheWorkerOnceAndNeverAfterThePickerOrItsDelegateWent) {
+    for (int side : {10, 20, 30}) writePicture(photoLibraryFolder() / (std::to_string(side) + ".png"), {double(side), double(side)});
+    enum class Then { Arrive, Cancel, ClosePicker, DelegateGoes };
+    struct Case {
+        const char* name;
+        bool several;  // the multi-photo picker's "完成", else a tap in the one-picture picker
+        Then then;
+    } cases[] = {
+        {"one picture arrives", false, Then::Arrive},
+        {"several arrive in the order chosen", true, Then::Arrive},
+        {"one picture, cancelled on its way", false, Then::Cancel},
+        {"several, cancelled on their way", true, Then::Cancel},
+        {"one picture, its picker closed", false, Then::ClosePicker},
+        {"several, their picker closed", true, Then::ClosePicker},
+        {"one picture, its screen gone", false, Then::DelegateGoes},
+        {"several, their screen gone", true, Then::DelegateGoes},
+    };
+    auto cell = [](const std::string& name) {
+        return test::findAll([&](const View& v) { return v.accessibilityIdentifier() == name; }).at(0);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto delegate = std::make_shared<Recorder>();
+        std::weak_ptr<Recorder> delegateAlive = delegate;
+        std::shared_ptr<NavigationController> picker;
+        if (c.several) {
+            auto several = std::make_shared<AssetsPickerController>();
+            several->delegate = delegate;
+            picker = several;
+        } else {
+            auto one = std::make_shared<ImagePickerController>();
+            one->delegate = delegate;
+            picker = one;
+        }
+        host->presentViewController(picker, false);
+        picker->view()->layoutIfNeeded();
+        const ViewPtr grid = picker->viewControllers().front()->view();
+        ASSERT_TRUE(core::RunLoop::main().runUntil(everyCellShowsItsThumbnail));
+
+        auto held = std::make_unique<HeldDecodes>();
+        const uint64_t before = render::codecs::decodesStarted();
+        if (c.several) {
+            ASSERT_TRUE(test::tap(cell("30.png")));
+            ASSERT_TRUE(test::tap(cell("10.png")));
+            ASSERT_TRUE(test::tapText("完成"));
+        } else {
+            ASSERT_TRUE(test::tap(cell("30.png")));
+        }
+        // Nothing read on the main thread, nothing handed on yet; the grid waits under a HUD.
+        EXPECT_EQ(render::codecs::decodesStarted(), before);
+        EXPECT_EQ(delegate->handedOver(), 0u);
+        EXPECT_EQ(ProgressHUD::allForView(grid).size(), 1u);
+        EXPECT_FALSE(test::tap(cell("20.png"))) << "the HUD takes the taps";
+        if (auto several = std::dynamic_pointer_cast<AssetsPickerController>(picker)) {
+            EXPECT_FALSE(several->toggle(1));
+            several->done();
+        } else {
+            EXPECT_FALSE(std::static_pointer_cast<ImagePickerController>(picker)->pick(1));
+        }
+
+        const size_t waiting = net::ImageLoader::shared().decodesWaiting();
+        std::weak_ptr<NavigationController> pickerAlive = picker;
+        switch (c.then) {
+        case Then::Arrive:
+            held->letGo();
+            ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return delegate->handedOver() > 0; }));
+            break;
+        case Then::Cancel:
+            ASSERT_TRUE(test::tapText("取消"));
+            EXPECT_EQ(delegate->cancels, 1);
+            break;
+        case Then::ClosePicker:
+            host->dismissViewController(false);
+            test::settle();
+            picker.reset();
+            EXPECT_TRUE(pickerAlive.expired());
+            break;
+        case Then::DelegateGoes:
+            delegate.reset();
+            EXPECT_TRUE(delegateAlive.expired());
+            held->letGo();
+            ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return ProgressHUD::allForView(grid).empty(); }));
+            break;
+        }
+        held.reset();  // every decode in line has run or been dropped
+        test::settle();
+        EXPECT_EQ(host->presentedViewController(), nullptr) << "the picker closed";
+        EXPECT_TRUE(ProgressHUD::allForView(grid).empty());
+        const uint64_t read = render::codecs::decodesStarted() - before;
+        if (c.then == Then::Arrive || c.then == Then::DelegateGoes) {
+            EXPECT_EQ(read, waiting);
+        } else {
+            EXPECT_EQ(read, 0u) << "dropped before their turn, never read";
+        }
+        if (!delegate) continue;
+        if (c.then != Then::Arrive) {
+            EXPECT_EQ(delegate->handedOver(), 0u);
+            continue;
+        }
+        ASSERT_EQ(delegate->handedOver(), 1u);
+        if (c.several) {
+            ASSERT_EQ(delegate->batches[0].size(), 2u);
+            EXPECT_EQ(delegate->batches[0][0]->size(), (Size{30, 30}));
+            EXPECT_EQ(delegate->batches[0][1]->size(), (Size{10, 10}));
+        } else {
+            EXPECT_EQ(delegate->picked[0].originalImage->size(), (Size{30, 30}));
+        }
+    }
 }
 
 TEST_F(Pictures, OnlyPicturesInViewAreDecodedAndTheGridLetsTheOthersGo) {

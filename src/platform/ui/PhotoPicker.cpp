@@ -18,6 +18,7 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Screen.h"
 
 namespace fs = std::filesystem;
@@ -268,6 +269,43 @@ ImagePtr centredSquare(const ImagePtr& image) {
 
 }  // namespace
 
+// Chosen pictures on their way to a picker's delegate: each read and decoded on the image
+// loader's workers, in line with the thumbnails (a file's size and pixels come from outside, so
+// the main thread never waits for them), handed back to the main thread, and passed on
+// together, in the order chosen, once the last is in. Meanwhile a HUD over the grid shows the
+// wait and takes its taps. Dropped (the picker cancelled, closed or gone), it passes nothing on,
+// and the decodes that have not begun never run.
+class PictureDelivery {
+public:
+    using Make = std::function<net::Decoded()>;
+    using Made = std::vector<net::Decoded>;
+
+    PictureDelivery(const ViewPtr& grid, std::vector<Make> makes, std::function<void(Made)> done)
+        : made_(makes.size()), waiting_(makes.size()), done_(std::move(done)) {
+        hud_ = ProgressHUD::showAddedTo(grid, false);
+        hud_->removeFromSuperViewOnHide = true;
+        for (size_t i = 0; i < makes.size(); ++i)
+            decodes_.push_back(net::ImageLoader::shared().decode(std::move(makes[i]), [this, i](const net::Decoded& made) {
+                // Called on the main thread while this lives: dropping it drops the calls to come.
+                made_[i] = made;
+                if (--waiting_ > 0) return;
+                auto done = std::move(done_);
+                done(std::move(made_));  // may end this delivery
+            }));
+    }
+    ~PictureDelivery() { hud_->hide(false); }
+
+    PictureDelivery(const PictureDelivery&) = delete;
+    PictureDelivery& operator=(const PictureDelivery&) = delete;
+
+private:
+    Made made_;
+    size_t waiting_;
+    std::function<void(Made)> done_;
+    std::shared_ptr<ProgressHUD> hud_;
+    std::vector<net::CancelToken> decodes_;
+};
+
 namespace {
 
 std::atomic<bool> followsDesktop{false};
@@ -374,23 +412,35 @@ void ImagePickerController::loadView() {
 }
 
 bool ImagePickerController::pick(size_t index) {
-    if (index >= pictures_.size()) return false;
-    auto keep = shared_from_this();
-    PickedMedia media;
-    media.path = pictures_[index].string();
-    media.originalImage = pickedPicture(pictures_[index]);
-    if (!media.originalImage) return false;
-    if (allowsEditing) media.editedImage = centredSquare(media.originalImage);
-    if (auto d = delegate.lock()) {
-        d->imagePickerDidFinishPicking(*this, media);
-    } else {
-        dismissViewController(true);
-    }
+    if (index >= pictures_.size() || delivery_) return false;
+    auto make = [path = pictures_[index], editing = allowsEditing]() -> net::Decoded {
+        auto media = std::make_shared<PickedMedia>();
+        media->path = path.string();
+        media->originalImage = pickedPicture(path);
+        if (!media->originalImage) return nullptr;
+        if (editing) media->editedImage = centredSquare(media->originalImage);
+        return media;
+    };
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    auto deliver = [weak](PictureDelivery::Made made) {
+        auto self = std::static_pointer_cast<ImagePickerController>(weak.lock());
+        if (!self) return;
+        self->delivery_.reset();
+        auto media = std::static_pointer_cast<const PickedMedia>(std::move(made.front()));
+        if (!media) return;  // no picture: the grid stays for another choice
+        if (auto d = self->delegate.lock())
+            d->imagePickerDidFinishPicking(*self, *media);
+        else
+            self->dismissViewController(true);
+    };
+    delivery_ = std::make_shared<PictureDelivery>(viewControllers().front()->view(), std::vector<PictureDelivery::Make>{make},
+                                                  std::move(deliver));
     return true;
 }
 
 void ImagePickerController::cancel() {
     auto keep = shared_from_this();
+    delivery_.reset();
     if (auto d = delegate.lock())
         d->imagePickerDidCancel(*this);
     else
@@ -426,7 +476,7 @@ void AssetsPickerController::loadView() {
 }
 
 bool AssetsPickerController::toggle(size_t index) {
-    if (index >= pictures_.size()) return false;
+    if (index >= pictures_.size() || delivery_) return false;
     auto it = std::find(selection_.begin(), selection_.end(), index);
     if (it != selection_.end()) {
         selection_.erase(it);
@@ -451,16 +501,35 @@ void AssetsPickerController::refreshMarks() {
 }
 
 void AssetsPickerController::done() {
+    if (delivery_) return;
+    if (selection_.empty()) {
+        finish({});
+        return;
+    }
+    std::vector<PictureDelivery::Make> makes;
+    for (size_t index : selection_) makes.push_back([path = pictures_[index]]() -> net::Decoded { return pickedPicture(path); });
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    auto deliver = [weak](PictureDelivery::Made made) {
+        auto self = std::static_pointer_cast<AssetsPickerController>(weak.lock());
+        if (!self) return;
+        self->delivery_.reset();
+        std::vector<ImagePtr> images;  // the pictures among them, in the order chosen
+        for (auto& picture : made)
+            if (picture) images.push_back(std::static_pointer_cast<const render::Image>(std::move(picture)));
+        self->finish(images);
+    };
+    delivery_ = std::make_shared<PictureDelivery>(viewControllers().front()->view(), std::move(makes), std::move(deliver));
+}
+
+void AssetsPickerController::finish(const std::vector<ImagePtr>& images) {
     auto keep = shared_from_this();
-    std::vector<ImagePtr> images;
-    for (size_t index : selection_)
-        if (auto image = pickedPicture(pictures_[index])) images.push_back(image);
     if (auto d = delegate.lock()) d->assetsPickerDidFinishPicking(*this, images);
     dismissViewController(true);
 }
 
 void AssetsPickerController::cancel() {
     auto keep = shared_from_this();
+    delivery_.reset();
     if (auto d = delegate.lock()) d->assetsPickerDidCancel(*this);
     dismissViewController(true);
 }

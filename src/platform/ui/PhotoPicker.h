@@ -5,7 +5,8 @@
 // nothing in it) the camera is unavailable. The library folder is the app home's Pictures
 // folder, or the desktop's Pictures folder where the app follows the desktop (its window does).
 // The grids show thumbnails decoded off the main thread for the pictures in view only; a
-// chosen picture is read once, with the pixels it is used at.
+// chosen picture is read once, off the main thread too, with the pixels it is used at, and
+// reaches the delegate when it is ready.
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -46,6 +47,7 @@ inline constexpr size_t kKeptThumbnails = 32;
 std::vector<std::filesystem::path> picturesForSource(ImagePickerSourceType source);
 
 class ImagePickerController;
+class PictureDelivery;
 
 // What was picked: the picture as it is, the square the user kept when editing, the file.
 struct PickedMedia {
@@ -72,7 +74,10 @@ public:
     bool allowsEditing = false;
     std::weak_ptr<ImagePickerControllerDelegate> delegate;
 
-    // What a tap on picture `index` of the grid does, and the cancel button.
+    // What a tap on picture `index` of the grid does: starts reading the picture, which reaches
+    // the delegate in a later pass of the run loop (nothing when it is no picture, and the
+    // picker stays open). False, and nothing starts, while a picture picked before is on its
+    // way. The cancel button drops a picture on its way.
     bool pick(size_t index);
     void cancel();
     const std::vector<std::filesystem::path>& pictures() const { return pictures_; }
@@ -81,6 +86,7 @@ public:
 
 private:
     std::vector<std::filesystem::path> pictures_;
+    std::shared_ptr<PictureDelivery> delivery_;
 };
 
 class AssetsPickerController;
@@ -105,9 +111,11 @@ public:
     const std::vector<std::filesystem::path>& pictures() const { return pictures_; }
     const std::vector<size_t>& selection() const { return selection_; }
     // A tap on picture `index`: chooses or unchooses it; choosing past the maximum shows the
-    // alert "最多只能选择%zd张图片" and chooses nothing. False when refused.
+    // alert "最多只能选择%zd张图片" and chooses nothing. False when refused, and while the
+    // chosen pictures are on their way.
     bool toggle(size_t index);
-    // "完成": hands the chosen pictures over and closes; "取消" closes.
+    // "完成": reads the chosen pictures, then hands them over and closes, in a later pass of the
+    // run loop; again while they are on their way, nothing. "取消" drops them and closes.
     void done();
     void cancel();
 
@@ -115,8 +123,10 @@ public:
 
 private:
     void refreshMarks();
+    void finish(const std::vector<ImagePtr>& images);
     std::vector<std::filesystem::path> pictures_;
     std::vector<size_t> selection_;
+    std::shared_ptr<PictureDelivery> delivery_;
 };
 
 // One entry of the photo browser: a picture, or the address of one loaded on demand.
