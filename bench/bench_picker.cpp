@@ -1,16 +1,19 @@
 // The photo picker opened over 100 camera photos of 12 megapixels (4000 x 3000 JPEG) against one
 // over 10: what the main thread spends until the grid's first frame is drawn (the time the
 // window cannot answer), the time until every picture in view shows its thumbnail, and the
-// memory the picker holds, against a bare Cairo frame of the same screen (the floor). The
-// photos are written once into a temporary folder at start (four pictures, linked under many
-// names), never kept in the repository.
+// memory the picker holds, against a bare Cairo frame of the same screen (the floor). Nine of
+// them chosen: the longest the main thread is held until they reach the delegate. The photos
+// are written once into a temporary folder at start (four pictures, linked under many names),
+// never kept in the repository.
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
 #include <jpeglib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -244,11 +247,73 @@ void ChoosePicture(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(render::Image::fromPickedFile(photo.string(), {side, side}));
 }
 
+// What reaches the delegate of the multi-photo picker.
+struct Chosen : ui::AssetsPickerControllerDelegate {
+    std::vector<ui::ImagePtr> images;
+    bool arrived = false;
+    void assetsPickerDidFinishPicking(ui::AssetsPickerController&, const std::vector<ui::ImagePtr>& chosen) override {
+        images = chosen;
+        arrived = true;
+    }
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The time this thread has run for, in seconds: what it held, leaving out the time the machine
+// gave to other threads meanwhile.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Nine photos chosen and "完成" tapped, until the delegate has them (real time). Meanwhile the
+// main loop runs pass after pass without waiting, as the window's would: the longest the main
+// thread spent in one of them or in the tap is the longest the window could not answer
+// (`longestMs`; `tapMs` the tap itself; `longestWallMs` the same by the wall clock, which counts
+// the time a loaded machine let other threads run too).
+void ChooseNinePhotos(benchmark::State& state) {
+    setup().useHome(10);
+    auto chosen = std::make_shared<Chosen>();
+    double longest = 0, tap = 0, longestWall = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto picker = open();
+        picker->delegate = chosen;
+        chosen->arrived = false;
+        if (!core::RunLoop::main().runUntil(thumbnailsInView, 60)) state.SkipWithError("thumbnails did not land");
+        for (size_t i = 0; i < 9; ++i) picker->toggle(i);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        const double startHeld = threadSeconds();
+        picker->done();
+        tap = std::max(tap, threadSeconds() - startHeld);
+        longestWall = std::max(longestWall, secondsSince(start));
+        while (!chosen->arrived && secondsSince(start) < 60) {
+            const auto pass = std::chrono::steady_clock::now();
+            const double held = threadSeconds();
+            core::RunLoop::main().runOnce(0);
+            longest = std::max(longest, threadSeconds() - held);
+            longestWall = std::max(longestWall, secondsSince(pass));
+        }
+        state.PauseTiming();
+        if (chosen->images.size() != 9) state.SkipWithError("the nine photos did not arrive");
+        close(picker);
+        state.ResumeTiming();
+    }
+    state.counters["longestMs"] = std::max(longest, tap) * 1000;
+    state.counters["tapMs"] = tap * 1000;
+    state.counters["longestWallMs"] = longestWall * 1000;
+}
+
 BENCHMARK(BareFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenPicker)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(OpenPickerUntilThumbnails)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(ScrollThroughPicker)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(ChoosePicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(ChooseNinePhotos)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // Keeps the real time of each run too: the opening is measured by the main thread's time
 // (what the window waits for), the thumbnails by the time they take to land.
@@ -258,9 +323,11 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs) realTimes[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
         for (const auto& run : runs) cpuTimes[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedCPUTime();
+        for (const auto& run : runs)
+            for (const auto& [name, counter] : run.counters) counters[run.run_name.function_name + "." + name] = counter.value;
         RatioReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> realTimes, cpuTimes;
+    std::map<std::string, double> realTimes, cpuTimes, counters;
 };
 
 }  // namespace
@@ -284,5 +351,12 @@ int main(int argc, char** argv) {
     ratio("OpenPicker/100 / BareFrame", cpu["OpenPicker/100"], floor);
     ratio("OpenPickerUntilThumbnails 100 / 10 photos", real["OpenPickerUntilThumbnails/100"], real["OpenPickerUntilThumbnails/10"]);
     ratio("OpenPickerUntilThumbnails 1000 / 100 photos", real["OpenPickerUntilThumbnails/1000"], real["OpenPickerUntilThumbnails/100"]);
+    // The longest the main thread was held while nine photos were chosen, against the floor and
+    // against reading the nine on it in turn (what a tap on "完成" would hold it for otherwise).
+    const double longestMs = reporter.counters["ChooseNinePhotos.longestMs"];
+    std::printf("ChooseNinePhotos longest main-thread hold: %.1f ms (the tap itself %.1f ms; by the wall clock %.1f ms)\n",
+                longestMs, reporter.counters["ChooseNinePhotos.tapMs"], reporter.counters["ChooseNinePhotos.longestWallMs"]);
+    ratio("ChooseNinePhotos longest hold / BareFrame", longestMs, floor);
+    ratio("ChooseNinePhotos longest hold / 9 x ChoosePicture", longestMs, 9 * cpu["ChoosePicture/"]);
     return 0;
 }
