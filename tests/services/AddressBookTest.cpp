@@ -9,6 +9,20 @@ using services::AddressBook;
 using services::Contact;
 using services::parseVCards;
 
+namespace {
+
+// One card with the given content lines.
+std::string card(const std::string& lines) { return "BEGIN:VCARD\n" + lines + "END:VCARD\n"; }
+
+// `count` replacement characters.
+std::string replaced(size_t count) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i) text += "\xef\xbf\xbd";
+    return text;
+}
+
+}  // namespace
+
 TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
     struct Case {
         const char* label;
@@ -43,20 +57,52 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
         {"a GBK name without a CHARSET, beside ASCII",
          "BEGIN:VCARD\nN:\xd5\xc5;\xc8\xfd;;;\nORG:ABC\xb1\xa3\xcf\xd5 Co.\nEND:VCARD\n",
          {{"张", "三", "ABC保险 Co.", {}, ""}}},
-        // An accent before a letter is a valid GBK pair ("ü" + "l" reads "黮"): such text is
-        // not guessed to be Chinese, nor filed under the section of a character it never held.
-        {"Latin-1 names without a CHARSET keep U+FFFD",
-         "BEGIN:VCARD\nN:M\xfcller;;;;\nEND:VCARD\nBEGIN:VCARD\nN:;Ren\xe9" "e;;;\nEND:VCARD\n"
-         "BEGIN:VCARD\nN:Fran\xe7ois;;;;\nEND:VCARD\n",
-         {{"M\xef\xbf\xbdller", "", "", {}, ""},
-          {"", "Ren\xef\xbf\xbd" "e", "", {}, ""},
-          {"Fran\xef\xbf\xbdois", "", "", {}, ""}}},
+        // Without a CHARSET, the texts of a file are judged together: one exporter wrote them.
+        {"GBK with a character beyond GB2312: 王喆", card("N:\xcd\xf5;\x86\xb4;;;\n"), {{"王", "喆", "", {}, ""}}},
+        {"GBK with a character beyond GB2312: 李堃", card("N:\xc0\xee;\x88\xd2;;;\n"), {{"李", "堃", "", {}, ""}}},
+        {"GBK with a character beyond GB2312: 朱镕基", card("N:\xd6\xec;\xe9\x46\xbb\xf9;;;\n"),
+         {{"朱", "镕基", "", {}, ""}}},
+        {"GB2312 names alone in a file: 张伟", card("N:\xd5\xc5;\xce\xb0;;;\n"), {{"张", "伟", "", {}, ""}}},
+        {"GB2312 names alone in a file: 王芳", card("N:\xcd\xf5;\xb7\xbc;;;\n"), {{"王", "芳", "", {}, ""}}},
+        {"a GBK name of rare characters reads beside the file's other names",
+         card("N:\xe3\xdb;\x86\xb4;;;\n") + card("N:\xd5\xc5;\xce\xb0;;;\n") + card("N:\xcd\xf5;\xb7\xbc;;;\n") +
+             card("N:\xc0\xee;\x88\xd2;;;\n"),
+         {{"阚", "喆", "", {}, ""}, {"张", "伟", "", {}, ""}, {"王", "芳", "", {}, ""}, {"李", "堃", "", {}, ""}}},
+        {"that name alone is mostly rare characters, as Cyrillic bytes give, and keeps U+FFFD",
+         card("N:\xe3\xdb;\x86\xb4;;;\n"), {{replaced(2), replaced(2), "", {}, ""}}},
+        {"a binary value beside a GBK name says nothing of its charset",
+         card("N:\xd5\xc5;\xce\xb0;;;\nSOUND;ENCODING=b://4A\n"), {{"张", "伟", "", {}, ""}}},
+        {"GBK bytes that are UTF-8 too read as GBK beside the file's other names",
+         card("N:\xd6\xa3;\xce\xb0;;;\n") + card("N:\xd5\xc5;\xce\xb0;;;\n"),
+         {{"郑", "伟", "", {}, ""}, {"张", "伟", "", {}, ""}}},
+        {"alone they cannot be told from UTF-8 and read as UTF-8", card("N:\xd6\xa3;\xce\xb0;;;\n"),
+         {{"\u05a3", "\u03b0", "", {}, ""}}},
+        {"a UTF-8 name in a GBK file stays UTF-8",
+         card("N:\xd5\xc5;\xce\xb0;;;\n") + card("N:\xe6\x9d\x8e;\xe5\xa0\x83;;;\n"),
+         {{"张", "伟", "", {}, ""}, {"李", "堃", "", {}, ""}}},
+        {"UTF-8 names", card("N:R\xc3\xb6\xc3\x9fler;\xe7\x8e\x8b\xe5\x96\x86;;;\n"), {{"Rößler", "王喆", "", {}, ""}}},
+        // An accent pairs with the byte after it as GBK: "Rößler" would read "R鲞ler".
+        {"Windows-1252 names: Rößler", card("N:R\xf6\xdfler;;;;\n"), {{"Rößler", "", "", {}, ""}}},
+        {"Windows-1252 names: Conceição", card("N:;Concei\xe7\xe3o;;;\n"), {{"", "Conceição", "", {}, ""}}},
+        {"Windows-1252 names: Ibáñez", card("N:Ib\xe1\xf1" "ez;;;;\n"), {{"Ibáñez", "", "", {}, ""}}},
+        {"a common character inside a Latin word: CONCEIÇÃO", card("N:CONCEI\xc7\xc3O;;;;\n"),
+         {{"CONCEIÇÃO", "", "", {}, ""}}},
+        {"Latin-1 names in one file",
+         card("N:M\xfcller;;;;\n") + card("N:;Ren\xe9" "e;;;\n") + card("N:Fran\xe7ois;;;;\n"),
+         {{"Müller", "", "", {}, ""}, {"", "Renée", "", {}, ""}, {"François", "", "", {}, ""}}},
+        {"a Latin word of accents alone cannot be told from Cyrillic and keeps U+FFFD",
+         card("N:\xd3 Briain;;;;\n"), {{replaced(1) + " Briain", "", "", {}, ""}}},
+        {"Cyrillic in Windows-1251 keeps U+FFFD: Иван Петров", card("N:\xcf\xe5\xf2\xf0\xee\xe2;\xc8\xe2\xe0\xed;;;\n"),
+         {{replaced(6), replaced(4), "", {}, ""}}},
+        {"Cyrillic in KOI8-R alone pairs as common characters and reads as Chinese",
+         card("N:\xf0\xc5\xd4\xd2\xcf\xd7;\xe9\xd7\xc1\xce;;;\n"), {{"鹋砸献", "樽廖", "", {}, ""}}},
+        {"Cyrillic in KOI8-R beside a name of odd length keeps U+FFFD",
+         card("N:\xf0\xc5\xd4\xd2\xcf\xd7;\xe9\xd7\xc1\xce;;;\n") + card("N:;\xef\xcc\xd8\xc7\xc1;;;\n"),
+         {{replaced(6), replaced(4), "", {}, ""}, {"", replaced(5), "", {}, ""}}},
         {"UTF-8 with a stray byte after or before keeps U+FFFD",
          "BEGIN:VCARD\nN:\xe6\x98\x8e\xc3;;;;\nEND:VCARD\nBEGIN:VCARD\nN:\xb5\xe6\x98\x8e;;;;\nEND:VCARD\n",
          {{"明\xef\xbf\xbd", "", "", {}, ""}, {"\xef\xbf\xbd明", "", "", {}, ""}}},
-        {"GBK pairs outside the GB2312 rows, and user-defined cells, are not guessed",
-         "BEGIN:VCARD\nN:\x86\xb4;\xaa\xa1;;;\nEND:VCARD\n",
-         {{"\xef\xbf\xbd\xef\xbf\xbd", "\xef\xbf\xbd\xef\xbf\xbd", "", {}, ""}}},
+        {"user-defined GBK cells are not guessed", card("N:\xaa\xa1;;;;\n"), {{replaced(2), "", "", {}, ""}}},
         {"bytes that are neither UTF-8 nor GB18030 become U+FFFD",
          "BEGIN:VCARD\nN:\xff\xe7\x8e\x8b;\xe6\x98\x8e\xc3\nORG;CHARSET=X-NONE:ok\xfe\nEND:VCARD\n",
          {{"\xef\xbf\xbd王", "明\xef\xbf\xbd", "ok\xef\xbf\xbd", {}, ""}}},

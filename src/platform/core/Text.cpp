@@ -7,14 +7,17 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 #include <unicode/calendar.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
 #include <unicode/regex.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
+#include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
+#include <unicode/uscript.h>
 #include <unicode/utf16.h>
 
 #include "platform/core/Device.h"
@@ -39,41 +42,82 @@ struct ConverterClose {
     void operator()(UConverter* converter) const { ucnv_close(converter); }
 };
 
-// `bytes` read in the character set `name` as UTF-8; nothing when the set is unknown or, when
-// `strict`, when a byte does not read in it (otherwise such bytes become U+FFFD).
-std::optional<std::string> decoded(std::string_view bytes, const char* name, bool strict) {
+// `bytes` read in the character set `name` as UTF-8, bytes it does not define as U+FFFD; nothing
+// when the set is unknown.
+std::optional<std::string> decoded(std::string_view bytes, const char* name) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UConverter, ConverterClose> converter(ucnv_open(name, &status));
     if (U_FAILURE(status) || !converter) return std::nullopt;
-    if (strict) ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()), converter.get(), status);
     if (U_FAILURE(status)) return std::nullopt;
     return utf8(text);
 }
 
-// True when every byte above ASCII is half of a pair in the GB2312 rows (both bytes 0xA1 or
-// more, lead at most 0xF7). Any other GBK pair takes an ASCII letter or a byte of 0x80-0xA0 as
-// one of its halves, so Latin-1 accents before a letter ("ü" in "Müller") and UTF-8 with a
-// byte astray would read as Chinese: only this narrow reading is strong enough to guess. GBK
-// characters outside these rows read when the text names its character set.
-bool looksLikeGB2312(std::string_view bytes) {
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        if (lead < 0x80) continue;
-        if (lead < 0xA1 || lead > 0xF7 || i + 1 == bytes.size()) return false;
-        const auto trail = static_cast<unsigned char>(bytes[++i]);
-        if (trail < 0xA1 || trail == 0xFF) return false;
+bool isAsciiLetter(UChar32 c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// True when the texts read together as GBK pairs (lead 0x81-0xFE, trail 0x40-0x7E or 0x80-0xFE)
+// that make a name. Latin-1 and Cyrillic bytes pair as well, so the reading is refused where it
+// puts a Han character between two ASCII letters ("R鲞ler" for "Rößler"), where most of its Han
+// characters lie outside the first, common level of GB2312 (lead 0xB0-0xD7; Cyrillic and
+// accented lower-case bytes land in the second level and beyond), and where a pair reads as a
+// private-use character (user-defined cells, never a name). One Latin letter beside Chinese is
+// ordinary ("ABC保险", "T恤"), so a letter on one side alone refuses nothing.
+bool readsAsGBK(const std::vector<std::string_view>& texts) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UConverter, ConverterClose> converter(ucnv_open("gb18030", &status));
+    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    if (U_FAILURE(status)) return false;
+    size_t han = 0, rare = 0;
+    struct Read {
+        UChar32 c;
+        bool han;
+    };
+    std::vector<Read> read;
+    for (std::string_view text : texts) {
+        read.clear();
+        for (size_t i = 0; i < text.size(); ++i) {
+            const auto lead = static_cast<unsigned char>(text[i]);
+            if (lead < 0x80) {
+                read.push_back({lead, false});
+                continue;
+            }
+            if (lead == 0x80 || lead == 0xFF || i + 1 == text.size()) return false;
+            const auto trail = static_cast<unsigned char>(text[i + 1]);
+            if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return false;
+            const char* at = text.data() + i;
+            const UChar32 c = ucnv_getNextUChar(converter.get(), &at, at + 2, &status);
+            if (U_FAILURE(status) || u_charType(c) == U_PRIVATE_USE_CHAR) return false;
+            const bool isHan = uscript_getScript(c, &status) == USCRIPT_HAN;
+            han += isHan;
+            rare += isHan && !(lead >= 0xB0 && lead <= 0xD7 && trail >= 0xA1);
+            read.push_back({c, isHan});
+            ++i;
+        }
+        for (size_t k = 1; k + 1 < read.size(); ++k)
+            if (read[k].han && isAsciiLetter(read[k - 1].c) && isAsciiLetter(read[k + 1].c)) return false;
     }
-    return true;
+    return rare * 2 <= han;
 }
 
-// True when the text holds a private-use character: what GB18030 gives for the user-defined
-// and unassigned cells of those rows, never a name.
-bool hasPrivateUse(std::string_view text) {
-    const icu::UnicodeString wide = utf16(text);
-    for (int32_t i = 0; i < wide.length(); ++i)
-        if (wide.charAt(i) >= 0xE000 && wide.charAt(i) <= 0xF8FF) return true;
-    return false;
+// True when every byte above ASCII is a letter in Windows-1252 and each run of them touches an
+// ASCII letter: accents inside Latin words ("Rößler", "Conceição"). Cyrillic words are letters
+// too, but never beside an ASCII one.
+bool readsAsLatinWords(std::string_view text) {
+    const icu::UnicodeString wide = utf16(decoded(text, "windows-1252").value_or(""));
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    if (static_cast<size_t>(wide.length()) != text.size()) return false;  // one unit per byte
+    for (size_t i = 0; i < text.size();) {
+        if (byte(i) < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        for (; end < text.size() && byte(end) >= 0x80; ++end)
+            if (!u_isalpha(wide.charAt(static_cast<int32_t>(end)))) return false;
+        if (!(i > 0 && isAsciiLetter(byte(i - 1))) && !(end < text.size() && isAsciiLetter(byte(end)))) return false;
+        i = end;
+    }
+    return true;
 }
 
 // ---- time zone ----
@@ -176,12 +220,27 @@ std::string utf8FromCharset(std::string_view bytes, std::string_view charset) {
         name == "euc-cn")
         name = "gb18030";
     if (!name.empty() && name != "utf-8" && name != "utf8") {
-        if (auto text = decoded(bytes, name.c_str(), false)) return *text;
+        if (auto text = decoded(bytes, name.c_str())) return *text;
     }
-    std::string read = utf8(utf16(bytes));
-    if (name.empty() && read != bytes && looksLikeGB2312(bytes)) {
-        // Unlabelled text that is not UTF-8: older phones write GBK without saying so.
-        if (auto text = decoded(bytes, "gb18030", true); text && !hasPrivateUse(*text)) return *text;
+    if (name.empty()) return utf8FromUnlabelled({bytes}).front();
+    return utf8(utf16(bytes));
+}
+
+std::vector<std::string> utf8FromUnlabelled(const std::vector<std::string_view>& texts) {
+    std::vector<std::string> read;
+    std::vector<std::string_view> evidence;
+    for (std::string_view text : texts) {
+        read.push_back(utf8(utf16(text)));
+        if (read.back() != text) evidence.push_back(text);
+    }
+    if (evidence.empty()) return read;
+    const bool gbk = readsAsGBK(evidence);
+    if (!gbk && !std::all_of(evidence.begin(), evidence.end(), readsAsLatinWords)) return read;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        // GBK bytes can be valid UTF-8 as well ("郑" is D6 A3): among GBK texts, such a text is
+        // GBK when it reads as GBK by itself.
+        const bool convert = read[i] != texts[i] || (gbk && readsAsGBK({texts[i]}));
+        if (convert) read[i] = decoded(texts[i], gbk ? "gb18030" : "windows-1252").value_or(read[i]);
     }
     return read;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace core {
 
@@ -21,10 +22,19 @@ std::string utf16Substring(std::string_view text, size_t start, size_t length);
 
 // Text in the named character set ("GB2312", "GBK", "Big5", "ISO-8859-1", "UTF-8"…) as UTF-8.
 // Bytes the set does not define become U+FFFD; an unknown name reads the bytes as UTF-8, with
-// U+FFFD for what is not. Without a name, bytes that are not UTF-8 are read as GB18030 only when
-// each byte above ASCII is half of a character of the GB2312 rows (lead 0xA1-0xF7, trail
-// 0xA1-0xFE), else as UTF-8 with U+FFFD. The result is always valid UTF-8.
+// U+FFFD for what is not. Without a name, the text is read as utf8FromUnlabelled reads it alone.
+// The result is always valid UTF-8.
 std::string utf8FromCharset(std::string_view bytes, std::string_view charset);
+// Texts one writer made without naming their character set, each as UTF-8. The texts that are
+// not valid UTF-8 are judged together, as one piece of evidence:
+// - GBK when every byte above ASCII pairs as GBK (lead 0x81-0xFE, trail 0x40-0x7E or 0x80-0xFE),
+//   no pair reads as a private-use cell, no Han character stands between two ASCII letters, and
+//   at most half the Han characters lie outside the first level of GB2312 (lead 0xB0-0xD7);
+// - else Windows-1252 when each of them holds Latin words only: every byte above ASCII is a
+//   letter there, and each run of such bytes stands beside an ASCII letter;
+// - else nothing: they read as UTF-8 with U+FFFD.
+// A valid UTF-8 text stays UTF-8, unless the others are GBK and it passes the GBK test by itself.
+std::vector<std::string> utf8FromUnlabelled(const std::vector<std::string_view>& texts);
 
 // True when the ICU regular expression matches the whole text. A pattern that does not compile
 // matches nothing. Compiled patterns are cached; safe from any thread.

@@ -88,6 +88,7 @@ struct Property {
     std::string name;                 // upper case, group removed
     std::vector<std::string> params;  // upper case, as written ("TYPE=CELL", "ENCODING=B", "BASE64")
     std::string value;
+    std::string charset;  // the CHARSET parameter, empty when there is none
     bool base64 = false;  // the value was base64 and is decoded
 };
 
@@ -118,19 +119,33 @@ Property parseLine(const std::string& line) {
         }
     }
     bool qp = false, b64 = false;
-    std::string charset;
     for (const std::string& p : property.params) {
         qp = qp || p == "ENCODING=QUOTED-PRINTABLE" || p == "QUOTED-PRINTABLE";
         b64 = b64 || p == "ENCODING=B" || p == "ENCODING=BASE64" || p == "BASE64";
-        if (p.starts_with("CHARSET=")) charset = p.substr(8);
+        if (p.starts_with("CHARSET=")) property.charset = p.substr(8);
     }
     if (qp) property.value = decodeQuotedPrintable(property.value);
     if (b64) property.value = decodeBase64(property.value);
     property.base64 = b64;
-    // Texts become UTF-8 before their components are split: a GBK character's second byte can
-    // be a backslash. Pictures stay bytes.
-    if (property.name != "PHOTO") property.value = core::utf8FromCharset(property.value, charset);
     return property;
+}
+
+// Texts become UTF-8 before their components are split: a GBK character's second byte can be a
+// backslash. Texts without a CHARSET are read together: one exporter wrote the whole file, so
+// what gives away its character set in one name holds for the others. Base64 values are read
+// alone, as sounds, keys and logos ride in base64 and say nothing of the names; pictures stay bytes.
+void readTexts(std::vector<Property>& properties) {
+    auto together = [](const Property& property) { return property.charset.empty() && !property.base64; };
+    std::vector<std::string_view> unlabelled;
+    for (const Property& property : properties)
+        if (property.name != "PHOTO" && together(property)) unlabelled.push_back(property.value);
+    std::vector<std::string> read = core::utf8FromUnlabelled(unlabelled);
+    size_t next = 0;
+    for (Property& property : properties) {
+        if (property.name == "PHOTO") continue;
+        property.value = together(property) ? std::move(read[next++])
+                                            : core::utf8FromCharset(property.value, property.charset);
+    }
 }
 
 }  // namespace
@@ -139,8 +154,10 @@ std::vector<Contact> parseVCards(std::string_view text) {
     std::vector<Contact> contacts;
     bool inside = false;
     Contact current;
-    for (const std::string& line : unfold(text)) {
-        Property property = parseLine(line);
+    std::vector<Property> properties;
+    for (const std::string& line : unfold(text)) properties.push_back(parseLine(line));
+    readTexts(properties);
+    for (Property& property : properties) {
         if (property.name == "BEGIN" && upper(property.value) == "VCARD") {
             inside = true;
             current = Contact{};
