@@ -388,10 +388,10 @@ TEST_F(RealInput, ARowIsSwipedOpenAndDeletedWithThePointerOrTheWheel) {
     pager->addSubview(table);
     table->reloadData();
     table->layoutIfNeeded();
-    auto rowCenter = [&](int64_t row, double dx = 0) {
+    auto rowCenter = [&](int64_t row, double dx = 0, double dy = 0) {
         ui::Rect r = table->rectForRow({0, row});
         ui::Point p = table->convertPointTo(r.center(), screen.get());
-        return ui::Point{p.x + dx, p.y};
+        return ui::Point{p.x + dx, p.y + dy};
     };
     auto deleteButtonCenter = [&] {
         auto path = table->indexPathForDeleteConfirmation();
@@ -415,6 +415,11 @@ TEST_F(RealInput, ARowIsSwipedOpenAndDeletedWithThePointerOrTheWheel) {
         {"a click elsewhere only closes it", [&] { input->click(rowCenter(0)); }, std::nullopt, {"一"}, 0},
         {"over a row that cannot go, the swipe turns the pager", [&] { input->wheel(rowCenter(0), 1, true); },
          std::nullopt, {"一"}, 1},
+        {"a drag that drifts down onto a row that cannot go opens the row it began on",
+         [&] { input->drag(rowCenter(2, 100), rowCenter(2, -60, 30)); }, 2, {"一"}, 1},
+        {"a click elsewhere closes it again", [&] { input->click(rowCenter(0)); }, std::nullopt, {"一"}, 1},
+        {"a drag that drifts from a row that cannot go onto one that can turns the pager",
+         [&] { input->drag(rowCenter(1, 100), rowCenter(1, -60, 30)); }, std::nullopt, {"一"}, 2},
     };
     for (const auto& s : steps) {
         s.act();

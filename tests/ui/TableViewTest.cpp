@@ -4,6 +4,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -569,6 +570,8 @@ TEST_F(TableViewTest, SwipeToDeleteShowsTheTitleAndCommitsOnConfirmation) {
     auto rows = Rows::numbered(4);
     rows->editable = {{0, 1}, {0, 2}};
     auto table = makeTable(rows);
+    auto window = std::make_shared<Window>(Rect{0, 0, 375, 667});
+    window->addSubview(table);
 
     EXPECT_FALSE(test::swipeToDelete(*table, {0, 0}));  // not editable
     EXPECT_FALSE(test::confirmDelete(*table));
@@ -586,42 +589,47 @@ TEST_F(TableViewTest, SwipeToDeleteShowsTheTitleAndCommitsOnConfirmation) {
     EXPECT_FALSE(table->indexPathForDeleteConfirmation());
 }
 
-// Fails on main after the input merges: a swipe on a row that cannot be deleted no longer reaches
-// the pager around the list. Kept visible until the cause is found.
-TEST_F(TableViewTest, AFingerSwipesARowOpenAndNotThePagerItLiesIn) {
-    auto rows = Rows::numbered(6);
-    rows->editable = {{0, 1}};
-    auto window = std::make_shared<Window>(Rect{0, 0, 375, 667});
-    auto pager = make<View>(window->bounds());
-    window->addSubview(pager);
-    int pagerSwipes = 0;
-    auto turn = std::make_shared<SwipeGestureRecognizer>([&](GestureRecognizer&) { ++pagerSwipes; });
-    turn->direction = SwipeLeft;
-    pager->addGestureRecognizer(turn);
-    auto table = makeTable(rows);
-    pager->addSubview(table);
-
+// A finger's swipe to the left opens the row it went down on, wherever it lifts; one that went
+// down on a row that cannot be deleted turns the pager around the list.
+TEST_F(TableViewTest, AFingerSwipesOpenTheRowItBeganOnAndNotThePagerItLiesIn) {
     struct Case {
         const char* name;
-        int64_t row;
-        bool opens;
+        int64_t row;   // where the finger goes down
+        double drift;  // how far down it has moved when it lifts
+        std::optional<int64_t> opens;
         int pagerSwipes;
     } cases[] = {
-        {"a row that can go opens, and only it", 1, true, 0},
-        {"a row that cannot go leaves the swipe to the pager", 2, false, 1},
+        {"a row that can go opens, and only it", 1, 0, 1, 0},
+        {"a row that cannot go leaves the swipe to the pager", 3, 0, std::nullopt, 1},
+        {"drifting onto the next row opens the row it began on", 1, 30, 1, 0},
+        {"drifting onto a row that cannot go opens the row it began on", 2, 30, 2, 0},
+        {"drifting past the last row opens the row it began on", 5, 30, 5, 0},
+        {"drifting from a row that cannot go onto one that can turns the pager", 0, 30, std::nullopt, 1},
     };
-    for (auto& c : cases) {
-        // A finger's swipe to the left across the row.
-        Rect row = table->rectForRow({0, c.row});
-        test::drag({300, row.midY()}, {180, row.midY()}, 4, window);
-        EXPECT_EQ(table->indexPathForDeleteConfirmation() == IndexPath({0, c.row}), c.opens) << c.name;
-        EXPECT_EQ(pagerSwipes, c.pagerSwipes) << c.name;
-        EXPECT_TRUE(rows->events.empty()) << c.name << ": a swipe selects nothing";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rows = Rows::numbered(6);
+        rows->editable = {{0, 1}, {0, 2}, {0, 5}};
+        auto window = std::make_shared<Window>(Rect{0, 0, 375, 667});
+        auto pager = make<View>(window->bounds());
+        window->addSubview(pager);
+        int pagerSwipes = 0;
+        auto turn = std::make_shared<SwipeGestureRecognizer>([&](GestureRecognizer&) { ++pagerSwipes; });
+        turn->direction = SwipeLeft;
+        pager->addGestureRecognizer(turn);
+        auto table = makeTable(rows);
+        pager->addSubview(table);
+
+        const double y = table->rectForRow({0, c.row}).midY();
+        test::drag({300, y}, {180, y + c.drift}, 4, window);
+        const auto opens = c.opens ? std::optional<IndexPath>(IndexPath{0, *c.opens}) : std::nullopt;
+        EXPECT_EQ(table->indexPathForDeleteConfirmation(), opens);
+        EXPECT_EQ(pagerSwipes, c.pagerSwipes);
+        EXPECT_TRUE(rows->events.empty()) << "a swipe selects nothing";
+        if (!c.opens) continue;
+        ASSERT_TRUE(test::confirmDelete(*table));
+        EXPECT_EQ(rows->committed, (std::vector<IndexPath>{{0, *c.opens}}));
     }
-    table->tapRow({0, 0});
-    test::drag({300, table->rectForRow({0, 1}).midY()}, {180, table->rectForRow({0, 1}).midY()}, 4, window);
-    ASSERT_TRUE(test::confirmDelete(*table));
-    EXPECT_EQ(rows->committed, (std::vector<IndexPath>{{0, 1}}));
 }
 
 TEST_F(TableViewTest, AnOpenDeleteButtonClosesInsteadOfSelecting) {
@@ -629,6 +637,8 @@ TEST_F(TableViewTest, AnOpenDeleteButtonClosesInsteadOfSelecting) {
     rows->editable = {{0, 1}};
     rows->deleteTitle = "移除";
     auto table = makeTable(rows);
+    auto window = std::make_shared<Window>(Rect{0, 0, 375, 667});
+    window->addSubview(table);
     struct Case {
         const char* name;
         std::function<void()> action;

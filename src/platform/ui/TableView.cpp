@@ -866,20 +866,33 @@ std::optional<IndexPath> TableView::deletableRowAt(Point point) {
     return path;
 }
 
+namespace {
+
+// The delete swipe: it opens the row the finger went down on, wherever the finger lifts.
+class RowSwipe : public SwipeGestureRecognizer {
+public:
+    using SwipeGestureRecognizer::SwipeGestureRecognizer;
+    static Point start(GestureRecognizer& swipe, const View* view) {
+        return static_cast<RowSwipe&>(swipe).first_.locationIn(view);
+    }
+};
+
+}  // namespace
+
 void TableView::didMoveToWindow() {
     ScrollView::didMoveToWindow();
     if (deleteSwipe_ || !window()) return;
     std::weak_ptr<View> weak = weak_from_this();
-    auto swipe = std::make_shared<SwipeGestureRecognizer>([weak](GestureRecognizer& g) {
+    auto swipe = std::make_shared<RowSwipe>([weak](GestureRecognizer& g) {
         auto self = std::static_pointer_cast<TableView>(weak.lock());
         if (!self) return;
-        if (auto path = self->deletableRowAt(g.locationInView(self.get()))) self->swipeToDelete(*path);
+        if (auto path = self->deletableRowAt(RowSwipe::start(g, self.get()))) self->swipeToDelete(*path);
     });
     swipe->direction = SwipeLeft;
     // Only a row that can be deleted takes the swipe; elsewhere it goes on to a pager around.
     swipe->shouldBegin = [weak](GestureRecognizer& g) {
         auto self = std::static_pointer_cast<TableView>(weak.lock());
-        return self && self->deletableRowAt(g.locationInView(self.get())).has_value();
+        return self && self->deletableRowAt(RowSwipe::start(g, self.get())).has_value();
     };
     deleteSwipe_ = swipe;
     addGestureRecognizer(swipe);

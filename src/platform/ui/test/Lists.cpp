@@ -5,6 +5,7 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/ui/RefreshControl.h"
+#include "platform/ui/test/Driver.h"
 
 namespace ui::test {
 
@@ -171,7 +172,14 @@ bool triggerLoadMore(ScrollView& scrollView) {
 
 bool swipeToDelete(TableView& table, const IndexPath& indexPath) {
     if (!scrollToRow(table, indexPath)) return false;
-    return table.swipeToDelete(indexPath);
+    auto window = table.window();
+    if (!window) return false;
+    // A finger goes down on the row and moves to the left: whatever covers the row takes it.
+    Rect row = table.rectForRow(indexPath);
+    Point from = table.convertPointTo({row.x + row.width * 0.75, row.midY()}, nullptr);
+    drag(from, {from.x - 120, from.y}, 4, window);
+    auto shown = table.indexPathForDeleteConfirmation();
+    return shown && *shown == indexPath;
 }
 
 bool confirmDelete(TableView& table) {

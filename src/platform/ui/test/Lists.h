@@ -33,7 +33,8 @@ bool pullToRefresh(ScrollView& scrollView);
 // Drags to the end of the content until the load-more footer starts. True when it started.
 bool triggerLoadMore(ScrollView& scrollView);
 
-// Swipes the row left: true when its delete button shows.
+// Scrolls the row into view and swipes it left through its window as a finger would: true when
+// its delete button shows (false outside a window, or when something covers the row).
 bool swipeToDelete(TableView& table, const IndexPath& indexPath);
 // Taps the delete button that shows: true when there was one (the data source committed).
 bool confirmDelete(TableView& table);
