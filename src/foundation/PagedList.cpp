@@ -1,6 +1,7 @@
 #include "foundation/PagedList.h"
 
 #include <algorithm>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +16,7 @@ struct PagedList::State {
     bool loadingMore = false;
     bool hasMore = false;
     Generation generation = 0;
+    uint64_t recordsGeneration = 0;
     std::weak_ptr<ui::ScrollView> scrollView;
     Request request;
 
@@ -69,6 +71,7 @@ int64_t PagedList::page() const { return state_->page; }
 const Json& PagedList::records() const { return state_->records; }
 bool PagedList::isLoading() const { return state_->loading; }
 bool PagedList::hasMore() const { return state_->hasMore; }
+uint64_t PagedList::recordsGeneration() const { return state_->recordsGeneration; }
 PagedList::Generation PagedList::generation() const { return state_->generation; }
 bool PagedList::isCurrent(Generation generation) const { return state_->isCurrent(generation); }
 
@@ -91,8 +94,20 @@ bool PagedList::finishPage(Generation generation, const Json& pageRecords, std::
     const Json none = Json::array();
     const Json& list = pageRecords.is_array() ? pageRecords : none;
     const auto count = int64_t(list.size());
-    if (s.page == 1 && !(s.options.keepsRecordsOnEmptyFirstPage && list.empty())) s.records = Json::array();
-    for (const auto& record : list) s.records.push_back(record);
+    if (s.page == 1 && !(s.options.keepsRecordsOnEmptyFirstPage && list.empty())) {
+        s.records = Json::array();
+        ++s.recordsGeneration;
+    }
+    std::set<Json> listed;
+    const auto identity = [&](const Json& record) { return s.options.identity ? s.options.identity(record) : Json(); };
+    for (const auto& record : s.records)
+        if (Json id = identity(record); !id.is_null()) listed.insert(std::move(id));
+    for (const auto& record : list) {
+        // A record a page brings again (the server's pages shifted, a refused row is back) stays
+        // where it is listed.
+        if (Json id = identity(record); !id.is_null() && !listed.insert(std::move(id)).second) continue;
+        s.records.push_back(record);
+    }
     s.hasMore = totalCount ? int64_t(s.records.size()) < *totalCount : count >= s.options.pageSize;
     s.endControls();
     if (auto scroll = s.scrollView.lock())
@@ -113,6 +128,7 @@ void PagedList::fail(Generation generation) {
 void PagedList::reset() {
     // A new generation: the answer of the load under way finds itself out of date.
     ++state_->generation;
+    ++state_->recordsGeneration;
     state_->page = 1;
     state_->records = Json::array();
     state_->loading = false;

@@ -29,6 +29,10 @@ public:
         bool hidesFooterWhenShort = true;
         // Lists that keep what they show when a refresh brings nothing turn this on.
         bool keepsRecordsOnEmptyFirstPage = false;
+        // What tells a record from the others. A page lists no record whose identity is listed
+        // already (the one in place stays), so no identity is ever listed twice; records with a
+        // null identity, and every record when this is not set, are all listed.
+        std::function<Json(const Json&)> identity;
     };
     // Sends the request for a page; the screen answers with finish() or fail(), passing the
     // generation() it read when it sent the request.
@@ -56,6 +60,9 @@ public:
     bool isCurrent(Generation generation) const;
     // Whether the last page was a full one, so another may follow.
     bool hasMore() const;
+    // Changes each time the records are replaced (a first page arrived, reset()): a record taken
+    // out of earlier records has no place among these, the pages place it.
+    uint64_t recordsGeneration() const;
 
     // Start a load of page 1, superseding any load under way (whose answer will be dropped);
     // the page to ask for, 1.

@@ -40,6 +40,7 @@ void PagedListScreen::buildTable(const ui::Rect& frame, PagedList::Options pagin
 
 void PagedListScreen::buildTable(const ui::Rect& frame, Options options) {
     options_ = std::move(options);
+    options_.paging.identity = [this](const Json& record) { return recordIdentity(record); };
     list_ = std::make_unique<PagedList>(options_.paging);
     auto self = std::static_pointer_cast<PagedListScreen>(shared_from_this());
     table = makePagedTable(self, frame, options_.style, options_.estimatedRowHeight);
@@ -200,7 +201,7 @@ Json PagedListScreen::itemsWithAwaitedRows() const {
     Json rows = items();
     // In the order they left: each one's neighbours that left before it are back by then.
     for (const auto& awaited : awaitedDeletes_) {
-        if (awaited.around.empty()) continue;
+        if (awaited.around.empty() || awaited.records != list_->recordsGeneration()) continue;
         const Json& record = awaited.around[awaited.place];
         if (findIn(rows, record)) continue;
         rows.insert(rows.begin() + std::ptrdiff_t(placeAmong(rows, awaited)), record);
@@ -248,7 +249,7 @@ bool PagedListScreen::deleteItem(const Json& pressed, DeleteOrder order, DeleteR
     }
     const size_t stood = *listed;
     const Json record = items()[stood];
-    AwaitedDelete awaited{++deleteSerial_, identity, coversPage, Json::array(), 0};
+    AwaitedDelete awaited{++deleteSerial_, identity, coversPage, Json::array(), 0, list_->recordsGeneration()};
     if (!waits) {
         // The rows around it as they stand, with those taken out the same way and still awaited,
         // so that refusals in any order put each back among the others in the order they had.
@@ -280,8 +281,10 @@ bool PagedListScreen::deleteItem(const Json& pressed, DeleteOrder order, DeleteR
                 (void)screen->table->deleteRows({{0, int64_t(*listed)}}, ui::TableViewRowAnimation::Automatic);
             }
         } else if (!waits) {
-            // Back where it stood, unless a reload in the meantime listed it again.
-            if (!listed) screen->insertItem(screen->placeAmong(screen->items(), answered), record);
+            // Back where it stood among the rows it left; once a first page replaced those, the
+            // pages place it (listed already, or brought by a later page).
+            if (!listed && answered.records == screen->list_->recordsGeneration())
+                screen->insertItem(screen->placeAmong(screen->items(), answered), record);
         } else {
             screen->table->setEditing(false, true);
         }

@@ -58,7 +58,8 @@ public:
         // confirmed delete goes out at once, also while others are awaited.
         AfterAnswer,
         // The row leaves at once and comes back where it stood among the rows still listed when
-        // the server refuses; each confirmed row goes out at once, also while others are awaited.
+        // the server refuses (unless a first page replaced the rows meanwhile: then the pages
+        // place it); each confirmed row goes out at once, also while others are awaited.
         BeforeAnswer,
     };
     // Tells the list the server's answer to a delete: whether the record is gone.
@@ -107,7 +108,9 @@ public:
     // it stands by then; a refused one stays, or comes back where it stood among the rows still
     // listed (after the nearest that stood before it, or before the nearest that stood after it),
     // unless a record of its identity is listed again by then; so refusals in any order give
-    // back the rows' order. Returns whether the delete was sent.
+    // back the rows' order. A first page that replaced the rows meanwhile took its neighbours
+    // with it: the refused record is then listed only where the pages bring it, never twice.
+    // Returns whether the delete was sent.
     bool deleteItem(const Json& record, DeleteOrder order, DeleteRequest send);
     // Puts `record` in place of the item of `row` (an edit the server confirmed, a mark) and
     // redraws that row; nothing past the end.
@@ -168,6 +171,8 @@ private:
         // the same way and still awaited included, in their places), and its index among them.
         Json around;
         size_t place = 0;
+        // The list's records it was taken out of (PagedList::recordsGeneration).
+        uint64_t records = 0;
     };
     // Where the row of `awaited` goes back among `rows`.
     size_t placeAmong(const Json& rows, const AwaitedDelete& awaited) const;

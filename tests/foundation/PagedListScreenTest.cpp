@@ -25,8 +25,11 @@ public:
         QHBaseViewController::viewDidLoad();
         buildTable({0, 64, 375, 603}, options_);
     }
-    void load(const Json& records) {
-        list().refresh();
+    void load(const Json& records) { page(false, records); }
+    // Asks for page 1 (or the next page) and answers with `records`.
+    void page(bool more, const Json& records) {
+        if (more) list().loadMore();
+        else list().refresh();
         pageArrived(list().generation(), records);
     }
     // Asks to delete the listed record `id`; true when it was sent.
@@ -58,17 +61,28 @@ private:
     Options options_;
 };
 
-std::shared_ptr<SampleList> makeList(bool deletingHUD, const std::vector<int>& ids) {
+Json recordsOf(const std::vector<int>& ids) {
+    Json records = Json::array();
+    for (int id : ids) records.push_back({{"id", id}});
+    return records;
+}
+
+// A list of `pages` loaded one after the other, `pageSize` records making a full page.
+std::shared_ptr<SampleList> makeList(bool deletingHUD, const std::vector<std::vector<int>>& pages,
+                                     int64_t pageSize = 10) {
     PagedListScreen::Options options;
     options.loadingHUD = false;
     options.emptyRow = false;
     options.deletingHUD = deletingHUD;
+    options.paging.pageSize = pageSize;
     auto screen = std::make_shared<SampleList>(options);
     (void)screen->view();
-    Json records = Json::array();
-    for (int id : ids) records.push_back({{"id", id}});
-    screen->load(records);
+    for (size_t page = 0; page < pages.size(); ++page) screen->page(page > 0, recordsOf(pages[page]));
     return screen;
+}
+
+std::shared_ptr<SampleList> makeList(bool deletingHUD, const std::vector<int>& ids) {
+    return makeList(deletingHUD, std::vector<std::vector<int>>{ids});
 }
 
 bool spinner(const ui::ViewPtr& view) {
@@ -117,68 +131,109 @@ TEST(PagedListScreenTest, ASecondDeleteGoesUnlessAHUDCoversThePage) {
 }
 
 // Every order of deleting one to four of four rows taken out at once, every order of the
-// answers, each accepted or refused: what stays is in its first order.
+// answers, each accepted or refused, with or without a pull-down meanwhile (its page answered
+// before the deletes' answers or after them, then the next pages loaded): what stays is in its
+// first order, each row once.
 TEST(PagedListScreenTest, RefusedRowsComeBackInTheirOrderWhateverTheOrderOfDeletesAndAnswers) {
+    enum class Reload { None, AnsweredFirst, AnsweredLast };
     const std::vector<int> all = {1, 2, 3, 4};
     size_t cases = 0;
-    for (unsigned chosen = 1; chosen < 16; ++chosen) {
-        std::vector<int> deleted;
-        for (int id : all)
-            if (chosen & (1u << (id - 1))) deleted.push_back(id);
-        const size_t count = deleted.size();
-        do {
-            std::vector<size_t> answers(count);
-            std::iota(answers.begin(), answers.end(), 0);
+    for (Reload reload : {Reload::None, Reload::AnsweredFirst, Reload::AnsweredLast}) {
+        for (unsigned chosen = 1; chosen < 16; ++chosen) {
+            std::vector<int> deleted;
+            for (int id : all)
+                if (chosen & (1u << (id - 1))) deleted.push_back(id);
+            const size_t count = deleted.size();
             do {
-                for (unsigned accepted = 0; accepted < (1u << count); ++accepted) {
-                    ++cases;
-                    auto screen = makeList(false, all);
-                    for (int id : deleted) ASSERT_TRUE(screen->remove(id, PagedListScreen::DeleteOrder::BeforeAnswer));
-                    std::vector<int> expected;
-                    for (int id : all) {
-                        const auto at = std::find(deleted.begin(), deleted.end(), id);
-                        if (at == deleted.end() || !(accepted & (1u << (at - deleted.begin())))) expected.push_back(id);
+                std::vector<size_t> answers(count);
+                std::iota(answers.begin(), answers.end(), 0);
+                do {
+                    for (unsigned accepted = 0; accepted < (1u << count); ++accepted) {
+                        ++cases;
+                        // Two pages of two rows.
+                        auto screen = makeList(false, {{1, 2}, {3, 4}}, 2);
+                        for (int id : deleted) ASSERT_TRUE(screen->remove(id, PagedListScreen::DeleteOrder::BeforeAnswer));
+                        std::vector<int> expected;
+                        for (int id : all) {
+                            const auto at = std::find(deleted.begin(), deleted.end(), id);
+                            if (at == deleted.end() || !(accepted & (1u << (at - deleted.begin())))) expected.push_back(id);
+                        }
+                        // The server's pages once it has answered every delete.
+                        auto serverPage = [&](size_t page) {
+                            std::vector<int> ids;
+                            for (size_t at = page * 2; at < std::min(expected.size(), page * 2 + 2); ++at)
+                                ids.push_back(expected[at]);
+                            return recordsOf(ids);
+                        };
+                        if (reload == Reload::AnsweredFirst) screen->load(serverPage(0));
+                        if (reload == Reload::AnsweredLast) screen->list().refresh();
+                        const auto load = screen->list().generation();
+                        for (size_t answer : answers) screen->replies[answer](accepted & (1u << answer));
+                        if (reload == Reload::AnsweredLast) screen->pageArrived(load, serverPage(0));
+                        if (reload != Reload::None)
+                            for (size_t page = 1; page * 2 <= expected.size(); ++page) screen->page(true, serverPage(page));
+                        if (screen->ids() != expected) {
+                            std::string what = "reload " + std::to_string(int(reload)) + ", deleted";
+                            for (int id : deleted) what += " " + std::to_string(id);
+                            what += ", answered";
+                            for (size_t answer : answers)
+                                what += " " + std::to_string(deleted[answer]) + ((accepted & (1u << answer)) ? "+" : "-");
+                            ADD_FAILURE() << what;
+                            ASSERT_EQ(screen->ids(), expected);
+                        }
+                        EXPECT_EQ(screen->table->numberOfRows(0), int64_t(expected.size()));
                     }
-                    for (size_t answer : answers) screen->replies[answer](accepted & (1u << answer));
-                    if (screen->ids() != expected) {
-                        std::string what = "deleted";
-                        for (int id : deleted) what += " " + std::to_string(id);
-                        what += ", answered";
-                        for (size_t answer : answers)
-                            what += " " + std::to_string(deleted[answer]) + ((accepted & (1u << answer)) ? "+" : "-");
-                        ADD_FAILURE() << what;
-                        ASSERT_EQ(screen->ids(), expected);
-                    }
-                    EXPECT_EQ(screen->table->numberOfRows(0), int64_t(expected.size()));
-                }
-            } while (std::next_permutation(answers.begin(), answers.end()));
-        } while (std::next_permutation(deleted.begin(), deleted.end()));
+                } while (std::next_permutation(answers.begin(), answers.end()));
+            } while (std::next_permutation(deleted.begin(), deleted.end()));
+        }
     }
-    EXPECT_GT(cases, 9000u);
+    EXPECT_GT(cases, 3 * 9000u);
 }
 
-// A refusal that finds the list reloaded meanwhile: back after the nearest record that stood
-// before it and is still listed, before the nearest one after it, or where it stood.
-TEST(PagedListScreenTest, ARefusedRowFindsItsNeighboursInAReloadedList) {
+// A refused row goes back among the rows it left, while they are listed; once a first page
+// replaced them, the pages place it. Whatever comes, a record is listed once.
+TEST(PagedListScreenTest, ARefusedRowGoesBackAmongTheRowsItLeftAndIsListedOnce) {
+    struct Load {
+        bool more;
+        std::vector<int> ids;
+    };
+    std::vector<int> upTo10, upTo19, upTo20;
+    for (int id = 1; id <= 20; ++id) {
+        if (id <= 10) upTo10.push_back(id);
+        if (id <= 19) upTo19.push_back(id);
+        upTo20.push_back(id);
+    }
+    const std::vector<int> from10(upTo20.begin() + 9, upTo20.end() - 1), from11(upTo20.begin() + 10, upTo20.end());
     struct Case {
         const char* what;
-        std::vector<int> reloaded;
-        std::vector<int> after;
+        std::vector<std::vector<int>> pages;
+        int deleted;
+        std::vector<Load> before;  // loads answered before the refusal
+        std::vector<Load> after;   // and after it
+        std::vector<int> listed;
     } cases[] = {
-        {"its neighbours listed among new records", {0, 2, 4, 9}, {0, 2, 3, 4, 9}},
-        {"the one before it gone", {1, 4, 5}, {1, 3, 4, 5}},
-        {"nothing before it listed", {4, 9}, {3, 4, 9}},
-        {"nothing it stood beside listed", {7, 8}, {7, 8, 3}},
-        {"listed again", {3, 4}, {3, 4}},
+        {"nothing between: where it stood", {{1, 2, 3, 4, 5}}, 3, {}, {}, {1, 2, 3, 4, 5}},
+        {"a next page between: among the rows it left", {upTo10}, 5, {{true, from11}}, {}, upTo20},
+        {"a pull-down lists it again: once", {{1, 2, 3, 4, 5}}, 3, {{false, {1, 2, 3, 4, 5}}}, {}, {1, 2, 3, 4, 5}},
+        {"a pull-down took the rows it stood between: the next page brings it",
+         {upTo10, from11}, 12, {{false, upTo10}}, {{true, from11}}, upTo20},
+        {"a pull-down lists its neighbours without it: as the server lists", {{1, 2, 3, 4, 5}}, 3,
+         {{false, {0, 2, 4, 9}}}, {}, {0, 2, 4, 9}},
+        {"a pull-down lists none of its rows: as the server lists", {{1, 2, 3, 4, 5}}, 3, {{false, {7, 8}}}, {},
+         {7, 8}},
+        {"a page that brings it again after it came back: once, where it stood", {upTo10}, 10, {},
+         {{true, from10}}, upTo19},
+        {"a page that brings listed rows again: once each", {upTo10}, 5, {{true, from10}}, {}, upTo19},
+        {"two rows of one identity on a page: listed once, and back once", {{1, 2, 3, 2}}, 2, {}, {}, {1, 2, 3}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto screen = makeList(false, {1, 2, 3, 4, 5});
-        ASSERT_TRUE(screen->remove(3, PagedListScreen::DeleteOrder::BeforeAnswer));
-        Json records = Json::array();
-        for (int id : c.reloaded) records.push_back({{"id", id}});
-        screen->load(records);
+        auto screen = makeList(false, c.pages);
+        ASSERT_TRUE(screen->remove(c.deleted, PagedListScreen::DeleteOrder::BeforeAnswer));
+        for (const auto& load : c.before) screen->page(load.more, recordsOf(load.ids));
         screen->replies[0](false);
-        EXPECT_EQ(screen->ids(), c.after);
+        for (const auto& load : c.after) screen->page(load.more, recordsOf(load.ids));
+        EXPECT_EQ(screen->ids(), c.listed);
+        EXPECT_EQ(screen->table->numberOfRows(0), int64_t(c.listed.size()));
     }
 }
