@@ -436,86 +436,61 @@ void QHClientCareViewController::viewDidLoad() {
     setTitleString("客户关怀");
     setNavigationBarRightButtonTitle("添加");
     const auto screen = ui::Screen::size();
-    table = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64}, ui::TableViewStyle::Plain);
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self()));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self()));
-    table->setBackgroundColor(ui::Color::clear());
-    table->setTableFooterView(std::make_shared<ui::View>());
-    view()->addSubview(table);
-    loadDataList();
+    Options options;
+    options.refreshHeader = false;
+    options.loadMoreFooter = false;
+    options.emptyRow = false;
+    options.deletingHUD = false;
+    options.estimatedRowHeight = 60;
+    buildTable({0, 64, screen.width, screen.height - 64}, options);
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
+    beginFirstLoad();
 }
 
-void QHClientCareViewController::showList() {
-    const bool any = !dataArray.empty();
+void QHClientCareViewController::itemsDidChange() {
+    const bool any = !items().empty();
     table->setHidden(!any);
     loadNoDataViewWithMessageType(4, !any);
-    table->reloadData();
 }
 
-void QHClientCareViewController::loadDataList() {
-    HdMsgBox::sharedInstance()->showHUDLoading(view());
+void QHClientCareViewController::requestPage(int64_t) {
     Json parameters = mustParameters();
     parameters["action"] = "list";
-    std::weak_ptr<QHClientCareViewController> weak = self();
-    track(HTTPManager::address_book(
-        parameters,
-        [weak](bool, const api::Message&, const Json& data) {
-            auto page = weak.lock();
-            if (!page) return;
-            page->loaded_ = true;
-            HdMsgBox::sharedInstance()->hideAllHUDsInView(page->view());
-            page->dataArray = data.is_array() ? data : Json::array();
-            page->showList();
-        },
-        [weak](bool, const api::Message& message) {
-            auto page = weak.lock();
-            if (!page) return;
-            page->loaded_ = true;
-            page->showHttpRequestFailMessage(message);
-        }));
+    // Every failure shows its message.
+    track(HTTPManager::address_book(parameters, pageArrivedBlock(),
+                                    guarded([this, load = list().generation()](bool, const api::Message& message) {
+                                        pageFailed(load, true, message);
+                                    })));
 }
 
-ui::TableViewCellPtr QHClientCareViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+ui::TableViewCellPtr QHClientCareViewController::recordCell(ui::TableView& tableView, const Json& record) {
     auto cell = std::dynamic_pointer_cast<QHClientCareCell>(tableView.dequeueReusableCell("QHClientCareCell"));
     if (!cell) cell = std::make_shared<QHClientCareCell>();
-    cell->dict = size_t(indexPath.row) < dataArray.size() ? dataArray[size_t(indexPath.row)] : Json::object();
+    cell->dict = record;
     cell->updateData();
     return cell;
 }
 
-void QHClientCareViewController::commitEditingStyle(ui::TableView& tableView, ui::TableViewCellEditingStyle,
+void QHClientCareViewController::commitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle,
                                                     const ui::IndexPath& indexPath) {
-    const size_t row = size_t(indexPath.row);
-    if (row >= dataArray.size()) return;
-    const Json record = dataArray[row];
-    dataArray.erase(dataArray.begin() + int64_t(row));
-    (void)tableView.deleteRows({indexPath}, ui::TableViewRowAnimation::Automatic);
-    Json parameters = mustParameters();
-    parameters["action"] = "del";
-    parameters["id"] = longValue(record, "id");
     std::weak_ptr<QHClientCareViewController> weak = self();
-    (void)HTTPManager::del_address_book(
-        parameters,
-        [weak](bool) {
-            if (auto page = weak.lock()) page->showList();
-        },
-        [weak, record, row](bool, const api::Message& message) {
-            auto page = weak.lock();
-            if (!page) return;
-            // The server kept the contact: its row comes back where it was.
-            auto& list = page->dataArray;
-            list.insert(list.begin() + int64_t(std::min(row, list.size())), record);
-            page->showList();
-            page->showHttpRequestFailMessage(message);
-        });
+    (void)deleteItem(itemAt(indexPath.row), DeleteOrder::BeforeAnswer, [weak](const Json& record, DeleteReply reply) {
+        Json parameters = mustParameters();
+        parameters["action"] = "del";
+        parameters["id"] = longValue(record, "id");
+        (void)HTTPManager::del_address_book(
+            parameters, [reply](bool accepted) { reply(accepted); },
+            [weak, reply](bool, const api::Message& message) {
+                reply(false);
+                if (auto page = weak.lock()) page->showHttpRequestFailMessage(message);
+            });
+    });
 }
 
-void QHClientCareViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    tableView.deselectRow(indexPath, true);
-    if (size_t(indexPath.row) >= dataArray.size()) return;
+void QHClientCareViewController::didSelectRecord(const Json& record) {
     auto detail = std::make_shared<QHClientDetailViewController>();
     detail->delegate = std::static_pointer_cast<QHClientDetailViewControllerDelegate>(self());
-    detail->dict = detailRecord(dataArray[size_t(indexPath.row)]);
+    detail->dict = detailRecord(record);
     customers::pushScreen(detail, navigationController());
 }
 
@@ -566,15 +541,16 @@ void QHClientCareViewController::peoplePickerDidCancel(services::PeoplePickerCon
     picker.dismissViewController(true);
 }
 
-void QHClientCareViewController::addClientItemSuccess() { loadDataList(); }
+void QHClientCareViewController::addClientItemSuccess() { loadNewTableData(); }
 
 void QHClientCareViewController::editClientItemSuccess(const Json& contact) {
     const int64_t id = longValue(contact, "id");
-    for (auto& row : dataArray) {
-        if (longValue(row, "id") != id) continue;
+    for (size_t index = 0; index < items().size(); ++index) {
+        if (longValue(items()[index], "id") != id) continue;
+        Json row = items()[index];
         row["name"] = customers::text(contact, "clientName");
         for (const char* key : {"sex", "phone", "birthday", "timing"}) row[key] = customers::text(contact, key);
+        replaceItem(int64_t(index), std::move(row));
         break;
     }
-    table->reloadData();
 }

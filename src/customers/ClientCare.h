@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/DataPickerView.h"
+#include "foundation/PagedListScreen.h"
 #include "foundation/QHBaseViewController.h"
 #include "foundation/QHHelper.h"
 #include "platform/core/Json.h"
@@ -136,17 +137,12 @@ public:
     void updateData();
 };
 
-class QHClientCareViewController : public QHBaseViewController,
-                                   public ui::TableViewDataSource,
-                                   public ui::TableViewDelegate,
+class QHClientCareViewController : public PagedListScreen,
                                    public QHAddClientViewControllerDelegate,
                                    public QHClientDetailViewControllerDelegate,
                                    public services::PeoplePickerDelegate {
 public:
     const char* className() const override { return "QHClientCareViewController"; }
-
-    Json dataArray = Json::array();
-    std::shared_ptr<ui::TableView> table;
 
     // A picked phone contact's name and number as the form gets them.
     static std::string pickedName(const services::Contact& person);
@@ -154,22 +150,17 @@ public:
     // The detail page's record for a row.
     static Json detailRecord(const Json& row);
 
-    void loadDataList();
     void navigationBarRightButtonPressed(ui::Control* sender) override;
     void addFromContacts();
     void addByHand(const std::string& name = "", const std::string& phone = "");
-    bool hasLoaded() const { return loaded_; }
+    bool hasLoaded() const { return firstLoadAnswered(); }
 
     void viewDidLoad() override;
-    int64_t numberOfRows(ui::TableView& tableView, int64_t section) override { return int64_t(dataArray.size()); }
-    ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     bool canEditRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override { return true; }
     void commitEditingStyle(ui::TableView& tableView, ui::TableViewCellEditingStyle style, const ui::IndexPath& indexPath) override;
-    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override { return 60; }
     std::string titleForDeleteConfirmationButton(ui::TableView& tableView, const ui::IndexPath& indexPath) override {
         return "删除";
     }
-    void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     // QHAddClientViewControllerDelegate
     void addClientItemSuccess() override;
     // QHClientDetailViewControllerDelegate
@@ -179,8 +170,14 @@ public:
                                      size_t phone) override;
     void peoplePickerDidCancel(services::PeoplePickerController& picker) override;
 
+protected:
+    // The whole list comes in one answer.
+    void requestPage(int64_t page) override;
+    void itemsDidChange() override;
+    ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override;
+    double recordHeight(const Json&) override { return 60; }
+    void didSelectRecord(const Json& record) override;
+
 private:
     std::shared_ptr<QHClientCareViewController> self();
-    void showList();
-    bool loaded_ = false;
 };

@@ -47,25 +47,51 @@ TEST_F(ClientCare, ARefusedDeleteBringsTheRowBack) {
     ASSERT_EQ(list->table->numberOfRows(0), 2);
     EXPECT_EQ(ui::test::textOf(*std::dynamic_pointer_cast<QHClientCareCell>(list->table->cellForRow({0, 0}))->birthLabel),
               "生日  1958-03-21");
+    auto ids = [&] {
+        std::vector<std::string> out;
+        for (const auto& row : list->items()) out.push_back(customers::text(row, "id"));
+        return out;
+    };
 
-    server.on("/address_book", "del", Reply::envelope(1, "删除失败", nullptr));
-    ASSERT_TRUE(ui::test::swipeToDelete(*list->table, {0, 0}));
-    EXPECT_EQ(ui::test::deleteButtonTitle(*list->table), "删除");
-    ASSERT_TRUE(ui::test::confirmDelete(*list->table));
-    EXPECT_EQ(list->dataArray.size(), 1u) << "the row goes at once";
-    ASSERT_TRUE(waitUntil([&] { return list->dataArray.size() == 2; }));
-    EXPECT_EQ(list->dataArray[0]["id"], "601") << "back where it was";
-    EXPECT_EQ(server.lastRequestTo("/address_book").formValue("id"), "601");
+    // Both rows deleted, both refused: back in their order whichever refusal comes first.
+    for (const char* first : {"601", "602"}) {
+        SCOPED_TRACE(std::string("refused first: ") + first);
+        for (const char* id : {"601", "602"})
+            server.on(std::string("/address_book?action=del&id=") + id,
+                      Reply::envelope(1, "删除失败", nullptr).heldUntilReleased(id));
+        const size_t before = server.requestCount();
+        ASSERT_TRUE(ui::test::swipeToDelete(*list->table, {0, 0}));
+        EXPECT_EQ(ui::test::deleteButtonTitle(*list->table), "删除");
+        ASSERT_TRUE(ui::test::confirmDelete(*list->table));
+        EXPECT_EQ(ids(), std::vector<std::string>{"602"}) << "the row goes at once";
+        ASSERT_TRUE(ui::test::swipeToDelete(*list->table, {0, 0}));
+        ASSERT_TRUE(ui::test::confirmDelete(*list->table));
+        EXPECT_TRUE(ids().empty());
+        ASSERT_TRUE(server.waitForRequests(before + 2));
+        server.release(first);
+        ASSERT_TRUE(waitUntil([&] { return ids().size() == 1; }));
+        EXPECT_EQ(ids(), std::vector<std::string>{first});
+        closeAlerts();
+        server.release(std::string(first) == "601" ? "602" : "601");
+        ASSERT_TRUE(waitUntil([&] { return !list->isDeleting(); }));
+        EXPECT_EQ(ids(), (std::vector<std::string>{"601", "602"})) << "back where they were";
+        EXPECT_FALSE(list->table->isHidden());
+        closeAlerts();
+    }
 
     server.on("/address_book", "del", Reply::envelope(0, "ok", nullptr));
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(ui::test::swipeToDelete(*list->table, {0, 0}));
         ASSERT_TRUE(ui::test::confirmDelete(*list->table));
-        ASSERT_TRUE(server.waitForRequests(server.requestCount()));
-        waitUntil([] { return false; }, 0.3);
     }
-    ASSERT_TRUE(waitUntil([&] { return list->table->isHidden(); }));
+    ASSERT_TRUE(waitUntil([&] { return !list->isDeleting(); }));
+    EXPECT_TRUE(ids().empty());
+    EXPECT_TRUE(list->table->isHidden());
     EXPECT_TRUE(list->view()->viewWithTag(QHBaseViewController::kNoDataViewTag));
+    const auto sent = server.requestsTo("/address_book");
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[sent.size() - 2].formValue("id"), "601");
+    EXPECT_EQ(sent.back().formValue("id"), "602");
 }
 
 TEST(ClientCarePick, ThePickedContactAsTheFormGetsIt) {
@@ -119,7 +145,7 @@ TEST_F(ClientCare, TheFormChecksAndAdds) {
     server.on("/address_book", "add", Reply::envelope(0, "ok", nullptr));
     server.on("/address_book", "list", Reply::envelope(0, "ok", kContacts));
     form->saveBtnClick();
-    ASSERT_TRUE(waitUntil([&] { return list->dataArray.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return list->items().size() == 2; }));
     const auto added = server.requestsTo("/address_book");
     auto sent = std::find_if(added.begin(), added.end(), [](const auto& r) { return r.formValue("action") == "add"; });
     ASSERT_NE(sent, added.end());
@@ -149,8 +175,8 @@ TEST_F(ClientCare, DetailChangesGoOutOneAtATimeTheLatestLast) {
     EXPECT_EQ(edits[2].formValue("clientName"), "周阿姨二");
     EXPECT_EQ(edits[2].formValue("name"), "周阿姨二");
     EXPECT_EQ(edits[2].formValue("phone"), "13600000000");
-    EXPECT_EQ(list->dataArray[0]["name"], "周阿姨二") << "the list row follows";
-    EXPECT_EQ(list->dataArray[0]["sex"], "男");
+    EXPECT_EQ(list->items()[0]["name"], "周阿姨二") << "the list row follows";
+    EXPECT_EQ(list->items()[0]["sex"], "男");
 
     // A refused change puts the saved value back.
     server.on("/address_book", "edit", Reply::envelope(1, "修改失败", nullptr));
