@@ -139,9 +139,14 @@ TEST_F(AudioStreamTest, SeeksToARelativePosition) {
     auto stream = streamRecording(server.url("audio/tone.wav"));
     stream->play();
     ASSERT_TRUE(waitFor(StreamState::Playing));
+    // Paused, only the seek moves the position: it gets past the seek's target once the player
+    // is there, however long that takes.
+    stream->pause();
+    ASSERT_TRUE(waitFor(StreamState::Paused));
     stream->seek(0.6);
-    settle(0.2);
-    EXPECT_GT(stream->currentTime().seconds, 1.1);
+    EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return stream->currentTime().seconds > 1.1; }, 30))
+        << stream->currentTime().seconds;
+    stream->pause();  // goes on
     stream->seek(7);  // clamped to the end: the file finishes
     ASSERT_TRUE(waitFor(StreamState::Stopped, 3));
     EXPECT_EQ(completions, 1);
