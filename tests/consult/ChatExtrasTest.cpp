@@ -90,6 +90,8 @@ TEST_F(CommonReplies, ARefusedDeleteBringsTheRowBack) {
     EXPECT_NE(ui::test::findByText("操作失败"), nullptr);
     EXPECT_EQ(server.lastRequest().param("ids"), "2");
 
+    // The notice covers the list until it goes.
+    ui::test::advance(3);
     server.on("/commonreply?action=delete", Reply::json({{"code", 0}}));
     ASSERT_TRUE(ui::test::swipeToDelete(*page->table, {0, 0}));
     ASSERT_TRUE(ui::test::confirmDelete(*page->table));

@@ -71,12 +71,14 @@ TEST_F(ClientCare, ARefusedDeleteBringsTheRowBack) {
         server.release(first);
         ASSERT_TRUE(waitUntil([&] { return ids().size() == 1; }));
         EXPECT_EQ(ids(), std::vector<std::string>{first});
-        closeAlerts();
+        EXPECT_EQ(hudTexts(list->view()), std::vector<std::string>{"删除失败"});
         server.release(std::string(first) == "601" ? "602" : "601");
         ASSERT_TRUE(waitUntil([&] { return !list->isDeleting(); }));
         EXPECT_EQ(ids(), (std::vector<std::string>{"601", "602"})) << "back where they were";
         EXPECT_FALSE(list->table->isHidden());
-        closeAlerts();
+        // The notice covers the list until it goes.
+        ui::test::advance(3);
+        EXPECT_TRUE(hudTexts(list->view()).empty());
     }
 
     server.on("/address_book", "del", Reply::envelope(0, "ok", nullptr));

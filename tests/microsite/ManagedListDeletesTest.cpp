@@ -190,8 +190,9 @@ TEST_F(ManagedListDeletes, EveryListDeletesByTheRecordsIdentity) {
                 // Another record with an id, one row higher where the awaited one above it left.
                 const int shown = c.secondRow - (family.leavesAtOnce && c.row < c.secondRow ? 1 : 0);
                 server.on(family.route + family.deleteAction, Reply(answer).heldUntilReleased("second"));
-                ASSERT_TRUE(ui::test::swipeToDelete(*screen->table, {0, shown}));
-                ASSERT_TRUE(ui::test::confirmDelete(*screen->table));
+                // A list that waits covers itself with its notice: the finger cannot reach a row.
+                ASSERT_EQ(ui::test::swipeToDelete(*screen->table, {0, shown}), both);
+                if (both) ASSERT_TRUE(ui::test::confirmDelete(*screen->table));
                 if (both) {
                     ASSERT_TRUE(waitFor([&] { return sent(family, family.deleteAction) == 2; }));
                     EXPECT_EQ(server.requestsTo(family.path).back().param(family.idField), family.sentIds[c.secondRow]);

@@ -121,6 +121,8 @@ TEST_F(MemberList, RefusedDeleteBringsTheMemberBack) {
     EXPECT_EQ(screen->sections.titles.back(), "W");
     EXPECT_EQ(hudText(screen->view()), "无权删除");
 
+    // The notice covers the list until it goes.
+    ui::test::advance(3);
     server.on("/team?action=delete_member", Reply::envelope(0, "ok", Json::object()));
     ASSERT_TRUE(ui::test::swipeToDelete(*screen->table, {3, 0}));
     ASSERT_TRUE(ui::test::confirmDelete(*screen->table));
