@@ -74,6 +74,9 @@ std::shared_ptr<SampleList> makeList(bool deletingHUD, const std::vector<std::ve
     options.loadingHUD = false;
     options.emptyRow = false;
     options.deletingHUD = deletingHUD;
+    // The pages are asked for by the test.
+    options.refreshHeader = false;
+    options.loadMoreFooter = false;
     options.paging.pageSize = pageSize;
     auto screen = std::make_shared<SampleList>(options);
     (void)screen->view();
