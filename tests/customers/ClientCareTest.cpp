@@ -81,7 +81,8 @@ TEST_F(ClientCare, ARefusedDeleteBringsTheRowBack) {
         EXPECT_TRUE(hudTexts(list->view()).empty());
     }
 
-    server.on("/address_book", "del", Reply::envelope(0, "ok", nullptr));
+    for (const char* id : {"601", "602"})
+        server.on(std::string("/address_book?action=del&id=") + id, Reply::envelope(0, "ok", nullptr));
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(ui::test::swipeToDelete(*list->table, {0, 0}));
         ASSERT_TRUE(ui::test::confirmDelete(*list->table));
