@@ -1,5 +1,7 @@
 // Client care: the list with its swipe delete (a refused one comes back), the picked phone
 // contact, the form's checks, the detail page's changes sent one at a time, and the cards.
+#include <set>
+
 #include "CustomersTestSupport.h"
 #include "customers/ClientCare.h"
 #include "customers/ClientCareCards.h"
@@ -93,8 +95,9 @@ TEST_F(ClientCare, ARefusedDeleteBringsTheRowBack) {
     EXPECT_TRUE(list->view()->viewWithTag(QHBaseViewController::kNoDataViewTag));
     const auto sent = server.requestsTo("/address_book");
     ASSERT_GE(sent.size(), 2u);
-    EXPECT_EQ(sent[sent.size() - 2].formValue("id"), "601");
-    EXPECT_EQ(sent.back().formValue("id"), "602");
+    // Sent at once, they reach the server in either order.
+    std::set<std::string> last{sent[sent.size() - 2].formValue("id"), sent.back().formValue("id")};
+    EXPECT_EQ(last, (std::set<std::string>{"601", "602"}));
 }
 
 TEST(ClientCarePick, ThePickedContactAsTheFormGetsIt) {
