@@ -96,8 +96,8 @@ TEST_F(ClientCare, ARefusedDeleteBringsTheRowBack) {
     const auto sent = server.requestsTo("/address_book");
     ASSERT_GE(sent.size(), 2u);
     // Sent at once, they reach the server in either order.
-    std::set<std::string> last{sent[sent.size() - 2].formValue("id"), sent.back().formValue("id")};
-    EXPECT_EQ(last, (std::set<std::string>{"601", "602"}));
+    const std::set<std::optional<std::string>> last{sent[sent.size() - 2].formValue("id"), sent.back().formValue("id")};
+    EXPECT_EQ(last, (std::set<std::optional<std::string>>{"601", "602"}));
 }
 
 TEST(ClientCarePick, ThePickedContactAsTheFormGetsIt) {
