@@ -303,8 +303,10 @@ public:
         if (!content) return;
         webkit_user_content_manager_remove_all_scripts(content);
         auto add = [&](const std::string& source, WebKitUserContentInjectedFrames frames, const char* world = nullptr) {
-            WebKitUserScript* script = webkit_user_script_new_for_world(
-                source.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr);
+            const auto start = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
+            WebKitUserScript* script =
+                world ? webkit_user_script_new_for_world(source.c_str(), frames, start, world, nullptr, nullptr)
+                      : webkit_user_script_new(source.c_str(), frames, start, nullptr, nullptr);
             webkit_user_content_manager_add_script(content, script);
             webkit_user_script_unref(script);
         };
