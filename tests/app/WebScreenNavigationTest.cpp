@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <iterator>
 #include <map>
 #include <string>
@@ -35,10 +34,11 @@ const char* const kRoutes[] = {
     "storm/other.html",
 };
 
-// The page every web screen shows. `moves`: it moves by itself to each route in each way, one way
-// a turn, then to "storm-done". Each page lets the test tap a link (whose handler clicks a link to
-// every route a moment later) or press a button whose handler sets the location.
-std::string pageText(const std::string& base, bool moves) {
+// The page every web screen shows. Told to move (by the app's script, which runs with the
+// engine's user gesture), it moves by itself to each route in each way, one way a turn, then to
+// "storm-done". It lets the test tap a link (whose handler clicks a link to every route a moment
+// later) or press a button whose handler sets the location.
+std::string pageText(const std::string& base) {
     std::string routes = "[";
     for (const char* route : kRoutes) routes += "'" + base + route + "',";
     routes += "]";
@@ -66,8 +66,8 @@ std::string pageText(const std::string& base, bool moves) {
            "function move(i) {\n"
            "  if (i === routes.length * ways.length) { location.href = '" + base + "storm-done'; return; }\n"
            "  ways[i % ways.length](routes[Math.floor(i / ways.length)], function () { setTimeout(function () { move(i + 1); }, 0); });\n"
-           "}\n" +
-           (moves ? "addEventListener('load', function () { move(0); });\n" : "") + "</script></body>";
+           "}\n"
+           "</script></body>";
 }
 
 class WebScreenNavigation : public tallyo::test::ScreenFixture {
@@ -76,21 +76,18 @@ protected:
         setenv("GTK_A11Y", "none", 0);
         pointBasesAtServer();
         core::Settings::shared().set("microsite.siteAddress", server.baseUrl() + "storm/site/kvt{userid}/");
-        // Pages are asked for as HTML; the first of each screen moves, the rest stay still. Every
-        // other request gets an empty success.
-        const std::string base = server.baseUrl();
-        server.otherwise([this, base](const tallyo::test::ReceivedRequest& request) {
+        // Pages are asked for as HTML; every other request gets an empty success.
+        const std::string page = pageText(server.baseUrl());
+        server.otherwise([page](const tallyo::test::ReceivedRequest& request) {
             if (request.header("Accept").find("text/html") == std::string::npos)
                 return Reply::envelope(0, "ok", Json::array());
-            return Reply::text(pageText(base, !moved.exchange(true)), "text/html; charset=utf-8");
+            return Reply::text(page, "text/html; charset=utf-8");
         });
         registerAppScreens();
         delegate = std::make_shared<AppDelegate>();
         ui::Application::shared().setDelegate(delegate);
         GlobalModel::parseGlobalModelWithLoginDictionary(Json{{"userid", "77"}, {"password", "pw"}, {"realname", "张三"}});
     }
-
-    std::atomic<bool> moved{false};
 };
 
 TEST_F(WebScreenNavigation, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneForEach) {
@@ -120,15 +117,15 @@ TEST_F(WebScreenNavigation, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneFo
     show(root);
     std::vector<std::string> tested;
     for (const auto& name : ui::ScreenRegistry::shared().names()) {
-        moved = false;
         auto screen = ui::ScreenRegistry::shared().make(name);
         if (!std::dynamic_pointer_cast<QHWebBaseViewController>(screen)) continue;
         SCOPED_TRACE(name);
         setScreenValue(screen, "url", server.url("page/" + name));
         nav->pushViewController(screen, false);
-        // Its page, once the loads it starts with have answered.
+        // Its page, once the loads it starts with have answered and the page has loaded.
         waitFor([] { return net::HttpClient::shared().activeCount() == 0; });
         auto web = std::dynamic_pointer_cast<ui::WebView>(ui::test::findByClass("UIWebView", screen->view()));
+        if (web) waitFor([&] { return !web->isLoading(); }, 20);
         if (!web || web->url().rfind(server.baseUrl(), 0) != 0) {
             EXPECT_EQ(routed.count(name), 0u) << "a screen that routes addresses shows no page from the server";
             nav->popToRootViewController(false);
@@ -147,6 +144,7 @@ TEST_F(WebScreenNavigation, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneFo
             return std::count_if(asked.begin(), asked.end(),
                                  [&](const ui::WebNavigation& n) { return n.url == address; });
         };
+        web->evaluateScript("move(0)");
         ASSERT_TRUE(waitFor([&] { return askedTo(server.url("storm-done")) > 0; }, 20)) << "the page did not move";
         EXPECT_EQ(nav->viewControllers().back(), screen) << "opened by the page: " << nav->topViewController()->className();
         EXPECT_EQ(screen->presentedViewController(), nullptr);
