@@ -488,9 +488,9 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
          {{server.url("own"), Type::LinkClicked, true}, {server.url("tapped"), Type::Other, false}}},
         {"a link", 1, {}, {{server.url("plain"), Type::LinkClicked, true}}},
         {"a button that sets the location", 2, {}, {{server.url("moved"), Type::Other, true}}},
-        {"a frame's link", 3, {}, {{server.url("framed"), Type::Other, false}}},
         // Return on nothing the page takes leaves nothing for the press's late click.
         {"a press whose handler clicks later, then Return", 4, XK_Return, {{server.url("own"), Type::Other, false}}},
+        {"a frame's link", 3, {}, {{server.url("framed"), Type::Other, false}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
