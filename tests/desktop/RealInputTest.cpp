@@ -483,13 +483,14 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
         Asked asked;
     };
     const Case cases[] = {
+        // Return, on nothing the page takes (nothing has the keys yet), leaves nothing for the
+        // press's late click.
+        {"a press whose handler clicks later, then Return", 4, XK_Return, {{server.url("own"), Type::Other, false}}},
         // The handler's click comes first and takes the tap; the link's own navigation is the page's.
         {"a link whose handler clicks another", 0, {},
          {{server.url("own"), Type::LinkClicked, true}, {server.url("tapped"), Type::Other, false}}},
         {"a link", 1, {}, {{server.url("plain"), Type::LinkClicked, true}}},
         {"a button that sets the location", 2, {}, {{server.url("moved"), Type::Other, true}}},
-        // Return on nothing the page takes leaves nothing for the press's late click.
-        {"a press whose handler clicks later, then Return", 4, XK_Return, {{server.url("own"), Type::Other, false}}},
         {"a frame's link", 3, {}, {{server.url("framed"), Type::Other, false}}},
     };
     for (const auto& c : cases) {
