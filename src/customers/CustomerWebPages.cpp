@@ -170,9 +170,9 @@ void QHCustomizationViewController::viewDidLoad() {
     web = openWebPage(pageAddress());
 }
 
-bool QHCustomizationViewController::webViewShouldStartLoad(ui::WebView&, const std::string& url,
-                                                           ui::WebNavigationType type) {
-    if (type != ui::WebNavigationType::LinkClicked) return true;
+bool QHCustomizationViewController::webViewShouldStartLoad(ui::WebView&, const ui::WebNavigation& navigation) {
+    if (navigation.type != ui::WebNavigationType::LinkClicked) return true;
+    const std::string& url = navigation.url;
     switch (customizationLink(url)) {
         case CustomerLink::Dial:
             askToDial(url);
@@ -201,11 +201,10 @@ void QHCustomerDataViewController::setScreenValue(const std::string& key, const 
     else if (key == "htmlStr") htmlStr = text;
 }
 
-bool QHCustomerDataViewController::webViewShouldStartLoad(ui::WebView& webView, const std::string& address,
-                                                          ui::WebNavigationType type) {
-    if (type == ui::WebNavigationType::LinkClicked && customerDataLink(address) == CustomerLink::Dial) {
-        askToDial(address);
+bool QHCustomerDataViewController::webViewShouldStartLoad(ui::WebView& webView, const ui::WebNavigation& navigation) {
+    if (navigation.type == ui::WebNavigationType::LinkClicked && customerDataLink(navigation.url) == CustomerLink::Dial) {
+        askToDial(navigation.url);
         return false;
     }
-    return QHCommonWebViewController::webViewShouldStartLoad(webView, address, type);
+    return QHCommonWebViewController::webViewShouldStartLoad(webView, navigation);
 }

@@ -55,14 +55,14 @@ public:
     std::shared_ptr<ui::WebView> web;
     static std::string pageAddress();
     void viewDidLoad() override;
-    bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type) override;
+    bool webViewShouldStartLoad(ui::WebView& webView, const ui::WebNavigation& navigation) override;
 };
 
 // "客户资料": a customer data page by address or HTML text, whose telephone links ask to dial.
 class QHCustomerDataViewController : public QHCommonWebViewController, public QHScreenValues {
 public:
     const char* className() const override { return "QHCustomerDataViewController"; }
-    bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type) override;
+    bool webViewShouldStartLoad(ui::WebView& webView, const ui::WebNavigation& navigation) override;
     // QHScreenValues: "url", "titleStr", "htmlStr".
     void setScreenValue(const std::string& key, const Json& value) override;
 };

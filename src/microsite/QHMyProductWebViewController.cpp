@@ -23,13 +23,15 @@ std::string textOf(const Json& value) {
     return value.is_string() ? value.get<std::string>() : json_convert::toText(value).value_or("");
 }
 
-// Opens the page a routed link leads to; the product detail page is another feature's and
-// opens by class name with its address.
-bool routeLink(ui::ViewController& from, const std::string& page, const std::string& url) {
+// Opens the page a routed link leads to, when a person made the navigation; the product detail
+// page is another feature's and opens by class name with its address. True for a routed link,
+// which never loads in place.
+bool routeLink(ui::ViewController& from, const std::string& page, const ui::WebNavigation& link) {
+    const std::string& url = link.url;
     const std::string target = micrositeProductRoute(page, url);
     if (target.empty()) return false;
     auto navigation = from.navigationController();
-    if (!navigation) return true;
+    if (!navigation || !link.madeByPerson) return true;
     ui::ViewControllerPtr screen;
     if (target == kMyProducts) {
         screen = std::make_shared<QHMyProductWebViewController>();
@@ -85,8 +87,8 @@ void popProductPageBack(ui::ViewController& screen, const char* meant, size_t in
 
 // ---- The pages
 
-bool ProductWebPage::webViewShouldStartLoad(ui::WebView&, const std::string& url, ui::WebNavigationType) {
-    return !routeLink(*this, className(), url);
+bool ProductWebPage::webViewShouldStartLoad(ui::WebView&, const ui::WebNavigation& navigation) {
+    return !routeLink(*this, className(), navigation);
 }
 
 void ProductWebPage::openPage(const std::string& address) {

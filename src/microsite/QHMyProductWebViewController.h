@@ -25,7 +25,7 @@ public:
     std::shared_ptr<ui::WebView> web;
 
     // WebPageDelegate
-    bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type) override;
+    bool webViewShouldStartLoad(ui::WebView& webView, const ui::WebNavigation& navigation) override;
 
 protected:
     // A new web view over the page's area showing `address`, with the loading HUD.

@@ -136,12 +136,16 @@ void QHMyVemoKvtViewController::messageComposeViewControllerDidFinishWithResult(
     controller.dismissViewController(true);
 }
 
-bool QHMyVemoKvtViewController::webViewShouldStartLoad(ui::WebView&, const std::string& url, ui::WebNavigationType) {
+bool QHMyVemoKvtViewController::webViewShouldStartLoad(ui::WebView&, const ui::WebNavigation& navigation) {
+    const std::string& url = navigation.url;
     if (url.find(kCustomPages) != std::string::npos) {
-        auto page = std::make_shared<QHCommonWebViewController>();
-        page->url = url;
-        page->setHidesBottomBarWhenPushed(true);
-        if (auto navigation = navigationController()) navigation->pushViewController(page, true);
+        auto stack = navigationController();
+        if (navigation.madeByPerson && stack) {
+            auto page = std::make_shared<QHCommonWebViewController>();
+            page->url = url;
+            page->setHidesBottomBarWhenPushed(true);
+            stack->pushViewController(page, true);
+        }
         return false;
     }
     if (url.rfind("kvthelper", 0) == 0) return !runPageCommand(url);

@@ -30,8 +30,8 @@ std::map<std::string, QHWebBaseViewController::PageCommandHandler> QHVemoCodeVie
     };
 }
 
-bool QHVemoCodeViewController::webViewShouldStartLoad(ui::WebView&, const std::string& url, ui::WebNavigationType) {
-    if (url.rfind("kvthelper", 0) == 0) return !runPageCommand(url);
+bool QHVemoCodeViewController::webViewShouldStartLoad(ui::WebView&, const ui::WebNavigation& navigation) {
+    if (navigation.url.rfind("kvthelper", 0) == 0) return !runPageCommand(navigation.url);
     return true;
 }
 

@@ -120,9 +120,10 @@ void QHGetProductInfoWebViewController::viewWillDisappear(bool animated) {
 
 // ---- The page
 
-bool QHGetProductInfoWebViewController::webViewShouldStartLoad(ui::WebView&, const std::string& address, ui::WebNavigationType) {
-    if (address.find("correctProduct") == std::string::npos) return true;
-    QHHelper::pushScreenNamed("QHCorrectProdectWebViewController", navigationController(), {{"url", address}});
+bool QHGetProductInfoWebViewController::webViewShouldStartLoad(ui::WebView&, const ui::WebNavigation& navigation) {
+    if (navigation.url.find("correctProduct") == std::string::npos) return true;
+    if (navigation.madeByPerson)
+        QHHelper::pushScreenNamed("QHCorrectProdectWebViewController", navigationController(), {{"url", navigation.url}});
     return false;
 }
 

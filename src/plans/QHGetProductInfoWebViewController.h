@@ -44,7 +44,7 @@ public:
     // QHReadReplyViewDelegate
     void didFinishReadReplyAction(bool isSend, const std::string& content) override;
     // WebPageDelegate
-    bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type) override;
+    bool webViewShouldStartLoad(ui::WebView& webView, const ui::WebNavigation& navigation) override;
     void webViewDidFinishLoad(ui::WebView& webView) override;
     // ui::ViewController
     void viewDidLoad() override;

@@ -35,9 +35,9 @@ void QHPlanCompareWebController::viewDidLoad() {
     showWebLoadingHUD();
 }
 
-bool QHPlanCompareWebController::webViewShouldStartLoad(ui::WebView&, const std::string& address, ui::WebNavigationType type) {
+bool QHPlanCompareWebController::webViewShouldStartLoad(ui::WebView&, const ui::WebNavigation& navigation) {
     // The page sits in the pager: the stack holding the pager takes the new page.
-    return QHCommonWebViewController::openTappedLink(address, type, navigationController());
+    return QHCommonWebViewController::openTappedLink(navigation, navigationController());
 }
 
 void QHPlanCompareWebController::webViewDidFinishLoad(ui::WebView& webView) {

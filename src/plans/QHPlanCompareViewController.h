@@ -20,7 +20,7 @@ public:
     std::shared_ptr<ui::WebView> web;
 
     // WebPageDelegate
-    bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type) override;
+    bool webViewShouldStartLoad(ui::WebView& webView, const ui::WebNavigation& navigation) override;
     void webViewDidFinishLoad(ui::WebView& webView) override;
     // ui::ViewController
     void viewDidLoad() override;

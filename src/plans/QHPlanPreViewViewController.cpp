@@ -26,18 +26,23 @@
 
 // ---- The page
 
-bool QHPlanPreViewViewController::webViewShouldStartLoad(ui::WebView&, const std::string& address, ui::WebNavigationType) {
+bool QHPlanPreViewViewController::webViewShouldStartLoad(ui::WebView&, const ui::WebNavigation& navigation) {
+    const std::string& address = navigation.url;
     auto user = currentUser();
     const std::string userid = user->userid.value_or("");
     if (!userid.empty() && address == micrositeAddress(userid)) {
-        QHHelper::pushScreenNamed("QHMyVemoKvtViewController", navigationController(), {{"uid", user->userid.value_or("")}});
+        if (navigation.madeByPerson)
+            QHHelper::pushScreenNamed("QHMyVemoKvtViewController", navigationController(), {{"uid", userid}});
         return false;
     }
     if (address.find("feedback") != std::string::npos) {
-        auto page = std::make_shared<QHCommonWebViewController>();
-        page->url = address;
-        page->setHidesBottomBarWhenPushed(true);
-        if (auto navigation = navigationController()) navigation->pushViewController(page, true);
+        auto stack = navigationController();
+        if (navigation.madeByPerson && stack) {
+            auto page = std::make_shared<QHCommonWebViewController>();
+            page->url = address;
+            page->setHidesBottomBarWhenPushed(true);
+            stack->pushViewController(page, true);
+        }
         return false;
     }
     if (runPageCommand(address)) return false;

@@ -30,8 +30,8 @@ std::map<std::string, QHWebBaseViewController::PageCommandHandler> QHClosablePag
              }}};
 }
 
-bool QHClosablePageController::webViewShouldStartLoad(ui::WebView&, const std::string& address, ui::WebNavigationType) {
-    return !runPageCommand(address);
+bool QHClosablePageController::webViewShouldStartLoad(ui::WebView&, const ui::WebNavigation& navigation) {
+    return !runPageCommand(navigation.url);
 }
 
 void QHClosablePageController::webViewDidFinishLoad(ui::WebView& webView) {

@@ -13,7 +13,7 @@ class QHClosablePageController : public QHWebBaseViewController {
 public:
     std::shared_ptr<ui::WebView> web;
     std::map<std::string, PageCommandHandler> pageCommands() override;
-    bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type) override;
+    bool webViewShouldStartLoad(ui::WebView& webView, const ui::WebNavigation& navigation) override;
     void webViewDidFinishLoad(ui::WebView& webView) override;
 
 protected:

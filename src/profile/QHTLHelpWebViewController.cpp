@@ -9,8 +9,8 @@ void QHTLHelpWebViewController::viewDidLoad() {
     web = openWebPage(webSiteRoot() + "about/app_new_content.html");
 }
 
-bool QHTLHelpWebViewController::webViewShouldStartLoad(ui::WebView&, const std::string& url, ui::WebNavigationType) {
-    if (url.find("feedback") == std::string::npos) return true;
-    QHHelper::pushFeedBackVCWithNavigation(navigationController());
+bool QHTLHelpWebViewController::webViewShouldStartLoad(ui::WebView&, const ui::WebNavigation& navigation) {
+    if (navigation.url.find("feedback") == std::string::npos) return true;
+    if (navigation.madeByPerson) QHHelper::pushFeedBackVCWithNavigation(navigationController());
     return false;
 }

@@ -11,5 +11,5 @@ public:
     std::shared_ptr<ui::WebView> web;
 
     void viewDidLoad() override;
-    bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type) override;
+    bool webViewShouldStartLoad(ui::WebView& webView, const ui::WebNavigation& navigation) override;
 };

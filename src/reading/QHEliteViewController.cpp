@@ -127,9 +127,8 @@ void QHEliteListWebViewController::viewDidLoad() {
     showPage(pageAddress());
 }
 
-bool QHEliteListWebViewController::webViewShouldStartLoad(ui::WebView&, const std::string& address,
-                                                          ui::WebNavigationType type) {
-    if (type != ui::WebNavigationType::LinkClicked) return true;
-    pushCommonWebPage(*this, address);
+bool QHEliteListWebViewController::webViewShouldStartLoad(ui::WebView&, const ui::WebNavigation& navigation) {
+    if (navigation.type != ui::WebNavigationType::LinkClicked) return true;
+    pushCommonWebPage(*this, navigation.url);
     return false;
 }

@@ -77,7 +77,7 @@ public:
     static std::string pageAddress();
 
     // WebPageDelegate
-    bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type) override;
+    bool webViewShouldStartLoad(ui::WebView& webView, const ui::WebNavigation& navigation) override;
     // ui::ViewController
     void viewDidLoad() override;
 };

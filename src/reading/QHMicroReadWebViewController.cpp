@@ -64,7 +64,8 @@ void QHMicroReadWebViewController::viewWillDisappear(bool animated) {
     shareKind_.release();
 }
 
-bool QHMicroReadWebViewController::webViewShouldStartLoad(ui::WebView&, const std::string& address, ui::WebNavigationType) {
+bool QHMicroReadWebViewController::webViewShouldStartLoad(ui::WebView&, const ui::WebNavigation& navigation) {
+    const std::string& address = navigation.url;
     if (address.rfind("helper://", 0) != 0) return true;
     const Json handOver = decodeHelperHandOver(address);
     const Json params = dictionaryValue(handOver, "params");

@@ -44,7 +44,7 @@ public:
     void selectShareButtonWithCard(int index, bool card) override;
     void selectShareButton(int index) override;
     // WebPageDelegate
-    bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type) override;
+    bool webViewShouldStartLoad(ui::WebView& webView, const ui::WebNavigation& navigation) override;
     void webViewDidFinishLoad(ui::WebView& webView) override;
     // ui::ViewController
     void viewDidLoad() override;

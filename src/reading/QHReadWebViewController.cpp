@@ -144,9 +144,11 @@ void QHReadWebViewController::showFavouriteState(bool collected) {
 
 // ---- The page
 
-bool QHReadWebViewController::webViewShouldStartLoad(ui::WebView&, const std::string& address, ui::WebNavigationType) {
+bool QHReadWebViewController::webViewShouldStartLoad(ui::WebView&, const ui::WebNavigation& navigation) {
+    const std::string& address = navigation.url;
     const std::string own = ownAddress(url, reading::currentUserId());
     if (address.find("weiyuedu") == std::string::npos || address == own || !isCanOpenNew_) return true;
+    if (!navigation.madeByPerson) return false;
     const size_t slash = address.rfind('/');
     const std::string last = slash == std::string::npos ? address : address.substr(slash + 1);
     const std::string idText = last.substr(0, last.find('_'));

@@ -30,10 +30,9 @@ void QHAccountRechargeViewController::viewDidLoad() {
     web = openWebPage(walletAddress(user->userid.value_or(""), user->password.value_or("")));
 }
 
-bool QHAccountRechargeViewController::webViewShouldStartLoad(ui::WebView&, const std::string& url,
-                                                             ui::WebNavigationType) {
-    if (url.rfind(kPayLinkPrefix, 0) != 0) return true;
-    payWithLink(url);
+bool QHAccountRechargeViewController::webViewShouldStartLoad(ui::WebView&, const ui::WebNavigation& navigation) {
+    if (navigation.url.rfind(kPayLinkPrefix, 0) != 0) return true;
+    payWithLink(navigation.url);
     return false;
 }
 

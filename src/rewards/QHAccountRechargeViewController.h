@@ -29,7 +29,7 @@ public:
     void payWithLink(const std::string& url);
 
     // WebPageDelegate
-    bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type) override;
+    bool webViewShouldStartLoad(ui::WebView& webView, const ui::WebNavigation& navigation) override;
 
     // ui::ViewController
     void viewDidLoad() override;

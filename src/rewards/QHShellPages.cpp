@@ -21,11 +21,10 @@ void QHMyShellShopWebViewController::viewDidLoad() {
     web = openWebPage(shopAddress(user->userid.value_or(""), user->password.value_or("")));
 }
 
-bool QHMyShellShopWebViewController::webViewShouldStartLoad(ui::WebView&, const std::string& url,
-                                                            ui::WebNavigationType type) {
-    if (type != ui::WebNavigationType::LinkClicked) return true;
+bool QHMyShellShopWebViewController::webViewShouldStartLoad(ui::WebView&, const ui::WebNavigation& navigation) {
+    if (navigation.type != ui::WebNavigationType::LinkClicked) return true;
     auto page = std::make_shared<QHCommonWebViewController>();
-    page->url = url;
+    page->url = navigation.url;
     page->setHidesBottomBarWhenPushed(true);
     if (auto navigation = navigationController()) navigation->pushViewController(page, true);
     return false;

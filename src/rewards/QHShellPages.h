@@ -13,7 +13,7 @@ public:
     // The shop for a user id and password (both escaped).
     static std::string shopAddress(const std::string& userid, const std::string& password);
     std::shared_ptr<ui::WebView> web;
-    bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type) override;
+    bool webViewShouldStartLoad(ui::WebView& webView, const ui::WebNavigation& navigation) override;
     void viewDidLoad() override;
 };
 

@@ -24,6 +24,6 @@ public:
     void initTopView();
     void segmentedControlClick();
 
-    bool webViewShouldStartLoad(ui::WebView&, const std::string&, ui::WebNavigationType) override { return true; }
+    bool webViewShouldStartLoad(ui::WebView&, const ui::WebNavigation&) override { return true; }
     void viewDidLoad() override;
 };

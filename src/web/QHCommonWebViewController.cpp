@@ -25,25 +25,25 @@ void QHCommonWebViewController::viewDidLoad() {
     showWebLoadingHUD();
 }
 
-bool QHCommonWebViewController::webViewShouldStartLoad(ui::WebView&, const std::string& address,
-                                                       ui::WebNavigationType type) {
+bool QHCommonWebViewController::webViewShouldStartLoad(ui::WebView&, const ui::WebNavigation& navigation) {
+    const auto type = navigation.type;
     const bool tapped = type == ui::WebNavigationType::LinkClicked || type == ui::WebNavigationType::FormSubmitted;
     if (!notEmpty(url) && !tapped) {
         // The text itself moves only when tapped: after its own load, what it asks by itself
         // (a refresh it carries) opens nothing.
         return std::exchange(textLoadAwaited, false);
     }
-    return openTappedLink(address, type, navigationController());
+    return openTappedLink(navigation, navigationController());
 }
 
-bool QHCommonWebViewController::openTappedLink(const std::string& address, ui::WebNavigationType type,
+bool QHCommonWebViewController::openTappedLink(const ui::WebNavigation& link,
                                                const std::shared_ptr<ui::NavigationController>& navigation) {
-    if (type != ui::WebNavigationType::LinkClicked) return true;
+    if (link.type != ui::WebNavigationType::LinkClicked) return true;
     // Only web links open a page; another scheme (a local file, say) in outside content opens
     // nothing.
-    if (!ui::isWebAddress(address)) return false;
+    if (!ui::isWebAddress(link.url)) return false;
     auto page = std::make_shared<QHCommonWebViewController>();
-    page->url = address;
+    page->url = link.url;
     page->setHidesBottomBarWhenPushed(true);
     if (navigation) navigation->pushViewController(page, true);
     return false;

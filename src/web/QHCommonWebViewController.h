@@ -24,11 +24,10 @@ public:
     // opens in a new page of this kind pushed on `navigation`, a tapped link of another scheme
     // (a page command, "tel:", a local file) opens nothing, and every other navigation goes on
     // in place. Returns whether the web view loads the navigation.
-    static bool openTappedLink(const std::string& address, ui::WebNavigationType type,
-                               const std::shared_ptr<ui::NavigationController>& navigation);
+    static bool openTappedLink(const ui::WebNavigation& link, const std::shared_ptr<ui::NavigationController>& navigation);
 
     // WebPageDelegate
-    bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type) override;
+    bool webViewShouldStartLoad(ui::WebView& webView, const ui::WebNavigation& navigation) override;
     void webViewDidFinishLoad(ui::WebView& webView) override;
 
     // ui::ViewController

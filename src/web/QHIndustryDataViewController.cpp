@@ -9,11 +9,10 @@ void QHIndustryDataViewController::viewDidLoad() {
     web = openWebPage(webMainRestBase() + "data");
 }
 
-bool QHIndustryDataViewController::webViewShouldStartLoad(ui::WebView&, const std::string& url,
-                                                          ui::WebNavigationType type) {
-    if (type != ui::WebNavigationType::LinkClicked) return true;
+bool QHIndustryDataViewController::webViewShouldStartLoad(ui::WebView&, const ui::WebNavigation& navigation) {
+    if (navigation.type != ui::WebNavigationType::LinkClicked) return true;
     auto article = std::make_shared<QHIndustryDataWebViewController>();
-    article->url = url;
+    article->url = navigation.url;
     article->setHidesBottomBarWhenPushed(true);
     if (auto navigation = navigationController()) navigation->pushViewController(article, true);
     return false;

@@ -9,7 +9,7 @@ class QHIndustryDataViewController : public QHWebBaseViewController {
 public:
     const char* className() const override { return "QHIndustryDataViewController"; }
     // WebPageDelegate
-    bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type) override;
+    bool webViewShouldStartLoad(ui::WebView& webView, const ui::WebNavigation& navigation) override;
 
     // ui::ViewController
     void viewDidLoad() override;

@@ -51,10 +51,9 @@ void QHIndustryDataWebViewController::loginSuccess() {
     makeSharePanel();
 }
 
-bool QHIndustryDataWebViewController::webViewShouldStartLoad(ui::WebView&, const std::string& address,
-                                                             ui::WebNavigationType) {
-    if (address.rfind("helper://", 0) != 0) return true;
-    takeHandOver(address);
+bool QHIndustryDataWebViewController::webViewShouldStartLoad(ui::WebView&, const ui::WebNavigation& navigation) {
+    if (navigation.url.rfind("helper://", 0) != 0) return true;
+    takeHandOver(navigation.url);
     return false;
 }
 

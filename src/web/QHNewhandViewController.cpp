@@ -19,9 +19,11 @@ std::map<std::string, QHWebBaseViewController::PageCommandHandler> QHNewhandView
              }}};
 }
 
-bool QHNewhandViewController::webViewShouldStartLoad(ui::WebView&, const std::string& url, ui::WebNavigationType) {
+bool QHNewhandViewController::webViewShouldStartLoad(ui::WebView&, const ui::WebNavigation& navigation) {
+    const std::string& url = navigation.url;
     const std::string levelPage = "userlevelInfo";
     if (url.size() >= levelPage.size() && url.compare(url.size() - levelPage.size(), levelPage.size(), levelPage) == 0) {
+        if (!navigation.madeByPerson) return false;
         if (auto level = ui::ScreenRegistry::shared().make("QHUserLevelInfoViewController")) {
             level->setHidesBottomBarWhenPushed(true);
             if (auto navigation = navigationController()) navigation->pushViewController(level, true);

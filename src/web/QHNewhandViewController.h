@@ -13,7 +13,7 @@ public:
     void PersonData(const std::string& argument);
     std::map<std::string, PageCommandHandler> pageCommands() override;
     // WebPageDelegate
-    bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type) override;
+    bool webViewShouldStartLoad(ui::WebView& webView, const ui::WebNavigation& navigation) override;
 
     // ui::ViewController
     void viewDidLoad() override;

@@ -130,7 +130,7 @@ bool QHWebBaseViewController::runPageCommand(const std::string& url) {
 
 // ---- Web view delegate
 
-bool QHWebBaseViewController::webViewShouldStartLoad(ui::WebView&, const std::string&, ui::WebNavigationType) {
+bool QHWebBaseViewController::webViewShouldStartLoad(ui::WebView&, const ui::WebNavigation&) {
     return true;
 }
 

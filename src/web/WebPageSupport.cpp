@@ -128,17 +128,17 @@ std::string bridgeTextArgument(const Json& arguments, size_t index) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-bool WebPageDelegate::webViewShouldStartLoad(ui::WebView&, const std::string&, ui::WebNavigationType) { return true; }
+bool WebPageDelegate::webViewShouldStartLoad(ui::WebView&, const ui::WebNavigation&) { return true; }
 void WebPageDelegate::webViewDidCommitLoad(ui::WebView&, const ui::WebCommit&) {}
 void WebPageDelegate::webViewDidFinishLoad(ui::WebView&) {}
 void WebPageDelegate::webViewDidFailLoad(ui::WebView&, const ui::WebError&) {}
 
 void setWebViewDelegate(const std::shared_ptr<ui::WebView>& webView, std::weak_ptr<WebPageDelegate> delegate) {
     std::weak_ptr<ui::WebView> weakView = webView;
-    webView->shouldStartLoad = [delegate, weakView](const std::string& url, ui::WebNavigationType type) {
+    webView->shouldStartLoad = [delegate, weakView](const ui::WebNavigation& navigation) {
         auto target = delegate.lock();
         auto view = weakView.lock();
-        return !target || !view || target->webViewShouldStartLoad(*view, url, type);
+        return !target || !view || target->webViewShouldStartLoad(*view, navigation);
     };
     webView->didCommitLoad = [delegate, weakView](const ui::WebCommit& commit) {
         auto target = delegate.lock();

@@ -62,11 +62,13 @@ ui::Rect webPageFrame(double bottomBarHeight = 0);
 std::string bridgeTextArgument(const Json& arguments, size_t index);
 
 // What a page screen answers for its web view: the should-start question, commit, finish and
-// failure.
+// failure. A screen opens a screen or a page from a navigation only when a person made it
+// (navigation.madeByPerson); any other navigation it lets load or cancels, and page commands
+// ("kvthelper:", "helper://") are the page's scripts talking to it, answered whoever sent them.
 class WebPageDelegate {
 public:
     virtual ~WebPageDelegate() = default;
-    virtual bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type);
+    virtual bool webViewShouldStartLoad(ui::WebView& webView, const ui::WebNavigation& navigation);
     virtual void webViewDidCommitLoad(ui::WebView& webView, const ui::WebCommit& commit);
     virtual void webViewDidFinishLoad(ui::WebView& webView);
     virtual void webViewDidFailLoad(ui::WebView& webView, const ui::WebError& error);

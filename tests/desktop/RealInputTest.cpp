@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/core/RunLoop.h"
@@ -435,43 +436,80 @@ TEST_F(RealInput, ARowIsSwipedOpenAndDeletedWithThePointerOrTheWheel) {
 }
 
 
-// The engine calls a script's a.click() a clicked link; only a person's click on the page is a
-// tap, and one click makes at most one.
+// The engine calls a script's a.click() a clicked link and gives its gesture to timers a
+// handler sets; only what a person's click or key on the main document makes while the page
+// answers it is the person's navigation, and one input makes at most one.
 using RealWebInput = tallyo::test::DesktopWindowTest;
 
-TEST_F(RealWebInput, AClickOnALinkIsATapItsOwnClicksAreNotAndAViewOverThePageTakesTheKeysBack) {
+TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAndAViewOverThePageTakesTheKeysBack) {
     if (!ready()) return;
     auto web = std::make_shared<ui::WebView>(ui::Rect{0, 64, 375, 400});
     if (!web->isAvailable()) GTEST_SKIP() << "no web engine";
     root->addSubview(web);
     window->placeWebViews();  // as the window's next drawing would
-    // The page clicks a link by itself once loaded; a click on the big link clicks that one too.
+    // Bands 80 points high, from the top: a link whose handler clicks another, a plain link, a
+    // button that sets the location, a frame with a link, and a blank band whose press handler
+    // clicks a link half a second later. The page also clicks a link by itself once loaded.
     tallyo::test::LoopbackServer server;
-    server.on("/page", tallyo::test::Reply::text("<body style='margin:0'>"
-                                                 "<a href='tapped' style='display:block;height:300px' "
-                                                 "onclick=\"document.getElementById('own').click()\">tapped</a>"
-                                                 "<a id='own' href='own'>own</a>"
-                                                 "<script>addEventListener('load', () => setTimeout(() => "
-                                                 "document.getElementById('own').click(), 0))</script></body>",
-                                                 "text/html; charset=utf-8"));
+    server.on("/page", tallyo::test::Reply::text(
+                           "<body style='margin:0'>"
+                           "<a href='tapped' style='display:block;height:80px' "
+                           "onclick=\"document.getElementById('own').click()\">tapped</a>"
+                           "<a href='plain' style='display:block;height:80px'>plain</a>"
+                           "<button style='display:block;width:100%;height:80px' "
+                           "onclick=\"location.href = 'moved'\">moved</button>"
+                           "<iframe style='display:block;border:0;width:100%;height:80px' srcdoc=\"<body "
+                           "style='margin:0'><a href='framed' style='display:block;height:80px'>framed</a>\"></iframe>"
+                           "<div style='height:80px' onmousedown=\"setTimeout(() => "
+                           "document.getElementById('own').click(), 500)\"></div>"
+                           "<a id='own' href='own'>own</a>"
+                           "<script>addEventListener('load', () => setTimeout(() => "
+                           "document.getElementById('own').click(), 0))</script></body>",
+                           "text/html; charset=utf-8"));
     using Type = ui::WebNavigationType;
-    using Asked = std::vector<std::pair<std::string, Type>>;
+    using Asked = std::vector<std::tuple<std::string, Type, bool>>;
     Asked asked;
-    web->shouldStartLoad = [&](const std::string& url, Type type) {
-        if (url == server.url("page")) return true;
-        asked.emplace_back(url, type);
+    web->shouldStartLoad = [&](const ui::WebNavigation& navigation) {
+        if (navigation.url == server.url("page") || navigation.url.rfind("about:", 0) == 0) return true;
+        asked.emplace_back(navigation.url, navigation.type, navigation.madeByPerson);
         return false;
     };
+    auto waitForAsked = [&](size_t count) {
+        return core::RunLoop::main().runUntil([&] { return asked.size() >= count; }, 20);
+    };
     web->loadURL(server.url("page"));
-    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return !asked.empty(); }, 20));
-    EXPECT_EQ(asked, (Asked{{server.url("own"), Type::Other}}));
+    ASSERT_TRUE(waitForAsked(1));
+    EXPECT_EQ(asked, (Asked{{server.url("own"), Type::Other, false}}));
 
-    // The handler's click comes first and takes the tap; the link's own navigation is the page's.
-    input->click({150, 64 + 150});
-    const Asked clicked = {
-        {server.url("own"), Type::Other}, {server.url("own"), Type::LinkClicked}, {server.url("tapped"), Type::Other}};
-    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return asked.size() >= clicked.size(); }, 20));
-    EXPECT_EQ(asked, clicked);
+    struct Case {
+        const char* what;
+        double band;  // the page's band clicked, from 0 at the top
+        std::optional<unsigned> key;  // pressed after the click
+        Asked asked;
+    };
+    const Case cases[] = {
+        // Return, on nothing the page takes (nothing has the keys yet), leaves nothing for the
+        // press's late click.
+        {"a press whose handler clicks later, then Return", 4, XK_Return, {{server.url("own"), Type::Other, false}}},
+        // The handler's click comes first and takes the tap; the link's own navigation is the page's.
+        {"a link whose handler clicks another", 0, {},
+         {{server.url("own"), Type::LinkClicked, true}, {server.url("tapped"), Type::Other, false}}},
+        {"a link", 1, {}, {{server.url("plain"), Type::LinkClicked, true}}},
+        {"a button that sets the location", 2, {}, {{server.url("moved"), Type::Other, true}}},
+        {"a frame's link", 3, {}, {{server.url("framed"), Type::Other, false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        asked.clear();
+        input->click({150, 64 + 80 * c.band + 40});
+        if (c.key) input->key(*c.key);
+        ASSERT_TRUE(waitForAsked(c.asked.size()));
+        // What the click made has been asked once the page answers the app after it.
+        bool answered = false;
+        web->evaluateScript("1", [&](const Json&, const std::optional<std::string>&) { answered = true; });
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return answered; }, 20));
+        EXPECT_EQ(asked, c.asked);
+    }
 
     // The click gave the page the keyboard; a view over it (an alert, say) takes the keys back.
     auto cover = std::make_shared<ui::View>(root->bounds());

@@ -177,26 +177,31 @@ TEST_F(PlanPreview, LinkFilter) {
         {"kvthelper:closeCurrentPage", true, nullptr, false},
         {server.url("pages/other.html"), true, nullptr, false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.address);
-        EXPECT_EQ(preview->webViewShouldStartLoad(*preview->web, c.address, ui::WebNavigationType::LinkClicked), c.loads);
-        auto shown = top();
-        if (c.opened) {
-            EXPECT_STREQ(shown->className(), c.opened);
-            if (auto site = std::dynamic_pointer_cast<StandIn>(shown)) {
-                EXPECT_EQ(site->values["uid"], "77");
+    // The page's own navigation to the same address is answered alike but opens nothing; its
+    // commands are taken whoever sent them.
+    for (bool byPerson : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.address + (byPerson ? " by a person" : " by the page"));
+            const auto type = byPerson ? ui::WebNavigationType::LinkClicked : ui::WebNavigationType::Other;
+            EXPECT_EQ(preview->webViewShouldStartLoad(*preview->web, {c.address, type, byPerson}), c.loads);
+            auto shown = top();
+            if (c.opened && byPerson) {
+                EXPECT_STREQ(shown->className(), c.opened);
+                if (auto site = std::dynamic_pointer_cast<StandIn>(shown)) {
+                    EXPECT_EQ(site->values["uid"], "77");
+                }
+                if (auto common = std::dynamic_pointer_cast<QHCommonWebViewController>(shown)) {
+                    EXPECT_EQ(common->url, c.address);
+                }
+                nav->popToViewController(preview, false);
+                ui::test::settle();
+            } else {
+                EXPECT_EQ(shown, preview);
             }
-            if (auto common = std::dynamic_pointer_cast<QHCommonWebViewController>(shown)) {
-                EXPECT_EQ(common->url, c.address);
+            EXPECT_EQ(ui::test::topAlert() != nullptr, c.asks);
+            if (c.asks) {
+                ASSERT_TRUE(ui::test::answerAlert("取消"));
             }
-            nav->popToViewController(preview, false);
-            ui::test::settle();
-        } else {
-            EXPECT_EQ(shown, preview);
-        }
-        EXPECT_EQ(ui::test::topAlert() != nullptr, c.asks);
-        if (c.asks) {
-            ASSERT_TRUE(ui::test::answerAlert("取消"));
         }
     }
 }

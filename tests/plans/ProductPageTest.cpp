@@ -158,9 +158,9 @@ TEST_F(ProductPage, CorrectionPageClosesByItsCommand) {
     show(std::make_shared<ui::ViewController>());
     push(correction);
     ASSERT_TRUE(waitFor([&] { return !correction->web->isLoading() && correction->titleString() == "产品纠错"; }, kWait));
-    EXPECT_TRUE(correction->webViewShouldStartLoad(*correction->web, "kvthelper:unknownCommand", ui::WebNavigationType::Other));
+    EXPECT_TRUE(correction->webViewShouldStartLoad(*correction->web, {"kvthelper:unknownCommand", ui::WebNavigationType::Other, false}));
     EXPECT_EQ(nav->topViewController(), correction);
-    EXPECT_FALSE(correction->webViewShouldStartLoad(*correction->web, "kvthelper:closeCurrentPage:ignored", ui::WebNavigationType::Other));
+    EXPECT_FALSE(correction->webViewShouldStartLoad(*correction->web, {"kvthelper:closeCurrentPage:ignored", ui::WebNavigationType::Other, false}));
     ui::test::settle();
     EXPECT_EQ(nav->viewControllers().size(), 1u);
 

@@ -97,7 +97,7 @@ TEST_F(ReaderTest, ArticleLinksOpenANewReaderOnlyOnceThePageHasLoaded) {
     navigation = show(reader);
     ASSERT_FALSE(reader->isCanOpenNew());
     const std::string other = server.url("weiyuedu_info/77_12.html");
-    EXPECT_TRUE(reader->webViewShouldStartLoad(*reader->webView(), other, ui::WebNavigationType::Other))
+    EXPECT_TRUE(reader->webViewShouldStartLoad(*reader->webView(), {other, ui::WebNavigationType::Other, false}))
         << "before the first load ends everything loads in place";
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
     ASSERT_TRUE(waitFor([&] { return reader->isCanOpenNew(); }));
@@ -116,7 +116,7 @@ TEST_F(ReaderTest, ArticleLinksOpenANewReaderOnlyOnceThePageHasLoaded) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
-        EXPECT_EQ(reader->webViewShouldStartLoad(*reader->webView(), c.address, ui::WebNavigationType::LinkClicked),
+        EXPECT_EQ(reader->webViewShouldStartLoad(*reader->webView(), {c.address, ui::WebNavigationType::LinkClicked, true}),
                   c.inPlace);
     }
     ASSERT_TRUE(waitFor([&] { return navigation->viewControllers().size() == 3; }));
@@ -342,10 +342,10 @@ TEST_F(ReaderTest, TheEliteListPageOpensTappedLinksInTheGenericPage) {
     login("77");
     auto list = std::make_shared<QHEliteListWebViewController>();
     navigation = show(list);
-    EXPECT_TRUE(list->webViewShouldStartLoad(*list->webView(), server.url("texunlist?ac_id=1"), ui::WebNavigationType::Other));
+    EXPECT_TRUE(list->webViewShouldStartLoad(*list->webView(), {server.url("texunlist?ac_id=1"), ui::WebNavigationType::Other, false}));
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
     EXPECT_FALSE(
-        list->webViewShouldStartLoad(*list->webView(), server.url("texunlist?ac_id=2"), ui::WebNavigationType::LinkClicked));
+        list->webViewShouldStartLoad(*list->webView(), {server.url("texunlist?ac_id=2"), ui::WebNavigationType::LinkClicked, true}));
     ASSERT_TRUE(waitFor([&] { return navigation->viewControllers().size() == 2; }));
     auto page = std::dynamic_pointer_cast<QHCommonWebViewController>(navigation->viewControllers().back());
     ASSERT_TRUE(page);

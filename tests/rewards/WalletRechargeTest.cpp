@@ -45,7 +45,7 @@ TEST_F(WalletRecharge, AReadableLinkBecomesOneRechargeRequest) {
     auto page = open();
     ASSERT_TRUE(page);
     ASSERT_TRUE(page->web);
-    EXPECT_FALSE(page->webViewShouldStartLoad(*page->web, link(kOrder.dump()), ui::WebNavigationType::LinkClicked));
+    EXPECT_FALSE(page->webViewShouldStartLoad(*page->web, {link(kOrder.dump()), ui::WebNavigationType::LinkClicked, true}));
     ASSERT_EQ(sent().size(), 1u);
     const auto request = sent()[0];
     EXPECT_EQ(request.appId, "wx-tallyo");
@@ -86,7 +86,7 @@ TEST_F(WalletRecharge, UnreadableLinksAreRefusedWithAnAlertAndSendNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_FALSE(page->webViewShouldStartLoad(*page->web, c.url, ui::WebNavigationType::LinkClicked));
+        EXPECT_FALSE(page->webViewShouldStartLoad(*page->web, {c.url, ui::WebNavigationType::LinkClicked, true}));
         auto alert = ui::test::topAlert();
         ASSERT_TRUE(alert);
         EXPECT_EQ(alert->title(), "提示");
@@ -96,8 +96,8 @@ TEST_F(WalletRecharge, UnreadableLinksAreRefusedWithAnAlertAndSendNothing) {
         EXPECT_TRUE(sent().empty());
     }
     // Every other address loads in the page itself.
-    EXPECT_TRUE(page->webViewShouldStartLoad(*page->web, server.baseUrl() + "wallet/log", ui::WebNavigationType::LinkClicked));
-    EXPECT_TRUE(page->webViewShouldStartLoad(*page->web, "https://example.com/helper://x", ui::WebNavigationType::Other));
+    EXPECT_TRUE(page->webViewShouldStartLoad(*page->web, {server.baseUrl() + "wallet/log", ui::WebNavigationType::LinkClicked, true}));
+    EXPECT_TRUE(page->webViewShouldStartLoad(*page->web, {"https://example.com/helper://x", ui::WebNavigationType::Other, false}));
     EXPECT_EQ(nav->topViewController(), page);
 }
 

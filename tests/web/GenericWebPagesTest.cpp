@@ -152,9 +152,9 @@ template <class Page>
 class Asking : public Page {
 public:
     std::vector<std::string> asked;
-    bool webViewShouldStartLoad(ui::WebView& webView, const std::string& url, ui::WebNavigationType type) override {
-        asked.push_back(url);
-        return Page::webViewShouldStartLoad(webView, url, type);
+    bool webViewShouldStartLoad(ui::WebView& webView, const ui::WebNavigation& navigation) override {
+        asked.push_back(navigation.url);
+        return Page::webViewShouldStartLoad(webView, navigation);
     }
 };
 using AskingCommonPage = Asking<QHCommonWebViewController>;

@@ -50,9 +50,9 @@ public:
     void isComment(const Json& value) override { calls.push_back({"isComment", value}); }
     void activatedSuccess() override { calls.push_back({"activatedSuccess", nullptr}); }
     std::map<std::string, PageCommandHandler> pageCommands() override { return commands; }
-    bool webViewShouldStartLoad(ui::WebView&, const std::string& url, ui::WebNavigationType) override {
-        asked.push_back(url);
-        return !runPageCommand(url);
+    bool webViewShouldStartLoad(ui::WebView&, const ui::WebNavigation& navigation) override {
+        asked.push_back(navigation.url);
+        return !runPageCommand(navigation.url);
     }
     void webViewDidFailLoad(ui::WebView& webView, const ui::WebError& error) override {
         ++failures;

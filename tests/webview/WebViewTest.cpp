@@ -22,6 +22,7 @@
 
 namespace {
 
+using ui::WebNavigation;
 using ui::WebNavigationType;
 using ui::WebView;
 
@@ -101,15 +102,32 @@ int unusedPort() {
     return ntohs(address.sin_port);
 }
 
-struct Navigation {
-    std::string url;
-    WebNavigationType type;
-};
-
 struct BridgeCall {
     std::string method;
     Json args;
 };
+
+// Each expected navigation paired with one asked to its address, in any order, and the rest.
+struct Paired {
+    bool complete = true;
+    std::vector<WebNavigation> found;
+    std::vector<WebNavigation> rest;
+};
+Paired pairAsked(const std::vector<WebNavigation>& expected, std::vector<WebNavigation> asked) {
+    Paired paired;
+    for (const auto& wanted : expected) {
+        auto found = std::find_if(asked.begin(), asked.end(), [&](const WebNavigation& n) { return n.url == wanted.url; });
+        if (found == asked.end()) {
+            paired.complete = false;
+            paired.found.push_back({});
+            continue;
+        }
+        paired.found.push_back(*found);
+        asked.erase(found);
+    }
+    paired.rest = std::move(asked);
+    return paired;
+}
 
 class WebViewTest : public ::testing::Test {
 protected:
@@ -119,9 +137,9 @@ protected:
         ASSERT_TRUE(web->isAvailable()) << "no display for the web engine";
         web->setAllowedHosts({server.url("")});
         web->setBridgeMethods({"share", "showActivity", "setCanShare", "onGetAddress", "pageReady"});
-        web->shouldStartLoad = [this](const std::string& url, WebNavigationType type) {
-            navigations.push_back({url, type});
-            return refuse.empty() || url.find(refuse) == std::string::npos;
+        web->shouldStartLoad = [this](const WebNavigation& navigation) {
+            navigations.push_back(navigation);
+            return refuse.empty() || navigation.url.find(refuse) == std::string::npos;
         };
         web->didStartLoad = [this] { ++started; };
         web->didFinishLoad = [this] { ++finished; };
@@ -164,7 +182,7 @@ protected:
 
     PageServer server;
     std::shared_ptr<WebView> web;
-    std::vector<Navigation> navigations;
+    std::vector<WebNavigation> navigations;
     std::string refuse;
     int started = 0;
     int finished = 0;
@@ -238,61 +256,82 @@ TEST_F(WebViewTest, AsksBeforeEveryNavigationWithItsType) {
 
 // WebKit calls a script's a.click() and form.submit() a clicked link and a submitted form, and
 // gives the user gesture to whatever runs while a person acts (or while the app runs a script).
-// A navigation is a tap only with the gesture, after a person's input (here the test driver's
-// evaluateScriptAndWait), and only the first one after it: one input opens at most one page.
-TEST_F(WebViewTest, OnlyAPersonsInputMakesATapAndEachInputMakesOne) {
+// A navigation is a person's only with the gesture while the main document answers a person's
+// input (here the test driver's evaluateScriptAndWait), and only the first one of that input:
+// one input opens at most one page. A person's navigation alone is a tap.
+TEST_F(WebViewTest, OnlyAPersonsInputMakesANavigationTheirsAndEachInputMakesOne) {
     const std::string clicker = server.url("webview-clicker.html");
     const std::string copy = clicker + "?copy=1";
     const std::string tel = "tel:10086";
     const std::string form = server.url("webview-second.html?q=x");
     const std::string all = server.url("webview-second.html?all=1");
+    const std::string click = "document.getElementById('copy').click()";
+    using T = WebNavigationType;
     struct Case {
         const char* name;
         std::string page;
         std::function<void()> act;
-        // What was asked after the page's own load, in order.
-        std::vector<Navigation> asked;
+        // What was asked after the page's own load, in any order; whatever else was asked is the
+        // page's own navigation.
+        std::vector<WebNavigation> asked;
     };
     const Case cases[] = {
         {"the page clicks by itself", clicker + "?auto=1", [] {},
-         {{copy, WebNavigationType::Other}, {tel, WebNavigationType::Other}, {form, WebNavigationType::Other}}},
+         {{copy, T::Other, false}, {tel, T::Other, false}, {form, T::Other, false}}},
         {"the page clicks from its load handler", clicker + "?onload=1", [] {},
-         {{copy, WebNavigationType::Other}, {tel, WebNavigationType::Other}, {form, WebNavigationType::Other}}},
-        {"a tap on a link", clicker, [&] { run("document.getElementById('copy').click(); 1"); },
-         {{copy, WebNavigationType::LinkClicked}}},
+         {{copy, T::Other, false}, {tel, T::Other, false}, {form, T::Other, false}}},
+        {"the page moves every other way by itself", clicker + "?everyWay=1", [] {},
+         {{copy, T::Other, false},
+          {server.url("webview-second.html?location=1"), T::Other, false},
+          {server.url("webview-second.html?sent=1"), T::Other, false},
+          {copy, T::Other, false}}},  // the second one the frame's
+        {"a tap on a link", clicker, [&] { run(click + "; 1"); }, {{copy, T::LinkClicked, true}}},
         {"a tap on a dial link", clicker, [&] { run("document.getElementById('tel').click(); 1"); },
-         {{tel, WebNavigationType::LinkClicked}}},
+         {{tel, T::LinkClicked, true}}},
         {"a tap on a form", clicker, [&] { run("document.getElementById('form').submit(); 1"); },
-         {{form, WebNavigationType::FormSubmitted}}},
+         {{form, T::FormSubmitted, true}}},
+        {"a tap on a button whose handler sets the location", clicker,
+         [&] { run("document.getElementById('button').click(); 1"); },
+         {{server.url("webview-second.html?button=1"), T::Other, true}}},
         {"a tap whose handler clicks everything", clicker, [&] { run("document.getElementById('all').click(); 1"); },
-         {{copy, WebNavigationType::LinkClicked}, {tel, WebNavigationType::Other}, {all, WebNavigationType::Other}}},
+         {{copy, T::LinkClicked, true}, {tel, T::Other, false}, {all, T::Other, false}}},
         {"the app's own script clicks", clicker,
-         [&] { web->evaluateScript("document.getElementById('copy').click(); document.getElementById('tel').click()"); },
-         {{copy, WebNavigationType::Other}, {tel, WebNavigationType::Other}}},
+         [&] { web->evaluateScript(click + "; document.getElementById('tel').click()"); },
+         {{copy, T::Other, false}, {tel, T::Other, false}}},
+        {"the app's script clicks after a tap that moved nothing", clicker,
+         [&] {
+             run("1");
+             web->evaluateScript(click);
+         },
+         {{copy, T::Other, false}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Navigation> asked;
-        // The page's own load goes on; everything after it stays where it is.
-        web->shouldStartLoad = [&](const std::string& url, WebNavigationType type) {
-            if (url == c.page && type == WebNavigationType::Other && asked.empty()) return true;
-            asked.push_back({url, type});
+        std::vector<WebNavigation> asked;
+        // The page's own load, and its frames', go on; everything after it stays where it is.
+        web->shouldStartLoad = [&](const WebNavigation& navigation) {
+            if (navigation.url == c.page && asked.empty()) return true;
+            if (navigation.url.find("frame=1") != std::string::npos) return true;
+            asked.push_back(navigation);
             return false;
         };
         const int before = finished;
         web->loadURL(c.page);
         ASSERT_TRUE(waitFor([&] { return finished > before; }));
         c.act();
-        ASSERT_TRUE(waitFor([&] { return asked.size() >= c.asked.size(); }));
+        ASSERT_TRUE(waitFor([&] { return pairAsked(c.asked, asked).complete; })) << asked.size() << " asked";
         settle();
+        const auto paired = pairAsked(c.asked, asked);
         for (size_t i = 0; i < c.asked.size(); ++i) {
-            EXPECT_EQ(asked[i].url, c.asked[i].url) << i;
-            EXPECT_EQ(asked[i].type, c.asked[i].type) << asked[i].url;
+            EXPECT_EQ(paired.found[i].type, c.asked[i].type) << c.asked[i].url;
+            EXPECT_EQ(paired.found[i].madeByPerson, c.asked[i].madeByPerson) << c.asked[i].url;
         }
         // A form the handler submits while its link's own navigation starts may be dropped by
-        // the engine unasked; if asked, it is the page's own navigation.
-        for (size_t i = c.asked.size(); i < asked.size(); ++i)
-            EXPECT_EQ(asked[i].type, WebNavigationType::Other) << asked[i].url;
+        // the engine unasked; if asked, it is the page's own navigation, as is all else asked.
+        for (const auto& other : paired.rest) {
+            EXPECT_EQ(other.type, T::Other) << other.url;
+            EXPECT_FALSE(other.madeByPerson) << other.url;
+        }
         EXPECT_EQ(web->url(), c.page);
     }
 }

@@ -74,6 +74,28 @@ std::string bridgeValueRefreshScript(const std::string& object, const std::vecto
     return s;
 }
 
+std::string personInputScript(const std::string& handler) {
+    // Two turns of zero-delay timers: the first comes before any the input's handlers queued
+    // (a location change, a form's submission), the second after them.
+    return "(function () {\n"
+           "  var handlers = window.webkit && window.webkit.messageHandlers;\n"
+           "  var channel = handlers && handlers[" + literal(handler) + "];\n"
+           "  if (!channel) return;\n"
+           "  var count = Math.floor(Math.random() * 1e9);\n"
+           "  var starts = { pointerdown: 1, keydown: 1 };\n"
+           "  function seen(event) {\n"
+           "    if (!event.isTrusted) return;\n"
+           "    if (event.type.indexOf('key') === 0 && event.key !== 'Enter' && event.key !== ' ') return;\n"
+           "    var input = ++count;\n"
+           "    channel.postMessage((starts[event.type] ? 'start:' : 'more:') + input);\n"
+           "    setTimeout(function () { setTimeout(function () { channel.postMessage('done:' + input); }, 0); }, 0);\n"
+           "  }\n"
+           "  ['pointerdown', 'pointerup', 'click', 'keydown', 'keyup'].forEach(function (type) {\n"
+           "    window.addEventListener(type, seen, true);\n"
+           "  });\n"
+           "})();\n";
+}
+
 std::string userAgentScript(const std::string& agent) {
     std::string version = agent.rfind("Mozilla/", 0) == 0 ? agent.substr(8) : agent;
     std::string s = "(function () {\n";

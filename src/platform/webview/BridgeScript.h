@@ -20,6 +20,13 @@ std::string bridgeInstallScript(const std::string& object, const std::string& ha
 std::string bridgeValueRefreshScript(const std::string& object, const std::vector<std::string>& hosts,
                                      const std::string& name, const std::optional<std::string>& text);
 
+// Tells the message handler `handler`, in a script world of its own that the page's scripts
+// cannot reach, of each input a person gives the document: "start:<n>" when a press or an
+// activating key (Return, Space) is dispatched, "more:<n>" for the release or click it ends in,
+// and "done:<n>" once what that dispatch queued without delay has run. Only events the engine
+// itself dispatched (trusted) count.
+std::string personInputScript(const std::string& handler);
+
 // Makes navigator.userAgent (and appVersion, derived from it) read `agent`.
 std::string userAgentScript(const std::string& agent);
 

@@ -26,6 +26,10 @@ namespace {
 // Name of the engine's message handler the bridge object posts through. Pages never use it
 // directly: a message without this web view's token is refused.
 constexpr const char* kHandlerName = "tallyoBridge";
+// The script world and message handler through which the main document tells of a person's
+// input; the page's own scripts run in another world and can neither reach nor imitate them.
+constexpr const char* kInputWorld = "tallyoInput";
+constexpr const char* kInputHandlerName = "tallyoInput";
 
 // Lower-cased scheme of an address; empty when it has none.
 std::string schemeOf(const std::string& url) {
@@ -177,7 +181,7 @@ public:
     GCancellable* cancellable = nullptr;
     std::vector<gulong> viewSignals;
     gulong messageSignal = 0;
-    GtkEventController* inputWatch = nullptr;
+    gulong inputSignal = 0;
 
     std::vector<std::string> allowedHosts;
     std::vector<std::string> methods;
@@ -210,12 +214,18 @@ public:
     // restored from the page cache would not give again; so views with the bridge keep no
     // page cache, and every return to a page loads it, and its frames, afresh.
     bool outsideFrame = false;
-    // A person acted on the page (a press, a touch or a key) and no navigation has been taken
-    // as a tap since. WebKit reports a script's a.click() and form.submit() as a clicked link
-    // and a submitted form, and any script run while a person acts, or while the app runs one,
-    // counts as a user gesture; so a navigation is a tap only with a gesture and this set, and
-    // taking one clears it: one input opens at most one page, whatever its handlers click.
-    bool tapAllowed = false;
+    // The person's input the main document is answering (its number; negative for
+    // evaluateScriptAndWait), or 0. WebKit reports a script's a.click() and form.submit() as a
+    // clicked link and a submitted form, and gives the user gesture to whatever runs while a
+    // person acts, to the timers that code sets, and to the app's own scripts; so a navigation
+    // is a person's only with a gesture while an input is answered, and only the first one of
+    // that input (personTaken): one input opens at most one page, whatever its handlers click.
+    int64_t personInput = 0;
+    bool personTaken = false;
+    int64_t evaluationInputs = 0;
+    // Documents that replaced the one before (commits), and ended processes: a document that
+    // leaves runs nothing more of what it queued.
+    int64_t documentsGone = 0;
 
     ~Impl() {
         if (cancellable) {
@@ -224,13 +234,14 @@ public:
         }
         if (view) {
             for (gulong id : viewSignals) g_signal_handler_disconnect(view, id);
-            if (inputWatch) gtk_widget_remove_controller(GTK_WIDGET(view), inputWatch);
             webkit_web_view_stop_loading(view);
             g_object_unref(view);
         }
         if (content) {
             if (messageSignal) g_signal_handler_disconnect(content, messageSignal);
+            if (inputSignal) g_signal_handler_disconnect(content, inputSignal);
             webkit_user_content_manager_unregister_script_message_handler(content, kHandlerName, nullptr);
+            webkit_user_content_manager_unregister_script_message_handler(content, kInputHandlerName, kInputWorld);
             g_object_unref(content);
         }
     }
@@ -242,6 +253,9 @@ public:
         webkit_user_content_manager_register_script_message_handler(content, kHandlerName, nullptr);
         std::string signal = std::string("script-message-received::") + kHandlerName;
         messageSignal = g_signal_connect(content, signal.c_str(), G_CALLBACK(onMessage), this);
+        webkit_user_content_manager_register_script_message_handler(content, kInputHandlerName, kInputWorld);
+        signal = std::string("script-message-received::") + kInputHandlerName;
+        inputSignal = g_signal_connect(content, signal.c_str(), G_CALLBACK(onPersonInput), this);
         view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webkit_web_context_get_default(),
                                             "network-session", networkSession(), "user-content-manager",
                                             content, nullptr));
@@ -250,11 +264,6 @@ public:
         viewSignals.push_back(g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this));
         viewSignals.push_back(g_signal_connect(view, "load-failed", G_CALLBACK(onLoadFailed), this));
         viewSignals.push_back(g_signal_connect(view, "web-process-terminated", G_CALLBACK(onTerminated), this));
-        // Seen before the engine's own handlers, which pass the input on to the page.
-        inputWatch = gtk_event_controller_legacy_new();
-        gtk_event_controller_set_propagation_phase(inputWatch, GTK_PHASE_CAPTURE);
-        g_signal_connect(inputWatch, "event", G_CALLBACK(onInput), this);
-        gtk_widget_add_controller(GTK_WIDGET(view), inputWatch);  // the widget owns it
         installScripts();
     }
 
@@ -288,16 +297,20 @@ public:
     }
 
     // The scripts every page of this web view gets before its own: the user agent it reads, in
-    // every frame, and the bridge, in the top frame of allowed hosts.
+    // every frame, the bridge, in the top frame of allowed hosts, and the watch on a person's
+    // input, in the top frame only: a frame's document never makes a person's navigation.
     void installScripts() {
         if (!content) return;
         webkit_user_content_manager_remove_all_scripts(content);
-        auto add = [&](const std::string& source, WebKitUserContentInjectedFrames frames) {
-            WebKitUserScript* script = webkit_user_script_new(
-                source.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        auto add = [&](const std::string& source, WebKitUserContentInjectedFrames frames, const char* world = nullptr) {
+            const auto start = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
+            WebKitUserScript* script =
+                world ? webkit_user_script_new_for_world(source.c_str(), frames, start, world, nullptr, nullptr)
+                      : webkit_user_script_new(source.c_str(), frames, start, nullptr, nullptr);
             webkit_user_content_manager_add_script(content, script);
             webkit_user_script_unref(script);
         };
+        add(personInputScript(kInputHandlerName), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, kInputWorld);
         if (!customUserAgent.empty()) add(userAgentScript(customUserAgent), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
         if (!allowedHosts.empty())
             add(bridgeInstallScript(kBridgeObject, kHandlerName, token, allowedHosts, methods, values),
@@ -321,24 +334,46 @@ public:
 
     // ---- engine signals ----
 
-    static gboolean onInput(GtkEventControllerLegacy*, GdkEvent* event, gpointer data) {
-        switch (gdk_event_get_event_type(event)) {
-            case GDK_BUTTON_PRESS:
-            case GDK_TOUCH_BEGIN:
-            case GDK_KEY_PRESS: static_cast<Impl*>(data)->tapAllowed = true; break;
-            default: break;
-        }
-        return GDK_EVENT_PROPAGATE;
+    // "start:<n>", "more:<n>" and "done:<n>" from the input watch (see personInputScript).
+    static void onPersonInput(WebKitUserContentManager*, JSCValue* value, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+        std::string message = text ? text : "";
+        g_free(text);
+        const size_t colon = message.find(':');
+        int64_t input = 0;
+        if (colon != std::string::npos) input = g_ascii_strtoll(message.c_str() + colon + 1, nullptr, 10);
+        if (input <= 0) return;
+        const std::string kind = message.substr(0, colon);
+        if (kind == "start") self->answerPerson(input, true);
+        else if (kind == "more") self->answerPerson(input, false);
+        else if (kind == "done") self->personAnswered(input);
     }
 
-    // The navigation's type as the owner is told it: a clicked link or a submitted form only
-    // when a person's input made it (see tapAllowed); otherwise the page's own navigation.
-    WebNavigationType typeOf(WebKitNavigationAction* action) {
-        WebNavigationType type = navigationTypeOf(webkit_navigation_action_get_navigation_type(action));
-        if (type != WebNavigationType::LinkClicked && type != WebNavigationType::FormSubmitted) return type;
-        if (!webkit_navigation_action_is_user_gesture(action) || !tapAllowed) return WebNavigationType::Other;
-        tapAllowed = false;
-        return type;
+    // The main document answers a person's input from now on; a new input (a press, a key) may
+    // make a navigation again, its release or click goes on with what the press left.
+    void answerPerson(int64_t input, bool newInput) {
+        personInput = input;
+        if (newInput) personTaken = false;
+    }
+
+    void personAnswered(int64_t input) {
+        if (personInput == input) personInput = 0;
+    }
+
+    // The navigation as the owner is told it: made by a person only as shouldStartLoad says,
+    // and only then a clicked link or a submitted form.
+    WebNavigation navigationOf(WebKitNavigationAction* action, std::string url) {
+        WebNavigation navigation{std::move(url), navigationTypeOf(webkit_navigation_action_get_navigation_type(action)),
+                                 false};
+        if (personInput && !personTaken && webkit_navigation_action_is_user_gesture(action)) {
+            navigation.madeByPerson = true;
+            personTaken = true;
+        }
+        if (!navigation.madeByPerson && (navigation.type == WebNavigationType::LinkClicked ||
+                                         navigation.type == WebNavigationType::FormSubmitted))
+            navigation.type = WebNavigationType::Other;
+        return navigation;
     }
 
     static void onMessage(WebKitUserContentManager*, JSCValue* value, gpointer data) {
@@ -417,7 +452,7 @@ public:
         bool start = true;
         if (self->owner) {
             if (auto ask = self->owner->shouldStartLoad)
-                start = ask(url, self->typeOf(action));
+                start = ask(self->navigationOf(action, url));
         }
         if (!start) {
             webkit_policy_decision_ignore(decision);
@@ -499,7 +534,8 @@ public:
                 if (auto callback = self->owner->didStartLoad) callback();
         } else if (event == WEBKIT_LOAD_COMMITTED) {
             // An input on the document that leaves opens nothing in the one that comes.
-            self->tapAllowed = false;
+            self->personInput = 0;
+            ++self->documentsGone;
             self->committedURL = self->pageURL();
             self->outsideFrame = false;
             if (self->owner)
@@ -538,6 +574,7 @@ public:
         auto keep = self->shared_from_this();
         self->loadAsked = false;
         self->picturePending = false;  // no process left to draw the page
+        ++self->documentsGone;
         WebError failure{"WebProcess", 0, "the page's process ended", self->pageURL(), false};
         if (self->owner)
             if (auto callback = self->owner->didFailLoad) callback(failure);
@@ -559,6 +596,30 @@ public:
         auto* evaluation = new Evaluation{weak_from_this(), std::move(completion)};
         webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
                                             nullptr, cancellable, onEvaluated, evaluation);
+    }
+
+    // Calls `then` once what the page queued without delay so far has run (or the page could not
+    // say: it is gone or being replaced). Not called when this web view is released first.
+    void afterQueuedWork(std::function<void()> then) {
+        if (!view) return post([then](WebView&) { then(); });
+        static const char* body =
+            "await new Promise(function (r) { setTimeout(function () { setTimeout(r, 0); }, 0); }); return 1;";
+        auto* waiting = new std::pair<std::weak_ptr<Impl>, std::function<void()>>(weak_from_this(), std::move(then));
+        webkit_web_view_call_async_javascript_function(
+            view, body, -1, nullptr, kInputWorld, nullptr, cancellable,
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                std::unique_ptr<std::pair<std::weak_ptr<Impl>, std::function<void()>>> waiting(
+                    static_cast<std::pair<std::weak_ptr<Impl>, std::function<void()>>*>(data));
+                GError* error = nullptr;
+                if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
+                                                                                           result, &error))
+                    g_object_unref(value);
+                const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+                if (error) g_error_free(error);
+                auto self = waiting->first.lock();
+                if (!cancelled && self && self->owner) waiting->second();
+            },
+            waiting);
     }
 
     static void onEvaluated(GObject* source, GAsyncResult* result, gpointer data) {
@@ -682,19 +743,29 @@ void WebView::callFunction(const std::string& name, const Json& arguments, Scrip
 core::Result<Json> WebView::evaluateScriptAndWait(const std::string& script, double timeoutSeconds) {
     struct Outcome {
         bool done = false;
+        bool settled = false;
         Json value;
         std::optional<std::string> error;
     };
     auto outcome = std::make_shared<Outcome>();
     auto keep = impl_;  // the owner may go away while the loop runs
-    keep->tapAllowed = true;  // acts for the person (see the header)
-    keep->evaluate(script, [outcome](const Json& value, const std::optional<std::string>& error) {
+    // Acts for the person (see the header), until what the script queued has run, or its
+    // document has left.
+    const int64_t input = -++keep->evaluationInputs;
+    const int64_t documentsGone = keep->documentsGone;
+    keep->answerPerson(input, true);
+    std::weak_ptr<Impl> weak = keep;
+    keep->evaluate(script, [outcome, weak](const Json& value, const std::optional<std::string>& error) {
         outcome->done = true;
         outcome->value = value;
         outcome->error = error;
+        if (auto impl = weak.lock()) impl->afterQueuedWork([outcome] { outcome->settled = true; });
     });
-    if (!core::RunLoop::main().runUntil([&] { return outcome->done || !keep->owner; }, timeoutSeconds))
-        return core::fail("the page did not answer in time");
+    const bool answered = core::RunLoop::main().runUntil(
+        [&] { return outcome->settled || !keep->owner || (outcome->done && keep->documentsGone != documentsGone); },
+        timeoutSeconds);
+    keep->personAnswered(input);
+    if (!answered && !outcome->done) return core::fail("the page did not answer in time");
     if (!outcome->done) return core::fail("the web view was released");
     if (outcome->error) return core::fail(*outcome->error);
     return outcome->value;

@@ -16,6 +16,17 @@ namespace ui {
 // Why a navigation starts, as the phone's web view reports it.
 enum class WebNavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
 
+// A navigation the page is about to make, as the web view asks about it.
+struct WebNavigation {
+    std::string url;
+    // LinkClicked or FormSubmitted only when madeByPerson: a link a script clicks or a form it
+    // submits is Other, the page's own navigation.
+    WebNavigationType type = WebNavigationType::Other;
+    // A person made it: see WebView::shouldStartLoad. Whatever opens a screen or a page for a
+    // navigation opens it only for one a person made.
+    bool madeByPerson = false;
+};
+
 // A failed load: the engine's error domain and code, a readable message and the address.
 struct WebError {
     std::string domain;
@@ -79,12 +90,16 @@ public:
 
     // Asked for every navigation of the page, its frames and new windows, including the page
     // command addresses ("kvthelper:…", "helper://…"), which never reach the network. Returning
-    // false cancels the navigation. Unset: everything loads. The type is LinkClicked or
-    // FormSubmitted only for a person's tap: the engine's user gesture on a navigation that
-    // follows a person's input (a press, touch or key on the page, or evaluateScriptAndWait),
-    // and only the first such navigation after each input; a link or form that a script
-    // clicks or submits by itself is Other, the page's own navigation.
-    std::function<bool(const std::string& url, WebNavigationType type)> shouldStartLoad;
+    // false cancels the navigation. Unset: everything loads.
+    // A navigation is made by a person when it carries the engine's user gesture and starts
+    // while the main document is still answering a person's input: a press, release or click
+    // on it, or Return or Space, from the input's dispatch until what that dispatch queued
+    // without delay has run (so a tapped link, a submitted form, and a location change made by
+    // a click handler are a person's); evaluateScriptAndWait acts as such an input. Only the
+    // first such navigation of each input is, from the press or key to the click it ends in:
+    // one input makes at most one. A timer a handler set for later, a frame's own document,
+    // and the page's scripts on their own make the page's navigations.
+    std::function<bool(const WebNavigation& navigation)> shouldStartLoad;
     std::function<void()> didStartLoad;
     // The main frame's load committed: the document it brings is the one running now.
     std::function<void(const WebCommit& commit)> didCommitLoad;
@@ -105,12 +120,13 @@ public:
     // Calls the page's global function `name` with `arguments` (each written as a JSON
     // literal, so texts need no escaping by the caller).
     void callFunction(const std::string& name, const Json& arguments, ScriptCompletion completion = {});
-    // Waits for the result by running the main run loop nested. Callbacks of other sources
-    // may run meanwhile. It acts for the person, as the test driver's taps do: a link the
-    // script clicks counts as a tap (see shouldStartLoad). Screens run their scripts with
-    // evaluateScript and callFunction, which never make a tap: what they call in the page
-    // (a page function, a getter of document.title) is the page's code, and WebKit runs it
-    // with a user gesture.
+    // Waits for the result by running the main run loop nested, and then until what the script
+    // queued without delay has run. Callbacks of other sources may run meanwhile. It acts for
+    // the person, as the test driver's taps do: a link the script clicks, or a location it
+    // sets, is a person's navigation (see shouldStartLoad). Screens run their scripts with
+    // evaluateScript and callFunction, which never act for a person: what they call in the
+    // page (a page function, a getter of document.title) is the page's code, and WebKit runs
+    // it with a user gesture.
     core::Result<Json> evaluateScriptAndWait(const std::string& script, double timeoutSeconds = 5);
 
     // ---- User agent ----

@@ -1,0 +1,182 @@
+// Every web screen the app can open by name opens a screen or a page from its page only for a
+// navigation a person made: a page that moves by itself, every way and to every address a screen
+// routes, opens nothing; a tap on a link opens at most one, and a screen that routes the link's
+// address opens exactly one, as it does for a button whose click handler sets the location.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "app/screens/AppScreens.h"
+#include "foundation/GlobalModel.h"
+#include "foundation/QHHelper.h"
+#include "platform/core/Settings.h"
+#include "platform/net/HttpClient.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/ViewController.h"
+#include "platform/webview/WebView.h"
+#include "shell/AppDelegate.h"
+#include "support/ScreenFixture.h"
+#include "web/QHWebBaseViewController.h"
+
+namespace {
+
+using tallyo::test::Reply;
+
+// Where the pages move: every address a screen routes (under "storm/", so the test keeps the
+// page where it is whatever the screen answers), and one no screen routes.
+const char* const kRoutes[] = {
+    "storm/feedback",        "storm/site/kvt77/", "storm/mcustomv2",     "storm/userlevelInfo",
+    "storm/correctProduct",  "storm/weiyuedu_info/9_1.html",             "storm/getAllCompany",
+    "storm/getProductInfo",  "storm/getProductsByCid?cid=1",             "storm/getMyProducts",
+    "storm/other.html",
+};
+
+// The page every web screen shows. Told to move (by the app's script, which runs with the
+// engine's user gesture), it moves by itself to each route in each way, one way a turn, then to
+// "storm-done". It lets the test tap a link (whose handler clicks a link to every route a moment
+// later) or press a button whose handler sets the location.
+std::string pageText(const std::string& base) {
+    std::string routes = "[";
+    for (const char* route : kRoutes) routes += "'" + base + route + "',";
+    routes += "]";
+    return "<!DOCTYPE html><meta charset='utf-8'><title>页</title><body><script>\n"
+           "var routes = " + routes + ";\n"
+           "function link(address) { var a = document.createElement('a'); a.href = address; "
+           "a.textContent = address; document.body.appendChild(a); return a; }\n"
+           "function clickEveryRoute() { routes.forEach(function (r) { link(r).click(); }); }\n"
+           "function tap(address) { var a = link(address); "
+           "a.onclick = function () { setTimeout(clickEveryRoute, 0); }; a.click(); }\n"
+           "function press(address) { var b = document.createElement('button'); "
+           "b.onclick = function () { location.href = address; }; document.body.appendChild(b); b.click(); }\n"
+           "var ways = [\n"
+           "  function (r, next) { link(r).click(); next(); },\n"
+           "  function (r, next) { var f = document.createElement('iframe'); f.src = r; "
+           "document.body.appendChild(f); next(); },\n"
+           "  function (r, next) { var f = document.createElement('iframe'); f.onload = next; "
+           "f.srcdoc = \"<a id=l href='\" + r + \"'>l</a><script>document.getElementById('l').click()<\\/script>\"; "
+           "document.body.appendChild(f); },\n"
+           "  function (r, next) { window.open(r); next(); },\n"
+           "  function (r, next) { var f = document.createElement('form'); f.action = r; f.method = 'post'; "
+           "document.body.appendChild(f); f.submit(); next(); },\n"
+           "  function (r, next) { location.href = r; next(); },\n"
+           "];\n"
+           "function move(i) {\n"
+           "  if (i === routes.length * ways.length) { location.href = '" + base + "storm-done'; return; }\n"
+           "  ways[i % ways.length](routes[Math.floor(i / ways.length)], function () { setTimeout(function () { move(i + 1); }, 0); });\n"
+           "}\n"
+           "</script></body>";
+}
+
+class WebScreenNavigation : public tallyo::test::ScreenFixture {
+protected:
+    void SetUp() override {
+        setenv("GTK_A11Y", "none", 0);
+        pointBasesAtServer();
+        core::Settings::shared().set("microsite.siteAddress", server.baseUrl() + "storm/site/kvt{userid}/");
+        // Pages are asked for as HTML; every other request gets an empty success.
+        const std::string page = pageText(server.baseUrl());
+        server.otherwise([page](const tallyo::test::ReceivedRequest& request) {
+            if (request.header("Accept").find("text/html") == std::string::npos)
+                return Reply::envelope(0, "ok", Json::array());
+            return Reply::text(page, "text/html; charset=utf-8");
+        });
+        registerAppScreens();
+        delegate = std::make_shared<AppDelegate>();
+        ui::Application::shared().setDelegate(delegate);
+        GlobalModel::parseGlobalModelWithLoginDictionary(Json{{"userid", "77"}, {"password", "pw"}, {"realname", "张三"}});
+    }
+};
+
+TEST_F(WebScreenNavigation, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneForEach) {
+    // The screens that route an address: what a tap on a link to it opens, and whether a button
+    // that sets the location opens it too (screens that route by the link's type open only for
+    // a clicked link).
+    struct Routed {
+        const char* route;
+        bool pressOpens;
+    };
+    const std::map<std::string, Routed> routed = {
+        {"QHPlanPreViewViewController", {"storm/feedback", true}},
+        {"QHTLHelpWebViewController", {"storm/feedback", true}},
+        {"QHMyVemoKvtViewController", {"storm/mcustomv2", true}},
+        {"QHNewhandViewController", {"storm/userlevelInfo", true}},
+        {"QHGetProductInfoWebViewController", {"storm/correctProduct", true}},
+        {"QHReadWebViewController", {"storm/weiyuedu_info/9_1.html", true}},
+        {"QHMyProductWebViewController", {"storm/getAllCompany", true}},
+        {"QHgetAllCompanyWebViewController", {"storm/getProductsByCid?cid=1", true}},
+        {"QHSelectProdectWebViewController", {"storm/getMyProducts", true}},
+        {"QHCommonWebViewController", {"storm/other.html", false}},
+        {"QHIndustryDataViewController", {"storm/other.html", false}},
+        {"QHEliteListWebViewController", {"storm/other.html", false}},
+        {"QHMyShellShopWebViewController", {"storm/other.html", false}},
+    };
+    auto root = std::make_shared<ui::ViewController>();
+    show(root);
+    std::vector<std::string> tested;
+    for (const auto& name : ui::ScreenRegistry::shared().names()) {
+        auto screen = ui::ScreenRegistry::shared().make(name);
+        if (!std::dynamic_pointer_cast<QHWebBaseViewController>(screen)) continue;
+        SCOPED_TRACE(name);
+        setScreenValue(screen, "url", server.url("page/" + name));
+        nav->pushViewController(screen, false);
+        // Its page, once the loads it starts with have answered and the page has loaded.
+        waitFor([] { return net::HttpClient::shared().activeCount() == 0; });
+        auto web = std::dynamic_pointer_cast<ui::WebView>(ui::test::findByClass("UIWebView", screen->view()));
+        if (web) waitFor([&] { return !web->isLoading(); }, 20);
+        if (!web || web->url().rfind(server.baseUrl(), 0) != 0) {
+            EXPECT_EQ(routed.count(name), 0u) << "a screen that routes addresses shows no page from the server";
+            nav->popToRootViewController(false);
+            continue;
+        }
+        tested.push_back(name);
+        // The screen answers as it does; the test keeps the page where it is.
+        std::vector<ui::WebNavigation> asked;
+        auto answer = web->shouldStartLoad;
+        web->shouldStartLoad = [&asked, answer](const ui::WebNavigation& navigation) {
+            asked.push_back(navigation);
+            const bool loads = !answer || answer(navigation);
+            return loads && navigation.url.find("storm") == std::string::npos;
+        };
+        auto askedTo = [&](const std::string& address) {
+            return std::count_if(asked.begin(), asked.end(),
+                                 [&](const ui::WebNavigation& n) { return n.url == address; });
+        };
+        web->evaluateScript("move(0)");
+        ASSERT_TRUE(waitFor([&] { return askedTo(server.url("storm-done")) > 0; }, 20)) << "the page did not move";
+        EXPECT_EQ(nav->viewControllers().back(), screen) << "opened by the page: " << nav->topViewController()->className();
+        EXPECT_EQ(screen->presentedViewController(), nullptr);
+        EXPECT_EQ(ui::test::topAlert(), nullptr);
+        for (const auto& n : asked) EXPECT_FALSE(n.madeByPerson) << n.url;
+
+        // A person's tap, and a person's press, each open at most one; a routed one exactly one.
+        const auto found = routed.find(name);
+        for (bool press : {false, true}) {
+            const std::string route = found != routed.end() ? found->second.route : "storm/other.html";
+            const size_t opens = found == routed.end() ? 1 : (!press || found->second.pressOpens) ? 1 : 0;
+            asked.clear();
+            auto ran = web->evaluateScriptAndWait((press ? "press('" : "tap('") + server.url(route) + "'); 1", 20);
+            ASSERT_TRUE(ran.ok()) << ran.error();
+            // The tap's late clicks, on every route, the last one last.
+            const std::string last = server.url(kRoutes[std::size(kRoutes) - 1]);
+            if (!press) {
+                ASSERT_TRUE(waitFor([&] { return askedTo(last) >= 1 + (server.url(route) == last); }, 20));
+            }
+            ASSERT_TRUE(web->evaluateScriptAndWait("1").ok());
+            const size_t pushed = nav->viewControllers().size() - 2;
+            if (found != routed.end()) EXPECT_EQ(pushed, opens) << (press ? "press" : "tap");
+            else EXPECT_LE(pushed, opens) << (press ? "press" : "tap");
+            if (pushed) nav->popToViewController(screen, false);
+            if (auto presented = screen->presentedViewController()) screen->dismissViewController(false);
+            ui::AlertView::removeAll();
+        }
+        nav->popToRootViewController(false);
+        ui::AlertView::removeAll();
+    }
+    for (const auto& [name, route] : routed)
+        EXPECT_NE(std::find(tested.begin(), tested.end(), name), tested.end()) << name << " was not tried";
+}
+
+}  // namespace
