@@ -11,6 +11,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Pickers.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 
 using render::Pixel;
 
@@ -111,8 +112,8 @@ TEST(ViewContent, ImageViewsPlacePicturesByContentMode) {
 
 TEST(ViewContent, ViewsChangedBetweenDrawingsShowTheirChange) {
     // Drawing keeps work from one drawing to the next (a picture resampled to the pixels it
-    // covers, text laid out): a view changed in between draws exactly as a new view in its new
-    // state, and not as before.
+    // covers, text laid out, a text view's layout): a view changed in between draws exactly as a
+    // new view in its new state, and not as before.
     struct Look {
         render::ImagePtr picture;
         ui::Size pictureSize{80, 40};
@@ -149,25 +150,32 @@ TEST(ViewContent, ViewsChangedBetweenDrawingsShowTheirChange) {
         {"another colour", before, with([](Look& l) { l.colour = ui::Color::rgb(0xff0000); })},
         {"another alignment", before, with([](Look& l) { l.alignment = ui::TextAlignment::Right; })},
     };
-    auto show = [](const Look& look, ui::ImageView& picture, ui::Label& label) {
-        picture.setImage(look.picture);
-        picture.setFrame({10, 10, look.pictureSize.width, look.pictureSize.height});
-        label.setText(look.text);
-        label.setFont(look.font);
-        label.setFrame({10, 60, look.labelWidth, 30});
-        label.setTextColor(look.colour);
-        label.setTextAlignment(look.alignment);
-    };
     struct Tree {
         ui::ViewPtr root;
         std::shared_ptr<ui::ImageView> picture;
         std::shared_ptr<ui::Label> label;
+        std::shared_ptr<ui::TextView> text;  // keeps its text's layout between drawings
+    };
+    auto show = [](const Look& look, Tree& t) {
+        t.picture->setImage(look.picture);
+        t.picture->setFrame({10, 10, look.pictureSize.width, look.pictureSize.height});
+        t.label->setFrame({10, 60, look.labelWidth, 30});
+        t.label->setText(look.text);
+        t.label->setFont(look.font);
+        t.label->setTextColor(look.colour);
+        t.label->setTextAlignment(look.alignment);
+        t.text->setFrame({10, 100, look.labelWidth, 30});
+        t.text->setText(look.text);
+        t.text->setFont(look.font);
+        t.text->setTextColor(look.colour);
+        t.text->setTextAlignment(look.alignment);
     };
     auto tree = [&](const Look& look) {
-        Tree t{whiteRoot(200, 100), ui::make<ui::ImageView>(), ui::make<ui::Label>()};
+        Tree t{whiteRoot(200, 140), ui::make<ui::ImageView>(), ui::make<ui::Label>(), ui::make<ui::TextView>()};
         t.root->addSubview(t.picture);
         t.root->addSubview(t.label);
-        show(look, *t.picture, *t.label);
+        t.root->addSubview(t.text);
+        show(look, t);
         return t;
     };
     auto differing = [](const render::ImagePtr& a, const render::ImagePtr& b) {
@@ -180,7 +188,7 @@ TEST(ViewContent, ViewsChangedBetweenDrawingsShowTheirChange) {
         SCOPED_TRACE(c.change);
         Tree changed = tree(c.before);
         render::ImagePtr first = render::snapshot(*changed.root, 2);
-        show(c.after, *changed.picture, *changed.label);
+        show(c.after, changed);
         render::ImagePtr redrawn = render::snapshot(*changed.root, 2);
         render::ImagePtr fresh = render::snapshot(*tree(c.after).root, 2);
         ASSERT_TRUE(first && redrawn && fresh);

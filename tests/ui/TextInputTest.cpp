@@ -490,6 +490,13 @@ TEST_F(TextInput, ATextViewMovesByItsLinesAndKeepsTheCaretInView) {
     window->sendKey(key(Key::End));
     EXPECT_EQ(view->caretRect().y, firstLine);
     EXPECT_GT(view->selectedRange().location, 0u);
+    // Made narrower, the view wraps its text again, and the caret is found on the new lines.
+    window->sendKey(ctrl(Key::End));
+    const double wideEnd = view->caretRect().y;
+    view->setFrame({0, 300, 100, 80});
+    EXPECT_GT(view->caretRect().y, wideEnd);
+    view->setFrame({0, 300, 200, 80});
+    EXPECT_EQ(view->caretRect().y, wideEnd);
 
     // A long text: the caret stays in view whichever way it goes.
     std::string lines;

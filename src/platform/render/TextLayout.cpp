@@ -187,6 +187,8 @@ TextLayout& TextLayout::operator=(TextLayout&& other) noexcept {
     return *this;
 }
 
+const TextLayoutSource& TextLayout::source() const { return impl_->source; }
+
 size_t TextLayout::length() const { return impl_->units.back(); }
 
 ui::Size TextLayout::size() const {
@@ -307,13 +309,27 @@ size_t TextLayout::indexOnLine(size_t index, int lines, double x) const {
 
 void TextLayout::draw(Canvas& canvas, ui::Point origin, const ui::Color& colour) const {
     if (impl_->clean.empty()) return;
-    pango::LayoutPtr layout = pango::drawingLayout(canvas.native());
-    impl_->configure(layout.get());
     cairo_t* cr = canvas.native();
+    double left = 0, top = 0, right = 0, bottom = 0;
+    cairo_clip_extents(cr, &left, &top, &right, &bottom);
+    // The layout the caret and clicks are found in is the one drawn: a long text is laid out
+    // once, not again for drawing. Its lines are drawn as Pango draws a whole layout, but only
+    // those the clip reaches (Cairo drops the glyphs of a long line that lie beside the clip).
+    std::lock_guard lock(pango::measureLock());
     cairo_save(cr);
     cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, colour.a);
-    cairo_move_to(cr, origin.x, origin.y);
-    pango_cairo_show_layout(cr, layout.get());
+    PangoLayoutIter* iter = pango_layout_get_iter(impl_->layout.get());
+    do {
+        int lineTop = 0, lineBottom = 0;
+        pango_layout_iter_get_line_yrange(iter, &lineTop, &lineBottom);
+        if (origin.y + points(lineTop) >= bottom) break;
+        if (origin.y + points(lineBottom) <= top) continue;
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        cairo_move_to(cr, origin.x + points(logical.x), origin.y + points(pango_layout_iter_get_baseline(iter)));
+        pango_cairo_show_layout_line(cr, pango_layout_iter_get_line_readonly(iter));
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
     cairo_restore(cr);
 }
 

@@ -32,6 +32,8 @@ struct TextLayoutSource {
     ui::TextAlignment alignment = ui::TextAlignment::Left;
     double lineSpacing = 0;
     double kern = 0;
+
+    bool operator==(const TextLayoutSource&) const = default;
 };
 
 class TextLayout {
@@ -41,6 +43,8 @@ public:
     TextLayout(TextLayout&&) noexcept;
     TextLayout& operator=(TextLayout&&) noexcept;
 
+    // What was laid out.
+    const TextLayoutSource& source() const;
     // UTF-16 units of the text.
     size_t length() const;
     // The laid-out size; an empty text is one line high.
@@ -67,7 +71,7 @@ public:
     // negative); the start of the text above the first line, its end below the last.
     size_t indexOnLine(size_t index, int lines, double x) const;
 
-    // Draws the text with its box's top left at `origin`.
+    // Draws the text with its box's top left at `origin`: the lines the canvas's clip reaches.
     void draw(Canvas& canvas, ui::Point origin, const ui::Color& colour) const;
 
 private:

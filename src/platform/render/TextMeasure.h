@@ -40,6 +40,8 @@ struct TextRun {
     bool underline = false;
     bool strikethrough = false;
     double baselineOffset = 0;  // points up
+
+    bool operator==(const TextRun&) const = default;
 };
 
 // The same measure for attributed text: runs with another font change the size.

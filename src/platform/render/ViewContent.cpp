@@ -178,12 +178,12 @@ void drawTextField(const ui::TextField& field, Canvas& canvas) {
     }
     // While editing the whole text is laid out on one line, scrolled to keep the caret in
     // sight, with the selection behind it: the same layout the caret and clicks are found in.
-    const TextLayout layout(field.editingLayoutSource());
-    const ui::Point origin = field.editingTextOrigin(layout);
+    const auto layout = field.editingLayout();
+    const ui::Point origin = field.editingTextOrigin(*layout);
     canvas.save();
     canvas.clipRect({rect.x - 1, field.bounds().y, rect.width + 2, field.bounds().height});
-    drawSelection(layout, origin, field.selectedRange(), field.tintColor(), canvas);
-    layout.draw(canvas, origin, field.textColor());
+    drawSelection(*layout, origin, field.selectedRange(), field.tintColor(), canvas);
+    layout->draw(canvas, origin, field.textColor());
     if (field.selectedRange().length == 0) canvas.fillRect(field.caretRect(), field.tintColor());
     canvas.restore();
     drawClearButton(field, canvas);
@@ -193,10 +193,10 @@ void drawTextView(const ui::TextView& view, Canvas& canvas) {
     if (view.text().empty() && !view.isEditing()) return;
     // The text lives in content coordinates: the bounds origin (the scroll offset) moves it.
     // It is drawn from the layout the caret and clicks are found in.
-    const TextLayout layout(view.editingLayoutSource());
-    const ui::Point origin = view.editingTextOrigin(layout);
-    if (view.isEditing()) drawSelection(layout, origin, view.selectedRange(), view.tintColor(), canvas);
-    layout.draw(canvas, origin, view.textColor());
+    const auto layout = view.editingLayout();
+    const ui::Point origin = view.editingTextOrigin(*layout);
+    if (view.isEditing()) drawSelection(*layout, origin, view.selectedRange(), view.tintColor(), canvas);
+    layout->draw(canvas, origin, view.textColor());
     if (view.isEditing() && view.selectedRange().length == 0) canvas.fillRect(view.caretRect(), view.tintColor());
 }
 

@@ -87,34 +87,40 @@ void TextEditing::moveCaret(size_t to, bool extend) {
     keepCaretVisible();
 }
 
+std::shared_ptr<const render::TextLayout> TextEditing::editingLayout() const {
+    render::TextLayoutSource source = editingLayoutSource();
+    if (!layout_ || !(layout_->source() == source)) layout_ = std::make_shared<const render::TextLayout>(source);
+    return layout_;
+}
+
 Rect TextEditing::caretRect() const {
     if (!isEditingText()) return {};
-    render::TextLayout layout(editingLayoutSource());
-    Point origin = editingTextOrigin(layout);
-    Rect caret = layout.caretRect(activeEnd(editedSelection()));
+    auto layout = editingLayout();
+    Point origin = editingTextOrigin(*layout);
+    Rect caret = layout->caretRect(activeEnd(editedSelection()));
     return {origin.x + caret.x - 1, origin.y + caret.y, 2, caret.height};  // centred on the boundary
 }
 
 void TextEditing::keepCaretVisible() {
     if (!isEditingText()) return;
-    render::TextLayout layout(editingLayoutSource());
-    scrollCaretIntoView(layout.caretRect(activeEnd(editedSelection())), layout);
+    auto layout = editingLayout();
+    scrollCaretIntoView(layout->caretRect(activeEnd(editedSelection())), *layout);
 }
 
 void TextEditing::editingPressed(Point point) {
     if (!isEditingText()) return;
-    render::TextLayout layout(editingLayoutSource());
-    Point origin = editingTextOrigin(layout);
+    auto layout = editingLayout();
+    Point origin = editingTextOrigin(*layout);
     goalX_.reset();
-    moveCaret(snapped(layout.indexAt({point.x - origin.x, point.y - origin.y}), false), false);
+    moveCaret(snapped(layout->indexAt({point.x - origin.x, point.y - origin.y}), false), false);
 }
 
 void TextEditing::editingDragged(Point point) {
     if (!isEditingText()) return;
-    render::TextLayout layout(editingLayoutSource());
-    Point origin = editingTextOrigin(layout);
+    auto layout = editingLayout();
+    Point origin = editingTextOrigin(*layout);
     goalX_.reset();
-    moveCaret(snapped(layout.indexAt({point.x - origin.x, point.y - origin.y}), false), true);
+    moveCaret(snapped(layout->indexAt({point.x - origin.x, point.y - origin.y}), false), true);
 }
 
 void TextEditing::selectAll() {
@@ -182,8 +188,7 @@ bool TextEditing::editingKeyPressed(const KeyPress& press) {
         if (selection.length > 0) {
             replaceEdited(selection, "");
         } else if (selection.location < length) {
-            render::TextLayout layout(editingLayoutSource());
-            size_t next = snapped(layout.nextPosition(selection.location), true);
+            size_t next = snapped(editingLayout()->nextPosition(selection.location), true);
             if (next > selection.location) replaceEdited({selection.location, next - selection.location}, "");
         }
         keepCaretVisible();
@@ -195,9 +200,9 @@ bool TextEditing::editingKeyPressed(const KeyPress& press) {
             moveCaret(forward ? selection.end() : selection.location, false);
             return true;
         }
-        render::TextLayout layout(editingLayoutSource());
-        size_t to = press.control ? (forward ? layout.nextWordEnd(active) : layout.previousWordStart(active))
-                                  : (forward ? layout.nextPosition(active) : layout.previousPosition(active));
+        auto layout = editingLayout();
+        size_t to = press.control ? (forward ? layout->nextWordEnd(active) : layout->previousWordStart(active))
+                                  : (forward ? layout->nextPosition(active) : layout->previousPosition(active));
         moveCaret(snapped(to, forward), press.shift);
         return true;
     }
@@ -206,8 +211,8 @@ bool TextEditing::editingKeyPressed(const KeyPress& press) {
         const bool toEnd = press.key == Key::End;
         size_t to = toEnd ? length : 0;
         if (isMultiline() && !press.control) {
-            render::TextLayout layout(editingLayoutSource());
-            to = toEnd ? layout.lineEnd(active) : layout.lineStart(active);
+            auto layout = editingLayout();
+            to = toEnd ? layout->lineEnd(active) : layout->lineStart(active);
         }
         moveCaret(snapped(to, toEnd), press.shift);
         return true;
@@ -218,9 +223,9 @@ bool TextEditing::editingKeyPressed(const KeyPress& press) {
         const bool down = press.key == Key::Down;
         size_t from = active;
         if (selection.length > 0 && !press.shift) from = down ? selection.end() : selection.location;
-        render::TextLayout layout(editingLayoutSource());
-        double x = goal && goalIndex_ == from ? *goal : layout.caretRect(from).x;
-        moveCaret(snapped(layout.indexOnLine(from, down ? 1 : -1, x), down), press.shift);
+        auto layout = editingLayout();
+        double x = goal && goalIndex_ == from ? *goal : layout->caretRect(from).x;
+        moveCaret(snapped(layout->indexOnLine(from, down ? 1 : -1, x), down), press.shift);
         goalX_ = x;
         goalIndex_ = activeEnd(editedSelection());
         return true;

@@ -3,6 +3,7 @@
 // the typing and keyboard-focus steps both take through their delegates.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -95,6 +96,10 @@ public:
     // input's bounds. render draws the text, the selection and the caret from these.
     virtual render::TextLayoutSource editingLayoutSource() const = 0;
     virtual Point editingTextOrigin(const render::TextLayout& layout) const = 0;
+    // That text laid out. The layout is kept and given again until what it lays out changes
+    // (the text, its attributes, the font, the width), so however long the text, one change
+    // costs one layout, shared by the caret, clicks, keys, scrolling and drawing.
+    std::shared_ptr<const render::TextLayout> editingLayout() const;
 
     // The pasted text arrives later (the desktop's clipboard answers asynchronously); it is
     // dropped when the input stopped editing or its text or selection changed meanwhile.
@@ -145,6 +150,7 @@ private:
     std::optional<double> goalX_;
     size_t goalIndex_ = 0;
     uint64_t session_ = 0;
+    mutable std::shared_ptr<const render::TextLayout> layout_;
 };
 
 // Taking and giving up the keyboard: already there counts as done; an input that cannot take

@@ -233,17 +233,10 @@ Rect TextView::textRect() const {
 }
 
 Size TextView::contentSize() const {
-    double width = std::max(0.0, bounds().width - inset_.left - inset_.right - 2 * kLineFragmentPadding);
-    render::TextOptions options;
-    options.maxWidth = width;
-    options.numberOfLines = 0;
-    if (attributed_) {
-        options.lineSpacing = attributed_->lineSpacing().value_or(0);
-        options.kern = attributed_->kern().value_or(0);
-    }
-    // An empty text (or a trailing line break) still takes a line.
+    // An empty text (or a trailing line break) still takes a line. The text's height is the
+    // drawn layout's: scrolling after each change lays nothing out again.
     double lh = render::lineHeight(font_);
-    double h = text_.empty() ? lh : render::measureText(text_, font_, options).height;
+    double h = text_.empty() ? lh : editingLayout()->size().height;
     if (!text_.empty() && text_.back() == '\n') h += lh;
     return {bounds().width, std::ceil(h + inset_.top + inset_.bottom)};
 }
