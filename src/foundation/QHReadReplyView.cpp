@@ -186,6 +186,12 @@ void QHReadReplyView::submitBtnClick() {
     editView_->setText(kPlaceholder);
 }
 
+bool QHReadReplyView::keyPressed(const ui::KeyPress& press) {
+    if (press.key != ui::Key::Escape) return false;
+    cancleBtnClick();
+    return true;
+}
+
 void QHReadReplyView::cancleBtnClick() {
     auto keep = shared_from_this();
     keybordDismiss();

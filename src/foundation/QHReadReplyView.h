@@ -60,6 +60,8 @@ public:
 
     void cancleBtnClick();
     void submitBtnClick();
+    // Escape is the cancel button.
+    bool keyPressed(const ui::KeyPress& press) override;
 
     // ui::TextViewDelegate
     void textViewDidBeginEditing(ui::TextView& view) override;

@@ -167,6 +167,12 @@ void QHShareButtonsView::cancelBtnClick(ui::Button&) {
     if (auto owner = delegate.lock()) owner->dismissShareButtonsView();
 }
 
+bool QHShareButtonsView::keyPressed(const ui::KeyPress& press) {
+    if (press.key != ui::Key::Escape) return false;
+    if (auto owner = delegate.lock()) owner->dismissShareButtonsView();
+    return true;
+}
+
 bool QHShareButtonsView::shouldChangeText(ui::TextView& view, ui::TextRange, const std::string& replacement) {
     if (replacement == "\n") view.resignFirstResponder();
     return true;

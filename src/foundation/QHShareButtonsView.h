@@ -63,6 +63,8 @@ public:
     void buttonClick(ui::Button& button);
     void selectBtnClick(ui::Button& button);
     void cancelBtnClick(ui::Button& button);
+    // Escape is the cancel button.
+    bool keyPressed(const ui::KeyPress& press) override;
 
     // ui::TextViewDelegate: a line end closes the keyboard of a text view the panel is told of
     // (it holds none of its own); every change is allowed.

@@ -53,10 +53,16 @@ TEST_F(CustomersTest, DialLinksAskFirstAndDialOnlyNumbers) {
             EXPECT_EQ(opened.size(), before);
         }
     }
-    askToDial("tel:10086");
-    const size_t before = ui::Application::shared().openedURLs().size();
-    ASSERT_TRUE(ui::test::answerAlert("取消"));
-    EXPECT_EQ(ui::Application::shared().openedURLs().size(), before);
+    // 取消, and Escape on the desktop: the 拨打 in the cancel place is no way out.
+    for (const std::function<void()>& leave : std::vector<std::function<void()>>{
+             [] { ASSERT_TRUE(ui::test::answerAlert("取消")); },
+             [this] { EXPECT_TRUE(window->sendKey({ui::Key::Escape})); }}) {
+        askToDial("tel:10086");
+        const size_t before = ui::Application::shared().openedURLs().size();
+        leave();
+        EXPECT_FALSE(ui::test::topAlert());
+        EXPECT_EQ(ui::Application::shared().openedURLs().size(), before);
+    }
 }
 
 // A dial link asks to dial only when a person tapped it: a page that clicks it by itself (as

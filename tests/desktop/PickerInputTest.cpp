@@ -13,6 +13,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/desktop/Window.h"
 #include "platform/ui/Pickers.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "desktop/DesktopWindowTest.h"
@@ -69,7 +70,13 @@ TEST_F(PickerInput, TheWheelADragAClickAndTheArrowKeysTurnAValuePicker) {
     auto picker = std::make_shared<ui::PickerView>(ui::Rect{0, 300, 375, 216});
     picker->dataSource = rows;
     picker->delegate = rows;
+    // A form's list above it, where the pointer may rest while the sheet slides up.
+    auto list = std::make_shared<ui::ScrollView>(ui::Rect{0, 64, 375, 200});
+    list->setContentSize({375, 2000});
+    root->addSubview(list);
     root->addSubview(picker);
+    const ui::Point overList{180, 160};
+    auto slide = [&](bool up) { picker->setFrame({0, up ? 300.0 : 667.0, 375, 216}); };
     using Picks = std::vector<int64_t>;
     struct Case {
         const char* what;
@@ -77,6 +84,7 @@ TEST_F(PickerInput, TheWheelADragAClickAndTheArrowKeysTurnAValuePicker) {
         int64_t expected;
         // What the delegate heard (none: not checked, as wheel steps may come as one move or several).
         std::optional<std::vector<int64_t>> picks;
+        double listY = 0;
     };
     const std::vector<Case> cases = {
         {"a wheel step down turns a row on", [&] { input->wheel({180, kMid}, 1); }, 6, Picks{6}},
@@ -93,8 +101,27 @@ TEST_F(PickerInput, TheWheelADragAClickAndTheArrowKeysTurnAValuePicker) {
              input->key(XK_Up);
          },
          6, Picks{6, 7, 6}},
+        {"Down and Up with the pointer over the list, the sheet just slid up",
+         [&] {
+             slide(false);
+             slide(true);
+             input->moveTo(overList);
+             input->key(XK_Down);
+             input->key(XK_Down);
+             input->key(XK_Up);
+         },
+         6, Picks{6, 7, 6}},
+        {"Down once the sheet slid down scrolls the list under the pointer",
+         [&] {
+             slide(false);
+             input->moveTo(overList);
+             input->key(XK_Down);
+         },
+         5, Picks{}, ui::kWheelStep},
     };
     for (const Case& c : cases) {
+        slide(true);
+        list->setContentOffset({0, 0});
         picker->selectRow(5, 0);
         rows->picked.clear();
         c.input();
@@ -103,6 +130,7 @@ TEST_F(PickerInput, TheWheelADragAClickAndTheArrowKeysTurnAValuePicker) {
         if (c.picks) {
             EXPECT_EQ(rows->picked, *c.picks) << c.what;
         }
+        EXPECT_EQ(list->contentOffset().y, c.listY) << c.what;
     }
 }
 
@@ -139,6 +167,11 @@ TEST_F(PickerInput, TheWheelADragAClickAndTheArrowKeysTurnADatePickerUpToItsMaxi
              input->key(XK_Down);
          },
          "2024-02-20", 1},
+        {"Up with the pointer above the picker turns the month, turned last", [&] {
+             input->moveTo({day, 100});
+             input->key(XK_Up);
+         },
+         "2024-01-10", 1},
     };
     for (const Case& c : cases) {
         picker->setMaximumDate(std::nullopt);

@@ -10,12 +10,15 @@
 #include <tuple>
 #include <vector>
 
+#include "foundation/QHReadReplyView.h"
+#include "foundation/QHShareButtonsView.h"
 #include "platform/core/RunLoop.h"
 #include "platform/desktop/Window.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Popup.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
@@ -108,7 +111,7 @@ TEST_F(RealInput, ADragMovesASliderAndReportsAsItsKindSays) {
     }
 }
 
-TEST_F(RealInput, TypedTextReachesTheFieldClickedIntoThroughTheInputMethod) {
+TEST_F(RealInput, TypedTextReachesTheFieldClickedIntoThroughTheInputMethodUnlessADialogCoversIt) {
     auto field = std::make_shared<ui::TextField>(ui::Rect{20, 100, 300, 40});
     root->addSubview(field);
     input->typeText("lost");  // no field has focus yet
@@ -118,6 +121,50 @@ TEST_F(RealInput, TypedTextReachesTheFieldClickedIntoThroughTheInputMethod) {
     input->typeText("Hi 5!");
     input->sync();
     EXPECT_EQ(field->text(), "Hi 5!");
+
+    // The field keeps its focus under each dialog, and what is typed there goes nowhere.
+    auto host = screen->rootViewController();
+    struct Case {
+        const char* what;
+        std::function<void()> cover;
+        const char* text;
+    } cases[] = {
+        {"nothing covers the field", [] {}, "1390013900077"},
+        {"the photo-source sheet",
+         [&] {
+             std::make_shared<ui::ActionSheet>(std::nullopt, std::weak_ptr<ui::ActionSheetDelegate>(), "取消",
+                                               std::nullopt, std::vector<std::string>{"拍照", "从手机相册选择"})
+                 ->showInView(root);
+         },
+         "13900139000"},
+        {"a notice",
+         [] {
+             std::make_shared<ui::AlertView>("提示", "请确认手机号码输入正确", std::weak_ptr<ui::AlertViewDelegate>(),
+                                             std::nullopt, std::vector<std::string>{"确定"})
+                 ->show();
+         },
+         "13900139000"},
+        {"a popup",
+         [&] {
+             ui::Popup::present(*host, std::make_shared<ui::View>(ui::Rect{0, 0, 200, 200}), ui::PopupAnimation::Fade,
+                                true);
+         },
+         "13900139000"},
+    };
+    for (const auto& c : cases) {
+        field->setText("13900139000");
+        field->setSelectedRange({11, 0});
+        c.cover();
+        settle();
+        input->typeText("77");
+        settle();
+        EXPECT_EQ(field->text(), c.text) << c.what;
+        EXPECT_EQ(screen->firstResponder(), field.get()) << c.what;
+        ui::AlertView::removeAll();
+        ui::ActionSheet::removeAll();
+        ui::Popup::dismiss(*host, ui::PopupAnimation::Fade);
+        settle();
+    }
 }
 
 // Counts the swipes a view's recognisers see, as a pager's would.
@@ -144,13 +191,19 @@ TEST_F(RealInput, TheWheelMovesWhatAFingerWouldMoveUnderThePointer) {
     list->setRefreshFooter(footer);
     auto banner = addList({0, 380, 375, 150}, {375 * 3, 150});
     banner->setPagingEnabled(true);
+    // A banner at the top of the list's content, as the home list's header holds one.
+    auto listBanner = std::make_shared<ui::ScrollView>(ui::Rect{0, 0, 375, 100});
+    listBanner->setContentSize({375 * 3, 100});
+    listBanner->setPagingEnabled(true);
+    listBanner->setContentOffset({375, 0});  // its middle page, so it could turn either way
+    list->addSubview(listBanner);
     auto pager = std::make_shared<ui::View>(ui::Rect{0, 540, 375, 120});
     root->addSubview(pager);
     Swipes swipes;
     swipes.attach(pager);
     const double listEnd = 1000 + ui::RefreshFooter::kHeight - 300;
 
-    const ui::Point overList{180, 200}, overBanner{180, 450}, overPager{180, 600};
+    const ui::Point overList{180, 200}, overBanner{180, 450}, overPager{180, 600}, overListBanner{180, 100};
     struct Step {
         const char* what;
         ui::Point at;
@@ -159,6 +212,8 @@ TEST_F(RealInput, TheWheelMovesWhatAFingerWouldMoveUnderThePointer) {
         double listY, bannerX;
         int loads, left, right;
     } steps[] = {
+        {"a notch up over the list's banner at the list's top: the list keeps it, the banner stays", overListBanner,
+         -1, false, 0, 0, 0, 0, 0},
         {"a notch down the list", overList, 1, false, 40, 0, 0, 0, 0},
         {"three more", overList, 3, false, 160, 0, 0, 0, 0},
         {"back past its start", overList, -10, false, 0, 0, 0, 0, 0},
@@ -177,6 +232,7 @@ TEST_F(RealInput, TheWheelMovesWhatAFingerWouldMoveUnderThePointer) {
         settle();
         EXPECT_EQ(list->contentOffset().y, s.listY) << s.what;
         EXPECT_EQ(banner->contentOffset().x, s.bannerX) << s.what;
+        EXPECT_EQ(listBanner->contentOffset().x, 375) << s.what;
         EXPECT_FALSE(banner->isAnimatingOffset()) << s.what;
         EXPECT_EQ(loads, s.loads) << s.what;
         EXPECT_EQ(swipes.left, s.left) << s.what;
@@ -268,7 +324,7 @@ TEST_F(RealInput, ScrollingKeysMoveTheListUnderThePointerOrElseTheMainList) {
 
 TEST_F(RealInput, EscapeAndReturnAnswerTheAlertOrSheetInFront) {
     auto behind = addList({0, 64, 375, 603}, {375, 3000});
-    enum Kind { Alert, Sheet };
+    enum Kind { Alert, FieldAlert, Sheet };
     struct Case {
         const char* what;
         Kind kind;
@@ -276,26 +332,39 @@ TEST_F(RealInput, EscapeAndReturnAnswerTheAlertOrSheetInFront) {
         std::vector<std::string> others;
         unsigned keysym;
         int64_t pressed;  // -1: none, the alert stays
+        const char* typed = "";  // typed before the key, with no click into the alert's field
     } cases[] = {
         {"Escape cancels an alert", Alert, "取消", {"确定"}, XK_Escape, 0},
         {"Return takes the button beside cancel", Alert, "取消", {"确定"}, XK_Return, 1},
         {"Return takes an alert's only button", Alert, "知道了", {}, XK_Return, 0},
         {"Escape on an alert's only button, its cancel one", Alert, "知道了", {}, XK_Escape, 0},
-        {"Escape without a cancel button does nothing", Alert, std::nullopt, {"确定"}, XK_Escape, -1},
+        {"Escape on a notice presses its one button", Alert, std::nullopt, {"确定"}, XK_Escape, 0},
+        {"Escape without a cancel button among choices does nothing", Alert, std::nullopt, {"女", "男"}, XK_Escape,
+         -1},
+        {"Escape on the dial question takes 取消, not the 拨打 in the cancel place", Alert, "拨打", {"取消"},
+         XK_Escape, 1},
         {"Return with two choices besides cancel takes neither", Alert, "取消", {"拍照", "相册"}, XK_Return, -1},
         {"the keypad's Enter is Return", Alert, "取消", {"确定"}, XK_KP_Enter, 1},
         {"other keys only stay with the alert", Alert, "取消", {"确定"}, XK_Page_Down, -1},
+        {"an alert's field has the keys at once, and Return there sends it", FieldAlert, "取消", {"确定"}, XK_Return,
+         1, "12345"},
+        {"Escape in an alert's field cancels", FieldAlert, "取消", {"确定"}, XK_Escape, 0, "12345"},
         {"Escape cancels a sheet", Sheet, "取消", {"拍照", "相册"}, XK_Escape, 2},
         {"Return on a sheet of two choices takes neither", Sheet, "取消", {"拍照", "相册"}, XK_Return, -1},
         {"Return on a sheet of one choice takes it", Sheet, "取消", {"删除"}, XK_Return, 0},
     };
     for (const auto& c : cases) {
         int64_t pressed = -1;
+        std::string sent;  // the field's text when the button was pressed
         ui::ViewPtr shown;
-        if (c.kind == Alert) {
+        if (c.kind != Sheet) {
             auto alert = std::make_shared<ui::AlertView>("标题", "内容", std::weak_ptr<ui::AlertViewDelegate>(), c.cancel,
                                                          c.others);
-            alert->onClick = [&](ui::AlertView&, int64_t index) { pressed = index; };
+            if (c.kind == FieldAlert) alert->setAlertViewStyle(ui::AlertViewStyle::PlainTextInput);
+            alert->onClick = [&](ui::AlertView& answered, int64_t index) {
+                pressed = index;
+                if (auto field = answered.textFieldAtIndex(0)) sent = field->text();
+            };
             alert->show();
             shown = alert;
         } else {
@@ -306,13 +375,98 @@ TEST_F(RealInput, EscapeAndReturnAnswerTheAlertOrSheetInFront) {
             shown = sheet;
         }
         input->moveTo({180, 300});
+        input->typeText(c.typed);
         input->key(c.keysym);
         settle();
         EXPECT_EQ(pressed, c.pressed) << c.what;
+        EXPECT_EQ(sent, c.kind == FieldAlert && c.pressed >= 0 ? c.typed : "") << c.what;
         EXPECT_EQ(shown->window() != nullptr, c.pressed < 0) << c.what;
         EXPECT_EQ(behind->contentOffset().y, 0) << c.what << ": the list behind stays";
         ui::AlertView::removeAll();
         ui::ActionSheet::removeAll();
+    }
+}
+
+// Answers the share panel and the reply box as their screens do: their cancel closes the popup.
+struct PopupOwner : QHShareButtonsViewDelegate, QHReadReplyViewDelegate {
+    ui::ViewController* host = nullptr;
+    int cancels = 0;
+    void dismissShareButtonsView() override {
+        ++cancels;
+        ui::Popup::dismiss(*host, ui::PopupAnimation::Fade);
+    }
+    void didFinishReadReplyAction(bool isSend, const std::string&) override {
+        if (!isSend) ++cancels;
+        ui::Popup::dismiss(*host, ui::PopupAnimation::Fade);
+    }
+};
+
+TEST_F(RealInput, APopupTakesTheKeysAndEscapeClosesItAsATapBesideItOrItsCancelButtonWould) {
+    auto behind = addList({0, 64, 375, 603}, {375, 3000});
+    auto host = screen->rootViewController();
+    auto owner = std::make_shared<PopupOwner>();
+    owner->host = host.get();
+    std::shared_ptr<ui::ScrollView> list;     // the popup's own list, when it has one
+    std::shared_ptr<QHReadReplyView> box;     // the reply box, typed into
+    struct Case {
+        const char* what;
+        std::function<ui::ViewPtr()> make;
+        bool closesOnTapBeside;
+        bool closesOnEscape;
+        int cancels;
+        double listY;  // where Page Down took the popup's own list
+    } cases[] = {
+        {"a popup a tap beside closes", [] { return std::make_shared<ui::View>(ui::Rect{0, 0, 300, 200}); }, true,
+         true, 0, 0},
+        {"a popup only its own buttons close stays", [] { return std::make_shared<ui::View>(ui::Rect{0, 0, 300, 200}); },
+         false, false, 0, 0},
+        {"a table of choices scrolls under Page Down",
+         [&] {
+             list = std::make_shared<ui::ScrollView>(ui::Rect{0, 0, 300, 200});
+             list->setContentSize({300, 1000});
+             return list;
+         },
+         true, true, 0, 160},
+        {"the share panel: its cancel button",
+         [&] {
+             auto panel = QHShareButtonsView::make({0, 0, 355, QHShareButtonsView::viewForHeight()});
+             panel->delegate = owner;
+             return panel;
+         },
+         false, true, 1, 0},
+        {"the reply box: its cancel button",
+         [&] {
+             box = QHReadReplyView::make({0, 0, 375, 160}, 40);
+             box->delegate = owner;
+             return box;
+         },
+         false, true, 1, 0},
+    };
+    for (const auto& c : cases) {
+        list.reset();
+        box.reset();
+        owner->cancels = 0;
+        ui::Popup::present(*host, c.make(), ui::PopupAnimation::Fade, c.closesOnTapBeside);
+        settle();
+        if (box) {
+            box->editView()->becomeFirstResponder();
+            input->typeText("ok");
+            settle();
+            EXPECT_EQ(box->editView()->text(), "ok") << c.what << ": typing reaches the popup's field";
+        }
+        input->moveTo({180, 30});  // over the dimming, beside the popup
+        input->key(XK_Page_Down);
+        settle();
+        EXPECT_EQ(behind->contentOffset().y, 0) << c.what << ": the list behind stays";
+        if (list) {
+            EXPECT_EQ(list->contentOffset().y, c.listY) << c.what;
+        }
+        input->key(XK_Escape);
+        settle();
+        EXPECT_EQ(ui::Popup::current(*host) == nullptr, c.closesOnEscape) << c.what;
+        EXPECT_EQ(owner->cancels, c.cancels) << c.what;
+        ui::Popup::dismiss(*host, ui::PopupAnimation::Fade);
+        settle();
     }
 }
 

@@ -18,7 +18,6 @@
 #include "platform/ui/Responder.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "platform/webview/WebView.h"
 
@@ -68,10 +67,11 @@ struct Window::Impl {
         return fixed ? fixed : ui::Application::shared().keyWindow();
     }
 
-    // A text field or view has focus: typed keys go through the input method first.
+    // A text field or view has focus and no dialog covers it: typed keys go through the input
+    // method first.
     bool editingText() const {
         auto window = target();
-        ui::View* responder = window ? window->firstResponder() : nullptr;
+        ui::View* responder = window ? window->keyResponder() : nullptr;
         return responder && responder->usesKeyboard();
     }
 
@@ -454,22 +454,9 @@ void Window::rightClick(ui::Point point) {
     impl_->dirty = true;
 }
 
-namespace {
-template <typename Edit>
-void editFirstResponder(const std::shared_ptr<ui::Window>& window, Edit edit) {
-    if (!window) return;
-    ui::View* responder = window->firstResponder();
-    if (auto* field = dynamic_cast<ui::TextField*>(responder)) {
-        edit(*field);
-    } else if (auto* text = dynamic_cast<ui::TextView*>(responder)) {
-        edit(*text);
-    }
-}
-}  // namespace
-
 void Window::commitText(const std::string& text) {
     if (text.empty()) return;
-    editFirstResponder(impl_->target(), [&](auto& editor) { editor.insertText(text); });
+    if (auto window = impl_->target()) window->sendText(text);
     impl_->dirty = true;
 }
 

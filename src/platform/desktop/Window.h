@@ -48,7 +48,7 @@ public:
     bool pressKey(const ui::KeyPress& press);
     // A right click: what a long press at that point does, at once.
     void rightClick(ui::Point point);
-    // Text an input method committed, typed into the first responder.
+    // Text an input method committed, typed where keys go (see ui::Window::sendText).
     void commitText(const std::string& text);
 
     // Redraws when the run loop did something since the last drawing, or an event came in.

@@ -37,13 +37,16 @@ ViewPtr dimmedOverlay(const Rect& bounds) {
 const Color kSystemBlue = Color::rgb(0x007aff);
 const Color kSeparator = Color::gray(0.8);
 
-// The button a key answers with: Escape the cancel button, Return the preferred one; -1 for
-// none (an alert or sheet in front still takes the key).
-int64_t keyedButton(const KeyPress& press, int64_t cancelIndex, int64_t preferredIndex) {
-    if (press.key == Key::Escape) return cancelIndex;
+// The button a key answers with: Escape the one that only closes, Return the preferred one;
+// -1 for none (an alert or sheet in front still takes the key).
+int64_t keyedButton(const KeyPress& press, int64_t closingIndex, int64_t preferredIndex) {
+    if (press.key == Key::Escape) return closingIndex;
     if (press.key == Key::Return) return preferredIndex;
     return -1;
 }
+
+// What the app's buttons that only close are called, wherever an alert places them.
+constexpr const char* kCloseTitle = "取消";
 
 }  // namespace
 
@@ -89,6 +92,16 @@ void AlertView::setAlertViewStyle(AlertViewStyle style) {
             field_->setBackgroundColor(Color::white());
         }
         field_->setSecureTextEntry(style == AlertViewStyle::SecureTextInput);
+        if (!field_->hasTargets(EditingDidEndOnExit)) {
+            // Return in the field answers as Return on the alert does.
+            std::weak_ptr<View> weak = weak_from_this();
+            field_->addTarget(
+                [weak](Control&) {
+                    if (auto self = std::static_pointer_cast<AlertView>(weak.lock()))
+                        self->pressButton(self->preferredButtonIndex());
+                },
+                EditingDidEndOnExit);
+        }
     }
     if (visible_) rebuild();
 }
@@ -171,6 +184,8 @@ void AlertView::show() {
     rebuild();
     overlay_->addSubview(self);
     if (window) window->addSubview(overlay_);
+    // What is typed goes into the field at once, as the keyboard rises with the alert.
+    if (field_) field_->becomeFirstResponder();
 }
 
 void AlertView::pressButton(int64_t index) {
@@ -195,6 +210,15 @@ void AlertView::dismissWithClickedButtonIndex(int64_t index, bool) {
     if (auto d = delegate.lock()) d->alertViewDidDismissWithButtonIndex(*this, index);
 }
 
+int64_t AlertView::closingButtonIndex() const {
+    // The cancel place may hold an action (a call to make): the button named for closing wins.
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        if (buttons_[i] == kCloseTitle) return int64_t(i);
+    if (cancelIndex_ >= 0) return cancelIndex_;
+    // A notice's one button only acknowledges it.
+    return buttons_.size() == 1 ? 0 : -1;
+}
+
 int64_t AlertView::preferredButtonIndex() const {
     const auto count = int64_t(buttons_.size());
     if (count == 1) return 0;
@@ -205,7 +229,7 @@ int64_t AlertView::preferredButtonIndex() const {
 bool AlertView::keyPressed(const KeyPress& press) {
     if (!visible_) return false;
     // The press may let the last reference to this go: nothing of it is read after.
-    if (const int64_t index = keyedButton(press, cancelIndex_, preferredButtonIndex()); index >= 0)
+    if (const int64_t index = keyedButton(press, closingButtonIndex(), preferredButtonIndex()); index >= 0)
         pressButton(index);
     return true;
 }

@@ -63,9 +63,14 @@ public:
     // The button Return presses: the only one, or the one beside the cancel button; -1 when
     // the choice is not plain (several others).
     int64_t preferredButtonIndex() const;
+    // The button Escape presses, one that does nothing but close: the one titled "取消" where
+    // the cancel place holds an action, else the cancel button, else a notice's only button;
+    // -1 when there is none.
+    int64_t closingButtonIndex() const;
 
-    // Escape presses the cancel button, Return the preferred one. An alert in front takes
-    // every key (true), so nothing behind it moves.
+    // Escape presses the closing button, Return the preferred one (Return in the text field
+    // too, which has the keys from the showing on). An alert in front takes every key (true),
+    // so nothing behind it moves.
     bool keyPressed(const KeyPress& press) override;
 
     // The alerts showing now, oldest first.

@@ -8,6 +8,9 @@ namespace ui {
 
 namespace {
 
+class PopupOverlay;
+void close(const std::shared_ptr<PopupOverlay>& overlay, PopupAnimation animation, std::function<void()> completion);
+
 // The overlay knows its popup; it is the one thing the presenter adds to the screen.
 class PopupOverlay : public View {
 public:
@@ -15,7 +18,19 @@ public:
     const char* className() const override { return "TallyoPopupOverlay"; }
     ViewPtr content;
     PopupAnimation animation = PopupAnimation::Fade;
+    bool closesOnTapBeside = false;
     bool closing = false;
+
+    // The window's dialog in front while it shows: the screen under it hears no key. Escape
+    // is first the popup's own (a panel's cancel button); otherwise a popup that a tap beside
+    // it closes goes as that tap would, and one that closes only by its buttons stays.
+    bool keyPressed(const KeyPress& press) override {
+        if (closing) return false;
+        if (content && content->keyPressed(press)) return true;
+        if (press.key == Key::Escape && closesOnTapBeside)
+            close(std::static_pointer_cast<PopupOverlay>(shared_from_this()), animation, {});
+        return true;
+    }
 };
 
 ViewPtr screenView(ViewController& host) {
@@ -76,6 +91,7 @@ void Popup::present(ViewController& host, const ViewPtr& view, PopupAnimation an
     overlay->setBackgroundColor(Color::clear());
     overlay->content = view;
     overlay->animation = animation;
+    overlay->closesOnTapBeside = dismissOnBackgroundTap;
     // The dimming is its own layer so the popup itself is not dimmed.
     auto dim = make<View>(bounds);
     dim->setAutoresizingMask(FlexibleWidth | FlexibleHeight);

@@ -10,8 +10,12 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/MenuController.h"
+#include "platform/ui/Pickers.h"
+#include "platform/ui/Popup.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
 
 namespace ui {
@@ -136,8 +140,17 @@ bool showsInWindow(const View& view) {
     return true;
 }
 
-// An alert or action sheet in front of everything else in `window` (the last one shown), or
-// null: it takes the keys alone while it is there.
+// The front screen's view when it shows in `window`, else the window itself.
+View* frontScreen(const Window& window) {
+    if (auto front = window.frontController(); front && front->isViewLoaded() &&
+                                               front->view()->window().get() == &window && showsInWindow(*front->view()))
+        return front->view().get();
+    return const_cast<Window*>(&window);
+}
+
+// The dialog in front of everything else in `window`, or null: an alert or action sheet (the
+// last one shown), else the popup over the front screen. It takes the keys alone while it is
+// there.
 View* frontModal(const Window& window) {
     const auto& layers = window.subviews();
     for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
@@ -147,15 +160,19 @@ View* frontModal(const Window& window) {
         for (const auto& sheet : ActionSheet::visibleSheets())
             if (sheet->superview() == *it) return sheet.get();
     }
-    return nullptr;
+    View* screen = frontScreen(window);
+    if (screen == &window) return nullptr;
+    ViewPtr popup = Popup::overlay(*screen->viewController());
+    return popup && showsInWindow(*popup) ? popup.get() : nullptr;
 }
 
 // The swipe recognisers waiting for a swipe in `direction` on `hit`, or else on the nearest
-// ancestor that has one that takes it, recognise one at `pointer`, as after a finger's swipe
-// there (a row's delete swipe before the pager around the list); false when none took it.
-bool fireSwipes(View* hit, Point pointer, uint32_t direction) {
+// ancestor below `stop` that has one that takes it, recognise one at `pointer`, as after a
+// finger's swipe there (a row's delete swipe before the pager around the list); false when
+// none took it.
+bool fireSwipes(View* hit, Point pointer, uint32_t direction, const View* stop = nullptr) {
     Touch touch{TouchPhase::Ended, pointer, pointer, 1, core::now(), hit};
-    for (View* v = hit; v; v = v->superview().get()) {
+    for (View* v = hit; v && v != stop; v = v->superview().get()) {
         std::vector<GestureRecognizerPtr> swipes;
         for (auto& recognizer : v->gestureRecognizers()) {
             auto* swipe = dynamic_cast<SwipeGestureRecognizer*>(recognizer.get());
@@ -185,27 +202,23 @@ std::vector<GestureRecognizerPtr> recognizersFor(View* hit, const Touch& touch) 
     return found;
 }
 
-void collectScrollViews(View& view, std::vector<ScrollView*>& found) {
+template <class Kind>
+void collectViews(View& view, std::vector<Kind*>& found) {
     if (view.isHidden() || view.alpha() <= 0.01) return;
-    if (auto* scroll = dynamic_cast<ScrollView*>(&view)) found.push_back(scroll);
-    for (const auto& child : view.subviews()) collectScrollViews(*child, found);
+    if (auto* kind = dynamic_cast<Kind*>(&view)) found.push_back(kind);
+    for (const auto& child : view.subviews()) collectViews(*child, found);
 }
 
-}  // namespace
-
-View* Window::mainScrollView() const {
-    View* screen = const_cast<Window*>(this);
-    if (auto front = frontController(); front && front->isViewLoaded() && front->view()->window().get() == this &&
-                                        showsInWindow(*front->view()))
-        screen = front->view().get();
+// The largest visible vertically scrolling view under `scope`.
+View* largestList(const Window& window, View& scope) {
     std::vector<ScrollView*> lists;
-    collectScrollViews(*screen, lists);
+    collectViews(scope, lists);
     ScrollView* best = nullptr;
     double bestArea = 0;
     for (ScrollView* list : lists) {
         if (!list->isScrollEnabled() || !showsInWindow(*list)) continue;
         if (list->maximumContentOffset().y <= list->minimumContentOffset().y) continue;
-        Rect r = list->convertRectTo(list->bounds(), this).intersection(bounds());
+        Rect r = list->convertRectTo(list->bounds(), &window).intersection(window.bounds());
         double area = r.width * r.height;
         if (area > bestArea) {
             best = list;
@@ -215,35 +228,69 @@ View* Window::mainScrollView() const {
     return best;
 }
 
+// The wheel picker drawn last under `scope` that lies, at least in part, inside the window: a
+// date or value sheet that slid up is the one thing the arrow keys can mean.
+View* showingPicker(const Window& window, View& scope) {
+    std::vector<View*> views;
+    collectViews(scope, views);
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+        View* view = *it;
+        if (!dynamic_cast<PickerWheels*>(view) || !showsInWindow(*view)) continue;
+        Rect r = view->convertRectTo(view->bounds(), &window).intersection(window.bounds());
+        if (r.width > 0 && r.height > 0) return view;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+View* Window::mainScrollView() const { return largestList(*this, *frontScreen(*this)); }
+
+View* Window::keyResponder() const {
+    View* responder = firstResponder();
+    View* modal = frontModal(*this);
+    if (responder && modal && !responder->isDescendantOf(modal)) return nullptr;
+    return responder;
+}
+
+bool Window::sendText(const std::string& text) {
+    View* responder = keyResponder();
+    if (auto* field = dynamic_cast<TextField*>(responder)) return field->insertText(text);
+    if (auto* view = dynamic_cast<TextView*>(responder)) return view->insertText(text);
+    return false;
+}
+
 bool Window::sendKey(const KeyPress& press, std::optional<Point> pointer) {
     if (MenuController::shared().handleKey(press)) return true;
+    // A dialog in front bounds where keys travel: they start inside it, and what its views leave
+    // goes to the dialog itself, last.
+    View* modal = frontModal(*this);
+    View* scope = modal ? modal : frontScreen(*this);
+    auto inScope = [&](View* v) { return v->window().get() == this && (!modal || v->isDescendantOf(modal)); };
     auto chain = [&](View* start) {
-        for (View* v = start; v; v = v->superview().get()) {
+        for (View* v = start; v && v != modal; v = v->superview().get()) {
             if (v->window().get() != this) return false;
             if (v->keyPressed(press)) return true;
         }
         return false;
     };
-    View* modal = frontModal(*this);
-    View* responder = firstResponder();
-    // A field behind an alert gets no keys until the alert is answered.
-    if (responder && modal && responder != modal && !responder->isDescendantOf(modal)) responder = nullptr;
-    if (responder) return chain(responder);
-    if (modal) return modal->keyPressed(press);
+    if (View* responder = keyResponder()) return chain(responder) || (modal && modal->keyPressed(press));
+    const bool arrow = press.key == Key::Up || press.key == Key::Down || press.key == Key::Left || press.key == Key::Right;
+    if (View* picker = arrow ? showingPicker(*this, *scope) : nullptr; picker && picker->keyPressed(press)) return true;
     // Left and Right turn a pager that turns by swipes, as a finger's swipe there would.
     const bool sideways = (press.key == Key::Left || press.key == Key::Right) && !press.shift && !press.control;
     const uint32_t swipe = press.key == Key::Right ? SwipeLeft : SwipeRight;
     auto use = [&](View* start, Point at) {
-        return chain(start) || (sideways && fireSwipes(start, at, swipe));
+        return chain(start) || (sideways && fireSwipes(start, at, swipe, modal));
     };
     if (pointer) {
-        if (ViewPtr hit = hitTest(*pointer); hit && use(hit.get(), *pointer)) return true;
+        if (ViewPtr hit = hitTest(*pointer); hit && inScope(hit.get()) && use(hit.get(), *pointer)) return true;
     }
-    if (ViewPtr last = lastPressed_.lock(); last && last->window().get() == this) {
+    if (ViewPtr last = lastPressed_.lock(); last && inScope(last.get())) {
         if (use(last.get(), last->convertPointTo(last->bounds().center(), this))) return true;
     }
-    if (View* list = mainScrollView()) return list->keyPressed(press);
-    return false;
+    if (View* list = largestList(*this, *scope); list && list->keyPressed(press)) return true;
+    return modal && modal->keyPressed(press);
 }
 
 bool Window::sendWheel(Point pointer, const WheelMove& move) {
@@ -267,9 +314,18 @@ bool Window::sendWheel(Point pointer, const WheelMove& move) {
         return false;
     };
     if (offer(move)) return true;
-    // Most wheels only turn up and down: where nothing under the pointer moves that way, the
-    // turn moves what scrolls sideways (a banner, the guide), as desktop lists do.
-    if (move.dx == 0 && move.dy != 0 && offer(WheelMove{move.dy, 0, move.steps, false})) return true;
+    if (move.dx == 0 && move.dy != 0) {
+        // A list that scrolls up and down keeps such a turn at its ends too: the banner in its
+        // header does not turn when the list is at its top.
+        for (View* v = hit.get(); v; v = v->superview().get()) {
+            auto* list = dynamic_cast<ScrollView*>(v);
+            if (list && list->isScrollEnabled() && list->maximumContentOffset().y > list->minimumContentOffset().y)
+                return true;
+        }
+        // Most wheels only turn up and down: where nothing under the pointer moves that way,
+        // the turn moves what scrolls sideways (a banner, the guide), as desktop lists do.
+        if (offer(WheelMove{move.dy, 0, move.steps, false})) return true;
+    }
     return swipeByWheel(hit.get(), pointer, move);
 }
 

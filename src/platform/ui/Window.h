@@ -3,6 +3,7 @@
 // presented controllers; routes touches; tracks the first responder.
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/ui/View.h"
@@ -39,11 +40,19 @@ public:
     // A whole tap at a window point (down, then up).
     void tap(Point locationInWindow, int tapCount = 1);
 
-    // Desktop keys and the wheel (see DesktopInput.h). A key goes to the first responder and
-    // its ancestors; without one, to an alert or action sheet in front (alone), else to the
-    // view under `pointer` (window points, when known), the view last pressed, and the main
-    // list of the front screen, each with its ancestors; false when nothing used it.
+    // Desktop keys, typed text and the wheel (see DesktopInput.h). An alert, action sheet or
+    // popup in front takes the keys alone: nothing outside it hears them. A key goes to the key
+    // responder and its ancestors; without one, the arrows to a wheel picker showing in front,
+    // then any key to the view under `pointer` (window points, when known), the view last
+    // pressed and the main list, each with its ancestors and each only inside the dialog in
+    // front, and last to that dialog; false when nothing used it.
     bool sendKey(const KeyPress& press, std::optional<Point> pointer = std::nullopt);
+    // Text an input method committed: typed into the key responder (a text field or view);
+    // false when there is none or it refused the text.
+    bool sendText(const std::string& text);
+    // The first responder when keys and typing may reach it: null while a dialog in front does
+    // not hold it (a field behind a sheet takes nothing until the sheet is answered).
+    View* keyResponder() const;
     // A wheel move goes to the view under `pointer` and its ancestors until one moves; a
     // touchpad's end goes to the view that took its moves. A move nothing scrolled is a swipe
     // where a swipe recogniser waits for one (a notch, or a swipe's length of touchpad);
