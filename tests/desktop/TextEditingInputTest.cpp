@@ -272,7 +272,7 @@ TEST_F(FormEditingInput, ADragOnAnEditedInputMovesTheFormWhenItGoesUpAndSelectsW
         input->sync();
         const double moved = editor->tableView->contentOffset().y - before;
         if (c.formMoves) {
-            EXPECT_GE(moved, 100);
+            EXPECT_GT(moved, 50);  // as far as the same drag moves it with nothing edited
             EXPECT_EQ(window->firstResponder(), nullptr);
         } else {
             EXPECT_EQ(moved, 0);
