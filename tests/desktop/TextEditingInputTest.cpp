@@ -272,7 +272,7 @@ TEST_F(FormEditingInput, ADragOnAnEditedInputMovesTheFormWhenItGoesUpAndSelectsW
         input->sync();
         const double moved = editor->tableView->contentOffset().y - before;
         if (c.formMoves) {
-            EXPECT_GT(moved, 50);  // as far as the same drag moves it with nothing edited
+            EXPECT_GT(moved, 50);  // the bounce at the top holds 150 points back to 89
             EXPECT_EQ(window->firstResponder(), nullptr);
         } else {
             EXPECT_EQ(moved, 0);
