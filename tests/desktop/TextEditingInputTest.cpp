@@ -8,13 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "foundation/QHTextFiledCell.h"
+#include "foundation/QHTextViewCell.h"
+#include "microsite/QHEditActivityViewController.h"
 #include "platform/core/RunLoop.h"
 #include "platform/desktop/Window.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "desktop/DesktopWindowTest.h"
+#include "microsite/MicrositeFixture.h"
+#include "support/XInput.h"
 
 namespace {
 
@@ -72,6 +78,32 @@ protected:
     std::shared_ptr<ui::TextField> name;
     std::shared_ptr<ui::TextField> phone;
     std::shared_ptr<Limit> limit = std::make_shared<Limit>();
+};
+
+// A real form in the window: the micro-site's activity editor, whose list ends editing when a
+// drag begins to move it.
+class FormEditingInput : public tallyo::test::MicrositeFixture {
+protected:
+    void SetUp() override {
+        if (!desktop::initialise()) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
+        MicrositeFixture::SetUp();
+        core::RunLoop::main().useVirtualClock();
+        show(std::make_shared<ui::ViewController>());
+        shown = std::make_unique<desktop::Window>(window);
+        shown->present();
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return shown->isOpen(); }, 5));
+        input = std::make_unique<tallyo::test::XInput>(*shown);
+        if (!input->available()) GTEST_SKIP() << "no XTest on this display";
+    }
+    void TearDown() override {
+        if (window) window->endEditing(true);
+        input.reset();
+        shown.reset();
+        MicrositeFixture::TearDown();
+    }
+
+    std::unique_ptr<desktop::Window> shown;
+    std::unique_ptr<tallyo::test::XInput> input;
 };
 
 }  // namespace
@@ -142,29 +174,116 @@ TEST_F(TextEditingInput, CopiedTextPastesIntoTheNextFieldThroughTabAndItsDelegat
     EXPECT_TRUE(name->isEditing());
 }
 
-TEST_F(TextEditingInput, PastesReadTheDesktopClipboardAndADelegateRefusesALongOneWhole) {
+TEST_F(TextEditingInput, PastesAndTypingKeepWhatTheFieldTakesAndADelegateRefusesALongPasteWhole) {
     struct Case {
         const char* name;
+        ui::KeyboardType keyboard;
         std::string before;
-        std::string clipboard;
-        bool shiftInsert;
+        std::string text;  // on the clipboard, or typed when `typed`
+        enum { Paste, ShiftInsert, Typed } how;
         std::string expected;
+        int questions;
     } cases[] = {
-        {"Ctrl+V", "138", "0013", false, "1380013"},
-        {"Shift+Insert", "138", "0013", true, "1380013"},
-        {"too long for the field: refused whole", "138", "123456789", false, "138"},
+        {"Ctrl+V", ui::KeyboardType::Default, "138", "0013", Case::Paste, "1380013", 1},
+        {"Shift+Insert", ui::KeyboardType::Default, "138", "0013", Case::ShiftInsert, "1380013", 1},
+        {"too long for the field: refused whole", ui::KeyboardType::Default, "138", "123456789", Case::Paste, "138", 1},
+        {"a line break is a space, controls go", ui::KeyboardType::Default, "", "李\r\n四\x1b\u202e\u200b\t5",
+         Case::Paste, "李 四 5", 1},
+        {"a number pad takes a paste's digits", ui::KeyboardType::NumberPad, "", "138-0013 8000", Case::Paste,
+         "13800138000", 1},
+        {"and the digit keys alone", ui::KeyboardType::NumberPad, "", "12ab3", Case::Typed, "123", 3},
+        {"a phone pad + * # too", ui::KeyboardType::PhonePad, "", "+86a*#", Case::Typed, "+86*#", 5},
     };
     for (const auto& c : cases) {
+        phone->keyboardType = c.keyboard;
         phone->setText(c.before);
-        ui::Clipboard::shared().setText(c.clipboard);
+        ui::Clipboard::shared().setText(c.text);
         input->click({300, 200});
         input->sync();
         ASSERT_TRUE(phone->isEditing()) << c.name;
         limit->questions = 0;
-        input->key(c.shiftInsert ? XK_Insert : XK_v, c.shiftInsert, !c.shiftInsert);
-        ASSERT_TRUE(waitFor([&] { return limit->questions > 0; })) << c.name;
+        if (c.how == Case::Typed) {
+            input->typeText(c.text);
+            input->sync();
+        } else {
+            const bool shiftInsert = c.how == Case::ShiftInsert;
+            input->key(shiftInsert ? XK_Insert : XK_v, shiftInsert, !shiftInsert);
+            ASSERT_TRUE(waitFor([&] { return limit->questions > 0; })) << c.name;
+        }
         EXPECT_EQ(phone->text(), c.expected) << c.name;
-        EXPECT_EQ(limit->questions, 1) << c.name;
+        EXPECT_EQ(limit->questions, c.questions) << c.name;
         phone->resignFirstResponder();
+    }
+}
+
+TEST_F(FormEditingInput, ADragOnAnEditedInputMovesTheFormWhenItGoesUpAndSelectsWhenItGoesSideways) {
+    struct Case {
+        const char* name;
+        bool description;  // the text view, else the title field
+        bool edited;
+        std::string text;  // typed after the click, or set when longer than the view shows
+        bool upward;       // 150 points up, else 100 to the right
+        bool formMoves;
+    } cases[] = {
+        {"a field not edited: the form moves", false, false, "", true, true},
+        {"an edited field: the form moves and editing ends", false, true, "thanks to all", true, true},
+        {"a sideways drag in it selects", false, true, "thanks to all", false, false},
+        {"an edited text view that shows all its text: the form moves", true, true, "one line", true, true},
+        {"a sideways drag in it selects", true, true, "one line", false, false},
+        {"one with more text than it shows keeps the drag and selects", true, true,
+         std::string(40, 'w') + " " + std::string(40, 'w') + " " + std::string(40, 'w') + " " + std::string(40, 'w'),
+         true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto editor = std::make_shared<QHEditActivityViewController>();
+        nav->pushViewController(editor, false);
+        ui::test::settle();
+        ui::View* target = nullptr;
+        if (c.description) {
+            auto cell = std::dynamic_pointer_cast<QHTextViewCell>(editor->tableView->cellForRow({2, 0}));
+            ASSERT_TRUE(cell);
+            target = cell->textView.get();
+        } else {
+            auto cell = std::dynamic_pointer_cast<QHTextFiledCell>(editor->tableView->cellForRow({0, 0}));
+            ASSERT_TRUE(cell);
+            target = cell->editField.get();
+        }
+        // Near the input's top left, where it shows now.
+        auto startIn = [](const ui::View& view) {
+            const ui::Rect frame = view.convertRectTo(view.bounds(), nullptr);
+            return ui::Point{frame.x + 20, frame.y + std::min(frame.height / 2, 20.0)};
+        };
+        if (c.edited) {
+            input->click(startIn(*target));
+            input->sync();
+            ASSERT_EQ(window->firstResponder(), target);
+            if (c.text.size() > 40) {
+                static_cast<ui::TextView*>(target)->setText(c.text);
+            } else {
+                input->typeText(c.text);
+                input->sync();
+            }
+            ui::test::settle();  // the form scrolls an edited row into sight
+        }
+        const double before = editor->tableView->contentOffset().y;
+        const ui::Point start = startIn(*target);
+        input->drag(start, c.upward ? ui::Point{start.x, start.y - 150} : ui::Point{start.x + 100, start.y});
+        input->sync();
+        const double moved = editor->tableView->contentOffset().y - before;
+        if (c.formMoves) {
+            EXPECT_GT(moved, 50);  // the bounce at the top holds 150 points back to 89
+            EXPECT_EQ(window->firstResponder(), nullptr);
+        } else {
+            EXPECT_EQ(moved, 0);
+            EXPECT_EQ(window->firstResponder(), target);
+            auto* editing = dynamic_cast<ui::TextField*>(target);
+            const ui::TextRange selection = editing ? editing->selectedRange()
+                                                    : static_cast<ui::TextView*>(target)->selectedRange();
+            EXPECT_GT(selection.length, 0u);
+        }
+        window->endEditing(true);
+        nav->popViewController(false);
+        ui::test::settle();
     }
 }

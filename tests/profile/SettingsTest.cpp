@@ -40,11 +40,16 @@ protected:
     }
     size_t changes() const { return server.requestsTo("/modify_my_information").size(); }
     tallyo::test::ReceivedRequest lastChange() const { return server.lastRequestTo("/modify_my_information"); }
-    // Answers the open alert, typing `text` into its field first when it has one.
+    // Answers the open alert, typing `text` into its emptied field first when it has one (the
+    // field keeps what it takes of the keys).
     static void answer(const std::string& button, const std::optional<std::string>& text = std::nullopt) {
         auto alert = ui::test::topAlert();
         ASSERT_TRUE(alert);
-        if (text) alert->textFieldAtIndex(0)->setText(*text);
+        if (text) {
+            auto field = alert->textFieldAtIndex(0);
+            field->setText("");
+            (void)ui::test::type(field, *text);
+        }
         ASSERT_TRUE(ui::test::answerAlert(button));
     }
 };
@@ -75,6 +80,7 @@ TEST_F(Settings, EachEditorChecksSendsItsKeysAndStoresItsField) {
         {{1, 1}, "确定", "zx_m-1@a.b", true, {{"kik", "zx_m-1@a.b"}, {"qq", "1234"}, {"ue_level", "1"}}, "kik", "zx_m-1@a.b"},
         {{1, 1}, "确定", "张 三", false, {}, "kik", "zx_m-1@a.b"},
         {{1, 1}, "确定", "", true, {{"kik", ""}, {"qq", "1234"}}, "kik", ""},
+        {{1, 2}, "确定", "12345678xy", true, {{"qq", "12345678"}}, "qq", "12345678"},  // a number pad's keys
         {{1, 2}, "确定", "998877", true, {{"qq", "998877"}, {"kik", ""}, {"ue_level", "1"}}, "qq", "998877"},
         {{0, 1}, "确定", "  ", false, {}, "realname", "张三"},
         {{0, 1}, "确定", "李四", true, {{"username", "李四"}, {"qq", "998877"}}, "realname", "李四"},

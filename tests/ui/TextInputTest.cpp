@@ -394,6 +394,100 @@ TEST_F(TextInput, APasteArrivingAfterTheFieldChangedIsDropped) {
     }
 }
 
+TEST_F(TextInput, AnInputKeepsWhatItsKindTakesOfKeysAndPastesAndAsksAboutThatAlone) {
+    // Records what it is asked to insert, for a field and a text view alike, and takes up to
+    // 1,000 units as the forms' limits do (so a paste of the most one brings is asked about and
+    // not laid out).
+    struct Asked : TextFieldDelegate, TextViewDelegate {
+        std::vector<std::string> replacements;
+        bool shouldChangeCharacters(TextField&, TextRange, const std::string& text) override { return ask(text); }
+        bool shouldChangeText(TextView&, TextRange, const std::string& text) override { return ask(text); }
+        bool ask(const std::string& text) {
+            replacements.push_back(text);
+            return utf16Length(text) <= 1000;
+        }
+    };
+    const std::string most(kMaxInsertedUnits - 1, 'a');
+    using S = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        bool multiline;
+        KeyboardType keyboard;
+        std::string before;
+        S keys;                         // typed one after another, as the input method commits them
+        std::optional<std::string> pasted;  // then pasted over the selection
+        bool selectAll;                 // the paste replaces everything
+        std::string expected;
+        S asked;
+    } cases[] = {
+        {"a line break pasted into a one-line field is a space", false, KeyboardType::Default, "", {}, "李\n四", false,
+         "李 四", {"李 四"}},
+        {"CR LF is one space, a tab a space", false, KeyboardType::Default, "", {}, "a\r\nb\tc\rd", false, "a b c d",
+         {"a b c d"}},
+        {"line and paragraph separators and NEL too", false, KeyboardType::Default, "", {}, "a\u2028b\u2029c\u0085d",
+         false, "a b c d", {"a b c d"}},
+        {"C0, DEL and C1 controls are dropped", false, KeyboardType::Default, "", {},
+         std::string("1\x1b[2J3\x07\x7f\u009b4\x00" "5", 13), false, "1[2J345", {"1[2J345"}},
+        {"bidirectional overrides, isolates, marks and zero-width spaces too", false, KeyboardType::Default, "", {},
+         "\ufeffab\u202ecd\u200be\u2066f\u2069\u200eg\u2060h", false, "abcdefgh", {"abcdefgh"}},
+        {"joiners and marks that change how text shows stay", false, KeyboardType::Default, "", {},
+         "👨\u200d👩 e\u0301 \u0645\u200c\u0634", false, "👨\u200d👩 e\u0301 \u0645\u200c\u0634",
+         {"👨\u200d👩 e\u0301 \u0645\u200c\u0634"}},
+        {"a paste of controls alone changes nothing and asks nothing", false, KeyboardType::Default, "ab", {},
+         "\x1b\u202e", true, "ab", {}},
+        {"typed controls are dropped as pasted ones are", false, KeyboardType::Default, "", {"a", "\x1b", "\t", "b"},
+         std::nullopt, false, "a b", {"a", " ", "b"}},
+        {"a text view keeps line breaks and tabs, as line feeds", true, KeyboardType::Default, "", {},
+         "a\r\nb\rc\td\u2028e", false, "a\nb\nc\td\ne", {"a\nb\nc\td\ne"}},
+        {"and drops the other controls", true, KeyboardType::Default, "", {}, "a\x1b\u202eb\u200b\x7f", false, "ab",
+         {"ab"}},
+        {"a number pad takes the digits typed", false, KeyboardType::NumberPad, "", {"1", "2", "x", "y", "3", "+"},
+         std::nullopt, false, "123", {"1", "2", "3"}},
+        {"and the digits of a paste", false, KeyboardType::NumberPad, "", {}, "138-0013 8000\n", false, "13800138000",
+         {"13800138000"}},
+        {"a paste without digits changes nothing", false, KeyboardType::NumberPad, "138", {}, "abc", true, "138", {}},
+        {"a phone pad takes + * # too", false, KeyboardType::PhonePad, "", {"+"}, "86 (10) *1#a", false, "+8610*1#",
+         {"+", "8610*1#"}},
+        {"a decimal pad takes the point", false, KeyboardType::DecimalPad, "", {}, "3.5元", false, "3.5", {"3.5"}},
+        {"full-width digits are not a pad's", false, KeyboardType::NumberPad, "1", {}, "２", false, "1", {}},
+        {"a number pad in a text view too", true, KeyboardType::NumberPad, "", {}, "1\n2", false, "12", {"12"}},
+        {"a paste of the most one brings is asked about whole", false, KeyboardType::Default, "", {}, most + "b", false,
+         "", {most + "b"}},
+        {"one over it is cut before the character past the most", false, KeyboardType::Default, "", {}, most + "bc",
+         false, "", {most + "b"}},
+        {"never inside a pair", false, KeyboardType::Default, "", {}, most + "😀", false, "", {most}},
+        {"never before a character's marks", true, KeyboardType::Default, "", {}, most + "e\u0301\u0301", false, "",
+         {most}},
+        {"controls a paste drops count toward the most", false, KeyboardType::Default, "", {}, most + "\x1b" "bc", false,
+         "", {most}},
+    };
+    auto view = make<TextView>(Rect{0, 300, 300, 100});
+    window->addSubview(view);
+    auto asked = std::make_shared<Asked>();
+    field->delegate = asked;
+    view->delegate = asked;
+    for (const auto& c : cases) {
+        field->keyboardType = view->keyboardType = c.keyboard;
+        TextEditing& input = c.multiline ? static_cast<TextEditing&>(*view) : *field;
+        View& inputView = c.multiline ? static_cast<View&>(*view) : *field;
+        c.multiline ? view->setText(c.before) : field->setText(c.before);
+        ASSERT_TRUE(inputView.becomeFirstResponder()) << c.name;
+        asked->replacements.clear();
+        for (const auto& k : c.keys) c.multiline ? view->insertText(k) : field->insertText(k);
+        if (c.pasted) {
+            Clipboard::shared().setText(*c.pasted);
+            if (c.selectAll) input.selectAll();
+            window->sendKey(ctrl(Key::V));
+        }
+        const std::string& text = c.multiline ? view->text() : field->text();
+        EXPECT_TRUE(text == c.expected) << c.name << ": " << (text.size() < 100 ? text : std::to_string(text.size()) + " bytes");
+        EXPECT_TRUE(asked->replacements == c.asked) << c.name;
+        inputView.resignFirstResponder();
+    }
+    field->keyboardType = KeyboardType::Default;
+    view->removeFromSuperview();
+}
+
 TEST_F(TextInput, AClickPlacesTheCaretBetweenWholeCharactersAndADragSelects) {
     field->setFont(Font::system(17));
     struct Case {

@@ -142,7 +142,8 @@ bool TextField::type(TextRange range, const std::string& replacement) {
         auto d = delegate.lock();
         return !d || d->shouldChangeCharacters(*this, r, text);
     };
-    if (!typeText({text_, attributed_, selection_}, range, replacement, ask, [this](TextRange r) { setSelectedRange(r); }))
+    if (!typeText({text_, attributed_, selection_, keyboardType, false}, range, replacement, ask,
+                  [this](TextRange r) { setSelectedRange(r); }))
         return false;
     changed();
     return true;
@@ -228,8 +229,10 @@ void TextField::touchesCancelled(const Touch& touch) {
 }
 
 bool TextField::gestureRecognizerShouldBegin(const GestureRecognizer& recognizer) const {
-    // While editing, a drag in the field selects text rather than scrolling what holds it.
-    if (editing_ && dynamic_cast<const PanGestureRecognizer*>(&recognizer)) return false;
+    // While editing, a drag in the field selects text, unless it goes mostly up or down in a form
+    // that moves only that way: then it moves the form.
+    if (editing_ && dynamic_cast<const PanGestureRecognizer*>(&recognizer) && !dragsOnlyVertically(recognizer))
+        return false;
     return Control::gestureRecognizerShouldBegin(recognizer);
 }
 

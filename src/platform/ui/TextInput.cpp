@@ -1,12 +1,19 @@
 #include "platform/ui/TextInput.h"
 
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
+#include <unicode/utf8.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/render/TextLayout.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -20,8 +27,79 @@ bool isNotificationFrom(const Json& object, const View* view) {
            object.get<uint64_t>() == static_cast<uint64_t>(reinterpret_cast<uintptr_t>(view));
 }
 
-bool typeText(TextInputParts parts, TextRange range, const std::string& replacement, const TextChangeQuestion& ask,
+namespace {
+
+// The end (a byte offset) of the longest start of `text` within kMaxInsertedUnits that ends
+// between two whole characters.
+size_t insertedEnd(const std::string& text) {
+    const size_t at = utf8Offset(text, kMaxInsertedUnits);
+    if (at >= text.size()) return text.size();
+    // Whether a character ends at `at` depends on what follows it only as far as the next one.
+    UErrorCode status = U_ZERO_ERROR;
+    UText* source = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(std::min(text.size(), at + 8)), &status);
+    std::unique_ptr<icu::BreakIterator> characters(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    size_t end = at;
+    if (U_SUCCESS(status)) {
+        characters->setText(source, status);
+        const auto offset = static_cast<int32_t>(at);
+        if (U_SUCCESS(status) && !characters->isBoundary(offset)) {
+            const int32_t before = characters->preceding(offset);
+            end = before == icu::BreakIterator::DONE ? 0 : static_cast<size_t>(before);
+        }
+    }
+    utext_close(source);
+    return end;
+}
+
+bool isLineBreak(UChar32 c) { return c == '\n' || c == '\r' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 || c == 0x2029; }
+
+// Characters that draw nothing yet change what is sent, or hide or reorder the text around them.
+bool isHiddenControl(UChar32 c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200B || c == 0x200E || c == 0x200F ||
+           (c >= 0x202A && c <= 0x202E) || c == 0x2060 || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+}
+
+// What the keys of a number pad type.
+std::optional<std::string_view> padKeys(KeyboardType keyboard) {
+    switch (keyboard) {
+    case KeyboardType::NumberPad: return "0123456789";
+    case KeyboardType::DecimalPad: return "0123456789.";
+    case KeyboardType::PhonePad: return "0123456789+*#";
+    default: return std::nullopt;
+    }
+}
+
+// What an input of this kind takes of `text` (see typeText).
+std::string accepted(const std::string& text, KeyboardType keyboard, bool multiline) {
+    const size_t end = insertedEnd(text);
+    const auto pad = padKeys(keyboard);
+    std::string taken;
+    taken.reserve(end);
+    for (size_t i = 0; i < end;) {
+        const size_t start = i;
+        UChar32 c = 0;
+        U8_NEXT(text.data(), i, end, c);
+        if (pad) {
+            if (c >= 0 && c < 0x80 && pad->find(static_cast<char>(c)) != std::string_view::npos)
+                taken += static_cast<char>(c);
+        } else if (isLineBreak(c) || c == '\t') {
+            if (c == '\r' && i < end && text[i] == '\n') continue;  // CR LF is one break
+            if (!multiline) taken += ' ';
+            else taken += c == '\t' ? '\t' : '\n';
+        } else if (c >= 0 && !isHiddenControl(c)) {
+            taken.append(text, start, i - start);
+        }
+    }
+    return taken;
+}
+
+}  // namespace
+
+bool typeText(TextInputParts parts, TextRange range, const std::string& typed, const TextChangeQuestion& ask,
               const std::function<void(TextRange)>& select) {
+    const std::string replacement = accepted(typed, parts.keyboard, parts.multiline);
+    if (replacement.empty() && !typed.empty()) return false;
     if (ask && !ask(range, replacement)) return false;
     select(range);
     range = parts.selection;
@@ -29,6 +107,12 @@ bool typeText(TextInputParts parts, TextRange range, const std::string& replacem
     parts.attributed.reset();
     parts.selection = {range.location + utf16Length(replacement), 0};
     return true;
+}
+
+bool dragsOnlyVertically(const GestureRecognizer& recognizer) {
+    auto scroll = std::dynamic_pointer_cast<ScrollView>(recognizer.view());
+    if (!scroll || scroll->panGestureRecognizer().get() != &recognizer) return false;
+    return !scroll->alwaysBounceHorizontal() && scroll->maximumContentOffset().x <= scroll->minimumContentOffset().x;
 }
 
 std::optional<TextRange> backspaceRange(const std::string& text, TextRange selection) {

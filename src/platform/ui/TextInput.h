@@ -19,6 +19,7 @@ class TextLayout;
 
 namespace ui {
 
+class GestureRecognizer;
 class View;
 
 enum class KeyboardType {
@@ -51,21 +52,41 @@ inline constexpr const char* kTextViewTextDidEndEditingNotification = "UITextVie
 Json notificationObject(const View* view);
 bool isNotificationFrom(const Json& object, const View* view);
 
-// The parts of an input that typing changes.
+// The parts of an input that typing changes, and the kind of input they belong to.
 struct TextInputParts {
     std::string& text;
     std::optional<AttributedString>& attributed;
     TextRange& selection;
+    KeyboardType keyboard;
+    bool multiline;
 };
+
+// The most one insertion (a paste, an input method's commit) brings, in UTF-16 units: far more
+// than anyone types, little enough that the input stays quick to lay out. A longer text is cut
+// at the last whole character within it (never inside a pair, never before a character's marks).
+inline constexpr size_t kMaxInsertedUnits = 131072;
 
 // The delegate's question before a change of `range` (UTF-16 units) to `replacement`.
 using TextChangeQuestion = std::function<bool(TextRange range, const std::string& replacement)>;
 
-// Types `replacement` over `range` as the keyboard does: the delegate is asked first; it may
-// have changed the text itself, so the range is then cut to the text as it is now (through the
-// input's own `select`); the caret ends after the new text. False when the delegate refused.
+// Types `replacement` over `range` as the keyboard does. The input first takes what its kind
+// takes of the text (cut to kMaxInsertedUnits): a number pad's digits ('.' too on a decimal pad,
+// + * # on a phone pad); in a one-line input a line break or a tab becomes a space, in a
+// multi-line one a line break is "\n" and a tab stays; neither keeps the other controls (C0, DEL,
+// C1), the bidirectional embeddings, overrides, isolates and marks, or the zero-width spaces
+// (U+200B, U+2060, U+FEFF): what an input holds is what it shows. A text it takes nothing of
+// changes nothing. Then the delegate is asked about what would be inserted; it may have changed
+// the text itself, so the range is then cut to the text as it is now (through the input's own
+// `select`); the caret ends after the new text. False when nothing was taken or the delegate
+// refused.
 bool typeText(TextInputParts parts, TextRange range, const std::string& replacement, const TextChangeQuestion& ask,
               const std::function<void(TextRange)>& select);
+
+// Whether `recognizer` drags a scroll view that moves only up and down. Such a view takes a
+// drag that goes mostly up or down and leaves one that goes sideways: an edited input lets it
+// see the drags that begin in the input, so a sideways drag selects and an upward or downward
+// one moves the form, as on the phone.
+bool dragsOnlyVertically(const GestureRecognizer& recognizer);
 
 // What a backspace removes: the selection, or the whole character before the caret (a character
 // outside the basic plane is two units). None at the start of the text.
@@ -79,12 +100,12 @@ std::optional<TextRange> backspaceRange(const std::string& text, TextRange selec
 bool focusNextInput(View& from, bool backward);
 
 // What a desktop keyboard and pointer do in a text field or a text view: a click places the
-// caret and a drag selects; the arrows, Home and End move the caret (Shift extends the
+// caret and a drag selects (see dragsOnlyVertically for the drags a form takes); the arrows, Home and End move the caret (Shift extends the
 // selection, Control moves by words, or to the text's ends with Home and End); Delete removes
 // the character after the caret; Control with A, C, X and V selects all, copies, cuts and
 // pastes (Shift+Insert pastes too) through the app's clipboard; Tab and Shift+Tab move to the
 // next and previous input. Every change goes through the input's delegate as typing does; a
-// paste is one change, refused or taken whole.
+// paste is one change of what the input takes of it (see typeText), refused or taken whole.
 class TextEditing {
 public:
     virtual ~TextEditing() = default;

@@ -133,8 +133,12 @@ void TextView::touchesCancelled(const Touch& touch) {
 }
 
 bool TextView::gestureRecognizerShouldBegin(const GestureRecognizer& recognizer) const {
-    // While editing, a drag in the text selects rather than scrolling what holds the view.
-    if (editing_ && dynamic_cast<const PanGestureRecognizer*>(&recognizer)) return false;
+    // While editing, a drag in the text selects, and the text follows the selection where more
+    // of it is there than shows. Where all of it shows, a drag that goes mostly up or down in a
+    // form that moves only that way moves the form, as in a one-line field.
+    if (editing_ && dynamic_cast<const PanGestureRecognizer*>(&recognizer) &&
+        (!dragsOnlyVertically(recognizer) || (scrollEnabled_ && contentSize().height > bounds().height)))
+        return false;
     return View::gestureRecognizerShouldBegin(recognizer);
 }
 
@@ -210,7 +214,8 @@ bool TextView::type(TextRange range, const std::string& replacement) {
         auto d = delegate.lock();
         return !d || d->shouldChangeText(*this, r, text);
     };
-    if (!typeText({text_, attributed_, selection_}, range, replacement, ask, [this](TextRange r) { setSelectedRange(r); }))
+    if (!typeText({text_, attributed_, selection_, keyboardType, true}, range, replacement, ask,
+                  [this](TextRange r) { setSelectedRange(r); }))
         return false;
     changed();
     return true;
