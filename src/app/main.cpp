@@ -108,8 +108,12 @@ int main(int argc, char** argv) {
     core::AppHomeLock lock;
     auto locked = core::AppHomeLock::acquire(home, lock);
     if (!locked) {
+        std::cerr << "tallyo: " << locked.error() << "\n";
+        return 1;
+    }
+    if (locked.value() == core::AppHomeLock::Outcome::NoLocks) {
         // A file system without locks should not keep a person from the app: run unguarded.
-        std::cerr << "tallyo: " << locked.error() << "; running without the one-run guard\n";
+        std::cerr << "tallyo: the file system of " << home.string() << " has no locks; running without the one-run guard\n";
     } else if (locked.value() == core::AppHomeLock::Outcome::HeldElsewhere) {
         if (opensWindow && desktop::presentRunningApp(home)) {
             std::cerr << "tallyo: already running on " << home.string() << "; its window was brought forward\n";

@@ -151,16 +151,26 @@ protected:
 
 TEST_F(OneRunPerHome, ASecondStartOnAHomeInUseSaysSoAndAnotherHomeStarts) {
     const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+    // What a home may hold at the name an earlier lock file had: it must not switch the guard off.
+    enum class Planted { Nothing, Link, Directory };
     struct First {
         const char* name;
         std::vector<std::string> arguments;
         bool needsDisplay;
+        Planted planted;
     };
-    const First firsts[] = {{"window", {}, true}, {"headless", {"--headless"}, false}};
+    const First firsts[] = {{"window", {}, true, Planted::Nothing},
+                            {"headless", {"--headless"}, false, Planted::Nothing},
+                            {"window-link", {}, true, Planted::Link},
+                            {"headless-directory", {"--headless"}, false, Planted::Directory}};
     for (const auto& first : firsts) {
         SCOPED_TRACE(first.name);
         if (first.needsDisplay && !display) continue;
         const fs::path home = root / first.name, other = root / (std::string(first.name) + "-other");
+        fs::create_directories(home);
+        fs::permissions(home, fs::perms::owner_all, fs::perm_options::replace);
+        if (first.planted == Planted::Link) fs::create_symlink(root / "elsewhere.lock", home / "tallyo.lock");
+        if (first.planted == Planted::Directory) fs::create_directories(home / "tallyo.lock");
         TallyoRun running(home, first.arguments, env);
         ASSERT_TRUE(heldSoon(home, running));
 

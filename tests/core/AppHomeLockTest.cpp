@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "platform/core/AppHome.h"
@@ -53,20 +54,49 @@ TEST(AppHomeLockTest, OneHolderAtATimeUntilItLetsGo) {
     EXPECT_EQ(separate.value(), AppHomeLock::Outcome::Taken);
 }
 
-TEST(AppHomeLockTest, AHomeThatCannotBeLockedIsAnErrorNotARunningApp) {
+TEST(AppHomeLockTest, AHomeThatCannotBeOpenedIsAnErrorNotARunningApp) {
     const fs::path root = core::AppHome::root();
     const fs::path file = root / "plain-file";
     std::ofstream(file) << "x";
-    const fs::path linked = root / "linked";
-    fs::create_directories(linked);
-    fs::create_symlink(root / "elsewhere.lock", AppHomeLock::lockFile(linked));
-    for (const fs::path& home : {root / "missing", file, linked}) {
+    for (const fs::path& home : {root / "missing", file}) {
         SCOPED_TRACE(home.string());
         AppHomeLock lock;
         auto outcome = AppHomeLock::acquire(home, lock);
         EXPECT_FALSE(outcome.ok());
         EXPECT_FALSE(lock.holds());
         EXPECT_FALSE(AppHomeLock::isHeld(home));
+    }
+}
+
+TEST(AppHomeLockTest, NothingPlantedInTheHomeTurnsTheGuardOff) {
+    const fs::path root = core::AppHome::root();
+    struct Plant {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const Plant plants[] = {
+        {"a link to a file elsewhere", [&](const fs::path& at) { fs::create_symlink(root / "elsewhere.lock", at); }},
+        {"a link to itself", [](const fs::path& at) { fs::create_symlink(at, at); }},
+        {"a directory", [](const fs::path& at) { fs::create_directories(at / "inside"); }},
+        {"a file no one may open", [](const fs::path& at) {
+             std::ofstream(at) << "x";
+             fs::permissions(at, fs::perms::none, fs::perm_options::replace);
+         }},
+    };
+    int n = 0;
+    for (const auto& plant : plants) {
+        SCOPED_TRACE(plant.name);
+        const fs::path home = root / ("home" + std::to_string(n++));
+        fs::create_directories(home);
+        plant.make(home / "tallyo.lock");
+        AppHomeLock first, second;
+        auto taken = AppHomeLock::acquire(home, first);
+        ASSERT_TRUE(taken.ok()) << taken.error();
+        EXPECT_EQ(taken.value(), AppHomeLock::Outcome::Taken);
+        EXPECT_TRUE(AppHomeLock::isHeld(home));
+        auto refused = AppHomeLock::acquire(home, second);
+        ASSERT_TRUE(refused.ok()) << refused.error();
+        EXPECT_EQ(refused.value(), AppHomeLock::Outcome::HeldElsewhere);
     }
     EXPECT_FALSE(fs::exists(root / "elsewhere.lock"));  // a planted link is not followed
 }

@@ -13,10 +13,9 @@ namespace core {
 namespace {
 
 // Opened close-on-exec: a helper process the app starts (a web process, say) must not inherit
-// the lock and keep the home taken after the app has gone.
-int openLockFile(const std::filesystem::path& home) {
-    return ::open(AppHomeLock::lockFile(home).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-}
+// the lock and keep the home taken after the app has gone. The home is the directory a person
+// chose, a link to one included.
+int openHome(const std::filesystem::path& home) { return ::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 
 int lockWithoutWaiting(int fd) {
     int result;
@@ -28,12 +27,10 @@ int lockWithoutWaiting(int fd) {
 
 }  // namespace
 
-std::filesystem::path AppHomeLock::lockFile(const std::filesystem::path& home) { return home / "tallyo.lock"; }
-
 Result<AppHomeLock::Outcome> AppHomeLock::acquire(const std::filesystem::path& home, AppHomeLock& into) {
     into.release();
-    const int fd = openLockFile(home);
-    if (fd < 0) return fail("cannot open " + lockFile(home).string() + ": " + std::strerror(errno));
+    const int fd = openHome(home);
+    if (fd < 0) return fail("cannot open the home " + home.string() + ": " + std::strerror(errno));
     const int error = lockWithoutWaiting(fd);
     if (error == 0) {
         into.fd_ = fd;
@@ -41,13 +38,14 @@ Result<AppHomeLock::Outcome> AppHomeLock::acquire(const std::filesystem::path& h
     }
     ::close(fd);
     if (error == EWOULDBLOCK) return Outcome::HeldElsewhere;
-    return fail("cannot lock " + lockFile(home).string() + ": " + std::strerror(error));
+    if (error == ENOLCK || error == EOPNOTSUPP) return Outcome::NoLocks;
+    return fail("cannot lock the home " + home.string() + ": " + std::strerror(error));
 }
 
 bool AppHomeLock::isHeld(const std::filesystem::path& home) {
     // A lock is taken on an open file description, so a second open here competes with every
     // holder, in this process or another.
-    const int fd = ::open(lockFile(home).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = openHome(home);
     if (fd < 0) return false;
     const bool held = lockWithoutWaiting(fd) == EWOULDBLOCK;
     ::close(fd);  // lets go of the lock if this open just took it
