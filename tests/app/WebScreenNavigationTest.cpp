@@ -19,6 +19,7 @@
 #include "platform/webview/WebView.h"
 #include "shell/AppDelegate.h"
 #include "support/ScreenFixture.h"
+#include "web/QHCommonWebViewController.h"
 #include "web/QHWebBaseViewController.h"
 
 namespace {
@@ -120,7 +121,10 @@ TEST_F(WebScreenNavigation, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneFo
         auto screen = ui::ScreenRegistry::shared().make(name);
         if (!std::dynamic_pointer_cast<QHWebBaseViewController>(screen)) continue;
         SCOPED_TRACE(name);
-        setScreenValue(screen, "url", server.url("page/" + name));
+        // The common page takes its address as a member, the way the screens that open it set it.
+        const std::string page = server.url("page/" + name);
+        if (auto common = std::dynamic_pointer_cast<QHCommonWebViewController>(screen)) common->url = page;
+        else setScreenValue(screen, "url", page);
         nav->pushViewController(screen, false);
         // Its page, once the loads it starts with have answered and the page has loaded.
         waitFor([] { return net::HttpClient::shared().activeCount() == 0; });

@@ -192,8 +192,8 @@ TEST_F(ManagedListDeletes, EveryListDeletesByTheRecordsIdentity) {
                 server.on(family.route + family.deleteAction, Reply(answer).heldUntilReleased("second"));
                 // A list that waits covers itself with its notice: the finger cannot reach a row.
                 ASSERT_EQ(ui::test::swipeToDelete(*screen->table, {0, shown}), both);
-                if (both) ASSERT_TRUE(ui::test::confirmDelete(*screen->table));
                 if (both) {
+                    ASSERT_TRUE(ui::test::confirmDelete(*screen->table));
                     ASSERT_TRUE(waitFor([&] { return sent(family, family.deleteAction) == 2; }));
                     EXPECT_EQ(server.requestsTo(family.path).back().param(family.idField), family.sentIds[c.secondRow]);
                     EXPECT_EQ(screen->items().size(), 1u) << "each confirmed row leaves at once";
