@@ -23,15 +23,11 @@ std::string textOf(const Json& value) {
     return value.is_string() ? value.get<std::string>() : json_convert::toText(value).value_or("");
 }
 
-// Opens the page a routed link leads to, when a person made the navigation; the product detail
-// page is another feature's and opens by class name with its address. True for a routed link,
-// which never loads in place.
-bool routeLink(ui::ViewController& from, const std::string& page, const ui::WebNavigation& link) {
-    const std::string& url = link.url;
-    const std::string target = micrositeProductRoute(page, url);
-    if (target.empty()) return false;
+// Pushes the page a routed address leads to; the product detail page is another feature's and
+// opens by class name with its address.
+void pushRoute(ui::ViewController& from, const std::string& target, const std::string& url) {
     auto navigation = from.navigationController();
-    if (!navigation || !link.madeByPerson) return true;
+    if (!navigation) return;
     ui::ViewControllerPtr screen;
     if (target == kMyProducts) {
         screen = std::make_shared<QHMyProductWebViewController>();
@@ -45,12 +41,11 @@ bool routeLink(ui::ViewController& from, const std::string& page, const ui::WebN
         screen = select;
     } else {
         screen = ui::ScreenRegistry::shared().make(target);
-        if (!screen) return true;
+        if (!screen) return;
         setScreenValue(screen, "url", url);
     }
     screen->setHidesBottomBarWhenPushed(true);
     navigation->pushViewController(screen, true);
-    return true;
 }
 
 }  // namespace
@@ -87,8 +82,12 @@ void popProductPageBack(ui::ViewController& screen, const char* meant, size_t in
 
 // ---- The pages
 
+// A routed address never loads in place; it opens its page only for a person's navigation.
 bool ProductWebPage::webViewShouldStartLoad(ui::WebView&, const ui::WebNavigation& navigation) {
-    return !routeLink(*this, className(), navigation);
+    const std::string target = micrositeProductRoute(className(), navigation.url);
+    if (target.empty()) return true;
+    openForPerson(navigation, [&] { pushRoute(*this, target, navigation.url); });
+    return false;
 }
 
 void ProductWebPage::openPage(const std::string& address) {

@@ -139,13 +139,7 @@ void QHMyVemoKvtViewController::messageComposeViewControllerDidFinishWithResult(
 bool QHMyVemoKvtViewController::webViewShouldStartLoad(ui::WebView&, const ui::WebNavigation& navigation) {
     const std::string& url = navigation.url;
     if (url.find(kCustomPages) != std::string::npos) {
-        auto stack = navigationController();
-        if (navigation.madeByPerson && stack) {
-            auto page = std::make_shared<QHCommonWebViewController>();
-            page->url = url;
-            page->setHidesBottomBarWhenPushed(true);
-            stack->pushViewController(page, true);
-        }
+        QHCommonWebViewController::openForPerson(navigation, navigationController());
         return false;
     }
     if (url.rfind("kvthelper", 0) == 0) return !runPageCommand(url);

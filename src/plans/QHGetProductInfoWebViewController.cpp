@@ -122,8 +122,9 @@ void QHGetProductInfoWebViewController::viewWillDisappear(bool animated) {
 
 bool QHGetProductInfoWebViewController::webViewShouldStartLoad(ui::WebView&, const ui::WebNavigation& navigation) {
     if (navigation.url.find("correctProduct") == std::string::npos) return true;
-    if (navigation.madeByPerson)
+    openForPerson(navigation, [&] {
         QHHelper::pushScreenNamed("QHCorrectProdectWebViewController", navigationController(), {{"url", navigation.url}});
+    });
     return false;
 }
 

@@ -31,18 +31,13 @@ bool QHPlanPreViewViewController::webViewShouldStartLoad(ui::WebView&, const ui:
     auto user = currentUser();
     const std::string userid = user->userid.value_or("");
     if (!userid.empty() && address == micrositeAddress(userid)) {
-        if (navigation.madeByPerson)
+        openForPerson(navigation, [&] {
             QHHelper::pushScreenNamed("QHMyVemoKvtViewController", navigationController(), {{"uid", userid}});
+        });
         return false;
     }
     if (address.find("feedback") != std::string::npos) {
-        auto stack = navigationController();
-        if (navigation.madeByPerson && stack) {
-            auto page = std::make_shared<QHCommonWebViewController>();
-            page->url = address;
-            page->setHidesBottomBarWhenPushed(true);
-            stack->pushViewController(page, true);
-        }
+        QHCommonWebViewController::openForPerson(navigation, navigationController());
         return false;
     }
     if (runPageCommand(address)) return false;

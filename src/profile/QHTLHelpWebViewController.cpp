@@ -11,6 +11,6 @@ void QHTLHelpWebViewController::viewDidLoad() {
 
 bool QHTLHelpWebViewController::webViewShouldStartLoad(ui::WebView&, const ui::WebNavigation& navigation) {
     if (navigation.url.find("feedback") == std::string::npos) return true;
-    if (navigation.madeByPerson) QHHelper::pushFeedBackVCWithNavigation(navigationController());
+    openForPerson(navigation, [&] { QHHelper::pushFeedBackVCWithNavigation(navigationController()); });
     return false;
 }

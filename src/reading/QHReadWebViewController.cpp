@@ -148,11 +148,12 @@ bool QHReadWebViewController::webViewShouldStartLoad(ui::WebView&, const ui::Web
     const std::string& address = navigation.url;
     const std::string own = ownAddress(url, reading::currentUserId());
     if (address.find("weiyuedu") == std::string::npos || address == own || !isCanOpenNew_) return true;
-    if (!navigation.madeByPerson) return false;
-    const size_t slash = address.rfind('/');
-    const std::string last = slash == std::string::npos ? address : address.substr(slash + 1);
-    const std::string idText = last.substr(0, last.find('_'));
-    reading::pushArticleReader(*this, address, json_convert::leadingInt64(idText), Json{{"type_id", typeId_}, {"a_id", idText}});
+    openForPerson(navigation, [&] {
+        const size_t slash = address.rfind('/');
+        const std::string last = slash == std::string::npos ? address : address.substr(slash + 1);
+        const std::string idText = last.substr(0, last.find('_'));
+        reading::pushArticleReader(*this, address, json_convert::leadingInt64(idText), Json{{"type_id", typeId_}, {"a_id", idText}});
+    });
     return false;
 }
 

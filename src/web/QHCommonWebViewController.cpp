@@ -42,11 +42,19 @@ bool QHCommonWebViewController::openTappedLink(const ui::WebNavigation& link,
     // Only web links open a page; another scheme (a local file, say) in outside content opens
     // nothing.
     if (!ui::isWebAddress(link.url)) return false;
-    auto page = std::make_shared<QHCommonWebViewController>();
-    page->url = link.url;
-    page->setHidesBottomBarWhenPushed(true);
-    if (navigation) navigation->pushViewController(page, true);
+    openForPerson(link, navigation);
     return false;
+}
+
+void QHCommonWebViewController::openForPerson(const ui::WebNavigation& link,
+                                              const std::shared_ptr<ui::NavigationController>& navigation) {
+    ::openForPerson(link, [&] {
+        if (!navigation) return;
+        auto page = std::make_shared<QHCommonWebViewController>();
+        page->url = link.url;
+        page->setHidesBottomBarWhenPushed(true);
+        navigation->pushViewController(page, true);
+    });
 }
 
 void QHCommonWebViewController::webViewDidFinishLoad(ui::WebView& webView) {

@@ -25,6 +25,9 @@ public:
     // (a page command, "tel:", a local file) opens nothing, and every other navigation goes on
     // in place. Returns whether the web view loads the navigation.
     static bool openTappedLink(const ui::WebNavigation& link, const std::shared_ptr<ui::NavigationController>& navigation);
+    // Pushes a page of this kind showing the navigation's address on `navigation`, for a
+    // person's navigation only (see openForPerson).
+    static void openForPerson(const ui::WebNavigation& link, const std::shared_ptr<ui::NavigationController>& navigation);
 
     // WebPageDelegate
     bool webViewShouldStartLoad(ui::WebView& webView, const ui::WebNavigation& navigation) override;

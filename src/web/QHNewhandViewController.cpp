@@ -23,11 +23,13 @@ bool QHNewhandViewController::webViewShouldStartLoad(ui::WebView&, const ui::Web
     const std::string& url = navigation.url;
     const std::string levelPage = "userlevelInfo";
     if (url.size() >= levelPage.size() && url.compare(url.size() - levelPage.size(), levelPage.size(), levelPage) == 0) {
-        if (!navigation.madeByPerson) return false;
-        if (auto level = ui::ScreenRegistry::shared().make("QHUserLevelInfoViewController")) {
+        openForPerson(navigation, [&] {
+            auto level = ui::ScreenRegistry::shared().make("QHUserLevelInfoViewController");
+            auto stack = navigationController();
+            if (!level || !stack) return;
             level->setHidesBottomBarWhenPushed(true);
-            if (auto navigation = navigationController()) navigation->pushViewController(level, true);
-        }
+            stack->pushViewController(level, true);
+        });
         return false;
     }
     return !runPageCommand(url);

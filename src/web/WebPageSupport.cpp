@@ -129,6 +129,12 @@ std::string bridgeTextArgument(const Json& arguments, size_t index) {
 }
 
 bool WebPageDelegate::webViewShouldStartLoad(ui::WebView&, const ui::WebNavigation&) { return true; }
+
+bool openForPerson(const ui::WebNavigation& navigation, const std::function<void()>& open) {
+    if (!navigation.madeByPerson) return false;
+    open();
+    return true;
+}
 void WebPageDelegate::webViewDidCommitLoad(ui::WebView&, const ui::WebCommit&) {}
 void WebPageDelegate::webViewDidFinishLoad(ui::WebView&) {}
 void WebPageDelegate::webViewDidFailLoad(ui::WebView&, const ui::WebError&) {}

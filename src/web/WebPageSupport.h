@@ -73,6 +73,11 @@ public:
     virtual void webViewDidFinishLoad(ui::WebView& webView);
     virtual void webViewDidFailLoad(ui::WebView& webView, const ui::WebError& error);
 };
+// Runs `open`, which pushes or presents what a page's navigation leads to, only when a person made
+// that navigation: what a page does by itself opens nothing. Every screen opens a screen or page
+// from a navigation through here. True when it ran.
+bool openForPerson(const ui::WebNavigation& navigation, const std::function<void()>& open);
+
 // Makes `delegate` the web view's delegate; it is not retained, and a gone delegate lets every
 // load go on and hears nothing.
 void setWebViewDelegate(const std::shared_ptr<ui::WebView>& webView, std::weak_ptr<WebPageDelegate> delegate);
