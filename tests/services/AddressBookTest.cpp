@@ -21,6 +21,18 @@ std::string replaced(size_t count) {
     return text;
 }
 
+// Four cards of GB2312 names in GBK bytes without a CHARSET, as older phones export them.
+const std::string gbkNames = card("N:\xd5\xc5;\xce\xb0;;;\n") + card("N:\xcd\xf5;\xb7\xbc;;;\n") +
+                             card("N:\xc1\xf5;\xd1\xf3;;;\n") + card("N:\xb3\xc2;\xbe\xb2;;;\n");
+
+// The contacts of gbkNames, then `more`.
+std::vector<Contact> gbkNamesThen(const std::vector<Contact>& more) {
+    std::vector<Contact> contacts = {
+        {"张", "伟", "", {}, ""}, {"王", "芳", "", {}, ""}, {"刘", "洋", "", {}, ""}, {"陈", "静", "", {}, ""}};
+    contacts.insert(contacts.end(), more.begin(), more.end());
+    return contacts;
+}
+
 }  // namespace
 
 TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
@@ -64,12 +76,48 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
          {{"朱", "镕基", "", {}, ""}}},
         {"GB2312 names alone in a file: 张伟", card("N:\xd5\xc5;\xce\xb0;;;\n"), {{"张", "伟", "", {}, ""}}},
         {"GB2312 names alone in a file: 王芳", card("N:\xcd\xf5;\xb7\xbc;;;\n"), {{"王", "芳", "", {}, ""}}},
+        // The second level of GB2312 (lead 0xD8-0xF7) holds ordinary given-name characters.
+        {"GB2312 level-2 names alone in a file: 王婷婷", card("N:\xcd\xf5;\xe6\xc3\xe6\xc3;;;\n"),
+         {{"王", "婷婷", "", {}, ""}}},
+        {"GB2312 level-2 names in one file: 杨琪 李璐 赵昊 周萱",
+         card("N:\xd1\xee;\xe7\xf7;;;\n") + card("N:\xc0\xee;\xe8\xb4;;;\n") + card("N:\xd5\xd4;\xea\xbb;;;\n") +
+             card("N:\xd6\xdc;\xdd\xe6;;;\n"),
+         {{"杨", "琪", "", {}, ""}, {"李", "璐", "", {}, ""}, {"赵", "昊", "", {}, ""}, {"周", "萱", "", {}, ""}}},
+        {"GB2312 names with 郑爽, whose bytes are UTF-8 too", gbkNames + card("N:\xd6\xa3;\xcb\xac;;;\n"),
+         gbkNamesThen({{"郑", "爽", "", {}, ""}})},
+        {"GBK-extension names among GB2312 names: 王喆 朱镕基 李堃",
+         gbkNames + card("N:\xcd\xf5;\x86\xb4;;;\n") + card("N:\xd6\xec;\xe9\x46\xbb\xf9;;;\n") +
+             card("N:\xc0\xee;\x88\xd2;;;\n"),
+         gbkNamesThen({{"王", "喆", "", {}, ""}, {"朱", "镕基", "", {}, ""}, {"李", "堃", "", {}, ""}})},
+        {"a four-byte GB18030 name among GB2312 names: 王𠮷", gbkNames + card("N:\xcd\xf5;\x95\x34\xb2\x35;;;\n"),
+         gbkNamesThen({{"王", "𠮷", "", {}, ""}})},
+        // The names (N, FN) tell the file's character set. Addresses, notes and organisations mix in
+        // letters, digits and symbols, and are each read by themselves in the names' set; ADR and
+        // NOTE are not kept, so the same text rides in ORG to show how it reads.
+        {"an address with Han between letters among GB2312 names: 3号楼A座B区",
+         gbkNames + card("N:\xd5\xd4;\xc0\xf6;;;\nADR;TYPE=WORK:;;3\xba\xc5\xc2\xa5" "A\xd7\xf9" "B\xc7\xf8;;;;\n"
+                         "ORG:3\xba\xc5\xc2\xa5" "A\xd7\xf9" "B\xc7\xf8\n"),
+         gbkNamesThen({{"赵", "丽", "3号楼A座B区", {}, ""}})},
+        {"a note with a user-defined pair among GB2312 names: that text alone has U+FFFD",
+         gbkNames + card("N:\xd5\xd4;\xc0\xf6;;;\nNOTE:\xb1\xb8\xd7\xa2\xfe\xa1\nORG:\xb1\xb8\xd7\xa2\xfe\xa1\n"),
+         gbkNamesThen({{"赵", "丽", "备注" + replaced(1), {}, ""}})},
+        {"a Big5 name among GB2312 names: 陳大文 reads as GBK, its user-defined pair as U+FFFD",
+         gbkNames + card("N:\xb3\xaf;\xa4\x6a\xa4\xe5;;;\n"), gbkNamesThen({{"朝", replaced(1) + "ゅ", "", {}, ""}})},
+        {"one name is the evidence, not the address, note and organisation beside it",
+         card("N:\xcd\xf5;\xe6\xc3\xe6\xc3;;;\nADR:;;3\xba\xc5\xc2\xa5" "A\xd7\xf9" "B\xc7\xf8;;;;\n"
+              "NOTE:\xfe\xa1\nORG:Z\xb1\xa3" "B\xcf\xd5" "C\n"),
+         {{"王", "婷婷", "Z保B险C", {}, ""}}},
+        {"FN is a name: an organisation beside it reads in its character set",
+         card("FN:\xcd\xf5\xe6\xc3\xe6\xc3\nORG:3\xba\xc5\xc2\xa5" "A\xd7\xf9" "B\xc7\xf8\n"),
+         {{"", "", "3号楼A座B区", {}, ""}}},
+        {"a file without names: its organisations tell the character set",
+         card("ORG:\xb1\xa3\xcf\xd5\n") + card("ORG:\xc1\xf5\xd1\xf3\n"),
+         {{"", "", "保险", {}, ""}, {"", "", "刘洋", {}, ""}}},
         {"a GBK name of rare characters reads beside the file's other names",
          card("N:\xe3\xdb;\x86\xb4;;;\n") + card("N:\xd5\xc5;\xce\xb0;;;\n") + card("N:\xcd\xf5;\xb7\xbc;;;\n") +
              card("N:\xc0\xee;\x88\xd2;;;\n"),
          {{"阚", "喆", "", {}, ""}, {"张", "伟", "", {}, ""}, {"王", "芳", "", {}, ""}, {"李", "堃", "", {}, ""}}},
-        {"that name alone is mostly rare characters, as Cyrillic bytes give, and keeps U+FFFD",
-         card("N:\xe3\xdb;\x86\xb4;;;\n"), {{replaced(2), replaced(2), "", {}, ""}}},
+        {"that name alone: 阚 is a GB2312 character", card("N:\xe3\xdb;\x86\xb4;;;\n"), {{"阚", "喆", "", {}, ""}}},
         {"a binary value beside a GBK name says nothing of its charset",
          card("N:\xd5\xc5;\xce\xb0;;;\nSOUND;ENCODING=b://4A\n"), {{"张", "伟", "", {}, ""}}},
         {"GBK bytes that are UTF-8 too read as GBK beside the file's other names",
@@ -84,6 +132,14 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
         // An accent pairs with the byte after it as GBK: "Rößler" would read "R鲞ler".
         {"Windows-1252 names: Rößler", card("N:R\xf6\xdfler;;;;\n"), {{"Rößler", "", "", {}, ""}}},
         {"Windows-1252 names: Conceição", card("N:;Concei\xe7\xe3o;;;\n"), {{"", "Conceição", "", {}, ""}}},
+        {"Windows-1252 names: Müller", card("N:M\xfcller;;;;\n"), {{"Müller", "", "", {}, ""}}},
+        {"Windows-1252 names: Müller, Rößler and Conceição in one file",
+         card("N:M\xfcller;;;;\n") + card("N:R\xf6\xdfler;;;;\n") + card("N:;Concei\xe7\xe3o;;;\n"),
+         {{"Müller", "", "", {}, ""}, {"Rößler", "", "", {}, ""}, {"", "Conceição", "", {}, ""}}},
+        {"Windows-1252 names and a note with a euro sign and a degree sign",
+         card("N:M\xfcller;;;;\n") +
+             card("N:R\xf6\xdfler;;;;\nNOTE:Rabatt 5 \x80 ab 2\xb0" "C\nORG:Rabatt 5 \x80 ab 2\xb0" "C\n"),
+         {{"Müller", "", "", {}, ""}, {"Rößler", "", "Rabatt 5 € ab 2°C", {}, ""}}},
         {"Windows-1252 names: Ibáñez", card("N:Ib\xe1\xf1" "ez;;;;\n"), {{"Ibáñez", "", "", {}, ""}}},
         {"a common character inside a Latin word: CONCEIÇÃO", card("N:CONCEI\xc7\xc3O;;;;\n"),
          {{"CONCEIÇÃO", "", "", {}, ""}}},
@@ -92,8 +148,19 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
          {{"Müller", "", "", {}, ""}, {"", "Renée", "", {}, ""}, {"François", "", "", {}, ""}}},
         {"a Latin word of accents alone cannot be told from Cyrillic and keeps U+FFFD",
          card("N:\xd3 Briain;;;;\n"), {{replaced(1) + " Briain", "", "", {}, ""}}},
-        {"Cyrillic in Windows-1251 keeps U+FFFD: Иван Петров", card("N:\xcf\xe5\xf2\xf0\xee\xe2;\xc8\xe2\xe0\xed;;;\n"),
-         {{replaced(6), replaced(4), "", {}, ""}}},
+        // Bytes other writers make that pair as GB2312 characters cannot be told from a GBK name.
+        {"Cyrillic in Windows-1251, a short name alone, reads as Chinese: Петров Иван",
+         card("N:\xcf\xe5\xf2\xf0\xee\xe2;\xc8\xe2\xe0\xed;;;\n"), {{"襄蝠钼", "肉囗", "", {}, ""}}},
+        {"Korean in EUC-KR reads as Chinese: 김민준", card("N:\xb1\xe8;\xb9\xce\xc1\xd8;;;\n"),
+         {{"辫", "刮霖", "", {}, ""}}},
+        {"Japanese kanji in EUC-JP read as Chinese: 山田太郎", card("N:\xbb\xb3\xc5\xc4;\xc2\xc0\xcf\xba;;;\n"),
+         {{"怀拍", "吕虾", "", {}, ""}}},
+        {"half-width kana in Shift-JIS, an even count, read as Chinese: ﾔﾏﾀﾞ", card("N:\xd4\xcf\xc0\xde;;;;\n"),
+         {{"韵擂", "", "", {}, ""}}},
+        {"half-width kana in Shift-JIS, an odd count, read as UTF-8 with U+FFFD: ﾀﾅｶ", card("N:\xc0\xc5\xb6;;;;\n"),
+         {{replaced(1) + "\u0176", "", "", {}, ""}}},
+        {"a name of GBK-extension characters only, alone, keeps U+FFFD: 喆堃", card("N:\x86\xb4\x88\xd2;;;;\n"),
+         {{replaced(4), "", "", {}, ""}}},
         {"Cyrillic in KOI8-R alone pairs as common characters and reads as Chinese",
          card("N:\xf0\xc5\xd4\xd2\xcf\xd7;\xe9\xd7\xc1\xce;;;\n"), {{"鹋砸献", "樽廖", "", {}, ""}}},
         {"Cyrillic in KOI8-R beside a name of odd length keeps U+FFFD",

@@ -55,48 +55,69 @@ std::optional<std::string> decoded(std::string_view bytes, const char* name) {
 
 bool isAsciiLetter(UChar32 c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// True when the texts read together as GBK pairs (lead 0x81-0xFE, trail 0x40-0x7E or 0x80-0xFE)
-// that make a name. Latin-1 and Cyrillic bytes pair as well, so the reading is refused where it
-// puts a Han character between two ASCII letters ("R鲞ler" for "Rößler"), where most of its Han
-// characters lie outside the first, common level of GB2312 (lead 0xB0-0xD7; Cyrillic and
-// accented lower-case bytes land in the second level and beyond), and where a pair reads as a
-// private-use character (user-defined cells, never a name). One Latin letter beside Chinese is
-// ordinary ("ABC保险", "T恤"), so a letter on one side alone refuses nothing.
-bool readsAsGBK(const std::vector<std::string_view>& texts) {
+// A character no writer puts in a name or a note: a private-use or user-defined cell, an
+// unassigned code point, a C1 control (Windows-1252 reads its five undefined bytes as those), or
+// the replacement a conversion left.
+bool isUnclean(UChar32 c) {
+    const int8_t type = u_charType(c);
+    return type == U_PRIVATE_USE_CHAR || type == U_UNASSIGNED || (c >= 0x80 && c <= 0x9F) || c == 0xFFFD;
+}
+
+// True when the text reads as a name written in GBK (GB18030): every byte above ASCII starts a
+// pair (lead 0x81-0xFE, trail 0x40-0x7E or 0x80-0xFE) or a four-byte sequence (lead, digit, lead,
+// digit) of a clean character. Latin-1 and Cyrillic bytes pair as well, so the reading is refused
+// where it puts a Han character between two ASCII letters ("R鲞ler" for "Rößler") and where most
+// of its Han characters lie outside GB2312 (lead 0xB0-0xF7, trail 0xA1-0xFE). One Latin letter
+// beside Chinese is ordinary ("ABC保险", "T恤"), so a letter on one side alone refuses nothing.
+bool readsAsGBK(std::string_view text) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UConverter, ConverterClose> converter(ucnv_open("gb18030", &status));
     ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     if (U_FAILURE(status)) return false;
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    auto isLead = [](unsigned char b) { return b >= 0x81 && b <= 0xFE; };
+    auto isDigit = [](unsigned char b) { return b >= 0x30 && b <= 0x39; };
     size_t han = 0, rare = 0;
     struct Read {
         UChar32 c;
         bool han;
     };
     std::vector<Read> read;
-    for (std::string_view text : texts) {
-        read.clear();
-        for (size_t i = 0; i < text.size(); ++i) {
-            const auto lead = static_cast<unsigned char>(text[i]);
-            if (lead < 0x80) {
-                read.push_back({lead, false});
-                continue;
-            }
-            if (lead == 0x80 || lead == 0xFF || i + 1 == text.size()) return false;
-            const auto trail = static_cast<unsigned char>(text[i + 1]);
-            if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return false;
-            const char* at = text.data() + i;
-            const UChar32 c = ucnv_getNextUChar(converter.get(), &at, at + 2, &status);
-            if (U_FAILURE(status) || u_charType(c) == U_PRIVATE_USE_CHAR) return false;
-            const bool isHan = uscript_getScript(c, &status) == USCRIPT_HAN;
-            han += isHan;
-            rare += isHan && !(lead >= 0xB0 && lead <= 0xD7 && trail >= 0xA1);
-            read.push_back({c, isHan});
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char lead = byte(i);
+        if (lead < 0x80) {
+            read.push_back({lead, false});
             ++i;
+            continue;
         }
-        for (size_t k = 1; k + 1 < read.size(); ++k)
-            if (read[k].han && isAsciiLetter(read[k - 1].c) && isAsciiLetter(read[k + 1].c)) return false;
+        size_t length = 0;
+        if (i + 3 < text.size() && isLead(lead) && isDigit(byte(i + 1)) && isLead(byte(i + 2)) && isDigit(byte(i + 3)))
+            length = 4;
+        else if (i + 1 < text.size() && isLead(lead) && byte(i + 1) >= 0x40 && byte(i + 1) != 0x7F && byte(i + 1) != 0xFF)
+            length = 2;
+        if (length == 0) return false;
+        const char* at = text.data() + i;
+        const UChar32 c = ucnv_getNextUChar(converter.get(), &at, at + length, &status);
+        if (U_FAILURE(status) || at != text.data() + i + length || isUnclean(c)) return false;
+        const bool isHan = uscript_getScript(c, &status) == USCRIPT_HAN;
+        han += isHan;
+        rare += isHan && !(length == 2 && lead >= 0xB0 && lead <= 0xF7 && byte(i + 1) >= 0xA1);
+        read.push_back({c, isHan});
+        i += length;
     }
+    for (size_t k = 1; k + 1 < read.size(); ++k)
+        if (read[k].han && isAsciiLetter(read[k - 1].c) && isAsciiLetter(read[k + 1].c)) return false;
     return rare * 2 <= han;
+}
+
+// `bytes` read in the character set `name`, each character that isUnclean as U+FFFD.
+std::string decodedCleanly(std::string_view bytes, const char* name) {
+    icu::UnicodeString text = utf16(decoded(bytes, name).value_or(std::string(bytes)));
+    for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+        const UChar32 c = text.char32At(i);
+        if (isUnclean(c)) text.replace(i, U16_LENGTH(c), UChar(0xFFFD));
+    }
+    return utf8(text);
 }
 
 // True when every byte above ASCII is a letter in Windows-1252 and each run of them touches an
@@ -226,21 +247,32 @@ std::string utf8FromCharset(std::string_view bytes, std::string_view charset) {
     return utf8(utf16(bytes));
 }
 
-std::vector<std::string> utf8FromUnlabelled(const std::vector<std::string_view>& texts) {
+std::vector<std::string> utf8FromUnlabelled(const std::vector<std::string_view>& texts, const std::vector<bool>& names) {
     std::vector<std::string> read;
-    std::vector<std::string_view> evidence;
+    std::vector<bool> isUtf8;
     for (std::string_view text : texts) {
         read.push_back(utf8(utf16(text)));
-        if (read.back() != text) evidence.push_back(text);
+        isUtf8.push_back(read.back() == text);
     }
-    if (evidence.empty()) return read;
-    const bool gbk = readsAsGBK(evidence);
-    if (!gbk && !std::all_of(evidence.begin(), evidence.end(), readsAsLatinWords)) return read;
+    auto isName = [&](size_t i) { return names.empty() || (i < names.size() && names[i]); };
+    std::vector<std::string_view> votes;
+    for (size_t i = 0; i < texts.size(); ++i)
+        if (!isUtf8[i] && isName(i)) votes.push_back(texts[i]);
+    if (votes.empty())
+        for (size_t i = 0; i < texts.size(); ++i)
+            if (!isUtf8[i]) votes.push_back(texts[i]);
+    if (votes.empty()) return read;
+    auto most = [&](bool (*test)(std::string_view)) {
+        return static_cast<size_t>(std::count_if(votes.begin(), votes.end(), test)) * 2 > votes.size();
+    };
+    const bool gbk = most(readsAsGBK);
+    if (!gbk && !most(readsAsLatinWords)) return read;
     for (size_t i = 0; i < texts.size(); ++i) {
-        // GBK bytes can be valid UTF-8 as well ("郑" is D6 A3): among GBK texts, such a text is
-        // GBK when it reads as GBK by itself.
-        const bool convert = read[i] != texts[i] || (gbk && readsAsGBK({texts[i]}));
-        if (convert) read[i] = decoded(texts[i], gbk ? "gb18030" : "windows-1252").value_or(read[i]);
+        // GBK bytes can be valid UTF-8 as well ("郑" is D6 A3): in a GBK file, such a text is GBK
+        // when it reads as GBK by itself.
+        const bool ascii = std::all_of(texts[i].begin(), texts[i].end(), [](char c) { return (c & 0x80) == 0; });
+        if (!isUtf8[i] || (gbk && !ascii && readsAsGBK(texts[i])))
+            read[i] = decodedCleanly(texts[i], gbk ? "gb18030" : "windows-1252");
     }
     return read;
 }

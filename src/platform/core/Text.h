@@ -25,16 +25,22 @@ std::string utf16Substring(std::string_view text, size_t start, size_t length);
 // U+FFFD for what is not. Without a name, the text is read as utf8FromUnlabelled reads it alone.
 // The result is always valid UTF-8.
 std::string utf8FromCharset(std::string_view bytes, std::string_view charset);
-// Texts one writer made without naming their character set, each as UTF-8. The texts that are
-// not valid UTF-8 are judged together, as one piece of evidence:
-// - GBK when every byte above ASCII pairs as GBK (lead 0x81-0xFE, trail 0x40-0x7E or 0x80-0xFE),
-//   no pair reads as a private-use cell, no Han character stands between two ASCII letters, and
-//   at most half the Han characters lie outside the first level of GB2312 (lead 0xB0-0xD7);
-// - else Windows-1252 when each of them holds Latin words only: every byte above ASCII is a
-//   letter there, and each run of such bytes stands beside an ASCII letter;
-// - else nothing: they read as UTF-8 with U+FFFD.
-// A valid UTF-8 text stays UTF-8, unless the others are GBK and it passes the GBK test by itself.
-std::vector<std::string> utf8FromUnlabelled(const std::vector<std::string_view>& texts);
+// Texts one writer made without naming their character set, each as UTF-8. The writer used one
+// character set for all of them, and its names tell which: `names` marks the texts that are names
+// (empty: every text is). The names that are not valid UTF-8 vote; when no name does, the other
+// texts that are not valid UTF-8 vote instead. The set is
+// - GBK when more than half the votes read as GBK names: every byte above ASCII pairs as GBK
+//   (lead 0x81-0xFE, trail 0x40-0x7E or 0x80-0xFE) or makes a four-byte GB18030 character, none
+//   of them private-use, unassigned or a control; no Han character stands between two ASCII
+//   letters; at most half the Han characters lie outside GB2312;
+// - else Windows-1252 when more than half the votes hold Latin words only: every byte above ASCII
+//   is a letter there, and each run of such bytes stands beside an ASCII letter;
+// - else none: the texts read as UTF-8 with U+FFFD.
+// Then each text that is not valid UTF-8 is read by itself in that set; a character it does not
+// decode cleanly (an invalid sequence, a private-use or user-defined cell) is U+FFFD in that text
+// alone. A valid UTF-8 text stays UTF-8, unless the set is GBK and it reads as a GBK name by itself.
+std::vector<std::string> utf8FromUnlabelled(const std::vector<std::string_view>& texts,
+                                            const std::vector<bool>& names = {});
 
 // True when the ICU regular expression matches the whole text. A pattern that does not compile
 // matches nothing. Compiled patterns are cached; safe from any thread.

@@ -131,15 +131,21 @@ Property parseLine(const std::string& line) {
 }
 
 // Texts become UTF-8 before their components are split: a GBK character's second byte can be a
-// backslash. Texts without a CHARSET are read together: one exporter wrote the whole file, so
-// what gives away its character set in one name holds for the others. Base64 values are read
-// alone, as sounds, keys and logos ride in base64 and say nothing of the names; pictures stay bytes.
+// backslash. Texts without a CHARSET are read together: one exporter wrote the whole file, and its
+// names (N, FN) tell its character set; addresses, notes and organisations mix in digits, Latin
+// letters and symbols that a name does not hold, so they only tell it in a file without names.
+// Base64 values are read alone, as sounds, keys and logos ride in base64 and say nothing of the
+// names; pictures stay bytes.
 void readTexts(std::vector<Property>& properties) {
     auto together = [](const Property& property) { return property.charset.empty() && !property.base64; };
     std::vector<std::string_view> unlabelled;
-    for (const Property& property : properties)
-        if (property.name != "PHOTO" && together(property)) unlabelled.push_back(property.value);
-    std::vector<std::string> read = core::utf8FromUnlabelled(unlabelled);
+    std::vector<bool> names;
+    for (const Property& property : properties) {
+        if (property.name == "PHOTO" || !together(property)) continue;
+        unlabelled.push_back(property.value);
+        names.push_back(property.name == "N" || property.name == "FN");
+    }
+    std::vector<std::string> read = core::utf8FromUnlabelled(unlabelled, names);
     size_t next = 0;
     for (Property& property : properties) {
         if (property.name == "PHOTO") continue;
