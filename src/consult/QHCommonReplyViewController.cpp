@@ -7,7 +7,6 @@
 #include "foundation/JsonData.h"
 #include "platform/render/Image.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/PendingContent.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextInput.h"
 #include "tools/Extensions/UIColorAdditions.h"
@@ -58,17 +57,17 @@ void QHCommonReplyViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("常用回复");
     const auto screen = ui::Screen::size();
-    table = std::make_shared<ui::TableView>(ui::Rect{0, kBarHeight, screen.width, screen.height - kBarHeight - kAddHeight},
-                                            ui::TableViewStyle::Plain);
-    auto self = std::static_pointer_cast<QHCommonReplyViewController>(shared_from_this());
-    table->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
-    table->setBackgroundColor(ui::Color::clear());
-    table->setTableFooterView(std::make_shared<ui::View>());
+    // No pull-down, no footer, no HUD and no empty-list row: the list is asked for once.
+    Options options;
+    options.refreshHeader = false;
+    options.loadMoreFooter = false;
+    options.emptyRow = false;
+    options.loadingHUD = false;
+    options.deletingHUD = false;
     // Replies are measured as they come on screen (up to three lines of text).
-    table->setEstimatedRowHeight(60);
-    view()->insertSubviewBelow(table, navView);
+    options.estimatedRowHeight = 60;
+    buildTable({0, kBarHeight, screen.width, screen.height - kBarHeight - kAddHeight}, options);
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
 
     addButton = std::make_shared<ui::Button>(ui::Rect{0, screen.height - kAddHeight, screen.width, kAddHeight});
     addButton->setBackgroundColor(UIColor::brandBlue());
@@ -77,38 +76,17 @@ void QHCommonReplyViewController::viewDidLoad() {
     addButton->titleLabel()->setFont(UIFont::regular(16));
     addButton->setImage(render::Image::named("common_white_add"));
     addButton->setImage(render::Image::named("common_white_add"), ui::ControlStateHighlighted);
-    std::weak_ptr<QHCommonReplyViewController> weak = self;
-    addButton->addTarget(
-        [weak](ui::Control&) {
-            if (auto page = weak.lock()) page->editBtnClick();
-        },
-        ui::TouchUpInside);
+    addButton->addTarget(guarded([this](ui::Control&) { editBtnClick(); }), ui::TouchUpInside);
     view()->addSubview(addButton);
-    ui::PendingContent::add(self, [weak] {
-        auto page = weak.lock();
-        return !page || page->listAnswered_;
-    });
-    loadData();
+    beginFirstLoad();
 }
 
-void QHCommonReplyViewController::loadData() {
-    std::weak_ptr<QHCommonReplyViewController> weak =
-        std::static_pointer_cast<QHCommonReplyViewController>(shared_from_this());
-    track(HTTPManager::commonreply_list(
-        withAction("list"),
-        [weak](bool, const api::Message&, const Json& data) {
-            auto page = weak.lock();
-            if (!page) return;
-            page->listAnswered_ = true;
-            page->dataArray = data.is_array() ? data : Json::array();
-            page->table->reloadData();
-        },
-        [weak](bool, const api::Message& message) {
-            auto page = weak.lock();
-            if (!page) return;
-            page->listAnswered_ = true;
-            page->showHttpRequestFailMessage(message);
-        }));
+void QHCommonReplyViewController::requestPage(int64_t) {
+    // Every failure shows its message.
+    track(HTTPManager::commonreply_list(withAction("list"), pageArrivedBlock(),
+                                        guarded([this, load = list().generation()](bool, const api::Message& message) {
+                                            pageFailed(load, true, message);
+                                        })));
 }
 
 void QHCommonReplyViewController::editBtnClick() {
@@ -119,66 +97,37 @@ void QHCommonReplyViewController::editBtnClick() {
     if (auto navigation = navigationController()) navigation->pushViewController(editor, true);
 }
 
-void QHCommonReplyViewController::commonReplyEditSuccess(const Json& record) {
-    const int64_t id = longValue(record, "id");
-    bool replaced = false;
-    for (auto& held : dataArray) {
-        if (longValue(held, "id") != id) continue;
-        held = record;
-        replaced = true;
-        break;
-    }
-    if (!replaced) dataArray.insert(dataArray.begin(), record);
-    table->reloadData();
-}
+void QHCommonReplyViewController::commonReplyEditSuccess(const Json& record) { itemSaved(record); }
 
-int64_t QHCommonReplyViewController::numberOfRows(ui::TableView&, int64_t) { return int64_t(dataArray.size()); }
-
-ui::TableViewCellPtr QHCommonReplyViewController::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+ui::TableViewCellPtr QHCommonReplyViewController::recordCell(ui::TableView& tableView, const Json& record) {
     auto cell = std::dynamic_pointer_cast<QHCommonReplyCell>(tableView.dequeueReusableCell(kCellIdentifier));
     if (!cell) cell = std::make_shared<QHCommonReplyCell>(ui::TableViewCellStyle::Default, kCellIdentifier);
-    cell->dict = dataArray.at(size_t(indexPath.row));
+    cell->dict = record;
     cell->updateData();
     return cell;
 }
 
-double QHCommonReplyViewController::heightForRow(ui::TableView&, const ui::IndexPath& indexPath) {
-    return QHCommonReplyCell::cellForHeight(dataArray.at(size_t(indexPath.row)));
-}
-
-void QHCommonReplyViewController::didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {
-    tableView.deselectRow(indexPath, true);
+void QHCommonReplyViewController::didSelectRecord(const Json& record) {
     auto owner = delegate.lock();
-    if (!owner || size_t(indexPath.row) >= dataArray.size()) return;
-    owner->didSelectedCommonReplyWith(dataArray.at(size_t(indexPath.row)));
+    if (!owner) return;
+    owner->didSelectedCommonReplyWith(record);
     if (auto navigation = navigationController()) navigation->popViewController(true);
 }
 
-void QHCommonReplyViewController::commitEditingStyle(ui::TableView& tableView, ui::TableViewCellEditingStyle,
+void QHCommonReplyViewController::commitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle,
                                                      const ui::IndexPath& indexPath) {
-    const size_t row = size_t(indexPath.row);
-    if (row >= dataArray.size()) return;
-    const Json record = dataArray.at(row);
-    dataArray.erase(dataArray.begin() + std::ptrdiff_t(row));
-    (void)tableView.deleteRows({indexPath}, ui::TableViewRowAnimation::Automatic);
-    Json parameters = withAction("delete");
-    parameters["ids"] = strValue(record, "id").value_or("");
-    std::weak_ptr<QHCommonReplyViewController> weak =
-        std::static_pointer_cast<QHCommonReplyViewController>(shared_from_this());
-    (void)HTTPManager::commonreply_delete(
-        parameters,
-        [weak](bool) {
-            if (auto page = weak.lock()) page->table->reloadData();
-        },
-        [weak, record, row](bool, const api::Message& message) {
-            auto page = weak.lock();
-            if (!page) return;
-            // The template is still on the server: its row comes back where it was.
-            const size_t at = std::min(row, page->dataArray.size());
-            page->dataArray.insert(page->dataArray.begin() + std::ptrdiff_t(at), record);
-            page->table->reloadData();
-            page->showHttpRequestFailMessage(message);
-        });
+    // The row leaves at once; a template the server keeps comes back among the rows it stood
+    // between, whatever was answered, deleted or saved meanwhile.
+    (void)deleteItem(itemAt(indexPath.row), DeleteOrder::BeforeAnswer, [this](const Json& record, DeleteReply reply) {
+        Json parameters = withAction("delete");
+        parameters["ids"] = strValue(record, "id").value_or("");
+        (void)HTTPManager::commonreply_delete(
+            parameters, [reply](bool accepted) { reply(accepted); },
+            guarded([this, reply](bool, const api::Message& message) {
+                reply(false);
+                showHttpRequestFailMessage(message);
+            }));
+    });
 }
 
 // ---- QHEditCommonReplyViewController

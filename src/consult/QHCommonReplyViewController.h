@@ -7,6 +7,7 @@
 #include <string>
 
 #include "consult/ConsultScreenParts.h"
+#include "foundation/PagedListScreen.h"
 #include "foundation/QHHelper.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -39,20 +40,13 @@ public:
     ui::LabelPtr contentLabel;
 };
 
-class QHCommonReplyViewController : public QHBaseViewController,
-                                    public ui::TableViewDataSource,
-                                    public ui::TableViewDelegate,
-                                    public QHEditCommonReplyViewControllerDelegate {
+class QHCommonReplyViewController : public PagedListScreen, public QHEditCommonReplyViewControllerDelegate {
 public:
     const char* className() const override { return "QHCommonReplyViewController"; }
 
-    Json dataArray = Json::array();
-    ui::TableViewPtr table;
     std::shared_ptr<ui::Button> addButton;
     std::weak_ptr<QHCommonReplyViewControllerDelegate> delegate;
-    bool listAnswered() const { return listAnswered_; }
 
-    void loadData();
     void editBtnClick();
 
     // QHEditCommonReplyViewControllerDelegate
@@ -61,20 +55,20 @@ public:
     // ui::ViewController
     void viewDidLoad() override;
     // ui::TableViewDataSource
-    int64_t numberOfRows(ui::TableView& tableView, int64_t section) override;
-    ui::TableViewCellPtr cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     bool canEditRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override { return true; }
     void commitEditingStyle(ui::TableView& tableView, ui::TableViewCellEditingStyle style,
                             const ui::IndexPath& indexPath) override;
     // ui::TableViewDelegate
-    double heightForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
-    void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     std::string titleForDeleteConfirmationButton(ui::TableView& tableView, const ui::IndexPath& indexPath) override {
         return "删除";
     }
 
-private:
-    bool listAnswered_ = false;
+protected:
+    // The whole list comes in one answer, asked for once when the page loads.
+    void requestPage(int64_t page) override;
+    ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) override;
+    double recordHeight(const Json& record) override { return QHCommonReplyCell::cellForHeight(record); }
+    void didSelectRecord(const Json& record) override;
 };
 
 class QHEditCommonReplyViewController : public QHBaseViewController, public QHScreenValues, public ui::TextViewDelegate {

@@ -448,7 +448,8 @@ void QHClientCareViewController::viewDidLoad() {
 }
 
 void QHClientCareViewController::itemsDidChange() {
-    const bool any = !items().empty();
+    // A row taken out waits for the server: the empty view comes once it confirmed the last one.
+    const bool any = !items().empty() || isDeleting();
     table->setHidden(!any);
     loadNoDataViewWithMessageType(4, !any);
 }

@@ -1,10 +1,12 @@
 #include "foundation/PagedList.h"
 
 #include <algorithm>
-#include <set>
+#include <map>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/JsonData.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/ScrollView.h"
 
@@ -60,6 +62,11 @@ struct PagedList::State {
     }
 };
 
+Json PagedList::identityKey(const Json& identity) {
+    if (identity.is_number() || identity.is_string()) return *json_convert::toText(identity);
+    return identity;
+}
+
 PagedList::PagedList() : PagedList(Options{}) {}
 
 PagedList::PagedList(Options options) : state_(std::make_shared<State>()) { state_->options = options; }
@@ -98,14 +105,31 @@ bool PagedList::finishPage(Generation generation, const Json& pageRecords, std::
         s.records = Json::array();
         ++s.recordsGeneration;
     }
-    std::set<Json> listed;
-    const auto identity = [&](const Json& record) { return s.options.identity ? s.options.identity(record) : Json(); };
-    for (const auto& record : s.records)
-        if (Json id = identity(record); !id.is_null()) listed.insert(std::move(id));
+    const auto identity = [&](const Json& record) {
+        return s.options.identity ? identityKey(s.options.identity(record)) : Json();
+    };
+    // Where each listed identity stands: its records (those shown ahead, or the list's own) and
+    // its index there.
+    std::map<Json, std::pair<Json*, size_t>> listed;
+    const auto note = [&](Json& records) {
+        for (size_t index = 0; index < records.size(); ++index)
+            if (Json id = identity(records[index]); !id.is_null()) listed.emplace(std::move(id), std::pair{&records, index});
+    };
+    if (Json* ahead = s.options.recordsAhead ? s.options.recordsAhead() : nullptr) note(*ahead);
+    note(s.records);
     for (const auto& record : list) {
-        // A record a page brings again (the server's pages shifted, a refused row is back) stays
-        // where it is listed.
-        if (Json id = identity(record); !id.is_null() && !listed.insert(std::move(id)).second) continue;
+        Json id = identity(record);
+        if (!id.is_null()) {
+            // A record a page brings again (the server's pages shifted, a refused row is back)
+            // stays where it is listed, with the fields the page brought: they are the fresher.
+            if (auto found = listed.find(id); found != listed.end()) {
+                Json& held = (*found->second.first)[found->second.second];
+                if (held.is_object() && record.is_object()) held.update(record);
+                else held = record;
+                continue;
+            }
+            listed.emplace(std::move(id), std::pair{&s.records, s.records.size()});
+        }
         s.records.push_back(record);
     }
     s.hasMore = totalCount ? int64_t(s.records.size()) < *totalCount : count >= s.options.pageSize;

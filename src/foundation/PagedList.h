@@ -29,11 +29,19 @@ public:
         bool hidesFooterWhenShort = true;
         // Lists that keep what they show when a refresh brings nothing turn this on.
         bool keepsRecordsOnEmptyFirstPage = false;
-        // What tells a record from the others. A page lists no record whose identity is listed
-        // already (the one in place stays), so no identity is ever listed twice; records with a
-        // null identity, and every record when this is not set, are all listed.
+        // What tells a record from the others (compared as identityKey() gives it). A page lists
+        // no record whose identity is listed already: the listed one keeps its place and takes
+        // the page's fields, which are the fresher. So no identity is ever listed twice; records
+        // with a null identity, and every record when this is not set, are all listed.
         std::function<Json(const Json&)> identity;
+        // The records a screen shows ahead of the list's own (a kept first page, until a first
+        // page arrives): listed as far as the rule above goes, so a page brings none of them
+        // again and a fresher copy changes them where they stand. Null or unset: none.
+        std::function<Json*()> recordsAhead;
     };
+    // An identity as lists compare it: a number and its text are one identity (5 and "5"), as
+    // the server writes ids either way; any other value is compared as it is, null being none.
+    static Json identityKey(const Json& identity);
     // Sends the request for a page; the screen answers with finish() or fail(), passing the
     // generation() it read when it sent the request.
     using Request = std::function<void(int64_t page)>;

@@ -41,6 +41,8 @@ void PagedListScreen::buildTable(const ui::Rect& frame, PagedList::Options pagin
 void PagedListScreen::buildTable(const ui::Rect& frame, Options options) {
     options_ = std::move(options);
     options_.paging.identity = [this](const Json& record) { return recordIdentity(record); };
+    // A kept first page shows ahead of the records: a page lists none of its records again.
+    options_.paging.recordsAhead = [this] { return &cached_; };
     list_ = std::make_unique<PagedList>(options_.paging);
     auto self = std::static_pointer_cast<PagedListScreen>(shared_from_this());
     table = makePagedTable(self, frame, options_.style, options_.estimatedRowHeight);
@@ -124,8 +126,21 @@ void PagedListScreen::pageArrived(PagedList::Generation load, const Json& record
         // Records the property-list format cannot hold (a null inside) are simply not kept.
         if (cacheFile_) (void)core::writePlistAtomically(*cacheFile_, pageRecords);
     }
+    const uint64_t shownRecords = list_->recordsGeneration();
+    const size_t before = list_->records().size();
     if (totalCount >= 0) list_->finish(load, pageRecords, totalCount);
     else list_->finish(load, pageRecords);
+    if (list_->recordsGeneration() == shownRecords) {
+        // The rows a later page brought stand after every row a delete under way left among,
+        // so they count among its neighbours (after them all): a refused row goes back before
+        // them even when all the rows it stood between are gone by then.
+        const Json& listed = list_->records();
+        for (auto& awaited : awaitedDeletes_) {
+            if (awaited.around.empty() || awaited.records != shownRecords) continue;
+            for (size_t index = before; index < listed.size(); ++index)
+                if (identityOf(listed[index]) != awaited.identity) awaited.around.push_back(listed[index]);
+        }
+    }
     gatherItems();
     table->reloadData();
 }
@@ -173,17 +188,19 @@ Json PagedListScreen::recordIdentity(const Json& record) const {
     return found == record.end() ? Json() : *found;
 }
 
+Json PagedListScreen::identityOf(const Json& record) const { return PagedList::identityKey(recordIdentity(record)); }
+
 std::optional<size_t> PagedListScreen::findItem(const Json& identity) const {
     const Json& shown = items();
     for (size_t index = 0; index < shown.size(); ++index)
-        if (recordIdentity(shown[index]) == identity) return index;
+        if (identityOf(shown[index]) == identity) return index;
     return std::nullopt;
 }
 
 std::optional<size_t> PagedListScreen::findIn(const Json& rows, const Json& record) const {
-    const Json identity = recordIdentity(record);
+    const Json identity = identityOf(record);
     for (size_t index = 0; index < rows.size(); ++index)
-        if (identity.is_null() ? rows[index] == record : recordIdentity(rows[index]) == identity) return index;
+        if (identity.is_null() ? rows[index] == record : identityOf(rows[index]) == identity) return index;
     return std::nullopt;
 }
 
@@ -194,7 +211,9 @@ size_t PagedListScreen::placeAmong(const Json& rows, const AwaitedDelete& awaite
         if (auto at = findIn(rows, awaited.around[index])) return *at + 1;
     for (size_t index = awaited.place + 1; index < awaited.around.size(); ++index)
         if (auto at = findIn(rows, awaited.around[index])) return *at;
-    return std::min(awaited.place, rows.size());
+    // None of them is listed: the rows listed were put in since, at the top, ahead of all it
+    // stood among.
+    return rows.size();
 }
 
 Json PagedListScreen::itemsWithAwaitedRows() const {
@@ -222,6 +241,20 @@ void PagedListScreen::insertItem(size_t index, const Json& record) {
     gatherItems();
 }
 
+void PagedListScreen::rowRemoved(int64_t row) {
+    (void)table->deleteRows({{0, row}}, ui::TableViewRowAnimation::Automatic);
+}
+
+void PagedListScreen::itemSaved(Json record) {
+    const Json identity = identityOf(record);
+    if (const auto listed = identity.is_null() ? std::nullopt : findItem(identity)) {
+        replaceItem(int64_t(*listed), std::move(record));
+        return;
+    }
+    insertItem(0, record);
+    table->reloadData();
+}
+
 void PagedListScreen::replaceItem(int64_t row, Json record, ui::TableViewRowAnimation animation) {
     if (row < 0 || size_t(row) >= items().size()) return;
     const auto index = size_t(row);
@@ -232,7 +265,7 @@ void PagedListScreen::replaceItem(int64_t row, Json record, ui::TableViewRowAnim
 }
 
 bool PagedListScreen::deleteItem(const Json& pressed, DeleteOrder order, DeleteRequest send) {
-    const Json identity = recordIdentity(pressed);
+    const Json identity = identityOf(pressed);
     const auto listed = identity.is_null() ? std::nullopt : findItem(identity);
     const bool waits = order == DeleteOrder::AfterAnswer;
     const bool coversPage = waits && options_.deletingHUD;
@@ -255,13 +288,16 @@ bool PagedListScreen::deleteItem(const Json& pressed, DeleteOrder order, DeleteR
         // so that refusals in any order put each back among the others in the order they had.
         awaited.around = itemsWithAwaitedRows();
         awaited.place = findIn(awaited.around, record).value_or(stood);
-        removeItem(stood);
-        (void)table->deleteRows({{0, int64_t(stood)}}, ui::TableViewRowAnimation::Automatic);
     } else if (coversPage) {
         HdMsgBox::sharedInstance()->showHUDLoadingWithText(options_.deletingText, view());
     }
     const uint64_t serial = awaited.serial;
+    // Awaited before its row leaves: a screen told of the change sees the delete under way.
     awaitedDeletes_.push_back(std::move(awaited));
+    if (!waits) {
+        removeItem(stood);
+        rowRemoved(int64_t(stood));
+    }
     send(record, [weak = weakScreen(), waits, coversPage, record, identity, serial](bool accepted) {
         auto screen = weak.lock();
         if (!screen) return;
@@ -274,20 +310,26 @@ bool PagedListScreen::deleteItem(const Json& pressed, DeleteOrder order, DeleteR
         awaitedDeletes.erase(found);
         if (coversPage) HdMsgBox::sharedInstance()->hideAllHUDsInView(screen->view());
         const auto listed = screen->findItem(identity);
+        bool changed = false;
         if (accepted) {
             // Found again by identity: the list may have changed while the answer came.
             if (listed) {
                 screen->removeItem(*listed);
-                (void)screen->table->deleteRows({{0, int64_t(*listed)}}, ui::TableViewRowAnimation::Automatic);
+                screen->rowRemoved(int64_t(*listed));
+                changed = true;
             }
         } else if (!waits) {
             // Back where it stood among the rows it left; once a first page replaced those, the
             // pages place it (listed already, or brought by a later page).
-            if (!listed && answered.records == screen->list_->recordsGeneration())
+            if (!listed && answered.records == screen->list_->recordsGeneration()) {
                 screen->insertItem(screen->placeAmong(screen->items(), answered), record);
+                changed = true;
+            }
         } else {
             screen->table->setEditing(false, true);
         }
+        // The delete is answered: a screen that waits for that (an empty view) hears of it.
+        if (!changed) screen->itemsDidChange();
         screen->table->reloadData();
     });
     return true;

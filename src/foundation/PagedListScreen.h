@@ -106,12 +106,17 @@ public:
     // while a delete of that record is awaited, or while a delete under the deleting HUD is
     // awaited (which itself waits for every other). An accepted record leaves the list wherever
     // it stands by then; a refused one stays, or comes back where it stood among the rows still
-    // listed (after the nearest that stood before it, or before the nearest that stood after it),
-    // unless a record of its identity is listed again by then; so refusals in any order give
-    // back the rows' order. A first page that replaced the rows meanwhile took its neighbours
-    // with it: the refused record is then listed only where the pages bring it, never twice.
+    // listed (after the nearest that stood before it, or before the nearest that stood after it;
+    // a row a later page brought stands after all of them, and with none of them listed, it goes
+    // after the rows put at the top since), unless a record of its identity is listed again by
+    // then; so refusals in any order give back the rows' order. A first page that replaced the
+    // rows meanwhile took its neighbours with it: the refused record is then listed only where
+    // the pages bring it, never twice.
     // Returns whether the delete was sent.
     bool deleteItem(const Json& record, DeleteOrder order, DeleteRequest send);
+    // A record the server saved (an edit, a new record no page brought yet): it takes the place
+    // of the listed record of its identity, else it goes at the top; the table redraws.
+    void itemSaved(Json record);
     // Puts `record` in place of the item of `row` (an edit the server confirmed, a mark) and
     // redraws that row; nothing past the end.
     void replaceItem(int64_t row, Json record, ui::TableViewRowAnimation animation = ui::TableViewRowAnimation::None);
@@ -137,10 +142,16 @@ protected:
     // The file that keeps the list's last non-empty first page, shown at once the next time the
     // list is built (nothing: no page is kept). Asked when the table is built.
     virtual std::optional<std::filesystem::path> firstPageCacheFile() const { return std::nullopt; }
-    // Told after the items changed (before the table reloads).
+    // Told after the items changed, and when a delete was answered (isDeleting() may have
+    // changed), before the table reloads.
     virtual void itemsDidChange() {}
-    // What tells a record from the others for a delete: its "id" unless a list says otherwise;
-    // null when it has none (such a record is never sent to be deleted).
+    // Takes item `row`'s row off the table as its record leaves the items: with the automatic
+    // animation from the list's one section; a list that shows its rows otherwise (in sections)
+    // redraws instead.
+    virtual void rowRemoved(int64_t row);
+    // What tells a record from the others for a delete and for a page: its "id" unless a list
+    // says otherwise; null when it has none (such a record is never sent to be deleted). Compared
+    // as PagedList::identityKey gives it: 5 and "5" are one identity.
     virtual Json recordIdentity(const Json& record) const;
 
     virtual ui::TableViewCellPtr recordCell(ui::TableView& tableView, const Json& record) = 0;
@@ -155,6 +166,8 @@ protected:
 
 private:
     std::weak_ptr<PagedListScreen> weakScreen();
+    // recordIdentity() as identities are compared.
+    Json identityOf(const Json& record) const;
     void readFirstPageCache();
     void gatherItems();
     // The index in items() of the record of `identity`, if listed.
@@ -168,7 +181,8 @@ private:
         // An AfterAnswer delete under the deleting HUD: nothing else goes until it is answered.
         bool coversPage = false;
         // For a row taken out before the answer: the rows around it as it left (rows taken out
-        // the same way and still awaited included, in their places), and its index among them.
+        // the same way and still awaited included, in their places), followed by those later
+        // pages brought meanwhile, and its index among them.
         Json around;
         size_t place = 0;
         // The list's records it was taken out of (PagedList::recordsGeneration).

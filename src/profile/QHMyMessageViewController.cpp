@@ -1,6 +1,7 @@
 #include "profile/QHMyMessageViewController.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -210,8 +211,9 @@ std::optional<ui::IndexPath> QHMyMessageViewController::rowOf(ui::Control& sende
 }
 
 void QHMyMessageViewController::deleteBtnClick(ui::Control& sender) {
-    index = rowOf(sender);
-    if (!index) return;
+    const auto path = rowOf(sender);
+    if (!path || path->row < 0 || size_t(path->row) >= dataArray.size()) return;
+    askedDelete = dataArray[size_t(path->row)];
     auto self = std::static_pointer_cast<QHMyMessageViewController>(shared_from_this());
     auto alert = std::make_shared<ui::AlertView>("", "确定删除此条信息?", std::weak_ptr<ui::AlertViewDelegate>(self), "取消",
                                                  std::vector<std::string>{"删除"});
@@ -230,8 +232,8 @@ void QHMyMessageViewController::navigationBarRightButtonPressed(ui::Control*) {
 void QHMyMessageViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int64_t buttonIndex) {
     if (buttonIndex == alert.cancelButtonIndex()) return;
     if (alert.tag() == kDeleteAlertTag) {
-        if (!index || index->row < 0 || size_t(index->row) >= dataArray.size()) return;
-        const Json record = dataArray[index->row];
+        if (!askedDelete) return;
+        const Json record = *std::exchange(askedDelete, std::nullopt);
         // Records carry no id: every copy equal to the deleted one goes with it.
         auto remove = [&](Json& list) {
             Json kept = Json::array();

@@ -53,7 +53,9 @@ public:
     Json messageList = Json::array();
     Json dataArray = Json::array();
     std::shared_ptr<ui::TableView> table;
-    std::optional<ui::IndexPath> index;
+    // The message the delete question is about, taken when it is asked: a push stored meanwhile
+    // moves the rows, not the message that goes.
+    std::optional<Json> askedDelete;
 
     // The list's title for a category.
     static std::string titleForCategory(int64_t category);

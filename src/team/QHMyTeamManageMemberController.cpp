@@ -12,7 +12,6 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
 #include "team/QHMyTeamAddressBookController.h"
 #include "tools/Extensions/UIFontAdditions.h"
@@ -86,100 +85,111 @@ void QHMyTeamManageMemberController::viewDidLoad() {
     setTitleString("我管理的团队");
     setNavigationBarRightButtonTitle("添加");
     dictionary = mustParameters();
-    table = team::addTable(*this, true);
+    const auto screen = ui::Screen::size();
+    Options options;
+    options.style = ui::TableViewStyle::Grouped;
+    options.loadMoreFooter = false;
+    options.estimatedRowHeight = QHMyTeamMemberCell::cellForHeight();
+    buildTable({0, 64, screen.width, screen.height - 64}, options);
     team::styleSectionIndex(*table);
-    std::weak_ptr<QHMyTeamManageMemberController> weak = self();
-    table->setRefreshHeader(ui::RefreshHeader::animatedPicture([weak] {
-        if (auto screen = weak.lock()) screen->reloadMember();
-    }));
     reloadMember();
 }
 
-void QHMyTeamManageMemberController::reloadMember() {
+void QHMyTeamManageMemberController::reloadMember() { loadNewTableData(); }
+
+void QHMyTeamManageMemberController::requestPage(int64_t) {
     dictionary["action"] = "get_members";
     dictionary["is_own"] = 1;
-    HdMsgBox::sharedInstance()->showHUDLoading(view());
+    const auto load = list().generation();
     std::weak_ptr<QHMyTeamManageMemberController> weak = self();
-    auto endRefreshing = [weak] {
-        if (auto screen = weak.lock())
-            if (auto& header = screen->table->refreshHeader()) header->endRefreshing();
-    };
-    team::load(self(), dictionary, [weak, endRefreshing](const Json& list, const Json&) {
-        auto screen = weak.lock();
-        if (!screen) return;
-        if (list.is_array()) screen->dataArray = list;  // without a list the members stay
-        screen->sortContacts();
-        screen->table->reloadData();
-        endRefreshing();
-    }, endRefreshing);
+    team::load(
+        self(), dictionary,
+        [weak, load](const Json& members, const Json&) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            if (members.is_array()) screen->pageArrived(load, members);
+            else screen->pageFailed(load, false, std::nullopt);  // without a list the members stay
+        },
+        // The team call shows the message itself.
+        [weak, load] {
+            if (auto screen = weak.lock()) screen->pageFailed(load, false, std::nullopt);
+        },
+        [weak, load] {
+            auto screen = weak.lock();
+            return screen && screen->list().isCurrent(load);
+        });
+}
+
+Json QHMyTeamManageMemberController::recordIdentity(const Json& record) const {
+    if (!record.is_object()) return nullptr;
+    auto found = record.find("tm_id");
+    return found == record.end() ? Json() : *found;
+}
+
+Json QHMyTeamManageMemberController::memberAt(const ui::IndexPath& path) const {
+    if (items().empty() || path.section < 0 || size_t(path.section) >= sections.count()) return nullptr;
+    const Json& list = sections.section(size_t(path.section));
+    return path.row >= 0 && size_t(path.row) < list.size() ? list[size_t(path.row)] : Json();
 }
 
 int64_t QHMyTeamManageMemberController::numberOfSections(ui::TableView&) {
-    return dataArray.empty() ? 1 : int64_t(sections.count());
+    return items().empty() ? 1 : int64_t(sections.count());
 }
 
 int64_t QHMyTeamManageMemberController::numberOfRows(ui::TableView&, int64_t section) {
-    return dataArray.empty() ? 1 : int64_t(sections.section(size_t(section)).size());
+    return items().empty() ? 1 : int64_t(sections.section(size_t(section)).size());
 }
 
 double QHMyTeamManageMemberController::heightForRow(ui::TableView& tableView, const ui::IndexPath&) {
-    return dataArray.empty() ? QHNoDataCell::cellForHeight(tableView.frame()) : QHMyTeamMemberCell::cellForHeight();
+    return items().empty() ? QHNoDataCell::cellForHeight(tableView.frame()) : QHMyTeamMemberCell::cellForHeight();
 }
 
 ui::ViewPtr QHMyTeamManageMemberController::viewForHeader(ui::TableView&, int64_t section) {
-    if (dataArray.empty() || section < 0 || size_t(section) >= sections.count()) return nullptr;
+    if (items().empty() || section < 0 || size_t(section) >= sections.count()) return nullptr;
     return team::sectionHeaderView(sections.titles[size_t(section)]);
 }
 
-ui::TableViewCellPtr QHMyTeamManageMemberController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {
-    if (dataArray.empty()) return team::noDataCell(tableView, "您尚未添加团队成员~");
-    auto cell = QHMyTeamMemberCell::forRow(tableView, sections, path);
+ui::TableViewCellPtr QHMyTeamManageMemberController::recordCell(ui::TableView& tableView, const Json& record) {
+    auto cell = std::dynamic_pointer_cast<QHMyTeamMemberCell>(tableView.dequeueReusableCell(QHMyTeamMemberCell::kReuseIdentifier));
+    if (!cell) cell = QHMyTeamMemberCell::make();
+    if (!record.is_null()) cell->updateData(record);
     team::wireRowButton(*cell->remindBtn, self(), &QHMyTeamManageMemberController::remindBtnClick);
     return cell;
 }
 
+ui::TableViewCellPtr QHMyTeamManageMemberController::cellForRow(ui::TableView& tableView, const ui::IndexPath& path) {
+    if (items().empty()) return team::noDataCell(tableView, "您尚未添加团队成员~");
+    return recordCell(tableView, memberAt(path));
+}
+
 void QHMyTeamManageMemberController::commitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle style,
                                                         const ui::IndexPath& path) {
-    if (style != ui::TableViewCellEditingStyle::Delete || dataArray.empty()) return;
-    if (size_t(path.section) >= sections.count()) return;
-    const Json& list = sections.section(size_t(path.section));
-    if (path.row < 0 || size_t(path.row) >= list.size()) return;
-    const Json record = list[size_t(path.row)];
-    size_t place = 0;
-    for (; place < dataArray.size(); ++place)
-        if (dataArray[place] == record) break;
-    if (place == dataArray.size()) return;
-    dataArray.erase(dataArray.begin() + std::ptrdiff_t(place));
-    sortContacts();
-    table->reloadData();
-
-    dictionary = mustParameters();
-    dictionary["action"] = "delete_member";
-    dictionary["tm_id"] = longValue(record, "tm_id");
-    HdMsgBox::sharedInstance()->showHUDLoading(view());
-    std::weak_ptr<QHMyTeamManageMemberController> weak = self();
-    team::send(self(), dictionary, [weak](const Json&, const Json&) {
-        if (auto screen = weak.lock()) HdMsgBox::sharedInstance()->showHUDTextOnly("删除成功", 1.0, screen->view());
-    }, [weak, record, place] {
-        // The server kept the member: it comes back where it was.
-        auto screen = weak.lock();
-        if (!screen) return;
-        const size_t at = std::min(place, screen->dataArray.size());
-        screen->dataArray.insert(screen->dataArray.begin() + std::ptrdiff_t(at), record);
-        screen->sortContacts();
-        screen->table->reloadData();
+    if (style != ui::TableViewCellEditingStyle::Delete) return;
+    // The member leaves at once; one the server keeps comes back where it stood, and a member
+    // a reload listed meanwhile stays listed once.
+    (void)deleteItem(memberAt(path), DeleteOrder::BeforeAnswer, [this](const Json& record, DeleteReply reply) {
+        dictionary = mustParameters();
+        dictionary["action"] = "delete_member";
+        dictionary["tm_id"] = longValue(record, "tm_id");
+        HdMsgBox::sharedInstance()->showHUDLoading(view());
+        std::weak_ptr<QHMyTeamManageMemberController> weak = self();
+        team::send(
+            self(), dictionary,
+            [weak, reply](const Json&, const Json&) {
+                reply(true);
+                if (auto screen = weak.lock()) HdMsgBox::sharedInstance()->showHUDTextOnly("删除成功", 1.0, screen->view());
+            },
+            [reply] { reply(false); });
     });
 }
 
 void QHMyTeamManageMemberController::remindBtnClick(ui::Control& sender) {
     auto cell = findTableViewCell(sender.shared_from_this());
-    if (!cell || dataArray.empty()) return;
+    if (!cell) return;
     auto path = table->indexPathForCell(*cell);
-    if (!path || size_t(path->section) >= sections.count()) return;
-    const Json& list = sections.section(size_t(path->section));
-    if (path->row < 0 || size_t(path->row) >= list.size()) return;
-    const Json& record = list[size_t(path->row)];
-    if (intValue(record, "status") != 0) return;
+    if (!path) return;
+    const Json record = memberAt(*path);
+    if (record.is_null() || intValue(record, "status") != 0) return;
     dictionary = mustParameters();
     dictionary["action"] = "invite";
     dictionary["tm_id"] = longValue(record, "tm_id");
@@ -194,7 +204,7 @@ void QHMyTeamManageMemberController::addBtnClick() {
     auto navigation = navigationController();
     if (!navigation) return;
     auto picker = std::make_shared<QHMyTeamAddressBookController>();
-    picker->memberArray = dataArray;
+    picker->memberArray = items();
     picker->delegate = std::static_pointer_cast<QHMyTeamAddressBookControllerDelegate>(self());
     picker->setHidesBottomBarWhenPushed(true);
     navigation->pushViewController(picker, true);

@@ -1,6 +1,9 @@
 // The chat's extra panels and plan card, and the common replies against a loopback server: a
-// refused delete bringing its row back, the 225-unit limit over typing and pastes, saved
-// templates replacing or leading the list, and a tap handed to the delegate.
+// refused delete bringing its row back among the rows it left, the 225-unit limit over typing
+// and pastes, saved templates replacing or leading the list, and a tap handed to the delegate.
+#include <algorithm>
+#include <map>
+
 #include "consult/QHChatMoreView.h"
 #include "consult/QHCommonReplyViewController.h"
 #include "ConsultScreenTest.h"
@@ -68,36 +71,89 @@ protected:
         server.on("/commonreply?action=list", Reply::json({{"code", 0}, {"data", list}}));
         auto page = std::make_shared<QHCommonReplyViewController>();
         show(page);
-        until([&] { return page->listAnswered(); });
+        until([&] { return page->firstLoadAnswered(); });
         return page;
     }
     static Json replies() {
         return Json::array({{{"id", 1}, {"content", "一"}}, {{"id", "2"}, {"content", "二"}}, {{"id", 3}, {"content", "三"}}});
     }
+    static std::vector<std::string> contents(const QHCommonReplyViewController& page) {
+        std::vector<std::string> out;
+        for (const auto& record : page.items()) out.push_back(record.value("content", ""));
+        return out;
+    }
 };
 
-TEST_F(CommonReplies, ARefusedDeleteBringsTheRowBack) {
-    auto page = open(replies());
-    server.on("/commonreply?action=delete", Reply::json({{"code", 1}}).heldUntilReleased("refusal"));
-    ASSERT_TRUE(ui::test::swipeToDelete(*page->table, {0, 1}));
-    EXPECT_EQ(ui::test::deleteButtonTitle(*page->table), "删除");
-    ASSERT_TRUE(ui::test::confirmDelete(*page->table));
-    EXPECT_EQ(page->dataArray.size(), 2u);  // gone from the screen at once
-    until([&] { return server.requestsTo("/commonreply").size() == 2; });
-    server.release("refusal");
-    until([&] { return page->dataArray.size() == 3; });
-    EXPECT_EQ(page->dataArray[1]["content"], "二");
-    EXPECT_NE(ui::test::findByText("操作失败"), nullptr);
-    EXPECT_EQ(server.lastRequest().param("ids"), "2");
+// Templates swiped away at once, their answers held and let go in a chosen order, maybe a
+// template saved meanwhile: a refused one comes back among the rows it stood between.
+TEST_F(CommonReplies, RefusedDeletesComeBackAmongTheRowsTheyLeft) {
+    struct Answer {
+        const char* content;
+        bool accepted;
+    };
+    struct Case {
+        const char* what;
+        std::vector<const char*> deleted;  // swiped away in this order
+        Json saved;                        // saved after the swipes (null: nothing)
+        // Let go in this order; every answer but the last is a refusal (its row is back).
+        std::vector<Answer> answers;
+        std::vector<std::string> shows;
+    } cases[] = {
+        {"one refused: where it stood", {"二"}, nullptr, {{"二", false}}, {"一", "二", "三"}},
+        {"two refused, answered in the order they went", {"二", "三"}, nullptr, {{"二", false}, {"三", false}},
+         {"一", "二", "三"}},
+        {"two refused, answered the other way round", {"二", "三"}, nullptr, {{"三", false}, {"二", false}},
+         {"一", "二", "三"}},
+        {"a template saved meanwhile", {"三"}, {{"id", 9}, {"content", "新"}}, {{"三", false}},
+         {"新", "一", "二", "三"}},
+        {"refused, and the row before it accepted", {"一", "二"}, nullptr, {{"二", false}, {"一", true}},
+         {"二", "三"}},
+    };
+    const std::map<std::string, std::string> ids = {{"一", "1"}, {"二", "2"}, {"三", "3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto page = open(replies());
+        for (const auto& answer : c.answers)
+            server.on("/commonreply?action=delete&ids=" + ids.at(answer.content),
+                      Reply::json({{"code", answer.accepted ? 0 : 1}}).heldUntilReleased(answer.content));
+        const size_t before = server.requestsTo("/commonreply").size();
+        std::vector<std::string> left = contents(*page);
+        for (const char* content : c.deleted) {
+            const auto row = std::find(left.begin(), left.end(), content) - left.begin();
+            ASSERT_TRUE(ui::test::swipeToDelete(*page->table, {0, row}));
+            EXPECT_EQ(ui::test::deleteButtonTitle(*page->table), "删除");
+            ASSERT_TRUE(ui::test::confirmDelete(*page->table));
+            left.erase(left.begin() + row);
+            EXPECT_EQ(contents(*page), left) << "gone from the screen at once";
+        }
+        until([&] { return server.requestsTo("/commonreply").size() == before + c.deleted.size(); });
+        EXPECT_EQ(server.lastRequest().param("ids"), ids.at(c.deleted.back()));
+        if (!c.saved.is_null()) page->commonReplyEditSuccess(c.saved);
+        for (size_t i = 0; i < c.answers.size(); ++i) {
+            const std::string content = c.answers[i].content;
+            server.release(content);
+            if (i + 1 < c.answers.size()) {
+                until([&] {
+                    const auto shown = contents(*page);
+                    return std::find(shown.begin(), shown.end(), content) != shown.end();
+                });
+            }
+        }
+        until([&] { return !page->isDeleting(); });
+        EXPECT_EQ(contents(*page), c.shows);
+        EXPECT_EQ(page->table->numberOfRows(0), int64_t(c.shows.size()));
+        EXPECT_NE(ui::test::findByText("操作失败"), nullptr);
+        // The notice covers the list until it goes.
+        ui::test::advance(3);
+    }
 
-    // The notice covers the list until it goes.
-    ui::test::advance(3);
+    // An accepted delete takes its row for good.
+    auto page = open(replies());
     server.on("/commonreply?action=delete", Reply::json({{"code", 0}}));
     ASSERT_TRUE(ui::test::swipeToDelete(*page->table, {0, 0}));
     ASSERT_TRUE(ui::test::confirmDelete(*page->table));
-    until([&] { return server.requestsTo("/commonreply").size() == 3; });
-    ui::test::settle();
-    EXPECT_EQ(page->dataArray.size(), 2u);
+    until([&] { return !page->isDeleting(); });
+    EXPECT_EQ(contents(*page), (std::vector<std::string>{"二", "三"}));
 }
 
 TEST_F(CommonReplies, SavedTemplatesAndTaps) {
@@ -108,9 +164,7 @@ TEST_F(CommonReplies, SavedTemplatesAndTaps) {
     auto page = open(replies());
     page->commonReplyEditSuccess({{"id", "2"}, {"content", "改过的二"}});
     page->commonReplyEditSuccess({{"id", 9}, {"content", "新的"}});
-    ASSERT_EQ(page->dataArray.size(), 4u);
-    EXPECT_EQ(page->dataArray[0]["content"], "新的");
-    EXPECT_EQ(page->dataArray[2]["content"], "改过的二");
+    EXPECT_EQ(contents(*page), (std::vector<std::string>{"新的", "一", "改过的二", "三"}));
 
     // Without a delegate a tap only deselects; with one the template goes back and the page closes.
     ASSERT_TRUE(ui::test::tapRow(*page->table, {0, 1}));
@@ -156,7 +210,7 @@ TEST_F(CommonReplies, EditorHoldsTheLimitOverTypingAndPastes) {
     until([&] { return nav->topViewController() == page; });
     EXPECT_EQ(server.lastRequest().param("action"), "add");
     EXPECT_EQ(ui::utf16Length(server.lastRequest().param("content").value_or("")), 224u);
-    EXPECT_EQ(page->dataArray.size(), 1u);
+    EXPECT_EQ(page->items().size(), 1u);
 }
 
 }  // namespace

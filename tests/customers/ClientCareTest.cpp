@@ -43,24 +43,41 @@ protected:
 
 }  // namespace
 
-TEST_F(ClientCare, ARefusedDeleteBringsTheRowBack) {
-    openList(Reply::envelope(0, "ok", kContacts));
-    EXPECT_EQ(list->titleString(), "客户关怀");
-    ASSERT_EQ(list->table->numberOfRows(0), 2);
-    EXPECT_EQ(ui::test::textOf(*std::dynamic_pointer_cast<QHClientCareCell>(list->table->cellForRow({0, 0}))->birthLabel),
-              "生日  1958-03-21");
+// Both rows swiped away at once and their answers let go one after the other: a refused row
+// comes back in its place whichever answer comes first, and the empty view waits for the
+// server's word on the last row.
+TEST_F(ClientCare, SwipedRowsComeBackWhenRefusedAndTheEmptyViewWaitsForTheServer) {
+    struct Answer {
+        const char* id;
+        bool deleted;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Answer> answers;  // let go in this order
+        std::vector<std::string> listed;
+    } cases[] = {
+        {"both refused, the first row's answer first", {{"601", false}, {"602", false}}, {"601", "602"}},
+        {"both refused, the second row's answer first", {{"602", false}, {"601", false}}, {"601", "602"}},
+        {"one refused, the other deleted", {{"601", false}, {"602", true}}, {"601"}},
+        {"both deleted", {{"601", true}, {"602", true}}, {}},
+    };
     auto ids = [&] {
         std::vector<std::string> out;
         for (const auto& row : list->items()) out.push_back(customers::text(row, "id"));
         return out;
     };
-
-    // Both rows deleted, both refused: back in their order whichever refusal comes first.
-    for (const char* first : {"601", "602"}) {
-        SCOPED_TRACE(std::string("refused first: ") + first);
-        for (const char* id : {"601", "602"})
-            server.on(std::string("/address_book?action=del&id=") + id,
-                      Reply::envelope(1, "删除失败", nullptr).heldUntilReleased(id));
+    auto emptyViewShows = [&] { return list->view()->viewWithTag(QHBaseViewController::kNoDataViewTag) != nullptr; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        openList(Reply::envelope(0, "ok", kContacts));
+        EXPECT_EQ(list->titleString(), "客户关怀");
+        ASSERT_EQ(list->table->numberOfRows(0), 2);
+        EXPECT_EQ(ui::test::textOf(*std::dynamic_pointer_cast<QHClientCareCell>(list->table->cellForRow({0, 0}))->birthLabel),
+                  "生日  1958-03-21");
+        for (const auto& answer : c.answers)
+            server.on(std::string("/address_book?action=del&id=") + answer.id,
+                      Reply::envelope(answer.deleted ? 0 : 1, answer.deleted ? "ok" : "删除失败", nullptr)
+                          .heldUntilReleased(answer.id));
         const size_t before = server.requestCount();
         ASSERT_TRUE(ui::test::swipeToDelete(*list->table, {0, 0}));
         EXPECT_EQ(ui::test::deleteButtonTitle(*list->table), "删除");
@@ -69,35 +86,30 @@ TEST_F(ClientCare, ARefusedDeleteBringsTheRowBack) {
         ASSERT_TRUE(ui::test::swipeToDelete(*list->table, {0, 0}));
         ASSERT_TRUE(ui::test::confirmDelete(*list->table));
         EXPECT_TRUE(ids().empty());
+        EXPECT_FALSE(list->table->isHidden()) << "no answer yet: the rows may come back";
+        EXPECT_FALSE(emptyViewShows());
         ASSERT_TRUE(server.waitForRequests(before + 2));
-        server.release(first);
-        ASSERT_TRUE(waitUntil([&] { return ids().size() == 1; }));
-        EXPECT_EQ(ids(), std::vector<std::string>{first});
-        EXPECT_EQ(hudTexts(list->view()), std::vector<std::string>{"删除失败"});
-        server.release(std::string(first) == "601" ? "602" : "601");
+        // Sent at once, they reach the server in either order.
+        const auto sent = server.requestsTo("/address_book");
+        const std::set<std::optional<std::string>> last{sent[sent.size() - 2].formValue("id"), sent.back().formValue("id")};
+        EXPECT_EQ(last, (std::set<std::optional<std::string>>{"601", "602"}));
+
+        const Answer& first = c.answers.front();
+        server.release(first.id);
+        if (!first.deleted) {
+            ASSERT_TRUE(waitUntil([&] { return ids().size() == 1; }));
+            EXPECT_EQ(ids(), std::vector<std::string>{first.id});
+            EXPECT_EQ(hudTexts(list->view()), std::vector<std::string>{"删除失败"});
+        }
+        server.release(c.answers.back().id);
         ASSERT_TRUE(waitUntil([&] { return !list->isDeleting(); }));
-        EXPECT_EQ(ids(), (std::vector<std::string>{"601", "602"})) << "back where they were";
-        EXPECT_FALSE(list->table->isHidden());
+        EXPECT_EQ(ids(), c.listed) << "back where they were";
+        EXPECT_EQ(list->table->isHidden(), c.listed.empty());
+        EXPECT_EQ(emptyViewShows(), c.listed.empty());
         // The notice covers the list until it goes.
         ui::test::advance(3);
         EXPECT_TRUE(hudTexts(list->view()).empty());
     }
-
-    for (const char* id : {"601", "602"})
-        server.on(std::string("/address_book?action=del&id=") + id, Reply::envelope(0, "ok", nullptr));
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(ui::test::swipeToDelete(*list->table, {0, 0}));
-        ASSERT_TRUE(ui::test::confirmDelete(*list->table));
-    }
-    ASSERT_TRUE(waitUntil([&] { return !list->isDeleting(); }));
-    EXPECT_TRUE(ids().empty());
-    EXPECT_TRUE(list->table->isHidden());
-    EXPECT_TRUE(list->view()->viewWithTag(QHBaseViewController::kNoDataViewTag));
-    const auto sent = server.requestsTo("/address_book");
-    ASSERT_GE(sent.size(), 2u);
-    // Sent at once, they reach the server in either order.
-    const std::set<std::optional<std::string>> last{sent[sent.size() - 2].formValue("id"), sent.back().formValue("id")};
-    EXPECT_EQ(last, (std::set<std::optional<std::string>>{"601", "602"}));
 }
 
 TEST(ClientCarePick, ThePickedContactAsTheFormGetsIt) {

@@ -35,14 +35,19 @@ public:
     // Asks to delete the listed record `id`; true when it was sent.
     bool remove(int id, DeleteOrder order) {
         return deleteItem(Json{{"id", id}}, order, [this](const Json& record, DeleteReply reply) {
-            sent.push_back(record["id"].get<int>());
+            sent.push_back(idOf(record));
             replies.push_back(std::move(reply));
         });
     }
+    // The ids listed, read as numbers whether a page wrote them as numbers or as text.
     std::vector<int> ids() const {
         std::vector<int> out;
-        for (const auto& record : items()) out.push_back(record["id"].get<int>());
+        for (const auto& record : items()) out.push_back(idOf(record));
         return out;
+    }
+    static int idOf(const Json& record) {
+        const Json& id = record["id"];
+        return id.is_string() ? std::stoi(id.get<std::string>()) : id.get<int>();
     }
 
     std::vector<int> sent;
@@ -61,15 +66,16 @@ private:
     Options options_;
 };
 
-Json recordsOf(const std::vector<int>& ids) {
+// Records {"id": n}, their ids written as text ("n") when `asText`.
+Json recordsOf(const std::vector<int>& ids, bool asText = false) {
     Json records = Json::array();
-    for (int id : ids) records.push_back({{"id", id}});
+    for (int id : ids) records.push_back({{"id", asText ? Json(std::to_string(id)) : Json(id)}});
     return records;
 }
 
 // A list of `pages` loaded one after the other, `pageSize` records making a full page.
 std::shared_ptr<SampleList> makeList(bool deletingHUD, const std::vector<std::vector<int>>& pages,
-                                     int64_t pageSize = 10) {
+                                     int64_t pageSize = 10, bool asText = false) {
     PagedListScreen::Options options;
     options.loadingHUD = false;
     options.emptyRow = false;
@@ -80,7 +86,7 @@ std::shared_ptr<SampleList> makeList(bool deletingHUD, const std::vector<std::ve
     options.paging.pageSize = pageSize;
     auto screen = std::make_shared<SampleList>(options);
     (void)screen->view();
-    for (size_t page = 0; page < pages.size(); ++page) screen->page(page > 0, recordsOf(pages[page]));
+    for (size_t page = 0; page < pages.size(); ++page) screen->page(page > 0, recordsOf(pages[page], asText));
     return screen;
 }
 
@@ -194,11 +200,18 @@ TEST(PagedListScreenTest, RefusedRowsComeBackInTheirOrderWhateverTheOrderOfDelet
 }
 
 // A refused row goes back among the rows it left, while they are listed; once a first page
-// replaced them, the pages place it. Whatever comes, a record is listed once.
+// replaced them, the pages place it. Whatever comes, a record is listed once, its id read the
+// same as a number or as text.
 TEST(PagedListScreenTest, ARefusedRowGoesBackAmongTheRowsItLeftAndIsListedOnce) {
+    enum Kind {
+        First, More,  // a page answered with `ids`
+        Saved,        // the server saved the record of ids[0] (itemSaved)
+        Accepted,     // the rows of `ids` deleted, each accepted at once
+    };
     struct Load {
-        bool more;
+        Kind kind;
         std::vector<int> ids;
+        bool asText = false;  // the page writes its ids as text
     };
     std::vector<int> upTo10, upTo19, upTo20;
     for (int id = 1; id <= 20; ++id) {
@@ -214,28 +227,51 @@ TEST(PagedListScreenTest, ARefusedRowGoesBackAmongTheRowsItLeftAndIsListedOnce) 
         std::vector<Load> before;  // loads answered before the refusal
         std::vector<Load> after;   // and after it
         std::vector<int> listed;
+        bool pagesAsText = false;  // the first pages write their ids as text
     } cases[] = {
         {"nothing between: where it stood", {{1, 2, 3, 4, 5}}, 3, {}, {}, {1, 2, 3, 4, 5}},
-        {"a next page between: among the rows it left", {upTo10}, 5, {{true, from11}}, {}, upTo20},
-        {"a pull-down lists it again: once", {{1, 2, 3, 4, 5}}, 3, {{false, {1, 2, 3, 4, 5}}}, {}, {1, 2, 3, 4, 5}},
+        {"a next page between: among the rows it left", {upTo10}, 5, {{More, from11}}, {}, upTo20},
+        {"a pull-down lists it again: once", {{1, 2, 3, 4, 5}}, 3, {{First, {1, 2, 3, 4, 5}}}, {}, {1, 2, 3, 4, 5}},
         {"a pull-down took the rows it stood between: the next page brings it",
-         {upTo10, from11}, 12, {{false, upTo10}}, {{true, from11}}, upTo20},
+         {upTo10, from11}, 12, {{First, upTo10}}, {{More, from11}}, upTo20},
         {"a pull-down lists its neighbours without it: as the server lists", {{1, 2, 3, 4, 5}}, 3,
-         {{false, {0, 2, 4, 9}}}, {}, {0, 2, 4, 9}},
-        {"a pull-down lists none of its rows: as the server lists", {{1, 2, 3, 4, 5}}, 3, {{false, {7, 8}}}, {},
+         {{First, {0, 2, 4, 9}}}, {}, {0, 2, 4, 9}},
+        {"a pull-down lists none of its rows: as the server lists", {{1, 2, 3, 4, 5}}, 3, {{First, {7, 8}}}, {},
          {7, 8}},
         {"a page that brings it again after it came back: once, where it stood", {upTo10}, 10, {},
-         {{true, from10}}, upTo19},
-        {"a page that brings listed rows again: once each", {upTo10}, 5, {{true, from10}}, {}, upTo19},
+         {{More, from10}}, upTo19},
+        {"a page that brings listed rows again: once each", {upTo10}, 5, {{More, from10}}, {}, upTo19},
         {"two rows of one identity on a page: listed once, and back once", {{1, 2, 3, 2}}, 2, {}, {}, {1, 2, 3}},
+        {"its neighbours all deleted, a next page between: before the page's rows", {{1, 2, 3}}, 2,
+         {{Accepted, {1, 3}}, {More, {4, 5, 6}}}, {}, {2, 4, 5, 6}},
+        {"its neighbours all deleted, a next page and a saved record between: after the saved, before the page",
+         {{1, 2, 3}}, 2, {{Accepted, {1, 3}}, {More, {4, 5, 6}}, {Saved, {9}}}, {}, {9, 2, 4, 5, 6}},
+        {"a record saved at the top between: among the rows it left", {{1, 2, 3}}, 3, {{Saved, {9}}}, {},
+         {9, 1, 2, 3}},
+        {"listed with its id as text, named as a number: the same record", {{1, 2, 3}}, 2, {{More, {3, 4}}}, {},
+         {1, 2, 3, 4}, true},
+        {"a page that writes listed ids as text: once each", {upTo10}, 5, {{More, from10, true}}, {}, upTo19},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto screen = makeList(false, c.pages);
+        auto screen = makeList(false, c.pages, 10, c.pagesAsText);
         ASSERT_TRUE(screen->remove(c.deleted, PagedListScreen::DeleteOrder::BeforeAnswer));
-        for (const auto& load : c.before) screen->page(load.more, recordsOf(load.ids));
+        const auto happen = [&](const Load& load) {
+            switch (load.kind) {
+                case First:
+                case More: screen->page(load.kind == More, recordsOf(load.ids, load.asText)); break;
+                case Saved: screen->itemSaved(recordsOf(load.ids, load.asText)[0]); break;
+                case Accepted:
+                    for (int id : load.ids) {
+                        ASSERT_TRUE(screen->remove(id, PagedListScreen::DeleteOrder::BeforeAnswer));
+                        screen->replies.back()(true);
+                    }
+                    break;
+            }
+        };
+        for (const auto& load : c.before) happen(load);
         screen->replies[0](false);
-        for (const auto& load : c.after) screen->page(load.more, recordsOf(load.ids));
+        for (const auto& load : c.after) happen(load);
         EXPECT_EQ(screen->ids(), c.listed);
         EXPECT_EQ(screen->table->numberOfRows(0), int64_t(c.listed.size()));
     }

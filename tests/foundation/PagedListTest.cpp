@@ -19,11 +19,14 @@ Json page(int first, int count) {
     return list;
 }
 
+// The ids, read as numbers whether written as numbers or as text.
 std::vector<int> ids(const Json& records) {
     std::vector<int> out;
-    for (const auto& r : records) out.push_back(r["id"].get<int>());
+    for (const auto& r : records) out.push_back(r["id"].is_string() ? std::stoi(r["id"].get<std::string>()) : r["id"].get<int>());
     return out;
 }
+
+Json byId(const Json& record) { return record.is_object() && record.contains("id") ? record["id"] : Json(); }
 
 std::vector<int> range(int first, int count) {
     std::vector<int> out;
@@ -51,12 +54,16 @@ TEST(PagedListTest, PageRules) {
         int load = -1;        // Answer/FailLoad: which load begun under way
         bool taken = true;    // BeginMore: sent; Answer: taken by the list
         bool loading = false;
+        Json brings = nullptr;  // Refresh/More: these records instead of `count` new ones
+        Json shows = nullptr;   // the records shown ahead and the list's own, when given
     };
     struct Case {
         const char* name;
         PagedList::Options options;
         std::vector<Step> steps;
+        Json ahead = nullptr;  // records shown ahead of the list's own (a kept first page)
     };
+    const PagedList::Options identified{2, true, false, byId};
     const auto join = [](std::vector<int> a, const std::vector<int>& b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
@@ -117,10 +124,32 @@ TEST(PagedListTest, PageRules) {
           {BeginRefresh, 0, 1, {}, false, -1, true, true},
           {Answer, 10, 1, {}, false, 0, false, true},
           {Answer, 3, 1, range(100, 3), false, 1}}},
+        {"a record a page brings again keeps its place and takes the page's fields",
+         identified,
+         {{.action = Refresh, .page = 1, .records = {1, 2}, .more = true,
+           .brings = {{{"id", 1}, {"t", "一"}}, {{"id", 2}, {"t", "二"}}}},
+          {.action = More, .page = 2, .records = {1, 2, 3}, .more = true,
+           .brings = {{{"id", 2}, {"t", "二改"}}, {{"id", 3}, {"t", "三"}}},
+           .shows = {{{"id", 1}, {"t", "一"}}, {{"id", 2}, {"t", "二改"}}, {{"id", 3}, {"t", "三"}}}}}},
+        {"an id written as a number or as text is one identity",
+         identified,
+         {{.action = Refresh, .page = 1, .records = {5, 6}, .more = true, .brings = {{{"id", "5"}}, {{"id", 6}}}},
+          {.action = More, .page = 2, .records = {5, 6, 7}, .more = true,
+           .brings = {{{"id", 5}}, {{"id", "6"}}, {{"id", 7}}}}}},
+        {"records shown ahead count: a load-more after a failed first load lists none of them again",
+         identified,
+         {{.action = FailRefresh, .page = 1, .records = {}, .more = false},
+          {.action = More, .page = 2, .records = {6}, .more = true,
+           .brings = {{{"id", 5}, {"t", "新"}}, {{"id", 6}}},
+           .shows = {{{"id", 4}}, {{"id", 5}, {"t", "新"}}, {{"id", 6}}}}},
+         Json::array({{{"id", 4}}, {{"id", 5}}})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PagedList list(c.options);
+        Json ahead = c.ahead;
+        PagedList::Options options = c.options;
+        if (ahead.is_array()) options.recordsAhead = [&ahead] { return &ahead; };
+        PagedList list(options);
         // The loads begun under way: their generation and page.
         std::vector<std::pair<PagedList::Generation, int64_t>> underWay;
         for (size_t i = 0; i < c.steps.size(); ++i) {
@@ -134,7 +163,8 @@ TEST(PagedListTest, PageRules) {
                     EXPECT_TRUE(list.isLoading());
                     // No load-more while a load is under way.
                     EXPECT_FALSE(list.beginLoadMore().has_value());
-                    EXPECT_TRUE(list.finish(list.generation(), page(*asked * 100, step.count)));
+                    EXPECT_TRUE(list.finish(list.generation(),
+                                            step.brings.is_null() ? page(int(*asked) * 100, step.count) : step.brings));
                     break;
                 }
                 case FailMore: {
@@ -176,6 +206,11 @@ TEST(PagedListTest, PageRules) {
             EXPECT_EQ(list.page(), step.page);
             EXPECT_EQ(ids(list.records()), step.records);
             EXPECT_EQ(list.hasMore(), step.more);
+            if (!step.shows.is_null()) {
+                Json shown = ahead.is_array() ? ahead : Json::array();
+                for (const auto& record : list.records()) shown.push_back(record);
+                EXPECT_EQ(shown, step.shows);
+            }
         }
         // An answer nobody waits for changes nothing.
         const auto before = ids(list.records());

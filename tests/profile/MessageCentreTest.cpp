@@ -214,14 +214,20 @@ TEST_F(MessageCentre, DeleteAndClearRewriteOnlyWhatTheyMean) {
     auto list = openList(1);
     ASSERT_EQ(list->dataArray.size(), 3u);
 
-    // Cancel keeps everything; confirming removes every equal copy.
+    // Cancel keeps everything; confirming removes every equal copy of the message asked about,
+    // also when a push stored meanwhile moved the rows.
     tapDelete(*list, 0);
     answer("取消");
     EXPECT_EQ(readStore().size(), 4u);
     tapDelete(*list, 0);
+    Json pushed = readStore();
+    pushed.insert(pushed.begin(), message(402, 1, "刚到的消息"));
+    ASSERT_TRUE(core::writePlistAtomically(storePath(), pushed));
+    core::NotificationCenter::defaultCenter().post("NSNotification_home_updatePushMessage");
+    ASSERT_EQ(titles(list->dataArray), (std::vector<std::string>{"刚到的消息", "重复的消息", "重复的消息", "留下的消息"}));
     answer("删除");
-    EXPECT_EQ(titles(readStore()), (std::vector<std::string>{"聊天", "留下的消息"}));
-    EXPECT_EQ(titles(list->dataArray), std::vector<std::string>{"留下的消息"});
+    EXPECT_EQ(titles(readStore()), (std::vector<std::string>{"刚到的消息", "聊天", "留下的消息"}));
+    EXPECT_EQ(titles(list->dataArray), (std::vector<std::string>{"刚到的消息", "留下的消息"}));
 
     // A message stored after the list was read survives a clear of another category.
     Json stored = readStore();

@@ -34,7 +34,7 @@ protected:
     }
     static std::vector<std::string> names(const QHMyTeamManageMemberController& screen) {
         std::vector<std::string> list;
-        for (const auto& record : screen.dataArray) list.push_back(record.value("name", ""));
+        for (const auto& record : screen.items()) list.push_back(record.value("name", ""));
         return list;
     }
 };
@@ -64,7 +64,7 @@ TEST_F(MemberList, TeamCallAnswersAlwaysEndTheSpinner) {
         auto screen = show(std::make_shared<QHMyTeamManageMemberController>());
         answered(++sent, screen->view());
         EXPECT_FALSE(spinnerShown(screen->view()));
-        EXPECT_EQ(screen->dataArray.size(), c.members);
+        EXPECT_EQ(screen->items().size(), c.members);
         if (c.failureShown) {
             EXPECT_FALSE(hudText(screen->view()).empty());
         }
@@ -107,28 +107,49 @@ TEST_F(MemberList, SectionsInviteButtonsAndIndex) {
     }
 }
 
-TEST_F(MemberList, RefusedDeleteBringsTheMemberBack) {
-    auto screen = open(Reply::envelope(0, "ok", kMembers));
-    server.on("/team?action=delete_member", Reply::envelope(1, "无权删除", nullptr));
-    ASSERT_TRUE(ui::test::swipeToDelete(*screen->table, {3, 0}));
-    EXPECT_EQ(ui::test::deleteButtonTitle(*screen->table), "删除");
-    ASSERT_TRUE(ui::test::confirmDelete(*screen->table));
-    EXPECT_EQ(names(*screen), (std::vector<std::string>{"李娜", "安然", "7号"}));  // gone at once
-    answered(2, screen->view());
-    EXPECT_EQ(server.lastRequest().param("tm_id"), "1");
-    EXPECT_EQ(server.lastRequestTo("/team").param("is_own"), std::nullopt);  // a clean parameter set
-    EXPECT_EQ(names(*screen), (std::vector<std::string>{"王明", "李娜", "安然", "7号"}));
-    EXPECT_EQ(screen->sections.titles.back(), "W");
-    EXPECT_EQ(hudText(screen->view()), "无权删除");
-
-    // The notice covers the list until it goes.
-    ui::test::advance(3);
-    server.on("/team?action=delete_member", Reply::envelope(0, "ok", Json::object()));
-    ASSERT_TRUE(ui::test::swipeToDelete(*screen->table, {3, 0}));
-    ASSERT_TRUE(ui::test::confirmDelete(*screen->table));
-    answered(3, screen->view());
-    EXPECT_EQ(names(*screen), (std::vector<std::string>{"李娜", "安然", "7号"}));
-    EXPECT_EQ(hudText(screen->view()), "删除成功");
+// A swiped member leaves at once; the server's answer decides whether it comes back, and a
+// reload that lists it again meanwhile never lists it twice nor keeps it once it is deleted.
+TEST_F(MemberList, ASwipedMemberIsListedOnceWhateverTheServerAnswers) {
+    struct Case {
+        const char* what;
+        bool reloadMeanwhile;
+        bool deleted;
+        std::vector<std::string> names;
+        const char* notice;
+    } cases[] = {
+        {"refused: back where it stood", false, false, {"王明", "李娜", "安然", "7号"}, "无权删除"},
+        {"refused after a reload listed it again: once", true, false, {"王明", "李娜", "安然", "7号"}, "无权删除"},
+        {"deleted: gone", false, true, {"李娜", "安然", "7号"}, "删除成功"},
+        {"deleted after a reload listed it again: gone", true, true, {"李娜", "安然", "7号"}, "删除成功"},
+    };
+    auto& loop = core::RunLoop::main();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto screen = open(Reply::envelope(0, "ok", kMembers));
+        server.on("/team?action=delete_member",
+                  (c.deleted ? Reply::envelope(0, "ok", Json::object()) : Reply::envelope(1, "无权删除", nullptr))
+                      .heldUntilReleased("delete"));
+        const size_t before = server.requestCount();
+        ASSERT_TRUE(ui::test::swipeToDelete(*screen->table, {3, 0}));
+        EXPECT_EQ(ui::test::deleteButtonTitle(*screen->table), "删除");
+        ASSERT_TRUE(ui::test::confirmDelete(*screen->table));
+        EXPECT_EQ(names(*screen), (std::vector<std::string>{"李娜", "安然", "7号"}));  // gone at once
+        ASSERT_TRUE(server.waitForRequests(before + 1));
+        EXPECT_EQ(server.lastRequest().param("tm_id"), "1");
+        EXPECT_EQ(server.lastRequestTo("/team").param("is_own"), std::nullopt);  // a clean parameter set
+        if (c.reloadMeanwhile) {
+            screen->reloadMember();
+            ASSERT_TRUE(loop.runUntil([&] { return names(*screen).size() == 4; }, 5));
+        }
+        server.release("delete");
+        ASSERT_TRUE(loop.runUntil([&] { return !screen->isDeleting(); }, 5));
+        ui::test::settle();
+        EXPECT_EQ(names(*screen), c.names);
+        EXPECT_EQ(screen->sections.titles.back(), c.deleted ? "L" : "W");
+        EXPECT_EQ(hudText(screen->view()), c.notice);
+        // The notice covers the list until it goes.
+        ui::test::advance(3);
+    }
 }
 
 TEST_F(MemberList, InviteOnlyUnregisteredMembers) {
