@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 
 #include "platform/render/Canvas.h"
@@ -176,11 +177,22 @@ struct Cursor {
     }
 };
 
+// A Pango layout let go under the measuring lock.
+struct LayoutRelease {
+    void operator()(PangoLayout* layout) const {
+        Measuring lock;
+        g_object_unref(layout);
+    }
+};
+using SharedLayout = std::shared_ptr<PangoLayout>;
+SharedLayout share(PangoLayout* layout) { return SharedLayout(layout, LayoutRelease()); }
+
 // A run of lines laid out together: the whole text of a field, or a part of a wrapped text that
-// starts at a line's start. Immutable once made; layouts made from one another share them.
+// starts at a line's start. Immutable once made; layouts made from one another share them, and a
+// copy keeping its first lines shares its Pango layout.
 struct Piece {
     PieceText text;
-    pango::LayoutPtr layout;
+    SharedLayout layout;
     std::vector<Line> lines;   // the lines it shows; its layout may hold more after them
     std::vector<int> xs;       // a chunk's: the x of each character boundary on its one line
     int height = 0;            // the bottom of its last line
@@ -189,11 +201,6 @@ struct Piece {
     Cursor start;              // relative to the text: as laid out from
     Cursor next;               // where the following piece starts, relative to this one's start
     bool last = false;         // it ends the text
-
-    ~Piece() {
-        Measuring lock;
-        layout.reset();
-    }
 
     size_t kept() const { return lines.back().end; }
     const PangoLogAttr* attrs() const {
@@ -326,7 +333,7 @@ private:
         piece->start = at;
         readText(text_, at.byte, end, piece->text);
         PangoContext* context = directed ? directedContext(direction) : nullptr;
-        piece->layout = context ? pango::LayoutPtr(pango_layout_new(context)) : pango::measuringLayout();
+        piece->layout = share(context ? pango_layout_new(context) : pango::measuringLayout().release());
         configure(piece->layout.get(), piece->text.clean, runsFor(at, piece->text.units.back()),
                   directed && direction == PANGO_DIRECTION_RTL, directed);
 
@@ -426,7 +433,7 @@ private:
         piece->chunk = true;
         readText(text_, at.byte, end, piece->text);
         const std::string& clean = piece->text.clean;
-        piece->layout = pango::LayoutPtr(pango_layout_new(directedContext(PANGO_DIRECTION_LTR)));
+        piece->layout = share(pango_layout_new(directedContext(PANGO_DIRECTION_LTR)));
         TextOptions options;
         options.numberOfLines = 0;
         pango::setUp(piece->layout.get(), clean, source_.font, options);
@@ -747,22 +754,41 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
         // The first byte that differs, and how much of the end is the same.
         const std::string& before = previous->source.text;
         const size_t most = std::min(before.size(), text.size());
-        size_t same = static_cast<size_t>(std::mismatch(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(most),
-                                                        before.begin()).first - text.begin());
+        size_t same = 0;
+        for (constexpr size_t block = 4096; same + block <= most && std::memcmp(text.data() + same, before.data() + same, block) == 0;)
+            same += block;
+        while (same < most && text[same] == before[same]) ++same;
         size_t tail = 0;
         while (tail < most - same && text[text.size() - 1 - tail] == before[before.size() - 1 - tail]) ++tail;
         editEnd = text.size() - tail;
         shift = static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(before.size());
         // Lines up to the one before the changed one stay as they were: the change may let a
-        // word of its line join the line before, nothing earlier.
+        // word of its line join the line before, nothing earlier. Laying out starts again at
+        // that line; the lines of its piece before it are kept.
         size_t k = previous->pieceAtByte(same);
         const Piece& holding = *previous->pieces[k].piece;
         const size_t c = std::min(holding.text.charOfSource(same - previous->pieces[k].byte), holding.kept());
-        if (holding.lineOf(c) == 0 && k > 0) --k;
+        size_t n = holding.lineOf(c);
+        if (n > 0) {
+            --n;
+        } else if (k > 0) {
+            --k;
+            n = previous->pieces[k].piece->lines.size() - 1;
+        }
         pieces.assign(previous->pieces.begin(), previous->pieces.begin() + static_cast<std::ptrdiff_t>(k));
-        at = previous->pieces[k].piece->start;
-        at.byte = previous->pieces[k].byte;
-        at.unit = previous->pieces[k].unit;
+        const Placed& restart = previous->pieces[k];
+        at = restart.piece->start;
+        at.byte = restart.byte;
+        at.unit = restart.unit;
+        if (n > 0) {
+            auto kept = std::make_shared<Piece>(*restart.piece);
+            kept->keepLines(n);
+            kept->finish();
+            place(kept, restart.unit, restart.byte);
+            at = kept->next;
+            at.byte += restart.byte;
+            at.unit += restart.unit;
+        }
     }
     // The previous piece starting at `byte` of this text where the text is the previous one's,
     // laid out from the same kind of start: everything from there on is the same.
