@@ -1,10 +1,17 @@
 // A large paste into a text view and into a one-line field, then the input's first frame, and one
 // character typed into such a text, then its frame, against one Pango layout of the same text
 // (the floor): editing and drawing a text should cost about one layout of it, however long it is.
+// Then a text view's cost against its own at other lengths and kinds of text: a paste of 128 K
+// units with no break opportunity against 128 K of prose and against 16 K of the same, and a key
+// typed at the end of 128 K of prose, of unbroken text and of 2,000 short lines against a key at
+// the end of 1 K of the same: the cost grows in step with the text, not with its square. And a key
+// typed into a field beside one holding 128 K against one beside an empty field: a field's text
+// is laid out once, not on every frame of the form.
 #include <benchmark/benchmark.h>
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -52,6 +59,56 @@ const std::vector<Sample>& samples() {
         {"textView", prose(true), true},
         {"field", prose(false), false},
         {"fieldCombiningMarks", combiningMarks(), false},
+    };
+    return all;
+}
+
+// `units` UTF-16 units of one kind of text.
+std::string sized(const std::string& kind, size_t units) {
+    std::string text;
+    size_t counted = 0;
+    auto add = [&](const std::string& piece) {
+        for (size_t i = 0; i < piece.size() && counted < units;) {
+            const auto c = static_cast<unsigned char>(piece[i]);
+            const size_t bytes = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            text.append(piece, i, bytes);
+            counted += bytes == 4 ? 2 : 1;
+            i += bytes;
+        }
+    };
+    if (kind == "unbroken") {
+        // A base64 blob: letters, digits, + and /, with no break opportunity anywhere.
+        while (counted < units) add("QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0NTY3ODkrLw");
+    } else if (kind == "lines") {
+        // Short lines of 65 units with their breaks, as a list typed line by line.
+        const std::string line = "第12条 保单 P-2026-000123，客户张三，电话 13800000000，年缴保费 12,000.00 元";
+        while (counted < units) {
+            const size_t before = counted;
+            add(line);
+            while (counted < units && counted - before < 64) add(".");
+            add("\n");
+        }
+    } else {
+        const std::string sentence = "本计划书适用于重大疾病保险，年缴保费 12,000.00 元，保障期限至 70 周岁 (plan A-2026)。";
+        for (int n = 1; counted < units; ++n) {
+            add(sentence);
+            if (n % 6 == 0) add("\n");
+        }
+    }
+    return text;
+}
+
+// The text views at sizes: what each ratio compares.
+struct Sized {
+    const char* name;
+    std::string text;
+};
+const std::vector<Sized>& sizedTexts() {
+    static const std::vector<Sized> all = {
+        {"prose128K", sized("prose", 131072)},     {"unbroken128K", sized("unbroken", 131072)},
+        {"lines128K", sized("lines", 2000 * 65)},  {"unbroken16K", sized("unbroken", 16384)},
+        {"prose1K", sized("prose", 1024)},         {"unbroken1K", sized("unbroken", 1024)},
+        {"lines1K", sized("lines", 1024)},
     };
     return all;
 }
@@ -166,6 +223,34 @@ void TypeAndDraw(benchmark::State& state, const Sample& sample) {
     if (editing.text() != sample.text + "字") state.SkipWithError("the character did not go in");
 }
 
+// One character typed into a short field while another field of the form, not being edited,
+// holds `beside`, then the window's frame: the other field's text is not laid out again.
+void TypeBesideField(benchmark::State& state, const std::string& beside) {
+    Editing editing(Sample{"field", "", false});
+    auto other = ui::make<ui::TextField>(ui::Rect{10, 200, kFieldWidth, kFieldHeight});
+    other->setFont(kFieldFont);
+    other->setText(beside);
+    editing.window->addSubview(other);
+    auto* field = static_cast<ui::TextField*>(editing.input.get());
+    for (auto _ : state) {
+        state.PauseTiming();
+        editing.setText("保单");
+        editing.frame();
+        state.ResumeTiming();
+        field->insertText("字");
+        editing.frame();
+    }
+    other->removeFromSuperview();
+}
+
+void PasteIntoTextView(benchmark::State& state, const Sized& sized) {
+    PasteAndDraw(state, Sample{sized.name, sized.text, true});
+}
+
+void TypeIntoTextView(benchmark::State& state, const Sized& sized) {
+    TypeAndDraw(state, Sample{sized.name, sized.text, true});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -176,6 +261,23 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("PasteAndDraw/" + name).c_str(), PasteAndDraw, sample)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("TypeAndDraw/" + name).c_str(), TypeAndDraw, sample)->Unit(benchmark::kMillisecond);
     }
+    for (const Sized& sized : sizedTexts()) {
+        const std::string name = sized.name;
+        if (name == "prose128K" || name == "unbroken128K" || name == "unbroken16K")
+            benchmark::RegisterBenchmark(("PasteIntoTextView/" + name).c_str(), PasteIntoTextView, sized)
+                ->Unit(benchmark::kMillisecond);
+        if (name != "unbroken16K")
+            benchmark::RegisterBenchmark(("TypeIntoTextView/" + name).c_str(), TypeIntoTextView, sized)
+                ->Unit(benchmark::kMillisecond);
+    }
+    // What a field holds after a long paste: one line (line breaks became spaces).
+    static const std::string longField = [] {
+        std::string text = sized("prose", 131072);
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        return text;
+    }();
+    benchmark::RegisterBenchmark("TypeBesideField/128K", TypeBesideField, longField)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("TypeBesideField/empty", TypeBesideField, std::string())->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter(RatioReporter::Clock::Cpu);
@@ -187,6 +289,28 @@ int main(int argc, char** argv) {
             const double time = reporter.times[what + name];
             if (floor > 0 && time > 0) std::printf("%s%s / OneLayout: %.2f\n", what, name.c_str(), time / floor);
         }
+    }
+    struct Ratio {
+        const char* what;
+        const char* over;
+        const char* under;
+        double most;
+    };
+    const Ratio ratios[] = {
+        {"paste into a text view, 128 K unbroken / 128 K prose", "PasteIntoTextView/unbroken128K", "PasteIntoTextView/prose128K", 1.5},
+        {"paste into a text view, 128 K / 16 K unbroken", "PasteIntoTextView/unbroken128K", "PasteIntoTextView/unbroken16K", 10},
+        {"a key typed into a text view, 128 K / 1 K prose", "TypeIntoTextView/prose128K", "TypeIntoTextView/prose1K", 5},
+        {"a key typed into a text view, 128 K / 1 K unbroken", "TypeIntoTextView/unbroken128K", "TypeIntoTextView/unbroken1K", 5},
+        {"a key typed into a text view, 2,000 short lines / 1 K of them", "TypeIntoTextView/lines128K", "TypeIntoTextView/lines1K", 5},
+    };
+    if (const double beside = reporter.times["TypeBesideField/128K"], alone = reporter.times["TypeBesideField/empty"];
+        beside > 0 && alone > 0)
+        std::printf("a key typed into a field beside one holding 128 K / beside an empty one: %.2f\n", beside / alone);
+    for (const Ratio& ratio : ratios) {
+        const double over = reporter.times[ratio.over], under = reporter.times[ratio.under];
+        if (over > 0 && under > 0)
+            std::printf("%s: %.2f (at most %.1f%s)\n", ratio.what, over / under, ratio.most,
+                        over / under <= ratio.most ? "" : ", OVER");
     }
     return 0;
 }

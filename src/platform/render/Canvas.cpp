@@ -315,10 +315,12 @@ struct KeptBlock {
     pango::LayoutPtr layout;
 };
 
-// The blocks this thread drew last, most recent first, found by their text's hash.
+// The blocks this thread drew last, most recent first, found by their text's hash: at most
+// `capacity` of them.
 struct KeptBlocks {
-    static constexpr size_t kCapacity = 256;
-    static constexpr size_t kLongestText = 2048;  // bytes
+    static constexpr size_t kLongestShortText = 2048;  // bytes
+    explicit KeptBlocks(size_t capacity) : capacity(capacity) {}
+    size_t capacity;
     std::list<KeptBlock> recent;
     std::unordered_multimap<size_t, std::list<KeptBlock>::iterator> byText;
 
@@ -335,7 +337,7 @@ struct KeptBlocks {
     }
 
     PangoLayout* keep(size_t hash, KeptBlock block) {
-        if (recent.size() >= kCapacity) {
+        if (recent.size() >= capacity) {
             auto oldest = std::prev(recent.end());
             auto [from, to] = byText.equal_range(std::hash<std::string>()(oldest->text));
             for (auto at = from; at != to; ++at)
@@ -356,12 +358,11 @@ struct KeptBlocks {
 void drawTextKeepingLayout(Canvas& canvas, const std::string& text, const ui::Rect& rect, const ui::Font& font,
                            const ui::Color& colour, const TextBlock& block) {
     if (text.empty() || rect.width <= 0 || rect.height <= 0) return;
-    // Long texts (a label holding an article) are laid out each time rather than kept.
-    if (text.size() > KeptBlocks::kLongestText) {
-        canvas.drawText(text, rect, font, colour, block);
-        return;
-    }
-    thread_local KeptBlocks kept;
+    // Long texts (a label holding an article, a field holding a long paste) are few: a handful
+    // of them is kept apart, so each is laid out once however often the screen is drawn, and
+    // their memory stays bounded.
+    thread_local KeptBlocks keptShort(256), keptLong(8);
+    KeptBlocks& kept = text.size() > KeptBlocks::kLongestShortText ? keptLong : keptShort;
     PangoContext* context = pango::drawingContext(canvas.native());
     const size_t hash = std::hash<std::string>()(text);
     PangoLayout* layout = kept.find(hash, text, font, rect.size(), block);

@@ -5,6 +5,13 @@
 // between whole characters: never inside a surrogate pair or a grapheme (a letter with its
 // accents, an emoji sequence). Points are in the layout's own space: (0, 0) is the top left of
 // its box (`width` wide when set).
+//
+// Wrapped text is laid out in pieces of a bounded size, each starting where a line starts, so
+// laying out costs time in step with the text's length: Pango's own wrapping of a run with no
+// break opportunity costs the square of the run. A run with no break opportunity breaks between
+// characters (no hyphen is added: the lines show only what the text holds), each line holding
+// as much as fits, as Pango breaks it. A layout made from the one before it lays out again only
+// the lines a change reaches and keeps the rest.
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -39,6 +46,9 @@ struct TextLayoutSource {
 class TextLayout {
 public:
     explicit TextLayout(const TextLayoutSource& source);
+    // The same, keeping what `previous` laid out where the text did not change (when only the
+    // text differs and it has no runs).
+    TextLayout(const TextLayoutSource& source, const TextLayout& previous);
     ~TextLayout();
     TextLayout(TextLayout&&) noexcept;
     TextLayout& operator=(TextLayout&&) noexcept;

@@ -173,7 +173,9 @@ void drawTextField(const ui::TextField& field, Canvas& canvas) {
         // Secure entry shows small round dots; the CJK face's bullet is a full-width sign.
         const ui::Font textFont = field.isSecureTextEntry() ? ui::Font::named("Arial", field.font().size) : field.font();
         if (field.attributedText() && !field.isSecureTextEntry()) block.runs = runsOf(*field.attributedText());
-        canvas.drawText(field.displayText(), rect, textFont, field.textColor(), block);
+        // Kept from one drawing to the next, as the edited text's layout is: a field holding a
+        // long text costs nothing more when the form around it is drawn again.
+        drawTextKeepingLayout(canvas, field.displayText(), rect, textFont, field.textColor(), block);
         return drawClearButton(field, canvas);
     }
     // While editing the whole text is laid out on one line, scrolled to keep the caret in

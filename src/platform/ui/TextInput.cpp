@@ -173,7 +173,13 @@ void TextEditing::moveCaret(size_t to, bool extend) {
 
 std::shared_ptr<const render::TextLayout> TextEditing::editingLayout() const {
     render::TextLayoutSource source = editingLayoutSource();
-    if (!layout_ || !(layout_->source() == source)) layout_ = std::make_shared<const render::TextLayout>(source);
+    if (!layout_) {
+        layout_ = std::make_shared<const render::TextLayout>(source);
+    } else if (!(layout_->source() == source)) {
+        // Laid out again only where the text changed: a key typed into a long text costs the
+        // lines it reaches.
+        layout_ = std::make_shared<const render::TextLayout>(source, *layout_);
+    }
     return layout_;
 }
 

@@ -249,11 +249,22 @@ Size TextView::contentSize() const {
 Size TextView::sizeThatFits(Size size) const {
     double width = size.width > 0 ? size.width : bounds().width;
     double inner = std::max(0.0, width - inset_.left - inset_.right - 2 * kLineFragmentPadding);
-    render::TextOptions options;
-    options.maxWidth = inner;
-    options.numberOfLines = 0;
-    double lh = render::lineHeight(font_);
-    double h = text_.empty() ? lh : render::measureText(text_, font_, options).height;
+    double h = render::lineHeight(font_);
+    if (!text_.empty() && inner <= 0) {
+        render::TextOptions options;
+        options.numberOfLines = 0;
+        h = render::measureText(text_, font_, options).height;
+    } else if (!text_.empty()) {
+        // Measured by the layout the text is drawn with, so the height is the one drawn; at the
+        // view's own width that is the layout already made.
+        render::TextLayoutSource source = editingLayoutSource();
+        if (source.width == inner) {
+            h = editingLayout()->size().height;
+        } else {
+            source.width = inner;
+            h = render::TextLayout(source).size().height;
+        }
+    }
     return {width, std::ceil(h + inset_.top + inset_.bottom)};
 }
 
