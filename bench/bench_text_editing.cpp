@@ -41,24 +41,27 @@ std::string prose(bool paragraphs) {
     return text;
 }
 
-// One letter under a pile of combining accents: one character a hundred kilobytes long.
-std::string combiningMarks() {
+// One letter under a pile of combining accents: one character a hundred kilobytes long, of
+// which an input keeps the letter and its first 30 accents.
+std::string combiningMarks(size_t bytes = kBytes) {
     std::string text = "a";
-    while (text.size() < kBytes) text += "\xCC\x81";
+    while (text.size() < bytes) text += "\xCC\x81";
     return text;
 }
 
 struct Sample {
     const char* name;
     std::string text;
-    bool multiline;  // a text view, else a one-line field
+    bool multiline;     // a text view, else a one-line field
+    std::string kept;   // what the input keeps of the text, when not all of it
+    const std::string& shown() const { return kept.empty() ? text : kept; }
 };
 
 const std::vector<Sample>& samples() {
     static const std::vector<Sample> all = {
         {"textView", prose(true), true},
         {"field", prose(false), false},
-        {"fieldCombiningMarks", combiningMarks(), false},
+        {"fieldCombiningMarks", combiningMarks(), false, combiningMarks(1 + 30 * 2)},
     };
     return all;
 }
@@ -118,8 +121,9 @@ constexpr double kViewWidth = 355, kViewHeight = 200, kFieldWidth = 300, kFieldH
 const ui::Font kViewFont = ui::Font::system(12);   // the text view's own font
 const ui::Font kFieldFont = ui::Font::system(17);  // the field's own font
 
-// The floor: the text set on a new Pango layout as the input lays it out (its font, the width
-// its lines wrap at, or one paragraph for a field), on a context set up once.
+// The floor: what the input keeps of the text set on a new Pango layout as the input lays it
+// out (its font, the width its lines wrap at, or one paragraph for a field), on a context set
+// up once.
 void OneLayout(benchmark::State& state, const Sample& sample) {
     PangoFontMap* map = pango_cairo_font_map_get_default();
     PangoContext* context = pango_font_map_create_context(map);
@@ -142,7 +146,7 @@ void OneLayout(benchmark::State& state, const Sample& sample) {
         } else {
             pango_layout_set_single_paragraph_mode(layout, TRUE);
         }
-        pango_layout_set_text(layout, sample.text.c_str(), int(sample.text.size()));
+        pango_layout_set_text(layout, sample.shown().c_str(), int(sample.shown().size()));
         int width = 0, height = 0;
         pango_layout_get_size(layout, &width, &height);
         benchmark::DoNotOptimize(height);
@@ -201,7 +205,7 @@ void PasteAndDraw(benchmark::State& state, const Sample& sample) {
         editing.window->sendKey({ui::Key::V, false, true});
         editing.frame();
     }
-    if (editing.text() != sample.text) state.SkipWithError("the paste did not bring the whole text");
+    if (editing.text() != sample.shown()) state.SkipWithError("the paste did not bring what the input keeps");
     ui::Clipboard::shared().clear();
 }
 
@@ -210,7 +214,7 @@ void TypeAndDraw(benchmark::State& state, const Sample& sample) {
     Editing editing(sample);
     for (auto _ : state) {
         state.PauseTiming();
-        editing.setText(sample.text);
+        editing.setText(sample.shown());
         editing.frame();
         state.ResumeTiming();
         if (auto* view = dynamic_cast<ui::TextView*>(editing.input.get())) {
@@ -220,7 +224,7 @@ void TypeAndDraw(benchmark::State& state, const Sample& sample) {
         }
         editing.frame();
     }
-    if (editing.text() != sample.text + "字") state.SkipWithError("the character did not go in");
+    if (editing.text() != sample.shown() + "字") state.SkipWithError("the character did not go in");
 }
 
 // One character typed into a short field while another field of the form, not being edited,

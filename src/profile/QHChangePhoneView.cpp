@@ -44,7 +44,8 @@ std::shared_ptr<QHChangePhoneView> QHChangePhoneView::make(const ui::Rect& frame
     std::weak_ptr<QHChangePhoneView> weak = view;
     view->phoneTF = std::make_shared<ui::TextField>(ui::Rect{15, 51, w - 30, 50});
     view->phoneTF->setFont(font(14));
-    view->phoneTF->keyboardType = ui::KeyboardType::NumberPad;
+    // Both fields take an ordinary keyboard: a number is sent as typed ("+852 9123 4567" too),
+    // and only an empty one (after removing spaces) is refused.
     view->phoneTF->returnKeyType = ui::ReturnKeyType::Done;
     view->phoneTF->delegate = std::weak_ptr<ui::TextFieldDelegate>(std::static_pointer_cast<ui::TextFieldDelegate>(view));
     view->addSubview(view->phoneTF);
@@ -52,7 +53,6 @@ std::shared_ptr<QHChangePhoneView> QHChangePhoneView::make(const ui::Rect& frame
     view->codeTF = std::make_shared<ui::TextField>(ui::Rect{15, 102, w - 120, 50});
     view->codeTF->setFont(font(14));
     view->codeTF->setPlaceholder("输入验证码(4位)");
-    view->codeTF->keyboardType = ui::KeyboardType::NumberPad;
     view->codeTF->returnKeyType = ui::ReturnKeyType::Done;
     view->codeTF->delegate = view->phoneTF->delegate;
     view->addSubview(view->codeTF);

@@ -38,6 +38,7 @@ TEST(TextTest, CutsNeverSplitASurrogatePair) {
         const char* text;
         size_t start, length;
         const char* expected;
+        const char* prefix = nullptr;  // what a cut from the start keeps, when not `expected`
     };
     const Case cases[] = {
         {"a😀b", 0, 1, "a"},
@@ -50,12 +51,20 @@ TEST(TextTest, CutsNeverSplitASurrogatePair) {
         {"a😀b", 2, 2, "b"},  // a start inside the pair moves past it
         {"a😀b", 9, 2, ""},
         {"😀😀", 1, 2, ""},
+        // A limit cuts between whole characters: a joined emoji, a flag, a letter with its marks
+        // and CR LF go whole.
+        {"a👨\u200d👩\u200d👧b", 0, 6, "a👨\u200d👩", "a"},
+        {"a👨\u200d👩\u200d👧b", 0, 4, "a👨\u200d", "a"},
+        {"a👨\u200d👩\u200d👧b", 0, 9, "a👨\u200d👩\u200d👧", "a👨\u200d👩\u200d👧"},
+        {"🇨🇳🇺🇸", 0, 6, "🇨🇳🇺", "🇨🇳"},
+        {"e\u0301e\u0301", 0, 3, "e\u0301e", "e\u0301"},
+        {"a\r\nb", 0, 2, "a\r", "a"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.start) + "+" + std::to_string(c.length));
         EXPECT_EQ(core::utf16Substring(c.text, c.start, c.length), c.expected);
         if (c.start == 0) {
-            EXPECT_EQ(core::utf16Prefix(c.text, c.length), c.expected);
+            EXPECT_EQ(core::utf16Prefix(c.text, c.length), c.prefix ? c.prefix : c.expected);
         }
     }
 }

@@ -1,7 +1,7 @@
 // The copy menu of a piece's text through the X server, as a person uses it: a long press (the
 // button held for the recogniser's time on the run loop's clock) or a right click on the text
-// shows the bubble, a click on 复制 puts the text on the app's and the desktop's clipboard, and
-// a click beside the bubble closes it.
+// shows the bubble, a click on 复制 puts the text on the app's and the desktop's clipboard and
+// primary selection, and a click beside the bubble closes it.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -115,6 +115,9 @@ TEST_F(MenuInput, ALongPressOrARightClickOnTheTextThenAClickOnCopyCopiesIt) {
         EXPECT_FALSE(menu.isMenuVisible()) << c.name;
         EXPECT_EQ(ui::Clipboard::shared().text(), "段子2") << c.name;
         EXPECT_EQ(desktopClipboard(), "段子2") << c.name;
+        // Another program reads it from both: a paste and a middle click.
+        EXPECT_EQ(input->readSelection("CLIPBOARD"), "段子2") << c.name;
+        EXPECT_EQ(input->readSelection("PRIMARY"), "段子2") << c.name;
         EXPECT_EQ(cell->contentLbl->backgroundColor(), ui::Color::clear()) << c.name;
         core::RunLoop::main().advance(2);  // the "复制成功" HUD goes
     }

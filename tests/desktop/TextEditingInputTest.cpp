@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/desktop/Window.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
@@ -175,6 +177,14 @@ TEST_F(TextEditingInput, CopiedTextPastesIntoTheNextFieldThroughTabAndItsDelegat
 }
 
 TEST_F(TextEditingInput, PastesAndTypingKeepWhatTheFieldTakesAndADelegateRefusesALongPasteWhole) {
+    using namespace std::string_literals;
+    // Another program's copy: the desktop's clipboard, set from outside the app.
+    const std::string longest(ui::kMaxInsertedUnits, '8');
+    auto accents = [](int count) {
+        std::string marks;
+        for (int i = 0; i < count; ++i) marks += "\u0301";
+        return marks;
+    };
     struct Case {
         const char* name;
         ui::KeyboardType keyboard;
@@ -183,35 +193,61 @@ TEST_F(TextEditingInput, PastesAndTypingKeepWhatTheFieldTakesAndADelegateRefuses
         enum { Paste, ShiftInsert, Typed } how;
         std::string expected;
         int questions;
+        size_t limit = 11;       // the field's own
+        bool cutNotice = false;  // the "too long" text shows
     } cases[] = {
         {"Ctrl+V", ui::KeyboardType::Default, "138", "0013", Case::Paste, "1380013", 1},
         {"Shift+Insert", ui::KeyboardType::Default, "138", "0013", Case::ShiftInsert, "1380013", 1},
         {"too long for the field: refused whole", ui::KeyboardType::Default, "138", "123456789", Case::Paste, "138", 1},
         {"a line break is a space, controls go", ui::KeyboardType::Default, "", "李\r\n四\x1b\u202e\u200b\t5",
          Case::Paste, "李 四 5", 1},
-        {"a number pad takes a paste's digits", ui::KeyboardType::NumberPad, "", "138-0013 8000", Case::Paste,
+        {"text after a NUL comes too, malformed bytes go", ui::KeyboardType::Default, "",
+         "李\0四\xff\xfe" "5\xe4\xbd"s, Case::Paste, "李四5", 1},
+        {"invisible format characters go from a one-line field", ui::KeyboardType::Default, "",
+         "a\u00adb\u2062c\U000E0041\u3164d", Case::Paste, "abcd", 1},
+        {"a letter keeps 30 marks", ui::KeyboardType::Default, "", "e" + accents(40), Case::Paste, "e" + accents(30),
+         1, 100},
+        {"a paste past the most one brings is cut and says so", ui::KeyboardType::Default, "", longest + "9",
+         Case::Paste, longest, 1, SIZE_MAX, true},
+        {"a field with a limit of its own refuses it as before", ui::KeyboardType::Default, "", longest + "9",
+         Case::Paste, "", 1},
+        {"a number pad drops a paste's spaces", ui::KeyboardType::NumberPad, "", "138 0013 8000\n", Case::Paste,
          "13800138000", 1},
+        {"and refuses a sign or a word whole", ui::KeyboardType::NumberPad, "1", "+86 138 0013 8000", Case::Paste,
+         "1", 0},
+        {"a phone pad drops hyphens and parentheses too", ui::KeyboardType::PhonePad, "", "(138) 0013-8000",
+         Case::Paste, "13800138000", 1},
+        {"and takes full-width digits and plus", ui::KeyboardType::PhonePad, "", "＋８６　１３８", Case::Paste, "+86138",
+         1},
         {"and the digit keys alone", ui::KeyboardType::NumberPad, "", "12ab3", Case::Typed, "123", 3},
         {"a phone pad + * # too", ui::KeyboardType::PhonePad, "", "+86a*#", Case::Typed, "+86*#", 5},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         phone->keyboardType = c.keyboard;
         phone->setText(c.before);
-        ui::Clipboard::shared().setText(c.text);
+        limit->limit = c.limit;
+        if (c.how != Case::Typed) input->setClipboard(c.text);
         input->click({300, 200});
         input->sync();
-        ASSERT_TRUE(phone->isEditing()) << c.name;
+        ASSERT_TRUE(phone->isEditing());
         limit->questions = 0;
         if (c.how == Case::Typed) {
             input->typeText(c.text);
             input->sync();
         } else {
             const bool shiftInsert = c.how == Case::ShiftInsert;
+            const uint64_t pastes = ui::Clipboard::shared().answeredReads();
             input->key(shiftInsert ? XK_Insert : XK_v, shiftInsert, !shiftInsert);
-            ASSERT_TRUE(waitFor([&] { return limit->questions > 0; })) << c.name;
+            ASSERT_TRUE(waitFor([&] { return ui::Clipboard::shared().answeredReads() > pastes; }));
         }
-        EXPECT_EQ(phone->text(), c.expected) << c.name;
-        EXPECT_EQ(limit->questions, c.questions) << c.name;
+        EXPECT_TRUE(phone->text() == c.expected) << phone->text().size() << " bytes";
+        EXPECT_EQ(limit->questions, c.questions);
+        bool noticed = false;
+        for (const auto& hud : ui::ProgressHUD::allForView(screen))
+            noticed = noticed || hud->detailsLabelText() == "内容过长，已截断";
+        EXPECT_EQ(noticed, c.cutNotice);
+        ui::ProgressHUD::hideAllForView(screen, false);
         phone->resignFirstResponder();
     }
 }

@@ -230,6 +230,33 @@ TEST_F(Settings, PhoneCodeCountdownRunsAMinuteAndSendsNothingWhileItRuns) {
     EXPECT_EQ(lastChange().param("verification"), "7");
 }
 
+TEST_F(Settings, ThePhoneChangeFieldsTakeAnOrdinaryKeyboardAndSendWhatWasPasted) {
+    struct Case {
+        const char* phone;
+        const char* code;
+    } cases[] = {
+        {"+852 9123 4567", "1234"},
+        {"(010) 8765-4321", "a1 b2"},
+    };
+    auto page = open();
+    size_t sent = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phone);
+        ASSERT_TRUE(ui::test::tapRow(*page->table, {1, 0}));
+        auto popup = page->changePhoneView;
+        ASSERT_EQ(ui::Popup::current(*page), popup);
+        ASSERT_TRUE(ui::test::paste(popup->phoneTF, c.phone));
+        ASSERT_TRUE(ui::test::paste(popup->codeTF, c.code));
+        popup->submitBtnClick();
+        ASSERT_TRUE(waitFor([&] { return changes() == sent + 1; }));
+        ++sent;
+        EXPECT_EQ(lastChange().param("telephone"), c.phone);
+        EXPECT_EQ(lastChange().param("verification"), c.code);
+        ASSERT_TRUE(waitFor([&] { return user()->phone == c.phone; }));
+        ui::test::advance(1);
+    }
+}
+
 TEST_F(Settings, ARefusedPhoneChangeKeepsThePopupOpen) {
     server.on("/modify_my_information", Reply::envelope(1, "验证码错误", nullptr));
     auto page = open();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -9,7 +10,10 @@
 #include "platform/render/Image.h"
 #include "platform/render/QRCode.h"
 #include "platform/render/Snapshot.h"
+#include "platform/ui/Clipboard.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 #include "support/ReferencePicture.h"
 
 // One drawn screen against a stored picture, to catch a renderer that broke (text, pictures,
@@ -102,4 +106,41 @@ ui::ViewPtr makeScreen() {
 TEST(ReferenceScreen, DrawsAsTheStoredPicture) {
     auto outcome = tallyo::test::compareWithReference(render::snapshot(*makeScreen(), 2), "render/reference/login_like.png");
     if (outcome == tallyo::test::ReferenceOutcome::Stored) GTEST_SKIP() << "reference stored";
+}
+
+// A family emoji pasted into a field draws as one picture from the colour emoji font, not as
+// four empty boxes.
+TEST(ReferenceScreen, APastedEmojiDrawsAsOnePicture) {
+    auto window = ui::make<ui::Window>();
+    window->makeKeyAndVisible();
+    auto field = ui::make<ui::TextField>(ui::Rect{0, 0, 160, 44});
+    field->setBackgroundColor(ui::Color::white());
+    field->setFont(ui::Font::system(24));
+    field->setText("全家");
+    window->addSubview(field);
+    // How far the ink of the field's text reaches, in pixels.
+    auto inkEnd = [&] {
+        const render::ImagePtr drawn = render::snapshot(*field, 2);
+        int end = 0;
+        for (int y = 0; y < drawn->pixelHeight(); ++y)
+            for (int x = 0; x < drawn->pixelWidth(); ++x) {
+                const render::Pixel p = drawn->pixel(x, y);
+                if (std::min({p.r, p.g, p.b}) < 160) end = std::max(end, x + 1);
+            }
+        return end;
+    };
+    const int words = inkEnd();
+    ASSERT_TRUE(field->becomeFirstResponder());
+    ui::Clipboard::shared().setText("\U0001F468\u200d\U0001F469\u200d\U0001F467\u200d\U0001F466");
+    EXPECT_TRUE(window->sendKey({ui::Key::V, false, true}));
+    ui::Clipboard::shared().clear();
+    field->resignFirstResponder();
+    ASSERT_EQ(field->text(), "全家\U0001F468\u200d\U0001F469\u200d\U0001F467\u200d\U0001F466");
+    // One emoji is about as wide as its font is high: four boxes would reach four times as far.
+    const int emoji = inkEnd() - words;
+    EXPECT_GT(emoji, 24 * 2 / 2);
+    EXPECT_LT(emoji, 24 * 2 * 3 / 2);
+    auto outcome = tallyo::test::compareWithReference(render::snapshot(*field, 2), "render/reference/pasted_emoji.png");
+    if (outcome == tallyo::test::ReferenceOutcome::Stored) GTEST_SKIP() << "reference stored";
+    field->removeFromSuperview();
 }

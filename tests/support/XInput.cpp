@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -9,9 +10,11 @@
 #include "platform/desktop/Window.h"
 
 // Xlib's macros (None, Bool, KeyPress…) would rename our own names: its headers come last.
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <gdk/x11/gdkx.h>
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -25,6 +28,8 @@ constexpr double kMapSeconds = 10;
 constexpr double kEventSeconds = 10;
 
 Display* xdisplay(void* display) { return static_cast<Display*>(display); }
+
+Atom atom(Display* dpy, const char* name) { return XInternAtom(dpy, name, False); }
 
 }  // namespace
 
@@ -68,7 +73,13 @@ XInput::XInput(desktop::Window& window) : window_(window) {
     display_ = dpy;
 }
 
-XInput::~XInput() = default;
+XInput::~XInput() {
+    if (otherSource_) g_source_remove(otherSource_);
+    if (other_) {
+        XDestroyWindow(xdisplay(other_), otherWindow_);
+        XCloseDisplay(xdisplay(other_));
+    }
+}
 
 ui::Point XInput::rootPoint(ui::Point point) const {
     auto* gtkWindow = static_cast<GtkWidget*>(window_.nativeWindow());
@@ -204,6 +215,121 @@ void XInput::sync() {
     key(desktop::Window::kSyncMarkKey);
     if (!core::RunLoop::main().runUntil([&] { return window_.syncMarks() > before; }, kEventSeconds))
         ADD_FAILURE() << "the window did not handle the events sent to it";
+}
+
+}  // namespace tallyo::test
+
+namespace tallyo::test {
+
+bool XInput::openOther() {
+    if (other_) return true;
+    if (!display_) return false;
+    Display* other = XOpenDisplay(DisplayString(xdisplay(display_)));
+    if (!other) {
+        ADD_FAILURE() << "no second connection to the X server";
+        return false;
+    }
+    other_ = other;
+    otherWindow_ = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+    otherSource_ = g_unix_fd_add(
+        ConnectionNumber(other), G_IO_IN,
+        [](gint, GIOCondition, gpointer self) -> gboolean {
+            static_cast<XInput*>(self)->serveClipboard();
+            return G_SOURCE_CONTINUE;
+        },
+        this);
+    return true;
+}
+
+void XInput::serveClipboard() {
+    Display* dpy = xdisplay(other_);
+    const Atom clipboard = atom(dpy, "CLIPBOARD"), targets = atom(dpy, "TARGETS");
+    const Atom utf8 = atom(dpy, "UTF8_STRING"), plain = atom(dpy, "text/plain;charset=utf-8");
+    XEvent event;
+    while (XCheckTypedWindowEvent(dpy, otherWindow_, SelectionClear, &event))
+        if (event.xselectionclear.selection == clipboard) ownsClipboard_ = false;
+    while (XCheckTypedWindowEvent(dpy, otherWindow_, SelectionRequest, &event)) {
+        const XSelectionRequestEvent& request = event.xselectionrequest;
+        XSelectionEvent reply{};
+        reply.type = SelectionNotify;
+        reply.display = dpy;
+        reply.requestor = request.requestor;
+        reply.selection = request.selection;
+        reply.target = request.target;
+        reply.time = request.time;
+        reply.property = None;
+        const Atom property = request.property != None ? request.property : request.target;
+        if (request.selection == clipboard && ownsClipboard_) {
+            if (request.target == targets) {
+                Atom offered[] = {targets, utf8, plain};
+                XChangeProperty(dpy, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                                reinterpret_cast<unsigned char*>(offered), 3);
+                reply.property = property;
+            } else if (request.target == utf8 || request.target == plain) {
+                XChangeProperty(dpy, request.requestor, property, request.target, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(clipboard_.data()), int(clipboard_.size()));
+                reply.property = property;
+            }
+        }
+        XSendEvent(dpy, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+    }
+    XFlush(dpy);
+}
+
+void XInput::setClipboard(const std::string& bytes) {
+    if (!openOther()) return;
+    Display* dpy = xdisplay(other_);
+    clipboard_ = bytes;
+    XSetSelectionOwner(dpy, atom(dpy, "CLIPBOARD"), otherWindow_, CurrentTime);
+    XSync(dpy, False);
+    ownsClipboard_ = XGetSelectionOwner(dpy, atom(dpy, "CLIPBOARD")) == otherWindow_;
+    if (!ownsClipboard_) ADD_FAILURE() << "the clipboard did not take its new owner";
+    serveClipboard();
+    // The window's clipboard learns of the owner and its text from the X server.
+    auto* gtkWindow = static_cast<GtkWidget*>(window_.nativeWindow());
+    GdkClipboard* known = gdk_display_get_clipboard(gtk_widget_get_display(gtkWindow));
+    const bool learnt = core::RunLoop::main().runUntil(
+        [&] {
+            return !gdk_clipboard_is_local(known) &&
+                   gdk_content_formats_contain_mime_type(gdk_clipboard_get_formats(known), "text/plain;charset=utf-8");
+        },
+        kEventSeconds);
+    if (!learnt) ADD_FAILURE() << "the window did not learn of the clipboard's new owner";
+}
+
+std::optional<std::string> XInput::readSelection(const std::string& selection) {
+    if (!openOther()) return std::nullopt;
+    Display* dpy = xdisplay(other_);
+    const Atom property = atom(dpy, "TALLYO_TEST_SELECTION");
+    XDeleteProperty(dpy, otherWindow_, property);
+    XConvertSelection(dpy, atom(dpy, selection.c_str()), atom(dpy, "UTF8_STRING"), property, otherWindow_, CurrentTime);
+    XFlush(dpy);
+    XEvent event;
+    const bool answered = core::RunLoop::main().runUntil(
+        [&] {
+            serveClipboard();  // when the selection is our own
+            return XCheckTypedWindowEvent(dpy, otherWindow_, SelectionNotify, &event) != False;
+        },
+        kEventSeconds);
+    if (!answered) {
+        ADD_FAILURE() << "nobody answered for " << selection;
+        return std::nullopt;
+    }
+    if (event.xselection.property == None) return std::nullopt;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, otherWindow_, property, 0, LONG_MAX / 4, True, AnyPropertyType, &type, &format, &items,
+                           &after, &data) != Success)
+        return std::nullopt;
+    std::optional<std::string> text;
+    if (type == atom(dpy, "INCR"))
+        ADD_FAILURE() << "a text too long for one answer";
+    else if (data && format == 8)
+        text = std::string(reinterpret_cast<const char*>(data), items);
+    if (data) XFree(data);
+    return text;
 }
 
 }  // namespace tallyo::test

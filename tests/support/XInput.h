@@ -1,6 +1,7 @@
 #pragma once
 // Real input through the X server (XTest) to a desktop::Window, as a person gives it: the
 // pointer, its buttons, the wheel and the keyboard. Tests that use it live in tests/desktop.
+#include <optional>
 #include <string>
 
 #include "platform/ui/Geometry.h"
@@ -41,13 +42,32 @@ public:
     // Where a window point lies on the X screen (root coordinates).
     ui::Point rootPoint(ui::Point windowPoint) const;
 
+    // Puts `bytes` on the desktop's CLIPBOARD as another program does: a connection of its own
+    // owns the selection and gives them as UTF8_STRING, byte for byte (a NUL and malformed
+    // UTF-8 too). Returns once the window's clipboard knows of the new owner; the selection
+    // stays ours until another owner takes it or this input ends.
+    void setClipboard(const std::string& bytes);
+    // What another program reads of the named selection ("PRIMARY", "CLIPBOARD") as
+    // UTF8_STRING; nullopt when it has no owner or the owner gives no text.
+    std::optional<std::string> readSelection(const std::string& selection);
+
 private:
     void keyCode(unsigned keysym, bool down);
     void flush();
+    // Another program's connection and window, opened on first use; false when it cannot be.
+    bool openOther();
+    // Answers the requests for the clipboard this input owns (on the run loop).
+    void serveClipboard();
 
     desktop::Window& window_;
     void* display_ = nullptr;  // the Display* GDK uses; null when unavailable
     unsigned long xid_ = 0;
+    // Another program's connection, for the selections: opened on first use.
+    void* other_ = nullptr;
+    unsigned long otherWindow_ = 0;
+    unsigned otherSource_ = 0;
+    std::string clipboard_;
+    bool ownsClipboard_ = false;
 };
 
 }  // namespace tallyo::test

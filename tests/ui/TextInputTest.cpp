@@ -8,6 +8,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextField.h"
@@ -402,12 +403,22 @@ TEST_F(TextInput, AnInputKeepsWhatItsKindTakesOfKeysAndPastesAndAsksAboutThatAlo
         std::vector<std::string> replacements;
         bool shouldChangeCharacters(TextField&, TextRange, const std::string& text) override { return ask(text); }
         bool shouldChangeText(TextView&, TextRange, const std::string& text) override { return ask(text); }
+        size_t limit = 1000;
         bool ask(const std::string& text) {
             replacements.push_back(text);
-            return utf16Length(text) <= 1000;
+            return utf16Length(text) <= limit;
         }
     };
+    using namespace std::string_literals;
     const std::string most(kMaxInsertedUnits - 1, 'a');
+    auto accents = [](int count) {
+        std::string marks;
+        for (int i = 0; i < count; ++i) marks += "\u0301";
+        return marks;
+    };
+    std::string words;  // the most one brings, of words
+    while (words.size() < kMaxInsertedUnits) words += "word ";
+    words.resize(kMaxInsertedUnits);
     using S = std::vector<std::string>;
     struct Case {
         const char* name;
@@ -419,6 +430,8 @@ TEST_F(TextInput, AnInputKeepsWhatItsKindTakesOfKeysAndPastesAndAsksAboutThatAlo
         bool selectAll;                 // the paste replaces everything
         std::string expected;
         S asked;
+        size_t limit = 1000;     // the most the delegate takes
+        bool cutNotice = false;  // the "too long" text shows over the window
     } cases[] = {
         {"a line break pasted into a one-line field is a space", false, KeyboardType::Default, "", {}, "李\n四", false,
          "李 四", {"李 四"}},
@@ -433,6 +446,25 @@ TEST_F(TextInput, AnInputKeepsWhatItsKindTakesOfKeysAndPastesAndAsksAboutThatAlo
         {"joiners and marks that change how text shows stay", false, KeyboardType::Default, "", {},
          "👨\u200d👩 e\u0301 \u0645\u200c\u0634", false, "👨\u200d👩 e\u0301 \u0645\u200c\u0634",
          {"👨\u200d👩 e\u0301 \u0645\u200c\u0634"}},
+        {"a one-line field drops what else draws nothing", false, KeyboardType::Default, "", {},
+         "a\u00adb\u2061c\u206ad\ufff9e\ufffb\u3164f\u115fg\uffa0h\u034fi\U000E0041j\u180ek", false, "abcdefghijk",
+         {"abcdefghijk"}},
+        {"but a variation selector after what it varies, once", false, KeyboardType::Default, "", {},
+         "\u2764\ufe0f\ufe0f 1\ufe0f\u20e3 \ufe0f", false, "\u2764\ufe0f 1\ufe0f\u20e3 ", {"\u2764\ufe0f 1\ufe0f\u20e3 "}},
+        {"and a subdivision flag's tags", false, KeyboardType::Default, "", {},
+         "🏴\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F 🏴\U000E0067\U000E0062 a\U000E0067\U000E007F",
+         false, "🏴\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F 🏴 a",
+         {"🏴\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F 🏴 a"}},
+        {"malformed bytes are dropped", false, KeyboardType::Default, "", {}, "a\xff\xfe" "b\xc3(\xe4\xbd"s, false,
+         "ab(", {"ab("}},
+        {"a letter keeps 30 marks in a row", false, KeyboardType::Default, "", {}, "e" + accents(40) + "f" + accents(30),
+         false, "e" + accents(30) + "f" + accents(30), {"e" + accents(30) + "f" + accents(30)}},
+        {"an accented letter's own mark counts", true, KeyboardType::Default, "", {}, "\u00e9" + accents(31), false,
+         "\u00e9" + accents(29), {"\u00e9" + accents(29)}},
+        {"marks typed after 30 go nowhere", false, KeyboardType::Default, "e" + accents(29), {"\u0301", "\u0301"},
+         std::nullopt, false, "e" + accents(30), {"\u0301"}},
+        {"marks pasted after marks count with them", true, KeyboardType::Default, "e" + accents(20), {}, accents(20),
+         false, "e" + accents(30), {accents(10)}},
         {"a paste of controls alone changes nothing and asks nothing", false, KeyboardType::Default, "ab", {},
          "\x1b\u202e", true, "ab", {}},
         {"typed controls are dropped as pasted ones are", false, KeyboardType::Default, "", {"a", "\x1b", "\t", "b"},
@@ -443,13 +475,22 @@ TEST_F(TextInput, AnInputKeepsWhatItsKindTakesOfKeysAndPastesAndAsksAboutThatAlo
          {"ab"}},
         {"a number pad takes the digits typed", false, KeyboardType::NumberPad, "", {"1", "2", "x", "y", "3", "+"},
          std::nullopt, false, "123", {"1", "2", "3"}},
-        {"and the digits of a paste", false, KeyboardType::NumberPad, "", {}, "138-0013 8000\n", false, "13800138000",
-         {"13800138000"}},
-        {"a paste without digits changes nothing", false, KeyboardType::NumberPad, "138", {}, "abc", true, "138", {}},
-        {"a phone pad takes + * # too", false, KeyboardType::PhonePad, "", {"+"}, "86 (10) *1#a", false, "+8610*1#",
-         {"+", "8610*1#"}},
-        {"a decimal pad takes the point", false, KeyboardType::DecimalPad, "", {}, "3.5元", false, "3.5", {"3.5"}},
-        {"full-width digits are not a pad's", false, KeyboardType::NumberPad, "1", {}, "２", false, "1", {}},
+        {"and the digits of a paste, its spaces dropped", false, KeyboardType::NumberPad, "", {},
+         "138 0013\u00a08000\n", false, "13800138000", {"13800138000"}},
+        {"a paste with anything else is refused whole", false, KeyboardType::NumberPad, "138", {}, "138-0013", true,
+         "138", {}},
+        {"a sign is not a separator", false, KeyboardType::NumberPad, "", {}, "-500", false, "", {}},
+        {"nor a word", false, KeyboardType::NumberPad, "", {}, "5万", false, "", {}},
+        {"nor a plus", false, KeyboardType::NumberPad, "", {}, "+86 138 0013 8000", false, "", {}},
+        {"a phone pad takes + * # too, without hyphens, dots and brackets", false, KeyboardType::PhonePad, "", {"+"},
+         "86 (10) 8765-43.21 *1#", false, "+861087654321*1#", {"+", "861087654321*1#"}},
+        {"and refuses an extension", false, KeyboardType::PhonePad, "", {}, "010-8765 4321 ext. 12", false, "", {}},
+        {"a decimal pad takes the point", false, KeyboardType::DecimalPad, "", {}, "1 234.5", false, "1234.5", {"1234.5"}},
+        {"and refuses a unit", false, KeyboardType::DecimalPad, "", {}, "3.5元", false, "", {}},
+        {"full-width digits are a pad's, typed or pasted", false, KeyboardType::NumberPad, "1", {"２"}, "３４", false,
+         "1234", {"2", "34"}},
+        {"as full-width + * # are a phone pad's", false, KeyboardType::PhonePad, "", {"＋"}, "８６＊＃", false, "+86*#",
+         {"+", "86*#"}},
         {"a number pad in a text view too", true, KeyboardType::NumberPad, "", {}, "1\n2", false, "12", {"12"}},
         {"a paste of the most one brings is asked about whole", false, KeyboardType::Default, "", {}, most + "b", false,
          "", {most + "b"}},
@@ -460,6 +501,8 @@ TEST_F(TextInput, AnInputKeepsWhatItsKindTakesOfKeysAndPastesAndAsksAboutThatAlo
          {most}},
         {"controls a paste drops count toward the most", false, KeyboardType::Default, "", {}, most + "\x1b" "bc", false,
          "", {most}},
+        {"a cut paste the input takes says it was cut", false, KeyboardType::Default, "", {}, words + "more", false,
+         words, {words}, SIZE_MAX, true},
     };
     auto view = make<TextView>(Rect{0, 300, 300, 100});
     window->addSubview(view);
@@ -473,6 +516,7 @@ TEST_F(TextInput, AnInputKeepsWhatItsKindTakesOfKeysAndPastesAndAsksAboutThatAlo
         c.multiline ? view->setText(c.before) : field->setText(c.before);
         ASSERT_TRUE(inputView.becomeFirstResponder()) << c.name;
         asked->replacements.clear();
+        asked->limit = c.limit;
         for (const auto& k : c.keys) c.multiline ? view->insertText(k) : field->insertText(k);
         if (c.pasted) {
             Clipboard::shared().setText(*c.pasted);
@@ -482,6 +526,10 @@ TEST_F(TextInput, AnInputKeepsWhatItsKindTakesOfKeysAndPastesAndAsksAboutThatAlo
         const std::string& text = c.multiline ? view->text() : field->text();
         EXPECT_TRUE(text == c.expected) << c.name << ": " << (text.size() < 100 ? text : std::to_string(text.size()) + " bytes");
         EXPECT_TRUE(asked->replacements == c.asked) << c.name;
+        const auto huds = ProgressHUD::allForView(window);
+        EXPECT_EQ(huds.size(), c.cutNotice ? 1u : 0u) << c.name;
+        for (const auto& hud : huds) EXPECT_EQ(hud->detailsLabelText(), "内容过长，已截断") << c.name;
+        ProgressHUD::hideAllForView(window, false);
         inputView.resignFirstResponder();
     }
     field->keyboardType = KeyboardType::Default;

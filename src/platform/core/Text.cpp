@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <vector>
+#include <unicode/brkiter.h>
 #include <unicode/calendar.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
@@ -215,7 +216,22 @@ std::shared_ptr<icu::RegexPattern> compiled(const std::string& pattern) {
 
 size_t utf16Length(std::string_view text) { return static_cast<size_t>(utf16(text).length()); }
 
-std::string utf16Prefix(std::string_view text, size_t units) { return utf16Substring(text, 0, units); }
+std::string utf16Prefix(std::string_view text, size_t units) {
+    icu::UnicodeString wide = utf16(text);
+    if (units >= static_cast<size_t>(wide.length())) return utf8(wide);
+    // The cut falls between whole characters, as a person sees them: never between an emoji's
+    // joined parts, a flag's two letters, a letter and its marks, or CR and LF.
+    auto end = static_cast<int32_t>(units);
+    if (end > 0 && U16_IS_LEAD(wide.charAt(end - 1)) && U16_IS_TRAIL(wide.charAt(end))) --end;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> characters(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_SUCCESS(status)) {
+        characters->setText(wide);
+        if (!characters->isBoundary(end)) end = std::max(0, characters->preceding(end));
+    }
+    return utf8(wide.tempSubStringBetween(0, end));
+}
 
 std::string utf16Substring(std::string_view text, size_t start, size_t length) {
     icu::UnicodeString wide = utf16(text);

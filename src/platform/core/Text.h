@@ -13,8 +13,10 @@ namespace core {
 // Length of UTF-8 text in UTF-16 code units (a character outside the BMP counts 2). Malformed
 // bytes count as one replacement character each.
 size_t utf16Length(std::string_view text);
-// The first `units` UTF-16 units as UTF-8. A cut that would fall inside a surrogate pair drops
-// the whole pair, so the result may be one unit shorter than asked.
+// The longest start of the text within `units` UTF-16 units that ends between two whole
+// characters as a person sees them (grapheme clusters), as UTF-8: a character the cut would
+// fall inside (a pair, a letter with its marks, a joined emoji, a flag) goes whole, so the result
+// may be shorter than asked.
 std::string utf16Prefix(std::string_view text, size_t units);
 // `length` units from `start`, clamped to the text. A start inside a pair moves past the pair,
 // an end inside a pair moves before it.

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -263,14 +264,48 @@ void focusLeave(GtkEventControllerFocus*, gpointer data) {
     gtk_im_context_focus_out(static_cast<Window::Impl*>(data)->im);
 }
 
-// The desktop clipboard's text arrives here; the reply runs even when it held none.
-void clipboardRead(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<ui::Clipboard::Reply> reply(static_cast<ui::Clipboard::Reply*>(data));
-    char* text = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, nullptr);
-    std::optional<std::string> read;
-    if (text) read = std::string(text);
-    g_free(text);
-    (*reply)(std::move(read));
+// The most a paste reads of the desktop's clipboard: far past what one insertion takes, so a
+// longer text is still known to be cut, yet bounded, so a clipboard of gigabytes cannot fill
+// memory.
+constexpr size_t kMaxClipboardBytes = 16 * 1024 * 1024;
+constexpr gsize kClipboardChunk = 64 * 1024;
+
+// One read of the desktop clipboard's text: its bytes as they come, with their length (a NUL and
+// malformed UTF-8 included: the input filters them as any insertion). The reply runs once, with
+// nullopt when the clipboard held no text or the read failed.
+struct ClipboardRead {
+    ui::Clipboard::Reply reply;
+    GInputStream* stream = nullptr;
+    std::string bytes;
+    ~ClipboardRead() {
+        if (stream) g_object_unref(stream);
+    }
+};
+
+void clipboardReadEnded(ClipboardRead* read, bool ok) {
+    std::unique_ptr<ClipboardRead> ended(read);
+    std::optional<std::string> text;
+    if (ok) text = std::move(ended->bytes);
+    ended->reply(std::move(text));
+}
+
+void clipboardChunk(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* read = static_cast<ClipboardRead*>(data);
+    GBytes* chunk = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, nullptr);
+    if (!chunk) return clipboardReadEnded(read, false);
+    gsize size = 0;
+    const auto* bytes = static_cast<const char*>(g_bytes_get_data(chunk, &size));
+    if (size > 0) read->bytes.append(bytes, std::min<size_t>(size, kMaxClipboardBytes - read->bytes.size()));
+    g_bytes_unref(chunk);
+    if (size == 0 || read->bytes.size() >= kMaxClipboardBytes) return clipboardReadEnded(read, true);
+    g_input_stream_read_bytes_async(read->stream, kClipboardChunk, G_PRIORITY_DEFAULT, nullptr, clipboardChunk, read);
+}
+
+void clipboardOpened(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* read = static_cast<ClipboardRead*>(data);
+    read->stream = gdk_clipboard_read_finish(GDK_CLIPBOARD(source), result, nullptr, nullptr);
+    if (!read->stream) return clipboardReadEnded(read, false);
+    g_input_stream_read_bytes_async(read->stream, kClipboardChunk, G_PRIORITY_DEFAULT, nullptr, clipboardChunk, read);
 }
 
 gboolean closeRequested(GtkWindow*, gpointer data) {
@@ -298,11 +333,15 @@ Window::Window(std::shared_ptr<ui::Window> window) : impl_(std::make_unique<Impl
     const ui::Size size = impl_->target() ? impl_->target()->bounds().size() : ui::Window::kDefaultSize;
     impl_->window = gtk_window_new();
     impl_->held = GTK_WIDGET(g_object_ref_sink(impl_->window));
-    // Text the app copies reaches the desktop's clipboard, and a paste reads the desktop's.
+    // Text the app copies reaches the desktop's clipboard, and the primary selection too, as a
+    // desktop's own selection does (a middle click pastes it elsewhere); a paste reads the
+    // desktop's clipboard.
     ui::Clipboard::shared().setSystem(
         [](const std::string& text) {
-            if (GdkDisplay* display = gdk_display_get_default())
+            if (GdkDisplay* display = gdk_display_get_default()) {
                 gdk_clipboard_set_text(gdk_display_get_clipboard(display), text.c_str());
+                gdk_clipboard_set_text(gdk_display_get_primary_clipboard(display), text.c_str());
+            }
         },
         [](ui::Clipboard::Reply reply) {
             GdkDisplay* display = gdk_display_get_default();
@@ -310,8 +349,9 @@ Window::Window(std::shared_ptr<ui::Window> window) : impl_(std::make_unique<Impl
                 reply(ui::Clipboard::shared().text());
                 return;
             }
-            gdk_clipboard_read_text_async(gdk_display_get_clipboard(display), nullptr, clipboardRead,
-                                          new ui::Clipboard::Reply(std::move(reply)));
+            static const char* const kTextTypes[] = {"text/plain;charset=utf-8", "text/plain", nullptr};
+            gdk_clipboard_read_async(gdk_display_get_clipboard(display), kTextTypes, G_PRIORITY_DEFAULT, nullptr,
+                                     clipboardOpened, new ClipboardRead{std::move(reply)});
         });
     gtk_window_set_title(GTK_WINDOW(impl_->window), "Tallyo");
     gtk_window_set_resizable(GTK_WINDOW(impl_->window), FALSE);

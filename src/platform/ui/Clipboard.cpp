@@ -15,10 +15,14 @@ void Clipboard::setText(const std::string& text) {
 void Clipboard::readText(Reply reply) const {
     if (!reply) return;
     if (systemRead_) {
-        systemRead_(std::move(reply));
+        systemRead_([this, reply = std::move(reply)](std::optional<std::string> text) {
+            reply(std::move(text));
+            ++answered_;
+        });
         return;
     }
     reply(text_);
+    ++answered_;
 }
 
 void Clipboard::setSystem(Writer write, Reader read) {

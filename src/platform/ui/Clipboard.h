@@ -3,6 +3,7 @@
 // a paste reads. It keeps the last text itself, so it reads back headless and in tests; the
 // desktop window installs the desktop's clipboard behind it, so copies reach other programs and
 // a paste reads what they copied. Main thread only.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,6 +25,9 @@ public:
     // later, on the main thread), otherwise the last text copied here, at once. nullopt when
     // it holds no text.
     void readText(Reply reply) const;
+    // How many reads were answered, each counted once its reply ran: what a test waits on
+    // after a paste that changed nothing.
+    uint64_t answeredReads() const { return answered_; }
 
     // The desktop side; empty functions remove it.
     void setSystem(Writer write, Reader read);
@@ -32,6 +36,7 @@ public:
 
 private:
     std::optional<std::string> text_;
+    mutable uint64_t answered_ = 0;
     Writer systemWrite_;
     Reader systemRead_;
 };

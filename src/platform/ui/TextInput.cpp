@@ -1,19 +1,24 @@
 #include "platform/ui/TextInput.h"
 
 #include <unicode/brkiter.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/render/TextLayout.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -54,10 +59,100 @@ size_t insertedEnd(const std::string& text) {
 
 bool isLineBreak(UChar32 c) { return c == '\n' || c == '\r' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 || c == 0x2029; }
 
-// Characters that draw nothing yet change what is sent, or hide or reorder the text around them.
+// Characters that draw nothing yet change what is sent, or hide or reorder the text around them
+// (the interlinear annotation marks, U+FFF9-FFFB, may hide what they enclose).
 bool isHiddenControl(UChar32 c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200B || c == 0x200E || c == 0x200F ||
-           (c >= 0x202A && c <= 0x202E) || c == 0x2060 || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+           (c >= 0x202A && c <= 0x202E) || c == 0x2060 || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF ||
+           (c >= 0xFFF9 && c <= 0xFFFB);
+}
+
+// What else a one-line input drops: what Unicode says draws nothing unless a program knows it
+// (default ignorable), but for the joiners that shape words and emoji. Variation selectors and
+// tags stay where they belong to what they follow (see takenText).
+bool isIgnorable(UChar32 c) {
+    return c != 0x200C && c != 0x200D && u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
+bool isVariationSelector(UChar32 c) { return u_hasBinaryProperty(c, UCHAR_VARIATION_SELECTOR); }
+
+// The bytes of a subdivision flag's tags at `at` (one to seven tag letters or digits, then the
+// cancel tag), or 0.
+size_t flagTags(const std::string& text, size_t at, size_t end) {
+    int letters = 0;
+    for (size_t i = at; i < end;) {
+        UChar32 c = 0;
+        U8_NEXT(text.data(), i, end, c);
+        if (c == 0xE007F) return letters > 0 ? i - at : 0;
+        const bool letter = (c >= 0xE0030 && c <= 0xE0039) || (c >= 0xE0061 && c <= 0xE007A);
+        if (!letter || ++letters > 7) return 0;
+    }
+    return 0;
+}
+
+bool isMark(UChar32 c) { return u_getCombiningClass(c) != 0 || (U_GET_GC_MASK(c) & U_GC_M_MASK) != 0; }
+
+// How a character stands in a run of combining marks, counted in its compatibility
+// decomposition as the Stream-Safe Text Format counts: nothing but marks (it lengthens the run
+// by `count`), or holding a base (it starts a run of the `count` marks after its base: é is e
+// and one mark).
+struct Marks {
+    bool only = false;
+    int count = 0;
+};
+
+Marks marksOf(UChar32 c) {
+    if (c < 0xC0) return {};
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfkd = icu::Normalizer2::getNFKDInstance(status);
+    icu::UnicodeString decomposition;
+    if (U_FAILURE(status) || !nfkd->getDecomposition(c, decomposition)) return isMark(c) ? Marks{true, 1} : Marks{};
+    int total = 0, leading = 0, trailing = 0;
+    for (int32_t i = 0; i < decomposition.length();) {
+        const UChar32 part = decomposition.char32At(i);
+        i += U16_LENGTH(part);
+        ++total;
+        if (!isMark(part)) {
+            trailing = 0;
+        } else {
+            if (leading == total - 1) ++leading;
+            ++trailing;
+        }
+    }
+    return leading == total ? Marks{true, total} : Marks{false, trailing};
+}
+
+// What stands around the range an insertion replaces: the marks in a row just before and just
+// after it, and the character before it.
+struct Surroundings {
+    int marksBefore = 0;
+    int marksAfter = 0;
+    UChar32 before = -1;
+};
+
+Surroundings surroundings(const std::string& text, TextRange range) {
+    Surroundings around;
+    const auto size = static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX));
+    auto at = static_cast<int32_t>(std::min(utf8Offset(text, range.location), size_t(size)));
+    bool first = true;
+    while (at > 0 && around.marksBefore <= kMaxMarksInARow) {
+        UChar32 c = 0;
+        U8_PREV(text.data(), 0, at, c);
+        if (first) around.before = c;
+        first = false;
+        const Marks marks = marksOf(c);
+        around.marksBefore += marks.count;
+        if (!marks.only || c < 0) break;
+    }
+    at = static_cast<int32_t>(std::min(utf8Offset(text, range.end()), size_t(size)));
+    while (at < size && around.marksAfter <= kMaxMarksInARow) {
+        UChar32 c = 0;
+        U8_NEXT(text.data(), at, size, c);
+        const Marks marks = marksOf(c);
+        if (!marks.only || c < 0) break;
+        around.marksAfter += marks.count;
+    }
+    return around;
 }
 
 // What the keys of a number pad type.
@@ -70,42 +165,118 @@ std::optional<std::string_view> padKeys(KeyboardType keyboard) {
     }
 }
 
-// What an input of this kind takes of `text` (see typeText).
-std::string accepted(const std::string& text, KeyboardType keyboard, bool multiline) {
+// The ASCII a full-width form (U+FF01-U+FF5E) stands for: a Chinese input method types digits
+// and ＋ ＊ ＃ in full width.
+UChar32 narrowed(UChar32 c) { return c >= 0xFF01 && c <= 0xFF5E ? c - 0xFEE0 : c; }
+
+// What a number of the pad's kind is written with between its digits: spaces in any number,
+// and hyphens, dots and parentheses in a phone number. A minus sign is none of them: "-500" is
+// not 500.
+bool isSeparator(UChar32 c, KeyboardType keyboard) {
+    if (u_isUWhiteSpace(c)) return true;
+    return keyboard == KeyboardType::PhonePad &&
+           (c == '-' || c == '.' || c == '(' || c == ')' || (c >= 0x2010 && c <= 0x2015));
+}
+
+// What an input of this kind takes of `text` (see typeText), and whether it was cut; nothing
+// when a pad refuses it.
+struct Taken {
+    std::string text;
+    bool cut = false;
+};
+
+std::optional<Taken> takenText(const std::string& text, KeyboardType keyboard, bool multiline,
+                               const Surroundings& around) {
     const size_t end = insertedEnd(text);
-    const auto pad = padKeys(keyboard);
-    std::string taken;
-    taken.reserve(end);
+    Taken taken{{}, end < text.size()};
+    taken.text.reserve(end);
+    if (const auto keys = padKeys(keyboard)) {
+        for (size_t i = 0; i < end;) {
+            UChar32 c = 0;
+            U8_NEXT(text.data(), i, end, c);
+            c = narrowed(c);
+            if (c < 0 || isSeparator(c, keyboard) || isHiddenControl(c) || isIgnorable(c)) continue;
+            if (c >= 0x80 || keys->find(static_cast<char>(c)) == std::string_view::npos) return std::nullopt;
+            taken.text += static_cast<char>(c);
+        }
+        return taken;
+    }
+    int run = around.marksBefore;  // combining marks in a row before the next character taken
+    std::vector<size_t> runMarks;  // where this text's marks of that run start in taken.text
+    UChar32 last = around.before;  // the last character taken
     for (size_t i = 0; i < end;) {
         const size_t start = i;
         UChar32 c = 0;
         U8_NEXT(text.data(), i, end, c);
-        if (pad) {
-            if (c >= 0 && c < 0x80 && pad->find(static_cast<char>(c)) != std::string_view::npos)
-                taken += static_cast<char>(c);
-        } else if (isLineBreak(c) || c == '\t') {
+        if (c < 0) continue;  // malformed bytes carry nothing
+        if (isLineBreak(c) || c == '\t') {
             if (c == '\r' && i < end && text[i] == '\n') continue;  // CR LF is one break
-            if (!multiline) taken += ' ';
-            else taken += c == '\t' ? '\t' : '\n';
-        } else if (c >= 0 && !isHiddenControl(c)) {
-            taken.append(text, start, i - start);
+            if (!multiline) taken.text += ' ';
+            else taken.text += c == '\t' ? '\t' : '\n';
+            run = 0;
+            runMarks.clear();
+            last = c;
+            continue;
+        }
+        if (isHiddenControl(c)) continue;
+        if (!multiline && isIgnorable(c)) {
+            const bool varies = isVariationSelector(c) && last > 0x20 && !isHiddenControl(last) &&
+                                !u_isUWhiteSpace(last) && !isVariationSelector(last) && last != 0x200C && last != 0x200D;
+            if (!varies) continue;
+        }
+        const Marks marks = marksOf(c);
+        if (marks.only) {
+            if (run + marks.count > kMaxMarksInARow) continue;
+            run += marks.count;
+            runMarks.push_back(taken.text.size());
+        } else {
+            run = marks.count;
+            runMarks.clear();
+        }
+        taken.text.append(text, start, i - start);
+        last = c;
+        if (!multiline && c == 0x1F3F4) {  // a subdivision flag keeps its tags
+            const size_t tags = flagTags(text, i, end);
+            taken.text.append(text, i, tags);
+            i += tags;
         }
     }
+    // Marks that end the text join those after the range.
+    const int over = run + around.marksAfter - kMaxMarksInARow;
+    if (around.marksAfter > 0 && over > 0 && !runMarks.empty())
+        taken.text.resize(runMarks[runMarks.size() - std::min(runMarks.size(), size_t(over))]);
     return taken;
+}
+
+// Says over the input's window that the text was too long and the rest was left out.
+void showCutNotice(View& input) {
+    auto window = input.window();
+    if (!window) return;
+    auto hud = std::make_shared<ProgressHUD>(window);
+    window->addSubview(hud);
+    hud->setMode(HUDMode::Text);
+    hud->setDetailsLabelText(kInsertionCutNotice);
+    hud->setDetailsLabelFont(Font::boldSystem(16));
+    hud->removeFromSuperViewOnHide = true;
+    hud->show(true);
+    hud->hide(true, 2.0);
 }
 
 }  // namespace
 
 bool typeText(TextInputParts parts, TextRange range, const std::string& typed, const TextChangeQuestion& ask,
               const std::function<void(TextRange)>& select) {
-    const std::string replacement = accepted(typed, parts.keyboard, parts.multiline);
-    if (replacement.empty() && !typed.empty()) return false;
+    const std::optional<Taken> taken =
+        takenText(typed, parts.keyboard, parts.multiline, surroundings(parts.text, range));
+    if (!taken || (taken->text.empty() && !typed.empty())) return false;
+    const std::string& replacement = taken->text;
     if (ask && !ask(range, replacement)) return false;
     select(range);
     range = parts.selection;
     parts.text = replaceRange(parts.text, range, replacement);
     parts.attributed.reset();
     parts.selection = {range.location + utf16Length(replacement), 0};
+    if (taken->cut && parts.input) showCutNotice(*parts.input);
     return true;
 }
 

@@ -52,33 +52,55 @@ inline constexpr const char* kTextViewTextDidEndEditingNotification = "UITextVie
 Json notificationObject(const View* view);
 bool isNotificationFrom(const Json& object, const View* view);
 
-// The parts of an input that typing changes, and the kind of input they belong to.
+// The parts of an input that typing changes, the kind of input they belong to, and the input
+// itself (a cut insertion is told over its window).
 struct TextInputParts {
     std::string& text;
     std::optional<AttributedString>& attributed;
     TextRange& selection;
     KeyboardType keyboard;
     bool multiline;
+    View* input = nullptr;
 };
 
 // The most one insertion (a paste, an input method's commit) brings, in UTF-16 units: far more
 // than anyone types, little enough that the input stays quick to lay out. A longer text is cut
-// at the last whole character within it (never inside a pair, never before a character's marks).
+// at the last whole character within it (never inside a pair, never before a character's marks),
+// and a short text over the window says so (kInsertionCutNotice) once the input took it.
 inline constexpr size_t kMaxInsertedUnits = 131072;
+inline constexpr const char* kInsertionCutNotice = "内容过长，已截断";
+
+// The most combining marks in a row an insertion keeps after a base character (the Stream-Safe
+// Text Format's bound); the marks beyond go. More draw nothing a reader can tell apart, and each
+// makes the character costlier to lay out.
+inline constexpr int kMaxMarksInARow = 30;
 
 // The delegate's question before a change of `range` (UTF-16 units) to `replacement`.
 using TextChangeQuestion = std::function<bool(TextRange range, const std::string& replacement)>;
 
 // Types `replacement` over `range` as the keyboard does. The input first takes what its kind
-// takes of the text (cut to kMaxInsertedUnits): a number pad's digits ('.' too on a decimal pad,
-// + * # on a phone pad); in a one-line input a line break or a tab becomes a space, in a
-// multi-line one a line break is "\n" and a tab stays; neither keeps the other controls (C0, DEL,
-// C1), the bidirectional embeddings, overrides, isolates and marks, or the zero-width spaces
-// (U+200B, U+2060, U+FEFF): what an input holds is what it shows. A text it takes nothing of
-// changes nothing. Then the delegate is asked about what would be inserted; it may have changed
-// the text itself, so the range is then cut to the text as it is now (through the input's own
-// `select`); the caret ends after the new text. False when nothing was taken or the delegate
-// refused.
+// takes of the text (cut to kMaxInsertedUnits; malformed UTF-8 and NUL are dropped everywhere):
+// - A number pad takes digits ('.' too on a decimal pad, + * # on a phone pad). Full-width forms
+//   count as the ASCII they stand for (an input method's "１２＋"). The separators a number of
+//   its kind is written with go: spaces on every pad, and hyphens, dots and parentheses on a
+//   phone pad; when anything else is left ("-500", "5万", "ext. 12"), the whole text is refused.
+// - In a one-line input a line break or a tab becomes a space, in a multi-line one a line break
+//   is "\n" and a tab stays; neither keeps the other controls (C0, DEL, C1), the bidirectional
+//   embeddings, overrides, isolates and marks, the zero-width spaces (U+200B, U+2060, U+FEFF)
+//   or the interlinear annotation marks (U+FFF9-FFFB). A one-line input (a name, a number)
+//   also drops whatever else Unicode calls default ignorable (the soft hyphen, invisible
+//   operators, tags, Hangul fillers…), but for the joiners (U+200C, U+200D), one variation
+//   selector right after what it varies (the emoji form of "❤️"), and the tags of a
+//   subdivision flag (🏴 then one to seven tag letters or digits and the cancel tag). What an
+//   input holds is what it shows.
+// - A base character keeps at most kMaxMarksInARow combining marks in a row, counting those
+//   around the range (marks in a character's compatibility decomposition count, as é's one).
+// A text it takes nothing of, or a pad refuses, changes nothing. Then the delegate is asked about
+// what would be inserted; it may have changed the text itself, so the range is then cut to the
+// text as it is now (through the input's own `select`); the caret ends after the new text.
+// When the text was cut and the input took it, kInsertionCutNotice shows over the input's window
+// for two seconds; a delegate that refuses (a field with a limit of its own) gives its own
+// answer alone. False when nothing was taken or the delegate refused.
 bool typeText(TextInputParts parts, TextRange range, const std::string& replacement, const TextChangeQuestion& ask,
               const std::function<void(TextRange)>& select);
 

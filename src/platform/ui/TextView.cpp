@@ -214,7 +214,7 @@ bool TextView::type(TextRange range, const std::string& replacement) {
         auto d = delegate.lock();
         return !d || d->shouldChangeText(*this, r, text);
     };
-    if (!typeText({text_, attributed_, selection_, keyboardType, true}, range, replacement, ask,
+    if (!typeText({text_, attributed_, selection_, keyboardType, true, this}, range, replacement, ask,
                   [this](TextRange r) { setSelectedRange(r); }))
         return false;
     changed();
