@@ -5,6 +5,7 @@
 #include "platform/render/Canvas.h"
 #include "platform/render/Image.h"
 #include "platform/render/Snapshot.h"
+#include "platform/render/TextLayout.h"
 #include "platform/render/TextMeasure.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ImageView.h"
@@ -76,6 +77,78 @@ TEST(ViewContent, LabelsSizedToFitDrawInsideTheirSize) {
         EXPECT_LE(ink.bottom, 20 + fit.height + 0.5);
         EXPECT_GT(ink.right, 20 + fit.width - c.font.size) << "the text fills its width";
         EXPECT_GT(ink.bottom, 20 + fit.height - c.font.size) << "and its lines";
+    }
+}
+
+TEST(ViewContent, ATextViewDrawsEachOfItsLinesAsThatLinesTextAloneInTheHeightItMeasures) {
+    // However a text view lays its text out (in pieces, a long run with no break opportunity
+    // broken between characters apart from Pango), every line shows exactly its own part of the
+    // text, nothing lost, doubled or added (no hyphen), and the height it measures to fit is the
+    // height it draws.
+    auto repeated = [](const std::string& piece, size_t bytes) {
+        std::string text;
+        while (text.size() < bytes) text += piece;
+        return text;
+    };
+    const std::string base64 = "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0NTY3ODkrLw";
+    const std::string sentence = "本计划书适用于重大疾病保险，年缴保费 12,000.00 元，保障期限至 70 周岁 (plan A-2026)。";
+    struct Case {
+        const char* name;
+        std::string text;
+        ui::TextAlignment alignment;
+    };
+    const Case cases[] = {
+        {"a run with no break opportunity", repeated(base64, 2600), ui::TextAlignment::Left},
+        {"prose in paragraphs", repeated(sentence + sentence + "\n", 3000) + sentence, ui::TextAlignment::Left},
+        {"a run between words", "保单号 " + repeated(base64, 1500) + " 已生效，请核对 policy number", ui::TextAlignment::Left},
+        {"a centred run", repeated(base64, 1500), ui::TextAlignment::Center},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = ui::make<ui::TextView>(ui::Rect{0, 0, 200, 100});
+        view->setFont(ui::Font::system(13));
+        view->setTextAlignment(c.alignment);
+        view->setText(c.text);
+        const double height = view->sizeThatFits({200, 0}).height;
+        view->setFrame({0, 0, 200, height});
+        auto root = whiteRoot(200, height + 20);
+        root->addSubview(view);
+        const render::ImagePtr drawn = render::snapshot(*root, 2);
+
+        // Each line's text drawn on its own, one line however long, where the view's line is.
+        const auto layout = view->editingLayout();
+        const ui::Point origin = view->editingTextOrigin(*layout);
+        std::vector<size_t> starts{0};
+        for (size_t at = 0;;) {
+            const size_t next = layout->indexOnLine(at, 1, -1000);
+            if (layout->caretRect(next).y <= layout->caretRect(at).y) break;
+            starts.push_back(at = layout->lineStart(next));
+        }
+        starts.push_back(layout->length());
+        ASSERT_GT(starts.size(), 40u) << "long enough to be laid out in pieces";
+        const render::ImagePtr alone = render::Image::drawn({200, height + 20}, 2, [&](render::Canvas& canvas) {
+            canvas.fill(ui::Color::white());
+            for (size_t n = 0; n + 1 < starts.size(); ++n) {
+                const size_t from = ui::utf8Offset(c.text, starts[n]), to = ui::utf8Offset(c.text, starts[n + 1]);
+                render::TextLayoutSource line;
+                line.text = c.text.substr(from, to - from);
+                while (!line.text.empty() && line.text.back() == '\n') line.text.pop_back();
+                line.font = view->font();
+                const ui::Rect caret = layout->caretRect(starts[n]);
+                render::TextLayout(line).draw(canvas, {origin.x + caret.x, origin.y + caret.y}, view->textColor());
+            }
+        });
+        int differing = 0;
+        double inkBottom = 0;
+        for (int y = 0; y < drawn->pixelHeight(); ++y)
+            for (int x = 0; x < drawn->pixelWidth(); ++x) {
+                differing += drawn->pixel(x, y) != alone->pixel(x, y);
+                if (drawn->pixel(x, y).r < 250) inkBottom = (y + 1) / 2.0;
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_LE(inkBottom, height - view->textContainerInset().bottom + 0.5) << "drawn within the measured height";
+        EXPECT_GT(inkBottom, height - view->textContainerInset().bottom - render::lineHeight(view->font()))
+            << "down to its last line";
     }
 }
 
