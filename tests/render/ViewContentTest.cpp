@@ -185,8 +185,8 @@ TEST(ViewContent, ImageViewsPlacePicturesByContentMode) {
 
 TEST(ViewContent, ViewsChangedBetweenDrawingsShowTheirChange) {
     // Drawing keeps work from one drawing to the next (a picture resampled to the pixels it
-    // covers, text laid out, a text view's layout): a view changed in between draws exactly as a
-    // new view in its new state, and not as before.
+    // covers, text laid out, a text view's layout, a field's long text): a view changed in
+    // between draws exactly as a new view in its new state, and not as before.
     struct Look {
         render::ImagePtr picture;
         ui::Size pictureSize{80, 40};
@@ -195,6 +195,7 @@ TEST(ViewContent, ViewsChangedBetweenDrawingsShowTheirChange) {
         double labelWidth = 150;
         ui::Color colour = ui::Color::black();
         ui::TextAlignment alignment = ui::TextAlignment::Left;
+        std::string fieldText = "保单号 " + std::string(3000, '7');  // longer than the texts kept with labels'
     };
     const auto red = render::Image::filled({40, 20}, 2, {1, 0, 0, 1});
     const auto blue = render::Image::filled({40, 20}, 2, {0, 0, 1, 1});
@@ -222,12 +223,14 @@ TEST(ViewContent, ViewsChangedBetweenDrawingsShowTheirChange) {
         {"a narrower label", before, with([](Look& l) { l.labelWidth = 40; })},
         {"another colour", before, with([](Look& l) { l.colour = ui::Color::rgb(0xff0000); })},
         {"another alignment", before, with([](Look& l) { l.alignment = ui::TextAlignment::Right; })},
+        {"another long text in a field", before, with([](Look& l) { l.fieldText = "客户号 " + std::string(3000, '7'); })},
     };
     struct Tree {
         ui::ViewPtr root;
         std::shared_ptr<ui::ImageView> picture;
         std::shared_ptr<ui::Label> label;
         std::shared_ptr<ui::TextView> text;  // keeps its text's layout between drawings
+        std::shared_ptr<ui::TextField> field;
     };
     auto show = [](const Look& look, Tree& t) {
         t.picture->setImage(look.picture);
@@ -242,12 +245,19 @@ TEST(ViewContent, ViewsChangedBetweenDrawingsShowTheirChange) {
         t.text->setFont(look.font);
         t.text->setTextColor(look.colour);
         t.text->setTextAlignment(look.alignment);
+        t.field->setFrame({10, 140, look.labelWidth, 30});
+        t.field->setText(look.fieldText);
+        t.field->setFont(look.font);
+        t.field->setTextColor(look.colour);
+        t.field->setTextAlignment(look.alignment);
     };
     auto tree = [&](const Look& look) {
-        Tree t{whiteRoot(200, 140), ui::make<ui::ImageView>(), ui::make<ui::Label>(), ui::make<ui::TextView>()};
+        Tree t{whiteRoot(200, 180), ui::make<ui::ImageView>(), ui::make<ui::Label>(), ui::make<ui::TextView>(),
+               ui::make<ui::TextField>()};
         t.root->addSubview(t.picture);
         t.root->addSubview(t.label);
         t.root->addSubview(t.text);
+        t.root->addSubview(t.field);
         show(look, t);
         return t;
     };
