@@ -3,7 +3,10 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <functional>
+
 #include "platform/render/PangoText.h"
+#include "platform/render/TextLayout.h"
 #include "platform/render/TextMeasure.h"
 
 using render::measureText;
@@ -45,6 +48,64 @@ Ink drawnInk(const std::string& text, const ui::Font& font, const TextOptions& o
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     return ink;
+}
+
+std::string repeated(const std::string& piece, size_t bytes) {
+    std::string text;
+    while (text.size() < bytes) text += piece;
+    return text;
+}
+
+// A base64 blob: no break opportunity anywhere.
+const std::string kBase64 = "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0NTY3ODkrLw";
+const std::string kSentence = "本计划书适用于重大疾病保险，年缴保费 12,000.00 元，保障期限至 70 周岁 (plan A-2026)。";
+
+// Where each line of `source` starts (in UTF-16 units) and where the caret stands there, when
+// Pango lays the whole text out in one layout (breaking words between characters without adding
+// a hyphen, as text views do).
+struct WholeLine {
+    size_t start;
+    PangoRectangle caret;
+};
+std::vector<WholeLine> wholeLayoutLines(const render::TextLayoutSource& source) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    render::pango::configureContext(pango_layout_get_context(layout));
+    render::pango::setUp(layout, source.text, source.font, {.maxWidth = source.width, .numberOfLines = 0});
+    PangoAttrList* attributes = pango_attr_list_copy(pango_layout_get_attributes(layout));
+    pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
+    pango_layout_set_attributes(layout, attributes);
+    pango_attr_list_unref(attributes);
+    if (source.alignment == ui::TextAlignment::Center) pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+    if (source.alignment == ui::TextAlignment::Right) pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
+    const char* text = pango_layout_get_text(layout);
+    std::vector<WholeLine> lines;
+    size_t units = 0;
+    const char* counted = text;
+    for (GSList* link = pango_layout_get_lines_readonly(layout); link; link = link->next) {
+        auto* line = static_cast<PangoLayoutLine*>(link->data);
+        for (; counted < text + line->start_index; counted = g_utf8_next_char(counted))
+            units += g_utf8_get_char(counted) > 0xFFFF ? 2 : 1;
+        WholeLine whole{units, {}};
+        pango_layout_get_cursor_pos(layout, line->start_index, &whole.caret, nullptr);
+        lines.push_back(whole);
+    }
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return lines;
+}
+
+// The line starts of a layout as the caret finds them, a line down at a time.
+std::vector<size_t> lineStarts(const render::TextLayout& layout) {
+    std::vector<size_t> starts{0};
+    for (size_t at = 0;;) {
+        const size_t next = layout.indexOnLine(at, 1, -1000);
+        if (layout.caretRect(next).y <= layout.caretRect(at).y) return starts;
+        starts.push_back(layout.lineStart(next));
+        at = next;
+    }
 }
 
 }  // namespace
@@ -185,4 +246,124 @@ TEST(TextMeasure, IconGlyphsAreSquaresOneFontSizeWide) {
     auto size = measureText("\xee\x98\x80\xee\x98\x81", icon);  // U+E600 U+E601
     EXPECT_NEAR(size.width, 40, 0.01);
     EXPECT_GE(size.height, 20);
+}
+
+TEST(TextMeasure, AWrappedTextHasTheLinesOfOneLayoutOfItWholeThoughLaidOutInPieces) {
+    // Long texts are laid out in pieces, and a long run with no break opportunity is broken into
+    // lines apart from Pango; every line starts, and its caret stands, where they would in one
+    // Pango layout of the whole text.
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a run with no break opportunity", repeated(kBase64, 2500)},
+        {"a run between words", "some words then " + repeated(kBase64, 1800) + " and words after it, " + repeated("lorem ipsum ", 900)},
+        {"prose in paragraphs", repeated(kSentence + kSentence + "\n", 9000)},
+        {"kerned pairs broken between characters", repeated("AVAWAYATVAToTaTeWaYo", 2500)},
+        {"long words and hyphens", repeated(std::string(300, 'x') + " " + repeated("ab-", 240) + " ", 3000)},
+        {"short lines", repeated("line of text 12345\n", 2400)},
+        {"CR LF breaks and a run", repeated("line one two\r\n", 300) + repeated(kBase64, 1200) + "\r\n" + repeated("x\r", 200)},
+        {"right-to-left paragraphs", repeated("שלום עולם ", 600) + "\n" + repeated(kBase64, 1200) + "\n12345\n" + repeated("مرحبا", 600)},
+        {"figures before right-to-left paragraphs", "12345\n" + repeated("مرحبا ", 900) + "\n678\n" + repeated(kBase64, 1200) + "\n9"},
+        {"emoji and a run", repeated("😀👨‍👩‍👧🇨🇳", 300) + repeated(kBase64, 1200)},
+        {"tabs, a line separator and a paragraph separator", repeated("a\tbb\tccc\t", 300) + repeated(kBase64, 600) + "\u2028" +
+                                                                repeated(kBase64, 600) + "\u2029" + repeated(kBase64, 600)},
+        {"a break at the end", repeated(kBase64, 1200) + "\n"},
+        {"nothing", ""},
+    };
+    struct Box {
+        ui::Font font;
+        double width;
+        ui::TextAlignment alignment;
+    };
+    const Box boxes[] = {
+        {ui::Font::system(12), 100, ui::TextAlignment::Left},    {ui::Font::system(12), 345, ui::TextAlignment::Left},
+        {ui::Font::system(12), 100, ui::TextAlignment::Center},  {ui::Font::system(12), 345, ui::TextAlignment::Right},
+        {ui::Font::named("Arial", 15), 100, ui::TextAlignment::Left}, {ui::Font::named("Arial", 15), 345, ui::TextAlignment::Left},
+    };
+    for (const Case& c : cases)
+        for (const Box& box : boxes) {
+                SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(box.width) + " of " + box.font.name + ", aligned " +
+                             std::to_string(int(box.alignment)));
+                render::TextLayoutSource source;
+                source.text = c.text;
+                source.font = box.font;
+                source.width = box.width;
+                source.alignment = box.alignment;
+                const render::TextLayout layout(source);
+                const std::vector<WholeLine> whole = wholeLayoutLines(source);
+                const std::vector<size_t> starts = lineStarts(layout);
+                ASSERT_EQ(starts.size(), whole.size());
+                for (size_t n = 0; n < whole.size(); ++n) {
+                    ASSERT_EQ(starts[n], whole[n].start) << "line " << n;
+                    const ui::Rect caret = layout.caretRect(starts[n]);
+                    ASSERT_NEAR(caret.x, whole[n].caret.x / double(PANGO_SCALE), 0.01) << "line " << n;
+                    ASSERT_NEAR(caret.y, whole[n].caret.y / double(PANGO_SCALE), 0.01) << "line " << n;
+                    ASSERT_NEAR(caret.height, whole[n].caret.height / double(PANGO_SCALE), 0.01) << "line " << n;
+                }
+            }
+}
+
+TEST(TextMeasure, ATextLaidOutFromItsLayoutBeforeAChangeIsTheChangedTextLaidOutAnew) {
+    // A change lays out again only the lines it reaches and keeps the others: the lines, their
+    // places, the caret's stops and the size are those of the changed text laid out anew.
+    auto at = [](const std::string& text, size_t fraction) {
+        size_t i = text.size() * fraction / 8;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+        return i;
+    };
+    struct Edit {
+        const char* name;
+        std::function<std::string(const std::string&)> change;
+    };
+    const Edit edits[] = {
+        {"a character typed at the end", [](const std::string& t) { return t + "字"; }},
+        {"a space typed at the end", [](const std::string& t) { return t + " "; }},
+        {"a line break typed at the end", [](const std::string& t) { return t + "\n"; }},
+        {"a character typed at the start", [](const std::string& t) { return "x" + t; }},
+        {"a character typed in the middle", [&](const std::string& t) { return t.substr(0, at(t, 4)) + "Z" + t.substr(at(t, 4)); }},
+        {"a space typed in the middle", [&](const std::string& t) { return t.substr(0, at(t, 3)) + " " + t.substr(at(t, 3)); }},
+        {"a line break typed in the middle", [&](const std::string& t) { return t.substr(0, at(t, 5)) + "\n" + t.substr(at(t, 5)); }},
+        {"a stretch cut from the middle", [&](const std::string& t) { return t.substr(0, at(t, 3)) + t.substr(at(t, 6)); }},
+        {"the last character deleted", [&](const std::string& t) { return t.substr(0, at(t, 8) - (t.empty() ? 0 : 1)); }},
+        {"everything deleted", [](const std::string&) { return std::string(); }},
+        {"a paste into nothing", [](const std::string& t) { return t.empty() ? repeated(kBase64, 2000) : t + t; }},
+        // Paragraphs with no letter before the text's first letter take its direction.
+        {"a right-to-left paragraph typed at the end", [](const std::string& t) { return t + "\nمرحبا"; }},
+    };
+    const std::string texts[] = {
+        repeated(kBase64, 3000),
+        repeated(kSentence + kSentence + "\n", 6000),
+        repeated("line of text 12345\n", 2000),
+        "some words " + repeated(kBase64, 1500) + " after it " + repeated("lorem ipsum dolor ", 1500),
+        repeated("12345\n", 600),
+        "",
+    };
+    for (const std::string& text : texts)
+        for (const Edit& edit : edits) {
+            SCOPED_TRACE(std::string(edit.name) + " in " + text.substr(0, 20));
+            render::TextLayoutSource source;
+            source.text = text;
+            source.font = ui::Font::system(12);
+            source.width = 160;
+            const render::TextLayout before(source);
+            source.text = edit.change(text);
+            const render::TextLayout kept(source, before);
+            const render::TextLayout anew(source);
+            ASSERT_EQ(kept.length(), anew.length());
+            EXPECT_EQ(kept.size().width, anew.size().width);
+            EXPECT_EQ(kept.size().height, anew.size().height);
+            const std::vector<size_t> starts = lineStarts(kept);
+            ASSERT_EQ(starts, lineStarts(anew));
+            for (size_t n = 0; n < starts.size(); ++n) {
+                EXPECT_EQ(kept.caretRect(starts[n]).y, anew.caretRect(starts[n]).y) << "line " << n;
+                EXPECT_EQ(kept.lineEnd(starts[n]), anew.lineEnd(starts[n])) << "line " << n;
+            }
+            for (size_t p = 0; p < kept.length(); p += 211) {
+                EXPECT_EQ(kept.caretRect(p).x, anew.caretRect(p).x) << p;
+                EXPECT_EQ(kept.nextWordEnd(p), anew.nextWordEnd(p)) << p;
+                EXPECT_EQ(kept.previousPosition(p), anew.previousPosition(p)) << p;
+            }
+        }
 }

@@ -5,6 +5,7 @@
 #include "platform/render/Canvas.h"
 #include "platform/render/Image.h"
 #include "platform/render/Snapshot.h"
+#include "platform/render/TextLayout.h"
 #include "platform/render/TextMeasure.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ImageView.h"
@@ -79,6 +80,78 @@ TEST(ViewContent, LabelsSizedToFitDrawInsideTheirSize) {
     }
 }
 
+TEST(ViewContent, ATextViewDrawsEachOfItsLinesAsThatLinesTextAloneInTheHeightItMeasures) {
+    // However a text view lays its text out (in pieces, a long run with no break opportunity
+    // broken between characters apart from Pango), every line shows exactly its own part of the
+    // text, nothing lost, doubled or added (no hyphen), and the height it measures to fit is the
+    // height it draws.
+    auto repeated = [](const std::string& piece, size_t bytes) {
+        std::string text;
+        while (text.size() < bytes) text += piece;
+        return text;
+    };
+    const std::string base64 = "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0NTY3ODkrLw";
+    const std::string sentence = "本计划书适用于重大疾病保险，年缴保费 12,000.00 元，保障期限至 70 周岁 (plan A-2026)。";
+    struct Case {
+        const char* name;
+        std::string text;
+        ui::TextAlignment alignment;
+    };
+    const Case cases[] = {
+        {"a run with no break opportunity", repeated(base64, 2600), ui::TextAlignment::Left},
+        {"prose in paragraphs", repeated(sentence + sentence + "\n", 3000) + sentence, ui::TextAlignment::Left},
+        {"a run between words", "保单号 " + repeated(base64, 1500) + " 已生效，请核对 policy number", ui::TextAlignment::Left},
+        {"a centred run", repeated(base64, 1500), ui::TextAlignment::Center},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = ui::make<ui::TextView>(ui::Rect{0, 0, 200, 100});
+        view->setFont(ui::Font::system(13));
+        view->setTextAlignment(c.alignment);
+        view->setText(c.text);
+        const double height = view->sizeThatFits({200, 0}).height;
+        view->setFrame({0, 0, 200, height});
+        auto root = whiteRoot(200, height + 20);
+        root->addSubview(view);
+        const render::ImagePtr drawn = render::snapshot(*root, 2);
+
+        // Each line's text drawn on its own, one line however long, where the view's line is.
+        const auto layout = view->editingLayout();
+        const ui::Point origin = view->editingTextOrigin(*layout);
+        std::vector<size_t> starts{0};
+        for (size_t at = 0;;) {
+            const size_t next = layout->indexOnLine(at, 1, -1000);
+            if (layout->caretRect(next).y <= layout->caretRect(at).y) break;
+            starts.push_back(at = layout->lineStart(next));
+        }
+        starts.push_back(layout->length());
+        ASSERT_GT(starts.size(), 40u) << "long enough to be laid out in pieces";
+        const render::ImagePtr alone = render::Image::drawn({200, height + 20}, 2, [&](render::Canvas& canvas) {
+            canvas.fill(ui::Color::white());
+            for (size_t n = 0; n + 1 < starts.size(); ++n) {
+                const size_t from = ui::utf8Offset(c.text, starts[n]), to = ui::utf8Offset(c.text, starts[n + 1]);
+                render::TextLayoutSource line;
+                line.text = c.text.substr(from, to - from);
+                while (!line.text.empty() && line.text.back() == '\n') line.text.pop_back();
+                line.font = view->font();
+                const ui::Rect caret = layout->caretRect(starts[n]);
+                render::TextLayout(line).draw(canvas, {origin.x + caret.x, origin.y + caret.y}, view->textColor());
+            }
+        });
+        int differing = 0;
+        double inkBottom = 0;
+        for (int y = 0; y < drawn->pixelHeight(); ++y)
+            for (int x = 0; x < drawn->pixelWidth(); ++x) {
+                differing += drawn->pixel(x, y) != alone->pixel(x, y);
+                if (drawn->pixel(x, y).r < 250) inkBottom = (y + 1) / 2.0;
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_LE(inkBottom, height - view->textContainerInset().bottom + 0.5) << "drawn within the measured height";
+        EXPECT_GT(inkBottom, height - view->textContainerInset().bottom - render::lineHeight(view->font()))
+            << "down to its last line";
+    }
+}
+
 TEST(ViewContent, ImageViewsPlacePicturesByContentMode) {
     // A 40 x 20 red picture in an 80 x 80 view at (10, 10); where red starts and ends.
     struct Case {
@@ -112,8 +185,8 @@ TEST(ViewContent, ImageViewsPlacePicturesByContentMode) {
 
 TEST(ViewContent, ViewsChangedBetweenDrawingsShowTheirChange) {
     // Drawing keeps work from one drawing to the next (a picture resampled to the pixels it
-    // covers, text laid out, a text view's layout): a view changed in between draws exactly as a
-    // new view in its new state, and not as before.
+    // covers, text laid out, a text view's layout, a field's long text): a view changed in
+    // between draws exactly as a new view in its new state, and not as before.
     struct Look {
         render::ImagePtr picture;
         ui::Size pictureSize{80, 40};
@@ -122,6 +195,7 @@ TEST(ViewContent, ViewsChangedBetweenDrawingsShowTheirChange) {
         double labelWidth = 150;
         ui::Color colour = ui::Color::black();
         ui::TextAlignment alignment = ui::TextAlignment::Left;
+        std::string fieldText = "保单号 " + std::string(3000, '7');  // longer than the texts kept with labels'
     };
     const auto red = render::Image::filled({40, 20}, 2, {1, 0, 0, 1});
     const auto blue = render::Image::filled({40, 20}, 2, {0, 0, 1, 1});
@@ -149,12 +223,14 @@ TEST(ViewContent, ViewsChangedBetweenDrawingsShowTheirChange) {
         {"a narrower label", before, with([](Look& l) { l.labelWidth = 40; })},
         {"another colour", before, with([](Look& l) { l.colour = ui::Color::rgb(0xff0000); })},
         {"another alignment", before, with([](Look& l) { l.alignment = ui::TextAlignment::Right; })},
+        {"another long text in a field", before, with([](Look& l) { l.fieldText = "客户号 " + std::string(3000, '7'); })},
     };
     struct Tree {
         ui::ViewPtr root;
         std::shared_ptr<ui::ImageView> picture;
         std::shared_ptr<ui::Label> label;
         std::shared_ptr<ui::TextView> text;  // keeps its text's layout between drawings
+        std::shared_ptr<ui::TextField> field;
     };
     auto show = [](const Look& look, Tree& t) {
         t.picture->setImage(look.picture);
@@ -169,12 +245,19 @@ TEST(ViewContent, ViewsChangedBetweenDrawingsShowTheirChange) {
         t.text->setFont(look.font);
         t.text->setTextColor(look.colour);
         t.text->setTextAlignment(look.alignment);
+        t.field->setFrame({10, 140, look.labelWidth, 30});
+        t.field->setText(look.fieldText);
+        t.field->setFont(look.font);
+        t.field->setTextColor(look.colour);
+        t.field->setTextAlignment(look.alignment);
     };
     auto tree = [&](const Look& look) {
-        Tree t{whiteRoot(200, 140), ui::make<ui::ImageView>(), ui::make<ui::Label>(), ui::make<ui::TextView>()};
+        Tree t{whiteRoot(200, 180), ui::make<ui::ImageView>(), ui::make<ui::Label>(), ui::make<ui::TextView>(),
+               ui::make<ui::TextField>()};
         t.root->addSubview(t.picture);
         t.root->addSubview(t.label);
         t.root->addSubview(t.text);
+        t.root->addSubview(t.field);
         show(look, t);
         return t;
     };

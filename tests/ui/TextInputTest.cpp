@@ -3,9 +3,12 @@
 // and Tab between inputs.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/core/NotificationCenter.h"
+#include "platform/render/TextLayout.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/ProgressHUD.h"
@@ -667,6 +670,90 @@ TEST_F(TextInput, ATextViewMovesByItsLinesAndKeepsTheCaretInView) {
     window->tap(view->convertPointTo({60, third.y + 2 * third.height + third.height / 2}, nullptr));
     EXPECT_EQ(view->caretRect().y, third.y + 2 * third.height);
     view->resignFirstResponder();
+}
+
+TEST_F(TextInput, ATextViewsCaretAndSelectionGoOverEveryLineOfALongTextAsOfAShortOne) {
+    // A long text is laid out in pieces and its long runs with no break opportunity apart from
+    // the rest; the keys, a click, the selection and scrolling to the caret meet none of that.
+    auto repeated = [](const std::string& piece, size_t bytes) {
+        std::string text;
+        while (text.size() < bytes) text += piece;
+        return text;
+    };
+    const std::string base64 = "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0NTY3ODkrLw";
+    struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"a run with no break opportunity", repeated(base64, 3000)},
+        {"paragraphs", repeated("policy 2026 for Zhang San, premium 12,000.00\nholder and insured\n\n", 3000)},
+        {"a run between words", "the key is " + repeated(base64, 2200) + " and no more, " + repeated("word ", 600)},
+    };
+    auto view = make<TextView>(Rect{0, 300, 200, 80});
+    view->setFont(Font::named("Courier", 14));
+    window->addSubview(view);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->setText(c.text);
+        ASSERT_TRUE(view->becomeFirstResponder());
+        window->sendKey(ctrl(Key::Home));
+        const double lineHeight = view->caretRect().height;
+        auto inView = [&] {
+            const Rect caret = view->caretRect();
+            return caret.y >= view->bounds().y && caret.maxY() <= view->bounds().maxY();
+        };
+        // Down from a line's start reaches the next line's start, one line lower, in view; Left
+        // from there is the end of the line above, and Right comes back.
+        std::vector<size_t> starts{0};
+        for (;;) {
+            const size_t before = view->selectedRange().location;
+            const double y = view->caretRect().y;
+            window->sendKey(key(Key::Down));
+            const size_t at = view->selectedRange().location;
+            if (at == before || view->caretRect().y == y) break;
+            ASSERT_EQ(view->editingLayout()->lineStart(at), at) << "line " << starts.size();
+            ASSERT_EQ(view->caretRect().y, y + lineHeight) << "line " << starts.size();
+            ASSERT_TRUE(inView()) << "line " << starts.size();
+            window->sendKey(key(Key::Left));
+            ASSERT_EQ(view->selectedRange().location, at - 1);
+            ASSERT_EQ(view->caretRect().y, y) << "line " << starts.size();
+            window->sendKey(key(Key::Right));
+            ASSERT_EQ(view->selectedRange().location, at);
+            starts.push_back(at);
+        }
+        ASSERT_GT(starts.size(), 100u) << "long enough to be laid out in pieces";
+        EXPECT_EQ(view->selectedRange().location, utf16Length(c.text)) << "the last line's Down goes to the end";
+        // End stays on the line; Up goes back line by line to the first.
+        window->sendKey(ctrl(Key::Home));
+        for (size_t n = 1; n < starts.size(); ++n) window->sendKey(key(Key::Down));
+        for (size_t n = starts.size() - 1; n > 0; --n) {
+            ASSERT_EQ(view->selectedRange().location, starts[n]);
+            const double y = view->caretRect().y;
+            window->sendKey(key(Key::End));
+            ASSERT_EQ(view->caretRect().y, y) << "line " << n;
+            ASSERT_LE(view->selectedRange().location, n + 1 < starts.size() ? starts[n + 1] : utf16Length(c.text));
+            window->sendKey(key(Key::Home));
+            window->sendKey(key(Key::Up));
+            ASSERT_TRUE(inView()) << "line " << n;
+        }
+        EXPECT_EQ(view->selectedRange().location, 0u);
+        // A selection down over lines covers each of them; a click puts the caret on its line.
+        window->sendKey(ctrl(Key::Home));
+        for (int n = 0; n < 60; ++n) window->sendKey(shift(Key::Down));
+        EXPECT_EQ(view->selectedRange(), (TextRange{0, starts[60]}));
+        const auto rects = view->editingLayout()->selectionRects(view->selectedRange());
+        std::set<double> lines;
+        for (const Rect& r : rects) lines.insert(r.y);
+        EXPECT_EQ(lines.size(), 60u);
+        window->sendKey(key(Key::Right));
+        const Rect third = view->caretRect();
+        window->tap(view->convertPointTo({60, third.y - 2 * lineHeight + lineHeight / 2}, nullptr));
+        EXPECT_EQ(view->caretRect().y, third.y - 2 * lineHeight);
+        EXPECT_GT(view->selectedRange().location, starts[57]);
+        EXPECT_LT(view->selectedRange().location, starts[59]);
+        view->resignFirstResponder();
+    }
+    view->removeFromSuperview();
 }
 
 TEST_F(TextInput, TabMovesThroughTheScreensInputsInReadingOrder) {

@@ -164,6 +164,21 @@ struct Line {
     PangoDirection direction = PANGO_DIRECTION_LTR;  // its paragraph's
 };
 
+// The direction of the first letter of `text` that has one: what Pango gives paragraphs with no
+// letter before the first that has one. Neutral when none has.
+PangoDirection firstLetterDirection(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const Char c = readChar(text, i);
+        if (c.shown) {
+            const UCharDirection found = u_charDirection(static_cast<UChar32>(g_utf8_get_char(text.data() + i)));
+            if (found == U_LEFT_TO_RIGHT) return PANGO_DIRECTION_LTR;
+            if (found == U_RIGHT_TO_LEFT || found == U_RIGHT_TO_LEFT_ARABIC) return PANGO_DIRECTION_RTL;
+        }
+        i += c.bytes;
+    }
+    return PANGO_DIRECTION_NEUTRAL;
+}
+
 // Where laying out goes on from: the start of a line.
 struct Cursor {
     size_t byte = 0, unit = 0;
@@ -297,14 +312,12 @@ private:
     // within them, or all but the last line when the window ends inside a paragraph (a line the
     // window cut may break otherwise). Null when that would leave no line: a longer window then.
     PiecePtr window(const Cursor& at, size_t chars) {
-        // A piece starting inside a paragraph, or at one with no letter after one running right
-        // to left, lays out that paragraph alone in its direction; others let Pango find each
-        // paragraph's.
-        bool directed = !at.paragraphStart;
-        PangoDirection direction = at.direction;
-        if (at.paragraphStart && at.direction == PANGO_DIRECTION_RTL && wraps_) {
-            directed = paragraphDirection(at.byte, PANGO_DIRECTION_NEUTRAL) == PANGO_DIRECTION_NEUTRAL;
-        }
+        // A piece starting inside a paragraph, or at one with no letter (which takes the
+        // direction of the one before), lays out that paragraph alone in its direction; others
+        // let Pango find each paragraph's.
+        const bool directed = wraps_ && (!at.paragraphStart || paragraphDirection(at.byte, PANGO_DIRECTION_NEUTRAL) ==
+                                                                   PANGO_DIRECTION_NEUTRAL);
+        const PangoDirection direction = at.direction;
         size_t i = at.byte, count = 0, lastBreak = std::string::npos, breakBytes = 0;
         while (i < text_.size() && count < chars) {
             if (const size_t b = wraps_ ? breakAt(text_, i) : 0) {
@@ -748,6 +761,11 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
     Builder builder(source);
     spacing = builder.spacing();
     Cursor at;
+    const PangoDirection first = firstLetterDirection(text);
+    at.direction = first == PANGO_DIRECTION_RTL ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR;
+    // Paragraphs with no letter at the text's start take the direction of its first letter: when
+    // that changed, nothing is kept.
+    if (previous && firstLetterDirection(previous->source.text) != first) previous = nullptr;
     size_t editEnd = 0;       // from here on the text is the previous one's, moved by `shift`
     std::ptrdiff_t shift = 0;
     if (previous) {
