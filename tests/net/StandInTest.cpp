@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <map>
 #include <optional>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/HttpClient.h"
+#include "support/TestHome.h"
 
 extern char** environ;
 
@@ -97,6 +101,7 @@ TEST(StandInTest, AnswersFromFixturesByPathRouteAndAction) {
     // The fixtures name the stand-in at its usual port; it serves its own address instead.
     write(root / "stand-in/getcards/_.json", R"({"a":"http://127.0.0.1:8765/pages/a.svg","b":"http://127.0.0.1:8765"})");
     write(root / "pages/invite.html", R"(<img src="http://127.0.0.1:8765/pages/a.svg">)");
+    write(root / "push/activity-401.json", R"({"type":401,"articleUrl":"http://127.0.0.1:8765/pages/a.html"})");
     fs::path log = core::AppHome::tmp() / "stand-in.log";
     StandIn standIn(root, log);
     ASSERT_FALSE(standIn.baseUrl().empty()) << "the stand-in did not start";
@@ -138,6 +143,8 @@ TEST(StandInTest, AnswersFromFixturesByPathRouteAndAction) {
          R"({"a":")" + base + R"(pages/a.svg","b":")" + base.substr(0, base.size() - 1) + R"("})", "application/json"},
         {"own address in a page file", {Method::Get, base + "pages/invite.html"},
          R"(<img src=")" + base + R"(pages/a.svg">)", "text/html"},
+        {"own address in a push sample", {Method::Get, base + "push/activity-401.json"},
+         R"({"type":401,"articleUrl":")" + base + R"(pages/a.html"})", "application/json"},
         {"escape by action", {Method::Post, base + "address_book?", {{"action", "../../secret"}}},
          R"({"code":0,"data":[]})", "application/json"},
         {"escape by route", {Method::Post, base + "rest.php?r=../../secret"},
@@ -211,6 +218,163 @@ TEST(StandInTest, KeepsWhatTheRunPublished) {
     auto page = roundTrip({Method::Get, base + "weiyuedu_info/701/7"});
     ASSERT_TRUE(page.ok());
     EXPECT_EQ(page.value().body, "<html>video</html>");
+}
+
+// Whether the stand-in served something for a request: a 2xx answer that is not its envelope
+// for a route it has no answer for.
+bool served(const core::Result<net::Response>& result) {
+    if (!result.ok() || result.value().status < 200 || result.value().status > 299) return false;
+    if (result.value().mediaType() != "application/json") return true;
+    auto envelope = nlohmann::json::parse(result.value().body, nullptr, false);
+    return !(envelope.is_object() && envelope.value("code", nlohmann::json()) == 404 &&
+             envelope.value("message", std::string()).rfind("stand-in has no answer", 0) == 0);
+}
+
+std::string textOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The sample data `./dev run` serves a new user: every endpoint the app calls has an answer, and
+// every link in a sample page, answer or push leads to something the stand-in serves.
+TEST(StandInTest, TheSampleDataAnswersEveryEndpointAndEachOfItsLinksIsServed) {
+    const fs::path fixtures = tallyo::test::fixturePath("");
+    StandIn standIn(fixtures, core::AppHome::tmp() / "stand-in-samples.log");
+    ASSERT_FALSE(standIn.baseUrl().empty()) << "the stand-in did not start";
+    const std::string base = standIn.baseUrl();  // http://127.0.0.1:PORT/
+
+    struct Endpoint {
+        const char* name;
+        const char* verb;
+        const char* base;
+        const char* path;
+    };
+    static const Endpoint endpoints[] = {
+#define ENDPOINT(method, verb, base, path, reply, mods) {#method, #verb, #base, path},
+#include "api/Endpoints.def"
+#undef ENDPOINT
+    };
+    // Where the stand-in chooses an endpoint's answer by a field, the field as the screens that
+    // call it send it.
+    const std::map<std::string, net::Fields> chosenBy = {
+        {"address_book", {{"action", "list"}}},
+        {"add_address_book", {{"action", "add"}}},
+        {"del_address_book", {{"action", "del"}}},
+        {"getcards", {{"action", "list"}}},
+        {"sendCard", {{"action", "add"}}},
+        {"address_bookv5", {{"action", "list"}}},
+        {"address_book_baodan", {{"action", "add"}}},
+        {"address_book_record", {{"action", "list"}}},
+        {"address_book_plan", {{"action", "add"}}},
+        {"v6_read_info", {{"action", "list"}}},
+        {"team", {{"action", "my_team"}}},
+        {"exhibition_industry", {{"action", "list"}}},
+        {"exhibition_industry_my", {{"action", "mylist"}}},
+        {"getthemelist", {{"from", "theme"}}},
+        {"getMyRed", {{"page", "1"}}},
+        {"activate_account", {{"action", "activation"}}},
+        {"rhelper_Certificate", {{"action", "list"}}},
+        {"rhelper_Certificate_delete", {{"action", "delete"}}},
+        {"rhelper_Certificate_updateImg", {{"action", "upload_img"}}},
+        {"companyodds", {{"action", "mylist"}}},
+        {"companyodds_add", {{"action", "add"}}},
+        {"companyodds_delete", {{"action", "delmylist"}}},
+        {"recruitmentManage", {{"action", "list"}}},
+        {"recruitmentManage_edit", {{"action", "add"}}},
+        {"recruitmentManage_delete", {{"action", "delete"}}},
+        {"user_articleList", {{"action", "list"}}},
+        {"user_article_delete", {{"action", "delete"}}},
+        {"get_activityList", {{"action", "list"}}},
+        {"get_activity_delete", {{"action", "delete"}}},
+        {"get_activity_template", {{"action", "template"}}},
+        {"get_activity_add", {{"action", "add"}}},
+    };
+    for (const auto& endpoint : endpoints) {
+        SCOPED_TRACE(endpoint.name);
+        const std::string where = endpoint.base == std::string("Legacy") ? base + "rest.php?r=" + endpoint.path
+                                  : endpoint.base == std::string("Pay")  ? base + "zhifu" + endpoint.path
+                                                                         : base + endpoint.path;
+        const std::string verb = endpoint.verb;
+        net::Request request{verb == "Get" ? Method::Get : verb == "Post" ? Method::Post : Method::Multipart, where};
+        if (auto fields = chosenBy.find(endpoint.name); fields != chosenBy.end()) request.fields = fields->second;
+        if (request.method == Method::Multipart)
+            request.files = {{verb == "UploadMany" ? "file[]" : "file", "a.png", "image/png", "png-bytes"}};
+        const auto answer = roundTrip(request);
+        EXPECT_TRUE(served(answer)) << where << ": " << (answer.ok() ? answer.value().body : answer.error());
+        if (answer.ok()) {
+            EXPECT_EQ(answer.value().mediaType(), "application/json") << where;
+            EXPECT_TRUE(nlohmann::json::parse(answer.value().body, nullptr, false).is_object()) << where;
+        }
+    }
+
+    // The links: the stand-in's own addresses wherever they are written (also inside texts that
+    // hold JSON), and in pages every href, src and action; a relative one from where the page is
+    // opened, under /pages/ or, for a page that answers a route, at that route. Every other
+    // scheme (tel:, kvthelper:, javascript:) opens no page.
+    const std::regex own(R"(http://127\.0\.0\.1:8765(/[^"'\\\s<>)]*)?)");
+    const std::regex attribute(R"re(\s(?:href|src|action)\s*=\s*["']([^"']*)["'])re");
+    std::map<std::string, std::set<std::string>> links;  // link → files holding it (for a failure's message)
+    auto addOwn = [&](const std::string& text, const std::string& file) {
+        for (std::sregex_iterator it(text.begin(), text.end(), own), end; it != end; ++it)
+            links[(*it)[1].matched ? (*it)[1].str() : "/"].insert(file);
+    };
+    std::vector<std::string> outside;
+    for (const char* folder : {"stand-in", "push", "pages"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(fixtures / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (!entry.is_regular_file() || (ext != ".json" && ext != ".html")) continue;
+            const std::string file = fs::relative(entry.path(), fixtures).generic_string();
+            const std::string text = textOf(entry.path());
+            addOwn(text, file);
+            if (ext != ".html") continue;
+            // The page's own markup; what its scripts build they also check.
+            std::string markup = text;
+            for (size_t open = markup.find("<script"); open != std::string::npos; open = markup.find("<script", open)) {
+                const size_t close = markup.find("</script>", open);
+                markup.erase(open, close == std::string::npos ? std::string::npos : close + 9 - open);
+            }
+            // Where the page is opened: its file under /pages/, and the route it answers.
+            const std::string page = fs::relative(entry.path(), fixtures / "pages").generic_string();
+            const std::string route = page.substr(0, page.size() - 5);
+            const std::string folders[] = {"/pages/" + page.substr(0, page.rfind('/') + 1),
+                                           "/" + route.substr(0, route.rfind('/') + 1)};
+            for (std::sregex_iterator it(markup.begin(), markup.end(), attribute), end; it != end; ++it) {
+                std::string link = (*it)[1].str();
+                for (size_t at = link.find("&amp;"); at != std::string::npos; at = link.find("&amp;", at + 1))
+                    link.replace(at, 5, "&");
+                link = link.substr(0, link.find('#'));
+                if (link.empty() || link.rfind("http://127.0.0.1:8765", 0) == 0) continue;
+                const size_t colon = link.find(':');
+                const bool hasScheme = colon != std::string::npos && colon < link.find_first_of("/?");
+                if (hasScheme) {
+                    if (link.rfind("http:", 0) == 0 || link.rfind("https:", 0) == 0) outside.push_back(file + ": " + link);
+                    continue;
+                }
+                if (link.front() == '/') {
+                    links[link].insert(file);
+                    continue;
+                }
+                // Relative: it must reach something from one of the places the page is opened.
+                links["?" + folders[0] + link + "|" + folders[1] + link].insert(file);
+            }
+        }
+    }
+    EXPECT_TRUE(outside.empty()) << "links that leave the stand-in: " << testing::PrintToString(outside);
+    ASSERT_FALSE(links.empty());
+    for (const auto& [link, files] : links) {
+        SCOPED_TRACE(link + " in " + *files.begin());
+        std::vector<std::string> candidates;
+        if (link.front() == '?') {
+            const size_t bar = link.find('|');
+            candidates = {link.substr(1, bar - 1), link.substr(bar + 1)};
+        } else {
+            candidates = {link};
+        }
+        bool reached = false;
+        for (const auto& candidate : candidates)
+            reached = reached || served(roundTrip({Method::Get, base + candidate.substr(1)}));
+        EXPECT_TRUE(reached) << testing::PrintToString(candidates) << " in " << testing::PrintToString(files);
+    }
 }
 
 // A second stand-in on a port already listened on says so and stops, instead of sharing the

@@ -257,8 +257,9 @@ TEST_F(WebViewTest, AsksBeforeEveryNavigationWithItsType) {
 // WebKit calls a script's a.click() and form.submit() a clicked link and a submitted form, and
 // gives the user gesture to whatever runs while a person acts (or while the app runs a script).
 // A navigation is a person's only with the gesture while the main document answers a person's
-// input (here the test driver's evaluateScriptAndWait), and only the first one of that input:
-// one input opens at most one page. A person's navigation alone is a tap.
+// input (here the test driver's evaluateScriptAndWait), only when it is the main document's own
+// (never a frame's), and only the first one of that input: one input opens at most one page. A
+// person's navigation alone is a tap.
 TEST_F(WebViewTest, OnlyAPersonsInputMakesANavigationTheirsAndEachInputMakesOne) {
     const std::string clicker = server.url("webview-clicker.html");
     const std::string copy = clicker + "?copy=1";
@@ -295,6 +296,15 @@ TEST_F(WebViewTest, OnlyAPersonsInputMakesANavigationTheirsAndEachInputMakesOne)
          {{server.url("webview-second.html?button=1"), T::Other, true}}},
         {"a tap whose handler clicks everything", clicker, [&] { run("document.getElementById('all').click(); 1"); },
          {{copy, T::LinkClicked, true}, {tel, T::Other, false}, {all, T::Other, false}}},
+        // A frame's navigation is never the person's, whoever in the page started it, and it
+        // leaves the tap to the main document's own.
+        {"a tap whose handler clicks the frame's link", clicker,
+         [&] { run("document.getElementById('intoFrame').click(); 1"); },
+         {{server.url("webview-second.html?framed=1"), T::Other, false},
+          {server.url("webview-second.html?outer=1"), T::LinkClicked, true}}},
+        {"a tap on a button whose handler moves the frame", clicker,
+         [&] { run("document.getElementById('frameMover').click(); 1"); },
+         {{server.url("webview-second.html?movedFrame=1"), T::Other, false}}},
         {"the app's own script clicks", clicker,
          [&] { web->evaluateScript(click + "; document.getElementById('tel').click()"); },
          {{copy, T::Other, false}, {tel, T::Other, false}}},
@@ -311,7 +321,8 @@ TEST_F(WebViewTest, OnlyAPersonsInputMakesANavigationTheirsAndEachInputMakesOne)
         // The page's own load, and its frames', go on; everything after it stays where it is.
         web->shouldStartLoad = [&](const WebNavigation& navigation) {
             if (navigation.url == c.page && asked.empty()) return true;
-            if (navigation.url.find("frame=1") != std::string::npos) return true;
+            if (navigation.url.find("frame=1") != std::string::npos || navigation.url.rfind("about:", 0) == 0)
+                return true;
             asked.push_back(navigation);
             return false;
         };
@@ -939,6 +950,17 @@ TEST_F(WebViewTest, DrawingsOfTheViewTreeShowThePageOnceItsPictureIsTaken) {
     EXPECT_GT(centre.r, 240);
     EXPECT_LT(centre.g, 16);
     EXPECT_LT(centre.b, 16);
+
+    // What the app asks the page is awaited too: a screen shows its answer (the page's title).
+    bool answered = false;
+    bool drawnAtAnswer = false;
+    web->evaluateScript("document.title", [&](const Json&, const std::optional<std::string>&) {
+        answered = true;
+        drawnAtAnswer = ui::PendingContent::allDrawn();
+    });
+    EXPECT_FALSE(ui::PendingContent::allDrawn());
+    ASSERT_TRUE(waitFor([&] { return answered; }));
+    EXPECT_TRUE(drawnAtAnswer);
 
     // A load its owner refuses never starts: nothing is left to wait for.
     refuse = "webview-second.html";

@@ -15,7 +15,8 @@
 // Pictures posted to "ufiles" are kept in memory
 // and served under /uploads/, one record per picture; pieces posted to "api/jokes/add" head the
 // first page of "api/jokes/person" for the rest of the run. Pages are served from DIR/pages
-// under /pages/, audio files from DIR/audio under /audio/. A route without a fixture gets a
+// under /pages/, audio files from DIR/audio under /audio/, the sample push messages from DIR/push
+// under /push/ (so a copy of one names the address it came from). A route without a fixture gets a
 // JSON envelope with code 404 that names it. Each request is logged as one line without its
 // query or body, which may carry passwords. With --port 0 an ephemeral port is chosen; the
 // first line on standard output names the address either way. The port is never shared: when
@@ -303,7 +304,7 @@ int main(int argc, char** argv) {
     }
 
     httplib::Server server;
-    for (const char* mount : {"pages", "audio"}) {
+    for (const char* mount : {"pages", "audio", "push"}) {
         fs::path dir = options.fixtures / mount;
         if (fs::is_directory(dir, error)) server.set_mount_point(std::string("/") + mount, dir.string());
     }
@@ -325,7 +326,8 @@ int main(int argc, char** argv) {
     };
     server.Get(".*", handler);
     server.Post(".*", handler);
-    // Pages served as files name the stand-in too; pictures and audio are left as they are.
+    // Pages and push samples served as files name the stand-in too; pictures and audio are left
+    // as they are.
     server.set_file_request_handler([&options, &port](const httplib::Request& req, httplib::Response& res) {
         const std::string type = res.get_header_value("Content-Type");
         if (type.starts_with("text/") || type.find("javascript") != std::string::npos ||

@@ -74,25 +74,45 @@ std::string bridgeValueRefreshScript(const std::string& object, const std::vecto
     return s;
 }
 
-std::string personInputScript(const std::string& handler) {
-    // Two turns of zero-delay timers: the first comes before any the input's handlers queued
-    // (a location change, a form's submission), the second after them.
+std::string personInputScript(const std::string& handler, double windowSeconds) {
+    // Times are the page's own (performance.now() in this world, whose functions the page's
+    // scripts cannot replace), taken as the document starts answering each event: an input that
+    // waited while the page was busy keeps its window for when it is answered. Two turns of
+    // zero-delay timers: the first comes before any the event's handlers queued (the engine's
+    // scheduled location change or form submission), the second after them.
     return "(function () {\n"
            "  var handlers = window.webkit && window.webkit.messageHandlers;\n"
            "  var channel = handlers && handlers[" + literal(handler) + "];\n"
            "  if (!channel) return;\n"
+           "  var windowMs = " + std::to_string(static_cast<long>(windowSeconds * 1000)) + ";\n"
            "  var count = Math.floor(Math.random() * 1e9);\n"
+           "  var input = 0, answered = 0, queuedRun = true;\n"
            "  var starts = { pointerdown: 1, keydown: 1 };\n"
+           "  function current() { return input && !queuedRun && performance.now() - answered <= windowMs ? input : 0; }\n"
+           "  function announce(url) { channel.postMessage('nav:' + current() + ':' + url); }\n"
            "  function seen(event) {\n"
-           "    if (!event.isTrusted) return;\n"
-           "    if (event.type.indexOf('key') === 0 && event.key !== 'Enter' && event.key !== ' ') return;\n"
-           "    var input = ++count;\n"
-           "    channel.postMessage((starts[event.type] ? 'start:' : 'more:') + input);\n"
-           "    setTimeout(function () { setTimeout(function () { channel.postMessage('done:' + input); }, 0); }, 0);\n"
+           "    if (event.isTrusted && (event.type.indexOf('key') !== 0 || event.key === 'Enter' || event.key === ' ')) {\n"
+           "      if (starts[event.type]) input = ++count;\n"
+           "      if (input) {\n"
+           "        var at = answered = performance.now();\n"
+           "        queuedRun = false;\n"
+           "        channel.postMessage((starts[event.type] ? 'start:' : 'more:') + input);\n"
+           "        setTimeout(function () { setTimeout(function () { if (answered === at) queuedRun = true; }, 0); }, 0);\n"
+           "      }\n"
+           "    }\n"
+           "    if (event.type !== 'click') return;\n"
+           "    var target = event.target;\n"
+           "    var link = target && target.closest ? target.closest('a[href], area[href]') : null;\n"
+           "    if (link && typeof link.href === 'string') announce(link.href);\n"
            "  }\n"
            "  ['pointerdown', 'pointerup', 'click', 'keydown', 'keyup'].forEach(function (type) {\n"
            "    window.addEventListener(type, seen, true);\n"
            "  });\n"
+           "  var navigation = window.navigation;\n"
+           "  if (navigation && navigation.addEventListener)\n"
+           "    navigation.addEventListener('navigate', function (event) {\n"
+           "      if (event.destination && typeof event.destination.url === 'string') announce(event.destination.url);\n"
+           "    });\n"
            "})();\n";
 }
 

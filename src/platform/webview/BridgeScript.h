@@ -21,11 +21,16 @@ std::string bridgeValueRefreshScript(const std::string& object, const std::vecto
                                      const std::string& name, const std::optional<std::string>& text);
 
 // Tells the message handler `handler`, in a script world of its own that the page's scripts
-// cannot reach, of each input a person gives the document: "start:<n>" when a press or an
-// activating key (Return, Space) is dispatched, "more:<n>" for the release or click it ends in,
-// and "done:<n>" once what that dispatch queued without delay has run. Only events the engine
-// itself dispatched (trusted) count.
-std::string personInputScript(const std::string& handler);
+// cannot reach, what a person does to the main document and what the main document itself is
+// about to open: "start:<n>" when a press or an activating key (Return, Space) reaches it,
+// "more:<n>" for the release or click it ends in (only events the engine itself dispatched,
+// trusted, count), and "nav:<n>:<address>" for each navigation of the main document (the
+// engine's navigate event) and each link of it that is clicked (whoever clicked it: a link may
+// lead to a dial or mail address, a page command or a new window, which move no document).
+// <n> is the person's input the document is answering then: from the moment it began
+// answering the input's last event until what that event's dispatch queued without delay has
+// run, and for `windowSeconds` at most; else 0.
+std::string personInputScript(const std::string& handler, double windowSeconds);
 
 // Makes navigator.userAgent (and appVersion, derived from it) read `agent`.
 std::string userAgentScript(const std::string& agent);

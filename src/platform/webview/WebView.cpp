@@ -30,6 +30,36 @@ constexpr const char* kHandlerName = "tallyoBridge";
 // input; the page's own scripts run in another world and can neither reach nor imitate them.
 constexpr const char* kInputWorld = "tallyoInput";
 constexpr const char* kInputHandlerName = "tallyoInput";
+// How long after the main document began answering a person's press, release, click or key a
+// navigation it starts may still be the person's, by the page's own clock, when what the input
+// queued without delay runs late (a busy or starved page): the input's dispatch and that work
+// fit in it, a page timer set half a second later does not.
+constexpr double kPersonWindowSeconds = 0.4;
+// And by the app's clock, from when it heard of the input: the page's messages come at once,
+// so this only ends what a page left unsaid.
+constexpr double kPersonWallClockCapSeconds = 1;
+// Announced navigations kept for their question at most; more are never in flight at once.
+constexpr size_t kAnnouncedLimit = 32;
+
+// Monotonic seconds.
+double steadySeconds() { return static_cast<double>(g_get_monotonic_time()) / G_USEC_PER_SEC; }
+
+// The engine's navigate events (its Navigation API) tell a navigation of the main document from
+// one of its frames, which the engine's navigation question does not; a page sees the API too.
+void enableNavigationEvents(WebKitSettings* settings) {
+    static WebKitFeature* feature = [] {
+        WebKitFeature* found = nullptr;
+        WebKitFeatureList* features = webkit_settings_get_all_features();
+        for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+            WebKitFeature* candidate = webkit_feature_list_get(features, i);
+            if (g_strcmp0(webkit_feature_get_identifier(candidate), "NavigationAPI") == 0)
+                found = webkit_feature_ref(candidate);
+        }
+        webkit_feature_list_unref(features);
+        return found;
+    }();
+    if (feature) webkit_settings_set_feature_enabled(settings, feature, TRUE);
+}
 
 // Lower-cased scheme of an address; empty when it has none.
 std::string schemeOf(const std::string& url) {
@@ -196,6 +226,9 @@ public:
     std::shared_ptr<const render::Image> pagePicture;
     bool picturePending = false;
     bool pictureReported = false;
+    // Scripts the app ran in the page whose answer has not come: what a screen shows from the
+    // page (its title, read once the load finishes) arrives with them.
+    int evaluationsPending = 0;
     // A load was asked for and has not started yet.
     bool loadAsked = false;
     // A new-window navigation the owner allowed, loaded in place without asking twice.
@@ -214,15 +247,29 @@ public:
     // restored from the page cache would not give again; so views with the bridge keep no
     // page cache, and every return to a page loads it, and its frames, afresh.
     bool outsideFrame = false;
-    // The person's input the main document is answering (its number; negative for
-    // evaluateScriptAndWait), or 0. WebKit reports a script's a.click() and form.submit() as a
-    // clicked link and a submitted form, and gives the user gesture to whatever runs while a
-    // person acts, to the timers that code sets, and to the app's own scripts; so a navigation
-    // is a person's only with a gesture while an input is answered, and only the first one of
-    // that input (personTaken): one input opens at most one page, whatever its handlers click.
+    // WebKit reports a script's a.click() and form.submit() as a clicked link and a submitted
+    // form, gives the user gesture to whatever runs while a person acts, to the timers that code
+    // sets (and to what it does to the page's frames), and to the app's own scripts, and tells
+    // neither which frame a navigation moves nor when it was made. So the main document's watch
+    // (personInputScript) tells of each person's input and announces each of its own
+    // navigations with the input it answers; a navigation is a person's only with a gesture
+    // and an announcement for a live input, and only the first one of that input
+    // (takenInput): one input opens at most one page, whatever its handlers click.
+    // The person's last input on the main document (its number, from the page), and when the
+    // app heard of it.
     int64_t personInput = 0;
-    bool personTaken = false;
+    double personInputHeard = 0;
+    // While evaluateScriptAndWait acts for the person: its (negative) input number, else 0.
+    int64_t evaluationInput = 0;
     int64_t evaluationInputs = 0;
+    // The input whose navigation has been made.
+    int64_t takenInput = 0;
+    struct Announced {
+        std::string url;
+        int64_t input;
+        double heard;
+    };
+    std::vector<Announced> announced;
     // Documents that replaced the one before (commits), and ended processes: a document that
     // leaves runs nothing more of what it queued.
     int64_t documentsGone = 0;
@@ -256,9 +303,12 @@ public:
         webkit_user_content_manager_register_script_message_handler(content, kInputHandlerName, kInputWorld);
         signal = std::string("script-message-received::") + kInputHandlerName;
         inputSignal = g_signal_connect(content, signal.c_str(), G_CALLBACK(onPersonInput), this);
+        WebKitSettings* settings = webkit_settings_new();
+        enableNavigationEvents(settings);
         view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webkit_web_context_get_default(),
                                             "network-session", networkSession(), "user-content-manager",
-                                            content, nullptr));
+                                            content, "settings", settings, nullptr));
+        g_object_unref(settings);
         g_object_ref_sink(view);
         viewSignals.push_back(g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), this));
         viewSignals.push_back(g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this));
@@ -310,7 +360,7 @@ public:
             webkit_user_content_manager_add_script(content, script);
             webkit_user_script_unref(script);
         };
-        add(personInputScript(kInputHandlerName), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, kInputWorld);
+        add(personInputScript(kInputHandlerName, kPersonWindowSeconds), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, kInputWorld);
         if (!customUserAgent.empty()) add(userAgentScript(customUserAgent), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
         if (!allowedHosts.empty())
             add(bridgeInstallScript(kBridgeObject, kHandlerName, token, allowedHosts, methods, values),
@@ -334,31 +384,55 @@ public:
 
     // ---- engine signals ----
 
-    // "start:<n>", "more:<n>" and "done:<n>" from the input watch (see personInputScript).
+    // "start:<n>", "more:<n>" and "nav:<n>:<address>" from the main document's watch (see
+    // personInputScript).
     static void onPersonInput(WebKitUserContentManager*, JSCValue* value, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
         std::string message = text ? text : "";
         g_free(text);
         const size_t colon = message.find(':');
-        int64_t input = 0;
-        if (colon != std::string::npos) input = g_ascii_strtoll(message.c_str() + colon + 1, nullptr, 10);
-        if (input <= 0) return;
+        if (colon == std::string::npos) return;
         const std::string kind = message.substr(0, colon);
-        if (kind == "start") self->answerPerson(input, true);
-        else if (kind == "more") self->answerPerson(input, false);
-        else if (kind == "done") self->personAnswered(input);
+        char* end = nullptr;
+        const int64_t input = g_ascii_strtoll(message.c_str() + colon + 1, &end, 10);
+        if (input < 0) return;
+        if (kind == "start" || kind == "more") {
+            if (input == 0) return;
+            // A new input may make a navigation again; its release or click goes on with what
+            // the press left. What earlier inputs announced counts no more.
+            if (kind == "start") self->announced.clear();
+            self->personInput = input;
+            self->personInputHeard = steadySeconds();
+        } else if (kind == "nav" && end && *end == ':') {
+            // A link's click and the navigation it starts announce one address twice; the
+            // latest word on an address is the one that counts.
+            const std::string url = end + 1;
+            auto& list = self->announced;
+            list.erase(std::remove_if(list.begin(), list.end(), [&](const Announced& a) { return a.url == url; }),
+                       list.end());
+            if (list.size() >= kAnnouncedLimit) list.erase(list.begin());
+            list.push_back({url, input, steadySeconds()});
+        }
     }
 
-    // The main document answers a person's input from now on; a new input (a press, a key) may
-    // make a navigation again, its release or click goes on with what the press left.
-    void answerPerson(int64_t input, bool newInput) {
-        personInput = input;
-        if (newInput) personTaken = false;
-    }
-
-    void personAnswered(int64_t input) {
-        if (personInput == input) personInput = 0;
+    // The input a navigation to `url` answers, when the main document just announced it as its
+    // own: the person's input it named, while that input is live by the app's clock too, or the
+    // evaluation acting for the person. 0 otherwise. Takes the announcement.
+    int64_t answeredInput(const std::string& url) {
+        auto found = std::find_if(announced.begin(), announced.end(), [&](const Announced& a) { return a.url == url; });
+        if (found == announced.end()) return 0;
+        const Announced announcement = *found;
+        announced.erase(found);
+        // The question follows its announcement at once; one left over from a link whose
+        // click did not move (its handler stopped it) tells nothing of a later navigation.
+        const double now = steadySeconds();
+        if (now - announcement.heard > kPersonWindowSeconds) return 0;
+        if (announcement.input > 0)
+            return announcement.input == personInput && now - personInputHeard <= kPersonWallClockCapSeconds
+                       ? announcement.input
+                       : 0;
+        return evaluationInput;
     }
 
     // The navigation as the owner is told it: made by a person only as shouldStartLoad says,
@@ -366,9 +440,10 @@ public:
     WebNavigation navigationOf(WebKitNavigationAction* action, std::string url) {
         WebNavigation navigation{std::move(url), navigationTypeOf(webkit_navigation_action_get_navigation_type(action)),
                                  false};
-        if (personInput && !personTaken && webkit_navigation_action_is_user_gesture(action)) {
+        const int64_t input = answeredInput(navigation.url);
+        if (input && input != takenInput && webkit_navigation_action_is_user_gesture(action)) {
             navigation.madeByPerson = true;
-            personTaken = true;
+            takenInput = input;
         }
         if (!navigation.madeByPerson && (navigation.type == WebNavigationType::LinkClicked ||
                                          navigation.type == WebNavigationType::FormSubmitted))
@@ -481,14 +556,15 @@ public:
         reportPicture(shared_from_this());
     }
 
-    // Screenshots wait while a page's picture is on its way.
+    // Screenshots wait while a page's picture, or an answer of the page to the app's script, is
+    // on its way.
     void reportPicture(const std::shared_ptr<Impl>& self) {
         if (pictureReported) return;
         pictureReported = true;
         std::weak_ptr<Impl> weak = self;
         ui::PendingContent::add(self, [weak] {
             auto impl = weak.lock();
-            return !impl || !impl->picturePending;
+            return !impl || (!impl->picturePending && impl->evaluationsPending == 0);
         });
     }
 
@@ -535,6 +611,8 @@ public:
         } else if (event == WEBKIT_LOAD_COMMITTED) {
             // An input on the document that leaves opens nothing in the one that comes.
             self->personInput = 0;
+            self->evaluationInput = 0;
+            self->announced.clear();
             ++self->documentsGone;
             self->committedURL = self->pageURL();
             self->outsideFrame = false;
@@ -594,6 +672,8 @@ public:
             return;
         }
         auto* evaluation = new Evaluation{weak_from_this(), std::move(completion)};
+        ++evaluationsPending;
+        reportPicture(shared_from_this());
         webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
                                             nullptr, cancellable, onEvaluated, evaluation);
     }
@@ -636,6 +716,7 @@ public:
         }
         if (value) g_object_unref(value);
         auto self = evaluation->impl.lock();
+        if (self) --self->evaluationsPending;
         if (cancelled || !self || !self->owner || !evaluation->completion) return;
         evaluation->completion(json, failure);
     }
@@ -753,7 +834,7 @@ core::Result<Json> WebView::evaluateScriptAndWait(const std::string& script, dou
     // document has left.
     const int64_t input = -++keep->evaluationInputs;
     const int64_t documentsGone = keep->documentsGone;
-    keep->answerPerson(input, true);
+    keep->evaluationInput = input;
     std::weak_ptr<Impl> weak = keep;
     keep->evaluate(script, [outcome, weak](const Json& value, const std::optional<std::string>& error) {
         outcome->done = true;
@@ -764,7 +845,7 @@ core::Result<Json> WebView::evaluateScriptAndWait(const std::string& script, dou
     const bool answered = core::RunLoop::main().runUntil(
         [&] { return outcome->settled || !keep->owner || (outcome->done && keep->documentsGone != documentsGone); },
         timeoutSeconds);
-    keep->personAnswered(input);
+    if (keep->evaluationInput == input) keep->evaluationInput = 0;
     if (!answered && !outcome->done) return core::fail("the page did not answer in time");
     if (!outcome->done) return core::fail("the web view was released");
     if (outcome->error) return core::fail(*outcome->error);

@@ -91,14 +91,18 @@ public:
     // Asked for every navigation of the page, its frames and new windows, including the page
     // command addresses ("kvthelper:…", "helper://…"), which never reach the network. Returning
     // false cancels the navigation. Unset: everything loads.
-    // A navigation is made by a person when it carries the engine's user gesture and starts
-    // while the main document is still answering a person's input: a press, release or click
-    // on it, or Return or Space, from the input's dispatch until what that dispatch queued
-    // without delay has run (so a tapped link, a submitted form, and a location change made by
-    // a click handler are a person's); evaluateScriptAndWait acts as such an input. Only the
-    // first such navigation of each input is, from the press or key to the click it ends in:
-    // one input makes at most one. A timer a handler set for later, a frame's own document,
-    // and the page's scripts on their own make the page's navigations.
+    // A navigation is made by a person when it carries the engine's user gesture, the main
+    // document itself makes it (it moves the main document, or follows a link of the main
+    // document: to a page, a new window, a dial or mail address, a page command), and it starts
+    // within a short window (0.4 s by the page's own clock, and by the app's) after the main
+    // document began answering a person's press, release or click on it, or Return or Space:
+    // so a tapped link, a submitted form, and a location change made by a click handler are a
+    // person's. evaluateScriptAndWait acts as such an input until what it queued without delay
+    // has run. Only the first such navigation of each input is, from the press or key to the
+    // click it ends in: one input makes at most one. Frames never make one: a person's click
+    // inside a frame, and a frame the main document's handler clicks into, moves or readdresses,
+    // move as the page's own navigations, as do a timer a handler set for later and the page's
+    // scripts on their own.
     std::function<bool(const WebNavigation& navigation)> shouldStartLoad;
     std::function<void()> didStartLoad;
     // The main frame's load committed: the document it brings is the one running now.
@@ -122,8 +126,9 @@ public:
     void callFunction(const std::string& name, const Json& arguments, ScriptCompletion completion = {});
     // Waits for the result by running the main run loop nested, and then until what the script
     // queued without delay has run. Callbacks of other sources may run meanwhile. It acts for
-    // the person, as the test driver's taps do: a link the script clicks, or a location it
-    // sets, is a person's navigation (see shouldStartLoad). Screens run their scripts with
+    // the person on the main document, as the test driver's taps do: a link of the main
+    // document the script clicks, or a location it sets, is a person's navigation (see
+    // shouldStartLoad). Screens run their scripts with
     // evaluateScript and callFunction, which never act for a person: what they call in the
     // page (a page function, a getter of document.title) is the page's code, and WebKit runs
     // it with a user gesture.
