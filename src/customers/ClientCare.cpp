@@ -172,16 +172,16 @@ void QHAddClientViewController::didSelectRow(ui::TableView& tableView, const ui:
     if (indexPath.row != 3 && indexPath.row != 4) return;
     view()->endEditing(true);
     editIndexRow = indexPath.row;
-    customers::slideDateSheet(*this, dataView, true);
+    dataView->slide(true);
 }
 
 void QHAddClientViewController::dataPickerViewSelectDate(const std::string& date) {
     dictionary[editIndexRow == 3 ? "birthday" : "timing"] = date;
     table->reloadData();
-    customers::slideDateSheet(*this, dataView, false);
+    dataView->slide(false);
 }
 
-void QHAddClientViewController::dataPickerViewcancelBtnClick() { customers::slideDateSheet(*this, dataView, false); }
+void QHAddClientViewController::dataPickerViewcancelBtnClick() { dataView->slide(false); }
 
 void QHAddClientViewController::textFieldDidBeginEditing(ui::TextField& field) {
     contentoffset = customers::liftRowOfField(*table, field);
@@ -320,17 +320,17 @@ void QHClientDetailViewController::didSelectRow(ui::TableView& tableView, const 
         case 2: askText("修改手机号码", "输入手机号码", "phone", "手机号码不能为空"); break;
         default:
             editIndexRow = indexPath.row;
-            customers::slideDateSheet(*this, dataView, true);
+            dataView->slide(true);
             break;
     }
 }
 
 void QHClientDetailViewController::dataPickerViewSelectDate(const std::string& date) {
-    customers::slideDateSheet(*this, dataView, false);
+    dataView->slide(false);
     change(editIndexRow == 3 ? "birthday" : "timing", date);
 }
 
-void QHClientDetailViewController::dataPickerViewcancelBtnClick() { customers::slideDateSheet(*this, dataView, false); }
+void QHClientDetailViewController::dataPickerViewcancelBtnClick() { dataView->slide(false); }
 
 void QHClientDetailViewController::change(const std::string& key, const std::string& value) {
     dictionary[key] = value;

@@ -125,11 +125,11 @@ bool CustomerRecordForm::hasPhotoRow() const { return notEmpty(strValue(dictiona
 
 void CustomerRecordForm::slideDateSheet(bool up, std::function<void()> done) {
     // Already there (every row of some forms sends it down): no slide.
-    if (dataView->frame() == customers::dateSheetFrame(up)) {
+    if (dataView->isUp() == up) {
         if (done) done();
         return;
     }
-    customers::slideDateSheet(*this, dataView, up, std::move(done));
+    dataView->slide(up, std::move(done));
 }
 
 void CustomerRecordForm::dataPickerViewSelectDate(const std::string& date) {

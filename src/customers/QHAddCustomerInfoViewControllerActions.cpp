@@ -152,7 +152,7 @@ void QHAddCustomerInfoViewController::dismissCustomerTagView() {
     ui::Popup::dismiss(*this, ui::PopupAnimation::SlideFromBottom);
 }
 
-void QHAddCustomerInfoViewController::slideDateSheet(bool up) { customers::slideDateSheet(*this, dataView, up); }
+void QHAddCustomerInfoViewController::slideDateSheet(bool up) { dataView->slide(up); }
 
 void QHAddCustomerInfoViewController::dataPickerViewSelectDate(const std::string& date) {
     objectDict["birthday"] = date;

@@ -7,7 +7,6 @@
 #include "foundation/JsonData.h"
 #include "foundation/QHBaseViewController.h"
 #include "platform/core/Text.h"
-#include "platform/ui/Animation.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Pickers.h"
 #include "platform/ui/Screen.h"
@@ -18,7 +17,6 @@ namespace customers {
 
 namespace {
 constexpr double kSheetHeight = 256;
-constexpr double kSlide = 0.35;
 constexpr double kNavigationBottom = 64;
 }  // namespace
 
@@ -43,15 +41,6 @@ std::shared_ptr<DataPickerView> addDateSheet(ui::ViewController& host, std::weak
     sheet->delegate = std::move(delegate);
     host.view()->addSubview(sheet);
     return sheet;
-}
-
-void slideDateSheet(ui::ViewController& host, const std::shared_ptr<DataPickerView>& sheet, bool up,
-                    std::function<void()> done) {
-    const ui::Rect frame = dateSheetFrame(up);
-    host.view()->bringSubviewToFront(sheet);
-    ui::animate(kSlide, [sheet, frame] { sheet->setFrame(frame); }, [done](bool) {
-        if (done) done();
-    });
 }
 
 std::shared_ptr<ui::TableView> addFormTable(ui::ViewController& host, std::weak_ptr<ui::TableViewDataSource> dataSource,

@@ -29,9 +29,6 @@ void showNotice(const std::string& message);
 ui::Rect dateSheetFrame(bool up);
 // A date sheet in date mode, white, below the screen, added to `host`'s view.
 std::shared_ptr<DataPickerView> addDateSheet(ui::ViewController& host, std::weak_ptr<DataPickerViewDelegate> delegate);
-// Brings the sheet to the front and slides it up or down; `done` runs once the slide ends.
-void slideDateSheet(ui::ViewController& host, const std::shared_ptr<DataPickerView>& sheet, bool up,
-                    std::function<void()> done = {});
 
 // A table (plain unless told) below the navigation bar over the rest of the screen, without separators or
 // background, added to `host`'s view.

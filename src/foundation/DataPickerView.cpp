@@ -2,9 +2,15 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/core/Text.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Pickers.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+
+namespace {
+constexpr double kSlide = 0.35;
+}  // namespace
 
 std::shared_ptr<DataPickerView> DataPickerView::make(const ui::Rect& frame) {
     auto view = std::make_shared<DataPickerView>(Passkey{}, frame);
@@ -52,4 +58,43 @@ std::string DataPickerView::selectedDateText() const {
 
 void DataPickerView::submitBtnClick() {
     if (auto d = delegate.lock()) d->dataPickerViewSelectDate(selectedDateText());
+}
+
+double DataPickerView::restingY() const {
+    auto holder = superview();
+    return holder ? holder->bounds().height : ui::Screen::size().height;
+}
+
+void DataPickerView::slide(bool up, std::function<void()> done) {
+    auto self = shared_from_this();
+    if (up) {
+        if (auto shown = window()) shown->endEditing(true);
+        if (auto holder = superview()) holder->bringSubviewToFront(self);
+    }
+    ui::Rect target = frame();
+    target.y = restingY() - (up ? target.height : 0);
+    std::weak_ptr<View> weak = self;
+    ui::animate(
+        kSlide,
+        [weak, target] {
+            if (auto sheet = weak.lock()) sheet->setFrame(target);
+        },
+        [done = std::move(done)](bool) {
+            if (done) done();
+        });
+}
+
+bool DataPickerView::isUp() const { return frame().y < restingY(); }
+
+bool DataPickerView::keyPressed(const ui::KeyPress& press) {
+    if (press.control) return false;
+    if (press.key == ui::Key::Escape) {
+        cancelBtnClick();
+        return true;
+    }
+    if (press.key == ui::Key::Return) {
+        submitBtnClick();
+        return true;
+    }
+    return false;
 }

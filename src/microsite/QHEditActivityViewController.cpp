@@ -16,7 +16,6 @@
 #include "microsite/MicrositeSupport.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Text.h"
-#include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ImageView.h"
@@ -31,7 +30,6 @@ namespace {
 
 constexpr double kBarHeight = 64;
 constexpr double kSheetHeight = 256;
-constexpr double kSlide = 0.35;
 constexpr size_t kDescriptionUnits = 255;
 constexpr const char* kRegionNotice = "NSNotification_AddRessList_GetCity";
 
@@ -202,17 +200,7 @@ void QHEditActivityViewController::openDateSheet(int64_t row) {
     slideSheet(true);
 }
 
-void QHEditActivityViewController::slideSheet(bool up) {
-    std::weak_ptr<ui::View> sheet = dataView;
-    const double height = view()->frame().height;
-    ui::animate(kSlide, [sheet, up, height] {
-        if (auto shown = sheet.lock()) {
-            auto frame = shown->frame();
-            frame.y = up ? height - kSheetHeight : height;
-            shown->setFrame(frame);
-        }
-    });
-}
+void QHEditActivityViewController::slideSheet(bool up) { dataView->slide(up); }
 
 void QHEditActivityViewController::dataPickerViewSelectDate(const std::string& date) {
     if (sheetRow_ == 1) dic["h_start_date"] = date;

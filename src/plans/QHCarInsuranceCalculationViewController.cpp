@@ -12,7 +12,6 @@
 #include "foundation/QHTextFiledCell.h"
 #include "platform/render/Image.h"
 #include "platform/ui/Alert.h"
-#include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -441,17 +440,7 @@ void QHCarInsuranceCalculationViewController::getCityMessage(const Json& region)
     table->reloadData();
 }
 
-void QHCarInsuranceCalculationViewController::slideDatePanel(bool up) {
-    std::weak_ptr<ui::View> panel = dataView;
-    const double y = ui::Screen::size().height - (up ? kPanelHeight : 0);
-    ui::animate(0.35, [panel, y] {
-        if (auto shown = panel.lock()) {
-            auto frame = shown->frame();
-            frame.y = y;
-            shown->setFrame(frame);
-        }
-    });
-}
+void QHCarInsuranceCalculationViewController::slideDatePanel(bool up) { dataView->slide(up); }
 
 void QHCarInsuranceCalculationViewController::dataPickerViewSelectDate(const std::string& date) {
     const auto parts = plans::splitComma([&] {

@@ -7,7 +7,6 @@
 #include "foundation/QHLabelSwitchCell.h"
 #include "foundation/QHLabelValueCell.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Label.h"
@@ -124,17 +123,9 @@ ui::TableViewCellPtr QHDNDModelViewController::cellForRow(ui::TableView&, const 
 
 void QHDNDModelViewController::save() { core::UserDefaults::standard().setObject(storeKey(), dictionary); }
 
-bool QHDNDModelViewController::isSheetShown() const { return dataView->frame().y < ui::Screen::size().height; }
+bool QHDNDModelViewController::isSheetShown() const { return dataView->isUp(); }
 
-void QHDNDModelViewController::moveSheet(bool up) {
-    auto sheet = dataView;
-    const auto screen = ui::Screen::size();
-    ui::animate(0.35, [sheet, screen, up] {
-        auto frame = sheet->frame();
-        frame.y = up ? screen.height - frame.height : screen.height;
-        sheet->setFrame(frame);
-    });
-}
+void QHDNDModelViewController::moveSheet(bool up) { dataView->slide(up); }
 
 void QHDNDModelViewController::onSwitchChange(bool on) {
     if (!on) moveSheet(false);

@@ -322,7 +322,7 @@ TEST_F(RealInput, ScrollingKeysMoveTheListUnderThePointerOrElseTheMainList) {
     EXPECT_EQ(main->contentOffset().y, 3000 - 337);
 }
 
-TEST_F(RealInput, EscapeAndReturnAnswerTheAlertOrSheetInFront) {
+TEST_F(RealInput, EscapeAndReturnAnswerTheAlertOrSheetInFrontOnlyWhereThePersonChose) {
     auto behind = addList({0, 64, 375, 603}, {375, 3000});
     enum Kind { Alert, FieldAlert, Sheet };
     struct Case {
@@ -333,10 +333,13 @@ TEST_F(RealInput, EscapeAndReturnAnswerTheAlertOrSheetInFront) {
         unsigned keysym;
         int64_t pressed;  // -1: none, the alert stays
         const char* typed = "";  // typed before the key, with no click into the alert's field
+        std::optional<std::string> title = std::nullopt;  // a sheet's
     } cases[] = {
         {"Escape cancels an alert", Alert, "取消", {"确定"}, XK_Escape, 0},
-        {"Return takes the button beside cancel", Alert, "取消", {"确定"}, XK_Return, 1},
+        {"Return on a question of 取消 and 确定 presses neither", Alert, "取消", {"确定"}, XK_Return, -1},
+        {"Return on a delete confirm presses neither", Alert, "取消", {"确定"}, XK_Return, -1, "", "确定删除此条信息?"},
         {"Return takes an alert's only button", Alert, "知道了", {}, XK_Return, 0},
+        {"Return on a notice presses its one button", Alert, std::nullopt, {"确定"}, XK_Return, 0},
         {"Escape on an alert's only button, its cancel one", Alert, "知道了", {}, XK_Escape, 0},
         {"Escape on a notice presses its one button", Alert, std::nullopt, {"确定"}, XK_Escape, 0},
         {"Escape without a cancel button among choices does nothing", Alert, std::nullopt, {"女", "男"}, XK_Escape,
@@ -344,22 +347,26 @@ TEST_F(RealInput, EscapeAndReturnAnswerTheAlertOrSheetInFront) {
         {"Escape on the dial question takes 取消, not the 拨打 in the cancel place", Alert, "拨打", {"取消"},
          XK_Escape, 1},
         {"Return with two choices besides cancel takes neither", Alert, "取消", {"拍照", "相册"}, XK_Return, -1},
-        {"the keypad's Enter is Return", Alert, "取消", {"确定"}, XK_KP_Enter, 1},
+        {"the keypad's Enter is Return", FieldAlert, "取消", {"确定"}, XK_KP_Enter, 1, "12345"},
         {"other keys only stay with the alert", Alert, "取消", {"确定"}, XK_Page_Down, -1},
         {"an alert's field has the keys at once, and Return there sends it", FieldAlert, "取消", {"确定"}, XK_Return,
          1, "12345"},
+        {"Return in an alert's field with nothing typed sends it too", FieldAlert, "取消", {"确定"}, XK_Return, 1},
         {"Escape in an alert's field cancels", FieldAlert, "取消", {"确定"}, XK_Escape, 0, "12345"},
         {"Escape cancels a sheet", Sheet, "取消", {"拍照", "相册"}, XK_Escape, 2},
         {"Return on a sheet of two choices takes neither", Sheet, "取消", {"拍照", "相册"}, XK_Return, -1},
-        {"Return on a sheet of one choice takes it", Sheet, "取消", {"删除"}, XK_Return, 0},
+        {"Return on the logout sheet does not log out", Sheet, "取消", {"退出登录"}, XK_Return, -1},
+        {"Return on the card editor's leave sheet keeps the edits", Sheet, "取消", {"确定"}, XK_Return, -1, "",
+         "确定退出当前编辑？"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         int64_t pressed = -1;
         std::string sent;  // the field's text when the button was pressed
         ui::ViewPtr shown;
         if (c.kind != Sheet) {
-            auto alert = std::make_shared<ui::AlertView>("标题", "内容", std::weak_ptr<ui::AlertViewDelegate>(), c.cancel,
-                                                         c.others);
+            auto alert = std::make_shared<ui::AlertView>(c.title.value_or("标题"), "内容",
+                                                         std::weak_ptr<ui::AlertViewDelegate>(), c.cancel, c.others);
             if (c.kind == FieldAlert) alert->setAlertViewStyle(ui::AlertViewStyle::PlainTextInput);
             alert->onClick = [&](ui::AlertView& answered, int64_t index) {
                 pressed = index;
@@ -367,9 +374,21 @@ TEST_F(RealInput, EscapeAndReturnAnswerTheAlertOrSheetInFront) {
             };
             alert->show();
             shown = alert;
+            // The button drawn bold is the one Return presses; where it presses none, the cancel
+            // button is, as on the phone.
+            std::vector<int64_t> bold;
+            for (const auto& view : alert->subviews()) {
+                auto* button = dynamic_cast<ui::Button*>(view.get());
+                if (button && button->titleLabel()->font() == ui::Font::boldSystem(17)) bold.push_back(button->tag());
+            }
+            const int64_t preferred = alert->preferredButtonIndex();
+            EXPECT_EQ(bold, std::vector<int64_t>{preferred >= 0 ? preferred : alert->cancelButtonIndex()});
+            if (c.keysym == XK_Return || c.keysym == XK_KP_Enter) {
+                EXPECT_EQ(preferred, c.pressed) << "the button Return presses is the preferred one";
+            }
         } else {
-            auto sheet = std::make_shared<ui::ActionSheet>(std::nullopt, std::weak_ptr<ui::ActionSheetDelegate>(),
-                                                           c.cancel, std::nullopt, c.others);
+            auto sheet = std::make_shared<ui::ActionSheet>(c.title, std::weak_ptr<ui::ActionSheetDelegate>(), c.cancel,
+                                                           std::nullopt, c.others);
             sheet->onClick = [&](ui::ActionSheet&, int64_t index) { pressed = index; };
             sheet->showInView(root);
             shown = sheet;
@@ -378,10 +397,10 @@ TEST_F(RealInput, EscapeAndReturnAnswerTheAlertOrSheetInFront) {
         input->typeText(c.typed);
         input->key(c.keysym);
         settle();
-        EXPECT_EQ(pressed, c.pressed) << c.what;
-        EXPECT_EQ(sent, c.kind == FieldAlert && c.pressed >= 0 ? c.typed : "") << c.what;
-        EXPECT_EQ(shown->window() != nullptr, c.pressed < 0) << c.what;
-        EXPECT_EQ(behind->contentOffset().y, 0) << c.what << ": the list behind stays";
+        EXPECT_EQ(pressed, c.pressed);
+        EXPECT_EQ(sent, c.kind == FieldAlert && c.pressed >= 0 ? c.typed : "");
+        EXPECT_EQ(shown->window() != nullptr, c.pressed < 0);
+        EXPECT_EQ(behind->contentOffset().y, 0) << "the list behind stays";
         ui::AlertView::removeAll();
         ui::ActionSheet::removeAll();
     }
@@ -567,6 +586,15 @@ TEST_F(RealInput, ARowIsSwipedOpenAndDeletedWithThePointerOrTheWheel) {
          [&] { input->drag(rowCenter(1, 100), rowCenter(1, -60)); }, 1, {}, 0},
         {"a click on the button deletes it", [&] { input->click(deleteButtonCenter()); }, std::nullopt, {"一"}, 0},
         {"a sideways notch over a row that can go opens it", [&] { input->wheel(rowCenter(2), 1, true); }, 2, {"一"}, 0},
+        {"Escape closes it", [&] { input->key(XK_Escape); }, std::nullopt, {"一"}, 0},
+        {"the notch opens it again", [&] { input->wheel(rowCenter(2), 1, true); }, 2, {"一"}, 0},
+        {"Escape with the pointer off the list closes it too",
+         [&] {
+             input->moveTo({180, 600});
+             input->key(XK_Escape);
+         },
+         std::nullopt, {"一"}, 0},
+        {"and the notch opens it once more", [&] { input->wheel(rowCenter(2), 1, true); }, 2, {"一"}, 0},
         {"a click elsewhere only closes it", [&] { input->click(rowCenter(0)); }, std::nullopt, {"一"}, 0},
         {"over a row that cannot go, the swipe turns the pager", [&] { input->wheel(rowCenter(0), 1, true); },
          std::nullopt, {"一"}, 1},

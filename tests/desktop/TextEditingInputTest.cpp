@@ -9,12 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "customers/QHAddCustomerInfoViewController.h"
+#include "customers/QHCustomerTagView.h"
 #include "foundation/QHTextFiledCell.h"
 #include "foundation/QHTextViewCell.h"
 #include "microsite/QHEditActivityViewController.h"
 #include "platform/core/RunLoop.h"
 #include "platform/desktop/Window.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/Popup.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -102,6 +107,42 @@ protected:
         input.reset();
         shown.reset();
         MicrositeFixture::TearDown();
+    }
+
+    // Pushes `screen` and lets it come in.
+    template <class Screen>
+    std::shared_ptr<Screen> push() {
+        auto screen = std::make_shared<Screen>();
+        nav->pushViewController(screen, false);
+        ui::test::settle();
+        return screen;
+    }
+    // Takes the pushed screen away with whatever it showed.
+    void pop() {
+        window->endEditing(true);
+        ui::AlertView::removeAll();
+        if (auto top = nav->topViewController()) ui::Popup::dismiss(*top, ui::PopupAnimation::Fade);
+        core::RunLoop::main().advance(2);  // a HUD's time
+        nav->popViewController(false);
+        ui::test::settle();
+    }
+    // The window point of the middle of a row.
+    static ui::Point rowPoint(ui::TableView& table, const ui::IndexPath& path) {
+        return table.convertPointTo(table.rectForRow(path).center(), nullptr);
+    }
+    static ui::Point middleOf(const ui::View& view) { return view.convertPointTo(view.bounds().center(), nullptr); }
+    // The activity form's title field and description.
+    static ui::TextField& titleField(QHEditActivityViewController& editor) {
+        return *std::dynamic_pointer_cast<QHTextFiledCell>(editor.tableView->cellForRow({0, 0}))->editField;
+    }
+    static ui::TextView& description(QHEditActivityViewController& editor) {
+        return *std::dynamic_pointer_cast<QHTextViewCell>(editor.tableView->cellForRow({2, 0}))->textView;
+    }
+    // A click near the left end of a field, in its text.
+    void clickInto(const ui::View& field) {
+        const ui::Rect frame = field.convertRectTo(field.bounds(), nullptr);
+        input->click({frame.x + 20, frame.y + std::min(frame.height / 2, 20.0)});
+        input->sync();
     }
 
     std::unique_ptr<desktop::Window> shown;
@@ -270,6 +311,21 @@ TEST_F(FormEditingInput, ADragOnAnEditedInputMovesTheFormWhenItGoesUpAndSelectsW
          std::string(40, 'w') + " " + std::string(40, 'w') + " " + std::string(40, 'w') + " " + std::string(40, 'w'),
          true, false},
     };
+    // How far the same drag, from the same place, moves the form with nothing edited: a drag that
+    // begins on an edited input hands the whole of it to the form.
+    auto uneditedMove = [&](double offset, ui::Point start) {
+        auto editor = std::make_shared<QHEditActivityViewController>();
+        nav->pushViewController(editor, false);
+        ui::test::settle();
+        editor->tableView->setContentOffset({0, offset}, false);
+        const double before = editor->tableView->contentOffset().y;
+        input->drag(start, {start.x, start.y - 150});
+        input->sync();
+        const double moved = editor->tableView->contentOffset().y - before;
+        nav->popViewController(false);
+        ui::test::settle();
+        return moved;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto editor = std::make_shared<QHEditActivityViewController>();
@@ -321,5 +377,142 @@ TEST_F(FormEditingInput, ADragOnAnEditedInputMovesTheFormWhenItGoesUpAndSelectsW
         window->endEditing(true);
         nav->popViewController(false);
         ui::test::settle();
+        if (c.formMoves && c.edited) {
+            EXPECT_NEAR(moved, uneditedMove(before, start), 1) << "the edited drag moves the form as far as an unedited one";
+        }
+    }
+}
+
+TEST_F(FormEditingInput, ASidewaysDragAcrossARowOrAButtonOfAFormOpensNothingWhereAClickDoes) {
+    struct Case {
+        const char* name;
+        bool customerForm;  // else the activity form
+        ui::IndexPath row;  // dragged across; section -1: the activity form's 确认 button
+    } cases[] = {
+        {"客户来源", true, {0, 3}},
+        {"是否签约", true, {2, 1}},
+        {"客户类型", true, {2, 2}},
+        {"the 确认 button at the end of the activity form's list", false, {-1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::ViewControllerPtr form;
+        ui::Point at;
+        if (c.customerForm) {
+            auto customer = push<QHAddCustomerInfoViewController>();
+            form = customer;
+            at = rowPoint(*customer->table, c.row);
+        } else {
+            auto editor = push<QHEditActivityViewController>();
+            form = editor;
+            auto footer = editor->tableView->tableFooterView();
+            ASSERT_TRUE(footer && !footer->subviews().empty());
+            at = middleOf(*footer->subviews().front());
+        }
+        // A chooser, a question or the form's refusal.
+        auto opened = [&] {
+            return !ui::AlertView::visibleAlerts().empty() || ui::Popup::current(*form) != nullptr ||
+                   !hudText(form->view()).empty();
+        };
+        input->drag({at.x - 75, at.y}, {at.x + 75, at.y});
+        input->sync();
+        ui::test::settle();
+        EXPECT_FALSE(opened()) << "a drag 150 points across it is no tap";
+        input->click(at);
+        input->sync();
+        ui::test::settle();
+        EXPECT_TRUE(opened()) << "a click opens it";
+        pop();
+    }
+}
+
+TEST_F(FormEditingInput, OnceADateRowOpensTheSheetTheKeysTurnAndAnswerItAndTypingReachesNoField) {
+    struct Case {
+        const char* name;
+        int downs;          // Down presses once the sheet is up
+        std::string typed;  // typed then
+        unsigned answer;    // the key pressed last, 0 for none
+        bool sheetUp;
+        bool dateTaken;     // the start date is the one turned to, else still today's
+    } cases[] = {
+        {"Down turns the wheel, not 活动名称's caret", 1, "", 0, true, false},
+        {"typing reaches no field", 0, "xyz", 0, true, false},
+        {"Escape is 取消: the sheet goes, the date stays", 1, "", XK_Escape, false, false},
+        {"Return is 确定: the date turned to is taken", 1, "", XK_Return, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto editor = push<QHEditActivityViewController>();
+        ui::TextField& title = titleField(*editor);
+        clickInto(title);
+        ASSERT_EQ(window->firstResponder(), &title);
+        input->typeText("trip");
+        input->click(rowPoint(*editor->tableView, {1, 1}));  // 开始时间
+        input->sync();
+        ui::test::settle();
+        ASSERT_TRUE(editor->dataView->isUp());
+        EXPECT_EQ(window->firstResponder(), nullptr) << "the sheet ended the editing";
+        const std::string today = editor->dic.value("h_start_date", "");
+        for (int i = 0; i < c.downs; ++i) input->key(XK_Down);
+        input->typeText(c.typed);
+        input->sync();
+        const std::string turned = editor->dataView->selectedDateText();
+        if (c.downs > 0) {
+            EXPECT_NE(turned, today) << "the wheel turned";
+        }
+        if (c.answer) input->key(c.answer);
+        input->sync();
+        ui::test::settle();
+        EXPECT_EQ(title.text(), "trip");
+        EXPECT_EQ(editor->dic.value("h_title", ""), "trip");
+        EXPECT_EQ(editor->dataView->isUp(), c.sheetUp);
+        EXPECT_EQ(editor->dic.value("h_start_date", ""), c.dateTaken ? turned : today);
+        EXPECT_EQ(window->firstResponder(), nullptr);
+        pop();
+    }
+}
+
+TEST_F(FormEditingInput, TabGoesOnlyToTheInputsOfTheDialogInFrontThatNothingCovers) {
+    enum Where { ActivityForm, UnderDateSheet, TagPopup };
+    struct Case {
+        const char* name;
+        Where where;
+        bool staysPut;  // Tab keeps the input it left, else the activity's description takes it
+    } cases[] = {
+        {"on the activity form Tab goes from 活动名称 to 活动描述", ActivityForm, false},
+        {"with the date sheet up, 活动描述 half under it is passed over", UnderDateSheet, true},
+        {"in the customer tag popup Tab stays in its field, not 姓名 under the dimming", TagPopup, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::View* from = nullptr;
+        ui::View* next = nullptr;
+        if (c.where == TagPopup) {
+            auto customer = push<QHAddCustomerInfoViewController>();
+            input->click(rowPoint(*customer->table, {2, 3}));  // 兴趣爱好
+            input->sync();
+            ui::test::settle();
+            ASSERT_EQ(ui::Popup::current(*customer), customer->tagView);
+            from = next = customer->tagView->editTF.get();
+        } else {
+            auto editor = push<QHEditActivityViewController>();
+            if (c.where == UnderDateSheet) {
+                input->click(rowPoint(*editor->tableView, {1, 1}));  // 开始时间
+                input->sync();
+                ui::test::settle();
+                ASSERT_TRUE(editor->dataView->isUp());
+            }
+            from = &titleField(*editor);
+            next = c.staysPut ? from : &description(*editor);
+        }
+        clickInto(*from);
+        ASSERT_EQ(window->firstResponder(), from);
+        input->key(XK_Tab);
+        input->typeText("ab");
+        input->sync();
+        EXPECT_EQ(window->firstResponder(), next);
+        const auto* field = dynamic_cast<ui::TextField*>(next);
+        EXPECT_EQ(field ? field->text() : static_cast<ui::TextView*>(next)->text(), "ab");
+        pop();
     }
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Pickers.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 
 using namespace ui;
@@ -27,6 +28,13 @@ TEST_F(Touches, ButtonFiresOnTouchUpInsideOnly) {
     window->addSubview(button);
     int taps = 0;
     button->addTarget([&](Control&) { ++taps; }, TouchUpInside);
+    // A list that scrolls only up and down, over the whole window, holding the button where it was.
+    auto list = make<ScrollView>(Rect{0, 0, 375, 667});
+    list->setContentSize({375, 2000});
+    auto inList = [&] {
+        window->addSubview(list);
+        list->addSubview(button);
+    };
     struct Case {
         const char* name;
         std::function<void()> setup;
@@ -38,6 +46,10 @@ TEST_F(Touches, ButtonFiresOnTouchUpInsideOnly) {
         {"lift just outside (slack)", [] {}, {140, 120}, {200, 120}, 1},
         {"disabled", [&] { button->setEnabled(false); }, {140, 120}, {140, 120}, 0},
         {"hidden", [&] { button->setHidden(true); }, {140, 120}, {140, 120}, 0},
+        {"a drag that lifts on it, in no list", [] {}, {110, 120}, {170, 120}, 1},
+        {"a tap on it in a list", inList, {140, 120}, {140, 120}, 1},
+        {"a drag across it in a list, though the list cannot move that way", inList, {110, 120}, {170, 120}, 0},
+        {"a drag in a list within the tap's slack", inList, {110, 120}, {118, 124}, 1},
         {"covered by a view", [&] { window->addSubview(make<View>(Rect{0, 0, 375, 667})); }, {140, 120}, {140, 120}, 0},
     };
     for (auto& c : cases) {

@@ -798,6 +798,13 @@ TEST_F(TableViewTest, FingersOnTheWindowScrollTapAndStopTheList) {
     EXPECT_EQ(table->contentOffset().y, 300);  // the content follows the finger all the way
     EXPECT_EQ(rows->events.size(), 1u);
 
+    // A drag sideways across a row, where the list cannot move, is no tap on it either.
+    window->sendTouch(TouchPhase::Began, {40, 400});
+    for (int x = 60; x <= 190; x += 10) window->sendTouch(TouchPhase::Moved, {double(x), 400});
+    window->sendTouch(TouchPhase::Ended, {190, 400});
+    EXPECT_EQ(table->contentOffset().y, 300);
+    EXPECT_EQ(rows->events.size(), 1u);
+
     // A flick, then a finger on the moving list stops it where it is, without selecting.
     window->sendTouch(TouchPhase::Began, {100, 500});
     window->sendTouch(TouchPhase::Moved, {100, 480});

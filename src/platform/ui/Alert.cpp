@@ -134,6 +134,10 @@ void AlertView::rebuild() {
         y += 28;
     }
     y += 16;
+    // The button Return presses is the one drawn bold; without one, the cancel button is, as on
+    // the phone.
+    const int64_t preferred = preferredButtonIndex();
+    const int64_t bold = preferred >= 0 ? preferred : cancelIndex_;
     auto addButton = [&](int64_t index, const Rect& frame) {
         auto line = make<View>(Rect{frame.x, frame.y, frame.width, 0.5});
         line->setBackgroundColor(kSeparator);
@@ -141,7 +145,7 @@ void AlertView::rebuild() {
         auto button = make<Button>(frame);
         button->setTitle(buttons_[size_t(index)]);
         button->setTitleColor(kSystemBlue);
-        button->titleLabel()->setFont(index == cancelIndex_ ? Font::boldSystem(17) : Font::system(17));
+        button->titleLabel()->setFont(index == bold ? Font::boldSystem(17) : Font::system(17));
         button->setTag(index);
         std::weak_ptr<View> weak = weak_from_this();
         button->addTarget(
@@ -221,7 +225,11 @@ int64_t AlertView::closingButtonIndex() const {
 
 int64_t AlertView::preferredButtonIndex() const {
     const auto count = int64_t(buttons_.size());
+    // A notice's one button only acknowledges it.
     if (count == 1) return 0;
+    // Elsewhere Return acts only for a person who typed into the alert: its one answer besides
+    // cancel sends what they typed. A question (delete, leave, log out) waits for a click.
+    if (!field_) return -1;
     const int64_t others = count - (cancelIndex_ >= 0 ? 1 : 0);
     return others == 1 ? firstOtherButtonIndex() : -1;
 }
@@ -371,17 +379,10 @@ void ActionSheet::dismissWithClickedButtonIndex(int64_t index, bool) {
     if (auto d = delegate.lock()) d->actionSheetDidDismissWithButtonIndex(*this, index);
 }
 
-int64_t ActionSheet::preferredButtonIndex() const {
-    // The cancel button comes last, so a lone choice is the first button.
-    const int64_t others = int64_t(buttons_.size()) - (cancelIndex_ >= 0 ? 1 : 0);
-    return others == 1 ? 0 : -1;
-}
-
 bool ActionSheet::keyPressed(const KeyPress& press) {
     if (!visible_) return false;
     // The press may let the last reference to this go: nothing of it is read after.
-    if (const int64_t index = keyedButton(press, cancelIndex_, preferredButtonIndex()); index >= 0)
-        pressButton(index);
+    if (const int64_t index = keyedButton(press, cancelIndex_, -1); index >= 0) pressButton(index);
     return true;
 }
 

@@ -60,17 +60,18 @@ public:
     void pressButton(int64_t index);
     // Goes away without a click (the delegate hears only the dismissal).
     void dismissWithClickedButtonIndex(int64_t index, bool animated);
-    // The button Return presses: the only one, or the one beside the cancel button; -1 when
-    // the choice is not plain (several others).
+    // The button Return presses, drawn bold: a notice's only button, or the one answer besides
+    // cancel of an alert the person types into; -1 on every other alert, where Return does
+    // nothing (the person chose nothing).
     int64_t preferredButtonIndex() const;
     // The button Escape presses, one that does nothing but close: the one titled "取消" where
     // the cancel place holds an action, else the cancel button, else a notice's only button;
     // -1 when there is none.
     int64_t closingButtonIndex() const;
 
-    // Escape presses the closing button, Return the preferred one (Return in the text field
-    // too, which has the keys from the showing on). An alert in front takes every key (true),
-    // so nothing behind it moves.
+    // Escape presses the closing button, Return the preferred one when there is one (Return in
+    // the text field too, which has the keys from the showing on). An alert in front takes
+    // every key (true), so nothing behind it moves.
     bool keyPressed(const KeyPress& press) override;
 
     // The alerts showing now, oldest first.
@@ -122,11 +123,8 @@ public:
     bool isVisible() const { return visible_; }
     void pressButton(int64_t index);
     void dismissWithClickedButtonIndex(int64_t index, bool animated);
-    // The button Return presses: the one choice besides cancel; -1 with several choices (a
-    // sheet offers them side by side, none preferred).
-    int64_t preferredButtonIndex() const;
-
-    // Escape presses the cancel button, Return the preferred one; the sheet takes every key.
+    // Escape presses the cancel button; Return presses nothing, as a sheet's choices are the
+    // person's to make, one by one. The sheet takes every key.
     bool keyPressed(const KeyPress& press) override;
 
     static std::vector<std::shared_ptr<ActionSheet>> visibleSheets();

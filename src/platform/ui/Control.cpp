@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ScrollView.h"
 
 namespace ui {
 
@@ -76,6 +77,11 @@ void Control::touchesEnded(const Touch& touch) {
     // The phone keeps a 70-point slack around a control for a lifting finger.
     bool inside = bounds().insetBy(-70, -70).contains(touch.locationIn(this));
     if (!enabled_) return;
+    // A drag across a list is the list's, even where it cannot move that way.
+    if (isDragInList(*this, touch)) {
+        sendActions(TouchCancel);
+        return;
+    }
     if (inside) {
         auto keep = shared_from_this();
         tapped(touch);

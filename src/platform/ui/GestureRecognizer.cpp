@@ -63,14 +63,14 @@ void GestureRecognizer::transition(GestureState state) {
 
 void TapGestureRecognizer::touchMoved(const Touch& touch) {
     GestureRecognizer::touchMoved(touch);
-    if (distance(touch.locationInWindow, first_.locationInWindow) > 10 && state() == GestureState::Possible)
+    if (distance(touch.locationInWindow, first_.locationInWindow) > kTapSlop && state() == GestureState::Possible)
         transition(GestureState::Failed);
 }
 
 void TapGestureRecognizer::touchEnded(const Touch& touch) {
     GestureRecognizer::touchEnded(touch);
     if (state() != GestureState::Possible) return;
-    if (distance(touch.locationInWindow, first_.locationInWindow) > 10) {
+    if (distance(touch.locationInWindow, first_.locationInWindow) > kTapSlop) {
         transition(GestureState::Failed);
         return;
     }

@@ -12,8 +12,6 @@ namespace ui {
 
 namespace {
 
-// A finger that moves less than this before lifting tapped (as a pan needs 10 points to begin).
-constexpr double kTapSlop = 10;
 // A flick: the speed over the last moments before the finger lifts carries the wheel on by
 // speed times kFlickCarry, when it moved fast enough, over long enough to measure, and had
 // not stopped before lifting.

@@ -9,6 +9,10 @@ class View;
 
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
+// How far a finger may move from where it went down, in points, and still tap: a touch that
+// went further is a drag, which selects no row and, in a list, presses nothing.
+inline constexpr double kTapSlop = 10;
+
 // One finger on the screen. Tests and the desktop window make them through Window::sendTouch.
 struct Touch {
     TouchPhase phase = TouchPhase::Began;
@@ -17,9 +21,12 @@ struct Touch {
     int tapCount = 1;
     double timestamp = 0;   // run-loop clock seconds
     View* view = nullptr;   // the view hit when the finger went down
+    bool leftTapSlop = false;  // it has been more than kTapSlop from where it went down
 
     // The location in `view`'s coordinates (window coordinates when null).
     Point locationIn(const View* view) const;
+    // The finger has stayed within kTapSlop of where it went down.
+    bool isTap() const;
 };
 
 class Responder {

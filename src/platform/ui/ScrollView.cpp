@@ -425,9 +425,16 @@ void ScrollView::touchesBegan(const Touch&) {
 
 void ScrollView::touchesMoved(const Touch&) {}
 
+bool isDragInList(const View& view, const Touch& touch) {
+    if (touch.isTap()) return false;
+    for (const View* v = &view; v; v = v->superview().get())
+        if (dynamic_cast<const ScrollView*>(v)) return true;
+    return false;
+}
+
 void ScrollView::touchesEnded(const Touch& touch) {
     tracking_ = dragging_;
-    if (!touchStoppedMovement_ && !dragging_) touchTapped(touch.locationIn(this));
+    if (!touchStoppedMovement_ && !dragging_ && touch.isTap()) touchTapped(touch.locationIn(this));
     touchStoppedMovement_ = false;
 }
 

@@ -59,6 +59,11 @@ private:
     std::function<void()> done_;
 };
 
+// Whether a lifting touch on `view` ends a drag of the list that holds it (or that it is) rather
+// than a tap: the finger went further than kTapSlop from where it went down. On the phone the
+// list takes such a drag, whichever way it can move, so it selects no row and presses nothing.
+bool isDragInList(const View& view, const Touch& touch);
+
 class ScrollView : public View {
 public:
     ScrollView();

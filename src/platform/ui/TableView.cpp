@@ -835,6 +835,14 @@ void TableView::touchTapped(Point location) {
     }
 }
 
+bool TableView::keyPressed(const KeyPress& press) {
+    if (press.key == Key::Escape && swiped_ && !press.control) {
+        closeDeleteConfirmation();
+        return true;
+    }
+    return ScrollView::keyPressed(press);
+}
+
 // ---- Editing ----
 
 void TableView::setEditing(bool editing, bool /*animated*/) {

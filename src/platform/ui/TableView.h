@@ -210,6 +210,8 @@ public:
     // Once in a window, a finger's (or the pointer's) left swipe on a row that can be deleted
     // shows its delete button, as swipeToDelete does.
     void didMoveToWindow() override;
+    // Escape closes an open delete button, as a tap beside it does; other keys scroll.
+    bool keyPressed(const KeyPress& press) override;
 
 protected:
     void contentOffsetDidChange() override;

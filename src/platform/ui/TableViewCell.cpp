@@ -6,6 +6,7 @@
 #include "platform/render/TextMeasure.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 
 namespace ui {
 
@@ -41,7 +42,7 @@ public:
     void touchesBegan(const Touch&) override {}
     void touchesMoved(const Touch&) override {}
     void touchesEnded(const Touch& touch) override {
-        if (!bounds().contains(touch.locationIn(this))) return;
+        if (!bounds().contains(touch.locationIn(this)) || isDragInList(*this, touch)) return;
         if (auto tap = onTap_) tap();
     }
 

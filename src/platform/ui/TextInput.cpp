@@ -547,16 +547,44 @@ void sortInReadingOrder(std::vector<std::pair<Rect, View*>>& inputs) {
     }
 }
 
+// Whether clicks anywhere on what shows of `input` reach it, so the person sees all of it and
+// what they type there: false when a view drawn later (a sheet slid over it, a dimmed layer)
+// covers any of it. An input scrolled out of its list's sight counts as reachable: Tab scrolls
+// it in.
+bool uncovered(Window& window, View& input) {
+    Rect shown = input.convertRectTo(input.bounds(), nullptr).intersection(window.bounds());
+    for (auto parent = input.superview(); parent && parent.get() != &window; parent = parent->superview())
+        shown = shown.intersection(parent->convertRectTo(parent->bounds(), nullptr));
+    if (shown.width <= 0 || shown.height <= 0) return true;
+    // Its corners, the middles of its edges and its middle, a little inside.
+    const double insetX = std::min(2.0, shown.width / 4), insetY = std::min(2.0, shown.height / 4);
+    for (double fx : {0.0, 0.5, 1.0}) {
+        for (double fy : {0.0, 0.5, 1.0}) {
+            const Point at{shown.x + insetX + fx * (shown.width - 2 * insetX), shown.y + insetY + fy * (shown.height - 2 * insetY)};
+            ViewPtr hit = window.hitTest(at);
+            if (!hit || (hit.get() != &input && !hit->isDescendantOf(&input))) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool focusNextInput(View& from, bool backward) {
     auto window = from.window();
     if (!window || &from == window.get()) return false;
     auto keep = from.shared_from_this();
-    View* screen = &from;
-    for (auto parent = screen->superview(); parent && parent != window; parent = parent->superview()) screen = parent.get();
+    // The inputs of the dialog in front while one is up, else those of the screen.
+    View* scope = window->frontDialog();
+    if (scope && !from.isDescendantOf(scope)) return false;
+    if (!scope) {
+        scope = &from;
+        for (auto parent = scope->superview(); parent && parent != window; parent = parent->superview())
+            scope = parent.get();
+    }
     std::vector<std::pair<Rect, View*>> inputs;
-    collectInputs(*screen, inputs);
+    collectInputs(*scope, inputs);
+    std::erase_if(inputs, [&](const auto& input) { return input.second != &from && !uncovered(*window, *input.second); });
     sortInReadingOrder(inputs);
     const size_t count = inputs.size();
     auto at = std::find_if(inputs.begin(), inputs.end(), [&](const auto& input) { return input.second == &from; });

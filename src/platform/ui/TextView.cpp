@@ -9,6 +9,7 @@
 #include "platform/render/TextLayout.h"
 #include "platform/render/TextMeasure.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ScrollView.h"
 
 namespace ui {
 
@@ -119,7 +120,7 @@ void TextView::touchesEnded(const Touch& touch) {
     const bool selecting = selecting_;
     selecting_ = false;
     if (selecting) return;  // the press placed the caret, the moves selected
-    if (editable_ && isUserInteractionEnabled()) {
+    if (editable_ && isUserInteractionEnabled() && !isDragInList(*this, touch)) {
         auto keep = shared_from_this();
         if (becomeFirstResponder() && editing_) editingPressed(touch.locationIn(this));
         return;

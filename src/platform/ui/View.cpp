@@ -9,6 +9,10 @@
 
 namespace ui {
 
+bool Touch::isTap() const {
+    return !leftTapSlop && std::hypot(locationInWindow.x - startInWindow.x, locationInWindow.y - startInWindow.y) <= kTapSlop;
+}
+
 Point Touch::locationIn(const View* view) const {
     if (!view) return locationInWindow;
     return view->convertPointFrom(locationInWindow, nullptr);

@@ -246,6 +246,8 @@ View* showingPicker(const Window& window, View& scope) {
 
 View* Window::mainScrollView() const { return largestList(*this, *frontScreen(*this)); }
 
+View* Window::frontDialog() const { return frontModal(*this); }
+
 View* Window::keyResponder() const {
     View* responder = firstResponder();
     View* modal = frontModal(*this);
@@ -276,7 +278,11 @@ bool Window::sendKey(const KeyPress& press, std::optional<Point> pointer) {
     };
     if (View* responder = keyResponder()) return chain(responder) || (modal && modal->keyPressed(press));
     const bool arrow = press.key == Key::Up || press.key == Key::Down || press.key == Key::Left || press.key == Key::Right;
-    if (View* picker = arrow ? showingPicker(*this, *scope) : nullptr; picker && picker->keyPressed(press)) return true;
+    const bool answer = press.key == Key::Escape || press.key == Key::Return;
+    if (View* picker = arrow || answer ? showingPicker(*this, *scope) : nullptr) {
+        // The arrows turn the wheels; Escape and Return answer the sheet that holds them.
+        if (arrow ? picker->keyPressed(press) : chain(picker)) return true;
+    }
     // Left and Right turn a pager that turns by swipes, as a finger's swipe there would.
     const bool sideways = (press.key == Key::Left || press.key == Key::Right) && !press.shift && !press.control;
     const uint32_t swipe = press.key == Key::Right ? SwipeLeft : SwipeRight;
@@ -393,6 +399,7 @@ void Window::sendTouch(TouchPhase phase, Point location, int tapCount) {
     t.touch.phase = phase;
     t.touch.locationInWindow = location;
     t.touch.timestamp = now;
+    if (!t.touch.isTap()) t.touch.leftTapSlop = true;
     Touch touch = t.touch;
     ViewPtr view = t.view;
     auto recognizers = t.recognizers;

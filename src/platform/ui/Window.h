@@ -43,10 +43,14 @@ public:
     // Desktop keys, typed text and the wheel (see DesktopInput.h). An alert, action sheet or
     // popup in front takes the keys alone: nothing outside it hears them. A key goes to the key
     // responder and its ancestors; without one, the arrows to a wheel picker showing in front,
+    // and Escape and Return to it and the views that hold it (a date sheet's 取消 and 确定),
     // then any key to the view under `pointer` (window points, when known), the view last
     // pressed and the main list, each with its ancestors and each only inside the dialog in
     // front, and last to that dialog; false when nothing used it.
     bool sendKey(const KeyPress& press, std::optional<Point> pointer = std::nullopt);
+    // The dialog in front that takes the keys alone: the alert or action sheet shown last, else
+    // the popup over the front screen; null when there is none.
+    View* frontDialog() const;
     // Text an input method committed: typed into the key responder (a text field or view);
     // false when there is none or it refused the text.
     bool sendText(const std::string& text);
