@@ -349,7 +349,7 @@ Window::Window(std::shared_ptr<ui::Window> window) : impl_(std::make_unique<Impl
                 reply(ui::Clipboard::shared().text());
                 return;
             }
-            static const char* const kTextTypes[] = {"text/plain;charset=utf-8", "text/plain", nullptr};
+            static const char* kTextTypes[] = {"text/plain;charset=utf-8", "text/plain", nullptr};
             gdk_clipboard_read_async(gdk_display_get_clipboard(display), kTextTypes, G_PRIORITY_DEFAULT, nullptr,
                                      clipboardOpened, new ClipboardRead{std::move(reply)});
         });
