@@ -105,6 +105,12 @@ int main(int argc, char** argv) {
     // Before anything reads or writes the home. A screenshot run takes it too: drawn on a home
     // in use it would write the same stores as the window running there.
     const auto home = core::AppHome::root();
+    // The home holds the person's password and records: one that others could change, or that
+    // is not the person's, is not used (and not changed either).
+    if (auto safe = core::AppHome::checkOwnerOnly(); !safe) {
+        std::cerr << "tallyo: " << safe.error() << "\n";
+        return 1;
+    }
     core::AppHomeLock lock;
     auto locked = core::AppHomeLock::acquire(home, lock);
     if (!locked) {
@@ -113,13 +119,18 @@ int main(int argc, char** argv) {
     }
     if (locked.value() == core::AppHomeLock::Outcome::NoLocks) {
         // A file system without locks should not keep a person from the app: run unguarded.
-        std::cerr << "tallyo: the file system of " << home.string() << " has no locks; running without the one-run guard\n";
+        std::cerr << "tallyo: the file system of " << home.string() << " has no locks for it; running without the one-run guard\n";
     } else if (locked.value() == core::AppHomeLock::Outcome::HeldElsewhere) {
         if (opensWindow && desktop::presentRunningApp(home)) {
             std::cerr << "tallyo: already running on " << home.string() << "; its window was brought forward\n";
             return 0;
         }
         std::cerr << "tallyo: already running on " << home.string() << "\n";
+        return 1;
+    }
+    // A home where nothing can be written would run and keep nothing of what the person does.
+    if (auto writable = core::AppHome::checkWritable(); !writable) {
+        std::cerr << "tallyo: " << writable.error() << "\n";
         return 1;
     }
 

@@ -1,8 +1,11 @@
 #include "consult/QHClientConsultViewController.h"
 
+#include <algorithm>
+
 #include "consult/ConsultTitleStrip.h"
 #include "consult/QHClientOne2OneViewController.h"
 #include "consult/QHConsultViewController.h"
+#include "platform/ui/NavigationController.h"
 
 namespace {
 constexpr double kBarHeight = 64;
@@ -25,4 +28,15 @@ void QHClientConsultViewController::viewDidLoad() {
 
     pageContent = {consultList(0), std::make_shared<QHClientOne2OneViewController>(), consultList(2)};
     pager = consult::makeTitleStripPager(*this, strip, pageContent);
+}
+
+void QHClientConsultViewController::viewWillAppear(bool animated) {
+    QHBaseViewController::viewWillAppear(animated);
+    bool pushed = false;
+    if (auto navigation = navigationController()) {
+        const auto& stack = navigation->viewControllers();
+        const auto at = std::find(stack.begin(), stack.end(), shared_from_this());
+        pushed = at != stack.end() && at != stack.begin();
+    }
+    navBarLeftBtn->setHidden(!pushed);
 }

@@ -25,4 +25,8 @@ public:
 
     // ui::ViewController
     void viewDidLoad() override;
+    // Pushed onto a stack (a task of the task hall, a page opening it by name), the screen
+    // shows the back button: its swipes only turn its pages, so there is no other way back. As
+    // the root of its stack (the tab) or a page of another screen, it has none.
+    void viewWillAppear(bool animated) override;
 };

@@ -6,7 +6,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <linux/capability.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +17,11 @@
 #include <gio/gio.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -32,12 +38,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// How a run starts.
+struct Start {
+    bool makeHome = true;  // an owner-only folder at the home's place, when there is nothing
+    // Without the power to write where the folder's mode forbids it: what a home that cannot be
+    // written is to a user, also when the tests run as root. False when it cannot be dropped.
+    bool withoutOverride = false;
+};
+
 // A tallyo process on a home of its own, its standard error read back.
 class TallyoRun {
 public:
-    TallyoRun(const fs::path& home, const std::vector<std::string>& arguments, std::map<std::string, std::string> overrides) {
+    TallyoRun(const fs::path& home, const std::vector<std::string>& arguments, std::map<std::string, std::string> overrides,
+              Start start = {}) {
         const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "tallyo";
-        fs::create_directories(home);
+        if (start.makeHome) {
+            fs::create_directories(home.parent_path());
+            ::mkdir(home.c_str(), 0700);
+        }
         overrides["TALLYO_HOME"] = home.string();
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -57,6 +75,22 @@ public:
 
         int err[2];
         if (pipe2(err, O_CLOEXEC) != 0) return;
+        if (start.withoutOverride) {
+            // Only what may run between fork and exec in a process with threads.
+            pid_ = fork();
+            if (pid_ == 0) {
+                dup2(err[1], STDERR_FILENO);
+                const int null = open("/dev/null", O_WRONLY);
+                dup2(null, STDOUT_FILENO);
+                if (null != STDOUT_FILENO) close(null);
+                if (geteuid() == 0 && prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0) _exit(kCannotDrop);
+                execve(program.c_str(), argv.data(), envp.data());
+                _exit(127);
+            }
+            close(err[1]);
+            errors_ = err[0];
+            return;
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
@@ -73,6 +107,9 @@ public:
         }
         if (errors_ >= 0) close(errors_);
     }
+
+    // The exit code of a run that could not drop the power to write anywhere.
+    static constexpr int kCannotDrop = 125;
 
     bool started() const { return pid_ > 0; }
     void signal(int number) const {
@@ -202,6 +239,93 @@ TEST_F(OneRunPerHome, ASecondStartOnAHomeInUseSaysSoAndAnotherHomeStarts) {
         TallyoRun after(home, {"--screenshot", "blank", shot.string()}, env);
         EXPECT_EQ(after.finish(), 0) << after.errorText();
         EXPECT_TRUE(fs::exists(shot));
+        fs::remove(shot);
+    }
+}
+
+// A home is used only when it can keep the person's files, and keep them to the person: the
+// start refuses, with the reason, a home nothing can be written in, one that is not the user's
+// and one that its group or others may write. A home that is there keeps its mode, a link to a
+// folder included; a missing one is made owner-only.
+TEST_F(OneRunPerHome, AHomeThatCannotKeepThePersonsFilesKeepsTheAppFromStartingWithTheReason) {
+    const fs::path shot = root / "shot.png";
+    const fs::path shared = root / "shared";
+    struct Case {
+        const char* name;
+        fs::path home;
+        std::function<void(const fs::path&)> make;  // nothing: no home there
+        std::optional<std::string> refusal;        // the reason said, or none: it starts
+        fs::path folder = {};                       // where the mode is checked: the home itself when empty
+        fs::perms mode = fs::perms::owner_all;      // the folder's mode after the run
+        Start start = {};
+    };
+    auto folderWith = [](fs::perms mode) {
+        return [mode](const fs::path& at) {
+            fs::create_directories(at);
+            fs::permissions(at, mode, fs::perm_options::replace);
+        };
+    };
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec;
+    const fs::perms groupWrites = fs::perms::owner_all | fs::perms::group_all;
+    const fs::perms everyoneWrites = fs::perms::all | fs::perms::sticky_bit;
+    std::vector<Case> cases = {
+        {"a missing home", root / "missing" / "home", nullptr, std::nullopt, {}, fs::perms::owner_all, {false}},
+        {"an owner-only home", root / "own", folderWith(fs::perms::owner_all), std::nullopt},
+        {"a home nothing can be written in", root / "read-only", folderWith(readOnly),
+         "cannot write in the home " + (root / "read-only").string() + ": " + std::strerror(EACCES), {}, readOnly,
+         {false, true}},
+        {"a home its group may write", root / "group", folderWith(groupWrites),
+         "the home " + (root / "group").string() + " can be written by its group (mode 0770)", {}, groupWrites},
+        {"a link to a folder everyone may write", root / "linked",
+         [&](const fs::path& at) {
+             folderWith(everyoneWrites)(shared);
+             fs::create_symlink(shared, at);
+         },
+         "the home " + (root / "linked").string() + " can be written by others (mode 1777)", shared, everyoneWrites},
+        {"a link to an owner-only folder", root / "linked-own",
+         [&](const fs::path& at) {
+             folderWith(fs::perms::owner_all)(root / "own-elsewhere");
+             fs::create_symlink(root / "own-elsewhere", at);
+         },
+         std::nullopt, root / "own-elsewhere"},
+    };
+    // Another user's folder: one made so as root, else the file system's root.
+    if (geteuid() == 0) {
+        cases.push_back({"another user's home", root / "theirs",
+                         [&](const fs::path& at) {
+                             folderWith(fs::perms::owner_all)(at);
+                             ASSERT_EQ(::chown(at.c_str(), 65534, 65534), 0);
+                         },
+                         "the home " + (root / "theirs").string() + " belongs to another user (uid 65534)"});
+    } else {
+        cases.push_back({"another user's home", "/", [](const fs::path&) {}, "the home / belongs to another user (uid 0)", {},
+                         fs::status("/").permissions()});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.make) c.make(c.home);
+        TallyoRun run(c.home, {"--screenshot", "blank", shot.string()}, env, c.start);
+        const std::optional<int> exit = run.finish();
+        if (exit == TallyoRun::kCannotDrop) {
+            ADD_FAILURE() << "could not run without the power to write anywhere";
+            continue;
+        }
+        if (c.refusal) {
+            EXPECT_EQ(exit, 1);
+            EXPECT_NE(run.errorText().find("tallyo: " + *c.refusal + "\n"), std::string::npos) << run.errorText();
+            EXPECT_FALSE(fs::exists(shot)) << "nothing drawn";
+        } else {
+            EXPECT_EQ(exit, 0) << run.errorText();
+            EXPECT_TRUE(fs::exists(shot));
+        }
+        const fs::path folder = c.folder.empty() ? c.home : c.folder;
+        EXPECT_EQ(fs::symlink_status(folder).permissions(), c.mode) << "the mode is never changed";
+        if (c.folder != c.home && !c.folder.empty()) {
+            EXPECT_TRUE(fs::is_symlink(c.home)) << "the link is kept";
+        }
+        if (c.refusal && c.home != "/") {
+            EXPECT_TRUE(fs::is_empty(c.home)) << "nothing written in a refused home, no probe left";
+        }
         fs::remove(shot);
     }
 }

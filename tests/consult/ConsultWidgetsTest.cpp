@@ -189,34 +189,68 @@ TEST_F(ConsultWidgets, DialogueContainerTurnsOnlyByItsButtons) {
     EXPECT_EQ(container->currentPage(), 0);
 }
 
+// The tab's own copy has no way back; pushed (for a task of the task hall, or by a page that
+// opens it by name) it keeps the back button, which pops it: its swipes only turn its pages.
 TEST_F(ConsultWidgets, ConsultationTabPagesItsThreeLists) {
     logIn();
-    auto tab = show(std::make_shared<QHClientConsultViewController>());
-    ui::test::settle();
-    EXPECT_EQ(tab->titleString(), "咨询");
-    EXPECT_TRUE(tab->navBarLeftBtn->isHidden());
-    ASSERT_EQ(tab->pageContent.size(), 3u);
-    EXPECT_EQ(std::static_pointer_cast<QHConsultViewController>(tab->pageContent[0])->consultType, 0);
-    EXPECT_TRUE(std::dynamic_pointer_cast<QHClientOne2OneViewController>(tab->pageContent[1]));
-    EXPECT_EQ(std::static_pointer_cast<QHConsultViewController>(tab->pageContent[2])->consultType, 2);
-    // Only the shown page has loaded.
-    EXPECT_TRUE(tab->pageContent[0]->isViewLoaded());
-    EXPECT_FALSE(tab->pageContent[1]->isViewLoaded());
-    auto mark = ui::test::findByText("1对1", tab->buttonArray[1]);
-    ASSERT_TRUE(mark);
-    EXPECT_DOUBLE_EQ(mark->frame().x, tab->buttonArray[1]->frame().width / 2 + 26);
+    auto& registry = ui::ScreenRegistry::shared();
+    registry.add<QHClientConsultViewController>("QHClientConsultViewController");
+    enum class Opened { AsTheTab, ForATask, ByName };
+    struct Case {
+        const char* name;
+        Opened opened;
+    } cases[] = {
+        {"the tab's own copy", Opened::AsTheTab},
+        {"pushed for task 104", Opened::ForATask},
+        {"pushed by name", Opened::ByName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<QHClientConsultViewController> tab;
+        if (c.opened == Opened::AsTheTab) {
+            tab = show(std::make_shared<QHClientConsultViewController>());
+        } else {
+            show(std::make_shared<ui::ViewController>());
+            if (c.opened == Opened::ForATask)
+                QHHelper::pushTaskDetailVCByIndex(104, nav);
+            else
+                QHHelper::pushScreenNamed("QHClientConsultViewController", nav);
+            tab = std::dynamic_pointer_cast<QHClientConsultViewController>(nav->topViewController());
+            ASSERT_TRUE(tab);
+        }
+        ui::test::settle();
+        EXPECT_EQ(tab->titleString(), "咨询");
+        const bool pushed = c.opened != Opened::AsTheTab;
+        EXPECT_EQ(tab->navBarLeftBtn->isHidden(), !pushed);
+        ASSERT_EQ(tab->pageContent.size(), 3u);
+        EXPECT_EQ(std::static_pointer_cast<QHConsultViewController>(tab->pageContent[0])->consultType, 0);
+        EXPECT_TRUE(std::dynamic_pointer_cast<QHClientOne2OneViewController>(tab->pageContent[1]));
+        EXPECT_EQ(std::static_pointer_cast<QHConsultViewController>(tab->pageContent[2])->consultType, 2);
+        // Only the shown page has loaded.
+        EXPECT_TRUE(tab->pageContent[0]->isViewLoaded());
+        EXPECT_FALSE(tab->pageContent[1]->isViewLoaded());
+        auto mark = ui::test::findByText("1对1", tab->buttonArray[1]);
+        ASSERT_TRUE(mark);
+        EXPECT_DOUBLE_EQ(mark->frame().x, tab->buttonArray[1]->frame().width / 2 + 26);
 
-    // A swipe over a list page turns the page as the strip does; the mark follows.
-    const double third = ui::Screen::size().width / 3;
-    ui::test::swipe(tab->pageContent[0]->view(), ui::SwipeLeft);
-    ui::test::settle();
-    EXPECT_EQ(tab->currentPage(), 1);
-    EXPECT_TRUE(tab->buttonArray[1]->isSelected());
-    EXPECT_DOUBLE_EQ(tab->underLineView->center().x, third * 1.5);
-    ASSERT_TRUE(ui::test::tap(tab->buttonArray[2]));
-    ui::test::settle();
-    EXPECT_EQ(tab->currentPage(), 2);
-    EXPECT_DOUBLE_EQ(tab->underLineView->center().x, third * 2.5);
+        // A swipe over a list page turns the page as the strip does; the mark follows.
+        const double third = ui::Screen::size().width / 3;
+        ui::test::swipe(tab->pageContent[0]->view(), ui::SwipeLeft);
+        ui::test::settle();
+        EXPECT_EQ(tab->currentPage(), 1);
+        EXPECT_TRUE(tab->buttonArray[1]->isSelected());
+        EXPECT_DOUBLE_EQ(tab->underLineView->center().x, third * 1.5);
+        ASSERT_TRUE(ui::test::tap(tab->buttonArray[2]));
+        ui::test::settle();
+        EXPECT_EQ(tab->currentPage(), 2);
+        EXPECT_DOUBLE_EQ(tab->underLineView->center().x, third * 2.5);
+
+        // The way back, where there is one, leads back.
+        EXPECT_EQ(ui::test::tap(tab->navBarLeftBtn), pushed);
+        ui::test::settle();
+        EXPECT_EQ(nav->topViewController() == tab, !pushed);
+    }
+    registry.remove("QHClientConsultViewController");
 }
 
 }  // namespace

@@ -1,14 +1,20 @@
 // The lock that keeps one run of the app on an app home.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <optional>
+#include <cstring>
 
 #include "platform/core/AppHome.h"
 #include "platform/core/AppHomeLock.h"
@@ -17,6 +23,23 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 using core::AppHomeLock;
+
+namespace {
+// The error the next locks are refused with, 0 to lock as the system does.
+std::atomic<int> locksRefusedWith{0};
+}  // namespace
+
+// The system's flock, or a refusal with the error a case asks for: the file systems that refuse
+// locks (one without locks, NFS refusing a directory opened for reading) are not at hand in a
+// test, so their answer stands in for them where the lock is taken.
+extern "C" int flock(int fd, int operation) noexcept {
+    if (const int error = locksRefusedWith.load()) {
+        errno = error;
+        return -1;
+    }
+    static const auto system = reinterpret_cast<int (*)(int, int)>(dlsym(RTLD_NEXT, "flock"));
+    return system(fd, operation);
+}
 
 TEST(AppHomeLockTest, OneHolderAtATimeUntilItLetsGo) {
     const fs::path home = core::AppHome::root();
@@ -65,6 +88,38 @@ TEST(AppHomeLockTest, AHomeThatCannotBeOpenedIsAnErrorNotARunningApp) {
         EXPECT_FALSE(outcome.ok());
         EXPECT_FALSE(lock.holds());
         EXPECT_FALSE(AppHomeLock::isHeld(home));
+    }
+}
+
+// A file system that has no locks for the home should not keep a person from the app: it runs
+// unguarded (and says so). Another refusal is an error with its reason.
+TEST(AppHomeLockTest, AFileSystemWithoutLocksForTheHomeRunsUnguardedAndOtherRefusalsAreErrors) {
+    const fs::path home = core::AppHome::root();
+    struct Case {
+        const char* name;
+        int error;
+        std::optional<AppHomeLock::Outcome> outcome;  // none: an error
+    } cases[] = {
+        {"no locks on this file system", ENOLCK, AppHomeLock::Outcome::NoLocks},
+        {"locks not supported", EOPNOTSUPP, AppHomeLock::Outcome::NoLocks},
+        {"NFS: no lock on a directory opened for reading", EBADF, AppHomeLock::Outcome::NoLocks},
+        {"held by another run", EWOULDBLOCK, AppHomeLock::Outcome::HeldElsewhere},
+        {"an input/output error", EIO, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppHomeLock lock;
+        locksRefusedWith = c.error;
+        auto outcome = AppHomeLock::acquire(home, lock);
+        locksRefusedWith = 0;
+        EXPECT_FALSE(lock.holds());
+        ASSERT_EQ(outcome.ok(), c.outcome.has_value());
+        if (c.outcome) {
+            EXPECT_EQ(outcome.value(), *c.outcome);
+        } else {
+            EXPECT_NE(outcome.error().find(std::strerror(c.error)), std::string::npos) << outcome.error();
+        }
+        EXPECT_FALSE(AppHomeLock::isHeld(home)) << "nothing left holding the home";
     }
 }
 

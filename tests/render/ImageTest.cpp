@@ -367,41 +367,65 @@ TEST(Image, AnythingThatIsNotAPictureGivesNothing) {
 // A picture file is opened once and read only when it is a regular file itself, of at most the
 // cap, that starts as a picture does; anything else gives nothing, without blocking or reading
 // on: a link, a folder, a pipe with no writer, a device that never ends, a file past the cap.
+// A picture file is read as it is decoded, never held whole: a picture with more after it is
+// read to its end, and junk after a picture's head only as far as its decoder gets.
 TEST(Image, PictureFilesAreRegularFilesWithinTheCapThatStartAsPictures) {
     namespace fs = std::filesystem;
     const fs::path home = tallyo::test::freshHome();
     const std::string png = cornerImage(4, 4)->encodePNG();
+    const std::string jpeg = cornerImage(16, 16, false)->encodeJPEG(0.8);
     std::ofstream(home / "picture.png", std::ios::binary) << png;
+    std::ofstream(home / "picture.jpg", std::ios::binary) << jpeg;
     fs::create_symlink(home / "picture.png", home / "link.png");
     fs::create_directory(home / "folder.png");
     ASSERT_EQ(::mkfifo((home / "pipe.png").c_str(), 0600), 0);
     std::ofstream(home / "text.png") << "not a picture";
     // The picture with nothing written after it (a sparse file) up to a size: libpng stops at
     // the picture's end.
-    auto padded = [&](const char* name, uint64_t size) {
-        fs::copy_file(home / "picture.png", home / name);
+    auto padded = [&](const char* name, const char* picture, uint64_t size) {
+        fs::copy_file(home / picture, home / name);
         fs::resize_file(home / name, size);
         return home / name;
     };
+    // A picture's head, a megabyte of noise, and nothing written after it up to the cap.
+    auto junk = [&](const char* name, const std::string& head) {
+        std::string bytes = head;
+        std::mt19937 random(20260557);
+        while (bytes.size() < (size_t(1) << 20)) bytes.push_back(char(random()));
+        std::ofstream(home / name, std::ios::binary) << bytes;
+        fs::resize_file(home / name, Image::kMaxFileBytes);
+        return home / name;
+    };
+    const uint64_t kHead = 16, kFewMegabytes = uint64_t(4) << 20;
     struct Case {
         const char* name;
         fs::path path;
         bool read;
+        uint64_t mostRead;  // bytes read from the file, at most
     } cases[] = {
-        {"a picture", home / "picture.png", true},
-        {"a picture padded to the cap", padded("at-cap.png", Image::kMaxFileBytes), true},
-        {"a picture one byte past the cap", padded("past-cap.png", Image::kMaxFileBytes + 1), false},
-        {"a link to a picture", home / "link.png", false},
-        {"a folder", home / "folder.png", false},
-        {"a pipe", home / "pipe.png", false},
-        {"a device", "/dev/zero", false},
-        {"no picture", home / "text.png", false},
-        {"nothing there", home / "missing.png", false},
+        {"a picture", home / "picture.png", true, png.size()},
+        {"a picture padded to the cap", padded("at-cap.png", "picture.png", Image::kMaxFileBytes), true, png.size()},
+        {"a photo padded to the cap", padded("at-cap.jpg", "picture.jpg", Image::kMaxFileBytes), true, kFewMegabytes},
+        {"a picture one byte past the cap", padded("past-cap.png", "picture.png", Image::kMaxFileBytes + 1), false, 0},
+        {"junk after a photo's header", junk("junk.jpg", jpeg.substr(0, jpeg.find("\xFF\xDA"))), false, kFewMegabytes},
+        {"junk after a photo's first bytes", junk("junk-early.jpg", jpeg.substr(0, 3)), false, kFewMegabytes},
+        {"junk after a PNG header", junk("junk.png", png.substr(0, 33)), false, kFewMegabytes},
+        {"junk after a GIF's screen", junk("junk.gif", kGif.substr(0, 13)), false, kFewMegabytes},
+        {"a link to a picture", home / "link.png", false, 0},
+        {"a folder", home / "folder.png", false, 0},
+        {"a pipe", home / "pipe.png", false, 0},
+        {"a device", "/dev/zero", false, 0},
+        {"no picture", home / "text.png", false, kHead},
+        {"nothing there", home / "missing.png", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        uint64_t before = render::codecs::fileBytesRead();
         EXPECT_EQ(Image::fromFile(c.path.string()) != nullptr, c.read);
+        EXPECT_LE(render::codecs::fileBytesRead() - before, c.mostRead);
+        before = render::codecs::fileBytesRead();
         EXPECT_EQ(Image::fromPickedFile(c.path.string(), {2, 2}) != nullptr, c.read);
+        EXPECT_LE(render::codecs::fileBytesRead() - before, c.mostRead);
     }
 }
 

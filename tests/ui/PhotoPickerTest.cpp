@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <future>
+#include <random>
 #include <set>
 
 #include "platform/core/AppHome.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PhotoPicker.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/test/Driver.h"
 #include "support/TestHygiene.h"
@@ -42,6 +44,18 @@ void writePhoto(const fs::path& path, Size size, Color colour) {
         canvas.fillEllipse({size.width * 0.6, size.height * 0.15, size.height * 0.25, size.height * 0.25}, Color::rgb(0xffd84a));
     }, true);
     std::ofstream(path, std::ios::binary) << photo->encodeJPEG(0.85);
+}
+
+// A file that starts as a photo does and is junk after: a JPEG's header up to its first scan,
+// a megabyte of noise, then nothing written (a sparse file) up to `size` bytes.
+void writeJunkPhoto(const fs::path& path, uint64_t size) {
+    fs::create_directories(path.parent_path());
+    const std::string jpeg = render::Image::filled({16, 16}, 1, Color::white())->encodeJPEG(0.8);
+    std::string bytes = jpeg.substr(0, jpeg.find("\xFF\xDA"));
+    std::mt19937 random(57);
+    while (bytes.size() < (size_t(1) << 20)) bytes.push_back(char(random()));
+    std::ofstream(path, std::ios::binary) << bytes;
+    fs::resize_file(path, size);
 }
 
 // The grid's cells in view that show a picture (named by its file), not the empty places after
@@ -244,16 +258,28 @@ TEST_F(Pictures, ThumbnailsArriveFromTheWorkerAtTheCellsSizeAndTheChoiceAtItsUse
 // Chosen pictures are read on the image loader's workers, in line behind the decodes under way:
 // the picker hands them on, in the order chosen, once they are in; meanwhile a HUD covers its
 // grid and it takes no second choice; cancelled or closed first, it hands nothing on, and with
-// its delegate gone it closes by itself.
+// its delegate gone it closes by itself. Files that cannot be read show a placeholder in the
+// grid, read no further than their decoder gets; chosen, they reach no one, and a notice
+// counts them: the one-picture picker stays open, the multi-photo picker hands on the others,
+// or stays open with them unchosen when no other was chosen.
 TEST_F(Pictures, ChosenPicturesArriveFromTheWorkerOnceAndNeverAfterThePickerOrItsDelegateWent) {
     for (int side : {10, 20, 30}) writePicture(photoLibraryFolder() / (std::to_string(side) + ".png"), {double(side), double(side)});
+    // A 250 MB file with a photo's head, and a photo cut inside its header.
+    const uint64_t junkSize = uint64_t(250) << 20;
+    writeJunkPhoto(photoLibraryFolder() / "junk.jpg", junkSize);
+    const std::string photo = render::Image::filled({16, 16}, 1, Color::white())->encodeJPEG(0.8);
+    std::ofstream(photoLibraryFolder() / "cut.jpg", std::ios::binary) << photo.substr(0, 40);
+    const std::set<std::string> unreadable = {"junk.jpg", "cut.jpg"};
     enum class Then { Arrive, Cancel, ClosePicker, DelegateGoes };
     struct Case {
         const char* name;
         bool several;  // the multi-photo picker's "完成", else a tap in the one-picture picker
         Then then;
+        std::vector<std::string> chosen = {"30.png", "10.png"};  // the one-picture picker takes the first
+        std::vector<Size> arrive = {{30, 30}, {10, 10}};             // the sizes handed on
+        const char* notice = nullptr;                                // the alert shown, if any
     } cases[] = {
-        {"one picture arrives", false, Then::Arrive},
+        {"one picture arrives", false, Then::Arrive, {"30.png"}, {{30, 30}}},
         {"several arrive in the order chosen", true, Then::Arrive},
         {"one picture, cancelled on its way", false, Then::Cancel},
         {"several, cancelled on their way", true, Then::Cancel},
@@ -261,6 +287,10 @@ TEST_F(Pictures, ChosenPicturesArriveFromTheWorkerOnceAndNeverAfterThePickerOrIt
         {"several, their picker closed", true, Then::ClosePicker},
         {"one picture, its screen gone", false, Then::DelegateGoes},
         {"several, their screen gone", true, Then::DelegateGoes},
+        {"one picture that cannot be read", false, Then::Arrive, {"junk.jpg"}, {}, "该图片无法读取"},
+        {"several, two of them unreadable", true, Then::Arrive, {"30.png", "junk.jpg", "10.png", "cut.jpg"},
+         {{30, 30}, {10, 10}}, "有2张图片无法读取"},
+        {"several, none of them readable", true, Then::Arrive, {"cut.jpg", "junk.jpg"}, {}, "有2张图片无法读取"},
     };
     auto cell = [](const std::string& name) {
         return test::findAll([&](const View& v) { return v.accessibilityIdentifier() == name; }).at(0);
@@ -279,19 +309,25 @@ TEST_F(Pictures, ChosenPicturesArriveFromTheWorkerOnceAndNeverAfterThePickerOrIt
             one->delegate = delegate;
             picker = one;
         }
+        const uint64_t readBefore = render::codecs::fileBytesRead();
         host->presentViewController(picker, false);
         picker->view()->layoutIfNeeded();
         const ViewPtr grid = picker->viewControllers().front()->view();
         ASSERT_TRUE(core::RunLoop::main().runUntil(everyCellShowsItsThumbnail));
+        // What cannot be drawn shows so, and is read only as far as its decoder got.
+        for (const auto& shown : cellsInView()) {
+            SCOPED_TRACE(shown->accessibilityIdentifier());
+            EXPECT_EQ(thumbnailOf(shown) == unreadablePicturePlaceholder(), unreadable.count(shown->accessibilityIdentifier()) > 0);
+        }
+        EXPECT_LT(render::codecs::fileBytesRead() - readBefore, junkSize / 100) << "the junk was read whole";
 
         auto held = std::make_unique<HeldDecodes>();
         const uint64_t before = render::codecs::decodesStarted();
         if (c.several) {
-            ASSERT_TRUE(test::tap(cell("30.png")));
-            ASSERT_TRUE(test::tap(cell("10.png")));
+            for (const auto& name : c.chosen) ASSERT_TRUE(test::tap(cell(name)));
             ASSERT_TRUE(test::tapText("完成"));
         } else {
-            ASSERT_TRUE(test::tap(cell("30.png")));
+            ASSERT_TRUE(test::tap(cell(c.chosen.front())));
         }
         // Nothing read on the main thread, nothing handed on yet; the grid waits under a HUD.
         EXPECT_EQ(render::codecs::decodesStarted(), before);
@@ -310,7 +346,7 @@ TEST_F(Pictures, ChosenPicturesArriveFromTheWorkerOnceAndNeverAfterThePickerOrIt
         switch (c.then) {
         case Then::Arrive:
             held->letGo();
-            ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return delegate->handedOver() > 0; }));
+            ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return delegate->handedOver() > 0 || test::topAlert(); }));
             break;
         case Then::Cancel:
             ASSERT_TRUE(test::tapText("取消"));
@@ -331,7 +367,6 @@ TEST_F(Pictures, ChosenPicturesArriveFromTheWorkerOnceAndNeverAfterThePickerOrIt
         }
         held.reset();  // every decode in line has run or been dropped
         test::settle();
-        EXPECT_EQ(host->presentedViewController(), nullptr) << "the picker closed";
         EXPECT_TRUE(ProgressHUD::allForView(grid).empty());
         const uint64_t read = render::codecs::decodesStarted() - before;
         if (c.then == Then::Arrive || c.then == Then::DelegateGoes) {
@@ -339,18 +374,35 @@ TEST_F(Pictures, ChosenPicturesArriveFromTheWorkerOnceAndNeverAfterThePickerOrIt
         } else {
             EXPECT_EQ(read, 0u) << "dropped before their turn, never read";
         }
+        // A notice says how many could not be read; with nothing handed on, the picker stays
+        // open for another choice, without the ones that failed.
+        if (c.notice) {
+            ASSERT_NE(test::topAlert(), nullptr);
+            EXPECT_EQ(test::topAlert()->title(), "提示");
+            EXPECT_EQ(test::topAlert()->message(), c.notice);
+            EXPECT_TRUE(test::answerAlert("确定"));
+        }
+        EXPECT_EQ(test::topAlert(), nullptr);
+        if (c.arrive.empty() && c.then == Then::Arrive) {
+            EXPECT_EQ(host->presentedViewController(), picker) << "the picker stays";
+            if (auto several = std::dynamic_pointer_cast<AssetsPickerController>(picker)) {
+                EXPECT_TRUE(several->selection().empty());
+            }
+            host->dismissViewController(false);
+            test::settle();
+        }
+        EXPECT_EQ(host->presentedViewController(), nullptr) << "the picker closed";
         if (!delegate) continue;
-        if (c.then != Then::Arrive) {
+        if (c.then != Then::Arrive || c.arrive.empty()) {
             EXPECT_EQ(delegate->handedOver(), 0u);
             continue;
         }
         ASSERT_EQ(delegate->handedOver(), 1u);
         if (c.several) {
-            ASSERT_EQ(delegate->batches[0].size(), 2u);
-            EXPECT_EQ(delegate->batches[0][0]->size(), (Size{30, 30}));
-            EXPECT_EQ(delegate->batches[0][1]->size(), (Size{10, 10}));
+            ASSERT_EQ(delegate->batches[0].size(), c.arrive.size());
+            for (size_t i = 0; i < c.arrive.size(); ++i) EXPECT_EQ(delegate->batches[0][i]->size(), c.arrive[i]);
         } else {
-            EXPECT_EQ(delegate->picked[0].originalImage->size(), (Size{30, 30}));
+            EXPECT_EQ(delegate->picked[0].originalImage->size(), c.arrive.front());
         }
     }
 }

@@ -1,6 +1,13 @@
 #include "platform/core/AppHome.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -26,15 +33,25 @@ fs::path ensured(const fs::path& dir) {
     return dir;
 }
 
+// Makes `dir` owner-only when it was just made here: 0700 whatever the umask, set through
+// the directory itself, so that a link put in its place meanwhile is not followed.
+void restrictNewDirectory(const fs::path& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fchmod(fd, S_IRWXU);
+    ::close(fd);
+}
+
+std::string reason(int error) { return std::strerror(error); }
+
 }  // namespace
 
 bool makeOwnerOnlyDirectories(const fs::path& dir) {
     std::error_code ec;
     if (!fs::exists(dir, ec)) {
         if (dir.has_parent_path() && dir.parent_path() != dir) makeOwnerOnlyDirectories(dir.parent_path());
-        fs::create_directory(dir, ec);
-        if (ec) return false;
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
+        if (::mkdir(dir.c_str(), S_IRWXU) != 0) return false;
+        restrictNewDirectory(dir);
     }
     return fs::is_directory(dir, ec);
 }
@@ -43,11 +60,9 @@ fs::path AppHome::root() {
     std::lock_guard lock(homeMutex);
     if (!cachedRoot) {
         cachedRoot = resolveRoot();
-        std::error_code ec;
-        bool existed = fs::exists(*cachedRoot, ec);
+        // Only a home made here gets its mode: an existing one is checked at the start, never
+        // changed, since changing it would go through a link to whatever folder it leads to.
         makeOwnerOnlyDirectories(*cachedRoot);
-        // The home holds the user's password and records: never readable by others.
-        if (existed) fs::permissions(*cachedRoot, fs::perms::owner_all, fs::perm_options::replace, ec);
     }
     return *cachedRoot;
 }
@@ -60,6 +75,46 @@ fs::path AppHome::tmp() { return ensured(root() / "tmp"); }
 void AppHome::reset() {
     std::lock_guard lock(homeMutex);
     cachedRoot.reset();
+}
+
+Result<void> AppHome::checkOwnerOnly() {
+    const fs::path home = root();
+    const std::string name = "the home " + home.string();
+    struct stat status;
+    if (::lstat(home.c_str(), &status) != 0) return fail("cannot reach " + name + ": " + reason(errno));
+    // A home may be a link to the folder a person chose; what counts is that folder.
+    if (S_ISLNK(status.st_mode) && ::stat(home.c_str(), &status) != 0)
+        return fail(name + " is a link that leads nowhere: " + reason(errno));
+    if (!S_ISDIR(status.st_mode)) return fail(name + " is not a folder");
+    if (status.st_uid != ::geteuid())
+        return fail(name + " belongs to another user (uid " + std::to_string(status.st_uid) + ")");
+    if (status.st_mode & (S_IWGRP | S_IWOTH)) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", unsigned(status.st_mode & 07777));
+        return fail(name + " can be written by " + ((status.st_mode & S_IWOTH) ? "others" : "its group") + " (mode " +
+                    mode + "); it must be the user's alone (chmod 700)");
+    }
+    return {};
+}
+
+Result<void> AppHome::checkWritable() {
+    const fs::path home = root();
+    const fs::path probe = home / (".write-probe-" + std::to_string(::getpid()));
+    const auto refused = [&](int error) { return fail("cannot write in the home " + home.string() + ": " + reason(error)); };
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) return refused(errno);
+    // A byte written too: a full disk or quota may accept the name and not the data (a network
+    // file system may say so only when the file is closed).
+    int error = 0;
+    ssize_t written;
+    do {
+        written = ::write(fd, "x", 1);
+    } while (written < 0 && errno == EINTR);
+    if (written != 1) error = written < 0 ? errno : EIO;
+    if (::close(fd) != 0 && !error && errno != EINTR) error = errno;
+    ::unlink(probe.c_str());
+    if (error) return refused(error);
+    return {};
 }
 
 }  // namespace core

@@ -38,7 +38,10 @@ Result<AppHomeLock::Outcome> AppHomeLock::acquire(const std::filesystem::path& h
     }
     ::close(fd);
     if (error == EWOULDBLOCK) return Outcome::HeldElsewhere;
-    if (error == ENOLCK || error == EOPNOTSUPP) return Outcome::NoLocks;
+    // A network file system may lock only what it may write: NFS refuses a directory opened
+    // for reading (EBADF), and a directory cannot be opened for writing. That home has no
+    // lock to take, like one whose file system has none.
+    if (error == ENOLCK || error == EOPNOTSUPP || error == EBADF) return Outcome::NoLocks;
     return fail("cannot lock the home " + home.string() + ": " + std::strerror(error));
 }
 

@@ -15,7 +15,8 @@ public:
     enum class Outcome {
         Taken,          // this run holds the home now
         HeldElsewhere,  // another run holds it
-        NoLocks         // the home's file system has no locks: nothing can guard it
+        NoLocks         // the home's file system has no locks for it (none at all, or a network
+                        // file system that locks only files open for writing): nothing can guard it
     };
 
     // Tries to take the lock of `home` without waiting. A home that cannot be opened as a

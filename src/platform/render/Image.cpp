@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -350,22 +349,21 @@ ImagePtr Image::named(const std::string& name) {
 
 namespace {
 
-// A PNG, JPEG or GIF picture of at most `maxPixels`, decoded for `fit` as fromData does.
-ImagePtr decodePicture(std::string_view bytes, double scale, ui::Size fit, uint64_t maxPixels) {
-    if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
-    codecs::PixelSize pixels;
+// The pixels `fit` asks for, as a decoder takes them (none for an empty or impossible fit).
+codecs::PixelSize fitPixels(ui::Size fit) {
     if (fit.width > 0 && fit.height > 0 && codecs::withinPixelLimit(fit.width, fit.height))
-        pixels = {static_cast<int>(std::ceil(fit.width)), static_cast<int>(std::ceil(fit.height))};
-    codecs::Decoded decoded;
-    {
-        const codecs::Kind kind = codecs::sniff(bytes);
-        if (kind != codecs::Kind::PNG && kind != codecs::Kind::JPEG && kind != codecs::Kind::GIF) return nullptr;
-        codecs::DecodeSlot slot;
-        if (kind == codecs::Kind::PNG) decoded = codecs::decodePNG(bytes, pixels, maxPixels);
-        if (kind == codecs::Kind::JPEG) decoded = codecs::decodeJPEG(bytes, pixels, maxPixels);
-        if (kind == codecs::Kind::GIF) decoded = codecs::decodeGIF(bytes, pixels, maxPixels);
-    }
+        return {static_cast<int>(std::ceil(fit.width)), static_cast<int>(std::ceil(fit.height))};
+    return {};
+}
+
+bool isRaster(codecs::Kind kind) {
+    return kind == codecs::Kind::PNG || kind == codecs::Kind::JPEG || kind == codecs::Kind::GIF;
+}
+
+// The picture a decoder made, at `scale` points to pixels; nullptr when it made none.
+ImagePtr imageOf(codecs::Decoded decoded, double scale) {
     if (!decoded.surface) return nullptr;
+    if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
     std::optional<ui::Size> rawPoints;
     const int width = cairo_image_surface_get_width(decoded.surface.get());
     if (width != decoded.raw.width) {
@@ -376,24 +374,29 @@ ImagePtr decodePicture(std::string_view bytes, double scale, ui::Size fit, uint6
     return makeImage(std::move(decoded.surface), scale, orientationFromExif(decoded.exif), std::nullopt, false, rawPoints);
 }
 
-// Reads up to `size` bytes at `into`; what it read (short at the end of the file or on an error).
-size_t readUpTo(int fd, char* into, size_t size) {
-    size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, into + got, size - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += size_t(n);
+// A PNG, JPEG or GIF picture of at most `maxPixels`, decoded for `fit` as fromData does.
+ImagePtr decodePicture(std::string_view bytes, double scale, ui::Size fit, uint64_t maxPixels) {
+    const codecs::PixelSize pixels = fitPixels(fit);
+    const codecs::Kind kind = codecs::sniff(bytes);
+    if (!isRaster(kind)) return nullptr;
+    codecs::Decoded decoded;
+    {
+        codecs::DecodeSlot slot;
+        if (kind == codecs::Kind::PNG) decoded = codecs::decodePNG(bytes, pixels, maxPixels);
+        if (kind == codecs::Kind::JPEG) decoded = codecs::decodeJPEG(bytes, pixels, maxPixels);
+        if (kind == codecs::Kind::GIF) decoded = codecs::decodeGIF(bytes, pixels, maxPixels);
     }
-    return got;
+    return imageOf(std::move(decoded), scale);
 }
 
-// The bytes of the picture file at `path`, read through one descriptor, so that what is checked
-// is what is read: a regular file (not a link, a folder, a device or a pipe, which could block
-// or never end) of at most Image::kMaxFileBytes, starting as a PNG, JPEG or GIF does. Empty
-// otherwise, having read no more than its first bytes.
-std::string pictureFileBytes(const std::string& path) {
-    if (path.empty()) return {};
+// The picture file at `path`, decoded as decodePicture decodes bytes while it is read: through
+// one descriptor, so that what is checked is what is read, and only if it is a regular file
+// (not a link, a folder, a device or a pipe, which could block or never end) of at most
+// Image::kMaxFileBytes that starts as a PNG, JPEG or GIF does. The decoder reads its header
+// first and then only what it needs, so a file that is no picture past its first bytes is read
+// no further than where its decoder gives up, and never held whole.
+ImagePtr decodePictureFile(const std::string& path, double scale, ui::Size fit, uint64_t maxPixels) {
+    if (path.empty()) return nullptr;
     struct Opened {
         const int fd;
         ~Opened() {
@@ -401,30 +404,35 @@ std::string pictureFileBytes(const std::string& path) {
         }
     } file{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
     const int fd = file.fd;
-    if (fd < 0) return {};
+    if (fd < 0) return nullptr;
     struct stat status;
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0 ||
         uint64_t(status.st_size) > Image::kMaxFileBytes)
-        return {};
-    char head[8];
-    const size_t headSize = readUpTo(fd, head, sizeof head);
-    const codecs::Kind kind = codecs::sniff({head, headSize});
-    if (kind != codecs::Kind::PNG && kind != codecs::Kind::JPEG && kind != codecs::Kind::GIF) return {};
-    // The size the file had when opened: one that grows meanwhile is read no further.
-    std::string bytes(size_t(status.st_size), '\0');
-    std::memcpy(bytes.data(), head, headSize);
-    bytes.resize(headSize + readUpTo(fd, bytes.data() + headSize, bytes.size() - headSize));
-    return bytes;
+        return nullptr;
+    codecs::FileSource source(fd, uint64_t(status.st_size));
+    const codecs::Kind kind = codecs::sniff(source.head(8));
+    if (!isRaster(kind)) return nullptr;
+    const codecs::PixelSize pixels = fitPixels(fit);
+    codecs::Decoded decoded;
+    {
+        codecs::DecodeSlot slot;
+        if (kind == codecs::Kind::PNG) decoded = codecs::decodePNG(source, pixels, maxPixels);
+        if (kind == codecs::Kind::JPEG) decoded = codecs::decodeJPEG(source, pixels, maxPixels);
+        if (kind == codecs::Kind::GIF) decoded = codecs::decodeGIF(source, pixels, maxPixels);
+    }
+    return imageOf(std::move(decoded), scale);
 }
 
 }  // namespace
 
-ImagePtr Image::fromFile(const std::string& path) { return fromData(pictureFileBytes(path)); }
+ImagePtr Image::fromFile(const std::string& path) {
+    return decodePictureFile(path, 1, ui::Size{}, codecs::kMaxOutsidePixels);
+}
 
 ImagePtr Image::fromPickedFile(const std::string& path) { return fromPickedFile(path, ui::Size{}); }
 
 ImagePtr Image::fromPickedFile(const std::string& path, ui::Size fit) {
-    return decodePicture(pictureFileBytes(path), 1, fit, codecs::kMaxPixels);
+    return decodePictureFile(path, 1, fit, codecs::kMaxPixels);
 }
 
 ImagePtr Image::fromData(std::string_view bytes, double scale) { return fromData(bytes, scale, ui::Size{}); }

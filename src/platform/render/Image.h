@@ -53,7 +53,9 @@ public:
     static constexpr uint64_t kMaxFileBytes = uint64_t(256) << 20;
     // A picture file as fromData reads it; nullptr when it cannot be read. The file is opened
     // once: it must be a regular file itself (not a link to one), of at most kMaxFileBytes,
-    // and start as a PNG, JPEG or GIF does, or no more than its first bytes are read.
+    // and start as a PNG, JPEG or GIF does, or no more than its first bytes are read. It is
+    // read as it is decoded, header first, and no further than its decoder needs: a file that
+    // stops being a picture is read only up to where its decoder gives up, never held whole.
     static ImagePtr fromFile(const std::string& path);
     // A photo the user picked from the library or the camera: read as fromFile, but up to the
     // size of the largest camera photos rather than the cap on pictures from outside.

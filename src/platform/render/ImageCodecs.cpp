@@ -1,9 +1,11 @@
 #include "platform/render/ImageCodecs.h"
 
 #include <librsvg/rsvg.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -34,6 +36,60 @@ Kind sniff(std::string_view bytes) {
         return Kind::SVG;
     return Kind::Unknown;
 }
+
+// Sources ------------------------------------------------------------------------------------------
+
+namespace {
+
+std::atomic<uint64_t> bytesFromFiles{0};
+
+// Bytes in memory as a source.
+class MemorySource : public ByteSource {
+public:
+    explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+    size_t read(unsigned char* into, size_t size) override {
+        size = std::min(size, bytes_.size());
+        std::memcpy(into, bytes_.data(), size);
+        bytes_.remove_prefix(size);
+        return size;
+    }
+
+private:
+    std::string_view bytes_;
+};
+
+}  // namespace
+
+size_t FileSource::readFile(unsigned char* into, size_t size) {
+    size_t got = 0;
+    while (got < size && left_ > 0) {
+        const ssize_t n = ::read(fd_, into + got, size_t(std::min<uint64_t>(size - got, left_)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            left_ = 0;  // an error or an early end: the file ends here
+            break;
+        }
+        got += size_t(n);
+        left_ -= uint64_t(n);
+    }
+    bytesFromFiles.fetch_add(got);
+    return got;
+}
+
+std::string_view FileSource::head(size_t size) {
+    size = std::min(size, kHeadBytes);
+    if (headGiven_ == 0 && headSize_ < size) headSize_ += readFile(head_ + headSize_, size - headSize_);
+    return {reinterpret_cast<const char*>(head_), std::min(size, headSize_)};
+}
+
+size_t FileSource::read(unsigned char* into, size_t size) {
+    size_t got = std::min(size, headSize_ - headGiven_);
+    std::memcpy(into, head_ + headGiven_, got);
+    headGiven_ += got;
+    return got + readFile(into + got, size - got);
+}
+
+uint64_t fileBytesRead() { return bytesFromFiles.load(); }
 
 // PNG ---------------------------------------------------------------------------------------------
 
@@ -99,25 +155,31 @@ int decodesWaiting() { return waiting.load(); }
 
 // PNG ---------------------------------------------------------------------------------------------
 
-Decoded decodePNG(std::string_view bytes, PixelSize fit, uint64_t maxPixels) {
+Decoded decodePNG(ByteSource& source, PixelSize fit, uint64_t maxPixels) {
     // The size stands in the header chunk, which comes first: signature, length, "IHDR", width
-    // and height as big-endian 32-bit numbers.
-    if (bytes.size() < 24 || bytes.substr(12, 4) != "IHDR") return {};
+    // and height as big-endian 32-bit numbers. It is read, and the size checked, before any more.
+    struct Reader {
+        ByteSource& source;
+        unsigned char header[24];
+        size_t headerLeft = 0;
+    } reader{source, {}, 0};
+    const size_t headerSize = source.read(reader.header, sizeof reader.header);
+    if (headerSize < sizeof reader.header || std::memcmp(reader.header + 12, "IHDR", 4) != 0) return {};
     auto number = [&](size_t at) {
         uint64_t value = 0;
-        for (size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+        for (size_t i = 0; i < 4; ++i) value = (value << 8) | reader.header[at + i];
         return value;
     };
     if (!withinPixelLimit(double(number(16)), double(number(20)), maxPixels)) return {};
-    struct Reader {
-        std::string_view data;
-        size_t at = 0;
-    } reader{bytes};
+    reader.headerLeft = sizeof reader.header;
     auto read = [](void* closure, unsigned char* out, unsigned int length) -> cairo_status_t {
         auto* r = static_cast<Reader*>(closure);
-        if (r->data.size() - r->at < length) return CAIRO_STATUS_READ_ERROR;
-        std::memcpy(out, r->data.data() + r->at, length);
-        r->at += length;
+        const size_t fromHeader = std::min<size_t>(length, r->headerLeft);
+        std::memcpy(out, r->header + (sizeof r->header - r->headerLeft), fromHeader);
+        r->headerLeft -= fromHeader;
+        // A short read ends the decode: libpng reads nothing further.
+        if (fromHeader < length && r->source.read(out + fromHeader, length - fromHeader) != length - fromHeader)
+            return CAIRO_STATUS_READ_ERROR;
         return CAIRO_STATUS_SUCCESS;
     };
     Decoded decoded;
@@ -125,6 +187,11 @@ Decoded decodePNG(std::string_view bytes, PixelSize fit, uint64_t maxPixels) {
     if (!decoded.surface) return {};
     decoded.raw = {cairo_image_surface_get_width(decoded.surface.get()), cairo_image_surface_get_height(decoded.surface.get())};
     return reducedFor(std::move(decoded), false, fit);
+}
+
+Decoded decodePNG(std::string_view bytes, PixelSize fit, uint64_t maxPixels) {
+    MemorySource source(bytes);
+    return decodePNG(source, fit, maxPixels);
 }
 
 std::string encodePNG(cairo_surface_t* surface) {
@@ -226,16 +293,75 @@ unsigned scaleEighths(JDIMENSION width, JDIMENSION height, PixelSize want) {
     return 8;
 }
 
-// Decodes into a new RGB24 surface (`*out`, destroyed here on failure), n/8 of the size when a
-// smaller decode still covers `fit`. No C++ objects live on the stack between setjmp and
-// longjmp.
-// Reads the header of the JPEG in `data` into `info` (created here; its errors jump to the
+// Where a JPEG is read from: bytes in memory, or a source read as libjpeg asks.
+struct JpegInput {
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+    ByteSource* source = nullptr;
+};
+
+// libjpeg's source manager for a ByteSource, in libjpeg's own memory (it goes with the
+// decompressor): a buffer's worth read at a time, and an end of picture made up where the
+// bytes end, as libjpeg's file source does.
+struct JpegStream {
+    static constexpr size_t kBuffer = 64 * 1024;
+    jpeg_source_mgr manager;
+    ByteSource* source;
+    bool ended;
+    JOCTET buffer[kBuffer];
+
+    static void start(j_decompress_ptr) {}
+    static boolean fill(j_decompress_ptr info) {
+        auto* self = reinterpret_cast<JpegStream*>(info->src);
+        size_t got = self->ended ? 0 : self->source->read(self->buffer, kBuffer);
+        if (got == 0) {
+            self->ended = true;
+            self->buffer[0] = 0xFF;
+            self->buffer[1] = JPEG_EOI;
+            got = 2;
+        }
+        self->manager.next_input_byte = self->buffer;
+        self->manager.bytes_in_buffer = got;
+        return TRUE;
+    }
+    static void skip(j_decompress_ptr info, long count) {
+        auto* self = reinterpret_cast<JpegStream*>(info->src);
+        while (count > 0 && size_t(count) > self->manager.bytes_in_buffer) {
+            count -= long(self->manager.bytes_in_buffer);
+            fill(info);
+            if (self->ended) return;  // skipped past the end: what is left is the end made up
+        }
+        if (count <= 0) return;
+        self->manager.next_input_byte += count;
+        self->manager.bytes_in_buffer -= size_t(count);
+    }
+    static void end(j_decompress_ptr) {}
+
+    static void install(jpeg_decompress_struct& info, ByteSource& source) {
+        auto* self = static_cast<JpegStream*>(
+            (*info.mem->alloc_large)(reinterpret_cast<j_common_ptr>(&info), JPOOL_PERMANENT, sizeof(JpegStream)));
+        self->manager.init_source = start;
+        self->manager.fill_input_buffer = fill;
+        self->manager.skip_input_data = skip;
+        self->manager.resync_to_restart = jpeg_resync_to_restart;
+        self->manager.term_source = end;
+        self->manager.bytes_in_buffer = 0;
+        self->manager.next_input_byte = nullptr;
+        self->source = &source;
+        self->ended = false;
+        info.src = &self->manager;
+    }
+};
+
+// Reads the header of the JPEG in `input` into `info` (created here; its errors jump to the
 // caller's setjmp) and its EXIF orientation into `*exif`; false when it has more than
 // `maxPixels` pixels.
-bool readJpegHeader(jpeg_decompress_struct& info, const unsigned char* data, size_t size, uint64_t maxPixels,
-                    int* exif) {
+bool readJpegHeader(jpeg_decompress_struct& info, const JpegInput& input, uint64_t maxPixels, int* exif) {
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    if (input.source)
+        JpegStream::install(info, *input.source);
+    else
+        jpeg_mem_src(&info, input.data, static_cast<unsigned long>(input.size));
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
     if (!withinPixelLimit(info.image_width, info.image_height, maxPixels)) return false;
@@ -271,8 +397,11 @@ void jpegPixel(const unsigned char* row, size_t x, bool cmyk, unsigned* r, unsig
     }
 }
 
-bool decodeJpegInto(const unsigned char* data, size_t size, PixelSize fit, uint64_t maxPixels, cairo_surface_t** out,
-                    PixelSize* raw, int* exif) {
+// Decodes into a new RGB24 surface (`*out`, destroyed here on failure), n/8 of the size when a
+// smaller decode still covers `fit`. No C++ objects live on the stack between setjmp and
+// longjmp.
+bool decodeJpegInto(const JpegInput& input, PixelSize fit, uint64_t maxPixels, cairo_surface_t** out, PixelSize* raw,
+                    int* exif) {
     jpeg_decompress_struct info;
     JpegError error;
     info.err = jpeg_std_error(&error.manager);
@@ -287,7 +416,7 @@ bool decodeJpegInto(const unsigned char* data, size_t size, PixelSize fit, uint6
         *out = nullptr;
         return false;
     }
-    if (!readJpegHeader(info, data, size, maxPixels, exif)) {
+    if (!readJpegHeader(info, input, maxPixels, exif)) {
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -322,7 +451,9 @@ bool decodeJpegInto(const unsigned char* data, size_t size, PixelSize fit, uint6
             target[x] = 0xff000000u | (r << 16) | (g << 8) | b;
         }
     }
-    jpeg_finish_decompress(&info);
+    // Bytes in memory are read to the picture's end; a source is read no further than its rows:
+    // what follows them in a file is nothing the picture needs.
+    if (!input.source) jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     cairo_surface_mark_dirty(*out);
     return true;
@@ -418,7 +549,7 @@ bool reencodeJpegRows(const unsigned char* data, size_t size, int quality, std::
         return false;
     }
     int exif = 1;
-    if (!readJpegHeader(in, data, size, kMaxOutsidePixels, &exif) || exif != 1) {
+    if (!readJpegHeader(in, JpegInput{data, size, nullptr}, kMaxOutsidePixels, &exif) || exif != 1) {
         *whole = exif != 1;
         jpeg_destroy_decompress(&in);
         return false;
@@ -492,12 +623,12 @@ int exifOrientation(std::string_view app1) {
     return 1;
 }
 
-Decoded decodeJPEG(std::string_view bytes, PixelSize fit, uint64_t maxPixels) {
+namespace {
+
+Decoded decodeJpegFrom(const JpegInput& input, PixelSize fit, uint64_t maxPixels) {
     Decoded decoded;
     cairo_surface_t* surface = nullptr;
-    if (!decodeJpegInto(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), fit, maxPixels, &surface,
-                        &decoded.raw, &decoded.exif))
-        return {};
+    if (!decodeJpegInto(input, fit, maxPixels, &surface, &decoded.raw, &decoded.exif)) return {};
     decoded.surface = adoptSurface(surface);
     if (!decoded.surface) return {};
     // The scaled decode comes in eighths; the rest of the way is a resample.
@@ -505,55 +636,105 @@ Decoded decodeJPEG(std::string_view bytes, PixelSize fit, uint64_t maxPixels) {
     return reducedFor(std::move(decoded), turned, fit);
 }
 
+}  // namespace
+
+Decoded decodeJPEG(std::string_view bytes, PixelSize fit, uint64_t maxPixels) {
+    return decodeJpegFrom(JpegInput{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), nullptr}, fit,
+                          maxPixels);
+}
+
+Decoded decodeJPEG(ByteSource& source, PixelSize fit, uint64_t maxPixels) {
+    return decodeJpegFrom(JpegInput{nullptr, 0, &source}, fit, maxPixels);
+}
+
 // GIF ---------------------------------------------------------------------------------------------
 
 namespace {
 
-// The first frame of a GIF, read in order from its bytes. Every read checks what is left, so
-// cut or hostile files end the reading early, never reading past the bytes.
+// A source read in order through a buffer of its own, a byte at a time.
+class ByteCursor {
+public:
+    explicit ByteCursor(ByteSource& source) : source_(source) {}
+
+    // The next byte, into `out`; false where the bytes end.
+    bool next(unsigned& out) {
+        if (at_ == end_) {
+            end_ = source_.read(buffer_, sizeof buffer_);
+            at_ = 0;
+            if (end_ == 0) return false;
+        }
+        out = buffer_[at_++];
+        return true;
+    }
+    // The next `count` bytes, into `out`; false where the bytes end first.
+    bool take(size_t count, std::string& out) {
+        out.clear();
+        for (unsigned byte; count > 0; --count) {
+            if (!next(byte)) return false;
+            out.push_back(char(byte));
+        }
+        return true;
+    }
+    bool skip(size_t count) {
+        for (unsigned byte; count > 0; --count)
+            if (!next(byte)) return false;
+        return true;
+    }
+
+private:
+    ByteSource& source_;
+    unsigned char buffer_[4096];
+    size_t at_ = 0, end_ = 0;
+};
+
+// The first frame of a GIF, read in order from its bytes. Every read checks that the bytes go
+// on, so cut or hostile files end the reading early, never reading past the bytes, and nothing
+// after the first frame is read.
 class GifFrameReader {
 public:
-    explicit GifFrameReader(std::string_view bytes) : bytes_(bytes) {}
+    explicit GifFrameReader(ByteSource& source) : bytes_(source) {}
 
     // Reads up to the first frame's pixel data: the canvas size, the colour table and the
     // transparent colour that apply to it, and where the frame lies. False when the bytes end
     // first or hold something that is no GIF.
     bool readToFrame() {
-        if (bytes_.size() < 13) return false;
-        width = u16(6);
-        height = u16(8);
-        at_ = 13;
-        std::string_view global;
-        if (!colourTable(u8(10), global)) return false;
+        std::string head;
+        if (!bytes_.take(13, head)) return false;
+        width = u16(head, 6);
+        height = u16(head, 8);
+        std::string global;
+        if (!colourTable(u8(head, 10), global)) return false;
         // Extensions before the frame; a graphic control block may name its transparent colour.
         for (;;) {
-            if (at_ >= bytes_.size()) return false;
-            const unsigned block = u8(at_++);
+            unsigned block = 0, label = 0;
+            if (!bytes_.next(block)) return false;
             if (block == 0x2C) break;
-            if (block != 0x21 || at_ >= bytes_.size()) return false;
-            const unsigned label = u8(at_++);
+            if (block != 0x21 || !bytes_.next(label)) return false;
             for (bool first = true;; first = false) {
-                if (at_ >= bytes_.size()) return false;
-                const size_t length = u8(at_++);
+                unsigned length = 0;
+                if (!bytes_.next(length)) return false;
                 if (length == 0) break;
-                if (bytes_.size() - at_ < length) return false;
-                if (first && label == 0xF9 && length >= 4) transparent = (u8(at_) & 1) ? int(u8(at_ + 3)) : -1;
-                at_ += length;
+                if (first && label == 0xF9 && length >= 4) {
+                    std::string control;
+                    if (!bytes_.take(length, control)) return false;
+                    transparent = (u8(control, 0) & 1) ? int(u8(control, 3)) : -1;
+                } else if (!bytes_.skip(length)) {
+                    return false;
+                }
             }
         }
-        if (bytes_.size() - at_ < 9) return false;
-        left = u16(at_);
-        top = u16(at_ + 2);
-        frameWidth = u16(at_ + 4);
-        frameHeight = u16(at_ + 6);
-        const unsigned flags = u8(at_ + 8);
+        std::string frame;
+        if (!bytes_.take(9, frame)) return false;
+        left = u16(frame, 0);
+        top = u16(frame, 2);
+        frameWidth = u16(frame, 4);
+        frameHeight = u16(frame, 6);
+        const unsigned flags = u8(frame, 8);
         interlaced = (flags & 0x40) != 0;
-        at_ += 9;
         if (!colourTable(flags, table)) return false;
-        if (table.empty()) table = global;
+        if (table.empty()) table = std::move(global);
         // The smallest code size: 2 to 8 bits of colour, 1 taken as written by some encoders.
-        if (table.empty() || at_ >= bytes_.size()) return false;
-        minimumCodeSize = u8(at_++);
+        if (table.empty() || !bytes_.next(minimumCodeSize)) return false;
         return minimumCodeSize >= 1 && minimumCodeSize <= 8;
     }
 
@@ -613,23 +794,19 @@ public:
     unsigned width = 0, height = 0;                                 // the canvas
     unsigned left = 0, top = 0, frameWidth = 0, frameHeight = 0;  // the frame on it
     bool interlaced = false;
-    std::string_view table;  // RGB triples
-    int transparent = -1;    // the transparent colour's index, if any
+    std::string table;    // RGB triples
+    int transparent = -1;  // the transparent colour's index, if any
     unsigned minimumCodeSize = 0;
 
 private:
-    unsigned u8(size_t at) const { return static_cast<unsigned char>(bytes_[at]); }
-    unsigned u16(size_t at) const { return u8(at) | (u8(at + 1) << 8); }
+    static unsigned u8(const std::string& bytes, size_t at) { return static_cast<unsigned char>(bytes[at]); }
+    static unsigned u16(const std::string& bytes, size_t at) { return u8(bytes, at) | (u8(bytes, at + 1) << 8); }
 
     // The colour table that `flags` announce, read into `out` (empty when there is none).
-    bool colourTable(unsigned flags, std::string_view& out) {
-        out = {};
+    bool colourTable(unsigned flags, std::string& out) {
+        out.clear();
         if (!(flags & 0x80)) return true;
-        const size_t size = size_t(3) << ((flags & 7) + 1);
-        if (bytes_.size() - at_ < size) return false;
-        out = bytes_.substr(at_, size);
-        at_ += size;
-        return true;
+        return bytes_.take(size_t(3) << ((flags & 7) + 1), out);
     }
 
     // The next code of `size` bits, least significant bit first, across the data's sub-blocks;
@@ -637,16 +814,19 @@ private:
     int nextCode(int size) {
         while (bitCount_ < size) {
             if (blockLeft_ == 0) {
-                if (ended_ || at_ >= bytes_.size() || (blockLeft_ = u8(at_++)) == 0) {
+                unsigned length = 0;
+                if (ended_ || !bytes_.next(length) || length == 0) {
                     ended_ = true;
                     return -1;
                 }
+                blockLeft_ = length;
             }
-            if (at_ >= bytes_.size()) {
+            unsigned byte = 0;
+            if (!bytes_.next(byte)) {
                 ended_ = true;
                 return -1;
             }
-            bits_ |= uint32_t(u8(at_++)) << bitCount_;
+            bits_ |= uint32_t(byte) << bitCount_;
             bitCount_ += 8;
             --blockLeft_;
         }
@@ -656,8 +836,7 @@ private:
         return code;
     }
 
-    std::string_view bytes_;
-    size_t at_ = 0;
+    ByteCursor bytes_;
     size_t blockLeft_ = 0;
     uint32_t bits_ = 0;
     int bitCount_ = 0;
@@ -667,7 +846,12 @@ private:
 }  // namespace
 
 Decoded decodeGIF(std::string_view bytes, PixelSize fit, uint64_t maxPixels) {
-    GifFrameReader gif(bytes);
+    MemorySource source(bytes);
+    return decodeGIF(source, fit, maxPixels);
+}
+
+Decoded decodeGIF(ByteSource& source, PixelSize fit, uint64_t maxPixels) {
+    GifFrameReader gif(source);
     if (!gif.readToFrame()) return {};
     // The canvas is the picture; the frame's own size bounds the work of decoding it.
     if (!withinPixelLimit(gif.width, gif.height, maxPixels)) return {};

@@ -1,5 +1,6 @@
 #pragma once
 // Internal to render: reading and writing picture files, and pixel filters.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,13 +47,50 @@ struct Decoded {
     PixelSize raw;       // the picture's own stored size
     int exif = 1;        // EXIF orientation value (1 when there is none)
 };
+// Where a decoder reads a picture from: its bytes in order, as the decoder asks for them.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // The next `size` bytes, into `into`: how many came, fewer only where the bytes end (or
+    // cannot be read).
+    virtual size_t read(unsigned char* into, size_t size) = 0;
+};
+
+// A picture file read as its decoder asks, through a descriptor open on it (which stays the
+// caller's), `size` bytes at most: its size when opened, so a file that grows meanwhile is read
+// no further.
+class FileSource : public ByteSource {
+public:
+    FileSource(int fd, uint64_t size) : fd_(fd), left_(size) {}
+    // The first `size` bytes of the file (fewer when it is shorter; at most kHeadBytes), read
+    // before any other: read() gives them again.
+    static constexpr size_t kHeadBytes = 16;
+    std::string_view head(size_t size);
+    size_t read(unsigned char* into, size_t size) override;
+
+private:
+    size_t readFile(unsigned char* into, size_t size);
+    int fd_;
+    uint64_t left_;
+    unsigned char head_[kHeadBytes];
+    size_t headSize_ = 0, headGiven_ = 0;
+};
+// Bytes read from picture files so far in the process, heads included (for tests and
+// diagnostics).
+uint64_t fileBytesRead();
+
 // Each decoder refuses a picture of more than `maxPixels` from its header, and reduces the
 // picture for `fit` (upright pixels; none keeps every pixel) as it decodes where the format
-// allows (JPEG's scaled decode) and right after otherwise.
+// allows (JPEG's scaled decode) and right after otherwise. From a source, a decoder reads the
+// header first and then no more than it needs: it stops where it fails, and a JPEG's rows once
+// read are its end.
 Decoded decodePNG(std::string_view bytes, PixelSize fit = {}, uint64_t maxPixels = kMaxOutsidePixels);
+Decoded decodePNG(ByteSource& source, PixelSize fit = {}, uint64_t maxPixels = kMaxOutsidePixels);
 Decoded decodeJPEG(std::string_view bytes, PixelSize fit = {}, uint64_t maxPixels = kMaxOutsidePixels);
+Decoded decodeJPEG(ByteSource& source, PixelSize fit = {}, uint64_t maxPixels = kMaxOutsidePixels);
 // The first frame, decoded straight into the picture's pixels.
 Decoded decodeGIF(std::string_view bytes, PixelSize fit = {}, uint64_t maxPixels = kMaxOutsidePixels);
+Decoded decodeGIF(ByteSource& source, PixelSize fit = {}, uint64_t maxPixels = kMaxOutsidePixels);
 // An SVG document read and measured now, drawn at `scale` pixels a point only once its pixels
 // are needed; null when the bytes are no SVG document or its bitmap would pass kMaxPixels.
 std::shared_ptr<const DeferredPixels> readSVG(std::string_view bytes, double scale);

@@ -11,6 +11,7 @@
 #include "platform/core/AppHome.h"
 #include "platform/core/Files.h"
 #include "platform/net/ImageLoader.h"
+#include "platform/render/Canvas.h"
 #include "platform/render/Image.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
@@ -218,7 +219,9 @@ private:
             },
             [weakCell, weakGrid, index](const net::Decoded& decoded) {
                 auto image = std::static_pointer_cast<const render::Image>(decoded);
-                if (!image) return;  // not a picture: the cell stays grey
+                // A file it cannot draw shows so, rather than a grey cell that seems to wait;
+                // kept as a thumbnail, it is not read again when scrolled back to.
+                if (!image) image = unreadablePicturePlaceholder();
                 if (auto grid = std::static_pointer_cast<PictureGrid>(weakGrid.lock())) grid->keepThumbnail(index, image);
                 if (auto cell = weakCell.lock(); cell && cell->index == index) cell->thumbnail->setImage(image);
             });
@@ -250,6 +253,12 @@ private:
     Size thumbnailPixels_;
     std::list<std::pair<size_t, ImagePtr>> kept_;  // the most recently shown last
 };
+
+// Tells the person that chosen pictures could not be read, in the picker's own alert.
+void showUnreadable(const std::string& notice) {
+    auto alert = std::make_shared<AlertView>("提示", notice, std::weak_ptr<AlertViewDelegate>(), "确定");
+    alert->show();
+}
 
 // A chosen picture, decoded once with the pixels it is used at.
 ImagePtr pickedPicture(const fs::path& path) {
@@ -379,6 +388,22 @@ fs::path photoLibraryFolder() {
 
 fs::path cameraFolder() { return photoLibraryFolder() / "Camera"; }
 
+ImagePtr unreadablePicturePlaceholder() {
+    // Drawn once, in the grid's greys: a picture's frame with a hill and a sun, struck through.
+    static const ImagePtr placeholder = render::Image::drawn({80, 80}, 2, [](render::Canvas& canvas) {
+        const Color line = Color::gray(0.72);
+        canvas.fill(Color::gray(0.93));
+        canvas.strokeRoundedRect({20, 24, 40, 32}, 3, line, 2);
+        canvas.fillPolygon({{24, 52}, {34, 40}, {41, 47}, {46, 43}, {56, 52}}, line);
+        canvas.fillEllipse({46, 29, 7, 7}, line);
+        canvas.drawLine({18, 62}, {62, 18}, Color::gray(0.93), 5);
+        canvas.drawLine({18, 62}, {62, 18}, line, 2);
+    });
+    return placeholder;
+}
+
+std::string unreadablePicturesNotice(size_t count) { return "有" + std::to_string(count) + "张图片无法读取"; }
+
 std::vector<fs::path> picturesForSource(ImagePickerSourceType source) {
     if (source == ImagePickerSourceType::Camera) return picturesIn(cameraFolder());
     auto all = picturesIn(photoLibraryFolder());
@@ -427,7 +452,10 @@ bool ImagePickerController::pick(size_t index) {
         if (!self) return;
         self->delivery_.reset();
         auto media = std::static_pointer_cast<const PickedMedia>(std::move(made.front()));
-        if (!media) return;  // no picture: the grid stays for another choice
+        if (!media) {  // no picture: the grid stays for another choice
+            showUnreadable(kUnreadablePictureNotice);
+            return;
+        }
         if (auto d = self->delegate.lock())
             d->imagePickerDidFinishPicking(*self, *media);
         else
@@ -509,14 +537,34 @@ void AssetsPickerController::done() {
     std::vector<PictureDelivery::Make> makes;
     for (size_t index : selection_) makes.push_back([path = pictures_[index]]() -> net::Decoded { return pickedPicture(path); });
     std::weak_ptr<ViewController> weak = weak_from_this();
-    auto deliver = [weak](PictureDelivery::Made made) {
+    auto deliver = [weak, chosen = selection_](PictureDelivery::Made made) {
         auto self = std::static_pointer_cast<AssetsPickerController>(weak.lock());
         if (!self) return;
         self->delivery_.reset();
         std::vector<ImagePtr> images;  // the pictures among them, in the order chosen
-        for (auto& picture : made)
-            if (picture) images.push_back(std::static_pointer_cast<const render::Image>(std::move(picture)));
+        std::vector<size_t> unreadable;
+        for (size_t i = 0; i < made.size(); ++i) {
+            if (made[i])
+                images.push_back(std::static_pointer_cast<const render::Image>(std::move(made[i])));
+            else
+                unreadable.push_back(chosen[i]);  // one made for each chosen, in the same order
+        }
+        if (unreadable.empty()) {
+            self->finish(images);
+            return;
+        }
+        const std::string notice = unreadablePicturesNotice(unreadable.size());
+        if (images.empty()) {
+            // Nothing to hand over: the person chooses again, without the ones that failed.
+            std::erase_if(self->selection_, [&](size_t index) {
+                return std::find(unreadable.begin(), unreadable.end(), index) != unreadable.end();
+            });
+            self->refreshMarks();
+            showUnreadable(notice);
+            return;
+        }
         self->finish(images);
+        showUnreadable(notice);
     };
     delivery_ = std::make_shared<PictureDelivery>(viewControllers().front()->view(), std::move(makes), std::move(deliver));
 }

@@ -45,6 +45,13 @@ inline constexpr int kPickedPicturePixels = 640;
 inline constexpr size_t kKeptThumbnails = 32;
 // The picture files a source offers, in order.
 std::vector<std::filesystem::path> picturesForSource(ImagePickerSourceType source);
+// What a grid cell shows for a file it cannot draw (one that is no picture, or too large to
+// read): a blank picture, crossed out, in place of its thumbnail.
+ImagePtr unreadablePicturePlaceholder();
+// The notice a picker shows when chosen pictures cannot be read: for the one-picture picker's
+// one picture, and for the `count` of those chosen together.
+inline constexpr const char* kUnreadablePictureNotice = "该图片无法读取";
+std::string unreadablePicturesNotice(size_t count);
 
 class ImagePickerController;
 class PictureDelivery;
@@ -75,9 +82,10 @@ public:
     std::weak_ptr<ImagePickerControllerDelegate> delegate;
 
     // What a tap on picture `index` of the grid does: starts reading the picture, which reaches
-    // the delegate in a later pass of the run loop (nothing when it is no picture, and the
-    // picker stays open). False, and nothing starts, while a picture picked before is on its
-    // way. The cancel button drops a picture on its way.
+    // the delegate in a later pass of the run loop. A picture that cannot be read reaches no
+    // one: the alert "提示" / kUnreadablePictureNotice / "确定" says so, and the picker stays
+    // open for another choice. False, and nothing starts, while a picture picked before is on
+    // its way. The cancel button drops a picture on its way.
     bool pick(size_t index);
     void cancel();
     const std::vector<std::filesystem::path>& pictures() const { return pictures_; }
@@ -116,6 +124,9 @@ public:
     bool toggle(size_t index);
     // "完成": reads the chosen pictures, then hands them over and closes, in a later pass of the
     // run loop; again while they are on their way, nothing. "取消" drops them and closes.
+    // Chosen pictures that cannot be read are left out, and the alert "提示" /
+    // unreadablePicturesNotice(their count) / "确定" says how many; when none can be read,
+    // nothing is handed over, they are unchosen and the picker stays open.
     void done();
     void cancel();
 
