@@ -3,6 +3,7 @@
 // and pastes, saved templates replacing or leading the list, and a tap handed to the delegate.
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "consult/QHChatMoreView.h"
 #include "consult/QHCommonReplyViewController.h"
@@ -95,7 +96,7 @@ TEST_F(CommonReplies, RefusedDeletesComeBackAmongTheRowsTheyLeft) {
         const char* what;
         std::vector<const char*> deleted;  // swiped away in this order
         Json saved;                        // saved after the swipes (null: nothing)
-        // Let go in this order; every answer but the last is a refusal (its row is back).
+        // Let go in this order; an accepted answer comes last (nothing shows when it came).
         std::vector<Answer> answers;
         std::vector<std::string> shows;
     } cases[] = {
@@ -127,29 +128,33 @@ TEST_F(CommonReplies, RefusedDeletesComeBackAmongTheRowsTheyLeft) {
             EXPECT_EQ(contents(*page), left) << "gone from the screen at once";
         }
         until([&] { return server.requestsTo("/commonreply").size() == before + c.deleted.size(); });
-        EXPECT_EQ(server.lastRequest().param("ids"), ids.at(c.deleted.back()));
+        // Sent at once, they reach the server in any order.
+        std::multiset<std::string> sent, named;
+        const auto requests = server.requestsTo("/commonreply");
+        for (size_t i = before; i < requests.size(); ++i) sent.insert(requests[i].param("ids").value_or(""));
+        for (const char* content : c.deleted) named.insert(ids.at(content));
+        EXPECT_EQ(sent, named);
         if (!c.saved.is_null()) page->commonReplyEditSuccess(c.saved);
-        for (size_t i = 0; i < c.answers.size(); ++i) {
-            const std::string content = c.answers[i].content;
+        for (const auto& answer : c.answers) {
+            const std::string content = answer.content;
             server.release(content);
-            if (i + 1 < c.answers.size()) {
-                until([&] {
-                    const auto shown = contents(*page);
-                    return std::find(shown.begin(), shown.end(), content) != shown.end();
-                });
-            }
+            if (answer.accepted) continue;
+            until([&] {
+                const auto shown = contents(*page);
+                return std::find(shown.begin(), shown.end(), content) != shown.end();
+            });
+            EXPECT_NE(ui::test::findByText("操作失败"), nullptr);
         }
         until([&] { return !page->isDeleting(); });
         EXPECT_EQ(contents(*page), c.shows);
         EXPECT_EQ(page->table->numberOfRows(0), int64_t(c.shows.size()));
-        EXPECT_NE(ui::test::findByText("操作失败"), nullptr);
         // The notice covers the list until it goes.
         ui::test::advance(3);
     }
 
     // An accepted delete takes its row for good.
     auto page = open(replies());
-    server.on("/commonreply?action=delete", Reply::json({{"code", 0}}));
+    server.on("/commonreply?action=delete&ids=1", Reply::json({{"code", 0}}));
     ASSERT_TRUE(ui::test::swipeToDelete(*page->table, {0, 0}));
     ASSERT_TRUE(ui::test::confirmDelete(*page->table));
     until([&] { return !page->isDeleting(); });

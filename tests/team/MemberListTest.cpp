@@ -143,7 +143,6 @@ TEST_F(MemberList, ASwipedMemberIsListedOnceWhateverTheServerAnswers) {
         }
         server.release("delete");
         ASSERT_TRUE(loop.runUntil([&] { return !screen->isDeleting(); }, 5));
-        ui::test::settle();
         EXPECT_EQ(names(*screen), c.names);
         EXPECT_EQ(screen->sections.titles.back(), c.deleted ? "L" : "W");
         EXPECT_EQ(hudText(screen->view()), c.notice);
