@@ -199,6 +199,52 @@ TEST_F(TextEditingInput, ADragSelectsTheTextItCrosses) {
     EXPECT_EQ(name->selectedRange(), (ui::TextRange{5, 4}));
 }
 
+TEST_F(TextEditingInput, ALongPasteIntoATextViewShowsItsEndAndClicksAndKeysStillFindTheirLine) {
+    // The longest paste an input takes, with no break opportunity (a key, a base64 blob), through
+    // the desktop's clipboard: the text view holds all of it, shows its end, and a click, the
+    // arrows and typing work on its lines as on a short text's.
+    auto view = std::make_shared<ui::TextView>(ui::Rect{20, 260, 300, 200});
+    view->setFont(ui::Font::system(14));
+    root->addSubview(view);
+    std::string blob;
+    while (blob.size() < ui::kMaxInsertedUnits) blob += "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0NTY3ODkrLw";
+    blob.resize(ui::kMaxInsertedUnits);
+    ui::Clipboard::shared().setText(blob);
+    input->click({100, 300});
+    input->sync();
+    ASSERT_TRUE(view->isEditing());
+    input->key(XK_v, false, true);
+    ASSERT_TRUE(waitFor([&] { return view->text().size() == blob.size(); })) << view->text().size();
+    EXPECT_EQ(view->text(), blob);
+    EXPECT_EQ(view->selectedRange(), (ui::TextRange{blob.size(), 0}));
+    const ui::Rect end = view->caretRect();
+    EXPECT_GT(view->bounds().y, 0) << "scrolled to the end";
+    EXPECT_GE(end.y, view->bounds().y);
+    EXPECT_LE(end.maxY(), view->bounds().maxY());
+
+    // A click three lines up puts the caret on that line; Down takes it to the next line.
+    const double line = end.height;
+    input->click(view->convertPointTo({150, end.y - 3 * line + line / 2}, nullptr));
+    input->sync();
+    const ui::Rect clicked = view->caretRect();
+    EXPECT_NEAR(clicked.y, end.y - 3 * line, 0.5);
+    const size_t at = view->selectedRange().location;
+    EXPECT_LT(at, blob.size());
+    input->key(XK_Down);
+    input->sync();
+    EXPECT_NEAR(view->caretRect().y, clicked.y + line, 0.5);
+    input->key(XK_Up);
+    input->sync();
+    EXPECT_EQ(view->selectedRange().location, at);
+    // What is typed goes in there, whole.
+    input->typeText("x");
+    input->sync();
+    EXPECT_EQ(view->text(), blob.substr(0, at) + "x" + blob.substr(at));
+    EXPECT_EQ(view->selectedRange(), (ui::TextRange{at + 1, 0}));
+    view->resignFirstResponder();
+    ui::Clipboard::shared().clear();
+}
+
 TEST_F(TextEditingInput, CopiedTextPastesIntoTheNextFieldThroughTabAndItsDelegate) {
     input->click({60, 120});
     input->typeText("13800138000");

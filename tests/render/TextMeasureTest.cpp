@@ -266,6 +266,7 @@ TEST(TextMeasure, AWrappedTextHasTheLinesOfOneLayoutOfItWholeThoughLaidOutInPiec
         {"CR LF breaks and a run", repeated("line one two\r\n", 300) + repeated(kBase64, 1200) + "\r\n" + repeated("x\r", 200)},
         {"right-to-left paragraphs", repeated("שלום עולם ", 600) + "\n" + repeated(kBase64, 1200) + "\n12345\n" + repeated("مرحبا", 600)},
         {"figures before right-to-left paragraphs", "12345\n" + repeated("مرحبا ", 900) + "\n678\n" + repeated(kBase64, 1200) + "\n9"},
+        {"a paragraph whose first letter comes after many figures", repeated("1234 ", 2000) + "שלום " + repeated("5678 ", 500)},
         {"emoji and a run", repeated("😀👨‍👩‍👧🇨🇳", 300) + repeated(kBase64, 1200)},
         {"tabs, a line separator and a paragraph separator", repeated("a\tbb\tccc\t", 300) + repeated(kBase64, 600) + "\u2028" +
                                                                 repeated(kBase64, 600) + "\u2029" + repeated(kBase64, 600)},

@@ -164,19 +164,25 @@ struct Line {
     PangoDirection direction = PANGO_DIRECTION_LTR;  // its paragraph's
 };
 
-// The direction of the first letter of `text` that has one: what Pango gives paragraphs with no
-// letter before the first that has one. Neutral when none has.
-PangoDirection firstLetterDirection(const std::string& text) {
-    for (size_t i = 0; i < text.size();) {
+// The first letter with a direction (left to right, or right to left) from `byte`, up to the
+// paragraph's end when `paragraph`, else to the text's: its direction and where it is (neutral
+// and the end when there is none). A paragraph runs its first letter's way.
+struct Letter {
+    PangoDirection direction = PANGO_DIRECTION_NEUTRAL;
+    size_t byte = 0;
+};
+Letter firstLetter(const std::string& text, size_t byte, bool paragraph) {
+    size_t i = byte;
+    for (; i < text.size() && !(paragraph && breakAt(text, i));) {
         const Char c = readChar(text, i);
         if (c.shown) {
             const UCharDirection found = u_charDirection(static_cast<UChar32>(g_utf8_get_char(text.data() + i)));
-            if (found == U_LEFT_TO_RIGHT) return PANGO_DIRECTION_LTR;
-            if (found == U_RIGHT_TO_LEFT || found == U_RIGHT_TO_LEFT_ARABIC) return PANGO_DIRECTION_RTL;
+            if (found == U_LEFT_TO_RIGHT) return {PANGO_DIRECTION_LTR, i};
+            if (found == U_RIGHT_TO_LEFT || found == U_RIGHT_TO_LEFT_ARABIC) return {PANGO_DIRECTION_RTL, i};
         }
         i += c.bytes;
     }
-    return PANGO_DIRECTION_NEUTRAL;
+    return {PANGO_DIRECTION_NEUTRAL, i};
 }
 
 // Where laying out goes on from: the start of a line.
@@ -281,18 +287,29 @@ public:
     }
 
 private:
-    // The direction of the paragraph starting at `byte`: its first letter's, else `before`.
-    PangoDirection paragraphDirection(size_t byte, PangoDirection before) const {
-        for (size_t i = byte; i < text_.size() && !breakAt(text_, i);) {
-            const Char c = readChar(text_, i);
-            if (c.shown) {
-                const UCharDirection found = u_charDirection(static_cast<UChar32>(g_utf8_get_char(text_.data() + i)));
-                if (found == U_LEFT_TO_RIGHT) return PANGO_DIRECTION_LTR;
-                if (found == U_RIGHT_TO_LEFT || found == U_RIGHT_TO_LEFT_ARABIC) return PANGO_DIRECTION_RTL;
+    // Up to `chars` characters from `byte`: to the text's end, the last paragraph break within
+    // them (the first with `oneParagraph`), or the last of them.
+    struct Extent {
+        size_t end = 0, breakBytes = 0;
+        bool paragraphEnd = true;
+    };
+    Extent extent(size_t byte, size_t chars, bool oneParagraph) const {
+        size_t i = byte, count = 0, lastBreak = std::string::npos, breakBytes = 0;
+        while (i < text_.size() && count < chars) {
+            if (const size_t b = wraps_ ? breakAt(text_, i) : 0) {
+                lastBreak = i;
+                breakBytes = b;
+                if (oneParagraph) break;
+                i += b;
+                ++count;
+                continue;
             }
-            i += c.bytes;
+            i += readChar(text_, i).bytes;
+            ++count;
         }
-        return before;
+        if (i >= text_.size()) return {text_.size(), 0, true};
+        if (lastBreak != std::string::npos) return {lastBreak, breakBytes, true};
+        return {i, 0, false};
     }
 
     std::vector<TextRun> runsFor(const Cursor& at, size_t units) const {
@@ -312,35 +329,25 @@ private:
     // within them, or all but the last line when the window ends inside a paragraph (a line the
     // window cut may break otherwise). Null when that would leave no line: a longer window then.
     PiecePtr window(const Cursor& at, size_t chars) {
-        // A piece starting inside a paragraph, or at one with no letter (which takes the
-        // direction of the one before), lays out that paragraph alone in its direction; others
-        // let Pango find each paragraph's.
-        const bool directed = wraps_ && (!at.paragraphStart || paragraphDirection(at.byte, PANGO_DIRECTION_NEUTRAL) ==
-                                                                   PANGO_DIRECTION_NEUTRAL);
-        const PangoDirection direction = at.direction;
-        size_t i = at.byte, count = 0, lastBreak = std::string::npos, breakBytes = 0;
-        while (i < text_.size() && count < chars) {
-            if (const size_t b = wraps_ ? breakAt(text_, i) : 0) {
-                lastBreak = i;
-                breakBytes = b;
-                if (directed) break;
-                i += b;
-                ++count;
-                continue;
-            }
-            i += readChar(text_, i).bytes;
-            ++count;
+        // Pango gives each paragraph its first letter's direction, and one with no letter the
+        // direction of the one before. A piece starting inside a paragraph, or at one whose
+        // first letter it does not reach or that has none, lays out that paragraph alone, told
+        // its direction; others let Pango find each paragraph's.
+        bool directed = wraps_ && !at.paragraphStart;
+        PangoDirection direction = at.direction;
+        Letter letter;
+        if (wraps_ && at.paragraphStart) {
+            letter = firstLetter(text_, at.byte, true);
+            directed = letter.direction == PANGO_DIRECTION_NEUTRAL;
         }
-        size_t end = i;
-        bool paragraphEnd = true;
-        if (i >= text_.size()) {
-            end = text_.size();
-            breakBytes = 0;
-        } else if (lastBreak != std::string::npos) {
-            end = lastBreak;
-        } else {
-            paragraphEnd = false;
+        Extent extent = this->extent(at.byte, chars, directed);
+        if (!directed && wraps_ && letter.byte >= extent.end) {
+            directed = true;
+            direction = letter.direction;
+            extent = this->extent(at.byte, chars, true);
         }
+        const size_t end = extent.end, breakBytes = extent.breakBytes;
+        const bool paragraphEnd = extent.paragraphEnd;
 
         auto piece = std::make_shared<Piece>();
         piece->start = at;
@@ -435,8 +442,11 @@ private:
         }
         if (count < kUnbrokenChars) return nullptr;
         const bool cut = count == kChunkChars && i < text_.size();
-        const PangoDirection direction =
-            at.paragraphStart ? paragraphDirection(at.byte, at.direction) : at.direction;
+        PangoDirection direction = at.direction;
+        if (at.paragraphStart) {
+            const Letter letter = firstLetter(text_, at.byte, true);
+            if (letter.direction != PANGO_DIRECTION_NEUTRAL) direction = letter.direction;
+        }
         if (direction != PANGO_DIRECTION_LTR) return nullptr;
         // A space after the run shapes its last character as it is shaped in the text.
         const size_t end = i < text_.size() && text_[i] == ' ' ? i + 1 : i;
@@ -761,11 +771,11 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
     Builder builder(source);
     spacing = builder.spacing();
     Cursor at;
-    const PangoDirection first = firstLetterDirection(text);
+    const PangoDirection first = firstLetter(text, 0, false).direction;
     at.direction = first == PANGO_DIRECTION_RTL ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR;
     // Paragraphs with no letter at the text's start take the direction of its first letter: when
     // that changed, nothing is kept.
-    if (previous && firstLetterDirection(previous->source.text) != first) previous = nullptr;
+    if (previous && firstLetter(previous->source.text, 0, false).direction != first) previous = nullptr;
     size_t editEnd = 0;       // from here on the text is the previous one's, moved by `shift`
     std::ptrdiff_t shift = 0;
     if (previous) {

@@ -347,8 +347,8 @@ std::shared_ptr<const render::TextLayout> TextEditing::editingLayout() const {
     if (!layout_) {
         layout_ = std::make_shared<const render::TextLayout>(source);
     } else if (!(layout_->source() == source)) {
-        // Laid out again only where the text changed: a key typed into a long text costs the
-        // lines it reaches.
+        // A change of the text alone is laid out again only where it reaches: a key typed into
+        // a long text costs the lines it reaches, not the whole text again.
         layout_ = std::make_shared<const render::TextLayout>(source, *layout_);
     }
     return layout_;

@@ -140,9 +140,8 @@ public:
     virtual render::TextLayoutSource editingLayoutSource() const = 0;
     virtual Point editingTextOrigin(const render::TextLayout& layout) const = 0;
     // That text laid out. The layout is kept and given again until what it lays out changes
-    // (the text, its attributes, the font, the width), and a change of the text alone lays out
-    // again only the lines it reaches; the layout is shared by the caret, clicks, keys,
-    // scrolling and drawing.
+    // (the text, its attributes, the font, the width), so however long the text, one change
+    // costs one layout, shared by the caret, clicks, keys, scrolling and drawing.
     std::shared_ptr<const render::TextLayout> editingLayout() const;
 
     // The pasted text arrives later (the desktop's clipboard answers asynchronously); it is
