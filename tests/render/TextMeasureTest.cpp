@@ -332,6 +332,7 @@ TEST(TextMeasure, ATextLaidOutFromItsLayoutBeforeAChangeIsTheChangedTextLaidOutA
         {"a paste into nothing", [](const std::string& t) { return t.empty() ? repeated(kBase64, 2000) : t + t; }},
         // Paragraphs with no letter before the text's first letter take its direction.
         {"a right-to-left paragraph typed at the end", [](const std::string& t) { return t + "\nمرحبا"; }},
+        {"a right-to-left letter typed in the middle", [&](const std::string& t) { return t.substr(0, at(t, 5)) + "م" + t.substr(at(t, 5)); }},
     };
     const std::string texts[] = {
         repeated(kBase64, 3000),
@@ -339,6 +340,7 @@ TEST(TextMeasure, ATextLaidOutFromItsLayoutBeforeAChangeIsTheChangedTextLaidOutA
         repeated("line of text 12345\n", 2000),
         "some words " + repeated(kBase64, 1500) + " after it " + repeated("lorem ipsum dolor ", 1500),
         repeated("12345\n", 600),
+        repeated("1234 ", 1500) + "end",
         "",
     };
     for (const std::string& text : texts)

@@ -73,6 +73,15 @@ size_t breakAt(const std::string& text, size_t i) {
     return 0;
 }
 
+// Where the paragraph holding byte `byte` starts.
+size_t paragraphStart(const std::string& text, size_t byte) {
+    for (size_t i = std::min(byte, text.size()); i > 0; --i) {
+        if (text[i - 1] == '\n' || text[i - 1] == '\r') return i;
+        if (i >= 3 && text.compare(i - 3, 3, "\xE2\x80\xA9") == 0) return i;
+    }
+    return 0;
+}
+
 // Whether a character may belong to a long run with no break opportunity that is broken into
 // lines here: left-to-right characters that are neither spaces nor controls, outside the scripts
 // that break between any two characters (CJK) and above them (emoji and the rest).
@@ -793,9 +802,15 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
         // Lines up to the one before the changed one stay as they were: the change may let a
         // word of its line join the line before, nothing earlier. Laying out starts again at
         // that line; the lines of its piece before it are kept.
-        size_t k = previous->pieceAtByte(same);
+        // A change of the paragraph's first letter turns the whole paragraph: then it starts
+        // again at the paragraph's first line.
+        size_t from = same;
+        const size_t paragraph = paragraphStart(before, same);
+        if (firstLetter(before, paragraph, true).direction != firstLetter(text, paragraph, true).direction)
+            from = paragraph;
+        size_t k = previous->pieceAtByte(from);
         const Piece& holding = *previous->pieces[k].piece;
-        const size_t c = std::min(holding.text.charOfSource(same - previous->pieces[k].byte), holding.kept());
+        const size_t c = std::min(holding.text.charOfSource(from - previous->pieces[k].byte), holding.kept());
         size_t n = holding.lineOf(c);
         if (n > 0) {
             --n;
