@@ -382,7 +382,8 @@ TEST_F(RealInput, EscapeAndReturnAnswerTheAlertOrSheetInFrontOnlyWhereThePersonC
                 if (button && button->titleLabel()->font() == ui::Font::boldSystem(17)) bold.push_back(button->tag());
             }
             const int64_t preferred = alert->preferredButtonIndex();
-            EXPECT_EQ(bold, std::vector<int64_t>{preferred >= 0 ? preferred : alert->cancelButtonIndex()});
+            const int64_t drawnBold = preferred >= 0 ? preferred : alert->cancelButtonIndex();
+            EXPECT_EQ(bold, drawnBold >= 0 ? std::vector<int64_t>{drawnBold} : std::vector<int64_t>{});
             if (c.keysym == XK_Return || c.keysym == XK_KP_Enter) {
                 EXPECT_EQ(preferred, c.pressed) << "the button Return presses is the preferred one";
             }
