@@ -341,6 +341,7 @@ TEST(TextMeasure, ATextLaidOutFromItsLayoutBeforeAChangeIsTheChangedTextLaidOutA
         "some words " + repeated(kBase64, 1500) + " after it " + repeated("lorem ipsum dolor ", 1500),
         repeated("12345\n", 600),
         repeated("1234 ", 1500) + "end",
+        "policy\n" + repeated("1234 ", 1500) + "end",
         "",
     };
     for (const std::string& text : texts)

@@ -1,0 +1,454 @@
+#include "platform/render/TextLayoutPieces.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace render::layout {
+
+namespace {
+
+// A piece of wrapped text holds about this many characters: Pango's wrapping costs the square of
+// what a piece holds when it has no break opportunity, its making costs a little on its own.
+constexpr size_t kPieceChars = 1024;
+// Characters with no break opportunity between them, from a line's start, that are broken into
+// lines here rather than by Pango, laid out as one line in chunks of at most kChunkChars.
+constexpr size_t kUnbrokenChars = 256;
+constexpr size_t kChunkChars = 1024;
+
+// One character of the text as the app counts it (ui::utf8Offset's reading: a malformed byte is
+// one unit): its bytes, its UTF-16 units, and whether Pango can show it as it is.
+struct Char {
+    size_t bytes = 1;
+    size_t units = 1;
+    bool shown = false;
+};
+
+Char readChar(const std::string& text, size_t i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    size_t need = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
+    bool whole = need > 0 && i + need <= text.size();
+    for (size_t k = 1; whole && k < need; ++k) whole = (static_cast<unsigned char>(text[i + k]) & 0xc0) == 0x80;
+    if (!whole) need = 1;
+    Char read;
+    read.bytes = need;
+    read.units = whole && need == 4 ? 2 : 1;
+    read.shown = whole && c != 0 && g_utf8_validate(text.data() + i, static_cast<gssize>(need), nullptr);
+    return read;
+}
+
+// The bytes of the paragraph break at `i` ("\n", "\r", "\r\n", U+2029, as Pango splits
+// paragraphs), 0 when none starts there.
+size_t breakAt(const std::string& text, size_t i) {
+    const char c = text[i];
+    if (c == '\n') return 1;
+    if (c == '\r') return i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+    if (c == '\xE2' && text.compare(i, 3, "\xE2\x80\xA9") == 0) return 3;
+    return 0;
+}
+
+// Whether a character may belong to a long run with no break opportunity that is broken into
+// lines here: left-to-right characters that are neither spaces nor controls, outside the scripts
+// that break between any two characters (CJK) and above them (emoji and the rest).
+bool unbrokenCandidate(gunichar c) {
+    if (c <= 0x20 || (c >= 0x7F && c <= 0xA0)) return false;
+    if (c >= 0x0590 && c <= 0x08FF) return false;  // right-to-left scripts
+    if (c == 0x1680 || (c >= 0x2000 && c <= 0x206F)) return false;  // spaces, separators, bidi controls
+    return c < 0x2E80;
+}
+
+PangoDirection simpleDirection(PangoDirection direction) {
+    return direction == PANGO_DIRECTION_RTL || direction == PANGO_DIRECTION_WEAK_RTL ? PANGO_DIRECTION_RTL
+                                                                                     : PANGO_DIRECTION_LTR;
+}
+
+// A context on the measuring font map whose paragraphs run `direction` whatever they hold: a
+// piece that starts inside a paragraph keeps the direction the paragraph's start gave it.
+// Callers hold the measure lock.
+PangoContext* directedContext(PangoDirection direction) {
+    static PangoContext* contexts[2] = {nullptr, nullptr};
+    PangoContext*& context = contexts[direction == PANGO_DIRECTION_RTL ? 1 : 0];
+    if (!context) {
+        pango::LayoutPtr probe = pango::measuringLayout();
+        context = pango_font_map_create_context(pango_context_get_font_map(pango_layout_get_context(probe.get())));
+        pango::configureContext(context);
+        pango_context_set_base_dir(context, direction);
+    }
+    return context;
+}
+
+void readText(const std::string& text, size_t from, size_t to, PieceText& out) {
+    out.clean.reserve(to - from);
+    size_t unit = 0;
+    for (size_t i = from; i < to;) {
+        const Char c = readChar(text, i);
+        if (c.shown) {
+            out.bytes.push_back(static_cast<uint32_t>(out.clean.size()));
+            out.units.push_back(static_cast<uint32_t>(unit));
+            out.source.push_back(static_cast<uint32_t>(i - from));
+            out.clean.append(text, i, c.bytes);
+        } else {
+            for (size_t k = 0; k < c.units; ++k) {
+                out.bytes.push_back(static_cast<uint32_t>(out.clean.size()));
+                out.units.push_back(static_cast<uint32_t>(unit + k));
+                out.source.push_back(static_cast<uint32_t>(i - from));
+                out.clean += "\xEF\xBF\xBD";
+            }
+        }
+        unit += c.units;
+        i += c.bytes;
+    }
+    out.bytes.push_back(static_cast<uint32_t>(out.clean.size()));
+    out.units.push_back(static_cast<uint32_t>(unit));
+    out.source.push_back(static_cast<uint32_t>(to - from));
+}
+
+// Lays a text out piece by piece.
+class Builder {
+public:
+    explicit Builder(const TextLayoutSource& source)
+        : source_(source), text_(source.text), wraps_(source.width > 0),
+          wrapWidth_(source.width > 0 && source.width < 1e6 ? static_cast<int>(source.width * PANGO_SCALE) : 0),
+          spacing_(static_cast<int>(std::max(0.0, source.lineSpacing) * PANGO_SCALE)) {
+        // Lines are broken here only where no attribute changes how a line looks at its ends.
+        chunkable_ = wraps_ && source.runs.empty() && source.kern == 0 &&
+                     source.alignment != ui::TextAlignment::Justified && !pango::chooseFace(source.font.name).iconfont;
+    }
+
+    int spacing() const { return spacing_; }
+
+    // The piece starting at `at` (callers hold the measure lock).
+    PiecePtr make(const Cursor& at) {
+        if (!wraps_) return window(at, SIZE_MAX);
+        if (chunkable_)
+            if (PiecePtr chunked = chunk(at)) return chunked;
+        for (size_t chars = kPieceChars;; chars *= 2)
+            if (PiecePtr piece = window(at, chars)) return piece;
+    }
+
+private:
+    // Up to `chars` characters from `byte`: to the text's end, the last paragraph break within
+    // them (the first with `oneParagraph`), or the last of them.
+    struct Extent {
+        size_t end = 0, breakBytes = 0;
+        bool paragraphEnd = true;
+    };
+    Extent extent(size_t byte, size_t chars, bool oneParagraph) const {
+        size_t i = byte, count = 0, lastBreak = std::string::npos, breakBytes = 0;
+        while (i < text_.size() && count < chars) {
+            if (const size_t b = wraps_ ? breakAt(text_, i) : 0) {
+                lastBreak = i;
+                breakBytes = b;
+                if (oneParagraph) break;
+                i += b;
+                ++count;
+                continue;
+            }
+            i += readChar(text_, i).bytes;
+            ++count;
+        }
+        if (i >= text_.size()) return {text_.size(), 0, true};
+        if (lastBreak != std::string::npos) return {lastBreak, breakBytes, true};
+        return {i, 0, false};
+    }
+
+    std::vector<TextRun> runsFor(const Cursor& at, size_t units) const {
+        std::vector<TextRun> runs;
+        for (const TextRun& run : source_.runs) {
+            const size_t end = run.location + std::min(run.length, SIZE_MAX / 4);
+            if (end <= at.unit || run.location >= at.unit + units) continue;
+            TextRun shifted = run;
+            shifted.location = std::max(run.location, at.unit) - at.unit;
+            shifted.length = std::min(end, at.unit + units) - at.unit - shifted.location;
+            runs.push_back(std::move(shifted));
+        }
+        return runs;
+    }
+
+    // Lines as Pango broke them, up to `chars` characters from `at`: to the last paragraph break
+    // within them, or all but the last line when the window ends inside a paragraph (a line the
+    // window cut may break otherwise). Null when that would leave no line: a longer window then.
+    PiecePtr window(const Cursor& at, size_t chars) {
+        // Pango gives each paragraph its first letter's direction, and one with no letter the
+        // direction of the one before. A piece starting inside a paragraph, or at one whose
+        // first letter it does not reach or that has none, lays out that paragraph alone, told
+        // its direction; others let Pango find each paragraph's.
+        bool directed = wraps_ && !at.paragraphStart;
+        PangoDirection direction = at.direction;
+        Letter letter;
+        if (wraps_ && at.paragraphStart) {
+            letter = firstLetter(text_, at.byte, true);
+            directed = letter.direction == PANGO_DIRECTION_NEUTRAL;
+        }
+        Extent extent = this->extent(at.byte, chars, directed);
+        if (!directed && wraps_ && letter.byte >= extent.end) {
+            directed = true;
+            direction = letter.direction;
+            extent = this->extent(at.byte, chars, true);
+        }
+        const size_t end = extent.end, breakBytes = extent.breakBytes;
+        const bool paragraphEnd = extent.paragraphEnd;
+
+        auto piece = std::make_shared<Piece>();
+        piece->start = at;
+        readText(text_, at.byte, end, piece->text);
+        PangoContext* context = directed ? directedContext(direction) : nullptr;
+        piece->layout = share(context ? pango_layout_new(context) : pango::measuringLayout().release());
+        configure(piece->layout.get(), piece->text.clean, runsFor(at, piece->text.units.back()),
+                  directed && direction == PANGO_DIRECTION_RTL, directed);
+
+        PangoLayoutIter* iter = pango_layout_get_iter(piece->layout.get());
+        do {
+            PangoLayoutLine* pangoLine = pango_layout_iter_get_line_readonly(iter);
+            PangoRectangle logical;
+            pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+            Line line;
+            line.start = static_cast<uint32_t>(piece->text.charOfByte(static_cast<size_t>(pangoLine->start_index)));
+            line.end = static_cast<uint32_t>(
+                piece->text.charOfByte(static_cast<size_t>(pangoLine->start_index + pangoLine->length)));
+            line.pango = pangoLine;
+            line.top = logical.y;
+            line.height = logical.height;
+            line.baseline = pango_layout_iter_get_baseline(iter);
+            line.x = line.left = logical.x;
+            line.width = logical.width;
+            line.direction = simpleDirection(static_cast<PangoDirection>(pangoLine->resolved_dir));
+            PangoLayoutIter* after = pango_layout_iter_copy(iter);
+            line.paragraphEnd = !pango_layout_iter_next_line(after) ||
+                                pango_layout_line_is_paragraph_start(pango_layout_iter_get_line_readonly(after));
+            pango_layout_iter_free(after);
+            piece->lines.push_back(line);
+        } while (pango_layout_iter_next_line(iter));
+        pango_layout_iter_free(iter);
+
+        if (paragraphEnd) {
+            piece->next.byte = end - at.byte + breakBytes;
+            piece->next.unit = piece->text.units.back() + (breakBytes == 0 ? 0 : breakBytes == 2 ? 2 : 1);
+            piece->next.paragraphStart = true;
+            piece->next.direction = piece->lines.back().direction;
+            piece->last = end == text_.size();
+        } else {
+            if (piece->lines.size() < 2) return nullptr;
+            piece->keepLines(piece->lines.size() - 1);
+        }
+        piece->finish();
+        return piece;
+    }
+
+    void configure(PangoLayout* layout, const std::string& clean, const std::vector<TextRun>& runs, bool flip,
+                   bool directed) const {
+        TextOptions options;
+        options.maxWidth = source_.width;
+        options.numberOfLines = 0;
+        options.lineSpacing = source_.lineSpacing;
+        options.kern = source_.kern;
+        pango::setUp(layout, clean, source_.font, options);
+        pango::applyRuns(layout, runs);
+        // A word broken between characters shows no hyphen the text does not hold.
+        PangoAttrList* list = pango_attr_list_copy(pango_layout_get_attributes(layout));
+        if (!list) list = pango_attr_list_new();
+        pango_attr_list_insert(list, pango_attr_insert_hyphens_new(FALSE));
+        pango_layout_set_attributes(layout, list);
+        pango_attr_list_unref(list);
+        if (!wraps_) {
+            pango_layout_set_single_paragraph_mode(layout, TRUE);
+            return;
+        }
+        if (directed) pango_layout_set_auto_dir(layout, FALSE);
+        ui::TextAlignment alignment = source_.alignment;
+        // Pango puts a right-to-left paragraph's lines at the other side when it finds the
+        // direction itself; a directed piece does the same.
+        if (flip && alignment == ui::TextAlignment::Left) alignment = ui::TextAlignment::Right;
+        else if (flip && alignment == ui::TextAlignment::Right) alignment = ui::TextAlignment::Left;
+        switch (alignment) {
+        case ui::TextAlignment::Center: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
+        case ui::TextAlignment::Right: pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); break;
+        case ui::TextAlignment::Justified: pango_layout_set_justify(layout, TRUE); break;
+        default: pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT); break;
+        }
+    }
+
+    // The lines of a long run with no break opportunity starting at `at`, broken as Pango breaks
+    // it (each line as many characters as fit, between graphemes) from one unwrapped line of at
+    // most kChunkChars characters: laid out once, drawn a line's part at a time. Null when no
+    // such run starts there, or it fits on one line.
+    PiecePtr chunk(const Cursor& at) {
+        size_t i = at.byte, count = 0;
+        while (i < text_.size() && count < kChunkChars) {
+            const Char c = readChar(text_, i);
+            if (!c.shown || !unbrokenCandidate(g_utf8_get_char(text_.data() + i))) break;
+            i += c.bytes;
+            ++count;
+        }
+        if (count < kUnbrokenChars) return nullptr;
+        const bool cut = count == kChunkChars && i < text_.size();
+        PangoDirection direction = at.direction;
+        if (at.paragraphStart) {
+            const Letter letter = firstLetter(text_, at.byte, true);
+            if (letter.direction != PANGO_DIRECTION_NEUTRAL) direction = letter.direction;
+        }
+        if (direction != PANGO_DIRECTION_LTR) return nullptr;
+        // A space after the run shapes its last character as it is shaped in the text.
+        const size_t end = i < text_.size() && text_[i] == ' ' ? i + 1 : i;
+
+        auto piece = std::make_shared<Piece>();
+        piece->start = at;
+        piece->chunk = true;
+        readText(text_, at.byte, end, piece->text);
+        const std::string& clean = piece->text.clean;
+        piece->layout = share(pango_layout_new(directedContext(PANGO_DIRECTION_LTR)));
+        TextOptions options;
+        options.numberOfLines = 0;
+        pango::setUp(piece->layout.get(), clean, source_.font, options);
+        pango_layout_set_auto_dir(piece->layout.get(), FALSE);
+        pango_layout_set_single_paragraph_mode(piece->layout.get(), TRUE);
+        PangoLayoutLine* line = pango_layout_get_line_readonly(piece->layout.get(), 0);
+        if (!line) return nullptr;
+
+        const size_t chars = piece->text.chars();
+        const PangoLogAttr* attrs = piece->attrs();
+        // The run ends at its first break opportunity.
+        size_t stretch = count;
+        for (size_t c = 1; c < count; ++c)
+            if (attrs[c].is_line_break) {
+                stretch = c;
+                break;
+            }
+        // Each character's width as Pango measures it when it breaks lines; where clusters (what
+        // is drawn as one) start; and at the end of each cluster, how much kerning with what
+        // follows changed its width: a line ending there is as wide as shaped on its own.
+        std::vector<int> widths(chars, 0);
+        std::vector<char> clusterStart(chars + 1, 0);
+        std::vector<int> endAdjust(chars + 1, 0);
+        clusterStart[chars] = 1;
+        int slack = 0;
+        struct RunExtent {
+            size_t from, to;
+            int ascent, descent;
+        };
+        std::vector<RunExtent> runs;
+        for (GSList* link = line->runs; link; link = link->next) {
+            auto* run = static_cast<PangoGlyphItem*>(link->data);
+            const size_t first = piece->text.charOfByte(static_cast<size_t>(run->item->offset));
+            const size_t after = first + static_cast<size_t>(run->item->num_chars);
+            if (after > chars || run->item->analysis.level % 2 != 0) return nullptr;
+            pango_glyph_item_get_logical_widths(run, clean.c_str(), widths.data() + first);
+            PangoGlyphString* glyphs = run->glyphs;
+            for (int g = 0; g < glyphs->num_glyphs; ++g) {
+                const int cluster = glyphs->log_clusters[g];
+                if (g > 0 && glyphs->log_clusters[g - 1] == cluster) continue;
+                clusterStart[piece->text.charOfByte(static_cast<size_t>(run->item->offset + cluster))] = 1;
+                // The cluster's first glyph (its base) carries the kerning with the next one.
+                int next = g + 1;
+                while (next < glyphs->num_glyphs && glyphs->log_clusters[next] == cluster) ++next;
+                const size_t boundary =
+                    next < glyphs->num_glyphs
+                        ? piece->text.charOfByte(static_cast<size_t>(run->item->offset + glyphs->log_clusters[next]))
+                        : after;
+                const PangoGlyphInfo& info = glyphs->glyphs[g];
+                if (!(info.glyph & PANGO_GLYPH_UNKNOWN_FLAG) && info.glyph != PANGO_GLYPH_EMPTY) {
+                    PangoRectangle nominal;
+                    pango_font_get_glyph_extents(run->item->analysis.font, info.glyph, nullptr, &nominal);
+                    endAdjust[boundary] = info.geometry.width - nominal.width;
+                    slack = std::max(slack, endAdjust[boundary]);
+                }
+            }
+            PangoRectangle logical;
+            pango_glyph_string_extents(glyphs, run->item->analysis.font, nullptr, &logical);
+            runs.push_back({first, after, -logical.y, logical.y + logical.height});
+        }
+        piece->xs.assign(chars + 1, 0);
+        for (size_t c = 0; c < chars; ++c) piece->xs[c + 1] = piece->xs[c] + widths[c];
+        const std::vector<int>& xs = piece->xs;
+
+        // Greedy lines, as Pango fills a line of a word it must break: the last grapheme
+        // boundary where the line fits, at least one grapheme. A line counts only when what
+        // overflowed it lies within the run (and, in a chunk the limit cut, not at its very end).
+        const size_t limit = cut && stretch == count ? stretch - 2 : stretch;
+        auto fits = [&](size_t s, size_t k) { return xs[k] - xs[s] - endAdjust[k] <= wrapWidth_; };
+        int top = 0;
+        for (size_t s = 0;;) {
+            size_t best = 0, stop = 0;
+            for (size_t k = s + 1; k <= limit; ++k) {
+                if (best && xs[k] - xs[s] > wrapWidth_ + slack) {
+                    stop = k;
+                    break;
+                }
+                if (k < limit && attrs[k].is_char_break && clusterStart[k] && (!best || fits(s, k))) best = k;
+            }
+            if (!stop) break;
+            Line visual;
+            visual.start = static_cast<uint32_t>(s);
+            visual.end = static_cast<uint32_t>(best);
+            visual.pango = line;
+            visual.width = xs[best] - xs[s] - endAdjust[best];
+            switch (source_.alignment) {
+            case ui::TextAlignment::Center:
+                visual.left = (wrapWidth_ - visual.width) / 2;
+                if (((wrapWidth_ | visual.width) & (PANGO_SCALE - 1)) == 0) visual.left = PANGO_UNITS_ROUND(visual.left);
+                break;
+            case ui::TextAlignment::Right: visual.left = wrapWidth_ - visual.width; break;
+            default: visual.left = 0; break;
+            }
+            visual.x = visual.left - xs[s];
+            int ascent = 0, descent = 0;
+            for (const RunExtent& run : runs)
+                if (run.from < best && run.to > s) {
+                    ascent = std::max(ascent, run.ascent);
+                    descent = std::max(descent, run.descent);
+                }
+            visual.top = top;
+            visual.height = ascent + descent;
+            visual.baseline = top + ascent;
+            piece->lines.push_back(visual);
+            top += visual.height + spacing_;
+            s = best;
+        }
+        if (piece->lines.empty()) return nullptr;
+        const size_t next = piece->lines.back().end;
+        piece->next.byte = piece->text.source[next];
+        piece->next.unit = piece->text.units[next];
+        piece->next.paragraphStart = false;
+        piece->next.direction = PANGO_DIRECTION_LTR;
+        piece->finish();
+        return piece;
+    }
+
+    const TextLayoutSource& source_;
+    const std::string& text_;
+    bool wraps_;
+    bool chunkable_ = false;
+    int wrapWidth_;
+    int spacing_;
+};
+
+}  // namespace
+
+size_t paragraphStart(const std::string& text, size_t byte) {
+    for (size_t i = std::min(byte, text.size()); i > 0; --i) {
+        if (text[i - 1] == '\n' || text[i - 1] == '\r') return i;
+        if (i >= 3 && text.compare(i - 3, 3, "\xE2\x80\xA9") == 0) return i;
+    }
+    return 0;
+}
+
+Letter firstLetter(const std::string& text, size_t byte, bool paragraph) {
+    size_t i = byte;
+    for (; i < text.size() && !(paragraph && breakAt(text, i));) {
+        const Char c = readChar(text, i);
+        if (c.shown) {
+            const UCharDirection found = u_charDirection(static_cast<UChar32>(g_utf8_get_char(text.data() + i)));
+            if (found == U_LEFT_TO_RIGHT) return {PANGO_DIRECTION_LTR, i};
+            if (found == U_RIGHT_TO_LEFT || found == U_RIGHT_TO_LEFT_ARABIC) return {PANGO_DIRECTION_RTL, i};
+        }
+        i += c.bytes;
+    }
+    return {PANGO_DIRECTION_NEUTRAL, i};
+}
+
+int lineSpacing(const TextLayoutSource& source) { return Builder(source).spacing(); }
+
+PiecePtr makePiece(const TextLayoutSource& source, const Cursor& at) { return Builder(source).make(at); }
+
+}  // namespace render::layout

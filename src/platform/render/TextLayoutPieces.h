@@ -1,0 +1,164 @@
+#pragma once
+// Internal to render: a text laid out in pieces for TextLayout. A piece is a run of whole lines
+// laid out together, starting where a line starts: a window of the text Pango breaks into lines,
+// or a chunk of a long run with no break opportunity, laid out as one line and broken here as
+// Pango would break it. Only render's TextLayout files include this header.
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/PangoText.h"
+#include "platform/render/TextLayout.h"
+
+namespace render::layout {
+
+// The measuring lock, taken once however deeply layouts nest their calls (a piece let go while
+// a layout is made unrefs its Pango layout under the lock already held).
+inline thread_local int measureDepth = 0;
+class Measuring {
+public:
+    Measuring() {
+        if (measureDepth++ == 0) pango::measureLock().lock();
+    }
+    ~Measuring() {
+        if (--measureDepth == 0) pango::measureLock().unlock();
+    }
+    Measuring(const Measuring&) = delete;
+    Measuring& operator=(const Measuring&) = delete;
+};
+
+// A piece's text as laid out: what Pango cannot show (a byte that is not UTF-8, a NUL) becomes
+// U+FFFD, one per UTF-16 unit the app counts for it, so positions stay the app's.
+struct PieceText {
+    std::string clean;
+    std::vector<uint32_t> bytes;   // byte offset in `clean` of each character, and the end
+    std::vector<uint32_t> units;   // UTF-16 offset from the piece's start of each character, and the end
+    std::vector<uint32_t> source;  // byte offset in the source text from the piece's start, and the end
+
+    size_t chars() const { return units.size() - 1; }
+    // The character holding unit `unit` (a unit inside a pair gives the pair).
+    size_t charOfUnit(size_t unit) const {
+        auto at = std::upper_bound(units.begin(), units.end(), unit);
+        return static_cast<size_t>(std::max<std::ptrdiff_t>(0, (at - units.begin()) - 1));
+    }
+    size_t charOfByte(size_t byte) const {
+        auto at = std::upper_bound(bytes.begin(), bytes.end(), byte);
+        return static_cast<size_t>(std::max<std::ptrdiff_t>(0, (at - bytes.begin()) - 1));
+    }
+    size_t charOfSource(size_t byte) const {
+        auto at = std::upper_bound(source.begin(), source.end(), byte);
+        return static_cast<size_t>(std::max<std::ptrdiff_t>(0, (at - source.begin()) - 1));
+    }
+};
+
+// One line as drawn. Pango units, from the top left of its piece.
+struct Line {
+    uint32_t start = 0, end = 0;        // the piece's characters on the line
+    PangoLayoutLine* pango = nullptr;   // the Pango line it shows (a chunk's one line: part of it)
+    int top = 0, height = 0, baseline = 0;
+    int x = 0;                          // where the Pango line's x = 0 falls
+    int left = 0, width = 0;            // the line's logical extent
+    bool paragraphEnd = false;          // a paragraph break or the text's end follows it
+    PangoDirection direction = PANGO_DIRECTION_LTR;  // its paragraph's
+};
+
+// Where the paragraph holding byte `byte` starts.
+size_t paragraphStart(const std::string& text, size_t byte);
+
+// The first letter with a direction (left to right, or right to left) from `byte`, up to the
+// paragraph's end when `paragraph`, else to the text's: its direction and where it is (neutral
+// and the end when there is none). A paragraph runs its first letter's way.
+struct Letter {
+    PangoDirection direction = PANGO_DIRECTION_NEUTRAL;
+    size_t byte = 0;
+};
+Letter firstLetter(const std::string& text, size_t byte, bool paragraph);
+
+// Where laying out goes on from: the start of a line.
+struct Cursor {
+    size_t byte = 0, unit = 0;
+    bool paragraphStart = true;
+    // Inside a paragraph: the paragraph's direction; at its start: the one before it's (a
+    // paragraph with no letter of either direction takes it).
+    PangoDirection direction = PANGO_DIRECTION_LTR;
+
+    bool sameStart(const Cursor& other) const {
+        return paragraphStart == other.paragraphStart && direction == other.direction;
+    }
+};
+
+// A Pango layout let go under the measuring lock.
+struct LayoutRelease {
+    void operator()(PangoLayout* layout) const {
+        Measuring lock;
+        g_object_unref(layout);
+    }
+};
+using SharedLayout = std::shared_ptr<PangoLayout>;
+inline SharedLayout share(PangoLayout* layout) { return SharedLayout(layout, LayoutRelease()); }
+
+// A run of lines laid out together: the whole text of a field, or a part of a wrapped text that
+// starts at a line's start. Immutable once made; layouts made from one another share them, and a
+// copy keeping its first lines shares its Pango layout.
+struct Piece {
+    PieceText text;
+    SharedLayout layout;
+    std::vector<Line> lines;   // the lines it shows; its layout may hold more after them
+    std::vector<int> xs;       // a chunk's: the x of each character boundary on its one line
+    int height = 0;            // the bottom of its last line
+    int left = 0, right = 0;   // the widest extent of its lines
+    bool chunk = false;
+    Cursor start;              // relative to the text: as laid out from
+    Cursor next;               // where the following piece starts, relative to this one's start
+    bool last = false;         // it ends the text
+
+    size_t kept() const { return lines.back().end; }
+    const PangoLogAttr* attrs() const {
+        int count = 0;
+        return pango_layout_get_log_attrs_readonly(layout.get(), &count);
+    }
+    // The last line whose start is at or before character `c`.
+    size_t lineOf(size_t c) const {
+        auto at = std::upper_bound(lines.begin(), lines.end(), c,
+                                   [](size_t value, const Line& line) { return value < line.start; });
+        return static_cast<size_t>(std::max<std::ptrdiff_t>(0, (at - lines.begin()) - 1));
+    }
+    // The line a point `y` from the piece's top is level with.
+    size_t lineAtY(int64_t y) const {
+        auto at = std::upper_bound(lines.begin(), lines.end(), y,
+                                   [](int64_t value, const Line& line) { return value < line.top; });
+        return static_cast<size_t>(std::max<std::ptrdiff_t>(0, (at - lines.begin()) - 1));
+    }
+    void finish() {
+        height = lines.back().top + lines.back().height;
+        left = lines.front().left;
+        right = lines.front().left + lines.front().width;
+        for (const Line& line : lines) {
+            left = std::min(left, line.left);
+            right = std::max(right, line.left + line.width);
+        }
+    }
+    // Keeps the lines before `count`; the next piece starts at line `count`.
+    void keepLines(size_t count) {
+        const Line& first = lines[count];
+        next.byte = text.source[first.start];
+        next.unit = text.units[first.start];
+        next.paragraphStart = lines[count - 1].paragraphEnd;
+        next.direction = next.paragraphStart ? lines[count - 1].direction : first.direction;
+        last = false;
+        lines.resize(count);
+    }
+};
+
+using PiecePtr = std::shared_ptr<Piece>;
+
+// The spacing between the lines of `source`, in Pango units.
+int lineSpacing(const TextLayoutSource& source);
+// The piece of `source`'s text starting at `at`, a line's start (callers hold the measure lock).
+PiecePtr makePiece(const TextLayoutSource& source, const Cursor& at);
+
+}  // namespace render::layout
