@@ -194,13 +194,6 @@ bool QHCustomizationViewController::webViewShouldStartLoad(ui::WebView&, const u
 
 // --- The customer data page
 
-void QHCustomerDataViewController::setScreenValue(const std::string& key, const Json& value) {
-    const std::string text = json_convert::toText(value).value_or("");
-    if (key == "url") url = text;
-    else if (key == "titleStr") titleStr = text;
-    else if (key == "htmlStr") htmlStr = text;
-}
-
 bool QHCustomerDataViewController::webViewShouldStartLoad(ui::WebView& webView, const ui::WebNavigation& navigation) {
     if (navigation.type == ui::WebNavigationType::LinkClicked && customerDataLink(navigation.url) == CustomerLink::Dial) {
         askToDial(navigation.url);

@@ -58,11 +58,10 @@ public:
     bool webViewShouldStartLoad(ui::WebView& webView, const ui::WebNavigation& navigation) override;
 };
 
-// "客户资料": a customer data page by address or HTML text, whose telephone links ask to dial.
-class QHCustomerDataViewController : public QHCommonWebViewController, public QHScreenValues {
+// "客户资料": a customer data page by address or HTML text (the common page's screen values),
+// whose telephone links ask to dial.
+class QHCustomerDataViewController : public QHCommonWebViewController {
 public:
     const char* className() const override { return "QHCustomerDataViewController"; }
     bool webViewShouldStartLoad(ui::WebView& webView, const ui::WebNavigation& navigation) override;
-    // QHScreenValues: "url", "titleStr", "htmlStr".
-    void setScreenValue(const std::string& key, const Json& value) override;
 };

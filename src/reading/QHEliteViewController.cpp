@@ -128,7 +128,5 @@ void QHEliteListWebViewController::viewDidLoad() {
 }
 
 bool QHEliteListWebViewController::webViewShouldStartLoad(ui::WebView&, const ui::WebNavigation& navigation) {
-    if (navigation.type != ui::WebNavigationType::LinkClicked) return true;
-    pushCommonWebPage(*this, navigation.url);
-    return false;
+    return QHCommonWebViewController::openTappedLink(navigation, navigationController());
 }

@@ -69,7 +69,8 @@ public:
     void viewDidLoad() override;
 };
 
-// The course list as the server's page ("texun"); a tapped link opens the generic web page.
+// The course list as the server's page ("texun"); a tapped web link opens the generic web page
+// (the common page's rule: a link of another scheme opens nothing).
 class QHEliteListWebViewController : public EliteWebPage {
 public:
     const char* className() const override { return "QHEliteListWebViewController"; }

@@ -22,12 +22,7 @@ void QHMyShellShopWebViewController::viewDidLoad() {
 }
 
 bool QHMyShellShopWebViewController::webViewShouldStartLoad(ui::WebView&, const ui::WebNavigation& navigation) {
-    if (navigation.type != ui::WebNavigationType::LinkClicked) return true;
-    auto page = std::make_shared<QHCommonWebViewController>();
-    page->url = navigation.url;
-    page->setHidesBottomBarWhenPushed(true);
-    if (auto navigation = navigationController()) navigation->pushViewController(page, true);
-    return false;
+    return QHCommonWebViewController::openTappedLink(navigation, navigationController());
 }
 
 void QHMyShellWebViewController::viewDidLoad() {

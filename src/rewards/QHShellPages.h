@@ -1,6 +1,6 @@
 #pragma once
 // The shell pages of the maker's site: the shell shop, opened with the agent's credentials in its
-// address (clicked links open in a new page), and "我的贝壳", the agent's shell record with a
+// address (tapped web links open in a new common page, by its rule), and "我的贝壳", the agent's shell record with a
 // "商城" button to the shop.
 #include <memory>
 #include <string>

@@ -7,6 +7,13 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/webview/WebView.h"
 
+void QHCommonWebViewController::setScreenValue(const std::string& key, const Json& value) {
+    const std::string text = json_convert::toText(value).value_or("");
+    if (key == "url") url = text;
+    else if (key == "htmlStr") htmlStr = text;
+    else if (key == "titleStr") titleStr = text;
+}
+
 void QHCommonWebViewController::viewDidLoad() {
     QHWebBaseViewController::viewDidLoad();
     if (notEmpty(titleStr)) setTitleString(titleStr);
@@ -38,11 +45,15 @@ bool QHCommonWebViewController::webViewShouldStartLoad(ui::WebView&, const ui::W
 
 bool QHCommonWebViewController::openTappedLink(const ui::WebNavigation& link,
                                                const std::shared_ptr<ui::NavigationController>& navigation) {
+    return openTappedLink(link, [&] { openForPerson(link, navigation); });
+}
+
+bool QHCommonWebViewController::openTappedLink(const ui::WebNavigation& link, const std::function<void()>& open) {
     if (link.type != ui::WebNavigationType::LinkClicked) return true;
-    // Only web links open a page; another scheme (a local file, say) in outside content opens
-    // nothing.
+    // Only web links open a page; another scheme (a mail or dial link, a local file in outside
+    // content) would show an empty page, and opens nothing.
     if (!ui::isWebAddress(link.url)) return false;
-    openForPerson(link, navigation);
+    ::openForPerson(link, open);
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/ui/NavigationController.h"
 #include "platform/webview/WebView.h"
+#include "web/QHCommonWebViewController.h"
 #include "web/QHIndustryDataWebViewController.h"
 
 void QHIndustryDataViewController::viewDidLoad() {
@@ -10,10 +11,12 @@ void QHIndustryDataViewController::viewDidLoad() {
 }
 
 bool QHIndustryDataViewController::webViewShouldStartLoad(ui::WebView&, const ui::WebNavigation& navigation) {
-    if (navigation.type != ui::WebNavigationType::LinkClicked) return true;
-    auto article = std::make_shared<QHIndustryDataWebViewController>();
-    article->url = navigation.url;
-    article->setHidesBottomBarWhenPushed(true);
-    if (auto navigation = navigationController()) navigation->pushViewController(article, true);
-    return false;
+    return QHCommonWebViewController::openTappedLink(navigation, [&] {
+        auto stack = navigationController();
+        if (!stack) return;
+        auto article = std::make_shared<QHIndustryDataWebViewController>();
+        article->url = navigation.url;
+        article->setHidesBottomBarWhenPushed(true);
+        stack->pushViewController(article, true);
+    });
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The industry-data list page; a tapped link opens the article in its own page.
+// The industry-data list page; a tapped web link opens the article in its own page (the common
+// page's rule: a link of another scheme opens nothing).
 #include <memory>
 #include <string>
 

@@ -1,7 +1,8 @@
 // Every web screen the app can open by name opens a screen or a page from its page only for a
 // navigation a person made: a page that moves by itself, every way and to every address a screen
 // routes, opens nothing; a tap on a link opens at most one, and a screen that routes the link's
-// address opens exactly one, as it does for a button whose click handler sets the location.
+// address opens exactly one, as it does for a button whose click handler sets the location; a
+// tap on a mail link opens none.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +20,6 @@
 #include "platform/webview/WebView.h"
 #include "shell/AppDelegate.h"
 #include "support/ScreenFixture.h"
-#include "web/QHCommonWebViewController.h"
 #include "web/QHWebBaseViewController.h"
 
 namespace {
@@ -121,10 +121,8 @@ TEST_F(WebScreenNavigation, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneFo
         auto screen = ui::ScreenRegistry::shared().make(name);
         if (!std::dynamic_pointer_cast<QHWebBaseViewController>(screen)) continue;
         SCOPED_TRACE(name);
-        // The common page takes its address as a member, the way the screens that open it set it.
-        const std::string page = server.url("page/" + name);
-        if (auto common = std::dynamic_pointer_cast<QHCommonWebViewController>(screen)) common->url = page;
-        else setScreenValue(screen, "url", page);
+        // Opened by name, as the router and pages open screens: the address as a screen value.
+        setScreenValue(screen, "url", server.url("page/" + name));
         nav->pushViewController(screen, false);
         // Its page, once the loads it starts with have answered and the page has loaded.
         waitFor([] { return net::HttpClient::shared().activeCount() == 0; });
@@ -176,6 +174,19 @@ TEST_F(WebScreenNavigation, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneFo
             if (auto presented = screen->presentedViewController()) screen->dismissViewController(false);
             ui::AlertView::removeAll();
         }
+        // A person's tap on a mail link, which no page shows, opens nothing.
+        asked.clear();
+        const std::string mail = "mailto:storm@example.com";
+        auto mailed = web->evaluateScriptAndWait("link('" + mail + "').click(); 1", 20);
+        ASSERT_TRUE(mailed.ok()) << mailed.error();
+        ASSERT_TRUE(web->evaluateScriptAndWait("1").ok());
+        const auto tapped = std::find_if(asked.begin(), asked.end(), [&](const ui::WebNavigation& n) { return n.url == mail; });
+        ASSERT_NE(tapped, asked.end()) << "the mail link was not asked about";
+        EXPECT_TRUE(tapped->madeByPerson);
+        EXPECT_EQ(nav->viewControllers().back(), screen) << "mail link opened " << nav->topViewController()->className();
+        EXPECT_EQ(screen->presentedViewController(), nullptr);
+        EXPECT_EQ(ui::test::topAlert(), nullptr);
+        nav->popToViewController(screen, false);
         nav->popToRootViewController(false);
         ui::AlertView::removeAll();
     }

@@ -626,13 +626,17 @@ using RealWebInput = tallyo::test::DesktopWindowTest;
 
 TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAndAViewOverThePageTakesTheKeysBack) {
     if (!ready()) return;
-    auto web = std::make_shared<ui::WebView>(ui::Rect{0, 64, 375, 400});
+    auto web = std::make_shared<ui::WebView>(ui::Rect{0, 64, 375, 560});
     if (!web->isAvailable()) GTEST_SKIP() << "no web engine";
     root->addSubview(web);
     window->placeWebViews();  // as the window's next drawing would
     // Bands 80 points high, from the top: a link whose handler clicks another, a plain link, a
-    // button that sets the location, a frame with a link, and a blank band whose press handler
-    // clicks a link half a second later. The page also clicks a link by itself once loaded.
+    // button that sets the location, a frame with a link, a blank band whose press handler
+    // clicks a link half a second later, a link whose handler clicks the frame's link, and a
+    // band whose click handler clicks a link 0.7 s later and then keeps the page busy for
+    // 0.8 s (as a loaded machine may, so that what the click queued without delay runs after the
+    // late timer is due, while the engine still gives the timer the click's gesture, which lasts
+    // a second). The page also clicks a link by itself once loaded.
     tallyo::test::LoopbackServer server;
     server.on("/page", tallyo::test::Reply::text(
                            "<body style='margin:0'>"
@@ -645,6 +649,10 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
                            "style='margin:0'><a href='framed' style='display:block;height:80px'>framed</a>\"></iframe>"
                            "<div style='height:80px' onmousedown=\"setTimeout(() => "
                            "document.getElementById('own').click(), 500)\"></div>"
+                           "<a href='outer' style='display:block;height:80px' onclick=\"document.querySelector("
+                           "'iframe').contentDocument.querySelector('a').click()\">outer</a>"
+                           "<div style='height:80px' onclick=\"setTimeout(() => document.getElementById('own').click(), 700); "
+                           "const until = performance.now() + 800; while (performance.now() < until) {}\"></div>"
                            "<a id='own' href='own'>own</a>"
                            "<script>addEventListener('load', () => setTimeout(() => "
                            "document.getElementById('own').click(), 0))</script></body>",
@@ -680,6 +688,10 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
         {"a link", 1, {}, {{server.url("plain"), Type::LinkClicked, true}}},
         {"a button that sets the location", 2, {}, {{server.url("moved"), Type::Other, true}}},
         {"a frame's link", 3, {}, {{server.url("framed"), Type::Other, false}}},
+        // The frame's navigation is the page's, and leaves the click to the link's own.
+        {"a link whose handler clicks the frame's link", 5, {},
+         {{server.url("framed"), Type::Other, false}, {server.url("outer"), Type::LinkClicked, true}}},
+        {"a click whose handler clicks late and keeps the page busy", 6, {}, {{server.url("own"), Type::Other, false}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

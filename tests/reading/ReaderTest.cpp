@@ -338,12 +338,18 @@ TEST_F(ReaderTest, LoggedOutBarButtonsAskForALogin) {
     EXPECT_TRUE(server.requestsTo("/api/liker/add").empty());
 }
 
-TEST_F(ReaderTest, TheEliteListPageOpensTappedLinksInTheGenericPage) {
+TEST_F(ReaderTest, TheEliteListPageOpensTappedWebLinksInTheGenericPage) {
     login("77");
     auto list = std::make_shared<QHEliteListWebViewController>();
     navigation = show(list);
     EXPECT_TRUE(list->webViewShouldStartLoad(*list->webView(), {server.url("texunlist?ac_id=1"), ui::WebNavigationType::Other, false}));
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    // A tapped link no page can show (a mail or dial link) opens nothing and does not load.
+    for (const char* address : {"mailto:course@example.com", "tel:10086"}) {
+        SCOPED_TRACE(address);
+        EXPECT_FALSE(list->webViewShouldStartLoad(*list->webView(), {address, ui::WebNavigationType::LinkClicked, true}));
+        EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    }
     EXPECT_FALSE(
         list->webViewShouldStartLoad(*list->webView(), {server.url("texunlist?ac_id=2"), ui::WebNavigationType::LinkClicked, true}));
     ASSERT_TRUE(waitFor([&] { return navigation->viewControllers().size() == 2; }));

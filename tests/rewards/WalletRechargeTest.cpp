@@ -106,15 +106,16 @@ TEST_F(WalletRecharge, TheServersPageLoadsForTheAgentAndItsLinksPay) {
     server.on("/wallet", Reply::text(tallyo::test::readFixture("pages/wallet.html"), "text/html; charset=utf-8"));
     auto page = open();
     ASSERT_TRUE(page && page->web);
-    ASSERT_TRUE(waitForRequests("/wallet", 1));
+    // The page's first request waits on the engine's start, as its title does.
+    ASSERT_TRUE(waitForRequests("/wallet", 1, kPageWait));
     const auto request = server.requestsTo("/wallet").front();
     EXPECT_EQ(request.queryValue("payType"), "2");
     EXPECT_EQ(request.queryValue("uid"), "77");
     EXPECT_EQ(request.queryValue("password"), "pw-hash");
-    ASSERT_TRUE(waitFor([&] { return page->titleString() == "我的钱包"; }, 20));
+    ASSERT_TRUE(waitFor([&] { return page->titleString() == "我的钱包"; }, kPageWait));
     const std::string shown = page->web->url();
 
-    auto clicked = page->web->evaluateScriptAndWait("document.querySelector('a.amount').click(); 1", 10);
+    auto clicked = page->web->evaluateScriptAndWait("document.querySelector('a.amount').click(); 1", kPageWait);
     ASSERT_TRUE(clicked.ok());
     ASSERT_TRUE(waitFor([&] { return !sent().empty(); }));
     EXPECT_EQ(sent()[0].prepayId, "wx20261212recharge10");

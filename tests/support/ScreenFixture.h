@@ -84,6 +84,10 @@ protected:
         return nav;
     }
 
+    // How long a wait for a web page may take: the engine's first start on a loaded machine
+    // outlasts the other waits' ten seconds.
+    static constexpr double kPageWait = 20;
+
     bool waitFor(const std::function<bool()>& done, double seconds = 10) {
         return core::RunLoop::main().runUntil(done, seconds);
     }
@@ -91,8 +95,8 @@ protected:
     void settle(double seconds = 0.2) {
         core::RunLoop::main().runUntil([] { return false; }, seconds);
     }
-    bool waitForRequests(const std::string& path, size_t count) {
-        return waitFor([&] { return server.requestsTo(path).size() >= count; });
+    bool waitForRequests(const std::string& path, size_t count, double seconds = 10) {
+        return waitFor([&] { return server.requestsTo(path).size() >= count; }, seconds);
     }
 
     static std::string hudText(const ui::ViewPtr& view) { return tallyo::test::hudText(view); }

@@ -8,6 +8,7 @@
 
 #include "foundation/QHHelper.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/PendingContent.h"
 #include "web/QHCommonWebViewController.h"
 #include "web/QHGuideAdWebViewController.h"
 #include "web/QHHomeAdWebViewController.h"
@@ -73,6 +74,22 @@ TEST_F(GenericWebPagesTest, EachPageLoadsItsAddressWithOrWithoutTheBridge) {
          "网页桥接", true, 0},
         {"certificate lookup", [] { return std::make_shared<QHSearchRenZhengViewController>(); },
          server.url("renzheng"), "资格证查询", "第二页", false, 0},
+        // The common page, opened by name as the router and the pages' commands open it.
+        {"common page by name, an address",
+         [this] {
+             ui::ViewControllerPtr screen = std::make_shared<QHCommonWebViewController>();
+             EXPECT_TRUE(setScreenValue(screen, "url", page("web-bridge.html")));
+             return screen;
+         },
+         page("web-bridge.html"), "", "网页桥接", true, 0},
+        {"common page by name, a text and a title",
+         [] {
+             ui::ViewControllerPtr screen = std::make_shared<QHCommonWebViewController>();
+             EXPECT_TRUE(setScreenValue(screen, "htmlStr", "<title>页内标题</title><p>正文</p>"));
+             EXPECT_TRUE(setScreenValue(screen, "titleStr", "系统消息"));
+             return screen;
+         },
+         "about:blank", "系统消息", "系统消息", false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,6 +98,9 @@ TEST_F(GenericWebPagesTest, EachPageLoadsItsAddressWithOrWithoutTheBridge) {
         show(screen);
         EXPECT_EQ(base(screen)->titleString(), c.titleBeforeLoad);
         EXPECT_TRUE(ui::test::findByText("网页加载中", window)) << "loading HUD";
+        // What a screenshot waits for: the page drawn, and its title read.
+        ASSERT_TRUE(waitFor([] { return ui::PendingContent::allDrawn(); }));
+        EXPECT_EQ(base(screen)->titleString(), c.titleAfterLoad) << "when a screenshot would be taken";
         waitForTitle(screen, c.url, c.titleAfterLoad);
         auto web = webOf(screen);
         EXPECT_EQ(run(*web, "typeof CustomJS"), std::string(c.bridge ? "object" : "undefined"));

@@ -16,6 +16,7 @@ using layout::Line;
 using layout::Measuring;
 using layout::Piece;
 using layout::PiecePtr;
+using layout::PieceText;
 
 namespace {
 
