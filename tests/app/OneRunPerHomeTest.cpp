@@ -275,13 +275,13 @@ TEST_F(OneRunPerHome, AHomeThatCannotKeepThePersonsFilesKeepsTheAppFromStartingW
          "cannot write in the home " + (root / "read-only").string() + ": " + std::strerror(EACCES), {}, readOnly,
          {false, true}},
         {"a home its group may write", root / "group", folderWith(groupWrites),
-         "the home " + (root / "group").string() + " can be written by its group (mode 0770)", {}, groupWrites},
+         "the home " + (root / "group").string() + " can be written by its group (mode 0770); it must be the user's alone (chmod 700)", {}, groupWrites},
         {"a link to a folder everyone may write", root / "linked",
          [&](const fs::path& at) {
              folderWith(everyoneWrites)(shared);
              fs::create_symlink(shared, at);
          },
-         "the home " + (root / "linked").string() + " can be written by others (mode 1777)", shared, everyoneWrites},
+         "the home " + (root / "linked").string() + " can be written by others (mode 1777); it must be the user's alone (chmod 700)", shared, everyoneWrites},
         {"a link to an owner-only folder", root / "linked-own",
          [&](const fs::path& at) {
              folderWith(fs::perms::owner_all)(root / "own-elsewhere");
