@@ -374,19 +374,22 @@ ImagePtr imageOf(codecs::Decoded decoded, double scale) {
     return makeImage(std::move(decoded.surface), scale, orientationFromExif(decoded.exif), std::nullopt, false, rawPoints);
 }
 
+// A raster picture of `kind` decoded from `source` (bytes or a file), holding a decode slot.
+template <class Source>
+codecs::Decoded decodeRaster(codecs::Kind kind, Source& source, codecs::PixelSize pixels, uint64_t maxPixels) {
+    codecs::DecodeSlot slot;
+    if (kind == codecs::Kind::PNG) return codecs::decodePNG(source, pixels, maxPixels);
+    if (kind == codecs::Kind::JPEG) return codecs::decodeJPEG(source, pixels, maxPixels);
+    if (kind == codecs::Kind::GIF) return codecs::decodeGIF(source, pixels, maxPixels);
+    return {};
+}
+
 // A PNG, JPEG or GIF picture of at most `maxPixels`, decoded for `fit` as fromData does.
 ImagePtr decodePicture(std::string_view bytes, double scale, ui::Size fit, uint64_t maxPixels) {
     const codecs::PixelSize pixels = fitPixels(fit);
     const codecs::Kind kind = codecs::sniff(bytes);
     if (!isRaster(kind)) return nullptr;
-    codecs::Decoded decoded;
-    {
-        codecs::DecodeSlot slot;
-        if (kind == codecs::Kind::PNG) decoded = codecs::decodePNG(bytes, pixels, maxPixels);
-        if (kind == codecs::Kind::JPEG) decoded = codecs::decodeJPEG(bytes, pixels, maxPixels);
-        if (kind == codecs::Kind::GIF) decoded = codecs::decodeGIF(bytes, pixels, maxPixels);
-    }
-    return imageOf(std::move(decoded), scale);
+    return imageOf(decodeRaster(kind, bytes, pixels, maxPixels), scale);
 }
 
 // The picture file at `path`, decoded as decodePicture decodes bytes while it is read: through
@@ -413,14 +416,7 @@ ImagePtr decodePictureFile(const std::string& path, double scale, ui::Size fit, 
     const codecs::Kind kind = codecs::sniff(source.head(8));
     if (!isRaster(kind)) return nullptr;
     const codecs::PixelSize pixels = fitPixels(fit);
-    codecs::Decoded decoded;
-    {
-        codecs::DecodeSlot slot;
-        if (kind == codecs::Kind::PNG) decoded = codecs::decodePNG(source, pixels, maxPixels);
-        if (kind == codecs::Kind::JPEG) decoded = codecs::decodeJPEG(source, pixels, maxPixels);
-        if (kind == codecs::Kind::GIF) decoded = codecs::decodeGIF(source, pixels, maxPixels);
-    }
-    return imageOf(std::move(decoded), scale);
+    return imageOf(decodeRaster(kind, source, pixels, maxPixels), scale);
 }
 
 }  // namespace
