@@ -509,7 +509,8 @@ TEST_F(FormEditingInput, OnceADateRowOpensTheSheetTheKeysTurnAndAnswerItAndTypin
         if (c.answer) input->key(c.answer);
         input->sync();
         ui::test::settle();
-        EXPECT_EQ(title.text(), "trip");
+        // The form may have drawn its rows again meanwhile: the title row's field as it is now.
+        EXPECT_EQ(titleField(*editor).text(), "trip");
         EXPECT_EQ(editor->dic.value("h_title", ""), "trip");
         EXPECT_EQ(editor->dataView->isUp(), c.sheetUp);
         EXPECT_EQ(editor->dic.value("h_start_date", ""), c.dateTaken ? turned : today);
