@@ -27,6 +27,7 @@
 #include "platform/ui/Window.h"
 #include "desktop/DesktopWindowTest.h"
 #include "microsite/MicrositeFixture.h"
+#include "support/LongText.h"
 #include "support/XInput.h"
 
 namespace {
@@ -206,8 +207,7 @@ TEST_F(TextEditingInput, ALongPasteIntoATextViewShowsItsEndAndClicksAndKeysStill
     auto view = std::make_shared<ui::TextView>(ui::Rect{20, 260, 300, 200});
     view->setFont(ui::Font::system(14));
     root->addSubview(view);
-    std::string blob;
-    while (blob.size() < ui::kMaxInsertedUnits) blob += "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0NTY3ODkrLw";
+    std::string blob = tallyo::test::repeated(tallyo::test::kBase64, ui::kMaxInsertedUnits);
     blob.resize(ui::kMaxInsertedUnits);
     ui::Clipboard::shared().setText(blob);
     input->click({100, 300});

@@ -8,6 +8,7 @@
 #include "platform/render/PangoText.h"
 #include "platform/render/TextLayout.h"
 #include "platform/render/TextMeasure.h"
+#include "support/LongText.h"
 
 using render::measureText;
 using render::TextOptions;
@@ -50,15 +51,9 @@ Ink drawnInk(const std::string& text, const ui::Font& font, const TextOptions& o
     return ink;
 }
 
-std::string repeated(const std::string& piece, size_t bytes) {
-    std::string text;
-    while (text.size() < bytes) text += piece;
-    return text;
-}
-
-// A base64 blob: no break opportunity anywhere.
-const std::string kBase64 = "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0NTY3ODkrLw";
-const std::string kSentence = "本计划书适用于重大疾病保险，年缴保费 12,000.00 元，保障期限至 70 周岁 (plan A-2026)。";
+using tallyo::test::kBase64;
+using tallyo::test::kSentence;
+using tallyo::test::repeated;
 
 // Where each line of `source` starts (in UTF-16 units) and where the caret stands there, when
 // Pango lays the whole text out in one layout (breaking words between characters without adding

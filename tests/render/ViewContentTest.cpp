@@ -13,6 +13,7 @@
 #include "platform/ui/Pickers.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "support/LongText.h"
 
 using render::Pixel;
 
@@ -85,13 +86,9 @@ TEST(ViewContent, ATextViewDrawsEachOfItsLinesAsThatLinesTextAloneInTheHeightItM
     // broken between characters apart from Pango), every line shows exactly its own part of the
     // text, nothing lost, doubled or added (no hyphen), and the height it measures to fit is the
     // height it draws.
-    auto repeated = [](const std::string& piece, size_t bytes) {
-        std::string text;
-        while (text.size() < bytes) text += piece;
-        return text;
-    };
-    const std::string base64 = "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0NTY3ODkrLw";
-    const std::string sentence = "本计划书适用于重大疾病保险，年缴保费 12,000.00 元，保障期限至 70 周岁 (plan A-2026)。";
+    using tallyo::test::repeated;
+    const std::string& base64 = tallyo::test::kBase64;
+    const std::string& sentence = tallyo::test::kSentence;
     struct Case {
         const char* name;
         std::string text;

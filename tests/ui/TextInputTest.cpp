@@ -17,6 +17,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
+#include "support/LongText.h"
 
 using namespace ui;
 
@@ -675,12 +676,8 @@ TEST_F(TextInput, ATextViewMovesByItsLinesAndKeepsTheCaretInView) {
 TEST_F(TextInput, ATextViewsCaretAndSelectionGoOverEveryLineOfALongTextAsOfAShortOne) {
     // A long text is laid out in pieces and its long runs with no break opportunity apart from
     // the rest; the keys, a click, the selection and scrolling to the caret meet none of that.
-    auto repeated = [](const std::string& piece, size_t bytes) {
-        std::string text;
-        while (text.size() < bytes) text += piece;
-        return text;
-    };
-    const std::string base64 = "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0NTY3ODkrLw";
+    using tallyo::test::repeated;
+    const std::string& base64 = tallyo::test::kBase64;
     struct Case {
         const char* name;
         std::string text;
