@@ -11,7 +11,7 @@ namespace services {
 
 struct Contact {
     std::string lastName;      // family name (first component of N)
-    std::string firstName;     // given name (second component of N)
+    std::string firstName;     // given name (second component of N); FN when N names nobody
     std::string organization;  // first component of ORG
     std::vector<std::string> phones;  // TEL values as written
     std::string photo;         // picture bytes, empty when there is none
