@@ -39,6 +39,8 @@ std::string utf8FromCharset(std::string_view bytes, std::string_view charset);
 // - Windows-1252: no undefined byte, and each run of bytes above ASCII holds letters or curly
 //   quotes and touches an ASCII letter (outside names a lone byte may be any sign: "5 €");
 // and in GB18030 and Big5 no name has a Han character between two ASCII letters.
+// One writer used one set for all its texts, so their vote breaks ties between candidates; it
+// never makes a text read in a set the text itself refuses.
 // `names` marks the texts that are names (empty: every text is). The texts above ASCII that are
 // names vote (in a file without such names, every text above ASCII does): each counts for each
 // candidate that reads it, by the share of its Han characters that are common there. Each text
