@@ -36,6 +36,27 @@ TEST(Contacts, KeepsPeopleWithMobileNumbersOnly) {
     EXPECT_EQ(photo.value(), "\xff\xd8\xff");
 }
 
+TEST(Contacts, NamesAPersonByNameThenFullNameThenOrganisationThenNumber) {
+    struct Case {
+        const char* label;
+        const char* lines;
+        const char* name;
+    } cases[] = {
+        {"family and given name", "N:张;三;;;\nFN:张三丰\nORG:保险公司\n", "张三"},
+        {"FN alone", "FN:张三\n", "张三"},
+        {"an empty N: FN before the organisation", "N:;;;;\nFN:李四\nORG:保险公司\n", "李四"},
+        {"an N of spaces names nobody", "N:  ; ;;;\nFN: 王五 \nORG:保险公司\n", "王五"},
+        {"neither names: the organisation", "N: ;;;;\nFN: \nORG:保险公司\n", "保险公司"},
+        {"nothing: the number", "N: ; ;;;\n", "13812345678"},
+    };
+    for (const Case& c : cases) {
+        writeBook(std::string("BEGIN:VCARD\n") + c.lines + "TEL:13812345678\nEND:VCARD\n");
+        Json items = getPersonItem();
+        ASSERT_EQ(items.size(), 1u) << c.label;
+        EXPECT_EQ(items[0]["name"], c.name) << c.label;
+    }
+}
+
 TEST(Contacts, FindsTheLastContactWithANumber) {
     writeBook("BEGIN:VCARD\nN:A;;;;\nTEL:138-1234-5678\nEND:VCARD\n"
               "BEGIN:VCARD\nN:B;;;;\nTEL:13812345678\nPHOTO;ENCODING=b:iVBO\nEND:VCARD\n");

@@ -1,6 +1,7 @@
 #include "platform/core/Text.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <map>
@@ -64,84 +65,166 @@ bool isUnclean(UChar32 c) {
     return type == U_PRIVATE_USE_CHAR || type == U_UNASSIGNED || (c >= 0x80 && c <= 0x9F) || c == 0xFFFD;
 }
 
-// True when the text reads as a name written in GBK (GB18030): every byte above ASCII starts a
-// pair (lead 0x81-0xFE, trail 0x40-0x7E or 0x80-0xFE) or a four-byte sequence (lead, digit, lead,
-// digit) of a clean character. Latin-1 and Cyrillic bytes pair as well, so the reading is refused
-// where it puts a Han character between two ASCII letters ("R鲞ler" for "Rößler") and where most
-// of its Han characters lie outside GB2312 (lead 0xB0-0xF7, trail 0xA1-0xFE). One Latin letter
-// beside Chinese is ordinary ("ABC保险", "T恤"), so a letter on one side alone refuses nothing.
-bool readsAsGBK(std::string_view text) {
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
+// The character sets a writer that names none uses, in the order that settles a tie.
+enum Candidate { kUtf8, kGb18030, kBig5, kWindows1252, kCandidateCount };
+
+// A text as one candidate reads it: the UTF-8 it gives, and how ordinary it is there, in
+// thousandths: the share of its Han characters that are common ones in that set (1000 without Han).
+struct Reading {
+    std::string text;
+    int ordinary = 1000;
+};
+
+using Converter = std::unique_ptr<UConverter, ConverterClose>;
+
+// A converter that stops at the first byte sequence it does not map.
+Converter strictConverter(const char* name) {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UConverter, ConverterClose> converter(ucnv_open("gb18030", &status));
-    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    if (U_FAILURE(status)) return false;
-    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    auto isLead = [](unsigned char b) { return b >= 0x81 && b <= 0xFE; };
-    auto isDigit = [](unsigned char b) { return b >= 0x30 && b <= 0x39; };
-    size_t han = 0, rare = 0;
-    struct Read {
+    Converter converter(ucnv_open(name, &status));
+    if (converter) ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    if (U_FAILURE(status)) converter.reset();
+    return converter;
+}
+
+void append(std::string& out, UChar32 c) {
+    char bytes[U8_MAX_LENGTH];
+    int32_t length = 0;
+    U8_APPEND_UNSAFE(bytes, length, c);
+    out.append(bytes, static_cast<size_t>(length));
+}
+
+// Well-formed UTF-8 (no stray or cut sequence, no overlong form, no surrogate) reads as itself.
+std::optional<Reading> readUtf8(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
         UChar32 c;
-        bool han;
-    };
-    std::vector<Read> read;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) return std::nullopt;
+    }
+    return Reading{std::string(text), 1000};
+}
+
+// How a double-byte set cuts its text: the bytes the character at `i` takes (0: none starts
+// there), and whether the character of those bytes is a common one.
+struct DoubleByteSet {
+    size_t (*length)(std::string_view text, size_t i);
+    bool (*common)(const unsigned char* bytes, size_t length);
+};
+
+bool isLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+
+// GBK pairs (lead 0x81-0xFE, trail 0x40-0x7E or 0x80-0xFE) and GB18030's four-byte characters
+// (lead, digit, lead, digit); the common characters are GB2312's (lead 0xB0-0xF7, trail 0xA1-0xFE),
+// its second level included, as it holds ordinary given-name characters (婷).
+const DoubleByteSet kGb18030Set = {
+    [](std::string_view text, size_t i) -> size_t {
+        auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+        auto isDigit = [](unsigned char b) { return b >= 0x30 && b <= 0x39; };
+        if (!isLeadByte(byte(i))) return 0;
+        if (i + 3 < text.size() && isDigit(byte(i + 1)) && isLeadByte(byte(i + 2)) && isDigit(byte(i + 3))) return 4;
+        if (i + 1 < text.size() && byte(i + 1) >= 0x40 && byte(i + 1) != 0x7F && byte(i + 1) != 0xFF) return 2;
+        return 0;
+    },
+    [](const unsigned char* bytes, size_t length) {
+        return length == 2 && bytes[0] >= 0xB0 && bytes[0] <= 0xF7 && bytes[1] >= 0xA1;
+    }};
+
+// Big5 pairs (trail 0x40-0x7E or 0xA1-0xFE); the common characters are its first level
+// (0xA440-0xC67E), the 5,401 in everyday use. Its user-defined rows read as private use.
+const DoubleByteSet kBig5Set = {
+    [](std::string_view text, size_t i) -> size_t {
+        if (!isLeadByte(static_cast<unsigned char>(text[i])) || i + 1 >= text.size()) return 0;
+        const auto trail = static_cast<unsigned char>(text[i + 1]);
+        return (trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE) ? 2 : 0;
+    },
+    [](const unsigned char* bytes, size_t) {
+        const unsigned code = bytes[0] << 8 | bytes[1];
+        return code >= 0xA440 && code <= 0xC67E;
+    }};
+
+// The text in a double-byte set when every character decodes to a clean one and most of its Han
+// characters are common there: bytes of other sets pair too, but mostly as rare characters. In a
+// name, a Han character between two ASCII letters is an accented Latin letter misread ("R鲞ler"
+// for "Rößler"); one Latin letter beside Chinese is ordinary ("ABC保险", "T恤"), and an address
+// holds letters between characters ("B栋A座").
+std::optional<Reading> readDoubleByte(std::string_view text, UConverter* converter, const DoubleByteSet& set,
+                                      bool name) {
+    if (!converter) return std::nullopt;
+    ucnv_resetToUnicode(converter);
+    Reading reading;
+    size_t han = 0, rare = 0;
+    enum Kind { kOther, kLetter, kHan } before2 = kOther, before = kOther;
     for (size_t i = 0; i < text.size();) {
-        const unsigned char lead = byte(i);
-        if (lead < 0x80) {
-            read.push_back({lead, false});
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data() + i);
+        Kind kind = kOther;
+        if (bytes[0] < 0x80) {
+            reading.text += text[i];
+            kind = isAsciiLetter(bytes[0]) ? kLetter : kOther;
             ++i;
-            continue;
+        } else {
+            const size_t length = set.length(text, i);
+            if (length == 0) return std::nullopt;
+            UErrorCode status = U_ZERO_ERROR;
+            const char* at = text.data() + i;
+            const UChar32 c = ucnv_getNextUChar(converter, &at, at + length, &status);
+            if (U_FAILURE(status) || at != text.data() + i + length || isUnclean(c)) return std::nullopt;
+            if (uscript_getScript(c, &status) == USCRIPT_HAN) {
+                kind = kHan;
+                ++han;
+                rare += !set.common(bytes, length);
+            }
+            append(reading.text, c);
+            i += length;
         }
-        size_t length = 0;
-        if (i + 3 < text.size() && isLead(lead) && isDigit(byte(i + 1)) && isLead(byte(i + 2)) && isDigit(byte(i + 3)))
-            length = 4;
-        else if (i + 1 < text.size() && isLead(lead) && byte(i + 1) >= 0x40 && byte(i + 1) != 0x7F && byte(i + 1) != 0xFF)
-            length = 2;
-        if (length == 0) return false;
+        if (name && before == kHan && before2 == kLetter && kind == kLetter) return std::nullopt;
+        before2 = before;
+        before = kind;
+    }
+    if (rare * 2 > han) return std::nullopt;
+    if (han > 0) reading.ordinary = static_cast<int>((han - rare) * 1000 / han);
+    return reading;
+}
+
+bool isCurlyQuote(UChar32 c) { return c == 0x2018 || c == 0x2019 || c == 0x201A || c == 0x201C || c == 0x201D || c == 0x201E; }
+
+// Latin text in Windows-1252: each run of bytes above ASCII holds letters or curly quotes and
+// touches an ASCII letter: accents and quotes inside or around Latin words ("Rößler", "O’Brien",
+// "“Li”"). Cyrillic words and Chinese pairs read as letters too, but never beside an ASCII one.
+// Outside names a lone byte above ASCII may be any sign ("5 € ab 2°C").
+std::optional<Reading> readWindows1252(std::string_view text, UConverter* converter, bool name) {
+    if (!converter) return std::nullopt;
+    ucnv_resetToUnicode(converter);
+    std::vector<UChar32> read;
+    read.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        UErrorCode status = U_ZERO_ERROR;
         const char* at = text.data() + i;
-        const UChar32 c = ucnv_getNextUChar(converter.get(), &at, at + length, &status);
-        if (U_FAILURE(status) || at != text.data() + i + length || isUnclean(c)) return false;
-        const bool isHan = uscript_getScript(c, &status) == USCRIPT_HAN;
-        han += isHan;
-        rare += isHan && !(length == 2 && lead >= 0xB0 && lead <= 0xF7 && byte(i + 1) >= 0xA1);
-        read.push_back({c, isHan});
-        i += length;
+        const UChar32 c = ucnv_getNextUChar(converter, &at, at + 1, &status);
+        if (U_FAILURE(status) || isUnclean(c)) return std::nullopt;
+        read.push_back(c);
     }
-    for (size_t k = 1; k + 1 < read.size(); ++k)
-        if (read[k].han && isAsciiLetter(read[k - 1].c) && isAsciiLetter(read[k + 1].c)) return false;
-    return rare * 2 <= han;
-}
-
-// `bytes` read in the character set `name`, each character that isUnclean as U+FFFD.
-std::string decodedCleanly(std::string_view bytes, const char* name) {
-    icu::UnicodeString text = utf16(decoded(bytes, name).value_or(std::string(bytes)));
-    for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
-        const UChar32 c = text.char32At(i);
-        if (isUnclean(c)) text.replace(i, U16_LENGTH(c), UChar(0xFFFD));
-    }
-    return utf8(text);
-}
-
-// True when every byte above ASCII is a letter in Windows-1252 and each run of them touches an
-// ASCII letter: accents inside Latin words ("Rößler", "Conceição"). Cyrillic words are letters
-// too, but never beside an ASCII one.
-bool readsAsLatinWords(std::string_view text) {
-    const icu::UnicodeString wide = utf16(decoded(text, "windows-1252").value_or(""));
     auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    if (static_cast<size_t>(wide.length()) != text.size()) return false;  // one unit per byte
     for (size_t i = 0; i < text.size();) {
         if (byte(i) < 0x80) {
             ++i;
             continue;
         }
         size_t end = i;
-        for (; end < text.size() && byte(end) >= 0x80; ++end)
-            if (!u_isalpha(wide.charAt(static_cast<int32_t>(end)))) return false;
-        if (!(i > 0 && isAsciiLetter(byte(i - 1))) && !(end < text.size() && isAsciiLetter(byte(end)))) return false;
+        bool latin = true;
+        for (; end < text.size() && byte(end) >= 0x80; ++end) latin = latin && (u_isalpha(read[end]) || isCurlyQuote(read[end]));
+        const bool besideLetter = (i > 0 && isAsciiLetter(byte(i - 1))) || (end < text.size() && isAsciiLetter(byte(end)));
+        if (!(latin && besideLetter) && (name || end - i > 1)) return std::nullopt;
         i = end;
     }
-    return true;
+    Reading reading;
+    for (UChar32 c : read) append(reading.text, c);
+    return reading;
 }
-
 // ---- time zone ----
 
 std::mutex zoneMutex;
@@ -264,33 +347,53 @@ std::string utf8FromCharset(std::string_view bytes, std::string_view charset) {
 }
 
 std::vector<std::string> utf8FromUnlabelled(const std::vector<std::string_view>& texts, const std::vector<bool>& names) {
-    std::vector<std::string> read;
-    std::vector<bool> isUtf8;
-    for (std::string_view text : texts) {
-        read.push_back(utf8(utf16(text)));
-        isUtf8.push_back(read.back() == text);
-    }
+    const Converter gb18030 = strictConverter("gb18030");
+    const Converter big5 = strictConverter("big5");
+    const Converter windows1252 = strictConverter("windows-1252");
     auto isName = [&](size_t i) { return names.empty() || (i < names.size() && names[i]); };
-    std::vector<std::string_view> votes;
-    for (size_t i = 0; i < texts.size(); ++i)
-        if (!isUtf8[i] && isName(i)) votes.push_back(texts[i]);
-    if (votes.empty())
-        for (size_t i = 0; i < texts.size(); ++i)
-            if (!isUtf8[i]) votes.push_back(texts[i]);
-    if (votes.empty()) return read;
-    auto most = [&](bool (*test)(std::string_view)) {
-        return static_cast<size_t>(std::count_if(votes.begin(), votes.end(), test)) * 2 > votes.size();
+    // Each text's reading in each candidate, made when first asked for.
+    std::vector<std::array<std::optional<std::optional<Reading>>, kCandidateCount>> readings(texts.size());
+    auto reading = [&](size_t i, int candidate) -> const std::optional<Reading>& {
+        auto& slot = readings[i][candidate];
+        if (!slot) {
+            switch (candidate) {
+            case kUtf8: slot = readUtf8(texts[i]); break;
+            case kGb18030: slot = readDoubleByte(texts[i], gb18030.get(), kGb18030Set, isName(i)); break;
+            case kBig5: slot = readDoubleByte(texts[i], big5.get(), kBig5Set, isName(i)); break;
+            default: slot = readWindows1252(texts[i], windows1252.get(), isName(i)); break;
+            }
+        }
+        return *slot;
     };
-    const bool gbk = most(readsAsGBK);
-    if (!gbk && !most(readsAsLatinWords)) return read;
+
+    // The vote: each text above ASCII that is a name (else, in a file without such names, each
+    // text above ASCII) counts for every candidate that reads it, by how ordinary it reads there.
+    std::vector<bool> ascii;
+    bool anyName = false;
     for (size_t i = 0; i < texts.size(); ++i) {
-        // GBK bytes can be valid UTF-8 as well ("郑" is D6 A3): in a GBK file, such a text is GBK
-        // when it reads as GBK by itself.
-        const bool ascii = std::all_of(texts[i].begin(), texts[i].end(), [](char c) { return (c & 0x80) == 0; });
-        if (!isUtf8[i] || (gbk && !ascii && readsAsGBK(texts[i])))
-            read[i] = decodedCleanly(texts[i], gbk ? "gb18030" : "windows-1252");
+        ascii.push_back(isAscii(texts[i]));
+        anyName = anyName || (!ascii[i] && isName(i));
     }
-    return read;
+    std::array<int64_t, kCandidateCount> votes{};
+    for (size_t i = 0; i < texts.size(); ++i)
+        if (!ascii[i] && (isName(i) || !anyName))
+            for (int candidate = 0; candidate < kCandidateCount; ++candidate)
+                if (const auto& read = reading(i, candidate)) votes[candidate] += read->ordinary;
+    std::array<int, kCandidateCount> ranked{kUtf8, kGb18030, kBig5, kWindows1252};
+    std::stable_sort(ranked.begin(), ranked.end(), [&](int a, int b) { return votes[a] > votes[b]; });
+
+    // Each text reads in the best-voted candidate that reads it, never in one it refuses.
+    std::vector<std::string> out;
+    out.reserve(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (ascii[i]) {
+            out.emplace_back(texts[i]);
+            continue;
+        }
+        const auto found = std::find_if(ranked.begin(), ranked.end(), [&](int c) { return reading(i, c).has_value(); });
+        out.push_back(found == ranked.end() ? std::string("\xef\xbf\xbd") : reading(i, *found)->text);
+    }
+    return out;
 }
 
 bool regexFullMatch(const std::string& pattern, std::string_view text) {

@@ -27,20 +27,25 @@ std::string utf16Substring(std::string_view text, size_t start, size_t length);
 // U+FFFD for what is not. Without a name, the text is read as utf8FromUnlabelled reads it alone.
 // The result is always valid UTF-8.
 std::string utf8FromCharset(std::string_view bytes, std::string_view charset);
-// Texts one writer made without naming their character set, each as UTF-8. The writer used one
-// character set for all of them, and its names tell which: `names` marks the texts that are names
-// (empty: every text is). The names that are not valid UTF-8 vote; when no name does, the other
-// texts that are not valid UTF-8 vote instead. The set is
-// - GBK when more than half the votes read as GBK names: every byte above ASCII pairs as GBK
-//   (lead 0x81-0xFE, trail 0x40-0x7E or 0x80-0xFE) or makes a four-byte GB18030 character, none
-//   of them private-use, unassigned or a control; no Han character stands between two ASCII
-//   letters; at most half the Han characters lie outside GB2312;
-// - else Windows-1252 when more than half the votes hold Latin words only: every byte above ASCII
-//   is a letter there, and each run of such bytes stands beside an ASCII letter;
-// - else none: the texts read as UTF-8 with U+FFFD.
-// Then each text that is not valid UTF-8 is read by itself in that set; a character it does not
-// decode cleanly (an invalid sequence, a private-use or user-defined cell) is U+FFFD in that text
-// alone. A valid UTF-8 text stays UTF-8, unless the set is GBK and it reads as a GBK name by itself.
+// Texts one writer made without naming their character set, each as UTF-8. The candidates are
+// UTF-8, GB18030 (GBK), Big5 and Windows-1252; a text reads in one only when it reads cleanly
+// and plausibly there:
+// - UTF-8: the bytes are well-formed UTF-8;
+// - GB18030: every byte above ASCII makes a GBK pair (lead 0x81-0xFE, trail 0x40-0x7E or
+//   0x80-0xFE) or a four-byte character, none private-use, user-defined, unassigned or a control,
+//   and at most half its Han characters lie outside GB2312;
+// - Big5: every byte above ASCII makes a Big5 pair (trail 0x40-0x7E or 0xA1-0xFE) of a clean
+//   character, and at most half its Han characters lie outside Big5's first level;
+// - Windows-1252: no undefined byte, and each run of bytes above ASCII holds letters or curly
+//   quotes and touches an ASCII letter (outside names a lone byte may be any sign: "5 €");
+// and in GB18030 and Big5 no name has a Han character between two ASCII letters.
+// One writer used one set for all its texts, so their vote breaks ties between candidates; it
+// never makes a text read in a set the text itself refuses.
+// `names` marks the texts that are names (empty: every text is). The texts above ASCII that are
+// names vote (in a file without such names, every text above ASCII does): each counts for each
+// candidate that reads it, by the share of its Han characters that are common there. Each text
+// reads in the best-voted candidate that reads it (a tie goes by the order above); a text that no
+// candidate reads is one U+FFFD. ASCII texts stay as they are.
 std::vector<std::string> utf8FromUnlabelled(const std::vector<std::string_view>& texts,
                                             const std::vector<bool>& names = {});
 

@@ -84,6 +84,13 @@ std::vector<std::string> components(const std::string& value) {
     return parts;
 }
 
+// A name component without the spaces around it: an N of spaces names nobody.
+std::string trimmed(const std::string& text) {
+    const size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos) return {};
+    return text.substr(start, text.find_last_not_of(" \t") - start + 1);
+}
+
 struct Property {
     std::string name;                 // upper case, group removed
     std::vector<std::string> params;  // upper case, as written ("TYPE=CELL", "ENCODING=B", "BASE64")
@@ -160,6 +167,7 @@ std::vector<Contact> parseVCards(std::string_view text) {
     std::vector<Contact> contacts;
     bool inside = false;
     Contact current;
+    std::string fullName;  // FN of the card under way
     std::vector<Property> properties;
     for (const std::string& line : unfold(text)) properties.push_back(parseLine(line));
     readTexts(properties);
@@ -167,15 +175,25 @@ std::vector<Contact> parseVCards(std::string_view text) {
         if (property.name == "BEGIN" && upper(property.value) == "VCARD") {
             inside = true;
             current = Contact{};
+            fullName.clear();
         } else if (property.name == "END" && upper(property.value) == "VCARD") {
+            // FN is the contact's whole name: a card whose N names nobody takes it as its given
+            // name, so the contact is called by its own name before its organisation's.
+            if (current.lastName.empty() && current.firstName.empty()) current.firstName = fullName;
             if (inside) contacts.push_back(std::move(current));
             inside = false;
         } else if (!inside) {
             continue;
         } else if (property.name == "N") {
             std::vector<std::string> parts = components(property.value);
-            current.lastName = parts[0];
-            if (parts.size() > 1) current.firstName = parts[1];
+            current.lastName = trimmed(parts[0]);
+            if (parts.size() > 1) current.firstName = trimmed(parts[1]);
+        } else if (property.name == "FN") {
+            // One text, not components: only the escapes are undone.
+            std::vector<std::string> parts = components(property.value);
+            fullName = parts[0];
+            for (size_t i = 1; i < parts.size(); ++i) fullName += ";" + parts[i];
+            fullName = trimmed(fullName);
         } else if (property.name == "ORG") {
             current.organization = components(property.value)[0];
         } else if (property.name == "TEL") {

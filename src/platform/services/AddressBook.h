@@ -11,7 +11,7 @@ namespace services {
 
 struct Contact {
     std::string lastName;      // family name (first component of N)
-    std::string firstName;     // given name (second component of N)
+    std::string firstName;     // given name (second component of N); FN when N names nobody
     std::string organization;  // first component of ORG
     std::vector<std::string> phones;  // TEL values as written
     std::string photo;         // picture bytes, empty when there is none
@@ -41,8 +41,8 @@ private:
 // Contacts of vCard text (versions 2.1, 3.0 and 4.0: folded lines, escapes, quoted-printable
 // and base64 values, CHARSET texts, "tel:" and "data:" addresses). Texts without a CHARSET are
 // read together, as core::utf8FromUnlabelled reads one writer's texts, with N and FN as the names.
-// Texts come out as valid UTF-8 (U+FFFD for bytes that do not decode). Malformed cards yield what
-// could be read.
+// Texts come out as valid UTF-8 (U+FFFD for bytes that do not decode; one U+FFFD for an
+// unlabelled text no candidate set reads). Malformed cards yield what could be read.
 std::vector<Contact> parseVCards(std::string_view text);
 
 }  // namespace services
