@@ -44,6 +44,10 @@ struct Start {
     // Without the power to write where the folder's mode forbids it: what a home that cannot be
     // written is to a user, also when the tests run as root. False when it cannot be dropped.
     bool withoutOverride = false;
+    // With a write probe in the home, under the name it had when probes were named by process
+    // id, left by a start that was killed: one under this run's own id, as happens where ids
+    // repeat (in a container every start gets the same one).
+    bool probeUnderItsId = false;
 };
 
 // A tallyo process on a home of its own, its standard error read back.
@@ -75,10 +79,17 @@ public:
 
         int err[2];
         if (pipe2(err, O_CLOEXEC) != 0) return;
-        if (start.withoutOverride) {
+        if (start.withoutOverride || start.probeUnderItsId) {
+            // The run waits for its probe, which needs its id, until the gate closes.
+            int gate[2];
+            if (pipe2(gate, O_CLOEXEC) != 0) return;
             // Only what may run between fork and exec in a process with threads.
             pid_ = fork();
             if (pid_ == 0) {
+                close(gate[1]);
+                char none;
+                while (read(gate[0], &none, 1) < 0 && errno == EINTR) {
+                }
                 dup2(err[1], STDERR_FILENO);
                 const int null = open("/dev/null", O_WRONLY);
                 dup2(null, STDOUT_FILENO);
@@ -87,6 +98,10 @@ public:
                 execve(program.c_str(), argv.data(), envp.data());
                 _exit(127);
             }
+            close(gate[0]);
+            if (start.probeUnderItsId && pid_ > 0)
+                ::close(::open((home / (".write-probe-" + std::to_string(pid_))).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+            close(gate[1]);
             close(err[1]);
             errors_ = err[0];
             return;
@@ -271,6 +286,8 @@ TEST_F(OneRunPerHome, AHomeThatCannotKeepThePersonsFilesKeepsTheAppFromStartingW
     std::vector<Case> cases = {
         {"a missing home", root / "missing" / "home", nullptr, std::nullopt, {}, fs::perms::owner_all, {false}},
         {"an owner-only home", root / "own", folderWith(fs::perms::owner_all), std::nullopt},
+        {"a home holding the probe a killed start left under this start's process id", root / "probed",
+         folderWith(fs::perms::owner_all), std::nullopt, {}, fs::perms::owner_all, {true, false, true}},
         {"a home nothing can be written in", root / "read-only", folderWith(readOnly),
          "cannot write in the home " + (root / "read-only").string() + ": " + std::strerror(EACCES), {}, readOnly,
          {false, true}},

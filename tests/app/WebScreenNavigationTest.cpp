@@ -2,10 +2,11 @@
 // navigation a person made: a page that moves by itself, every way and to every address a screen
 // routes, opens nothing; a tap on a link opens at most one, and a screen that routes the link's
 // address opens exactly one, as it does for a button whose click handler sets the location; a
-// tap on a mail link opens none.
+// tap on a mail link opens none, nor does a link aimed at a frame, whoever clicks it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -38,12 +39,13 @@ const char* const kRoutes[] = {
 // The page every web screen shows. Told to move (by the app's script, which runs with the
 // engine's user gesture), it moves by itself to each route in each way, one way a turn, then to
 // "storm-done". It lets the test tap a link (whose handler clicks a link to every route a moment
-// later) or press a button whose handler sets the location.
+// later), press a button whose handler sets the location or clicks a link it adds, and tap links
+// aimed at a target, also under a base target; it holds a frame named "fr".
 std::string pageText(const std::string& base) {
     std::string routes = "[";
     for (const char* route : kRoutes) routes += "'" + base + route + "',";
     routes += "]";
-    return "<!DOCTYPE html><meta charset='utf-8'><title>页</title><body><script>\n"
+    return "<!DOCTYPE html><meta charset='utf-8'><title>页</title><body><iframe name='fr'></iframe><script>\n"
            "var routes = " + routes + ";\n"
            "function link(address) { var a = document.createElement('a'); a.href = address; "
            "a.textContent = address; document.body.appendChild(a); return a; }\n"
@@ -52,6 +54,11 @@ std::string pageText(const std::string& base) {
            "a.onclick = function () { setTimeout(clickEveryRoute, 0); }; a.click(); }\n"
            "function press(address) { var b = document.createElement('button'); "
            "b.onclick = function () { location.href = address; }; document.body.appendChild(b); b.click(); }\n"
+           "function aimed(address, target) { var a = link(address); a.target = target; return a; }\n"
+           "function pressAdding(address, target) { var b = document.createElement('button'); "
+           "b.onclick = function () { aimed(address, target).click(); }; document.body.appendChild(b); b.click(); }\n"
+           "function underBase(target, act) { var b = document.createElement('base'); b.target = target; "
+           "document.head.appendChild(b); act(); b.remove(); }\n"
            "var ways = [\n"
            "  function (r, next) { link(r).click(); next(); },\n"
            "  function (r, next) { var f = document.createElement('iframe'); f.src = r; "
@@ -114,6 +121,30 @@ TEST_F(WebScreenNavigation, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneFo
         {"QHEliteListWebViewController", {"storm/other.html", false}},
         {"QHMyShellShopWebViewController", {"storm/other.html", false}},
     };
+    // What a person does on a page, with the address it leads to.
+    enum class Opens { One, AsPressed, None };  // AsPressed: one where the screen opens for a press
+    struct Act {
+        const char* name;
+        std::function<std::string(const std::string& address)> script;
+        Opens opens;
+        bool lateClicks = false;  // its handler clicks a link to every route a moment later
+    };
+    const Act acts[] = {
+        {"a tap on a link", [](const std::string& a) { return "tap('" + a + "')"; }, Opens::One, true},
+        {"a press on a button that sets the location", [](const std::string& a) { return "press('" + a + "')"; },
+         Opens::AsPressed},
+        {"a tap on a link aimed at a frame", [](const std::string& a) { return "aimed('" + a + "', 'fr').click()"; },
+         Opens::None},
+        {"a press on a button whose handler adds a link aimed at a frame and clicks it",
+         [](const std::string& a) { return "pressAdding('" + a + "', 'fr')"; }, Opens::None},
+        {"a tap on a link of a page whose base target is a frame",
+         [](const std::string& a) { return "underBase('fr', function () { link('" + a + "').click(); })"; }, Opens::None},
+        {"a tap on a link aimed at the top", [](const std::string& a) { return "aimed('" + a + "', '_top').click()"; },
+         Opens::One},
+        {"a tap on a _self link of a page whose base target is a frame",
+         [](const std::string& a) { return "underBase('fr', function () { aimed('" + a + "', '_self').click(); })"; },
+         Opens::One},
+    };
     auto root = std::make_shared<ui::ViewController>();
     show(root);
     std::vector<std::string> tested;
@@ -153,23 +184,33 @@ TEST_F(WebScreenNavigation, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneFo
         EXPECT_EQ(ui::test::topAlert(), nullptr);
         for (const auto& n : asked) EXPECT_FALSE(n.madeByPerson) << n.url;
 
-        // A person's tap, and a person's press, each open at most one; a routed one exactly one.
+        // A person's acts: a tap, and a press, each open at most one, a routed one exactly one; a
+        // link aimed at a frame, by its target or the base target, opens none, whoever clicks it.
         const auto found = routed.find(name);
-        for (bool press : {false, true}) {
-            const std::string route = found != routed.end() ? found->second.route : "storm/other.html";
-            const size_t opens = found == routed.end() ? 1 : (!press || found->second.pressOpens) ? 1 : 0;
+        const std::string route = found != routed.end() ? found->second.route : "storm/other.html";
+        for (const Act& act : acts) {
+            SCOPED_TRACE(act.name);
+            const std::string address = server.url(route);
+            const bool pressOpens = found == routed.end() || found->second.pressOpens;
+            const size_t opens = act.opens == Opens::One || (act.opens == Opens::AsPressed && pressOpens) ? 1 : 0;
             asked.clear();
-            auto ran = web->evaluateScriptAndWait((press ? "press('" : "tap('") + server.url(route) + "'); 1", 20);
+            auto ran = web->evaluateScriptAndWait(act.script(address) + "; 1", 20);
             ASSERT_TRUE(ran.ok()) << ran.error();
+            ASSERT_TRUE(waitFor([&] { return askedTo(address) > 0; }, 20)) << "nothing moved";
             // The tap's late clicks, on every route, the last one last.
             const std::string last = server.url(kRoutes[std::size(kRoutes) - 1]);
-            if (!press) {
-                ASSERT_TRUE(waitFor([&] { return askedTo(last) >= 1 + (server.url(route) == last); }, 20));
+            if (act.lateClicks) {
+                ASSERT_TRUE(waitFor([&] { return askedTo(last) >= 1 + (address == last); }, 20));
             }
             ASSERT_TRUE(web->evaluateScriptAndWait("1").ok());
             const size_t pushed = nav->viewControllers().size() - 2;
-            if (found != routed.end()) EXPECT_EQ(pushed, opens) << (press ? "press" : "tap");
-            else EXPECT_LE(pushed, opens) << (press ? "press" : "tap");
+            if (found != routed.end()) EXPECT_EQ(pushed, opens);
+            else EXPECT_LE(pushed, opens);
+            if (act.opens == Opens::None) {
+                for (const auto& n : asked) EXPECT_FALSE(n.madeByPerson) << n.url;
+                EXPECT_EQ(screen->presentedViewController(), nullptr);
+                EXPECT_EQ(ui::test::topAlert(), nullptr);
+            }
             if (pushed) nav->popToViewController(screen, false);
             if (auto presented = screen->presentedViewController()) screen->dismissViewController(false);
             ui::AlertView::removeAll();

@@ -1,4 +1,5 @@
-// The lock that keeps one run of the app on an app home.
+// The lock that keeps one run of the app on an app home, and the start's check that the home
+// takes files.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -10,11 +11,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdarg>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <optional>
 #include <cstring>
+#include <set>
 
 #include "platform/core/AppHome.h"
 #include "platform/core/AppHomeLock.h"
@@ -27,7 +30,40 @@ using core::AppHomeLock;
 namespace {
 // The error the next locks are refused with, 0 to lock as the system does.
 std::atomic<int> locksRefusedWith{0};
+// The error the next nameless files (O_TMPFILE) are refused with, 0 to make them as the system does.
+std::atomic<int> namelessFilesRefusedWith{0};
+
+using OpenFunction = int (*)(const char*, int, ...);
+
+int openAsAsked(OpenFunction system, const char* path, int flags, va_list arguments) {
+    const bool nameless = (flags & O_TMPFILE) == O_TMPFILE;
+    const mode_t mode = (flags & O_CREAT) || nameless ? va_arg(arguments, mode_t) : 0;
+    if (const int error = namelessFilesRefusedWith.load(); error && nameless) {
+        errno = error;
+        return -1;
+    }
+    return system(path, flags, mode);
+}
 }  // namespace
+
+// The system's open, or a refusal of nameless files with the error a case asks for: a file
+// system without them (NFS, or a kernel that does not know them) is not at hand in a test.
+extern "C" int open(const char* path, int flags, ...) {
+    static const auto system = reinterpret_cast<OpenFunction>(dlsym(RTLD_NEXT, "open"));
+    va_list arguments;
+    va_start(arguments, flags);
+    const int fd = openAsAsked(system, path, flags, arguments);
+    va_end(arguments);
+    return fd;
+}
+extern "C" int open64(const char* path, int flags, ...) {
+    static const auto system = reinterpret_cast<OpenFunction>(dlsym(RTLD_NEXT, "open64"));
+    va_list arguments;
+    va_start(arguments, flags);
+    const int fd = openAsAsked(system, path, flags, arguments);
+    va_end(arguments);
+    return fd;
+}
 
 // The system's flock, or a refusal with the error a case asks for: the file systems that refuse
 // locks (one without locks, NFS refusing a directory opened for reading) are not at hand in a
@@ -186,4 +222,41 @@ TEST(AppHomeLockTest, AProcessTheAppStartsDoesNotInheritTheLock) {
     close(input[1]);
     close(output[0]);
     waitpid(helper, nullptr, 0);
+}
+
+// The start's write probe leaves nothing in the home, and a probe a run before left there (under
+// its process id, which repeats) never keeps a start out, whether the file system makes nameless
+// files or not. Any other refusal is the home's, with its reason.
+TEST(AppHomeTest, TheWriteProbeLeavesNothingAndNoProbeLeftBeforeKeepsTheHomeOut) {
+    const fs::path home = core::AppHome::root();
+    std::ofstream(home / (".write-probe-" + std::to_string(getpid()))) << "x";
+    const auto entries = [&] {
+        std::set<fs::path> names;
+        for (const auto& entry : fs::directory_iterator(home)) names.insert(entry.path().filename());
+        return names;
+    };
+    const std::set<fs::path> before = entries();
+    struct Case {
+        const char* name;
+        int namelessRefusal;  // 0: nameless files as the system makes them
+        int error;            // 0: the home takes files
+    } cases[] = {
+        {"nameless files", 0, 0},
+        {"a file system without nameless files", EOPNOTSUPP, 0},
+        {"a kernel that does not know nameless files", EISDIR, 0},
+        {"no right to write in the home", EACCES, EACCES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        namelessFilesRefusedWith = c.namelessRefusal;
+        const auto writable = core::AppHome::checkWritable();
+        namelessFilesRefusedWith = 0;
+        if (c.error) {
+            ASSERT_FALSE(writable.ok());
+            EXPECT_NE(writable.error().find(std::strerror(c.error)), std::string::npos) << writable.error();
+        } else {
+            EXPECT_TRUE(writable.ok()) << writable.error();
+        }
+        EXPECT_EQ(entries(), before);
+    }
 }

@@ -267,6 +267,14 @@ TEST_F(WebViewTest, OnlyAPersonsInputMakesANavigationTheirsAndEachInputMakesOne)
     const std::string form = server.url("webview-second.html?q=x");
     const std::string all = server.url("webview-second.html?all=1");
     const std::string click = "document.getElementById('copy').click()";
+    // A frame named "fr" in the page, a function that adds a link aimed at a target (none when
+    // not given), and one that adds a base target for what `act` does.
+    const std::string aiming =
+        "var fr = document.createElement('iframe'); fr.name = 'fr'; document.body.appendChild(fr); "
+        "function aimed(address, target) { var a = document.createElement('a'); a.href = address; "
+        "if (target) a.target = target; a.textContent = address; document.body.appendChild(a); return a; } "
+        "function underBase(target, act) { var b = document.createElement('base'); b.target = target; "
+        "document.head.appendChild(b); act(); b.remove(); } ";
     using T = WebNavigationType;
     struct Case {
         const char* name;
@@ -305,6 +313,28 @@ TEST_F(WebViewTest, OnlyAPersonsInputMakesANavigationTheirsAndEachInputMakesOne)
         {"a tap on a button whose handler moves the frame", clicker,
          [&] { run("document.getElementById('frameMover').click(); 1"); },
          {{server.url("webview-second.html?movedFrame=1"), T::Other, false}}},
+        // A link of the main document aimed at a frame, by its target or the base target, moves
+        // the frame; one aimed at the main document is a tap, whatever the base target says.
+        {"a tap on a link aimed at a frame", clicker,
+         [&] { run(aiming + "aimed('webview-second.html?fr=1', 'fr').click(); 1"); },
+         {{server.url("webview-second.html?fr=1"), T::Other, false}}},
+        {"a tap whose handler adds a link aimed at a frame and clicks it", clicker,
+         [&] {
+             run(aiming + "var outer = aimed('webview-second.html?outer=1'); "
+                          "outer.onclick = function () { aimed('webview-second.html?fr=2', 'fr').click(); }; "
+                          "outer.click(); 1");
+         },
+         {{server.url("webview-second.html?fr=2"), T::Other, false},
+          {server.url("webview-second.html?outer=1"), T::LinkClicked, true}}},
+        {"a tap on a link of a page whose base target is a frame", clicker,
+         [&] { run(aiming + "underBase('fr', function () { aimed('webview-second.html?base=1').click(); }); 1"); },
+         {{server.url("webview-second.html?base=1"), T::Other, false}}},
+        {"a tap on a link aimed at the top", clicker,
+         [&] { run(aiming + "aimed('webview-second.html?top=1', '_top').click(); 1"); },
+         {{server.url("webview-second.html?top=1"), T::LinkClicked, true}}},
+        {"a tap on a _self link of a page whose base target is a frame", clicker,
+         [&] { run(aiming + "underBase('fr', function () { aimed('webview-second.html?self=1', '_SELF').click(); }); 1"); },
+         {{server.url("webview-second.html?self=1"), T::LinkClicked, true}}},
         {"the app's own script clicks", clicker,
          [&] { web->evaluateScript(click + "; document.getElementById('tel').click()"); },
          {{copy, T::Other, false}, {tel, T::Other, false}}},

@@ -99,9 +99,19 @@ Result<void> AppHome::checkOwnerOnly() {
 
 Result<void> AppHome::checkWritable() {
     const fs::path home = root();
-    const fs::path probe = home / (".write-probe-" + std::to_string(::getpid()));
     const auto refused = [&](int error) { return fail("cannot write in the home " + home.string() + ": " + reason(error)); };
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    // A file without a name where the file system makes one, so that nothing is left whatever
+    // ends the run; elsewhere a fresh random name, tried again while it is taken: a probe a
+    // killed start left stays under its name, and names from process ids repeat (in a container
+    // a start is always the same process id).
+    std::string probe;
+    int fd = ::open(home.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    // Refused as unknown: the file system has no such files (EOPNOTSUPP), or the kernel does
+    // not know them and takes the home for a folder opened to be written (EISDIR).
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
+        probe = (home / ".write-probe-XXXXXX").string();
+        fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    }
     if (fd < 0) return refused(errno);
     // A byte written too: a full disk or quota may accept the name and not the data (a network
     // file system may say so only when the file is closed).
@@ -112,7 +122,7 @@ Result<void> AppHome::checkWritable() {
     } while (written < 0 && errno == EINTR);
     if (written != 1) error = written < 0 ? errno : EIO;
     if (::close(fd) != 0 && !error && errno != EINTR) error = errno;
-    ::unlink(probe.c_str());
+    if (!probe.empty()) ::unlink(probe.c_str());
     if (error) return refused(error);
     return {};
 }

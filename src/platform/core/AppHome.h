@@ -24,9 +24,9 @@ public:
     // one) that is the user's and that neither its group nor others may write. The error says
     // why not. Nothing is changed.
     static Result<void> checkOwnerOnly();
-    // Whether a file can be made and written in the home now (a probe file, removed again):
-    // a home on a read-only or full file system, or one the user may not write in, would lose
-    // everything the person does. The error says why not.
+    // Whether a file can be made and written in the home now (a probe file of a fresh name or
+    // none, removed again): a home on a read-only or full file system, or one the user may not
+    // write in, would lose everything the person does. The error says why not.
     static Result<void> checkWritable();
 };
 

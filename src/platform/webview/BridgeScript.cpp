@@ -90,6 +90,16 @@ std::string personInputScript(const std::string& handler, double windowSeconds) 
            "  var starts = { pointerdown: 1, keydown: 1 };\n"
            "  function current() { return input && !queuedRun && performance.now() - answered <= windowMs ? input : 0; }\n"
            "  function announce(url) { channel.postMessage('nav:' + current() + ':' + url); }\n"
+           // A clicked link is announced only when it moves the main document or opens a new
+           // window (which this view opens in place): its target, else the document's base
+           // target, is none, _self, _parent, _top or _blank. One aimed at a name moves that frame
+           // (or window), never as the person's. The engine's navigation question names no frame
+           // but a new window's, so the link's own document decides.
+           "  function leadsHere(link) {\n"
+           "    var base = document.querySelector('base[target]');\n"
+           "    var target = link.hasAttribute('target') ? link.getAttribute('target') : base ? base.getAttribute('target') : '';\n"
+           "    return /^(_self|_parent|_top|_blank)?$/i.test(target);\n"
+           "  }\n"
            "  function seen(event) {\n"
            "    if (event.isTrusted && (event.type.indexOf('key') !== 0 || event.key === 'Enter' || event.key === ' ')) {\n"
            "      if (starts[event.type]) input = ++count;\n"
@@ -103,7 +113,7 @@ std::string personInputScript(const std::string& handler, double windowSeconds) 
            "    if (event.type !== 'click') return;\n"
            "    var target = event.target;\n"
            "    var link = target && target.closest ? target.closest('a[href], area[href]') : null;\n"
-           "    if (link && typeof link.href === 'string') announce(link.href);\n"
+           "    if (link && typeof link.href === 'string' && leadsHere(link)) announce(link.href);\n"
            "  }\n"
            "  ['pointerdown', 'pointerup', 'click', 'keydown', 'keyup'].forEach(function (type) {\n"
            "    window.addEventListener(type, seen, true);\n"

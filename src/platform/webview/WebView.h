@@ -100,9 +100,9 @@ public:
     // person's. evaluateScriptAndWait acts as such an input until what it queued without delay
     // has run. Only the first such navigation of each input is, from the press or key to the
     // click it ends in: one input makes at most one. Frames never make one: a person's click
-    // inside a frame, and a frame the main document's handler clicks into, moves or readdresses,
-    // move as the page's own navigations, as do a timer a handler set for later and the page's
-    // scripts on their own.
+    // inside a frame, a main document's link aimed at a frame (by its target or the base target),
+    // and a frame the main document's handler clicks into, moves or readdresses, move as the page's
+    // own navigations, as do a timer a handler set for later and the page's scripts on their own.
     std::function<bool(const WebNavigation& navigation)> shouldStartLoad;
     std::function<void()> didStartLoad;
     // The main frame's load committed: the document it brings is the one running now.
