@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/ReplyMapping.h"
 #include "consult/ConsultRowParts.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
@@ -97,7 +98,7 @@ void QHCommonReplyViewController::editBtnClick() {
     if (auto navigation = navigationController()) navigation->pushViewController(editor, true);
 }
 
-void QHCommonReplyViewController::commonReplyEditSuccess(const Json& record) { itemSaved(record); }
+void QHCommonReplyViewController::commonReplyEditSuccess(const Json& record) { (void)itemSaved(record); }
 
 ui::TableViewCellPtr QHCommonReplyViewController::recordCell(ui::TableView& tableView, const Json& record) {
     auto cell = std::dynamic_pointer_cast<QHCommonReplyCell>(tableView.dequeueReusableCell(kCellIdentifier));
@@ -213,6 +214,11 @@ void QHEditCommonReplyViewController::actionBtnClick() {
         [weak](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();
             if (!page) return;
+            // Without the saved record there is nothing to list: the save failed.
+            if (!data.is_object()) {
+                page->showHttpRequestFailMessage(std::string(api::kUnreadableAnswer));
+                return;
+            }
             HdMsgBox::sharedInstance()->hideAllHUDsInView(page->view());
             auto owner = page->delegate.lock();
             if (!owner) return;

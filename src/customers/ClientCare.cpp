@@ -15,6 +15,7 @@
 #include "foundation/QHTextFiledCell.h"
 #include "platform/core/RunLoop.h"
 #include "platform/render/Image.h"
+#include "platform/services/AddressBook.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
@@ -398,8 +399,8 @@ QHClientCareCell::QHClientCareCell() : ui::TableViewCell(ui::TableViewCellStyle:
     contentView()->addSubview(birthLabel);
 }
 
-void QHClientCareCell::updateData() {
-    avatarImg->setImage(contactPicture(customers::text(dict, "phone")));
+void QHClientCareCell::updateData(ui::ImagePtr picture) {
+    avatarImg->setImage(picture ? std::move(picture) : render::Image::named("common_default_person"));
     nameLabel->setText(customers::text(dict, "name"));
     birthLabel->setText("生日  " + customers::text(dict, "birthday"));
 }
@@ -455,6 +456,8 @@ void QHClientCareViewController::itemsDidChange() {
 }
 
 void QHClientCareViewController::requestPage(int64_t) {
+    // The address book is read once a load, not once a row: a large one takes a while to parse.
+    readContactPhotos();
     Json parameters = mustParameters();
     parameters["action"] = "list";
     // Every failure shows its message.
@@ -468,17 +471,41 @@ ui::TableViewCellPtr QHClientCareViewController::recordCell(ui::TableView& table
     auto cell = std::dynamic_pointer_cast<QHClientCareCell>(tableView.dequeueReusableCell("QHClientCareCell"));
     if (!cell) cell = std::make_shared<QHClientCareCell>();
     cell->dict = record;
-    cell->updateData();
+    cell->updateData(pictureOf(customers::text(record, "phone")));
     return cell;
+}
+
+void QHClientCareViewController::readContactPhotos() {
+    contactPhotos_.clear();
+    pictures_.clear();
+    if (!isCanVisitAddressBook()) return;
+    // As getPersonItemByPhone matches: the number without its "-", the last contact with a photo.
+    for (auto& contact : services::AddressBook::shared().contacts()) {
+        if (contact.photo.empty()) continue;
+        auto photo = std::make_shared<const std::string>(std::move(contact.photo));
+        for (std::string number : contact.phones) {
+            std::erase(number, '-');
+            contactPhotos_[number] = photo;
+        }
+    }
+}
+
+ui::ImagePtr QHClientCareViewController::pictureOf(const std::string& phone) {
+    if (auto made = pictures_.find(phone); made != pictures_.end()) return made->second;
+    ui::ImagePtr picture;
+    if (auto found = contactPhotos_.find(phone); found != contactPhotos_.end())
+        picture = render::Image::fromData(*found->second);
+    pictures_.emplace(phone, picture);
+    return picture;
 }
 
 void QHClientCareViewController::commitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle,
                                                     const ui::IndexPath& indexPath) {
     std::weak_ptr<QHClientCareViewController> weak = self();
-    (void)deleteItem(itemAt(indexPath.row), DeleteOrder::BeforeAnswer, [weak](const Json& record, DeleteReply reply) {
+    (void)deleteItem(itemAt(indexPath.row), DeleteOrder::BeforeAnswer, [this, weak](const Json& record, DeleteReply reply) {
         Json parameters = mustParameters();
         parameters["action"] = "del";
-        parameters["id"] = longValue(record, "id");
+        parameters["id"] = recordIdentity(record);
         (void)HTTPManager::del_address_book(
             parameters, [reply](bool accepted) { reply(accepted); },
             [weak, reply](bool, const api::Message& message) {
@@ -545,9 +572,10 @@ void QHClientCareViewController::peoplePickerDidCancel(services::PeoplePickerCon
 void QHClientCareViewController::addClientItemSuccess() { loadNewTableData(); }
 
 void QHClientCareViewController::editClientItemSuccess(const Json& contact) {
-    const int64_t id = longValue(contact, "id");
+    const Json id = PagedList::identityKey(recordIdentity(contact));
+    if (id.is_null()) return;
     for (size_t index = 0; index < items().size(); ++index) {
-        if (longValue(items()[index], "id") != id) continue;
+        if (PagedList::identityKey(recordIdentity(items()[index])) != id) continue;
         Json row = items()[index];
         row["name"] = customers::text(contact, "clientName");
         for (const char* key : {"sex", "phone", "birthday", "timing"}) row[key] = customers::text(contact, key);

@@ -2,6 +2,7 @@
 // The client-care contact book: the list "客户关怀" (swipe to delete, add by hand or from the
 // phone's contacts), the form "添加客户" and the detail page "客户详情" that saves each change.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/core/Json.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/services/PeoplePicker.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 
@@ -134,7 +136,8 @@ public:
     std::shared_ptr<ui::ImageView> avatarImg;
     std::shared_ptr<ui::Label> nameLabel;
     std::shared_ptr<ui::Label> birthLabel;
-    void updateData();
+    // Shows `dict` with the contact's picture (none: the default person).
+    void updateData(ui::ImagePtr picture);
 };
 
 class QHClientCareViewController : public PagedListScreen,
@@ -180,4 +183,10 @@ protected:
 
 private:
     std::shared_ptr<QHClientCareViewController> self();
+    // The address book's photos by number, read when a load is asked.
+    void readContactPhotos();
+    // The picture of the contact holding `phone`, decoded once; null when none has it.
+    ui::ImagePtr pictureOf(const std::string& phone);
+    std::map<std::string, std::shared_ptr<const std::string>> contactPhotos_;
+    std::map<std::string, ui::ImagePtr> pictures_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +20,9 @@ struct PagedList::State {
     bool hasMore = false;
     Generation generation = 0;
     uint64_t recordsGeneration = 0;
+    // Identities the server deleted after the load under way was asked: its page, read before
+    // they went, does not list them again.
+    std::vector<Json> goneSinceAsked;
     std::weak_ptr<ui::ScrollView> scrollView;
     Request request;
 
@@ -28,6 +32,7 @@ struct PagedList::State {
         if (more && loading) return std::nullopt;
         // A load-more given up for a refresh: its footer stops turning.
         if (loading && loadingMore) endFooter();
+        goneSinceAsked.clear();
         ++generation;
         loading = true;
         loadingMore = more;
@@ -63,7 +68,11 @@ struct PagedList::State {
 };
 
 Json PagedList::identityKey(const Json& identity) {
-    if (identity.is_number() || identity.is_string()) return *json_convert::toText(identity);
+    if (identity.is_number() || identity.is_string()) {
+        // An empty text names no record, as a missing id names none.
+        auto text = *json_convert::toText(identity);
+        return text.empty() ? Json() : Json(std::move(text));
+    }
     return identity;
 }
 
@@ -120,6 +129,7 @@ bool PagedList::finishPage(Generation generation, const Json& pageRecords, std::
     for (const auto& record : list) {
         Json id = identity(record);
         if (!id.is_null()) {
+            if (std::find(s.goneSinceAsked.begin(), s.goneSinceAsked.end(), id) != s.goneSinceAsked.end()) continue;
             // A record a page brings again (the server's pages shifted, a refused row is back)
             // stays where it is listed, with the fields the page brought: they are the fresher.
             if (auto found = listed.find(id); found != listed.end()) {
@@ -157,6 +167,12 @@ void PagedList::reset() {
     state_->records = Json::array();
     state_->loading = false;
     state_->hasMore = false;
+    state_->goneSinceAsked.clear();
+}
+
+void PagedList::recordGone(const Json& identity) {
+    Json key = identityKey(identity);
+    if (state_->loading && !key.is_null()) state_->goneSinceAsked.push_back(std::move(key));
 }
 
 void PagedList::removeRecord(size_t index) {

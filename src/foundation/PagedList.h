@@ -40,7 +40,8 @@ public:
         std::function<Json*()> recordsAhead;
     };
     // An identity as lists compare it: a number and its text are one identity (5 and "5"), as
-    // the server writes ids either way; any other value is compared as it is, null being none.
+    // the server writes ids either way; any other value is compared as it is. Null and the empty
+    // text are none: records without an identity are never merged.
     static Json identityKey(const Json& identity);
     // Sends the request for a page; the screen answers with finish() or fail(), passing the
     // generation() it read when it sent the request.
@@ -95,6 +96,10 @@ public:
     void insertRecord(size_t index, const Json& record);
     // A record changed in place (an edit, a mark); an index past the end changes nothing.
     void replaceRecord(size_t index, Json record);
+    // The server deleted the record of `identity`: the page of the load under way, asked before
+    // the delete was done, does not list it (a full page still counts as full). Loads asked
+    // later read the server without it.
+    void recordGone(const Json& identity);
 
     // Ties the list to a scroll view's pull-to-refresh header and load-more footer: pulling
     // asks for page 1, the footer for the next page, each through `request`; finish() and

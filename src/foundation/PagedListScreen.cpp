@@ -245,14 +245,24 @@ void PagedListScreen::rowRemoved(int64_t row) {
     (void)table->deleteRows({{0, row}}, ui::TableViewRowAnimation::Automatic);
 }
 
-void PagedListScreen::itemSaved(Json record) {
+bool PagedListScreen::itemSaved(Json record) {
+    if (!record.is_object()) return false;
     const Json identity = identityOf(record);
     if (const auto listed = identity.is_null() ? std::nullopt : findItem(identity)) {
         replaceItem(int64_t(*listed), std::move(record));
-        return;
+        return true;
+    }
+    if (!identity.is_null()) {
+        // Its row left for a delete still awaited: the saved fields wait with it, out of the list.
+        for (auto& awaited : awaitedDeletes_)
+            if (awaited.identity == identity && !awaited.around.empty()) {
+                awaited.around[awaited.place] = std::move(record);
+                return true;
+            }
     }
     insertItem(0, record);
     table->reloadData();
+    return true;
 }
 
 void PagedListScreen::replaceItem(int64_t row, Json record, ui::TableViewRowAnimation animation) {
@@ -298,7 +308,7 @@ bool PagedListScreen::deleteItem(const Json& pressed, DeleteOrder order, DeleteR
         removeItem(stood);
         rowRemoved(int64_t(stood));
     }
-    send(record, [weak = weakScreen(), waits, coversPage, record, identity, serial](bool accepted) {
+    send(record, [weak = weakScreen(), waits, coversPage, identity, serial](bool accepted) {
         auto screen = weak.lock();
         if (!screen) return;
         auto& awaitedDeletes = screen->awaitedDeletes_;
@@ -312,6 +322,7 @@ bool PagedListScreen::deleteItem(const Json& pressed, DeleteOrder order, DeleteR
         const auto listed = screen->findItem(identity);
         bool changed = false;
         if (accepted) {
+            screen->list_->recordGone(identity);
             // Found again by identity: the list may have changed while the answer came.
             if (listed) {
                 screen->removeItem(*listed);
@@ -322,7 +333,7 @@ bool PagedListScreen::deleteItem(const Json& pressed, DeleteOrder order, DeleteR
             // Back where it stood among the rows it left; once a first page replaced those, the
             // pages place it (listed already, or brought by a later page).
             if (!listed && answered.records == screen->list_->recordsGeneration()) {
-                screen->insertItem(screen->placeAmong(screen->items(), answered), record);
+                screen->insertItem(screen->placeAmong(screen->items(), answered), answered.around[answered.place]);
                 changed = true;
             }
         } else {

@@ -111,12 +111,15 @@ public:
     // after the rows put at the top since), unless a record of its identity is listed again by
     // then; so refusals in any order give back the rows' order. A first page that replaced the
     // rows meanwhile took its neighbours with it: the refused record is then listed only where
-    // the pages bring it, never twice.
+    // the pages bring it, never twice. A load asked before an accepted delete was answered does
+    // not list the record again.
     // Returns whether the delete was sent.
     bool deleteItem(const Json& record, DeleteOrder order, DeleteRequest send);
     // A record the server saved (an edit, a new record no page brought yet): it takes the place
-    // of the listed record of its identity, else it goes at the top; the table redraws.
-    void itemSaved(Json record);
+    // of the listed record of its identity, else it goes at the top; the table redraws. One whose
+    // row left for a delete still awaited stays out, and a refusal puts the saved record back
+    // where the row stood. Anything but an object is no record: false, nothing changes.
+    bool itemSaved(Json record);
     // Puts `record` in place of the item of `row` (an edit the server confirmed, a mark) and
     // redraws that row; nothing past the end.
     void replaceItem(int64_t row, Json record, ui::TableViewRowAnimation animation = ui::TableViewRowAnimation::None);

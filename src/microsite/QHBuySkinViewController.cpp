@@ -218,11 +218,16 @@ void QHBuySkinViewController::viewDidLoad() {
     }, ui::TouchUpInside);
     scrollView->addSubview(actionBtn);
 
-    dictreq["action"] = "buyskin";
-    dictreq["theme_id"] = longValue(dict, "theme_id");
     updateMessage();
     loadPrice();
     loadRedPackets();
+}
+
+Json QHBuySkinViewController::purchaseParameters() const {
+    Json parameters = dictreq;
+    parameters["action"] = "buyskin";
+    parameters["theme_id"] = longValue(dict, "theme_id");
+    return parameters;
 }
 
 void QHBuySkinViewController::loadPrice() {
@@ -230,7 +235,7 @@ void QHBuySkinViewController::loadPrice() {
     std::weak_ptr<QHBuySkinViewController> weakSelf =
         std::static_pointer_cast<QHBuySkinViewController>(shared_from_this());
     (void)HTTPManager::paymoneymsg(
-        dictreq,
+        purchaseParameters(),
         [weakSelf](bool, const api::Message&, const Json& data) {
             auto self = weakSelf.lock();
             if (!self) return;
@@ -248,7 +253,7 @@ void QHBuySkinViewController::loadPrice() {
 }
 
 void QHBuySkinViewController::loadRedPackets() {
-    Json parameters = dictreq;
+    Json parameters = purchaseParameters();
     parameters["type"] = "skin";
     std::weak_ptr<QHBuySkinViewController> weakSelf =
         std::static_pointer_cast<QHBuySkinViewController>(shared_from_this());
@@ -376,17 +381,16 @@ void QHBuySkinViewController::actionBtnClick() {
 }
 
 void QHBuySkinViewController::buy() {
-    dictreq["theme_id"] = longValue(dict, "theme_id");
-    dictreq["method"] = "cash";
-    dictreq["action"] = "buyskin";
-    dictreq["r_id"] = redIDstring;
+    Json parameters = purchaseParameters();
+    parameters["method"] = "cash";
+    parameters["r_id"] = redIDstring;
     busy_ = true;
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在购买"), view());
     const int64_t accountUse = accountUseCents;
     std::weak_ptr<QHBuySkinViewController> weakSelf =
         std::static_pointer_cast<QHBuySkinViewController>(shared_from_this());
     (void)HTTPManager::activate_account(
-        dictreq,
+        parameters,
         [weakSelf, accountUse](bool) {
             // The money is spent once the server accepted the buy, whatever becomes of the screen.
             const int64_t left = centsOf(Json(currentUser()->money)) - accountUse;
@@ -403,14 +407,15 @@ void QHBuySkinViewController::buy() {
 }
 
 void QHBuySkinViewController::changeMySkinByThemeId(int64_t themeId) {
-    dictreq["theme_id"] = themeId;
+    Json parameters = dictreq;
+    parameters["theme_id"] = themeId;
     busy_ = true;
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("请稍后"), view());
     const std::string name = strValue(dict, "name", "");
     std::weak_ptr<QHBuySkinViewController> weakSelf =
         std::static_pointer_cast<QHBuySkinViewController>(shared_from_this());
     (void)HTTPManager::setmytheme(
-        dictreq,
+        parameters,
         [weakSelf, name](bool, const api::Message&, const Json&) {
             GlobalModel::setValue(name, "skin_name");
             auto self = weakSelf.lock();
@@ -425,34 +430,36 @@ void QHBuySkinViewController::changeMySkinByThemeId(int64_t themeId) {
 
 void QHBuySkinViewController::payByAlipay() {
     auto user = currentUser();
-    dictAskreq["isusedred"] = intValue(dictionary, "redpackagecount") > 0 ? 1 : 0;
-    dictAskreq["isusedaccount"] = balanceCents() / 100 > 0 ? 1 : 0;
-    dictAskreq["action"] = "buyskin";
-    dictAskreq["theme_id"] = longValue(dict, "theme_id");
-    dictAskreq["r_id"] = redIDstring;
-    dictAskreq["money"] = yuanText(valueUseCents);
-    dictAskreq["pwd"] = user->password.value_or("");
-    dictAskreq["uid"] = user->userid.value_or("");
+    Json order = dictAskreq;
+    order["isusedred"] = intValue(dictionary, "redpackagecount") > 0 ? 1 : 0;
+    order["isusedaccount"] = balanceCents() / 100 > 0 ? 1 : 0;
+    order["action"] = "buyskin";
+    order["theme_id"] = longValue(dict, "theme_id");
+    order["r_id"] = redIDstring;
+    order["money"] = yuanText(valueUseCents);
+    order["pwd"] = user->password.value_or("");
+    order["uid"] = user->userid.value_or("");
     auto navigation = navigationController();
     auto page = ui::ScreenRegistry::shared().make("QHAlipayViewController");
     if (!page || !navigation) return;
-    setScreenValue(page, "dict", dictAskreq);
+    setScreenValue(page, "dict", order);
     setScreenValue(page, "type", 1);
     page->setHidesBottomBarWhenPushed(true);
     navigation->pushViewController(page, true);
 }
 
 void QHBuySkinViewController::payByWeChat() {
-    dictAskreq["money"] = yuanText(valueUseCents);
-    dictAskreq["theme_id"] = longValue(dict, "theme_id");
-    dictAskreq["action"] = "buyskin";
-    dictAskreq["r_id"] = redIDstring;
+    Json order = dictAskreq;
+    order["money"] = yuanText(valueUseCents);
+    order["theme_id"] = longValue(dict, "theme_id");
+    order["action"] = "buyskin";
+    order["r_id"] = redIDstring;
     busy_ = true;
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在提交订单"), view());
     std::weak_ptr<QHBuySkinViewController> weakSelf =
         std::static_pointer_cast<QHBuySkinViewController>(shared_from_this());
     (void)HTTPManager::rindex_Wxpaymentorder(
-        dictAskreq,
+        order,
         [weakSelf](bool, const api::Message&, const Json& data) {
             auto self = weakSelf.lock();
             if (!self) return;

@@ -80,7 +80,8 @@ public:
     Json dict;
     std::weak_ptr<QHBuySkinViewControllerDelegate> delegate;
 
-    // Requests start from copies of the user's parameter sets, made at load.
+    // Requests start from copies of the user's parameter sets, made at load; each request adds
+    // its own keys to a copy, so none carries another's.
     Json dictreq;
     Json dictAskreq;
     // The price answer's data; whether one arrived.
@@ -111,6 +112,8 @@ public:
     std::shared_ptr<QHBuySkinActionView> actionView;
     std::shared_ptr<ui::Button> actionBtn;
 
+    // The price, red-packet and buy requests' shared keys: "action" "buyskin" and the skin's id.
+    Json purchaseParameters() const;
     void loadPrice();
     void loadRedPackets();
     void updatePayType();

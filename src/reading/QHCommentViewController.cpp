@@ -131,7 +131,7 @@ void QHMyCommentViewController::deleteBtnClick(const ui::ViewPtr& button) {
     // Gone at once; the server is not waited for. A refused delete puts it back where it stood.
     deleteItem(itemAt(indexPath->row), DeleteOrder::BeforeAnswer, [this](const Json& record, DeleteReply reply) {
         Json parameters = currentUser()->mustParameters();
-        parameters["id"] = longValue(record, "co_id");
+        parameters["id"] = recordIdentity(record);
         (void)HTTPManager::comment_del(
             parameters, guarded([reply](bool, const api::Message&, const Json&) { reply(true); }),
             guarded([this, reply](bool shown, const api::Message& message) {

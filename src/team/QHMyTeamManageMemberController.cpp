@@ -170,7 +170,7 @@ void QHMyTeamManageMemberController::commitEditingStyle(ui::TableView&, ui::Tabl
     (void)deleteItem(memberAt(path), DeleteOrder::BeforeAnswer, [this](const Json& record, DeleteReply reply) {
         dictionary = mustParameters();
         dictionary["action"] = "delete_member";
-        dictionary["tm_id"] = longValue(record, "tm_id");
+        dictionary["tm_id"] = recordIdentity(record);
         HdMsgBox::sharedInstance()->showHUDLoading(view());
         std::weak_ptr<QHMyTeamManageMemberController> weak = self();
         team::send(
@@ -192,7 +192,7 @@ void QHMyTeamManageMemberController::remindBtnClick(ui::Control& sender) {
     if (record.is_null() || intValue(record, "status") != 0) return;
     dictionary = mustParameters();
     dictionary["action"] = "invite";
-    dictionary["tm_id"] = longValue(record, "tm_id");
+    dictionary["tm_id"] = recordIdentity(record);
     HdMsgBox::sharedInstance()->showHUDLoadingWithText("正在发送请求", view());
     std::weak_ptr<QHMyTeamManageMemberController> weak = self();
     team::send(self(), dictionary, [weak](const Json&, const Json&) {

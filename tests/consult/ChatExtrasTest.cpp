@@ -109,6 +109,10 @@ TEST_F(CommonReplies, RefusedDeletesComeBackAmongTheRowsTheyLeft) {
          {"新", "一", "二", "三"}},
         {"refused, and the row before it accepted", {"一", "二"}, nullptr, {{"二", false}, {"一", true}},
          {"二", "三"}},
+        {"the template itself saved meanwhile, then refused: where it stood, as saved", {"二"},
+         {{"id", 2}, {"content", "改过的二"}}, {{"二", false}}, {"一", "改过的二", "三"}},
+        {"the template itself saved meanwhile, then deleted: gone", {"二"}, {{"id", 2}, {"content", "改过的二"}},
+         {{"二", true}}, {"一", "三"}},
     };
     const std::map<std::string, std::string> ids = {{"一", "1"}, {"二", "2"}, {"三", "3"}};
     for (const auto& c : cases) {
@@ -139,9 +143,13 @@ TEST_F(CommonReplies, RefusedDeletesComeBackAmongTheRowsTheyLeft) {
             const std::string content = answer.content;
             server.release(content);
             if (answer.accepted) continue;
+            // Back by its id: its text may be the one saved meanwhile.
             until([&] {
-                const auto shown = contents(*page);
-                return std::find(shown.begin(), shown.end(), content) != shown.end();
+                const auto& shown = page->items();
+                return std::any_of(shown.begin(), shown.end(), [&](const Json& record) {
+                    const Json& id = record["id"];
+                    return (id.is_string() ? id.get<std::string>() : id.dump()) == ids.at(content);
+                });
             });
             EXPECT_NE(ui::test::findByText("操作失败"), nullptr);
         }
@@ -167,6 +175,25 @@ TEST_F(CommonReplies, SavedTemplatesAndTaps) {
         void didSelectedCommonReplyWith(const Json& record) override { chosen = record; }
     };
     auto page = open(replies());
+    // A save whose answer holds no record failed: the editor says so and stays; the list is as it was.
+    for (const Json& data : {Json(nullptr), Json::array(), Json("9")}) {
+        SCOPED_TRACE(data.dump());
+        server.on("/commonreply?action=add", Reply::json({{"code", 0}, {"data", data}}));
+        ASSERT_TRUE(ui::test::tap(page->addButton));
+        ui::test::settle();
+        auto editor = std::dynamic_pointer_cast<QHEditCommonReplyViewController>(nav->topViewController());
+        ASSERT_TRUE(editor);
+        ASSERT_TRUE(ui::test::paste(editor->contentTV, "新的"));
+        const size_t before = server.requestsTo("/commonreply").size();
+        editor->actionBtnClick();
+        until([&] { return server.requestsTo("/commonreply").size() == before + 1 && ui::test::findByText("服务器返回的数据格式不正确"); });
+        EXPECT_NE(ui::test::findByText("服务器返回的数据格式不正确"), nullptr);
+        EXPECT_EQ(nav->topViewController(), editor);
+        EXPECT_EQ(contents(*page), (std::vector<std::string>{"一", "二", "三"}));
+        ui::test::advance(3);
+        nav->popViewController(false);
+        ui::test::settle();
+    }
     page->commonReplyEditSuccess({{"id", "2"}, {"content", "改过的二"}});
     page->commonReplyEditSuccess({{"id", 9}, {"content", "新的"}});
     EXPECT_EQ(contents(*page), (std::vector<std::string>{"新的", "一", "改过的二", "三"}));

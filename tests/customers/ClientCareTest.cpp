@@ -1,5 +1,6 @@
 // Client care: the list with its swipe delete (a refused one comes back), the picked phone
 // contact, the form's checks, the detail page's changes sent one at a time, and the cards.
+#include <fstream>
 #include <set>
 
 #include "CustomersTestSupport.h"
@@ -7,17 +8,22 @@
 #include "customers/ClientCareCards.h"
 #include "customers/CustomersScreens.h"
 #include "foundation/QHShareContent.h"
+#include "platform/core/Crypto.h"
+#include "platform/render/Image.h"
+#include "platform/services/AddressBook.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/test/Lists.h"
+#include "support/TestHome.h"
 
 using namespace customers_test;
 
 namespace {
 
 const Json kContacts = Json::parse(R"([
-    {"id": "601", "u_id": "77", "name": "周阿姨", "sex": "女", "phone": "13601234567", "birthday": "1958-03-21",
+    {"id": "0601", "u_id": "77", "name": "周阿姨", "sex": "女", "phone": "13601234567", "birthday": "1958-03-21",
      "timing": "2026-12-20", "is_del": "0", "is_push": "1"},
     {"id": 602, "name": "吴老师", "sex": "男", "phone": "13712345670", "birthday": "1966-07-08"}
 ])");
@@ -56,10 +62,10 @@ TEST_F(ClientCare, SwipedRowsComeBackWhenRefusedAndTheEmptyViewWaitsForTheServer
         std::vector<Answer> answers;  // let go in this order
         std::vector<std::string> listed;
     } cases[] = {
-        {"both refused, the first row's answer first", {{"601", false}, {"602", false}}, {"601", "602"}},
-        {"both refused, the second row's answer first", {{"602", false}, {"601", false}}, {"601", "602"}},
-        {"one refused, the other deleted", {{"601", false}, {"602", true}}, {"601"}},
-        {"both deleted", {{"601", true}, {"602", true}}, {}},
+        {"both refused, the first row's answer first", {{"0601", false}, {"602", false}}, {"0601", "602"}},
+        {"both refused, the second row's answer first", {{"602", false}, {"0601", false}}, {"0601", "602"}},
+        {"one refused, the other deleted", {{"0601", false}, {"602", true}}, {"0601"}},
+        {"both deleted", {{"0601", true}, {"602", true}}, {}},
     };
     auto ids = [&] {
         std::vector<std::string> out;
@@ -92,7 +98,7 @@ TEST_F(ClientCare, SwipedRowsComeBackWhenRefusedAndTheEmptyViewWaitsForTheServer
         // Sent at once, they reach the server in either order.
         const auto sent = server.requestsTo("/address_book");
         const std::set<std::optional<std::string>> last{sent[sent.size() - 2].formValue("id"), sent.back().formValue("id")};
-        EXPECT_EQ(last, (std::set<std::optional<std::string>>{"601", "602"}));
+        EXPECT_EQ(last, (std::set<std::optional<std::string>>{"0601", "602"}));
 
         const Answer& first = c.answers.front();
         server.release(first.id);
@@ -110,6 +116,32 @@ TEST_F(ClientCare, SwipedRowsComeBackWhenRefusedAndTheEmptyViewWaitsForTheServer
         ui::test::advance(3);
         EXPECT_TRUE(hudTexts(list->view()).empty());
     }
+}
+
+// Each row shows the picture of the phone contact holding its number, from the address book as
+// it stood when the list was last loaded: the book is read once a load, never once a row.
+TEST_F(ClientCare, RowsShowTheBooksPicturesAsTheyStoodAtTheLastLoad) {
+    const auto placeholder = render::Image::named("common_default_person");
+    const auto writeBook = [](const std::string& text) { std::ofstream(services::AddressBook::path()) << text; };
+    writeBook("BEGIN:VCARD\nN:周;;;;\nTEL:136-0123-4567\nPHOTO;ENCODING=b;TYPE=JPEG:" +
+              core::base64Encode(tallyo::test::readFixture("pictures/sample-1.jpg")) + "\nEND:VCARD\n");
+    openList(Reply::envelope(0, "ok", kContacts));
+    const auto picture = [&](int64_t row) {
+        list->table->layoutIfNeeded();
+        auto cell = std::dynamic_pointer_cast<QHClientCareCell>(list->table->cellForRow({0, row}));
+        return cell ? cell->avatarImg->image() : nullptr;
+    };
+    ASSERT_TRUE(picture(0));
+    EXPECT_NE(picture(0), placeholder) << "the contact holding the number, its dashes aside";
+    EXPECT_EQ(picture(1), placeholder) << "no contact holds it";
+
+    writeBook("");
+    list->table->reloadData();
+    EXPECT_NE(picture(0), placeholder) << "rows drawn again show the book of the last load";
+    const size_t loads = server.requestsTo("/address_book").size();
+    list->loadNewTableData();
+    ASSERT_TRUE(waitUntil([&] { return server.requestsTo("/address_book").size() == loads + 1 && !list->list().isLoading(); }));
+    EXPECT_EQ(picture(0), placeholder) << "the next load reads the book again";
 }
 
 TEST(ClientCarePick, ThePickedContactAsTheFormGetsIt) {

@@ -199,6 +199,54 @@ TEST(PagedListScreenTest, RefusedRowsComeBackInTheirOrderWhateverTheOrderOfDelet
     EXPECT_GT(cases, 3 * 9000u);
 }
 
+// A delete the server accepted after a pull-down or a load-more was asked: that load's page,
+// read before the record went, does not list it again, whichever way the row waited and
+// whether the delete or the load went first. A full page still counts as full.
+TEST(PagedListScreenTest, ALoadAskedBeforeADeleteWasAcceptedDoesNotListTheRecordAgain) {
+    using Order = PagedListScreen::DeleteOrder;
+    struct Case {
+        const char* what;
+        Order order;
+        bool more;            // a load-more (else a pull-down)
+        bool loadFirst;       // the load was asked before the delete was sent
+        bool answeredFirst;   // the delete was accepted before the page came (else after it)
+        std::vector<int> listed;
+    } cases[] = {
+        {"pull-down asked after a delete that leaves at once", Order::BeforeAnswer, false, false, true, {1}},
+        {"pull-down asked before a delete that leaves at once", Order::BeforeAnswer, false, true, true, {1}},
+        {"pull-down asked after a delete that waits", Order::AfterAnswer, false, false, true, {1}},
+        {"pull-down asked before a delete that waits", Order::AfterAnswer, false, true, true, {1}},
+        {"load-more asked after a delete that leaves at once", Order::BeforeAnswer, true, false, true, {1, 3}},
+        {"load-more asked before a delete that waits", Order::AfterAnswer, true, true, true, {1, 3}},
+        {"the page came before the answer: the answer takes the record", Order::BeforeAnswer, false, false, false, {1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto screen = makeList(false, {{1, 2}}, 2);
+        const auto ask = [&] {
+            if (c.more) screen->list().loadMore();
+            else screen->list().refresh();
+            return screen->list().generation();
+        };
+        PagedList::Generation load = 0;
+        if (c.loadFirst) load = ask();
+        ASSERT_TRUE(screen->remove(2, c.order));
+        if (!c.loadFirst) load = ask();
+        // The server's page as it read it: record 2 still there.
+        const Json page = c.more ? recordsOf({2, 3}) : recordsOf({1, 2});
+        if (c.answeredFirst) screen->replies[0](true);
+        screen->pageArrived(load, page);
+        if (!c.answeredFirst) screen->replies[0](true);
+        EXPECT_EQ(screen->ids(), c.listed);
+        EXPECT_EQ(screen->table->numberOfRows(0), int64_t(c.listed.size()));
+        EXPECT_TRUE(screen->list().hasMore()) << "a full page came";
+
+        // A load asked after the answer lists what the server lists.
+        screen->load(recordsOf({1, 2}));
+        EXPECT_EQ(screen->ids(), (std::vector<int>{1, 2}));
+    }
+}
+
 // A refused row goes back among the rows it left, while they are listed; once a first page
 // replaced them, the pages place it. Whatever comes, a record is listed once, its id read the
 // same as a number or as text.
@@ -248,6 +296,8 @@ TEST(PagedListScreenTest, ARefusedRowGoesBackAmongTheRowsItLeftAndIsListedOnce) 
          {{1, 2, 3}}, 2, {{Accepted, {1, 3}}, {More, {4, 5, 6}}, {Saved, {9}}}, {}, {9, 2, 4, 5, 6}},
         {"a record saved at the top between: among the rows it left", {{1, 2, 3}}, 3, {{Saved, {9}}}, {},
          {9, 1, 2, 3}},
+        {"the record itself saved between: back where it stood, not at the top", {{1, 2, 3}}, 2, {{Saved, {2}}}, {},
+         {1, 2, 3}},
         {"listed with its id as text, named as a number: the same record", {{1, 2, 3}}, 2, {{More, {3, 4}}}, {},
          {1, 2, 3, 4}, true},
         {"a page that writes listed ids as text: once each", {upTo10}, 5, {{More, from10, true}}, {}, upTo19},

@@ -19,10 +19,13 @@ Json page(int first, int count) {
     return list;
 }
 
-// The ids, read as numbers whether written as numbers or as text.
+// The ids, read as numbers whether written as numbers or as text; the empty text reads as 0.
 std::vector<int> ids(const Json& records) {
     std::vector<int> out;
-    for (const auto& r : records) out.push_back(r["id"].is_string() ? std::stoi(r["id"].get<std::string>()) : r["id"].get<int>());
+    for (const auto& r : records) {
+        const Json& id = r["id"];
+        out.push_back(!id.is_string() ? id.get<int>() : id.get<std::string>().empty() ? 0 : std::stoi(id.get<std::string>()));
+    }
     return out;
 }
 
@@ -136,6 +139,12 @@ TEST(PagedListTest, PageRules) {
          {{.action = Refresh, .page = 1, .records = {5, 6}, .more = true, .brings = {{{"id", "5"}}, {{"id", 6}}}},
           {.action = More, .page = 2, .records = {5, 6, 7}, .more = true,
            .brings = {{{"id", 5}}, {{"id", "6"}}, {{"id", 7}}}}}},
+        {"an empty text is no identity: each record with it is listed",
+         identified,
+         {{.action = Refresh, .page = 1, .records = {0, 0, 1, 0}, .more = true,
+           .brings = {{{"id", ""}}, {{"id", ""}}, {{"id", 1}}, {{"id", ""}}}},
+          {.action = More, .page = 2, .records = {0, 0, 1, 0, 0, 2}, .more = true,
+           .brings = {{{"id", ""}}, {{"id", "1"}}, {{"id", 2}}}}}},
         {"records shown ahead count: a load-more after a failed first load lists none of them again",
          identified,
          {{.action = FailRefresh, .page = 1, .records = {}, .more = false},

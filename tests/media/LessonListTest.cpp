@@ -124,6 +124,63 @@ TEST_F(LessonList, ARowOpensItsLessonAndTheListFollows) {
     EXPECT_FALSE(marked(list->table, 0));
 }
 
+// A row's own favourite button: logged out it sends nothing; logged in it flips at once and
+// then follows the server, a refusal flipping it back with the server's word.
+TEST_F(LessonList, ARowsFavouriteButtonFollowsTheServer) {
+    struct Case {
+        const char* what;
+        bool loggedIn;
+        int code;
+        bool selected;
+    } cases[] = {
+        {"logged out: nothing sent", false, 0, false},
+        {"refused: back as it was", true, 1, false},
+        {"accepted: a favourite", true, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.loggedIn) logIn();
+        server.on("/api/collect/add", Reply::envelope(c.code, c.code ? "收藏失败" : "收藏成功", Json::array()));
+        auto list = push(std::make_shared<QHListenListViewController>());
+        ASSERT_TRUE(waitUntil([&] { return list->rows().size() == 3; }));
+        auto cell = std::dynamic_pointer_cast<QHListenListCell>(list->table->cellForRow({0, 0}));
+        ASSERT_TRUE(cell);
+        const size_t before = server.requestsTo("/api/collect/add").size();
+        ASSERT_TRUE(ui::test::tap(cell->favBtn));
+        EXPECT_EQ(cell->favBtn->isSelected(), c.loggedIn) << "flips at once";
+        if (c.loggedIn) {
+            ASSERT_TRUE(waitUntil([&] { return server.requestsTo("/api/collect/add").size() == before + 1; }));
+            ASSERT_TRUE(waitUntil([&] { return cell->favBtn->isSelected() == c.selected && (!c.code || ui::test::findByText("收藏失败")); }, 5));
+            const auto sent = server.lastRequestTo("/api/collect/add");
+            EXPECT_EQ(sent.param("c_id"), "301");
+            EXPECT_EQ(sent.param("uc_type"), "4");
+        } else {
+            run(0.3);
+            EXPECT_EQ(server.requestsTo("/api/collect/add").size(), before);
+        }
+        EXPECT_EQ(cell->favBtn->isSelected(), c.selected);
+        ui::test::advance(2.5);  // the notice goes
+        nav->popViewController(false);
+        ui::test::settle();
+    }
+}
+
+// A page of fewer than ten lessons is the last: the footer hides; a full page keeps it.
+TEST_F(LessonList, AShortPageIsTheLast) {
+    for (const int count : {3, 9, 10}) {
+        SCOPED_TRACE(count);
+        Json page = Json::array();
+        for (int n = 1; n <= count; ++n) page.push_back(lesson(n, "2026-12-12"));
+        server.on("/api/listenDaily/itemlist", Reply::envelope(0, "", page));
+        auto list = push(std::make_shared<QHListenListViewController>());
+        ASSERT_TRUE(waitUntil([&] { return list->rows().size() == size_t(count) && !list->list().isLoading(); }));
+        ASSERT_TRUE(list->table->refreshFooter());
+        EXPECT_EQ(list->table->refreshFooter()->isHidden(), count < 10);
+        nav->popViewController(false);
+        ui::test::settle();
+    }
+}
+
 // The panel lists the play list it was first filled with; a choice loads that lesson on the
 // page and slides the panel away.
 TEST_F(LessonList, PanelChoiceLoadsTheLesson) {

@@ -6,8 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include "microsite/MicrositeFixture.h"
+#include "microsite/QHActivityChooseTemplateViewController.h"
 #include "microsite/QHActivityManageViewController.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Pickers.h"
+#include "platform/ui/RefreshControl.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/test/Lists.h"
 
@@ -149,4 +152,68 @@ TEST_F(Activities, TemplateTitleCanStillBeShortenedAndChecksRunInOrder) {
     ASSERT_TRUE(waitForRequests("/get_activity", 1));
     EXPECT_EQ(server.lastRequestTo("/get_activity").param("action"), "add");
     EXPECT_EQ(Json::parse(*server.lastRequestTo("/get_activity").param("addarray"))[0]["h_title"], "年度客户答谢会暨保险知识");
+}
+
+// The template chooser: page 1 of the templates as rows (the text shown without its tabs, a long
+// one taller), a pull-down that loads page 1 again in place of the rows, a refused one that keeps
+// them and says why, and a tap that hands the template to the editor and goes back to it.
+TEST_F(Activities, TheTemplateChooserLoadsPullsAndHandsATemplateToTheEditor) {
+    std::string lecture;
+    for (int i = 0; i < 40; ++i) lecture += "保险知识讲座";
+    const Json first = Json::array({{{"h_title", "答谢会"}, {"h_content", "现场\t抽奖"}},
+                                    {{"h_title", "讲座"}, {"h_content", lecture}}});
+    const Json again = Json::array({{{"h_title", "茶话会"}, {"h_content", "新春\t茶话"}}});
+    struct Step {
+        const char* what;
+        Reply answer;
+        std::vector<std::string> titles;
+        const char* failure;
+    } steps[] = {
+        {"the first load", Reply::envelope(0, "ok", first), {"答谢会", "讲座"}, nullptr},
+        {"a pull-down refused: the rows stay", Reply::envelope(1, "暂无模版", nullptr), {"答谢会", "讲座"}, "暂无模版"},
+        {"a pull-down: page 1 again, in place of the rows", Reply::envelope(0, "ok", again), {"茶话会"}, nullptr},
+    };
+    auto editor = openEditor();
+    auto chooser = std::make_shared<QHActivityChooseTemplateViewController>();
+    chooser->delegate = editor;
+    const auto titles = [&] {
+        std::vector<std::string> out;
+        for (const auto& record : chooser->templateArray) out.push_back(record.value("h_title", ""));
+        return out;
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const auto& s = steps[i];
+        SCOPED_TRACE(s.what);
+        server.on("/get_activity?action=template", s.answer);
+        if (i == 0) {
+            nav->pushViewController(chooser, false);
+            ui::test::settle();
+            EXPECT_EQ(chooser->titleString(), "模版选择");
+        } else {
+            ASSERT_TRUE(ui::test::pullToRefresh(*chooser->tableView));
+        }
+        ASSERT_TRUE(waitFor([&] { return server.requestsTo("/get_activity").size() == i + 1; }));
+        ASSERT_TRUE(waitFor([&] { return s.failure ? ui::test::findByText(s.failure) != nullptr : titles() == s.titles; }));
+        ui::test::settle();
+        const auto sent = server.lastRequestTo("/get_activity");
+        EXPECT_EQ(sent.param("action"), "template");
+        EXPECT_EQ(sent.param("page"), "1");
+        EXPECT_EQ(titles(), s.titles);
+        EXPECT_EQ(chooser->tableView->numberOfRows(0), int64_t(s.titles.size()));
+        EXPECT_FALSE(chooser->tableView->refreshHeader()->isRefreshing());
+        if (s.failure) ui::test::advance(2.5);
+        if (i > 0) continue;
+        chooser->tableView->layoutIfNeeded();
+        auto row = std::dynamic_pointer_cast<QHActivityTemplateCell>(chooser->tableView->cellForRow({0, 0}));
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->titleLabel->text(), "答谢会");
+        EXPECT_EQ(QHActivityTemplateCell::contentText(first[0]), "职位描述 现场抽奖") << "the tabs are not shown";
+        EXPECT_LT(chooser->heightForRow(*chooser->tableView, {0, 0}), chooser->heightForRow(*chooser->tableView, {0, 1}))
+            << "a long text makes a tall row";
+    }
+    ASSERT_TRUE(ui::test::tapRow(*chooser->tableView, {0, 0}));
+    ui::test::settle();
+    EXPECT_EQ(nav->topViewController(), editor);
+    EXPECT_EQ(editor->dic["h_title"], "茶话会");
+    EXPECT_EQ(editor->dic["h_content"], "新春\t茶话") << "the template's own text, tabs included";
 }

@@ -162,7 +162,12 @@ TEST_F(SkinPurchase, PacketsAndBalanceBuyThenApplyThenGoBack) {
     EXPECT_EQ(bought[0].param("method"), "cash");
     EXPECT_EQ(bought[0].param("action"), "buyskin");
     EXPECT_EQ(bought[0].param("theme_id"), "2");
-    ASSERT_EQ(server.requestsTo("/setmytheme").size(), 1u);
+    EXPECT_FALSE(bought[0].param("type")) << "the red-packet list's own key";
+    const auto applied = server.requestsTo("/setmytheme");
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].param("theme_id"), "2");
+    for (const char* key : {"action", "method", "r_id", "type"})
+        EXPECT_FALSE(applied[0].param(key)) << key << ": each request carries only its own keys";
     EXPECT_EQ(user()->money, "10.00") << "25.00 less the 15.00 the balance paid";
     EXPECT_EQ(user()->skin_name, "中国红");
     EXPECT_EQ(moneyNotices, 2) << "once for the answered balance, once for the purchase";

@@ -35,7 +35,10 @@ std::vector<std::string> labels(const Json& detail) {
 class ClauseForm : public PlansFixture {
 protected:
     std::shared_ptr<Form> open(const Json& details, int64_t useForType = 0) {
-        server.on("/getClauseDetail911", Reply::envelope(0, "ok", details));
+        return open(Reply::envelope(0, "ok", details), useForType);
+    }
+    std::shared_ptr<Form> open(const Reply& details, int64_t useForType = 0) {
+        server.on("/getClauseDetail911", details);
         form = std::make_shared<Form>();
         form->selectClauses = {{{"productid", "3101"}, {"productname", "平安福终身寿险"}},
                                {{"productid", "3102"}, {"productname", "附加重疾"}}};
@@ -126,15 +129,33 @@ TEST(ClauseFormRows, InputDictionariesAndTheExactClauseList) {
 
 TEST_F(ClauseForm, SectionsOnlyForReturnedDetailsButOneInputPerClause) {
     logIn();
-    open(Json::array({kFull}));
-    EXPECT_EQ(form->titleString(), "填写条款信息");
-    EXPECT_EQ(form->table->numberOfSections(), 1);
-    EXPECT_EQ(form->table->numberOfRows(0), 7);
-    ASSERT_EQ(form->dictArray.size(), 2u);
-    EXPECT_EQ(form->dictArray[1], (Json{{"clauseid", 3102}, {"insurecount", ""}, {"base_insuremoney", ""},
-                                        {"receiveage", ""}, {"premium", ""}}));
-    EXPECT_TRUE(shows("快速生成计划书"));
-    EXPECT_TRUE(shows("平安福终身寿险"));
+    struct Case {
+        const char* what;
+        Reply details;
+        int64_t sections;
+        size_t inputs;
+        // The text the failure shows (none: no failure).
+        const char* failure;
+    } cases[] = {
+        {"one detail for two clauses: one section, an input per clause", Reply::envelope(0, "ok", Json::array({kFull})),
+         1, 2, nullptr},
+        {"the details refused: the server's word, and the form without sections",
+         Reply::envelope(1, "条款信息获取失败", nullptr), 0, 0, "条款信息获取失败"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(c.details);
+        if (c.failure) ASSERT_TRUE(waitFor([&] { return shows(c.failure); }));
+        EXPECT_EQ(form->titleString(), "填写条款信息");
+        EXPECT_EQ(form->table->numberOfSections(), c.sections);
+        EXPECT_EQ(form->dictArray.size(), c.inputs);
+        EXPECT_TRUE(shows("快速生成计划书"));
+        if (c.sections == 0) continue;
+        EXPECT_EQ(form->table->numberOfRows(0), 7);
+        EXPECT_EQ(form->dictArray[1], (Json{{"clauseid", 3102}, {"insurecount", ""}, {"base_insuremoney", ""},
+                                            {"receiveage", ""}, {"premium", ""}}));
+        EXPECT_TRUE(shows("平安福终身寿险"));
+    }
 }
 
 TEST_F(ClauseForm, SheetsWriteTheirSectionsChoices) {

@@ -352,7 +352,7 @@ TEST_F(ReadingPagesTest, ADeleteIsShownAtOnceAndARefusedOneComesBack) {
     logIn();
     const Json comments = Json::parse(R"([
       {"co_id": 1, "co_info_id": 1001, "co_info_title": "标题一", "co_content": "评论一", "co_liker": 3, "info_url": "http://127.0.0.1:1/weiyuedu_info/1001.html"},
-      {"co_id": 2, "co_info_id": 1002, "co_info_title": "标题二", "co_content": "评论二", "co_liker": 0, "info_url": "http://127.0.0.1:1/weiyuedu_info/1002.html"}])");
+      {"co_id": "0012", "co_info_id": 1002, "co_info_title": "标题二", "co_content": "评论二", "co_liker": 0, "info_url": "http://127.0.0.1:1/weiyuedu_info/1002.html"}])");
     server.on("/api/comment/lists", Reply::envelope(0, "", comments));
     server.on("/api/comment/del", Reply::envelope(1, "删除失败", nullptr).delayed(0.3));
     auto pager = std::make_shared<QHCommentViewController>();
@@ -367,8 +367,8 @@ TEST_F(ReadingPagesTest, ADeleteIsShownAtOnceAndARefusedOneComesBack) {
     ASSERT_TRUE(ui::test::tap(cell->deleteBtn));
     EXPECT_EQ(list->rows().size(), 1u) << "gone before the server answers";
     ASSERT_TRUE(waitFor([&] { return list->rows().size() == 2; }));
-    EXPECT_EQ(list->rows()[1]["co_id"], 2) << "back in its place";
-    EXPECT_EQ(server.lastRequestTo("/api/comment/del").param("id"), "2");
+    EXPECT_EQ(list->rows()[1]["co_id"], "0012") << "back in its place";
+    EXPECT_EQ(server.lastRequestTo("/api/comment/del").param("id"), "0012") << "named as the server wrote it";
     EXPECT_TRUE(showsText("删除失败"));
 
     server.on("/api/comment/del", Reply::envelope(0, "", nullptr));
@@ -380,7 +380,7 @@ TEST_F(ReadingPagesTest, ADeleteIsShownAtOnceAndARefusedOneComesBack) {
     ASSERT_TRUE(waitFor([&] { return !list->isDeleting(); }));
     ui::test::settle();
     ASSERT_EQ(list->rows().size(), 1u);
-    EXPECT_EQ(list->rows()[0]["co_id"], 2);
+    EXPECT_EQ(list->rows()[0]["co_id"], "0012");
 
     // A refusal that comes after a refresh listed the comment again leaves it there once.
     std::atomic<bool> listedAgain = false;

@@ -212,8 +212,8 @@ struct LoopbackServer::State {
     // How often each hold name was released.
     std::map<std::string, uint64_t> releases;
 
+    // Under `mutex`.
     Handler match(const ReceivedRequest& request) {
-        std::lock_guard lock(mutex);
         const Route* best = nullptr;
         std::string collapsed = collapseSlashes(request.path);
         for (const auto& route : routes) {
@@ -235,13 +235,17 @@ struct LoopbackServer::State {
         ReceivedRequest request = record(req);
         // The releases so far: a held answer waits for one made after its request arrived.
         std::map<std::string, uint64_t> releasedBefore;
+        // The answer is chosen as the request is counted: a test that saw it arrive and then
+        // scripts the next answer (another hold) never changes this one's, however slowly this
+        // thread runs.
+        Handler handler;
         {
             std::lock_guard lock(mutex);
             received.push_back(request);
             releasedBefore = releases;
+            handler = match(request);
         }
         changed.notify_all();
-        Handler handler = match(request);
         Reply reply = handler ? handler(request)
                               : Reply::json(Json{{"code", 404}, {"message", "no answer scripted for " + request.path}}, 404);
         if (reply.delaySeconds > 0) {

@@ -116,16 +116,23 @@ TEST_F(MemberList, ASwipedMemberIsListedOnceWhateverTheServerAnswers) {
         bool deleted;
         std::vector<std::string> names;
         const char* notice;
+        // The swiped member's id as the server writes it: the delete names it so.
+        Json id = 1;
     } cases[] = {
         {"refused: back where it stood", false, false, {"王明", "李娜", "安然", "7号"}, "无权删除"},
         {"refused after a reload listed it again: once", true, false, {"王明", "李娜", "安然", "7号"}, "无权删除"},
         {"deleted: gone", false, true, {"李娜", "安然", "7号"}, "删除成功"},
         {"deleted after a reload listed it again: gone", true, true, {"李娜", "安然", "7号"}, "删除成功"},
+        {"an id with leading zeros: sent as written", false, true, {"李娜", "安然", "7号"}, "删除成功", "0012"},
+        {"an id with letters after its digits: sent as written", false, true, {"李娜", "安然", "7号"}, "删除成功", "12abc"},
+        {"an id with a fraction: sent as written", false, true, {"李娜", "安然", "7号"}, "删除成功", 12.5},
     };
     auto& loop = core::RunLoop::main();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto screen = open(Reply::envelope(0, "ok", kMembers));
+        Json members = kMembers;
+        members[0]["tm_id"] = c.id;
+        auto screen = open(Reply::envelope(0, "ok", members));
         server.on("/team?action=delete_member",
                   (c.deleted ? Reply::envelope(0, "ok", Json::object()) : Reply::envelope(1, "无权删除", nullptr))
                       .heldUntilReleased("delete"));
@@ -135,7 +142,7 @@ TEST_F(MemberList, ASwipedMemberIsListedOnceWhateverTheServerAnswers) {
         ASSERT_TRUE(ui::test::confirmDelete(*screen->table));
         EXPECT_EQ(names(*screen), (std::vector<std::string>{"李娜", "安然", "7号"}));  // gone at once
         ASSERT_TRUE(server.waitForRequests(before + 1));
-        EXPECT_EQ(server.lastRequest().param("tm_id"), "1");
+        EXPECT_EQ(server.lastRequest().param("tm_id"), c.id.is_string() ? c.id.get<std::string>() : c.id.dump());
         EXPECT_EQ(server.lastRequestTo("/team").param("is_own"), std::nullopt);  // a clean parameter set
         if (c.reloadMeanwhile) {
             screen->reloadMember();
