@@ -145,7 +145,9 @@ TEST_F(ClauseForm, SectionsOnlyForReturnedDetailsButOneInputPerClause) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         open(c.details);
-        if (c.failure) ASSERT_TRUE(waitFor([&] { return shows(c.failure); }));
+        if (c.failure) {
+            ASSERT_TRUE(waitFor([&] { return shows(c.failure); }));
+        }
         EXPECT_EQ(form->titleString(), "填写条款信息");
         EXPECT_EQ(form->table->numberOfSections(), c.sections);
         EXPECT_EQ(form->dictArray.size(), c.inputs);
