@@ -186,10 +186,13 @@ bool QHChatImageCell::needsMeasuring(const std::string& url) {
 
 net::CancelToken QHChatImageCell::measurePicture(const std::string& url, std::function<void(bool)> done) {
     return net::ImageLoader::shared().load(url, [url, done](const core::Result<net::Bytes>& bytes) {
-        ui::ImagePtr picture = bytes.ok() && bytes.value() ? render::Image::fromData(*bytes.value()) : nullptr;
-        const bool found = picture && picture->size().width > 0 && picture->size().height > 0;
+        // The size stands in the picture's header: the pixels are decoded by the view that
+        // shows them, off the main thread.
+        const std::optional<ui::Size> size =
+            bytes.ok() && bytes.value() ? render::Image::sizeFromData(*bytes.value()) : std::nullopt;
+        const bool found = size && size->width > 0 && size->height > 0;
         if (found)
-            sizes()[url] = picture->size();
+            sizes()[url] = *size;
         else
             failures().insert(url);
         if (done) done(found);

@@ -62,8 +62,8 @@ public:
 
     // The picture's size in points, once measured.
     static std::optional<ui::Size> pictureSize(const std::string& url);
-    // Fetches the picture (through the image cache) to learn its size; `done` hears whether a
-    // size was found. Nothing is fetched for an address already measured or already failed.
+    // Fetches the picture (through the image cache) to read its size from its header, never
+    // decoding it; `done` hears whether a size was found. Nothing is fetched for an address already measured or already failed.
     [[nodiscard]] static net::CancelToken measurePicture(const std::string& url, std::function<void(bool)> done);
     static bool needsMeasuring(const std::string& url);
     // The view size of a picture bubble's picture.

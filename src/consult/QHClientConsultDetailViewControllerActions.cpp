@@ -118,7 +118,7 @@ void QHClientConsultDetailViewController::showSharePanel() {
     if (!shareContent_.thumbImage) {
         if (auto icon = render::Image::named("icon-120")) {
             auto small = icon->scaledTo({100, 100});
-            shareContent_.thumbImage = small ? render::Image::fromData(small->encodeJPEG(0.1)) : nullptr;
+            shareContent_.thumbImage = small ? render::Image::fromResourceData(small->encodeJPEG(0.1)) : nullptr;
         }
     }
     shareButtonsView_ = QHShareButtonsView::make(

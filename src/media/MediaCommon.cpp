@@ -74,7 +74,7 @@ void sendFavourite(const Json& lesson, bool wasCollected, std::function<void(boo
 ui::ImagePtr lessonThumbnail() {
     static ui::ImagePtr thumbnail = [] {
         auto icon = render::Image::named("icon-120");
-        return icon ? render::Image::fromData(icon->encodeJPEG(0.1)) : nullptr;
+        return icon ? render::Image::fromResourceData(icon->encodeJPEG(0.1)) : nullptr;
     }();
     return thumbnail;
 }

@@ -5,11 +5,14 @@
 #include <map>
 #include <set>
 
+#include "consult/QHChatBubbleFactory.h"
 #include "consult/QHChatMoreView.h"
 #include "consult/QHCommonReplyViewController.h"
 #include "ConsultScreenTest.h"
 #include "platform/ui/TextInput.h"
+#include "platform/render/Image.h"
 #include "platform/ui/test/Lists.h"
+#include "support/ScanFloodJpeg.h"
 
 using namespace consult_test;
 
@@ -62,6 +65,47 @@ TEST(ChatExtras, PlanCardCaptionAndHeight) {
             EXPECT_DOUBLE_EQ(height, 42 + card->titleLabel->frame().height + 10);
         }
         EXPECT_DOUBLE_EQ(card->bgView->frame().height, height);
+    }
+}
+
+// A chat picture's bubble takes the picture's size from its header, never from decoding it on
+// the main thread (the tests fail a case that does): a small JPEG of thousands of scans would
+// hold the window for seconds.
+class ChatPictures : public ConsultScreenTest {};
+
+TEST_F(ChatPictures, SizesComeFromThePictureHeader) {
+    const std::string jpeg = render::Image::filled({30, 20}, 1, ui::Color::black())->encodeJPEG(0.8);
+    struct Case {
+        const char* name;
+        Reply reply;
+        std::optional<ui::Size> size;
+    } cases[] = {
+        {"PNG", Reply::text(render::Image::filled({300, 200}, 1, ui::Color::black())->encodePNG(), "image/png"),
+         ui::Size{300, 200}},
+        {"JPEG", Reply::text(jpeg, "image/jpeg"), ui::Size{30, 20}},
+        {"a progressive JPEG of 10,000 scans", Reply::text(tallyo::test::scanFloodJpeg(4000, 3000, 9999), "image/jpeg"),
+         ui::Size{4000, 3000}},
+        {"no picture", Reply::text("<html>gone</html>", "text/html"), std::nullopt},
+        {"not found", Reply::withStatus(404), std::nullopt},
+    };
+    int index = 0;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/chat-picture-" + std::to_string(index++);
+        server.on(path, c.reply);
+        const std::string url = server.url(path);
+        std::optional<bool> found;
+        net::CancelToken measuring = QHChatImageCell::measurePicture(url, [&](bool result) { found = result; });
+        until([&] { return found.has_value(); });
+        EXPECT_EQ(*found, c.size.has_value());
+        const std::optional<ui::Size> size = QHChatImageCell::pictureSize(url);
+        ASSERT_EQ(size.has_value(), c.size.has_value());
+        if (!size) continue;
+        EXPECT_EQ(size->width, c.size->width);
+        EXPECT_EQ(size->height, c.size->height);
+        EXPECT_FALSE(QHChatImageCell::needsMeasuring(url));
+        const ui::Size view = QHChatImageCell::viewSize(url);
+        EXPECT_DOUBLE_EQ(view.height, view.width * c.size->height / c.size->width);
     }
 }
 

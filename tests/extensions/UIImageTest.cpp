@@ -8,6 +8,7 @@
 #include "platform/ui/View.h"
 #include "tools/Extensions/UIImageExtensions.h"
 #include "tools/Extensions/UIImageResize.h"
+#include "support/TestHygiene.h"
 #include "tools/Extensions/UIViewExtensions.h"
 
 using render::Image;
@@ -86,7 +87,7 @@ TEST(UIImageTest, UploadReductionAndResizing) {
 }
 
 TEST(UIImageTest, AlphaRoundAndTint) {
-    auto photo = Image::fromData(marked(40, 20)->encodeJPEG(0.9));
+    auto photo = tallyo::test::pictureFromBytes(marked(40, 20)->encodeJPEG(0.9));
     ASSERT_TRUE(photo);
     EXPECT_FALSE(UIImage::hasAlpha(photo));
     auto withAlpha = UIImage::imageWithAlpha(photo);

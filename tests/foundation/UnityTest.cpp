@@ -12,6 +12,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Plist.h"
 #include "platform/render/Image.h"
+#include "support/TestHygiene.h"
 
 namespace fs = std::filesystem;
 
@@ -153,7 +154,7 @@ TEST(UnityTest, UploadFilesAreReducedJpegsInTheTemporaryFolder) {
         auto bytes = core::readFile(paths[i]);
         ASSERT_TRUE(bytes.ok()) << i;
         EXPECT_EQ(bytes.value().substr(0, 3), std::string("\xFF\xD8\xFF")) << i;  // JPEG
-        auto read = render::Image::fromData(bytes.value());
+        auto read = tallyo::test::pictureFromBytes(bytes.value());
         ASSERT_TRUE(read) << i;
         EXPECT_LE(read->size().width, 640.0) << i;
     }

@@ -15,6 +15,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "support/TestHygiene.h"
 
 using tallyo::test::MicrositeFixture;
 
@@ -157,7 +158,7 @@ TEST_F(BusinessCard, TextMessagesCarryTheCardShown) {
         ASSERT_EQ(composer->attachments.size(), 1u);
         EXPECT_EQ(composer->attachments[0].fileName, "res.jpg");
         EXPECT_EQ(composer->attachments[0].type, "image/jpg");
-        auto sent = render::Image::fromData(composer->attachments[0].data);
+        auto sent = tallyo::test::pictureFromBytes(composer->attachments[0].data);
         ASSERT_TRUE(sent);
         EXPECT_EQ(sent->pixelWidth(), card->shareContent->thumbImage->pixelWidth());
         composer->cancel();

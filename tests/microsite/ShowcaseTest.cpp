@@ -14,6 +14,7 @@
 #include "platform/render/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/test/Lists.h"
+#include "support/TestHygiene.h"
 
 using tallyo::test::MicrositeFixture;
 using tallyo::test::Reply;
@@ -108,7 +109,7 @@ TEST_F(Showcase, UploadChecksInOrderThenSendsTitleAndPicture) {
     EXPECT_EQ(sent.formValue("title"), "寿险理财规划师证书");
     ASSERT_EQ(sent.filesNamed("file").size(), 1u);
     EXPECT_EQ(sent.filesNamed("file")[0].filename, "tempSelectedImage.png");
-    auto received = render::Image::fromData(sent.filesNamed("file")[0].content);
+    auto received = tallyo::test::pictureFromBytes(sent.filesNamed("file")[0].content);
     ASSERT_TRUE(received);
     EXPECT_EQ(received->pixelWidth(), picture->pixelWidth()) << "the page's own picture";
     EXPECT_FALSE(std::filesystem::exists(shared)) << "the file goes once the server answered";

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/ScanFloodJpeg.h"
 #include "support/TestHome.h"
 #include "platform/core/Bundle.h"
 #include "platform/render/Canvas.h"
@@ -185,6 +186,51 @@ std::string describe(const Pixel& p) {
     return "(" + std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) + "," + std::to_string(p.a) + ")";
 }
 
+uint32_t crc32Of(std::string_view bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// `image`'s pixels as an Adam7-interlaced RGB PNG (what Image's own encoder never writes): rows
+// of each of the seven passes, unfiltered, in stored deflate blocks.
+std::string interlacedPng(const Image& image) {
+    const int width = image.pixelWidth(), height = image.pixelHeight();
+    auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    std::string raw;
+    const int x0[] = {0, 4, 0, 2, 0, 1, 0}, y0[] = {0, 0, 4, 0, 2, 0, 1};
+    const int dx[] = {8, 8, 4, 4, 2, 2, 1}, dy[] = {8, 8, 8, 4, 4, 2, 2};
+    for (int pass = 0; pass < 7; ++pass) {
+        if (x0[pass] >= width) continue;
+        for (int y = y0[pass]; y < height; y += dy[pass]) {
+            raw += '\0';
+            for (int x = x0[pass]; x < width; x += dx[pass]) {
+                const Pixel p = image.pixel(x, y);
+                raw += {char(p.r), char(p.g), char(p.b)};
+            }
+        }
+    }
+    std::string zlib = "\x78\x01";
+    for (size_t at = 0; at < raw.size(); at += 65535) {
+        const size_t length = std::min<size_t>(65535, raw.size() - at);
+        zlib += char(at + length == raw.size() ? 1 : 0);
+        zlib += {char(length & 0xFF), char(length >> 8), char(~length & 0xFF), char((~length >> 8) & 0xFF)};
+        zlib += raw.substr(at, length);
+    }
+    uint32_t a = 1, b = 0;
+    for (unsigned char c : raw) a = (a + c) % 65521, b = (b + a) % 65521;
+    zlib += be32(b << 16 | a);
+    auto chunk = [&](const std::string& type, const std::string& data) {
+        return be32(uint32_t(data.size())) + type + data + be32(crc32Of(type + data));
+    };
+    return std::string("\x89PNG\r\n\x1a\n", 8) +
+           chunk("IHDR", be32(width) + be32(height) + std::string("\x08\x02\x00\x00\x01", 5)) + chunk("IDAT", zlib) +
+           chunk("IEND", "");
+}
+
 }  // namespace
 
 TEST(Image, EveryOrientationTurnsTheRawPixelsUpright) {
@@ -234,6 +280,7 @@ TEST(Image, EveryOrientationTurnsTheRawPixelsUpright) {
 }
 
 TEST(Image, ExifOrientationOfAJpegBecomesItsFlag) {
+    render::MainThreadDecodeAllowed decoding;  // the decoder itself under test
     const std::pair<int, Orientation> cases[] = {
         {1, Orientation::Up},           {2, Orientation::UpMirrored},   {3, Orientation::Down},
         {4, Orientation::DownMirrored}, {5, Orientation::LeftMirrored}, {6, Orientation::Right},
@@ -253,6 +300,7 @@ TEST(Image, ExifOrientationOfAJpegBecomesItsFlag) {
 }
 
 TEST(Image, PngAndJpegRoundTrips) {
+    render::MainThreadDecodeAllowed decoding;  // the decoder itself under test
     ImagePtr source = Image::drawn({20, 10}, 2, [](render::Canvas& c) {
         c.fillRect({0, 0, 10, 10}, {1, 0, 0, 1});
         c.fillRect({10, 0, 10, 5}, {0, 0, 1, 1});
@@ -289,6 +337,7 @@ TEST(Image, PngAndJpegRoundTrips) {
 // Pictures written again as JPEG (the kept launch pictures) come out as a whole decode and
 // encode gives them, whether they went through a row at a time or not.
 TEST(Image, PicturesEncodedAgainAsJpegMatchTheirWholeDecode) {
+    render::MainThreadDecodeAllowed decoding;  // the decoder itself under test
     // Many colours, so that the encoded picture spans more than one piece of output (16 KB).
     ImagePtr busy = Image::drawn({600, 400}, 1, [](render::Canvas& c) {
         for (int x = 0; x < 600; x += 12)
@@ -323,6 +372,7 @@ TEST(Image, PicturesEncodedAgainAsJpegMatchTheirWholeDecode) {
 }
 
 TEST(Image, AnythingThatIsNotAPictureGivesNothing) {
+    render::MainThreadDecodeAllowed decoding;  // the decoder itself under test
     std::string png = cornerImage(4, 4)->encodePNG();
     std::string jpeg = cornerImage(40, 40, false)->encodeJPEG(0.8);
     const std::string cases[] = {
@@ -380,6 +430,7 @@ TEST(Image, PictureFilesAreRegularFilesWithinTheCapThatStartAsPictures) {
     fs::create_directory(home / "folder.png");
     ASSERT_EQ(::mkfifo((home / "pipe.png").c_str(), 0600), 0);
     std::ofstream(home / "text.png") << "not a picture";
+    std::ofstream(home / "start.jpg", std::ios::binary) << "\xFF\xD8\xFF";
     // The picture with nothing written after it (a sparse file) up to a size: libpng stops at
     // the picture's end.
     auto padded = [&](const char* name, const char* picture, uint64_t size) {
@@ -411,6 +462,8 @@ TEST(Image, PictureFilesAreRegularFilesWithinTheCapThatStartAsPictures) {
         {"junk after a photo's first bytes", junk("junk-early.jpg", jpeg.substr(0, 3)), false, kFewMegabytes},
         {"junk after a PNG header", junk("junk.png", png.substr(0, 33)), false, kFewMegabytes},
         {"junk after a GIF's screen", junk("junk.gif", kGif.substr(0, 13)), false, kFewMegabytes},
+        {"a photo's start marker and zeros to the cap", padded("zeros.jpg", "start.jpg", Image::kMaxFileBytes), false,
+         render::codecs::kMaxJpegHeaderBytes + (64 << 10)},
         {"a link to a picture", home / "link.png", false, 0},
         {"a folder", home / "folder.png", false, 0},
         {"a pipe", home / "pipe.png", false, 0},
@@ -430,20 +483,14 @@ TEST(Image, PictureFilesAreRegularFilesWithinTheCapThatStartAsPictures) {
 }
 
 // The CRC-32 of PNG chunks, so a rewritten header still reads as sound.
-uint32_t pngCrc(std::string_view bytes) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char byte : bytes) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
+uint32_t pngCrc(std::string_view bytes) { return crc32Of(bytes); }
 
 void putBigEndian(std::string& bytes, size_t at, uint32_t value, int width) {
     for (int i = 0; i < width; ++i) bytes[at + i] = static_cast<char>((value >> (8 * (width - 1 - i))) & 0xFF);
 }
 
 TEST(Image, SmallFilesDeclaringHugePicturesAreRefusedBeforeDecoding) {
+    render::MainThreadDecodeAllowed decoding;  // the decoder itself under test
     // 20000 x 20000 pixels would take 1.6 GB; the files themselves stay tiny. 8001 x 8000 is
     // the first size past the cap on picked photos, 4001 x 4000 past the one on pictures from
     // outside.
@@ -576,9 +623,11 @@ TEST(Image, SvgPicturesHaveTheirOwnSizeInPoints) {
 }
 
 TEST(Image, PicturesDecodeWithThePixelsTheirViewNeeds) {
+    render::MainThreadDecodeAllowed decoding;  // the decoder itself under test
     // Raw 300 x 120 pictures: red top-left block, green top-right, blue bottom-left. `fit` is
     // upright pixels; the picture keeps the fewest that cover it, never more than it has.
     const std::string png = cornerImage(30, 12)->scaledTo({300, 120})->encodePNG();
+    const std::string interlaced = interlacedPng(*cornerImage(30, 12, false)->scaledTo({300, 120}));
     const std::string jpeg = cornerImage(30, 12, false)->scaledTo({300, 120})->encodeJPEG(0.95);
     // EXIF orientation 6 (shown turned clockwise: 120 x 300 upright) in an APP1 segment.
     const std::string app1 = std::string("Exif\0\0II\x2a\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0", 32);
@@ -595,6 +644,10 @@ TEST(Image, PicturesDecodeWithThePixelsTheirViewNeeds) {
         {"PNG for a smaller view", png, {60, 24}, 60, 24, 300, 120},
         {"PNG, the wider side decides", png, {60, 60}, 150, 60, 300, 120},
         {"PNG for a larger view", png, {900, 360}, 300, 120, 300, 120},
+        {"PNG for a view of an odd share of it", png, {43, 17}, 43, 18, 300, 120},
+        {"interlaced PNG, every pixel", interlaced, {}, 300, 120, 300, 120},
+        {"interlaced PNG for a smaller view: its last pass", interlaced, {60, 24}, 60, 24, 300, 120},
+        {"interlaced PNG for a view of most of it", interlaced, {200, 80}, 200, 80, 300, 120},
         {"JPEG, every pixel", jpeg, {}, 300, 120, 300, 120},
         {"JPEG for a smaller view", jpeg, {60, 24}, 60, 24, 300, 120},
         {"JPEG an eighth and a bit", jpeg, {38, 1}, 38, 16, 300, 120},
@@ -629,6 +682,7 @@ TEST(Image, PicturesDecodeWithThePixelsTheirViewNeeds) {
 // A GIF's first frame is decoded straight into the picture's own pixels: every pixel as its
 // colour table says, transparent where the frame has its transparent colour or does not reach.
 TEST(Image, GifFirstFramesShowTheirEncodedPixels) {
+    render::MainThreadDecodeAllowed decoding;  // the decoder itself under test
     std::mt19937 random(20260301);
     auto noise = [&](int count, int colours) {
         std::vector<uint8_t> indexes(static_cast<size_t>(count));
@@ -683,6 +737,102 @@ TEST(Image, GifFirstFramesShowTheirEncodedPixels) {
                                   << " for " << describe(c.gif.expected(x, y));
         EXPECT_EQ(wrong, 0);
     }
+}
+
+// A picture's size is read from its header, never by decoding it: cheap whatever follows.
+TEST(Image, SizesAreReadFromTheHeaderWithoutDecoding) {
+    const std::string jpeg = cornerImage(30, 12, false)->encodeJPEG(0.9);
+    std::string large = cornerImage(4, 4)->encodePNG();
+    putBigEndian(large, 16, 4001, 4);
+    putBigEndian(large, 20, 4000, 4);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<ui::Size> size;
+    };
+    const Case cases[] = {
+        {"PNG", cornerImage(30, 12)->encodePNG(), ui::Size{30, 12}},
+        {"JPEG", jpeg, ui::Size{30, 12}},
+        {"JPEG shown turned by its EXIF orientation", withExifOrientation(jpeg, 6), ui::Size{12, 30}},
+        {"JPEG cut after its frame header", jpeg.substr(0, jpeg.find("\xFF\xDA") + 2), std::nullopt},
+        {"JPEG cut right after its scan header", jpeg.substr(0, jpeg.find("\xFF\xDA") + 14), ui::Size{30, 12}},
+        {"GIF: its logical screen", kGif, ui::Size{2, 2}},
+        {"a progressive JPEG of 10,000 scans", tallyo::test::scanFloodJpeg(4000, 3000, 9999), ui::Size{4000, 3000}},
+        {"PNG of more pixels than a picture from outside may have", large, std::nullopt},
+        {"PNG cut inside its header", cornerImage(30, 12)->encodePNG().substr(0, 20), std::nullopt},
+        {"a photo's start marker and zeros", std::string("\xFF\xD8\xFF", 3) + std::string(8 << 20, '\0'), std::nullopt},
+        {"no picture", "hello", std::nullopt},
+        {"SVG", kSmallSvg, std::nullopt},
+    };
+    const uint64_t decodes = render::codecs::decodesStarted();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<ui::Size> size = Image::sizeFromData(c.bytes);
+        ASSERT_EQ(size.has_value(), c.size.has_value());
+        if (size) {
+            EXPECT_EQ(size->width, c.size->width);
+            EXPECT_EQ(size->height, c.size->height);
+        }
+    }
+    EXPECT_EQ(render::codecs::decodesStarted(), decodes) << "no picture was decoded";
+}
+
+// A JPEG's decode stops past a bound number of scans and past a budget of work over all its
+// scans, and the picture is then refused as an unreadable one is; within them it decodes.
+TEST(Image, JpegScansAreBoundedInNumberAndWork) {
+    render::MainThreadDecodeAllowed decoding;
+    using render::codecs::kMaxJpegScans;
+    using tallyo::test::scanFloodJpeg;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        uint64_t maxPixels;
+        bool decoded;
+    };
+    // 6400 x 4000 grey: 400,000 blocks a scan, so that the budget ends it before the bound.
+    const Case cases[] = {
+        {"a few scans", scanFloodJpeg(64, 48, 9), render::codecs::kMaxOutsidePixels, true},
+        {"the bound's worth of scans", scanFloodJpeg(64, 48, kMaxJpegScans - 1), render::codecs::kMaxOutsidePixels, true},
+        {"one scan past the bound", scanFloodJpeg(64, 48, kMaxJpegScans), render::codecs::kMaxOutsidePixels, false},
+        {"a chat's picture of 10,000 scans", scanFloodJpeg(4000, 3000, 9999), render::codecs::kMaxOutsidePixels, false},
+        {"a large photo of a few scans", scanFloodJpeg(6400, 4000, 9), render::codecs::kMaxPixels, true},
+        {"a large photo within the bound, past the budget", scanFloodJpeg(6400, 4000, 94), render::codecs::kMaxPixels,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto decoded = render::codecs::decodeJPEG(c.bytes, {8, 8}, c.maxPixels);
+        EXPECT_EQ(decoded.surface != nullptr, c.decoded);
+        if (c.maxPixels != render::codecs::kMaxOutsidePixels) continue;
+        // What the app reads from outside: a picture, its size, and the picture written again.
+        ImagePtr image = Image::fromData(c.bytes);
+        ASSERT_EQ(image != nullptr, c.decoded);
+        if (image) {
+            EXPECT_TRUE(near(image->pixel(image->pixelWidth() / 2, image->pixelHeight() / 2), kGrey, 2));
+        }
+        EXPECT_TRUE(Image::sizeFromData(c.bytes)) << "its header is sound";
+        EXPECT_EQ(Image::jpegFromData(c.bytes, 0.5).empty(), !c.decoded);
+    }
+}
+
+// The tests fail a case that decodes outside bytes on the main thread; a worker may, and a test
+// reading back a picture it made says so.
+TEST(Image, DecodingOutsideBytesOnTheMainThreadIsReported) {
+    const std::string png = cornerImage(4, 4)->encodePNG();
+    int reported = 0;
+    auto before = render::setMainThreadDecodeCheck([&] { ++reported; });
+    (void)Image::fromData(png);
+    (void)Image::jpegFromData(png, 0.5);
+    EXPECT_EQ(reported, 2) << "each decode of outside bytes on the main thread";
+    (void)Image::sizeFromData(png);
+    (void)Image::fromResourceData(png);
+    std::thread([&] { (void)Image::fromData(png); }).join();
+    {
+        render::MainThreadDecodeAllowed reading;
+        (void)Image::fromData(png);
+    }
+    EXPECT_EQ(reported, 2) << "headers, the app's own pictures, workers and a test's reading pass";
+    render::setMainThreadDecodeCheck(std::move(before));
 }
 
 TEST(Image, NoMoreThanTheBoundOfDecodesRunAtOnceInTheProcess) {

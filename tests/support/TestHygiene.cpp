@@ -15,6 +15,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
 #include "platform/net/HttpClient.h"
+#include "platform/render/Image.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
@@ -141,6 +142,12 @@ private:
 
 void installTestHygiene() {
     ::testing::UnitTest::GetInstance()->listeners().Append(new Hygiene);
+    // The release build has no assertions: this is how a screen that decodes a picture from
+    // outside on the main thread fails its tests.
+    render::setMainThreadDecodeCheck([] {
+        ADD_FAILURE() << "a picture from outside was decoded on the main thread (decode it on a worker, as the image "
+                         "loader does; read only its size with Image::sizeFromData)";
+    });
 }
 
 void inOwnProcess(const std::function<void()>& body) {
@@ -155,5 +162,10 @@ void inOwnProcess(const std::function<void()>& body) {
 }
 
 void addHygieneStep(std::function<void()> step) { steps().push_back(std::move(step)); }
+
+std::shared_ptr<const render::Image> pictureFromBytes(std::string_view bytes) {
+    render::MainThreadDecodeAllowed testsOwn;
+    return render::Image::fromData(bytes);
+}
 
 }  // namespace tallyo::test

@@ -4,6 +4,12 @@
 // settings, files of the app home) is taken down after it, and a screen still alive then fails
 // the test that left it.
 #include <functional>
+#include <memory>
+#include <string_view>
+
+namespace render {
+class Image;
+}
 
 namespace tallyo::test {
 
@@ -18,5 +24,9 @@ void inOwnProcess(const std::function<void()>& body);
 // Extra steps for state above the platform (the shared model of the logged-in user, say), run
 // after each test once its windows are closed. Registered by the support code of those layers.
 void addHygieneStep(std::function<void()> step);
+
+// A picture the test made or was sent, decoded to look at it. A case fails when the app decodes
+// a picture from outside on the main thread; this decode is the test's own.
+std::shared_ptr<const render::Image> pictureFromBytes(std::string_view bytes);
 
 }  // namespace tallyo::test

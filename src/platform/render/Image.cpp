@@ -12,8 +12,10 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <utility>
 #include <vector>
 
+#include "platform/core/Dispatch.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/ImageCodecs.h"
 #include "platform/render/ImageImpl.h"
@@ -431,13 +433,65 @@ ImagePtr Image::fromPickedFile(const std::string& path, ui::Size fit) {
     return decodePictureFile(path, 1, fit, codecs::kMaxPixels);
 }
 
+namespace {
+
+std::mutex& checkLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::function<void()>& mainThreadCheck() {
+    static std::function<void()> check;
+    return check;
+}
+thread_local int decodesAllowed = 0;
+
+// Calls the check when outside bytes are about to be decoded on the main thread.
+void decodingOutsideBytes() {
+    if (decodesAllowed > 0 || !dispatch::isMainThread()) return;
+    std::function<void()> check;
+    {
+        std::lock_guard lock(checkLock());
+        check = mainThreadCheck();
+    }
+    if (check) check();
+}
+
+}  // namespace
+
+std::function<void()> setMainThreadDecodeCheck(std::function<void()> check) {
+    std::lock_guard lock(checkLock());
+    return std::exchange(mainThreadCheck(), std::move(check));
+}
+
+MainThreadDecodeAllowed::MainThreadDecodeAllowed() { ++decodesAllowed; }
+MainThreadDecodeAllowed::~MainThreadDecodeAllowed() { --decodesAllowed; }
+
 ImagePtr Image::fromData(std::string_view bytes, double scale) { return fromData(bytes, scale, ui::Size{}); }
 
 ImagePtr Image::fromData(std::string_view bytes, double scale, ui::Size fit) {
+    decodingOutsideBytes();
     return decodePicture(bytes, scale, fit, codecs::kMaxOutsidePixels);
 }
 
+std::optional<ui::Size> Image::sizeFromData(std::string_view bytes) {
+    const std::optional<codecs::Header> header = codecs::readHeader(bytes);
+    if (!header) return std::nullopt;
+    const ui::Size raw{double(header->raw.width), double(header->raw.height)};
+    return isTurned(orientationFromExif(header->exif)) ? ui::Size{raw.height, raw.width} : raw;
+}
+
+ImagePtr Image::fromPixels(int width, int height, const std::function<void(unsigned char* rows, size_t stride)>& fill) {
+    if (width <= 0 || height <= 0 || !codecs::withinPixelLimit(width, height)) return nullptr;
+    SurfacePtr surface = adoptSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    if (!surface) return nullptr;
+    cairo_surface_flush(surface.get());
+    if (fill) fill(cairo_image_surface_get_data(surface.get()), size_t(cairo_image_surface_get_stride(surface.get())));
+    cairo_surface_mark_dirty(surface.get());
+    return makeImage(std::move(surface), 1);
+}
+
 std::string Image::jpegFromData(std::string_view bytes, double quality) {
+    decodingOutsideBytes();
     if (codecs::sniff(bytes) == codecs::Kind::JPEG) {
         std::optional<std::string> rows;
         {
@@ -446,7 +500,7 @@ std::string Image::jpegFromData(std::string_view bytes, double quality) {
         }
         if (rows) return *rows;
     }
-    ImagePtr image = fromData(bytes);
+    ImagePtr image = decodePicture(bytes, 1, ui::Size{}, codecs::kMaxOutsidePixels);
     return image ? image->encodeJPEG(quality) : std::string();
 }
 
@@ -454,7 +508,7 @@ ImagePtr Image::fromResourceData(std::string_view bytes, double scale) {
     if (codecs::sniff(bytes) == codecs::Kind::SVG)
         return makeImageOf(nullptr, codecs::readSVG(bytes, codecs::kSvgScale), codecs::kSvgScale, Orientation::Up,
                            std::nullopt, true, std::nullopt);
-    return fromData(bytes, scale);
+    return decodePicture(bytes, scale, ui::Size{}, codecs::kMaxOutsidePixels);
 }
 
 ImagePtr Image::drawn(ui::Size size, double scale, const std::function<void(Canvas&)>& draw, bool opaque) {

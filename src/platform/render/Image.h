@@ -40,6 +40,22 @@ struct Pixel {
 
 class Canvas;
 
+// Pictures from outside are decoded off the main thread: how long a decode takes is up to its
+// bytes (a small progressive JPEG can take many seconds), and the window waits for that thread.
+// A check set here is called for each decode of outside bytes (Image::fromData, jpegFromData)
+// that runs on the main thread; the tests set one that fails the case. Returns the one it
+// replaces.
+std::function<void()> setMainThreadDecodeCheck(std::function<void()> check);
+// While one lives, decodes on its thread are a test reading back a picture it made or was sent,
+// which the check lets pass.
+class MainThreadDecodeAllowed {
+public:
+    MainThreadDecodeAllowed();
+    ~MainThreadDecodeAllowed();
+    MainThreadDecodeAllowed(const MainThreadDecodeAllowed&) = delete;
+    MainThreadDecodeAllowed& operator=(const MainThreadDecodeAllowed&) = delete;
+};
+
 class Image {
 public:
     struct Impl;
@@ -80,7 +96,18 @@ public:
     // fromData(bytes)->encodeJPEG(quality) gives, except that a JPEG shown as stored goes through
     // a row at a time instead of being held whole. Empty when the bytes are no such picture.
     static std::string jpegFromData(std::string_view bytes, double quality);
-    // The app's own resource bytes: what fromData reads, and SVG.
+    // The size a PNG, JPEG or GIF picture declares in its header, in points at scale 1 and shown
+    // upright (its EXIF orientation applied), read without decoding a pixel: cheap whatever the
+    // bytes, so it may be read on the main thread. Nothing when the bytes hold no such header or
+    // the picture is one fromData refuses for its size.
+    static std::optional<ui::Size> sizeFromData(std::string_view bytes);
+    // A picture of `width` x `height` pixels whose rows `fill` writes, `stride` bytes apart, in
+    // Cairo's ARGB32 (premultiplied, native-endian: GDK's default memory format): pixels the
+    // process has already, taken without an encoding and a decode. nullptr for a size past the
+    // pixel cap.
+    static ImagePtr fromPixels(int width, int height, const std::function<void(unsigned char* rows, size_t stride)>& fill);
+    // The app's own resource bytes (or bytes the app encoded from them): what fromData reads,
+    // and SVG.
     static ImagePtr fromResourceData(std::string_view bytes, double scale = 1);
     // A new image of `size` points at `scale` drawn by `draw`: starting transparent, or, when
     // `opaque`, black and without alpha (as a fresh opaque bitmap on the phone).

@@ -10,7 +10,10 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <optional>
 #include <semaphore>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -155,12 +158,104 @@ int decodesWaiting() { return waiting.load(); }
 
 // PNG ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// A PNG read row by row with libpng and reduced to `want` pixels as its rows arrive: each pixel
+// kept is the average of the block of pixels it stands for, so no more than a row of the
+// picture is held. Pixels come out as Cairo's own reader makes them (ARGB32 with alpha or a
+// transparent colour, else RGB24). An interlaced picture is read through all its passes, its
+// rows taken from the last one, which holds every other row whole: `want` must then be at most
+// half its height. `read` gives libpng the picture's bytes from its start.
+struct PngRows {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    cairo_surface_t* surface = nullptr;
+    ~PngRows() {
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        if (surface) cairo_surface_destroy(surface);
+    }
+};
+
+// The vectors are the caller's, so that nothing with a destructor lives between libpng's setjmp
+// and its longjmp.
+bool readPngReduced(PngRows& rows, png_rw_ptr read, void* closure, PixelSize want, std::vector<unsigned char>& line,
+                    std::vector<uint32_t>& sums, std::vector<int>& column) {
+    png_structp png = rows.png;
+    png_infop info = rows.info;
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_read_fn(png, closure, read);
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    const int colour = png_get_color_type(png, info);
+    const bool alpha = (colour & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    if (!alpha) png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(width) * 4) return false;
+    rows.surface = cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, want.width, want.height);
+    if (cairo_surface_status(rows.surface) != CAIRO_STATUS_SUCCESS) return false;
+    cairo_surface_flush(rows.surface);
+    unsigned char* out = cairo_image_surface_get_data(rows.surface);
+    const size_t stride = size_t(cairo_image_surface_get_stride(rows.surface));
+    line.assign(size_t(width) * 4, 0);
+    // Premultiplied sums of each kept pixel's block (four channels) and how many pixels it had.
+    sums.assign(size_t(want.width) * 5, 0);
+    column.assign(width, 0);
+    for (png_uint_32 x = 0; x < width; ++x) column[x] = int(uint64_t(x) * uint64_t(want.width) / width);
+    auto keptRow = [&](png_uint_32 y) { return int(uint64_t(y) * uint64_t(want.height) / height); };
+    int current = 0;
+    auto flush = [&](int target) {
+        auto* pixels = reinterpret_cast<uint32_t*>(out + size_t(target) * stride);
+        for (int x = 0; x < want.width; ++x) {
+            uint32_t* s = &sums[size_t(x) * 5];
+            const uint32_t n = std::max<uint32_t>(s[4], 1), half = n / 2;
+            pixels[x] = ((s[3] + half) / n) << 24 | ((s[0] + half) / n) << 16 | ((s[1] + half) / n) << 8 | ((s[2] + half) / n);
+            if (!alpha) pixels[x] |= 0xff000000u;
+        }
+        // A kept row no row of the last pass fell in (the odd last row of an interlaced
+        // picture) repeats the one above it.
+        if (target > 0 && sums[4] == 0 && want.width > 0)
+            std::memcpy(pixels, out + size_t(target - 1) * stride, size_t(want.width) * 4);
+        std::fill(sums.begin(), sums.end(), 0);
+    };
+    for (int pass = 0; pass < passes; ++pass) {
+        const bool last = pass == passes - 1;
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, line.data(), nullptr);
+            // Rows of the last pass of an interlaced picture are the odd ones.
+            if (!last || (passes > 1 && (y & 1) == 0)) continue;
+            const int target = keptRow(y);
+            while (current < target) flush(current++);
+            for (png_uint_32 x = 0; x < width; ++x) {
+                const unsigned char* p = &line[size_t(x) * 4];
+                uint32_t* s = &sums[size_t(column[x]) * 5];
+                const uint32_t a = p[3];
+                // Cairo keeps colours multiplied by their alpha.
+                s[0] += (p[0] * a + 127) / 255;
+                s[1] += (p[1] * a + 127) / 255;
+                s[2] += (p[2] * a + 127) / 255;
+                s[3] += a;
+                s[4] += 1;
+            }
+        }
+    }
+    while (current < want.height) flush(current++);
+    cairo_surface_mark_dirty(rows.surface);
+    return true;
+}
+
+}  // namespace
+
 Decoded decodePNG(ByteSource& source, PixelSize fit, uint64_t maxPixels) {
     // The size stands in the header chunk, which comes first: signature, length, "IHDR", width
-    // and height as big-endian 32-bit numbers. It is read, and the size checked, before any more.
+    // and height as big-endian 32-bit numbers, then depth, colour type, compression, filter and
+    // interlace method. It is read, and the size checked, before any more.
     struct Reader {
         ByteSource& source;
-        unsigned char header[24];
+        unsigned char header[29];
         size_t headerLeft = 0;
     } reader{source, {}, 0};
     const size_t headerSize = source.read(reader.header, sizeof reader.header);
@@ -172,6 +267,37 @@ Decoded decodePNG(ByteSource& source, PixelSize fit, uint64_t maxPixels) {
     };
     if (!withinPixelLimit(double(number(16)), double(number(20)), maxPixels)) return {};
     reader.headerLeft = sizeof reader.header;
+    const PixelSize raw{int(number(16)), int(number(20))};
+    const PixelSize want = reducedSize(raw, false, fit);
+    // A picture read for fewer pixels than it has is reduced as its rows are read, so that it
+    // never takes the memory of its whole size (a large photo in a grid of thumbnails). Only
+    // an interlaced picture reduced by less than half is read whole first.
+    const bool interlaced = reader.header[28] != 0;
+    if (want != raw && !(interlaced && want.height * 2 > raw.height)) {
+        PngRows rows;
+        // Errors end the reading quietly, as an unreadable picture does.
+        rows.png = png_create_read_struct(
+            PNG_LIBPNG_VER_STRING, nullptr, [](png_structp png, png_const_charp) { png_longjmp(png, 1); },
+            [](png_structp, png_const_charp) {});
+        rows.info = rows.png ? png_create_info_struct(rows.png) : nullptr;
+        if (!rows.info) return {};
+        auto readRows = [](png_structp png, png_bytep out, png_size_t length) {
+            auto* r = static_cast<Reader*>(png_get_io_ptr(png));
+            const size_t fromHeader = std::min<size_t>(length, r->headerLeft);
+            std::memcpy(out, r->header + (sizeof r->header - r->headerLeft), fromHeader);
+            r->headerLeft -= fromHeader;
+            if (fromHeader < length && r->source.read(out + fromHeader, length - fromHeader) != length - fromHeader)
+                png_error(png, "the picture ends early");
+        };
+        std::vector<unsigned char> line;
+        std::vector<uint32_t> sums;
+        std::vector<int> column;
+        if (!readPngReduced(rows, readRows, &reader, want, line, sums, column)) return {};
+        Decoded decoded;
+        decoded.surface = adoptSurface(std::exchange(rows.surface, nullptr));
+        decoded.raw = raw;
+        return decoded;
+    }
     auto read = [](void* closure, unsigned char* out, unsigned int length) -> cairo_status_t {
         auto* r = static_cast<Reader*>(closure);
         const size_t fromHeader = std::min<size_t>(length, r->headerLeft);
@@ -268,9 +394,35 @@ std::string encodePNGQuickly(cairo_surface_t* surface) {
 
 namespace {
 
+void jpegFail(j_common_ptr info);
+
+// Bounds the work of reading a JPEG's scans. A progressive JPEG may hold any number of scans,
+// each a pass over every block of its components, and libjpeg reads them all before the first
+// row: a few hundred kilobytes of scans that say nothing (end-of-band runs) would hold a decode
+// for a minute. Past kMaxJpegScans scans, or kMaxJpegScanBlocks blocks read over all scans, the
+// picture fails as an unreadable one does.
+struct JpegScanBudget {
+    jpeg_progress_mgr manager;
+    int scan = 0;
+    uint64_t blocks = 0;
+
+    // libjpeg calls it before each piece of input it reads while absorbing scans.
+    static void check(j_common_ptr common) {
+        if (!common->is_decompressor) return;
+        auto* info = reinterpret_cast<j_decompress_ptr>(common);
+        auto* self = reinterpret_cast<JpegScanBudget*>(common->progress);
+        if (info->input_scan_number == self->scan) return;
+        self->scan = info->input_scan_number;
+        for (int i = 0; i < info->comps_in_scan; ++i)
+            self->blocks += uint64_t(info->cur_comp_info[i]->width_in_blocks) * info->cur_comp_info[i]->height_in_blocks;
+        if (self->scan > kMaxJpegScans || self->blocks > kMaxJpegScanBlocks) jpegFail(common);
+    }
+};
+
 struct JpegError {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
+    JpegScanBudget scans;
 };
 
 void jpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
@@ -308,12 +460,16 @@ struct JpegStream {
     jpeg_source_mgr manager;
     ByteSource* source;
     bool ended;
+    // Bytes the header may still take; none counted once it is read.
+    std::optional<size_t> headerLeft;
     JOCTET buffer[kBuffer];
 
     static void start(j_decompress_ptr) {}
     static boolean fill(j_decompress_ptr info) {
         auto* self = reinterpret_cast<JpegStream*>(info->src);
-        size_t got = self->ended ? 0 : self->source->read(self->buffer, kBuffer);
+        const size_t want = self->headerLeft ? std::min(kBuffer, *self->headerLeft) : kBuffer;
+        size_t got = self->ended || want == 0 ? 0 : self->source->read(self->buffer, want);
+        if (self->headerLeft) *self->headerLeft -= got;
         if (got == 0) {
             self->ended = true;
             self->buffer[0] = 0xFF;
@@ -349,8 +505,10 @@ struct JpegStream {
         self->manager.next_input_byte = nullptr;
         self->source = &source;
         self->ended = false;
+        new (&self->headerLeft) std::optional<size_t>(kMaxJpegHeaderBytes);
         info.src = &self->manager;
     }
+    static void headerRead(jpeg_decompress_struct& info) { reinterpret_cast<JpegStream*>(info.src)->headerLeft.reset(); }
 };
 
 // Reads the header of the JPEG in `input` into `info` (created here; its errors jump to the
@@ -358,12 +516,27 @@ struct JpegStream {
 // `maxPixels` pixels.
 bool readJpegHeader(jpeg_decompress_struct& info, const JpegInput& input, uint64_t maxPixels, int* exif) {
     jpeg_create_decompress(&info);
+    JpegScanBudget& scans = reinterpret_cast<JpegError*>(info.err)->scans;
+    scans = JpegScanBudget{};
+    scans.manager.progress_monitor = JpegScanBudget::check;
+    info.progress = &scans.manager;
+    // The header is looked for in its first kMaxJpegHeaderBytes only: a start marker followed by
+    // anything but markers (a file of zeros) is not read to its end.
+    const size_t headerSize = std::min(input.size, kMaxJpegHeaderBytes);
     if (input.source)
         JpegStream::install(info, *input.source);
     else
-        jpeg_mem_src(&info, input.data, static_cast<unsigned long>(input.size));
+        jpeg_mem_src(&info, input.data, static_cast<unsigned long>(headerSize));
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
+    if (input.source) {
+        JpegStream::headerRead(info);
+    } else if (headerSize < input.size) {
+        // The rest of the bytes follow on from where the header ended, in the same buffer.
+        const JOCTET* at = info.src->next_input_byte;
+        if (at < input.data || at > input.data + headerSize) return false;
+        info.src->bytes_in_buffer = input.size - size_t(at - input.data);
+    }
     if (!withinPixelLimit(info.image_width, info.image_height, maxPixels)) return false;
     for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next)
         if (marker->marker == JPEG_APP0 + 1)
@@ -637,6 +810,55 @@ Decoded decodeJpegFrom(const JpegInput& input, PixelSize fit, uint64_t maxPixels
 }
 
 }  // namespace
+
+namespace {
+
+// The header of the JPEG in `bytes`, read as a decode reads it, and no further.
+bool readJpegSize(std::string_view bytes, uint64_t maxPixels, PixelSize* raw, int* exif) {
+    jpeg_decompress_struct info;
+    JpegError error;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jpegFail;
+    error.manager.emit_message = jpegQuiet;
+    error.manager.output_message = jpegNoMessage;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    const bool within =
+        readJpegHeader(info, JpegInput{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), nullptr},
+                       maxPixels, exif);
+    raw->width = static_cast<int>(info.image_width);
+    raw->height = static_cast<int>(info.image_height);
+    jpeg_destroy_decompress(&info);
+    return within;
+}
+
+}  // namespace
+
+std::optional<Header> readHeader(std::string_view bytes, uint64_t maxPixels) {
+    Header header;
+    auto byte = [&](size_t at) { return uint32_t(static_cast<unsigned char>(bytes[at])); };
+    switch (sniff(bytes)) {
+    case Kind::PNG:
+        // Signature, the chunk's length, "IHDR", then width and height big-endian.
+        if (bytes.size() < 24 || bytes.substr(12, 4) != "IHDR") return std::nullopt;
+        header.raw = {int(std::min<uint32_t>(byte(16) << 24 | byte(17) << 16 | byte(18) << 8 | byte(19), INT32_MAX)),
+                      int(std::min<uint32_t>(byte(20) << 24 | byte(21) << 16 | byte(22) << 8 | byte(23), INT32_MAX))};
+        break;
+    case Kind::GIF:
+        // The logical screen, little-endian, after the six bytes of the signature.
+        if (bytes.size() < 10) return std::nullopt;
+        header.raw = {int(byte(6) | byte(7) << 8), int(byte(8) | byte(9) << 8)};
+        break;
+    case Kind::JPEG:
+        if (!readJpegSize(bytes, maxPixels, &header.raw, &header.exif)) return std::nullopt;
+        break;
+    default: return std::nullopt;
+    }
+    if (!withinPixelLimit(header.raw.width, header.raw.height, maxPixels)) return std::nullopt;
+    return header;
+}
 
 Decoded decodeJPEG(std::string_view bytes, PixelSize fit, uint64_t maxPixels) {
     return decodeJpegFrom(JpegInput{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), nullptr}, fit,

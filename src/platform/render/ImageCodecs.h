@@ -79,6 +79,24 @@ private:
 // diagnostics).
 uint64_t fileBytesRead();
 
+// What a JPEG decode may cost: past kMaxJpegScans scans (as browsers and `djpeg -maxscans`
+// bound them), or past kMaxJpegScanBlocks blocks of 8 x 8 read over all its scans (fifty full
+// passes over a picture from outside of the most pixels), the picture is refused as unreadable.
+// Its header is looked for in its first kMaxJpegHeaderBytes (a camera's EXIF, colour profile and
+// XMP fit many times over), so a start marker and then no markers ends there.
+constexpr int kMaxJpegScans = 100;
+constexpr uint64_t kMaxJpegScanBlocks = 50 * 3 * (kMaxOutsidePixels / 64);
+constexpr size_t kMaxJpegHeaderBytes = size_t(2) << 20;
+
+// The stored size and EXIF orientation a PNG, JPEG or GIF picture declares in its header (PNG's
+// IHDR, JPEG's frame header, GIF's logical screen), read without decoding any pixel; nothing for
+// other bytes, for a header cut short, and for a picture of more than `maxPixels`.
+struct Header {
+    PixelSize raw;
+    int exif = 1;
+};
+std::optional<Header> readHeader(std::string_view bytes, uint64_t maxPixels = kMaxOutsidePixels);
+
 // Each decoder refuses a picture of more than `maxPixels` from its header, and reduces the
 // picture for `fit` (upright pixels; none keeps every pixel) as it decodes where the format
 // allows (JPEG's scaled decode) and right after otherwise. From a source, a decoder reads the

@@ -580,12 +580,10 @@ public:
         if (error) g_error_free(error);
         std::shared_ptr<const render::Image> picture;
         if (texture) {
-            if (GBytes* png = gdk_texture_save_to_png_bytes(texture)) {
-                gsize size = 0;
-                const auto* bytes = static_cast<const char*>(g_bytes_get_data(png, &size));
-                picture = render::Image::fromData(std::string_view(bytes, size));
-                g_bytes_unref(png);
-            }
+            // The engine's pixels as they are: no encoding to decode again on the main thread.
+            picture = render::Image::fromPixels(
+                gdk_texture_get_width(texture), gdk_texture_get_height(texture),
+                [texture](unsigned char* rows, size_t stride) { gdk_texture_download(texture, rows, stride); });
             g_object_unref(texture);
         }
         auto self = weak->lock();
