@@ -21,6 +21,7 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Window.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
 
@@ -291,8 +292,8 @@ void QHEditTagViewController::finishBtnClick() {
             return;
         }
         if (!loading_) loadTags();
-        auto window = view()->window();
-        ui::ProgressHUD::showNotice(window ? window : view(), kUnreadTagsNotice);
+        ui::ViewPtr over = view()->window();
+        ui::ProgressHUD::showNotice(over ? over : view(), kUnreadTagsNotice);
         return;
     }
     if (newTagArray.empty()) popView();
