@@ -178,9 +178,15 @@ void QHEditCommonReplyViewController::textViewDidEndEditing(ui::TextView& view) 
 
 bool QHEditCommonReplyViewController::shouldChangeText(ui::TextView& view, ui::TextRange range,
                                                        const std::string& replacement) {
-    // Typed, pasted or over a selection: a change is judged by the length it leaves.
+    // Typed, pasted or over a selection: a change is judged by the length it leaves. What does
+    // not fit is cut off at a whole character, the rest goes in, and the person is told.
     const size_t length = ui::utf16Length(ui::replaceRange(view.text(), range, replacement));
-    if (length > kMaxLength) return false;
+    if (length > kMaxLength) {
+        const std::string fitting = ui::fittingStart(view.text(), range, replacement, kMaxLength);
+        if (!fitting.empty()) view.insertText(fitting);
+        ui::showInsertionCutNotice(view);
+        return false;
+    }
     if (replacement == "\n") endAfterChange_ = true;
     return true;
 }

@@ -140,16 +140,15 @@ bool QHReadReplyView::shouldChangeText(ui::TextView& view, ui::TextRange range, 
     const size_t length = core::utf16Length(result);
     if (length > kMaxEditLength) {
         // Typed or pasted, over a selection or not: what does not fit is cut off at a whole
-        // character and the rest goes in.
-        const size_t kept = core::utf16Length(old) - std::min(range.length, core::utf16Length(old));
-        const size_t room = kMaxEditLength > kept ? kMaxEditLength - kept : 0;
-        const std::string fitting = core::utf16Prefix(replacement, room);
-        if (!fitting.empty() && fitting != replacement) {
+        // character, the rest goes in, and the person is told.
+        const std::string fitting = ui::fittingStart(old, range, replacement, kMaxEditLength);
+        if (!fitting.empty()) {
             view.insertText(fitting);
         } else if (resignAfterChange_) {
             resignAfterChange_ = false;
             view.resignFirstResponder();
         }
+        ui::showInsertionCutNotice(view);
         return false;
     }
     setCount(core::utf16Length(NSString::trim(result)));

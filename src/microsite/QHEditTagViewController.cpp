@@ -18,8 +18,10 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Window.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
 
@@ -152,6 +154,7 @@ void QHEditTagViewController::viewWillDisappear(bool animated) {
 void QHEditTagViewController::loadTags() {
     auto user = currentUser();
     Json parameters = {{"userid", user->userid.value_or("")}, {"password", user->password.value_or("")}};
+    loading_ = true;
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在请求数据"), view());
     std::weak_ptr<QHEditTagViewController> weakSelf =
         std::static_pointer_cast<QHEditTagViewController>(shared_from_this());
@@ -161,15 +164,20 @@ void QHEditTagViewController::loadTags() {
             auto self = weakSelf.lock();
             if (!self) return;
             HdMsgBox::sharedInstance()->hideAllHUDsInView(self->view());
+            self->loading_ = false;
             self->tagArray.clear();
             if (data.is_array())
                 for (const auto& tag : data)
                     if (auto text = json_convert::toText(tag)) self->tagArray.push_back(*text);
             self->loaded_ = true;
             self->storeTags();
+            // Tags added while the list could not be read stay, after the saved ones.
+            for (const auto& tag : self->newTagArray)
+                if (std::find(self->tagArray.begin(), self->tagArray.end(), tag) == self->tagArray.end())
+                    self->tagArray.push_back(tag);
             self->refreshTagView();
         },
-        failedRequest(weakSelf)));
+        failedRequest(weakSelf, &QHEditTagViewController::loading_)));
 }
 
 void QHEditTagViewController::storeTags() {
@@ -279,7 +287,13 @@ bool QHEditTagViewController::textFieldShouldReturn(ui::TextField& field) {
 void QHEditTagViewController::finishBtnClick() {
     // Until the server's list arrived, a save would replace it with what this visit added.
     if (!loaded_) {
-        popView();
+        if (newTagArray.empty()) {
+            popView();
+            return;
+        }
+        if (!loading_) loadTags();
+        ui::ViewPtr over = view()->window();
+        ui::ProgressHUD::showNotice(over ? over : view(), kUnreadTagsNotice);
         return;
     }
     if (newTagArray.empty()) popView();

@@ -20,6 +20,8 @@ public:
     static constexpr size_t kCertifiedLimit = 5;
     static constexpr size_t kMaxUnits = 10;
     static constexpr double kLineHeight = 45;
+    // Said when "完成" is tapped with tags added before the saved ones could be read.
+    static constexpr const char* kUnreadTagsNotice = "已保存的标签读取失败，正在重新读取";
 
     const char* className() const override { return "QHEditTagViewController"; }
 
@@ -29,7 +31,8 @@ public:
 
     std::vector<std::string> tagArray;
     std::vector<std::string> newTagArray;
-    // Whether the server's list arrived; until it did, "完成" saves nothing.
+    // Whether the server's list arrived; until it did, "完成" saves nothing: with tags added it
+    // says so and reads the list again, the added tags kept after the saved ones.
     bool loaded() const { return loaded_; }
 
     std::shared_ptr<ui::ScrollView> scrollView;
@@ -60,6 +63,7 @@ private:
     void storeTags();
 
     bool loaded_ = false;
+    bool loading_ = false;
     bool saving_ = false;
     bool popped_ = false;
     std::shared_ptr<OrdinaryUserLimit> limit_;

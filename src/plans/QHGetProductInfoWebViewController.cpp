@@ -192,6 +192,8 @@ void QHGetProductInfoWebViewController::barButtonItemClick(int64_t tag) {
         sendLike();
     } else if (tag == 1 && isComment != 1 && replyView && !ui::Popup::current(*this)) {
         ui::Popup::present(*this, replyView, ui::PopupAnimation::Fade, false);
+        // Once the box is in the window, its text area takes the typing.
+        replyView->editView()->becomeFirstResponder();
     }
 }
 

@@ -200,6 +200,8 @@ void QHReadWebViewController::barButtonItemClick(int64_t tag) {
         if (isComment_ == 1) return;
         reading::logEvent("v6_wyd_click_pl", className());
         ui::Popup::present(*this, replyView(), ui::PopupAnimation::Fade, false);
+        // Once the box is in the window, its text area takes the typing.
+        replyView_->editView()->becomeFirstResponder();
         break;
     case 2:
         // The server answers each tap (it counts praise), so a second tap sends again; only a
@@ -221,7 +223,6 @@ std::shared_ptr<QHReadReplyView> QHReadWebViewController::replyView() {
             std::static_pointer_cast<QHReadWebViewController>(shared_from_this()));
         if (isViewLoaded() && view()->window()) replyView_->addKeyBordObserveNotification();
     }
-    replyView_->editView()->becomeFirstResponder();
     return replyView_;
 }
 

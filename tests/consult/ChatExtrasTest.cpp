@@ -273,11 +273,19 @@ TEST_F(CommonReplies, EditorHoldsTheLimitOverTypingAndPastes) {
     const auto field = editor->contentTV;
     const std::string full(225, 'a');
     ASSERT_TRUE(ui::test::paste(field, full));
+    EXPECT_EQ(ui::test::findByText(ui::kInsertionCutNotice), nullptr);
     EXPECT_FALSE(ui::test::type(field, "b"));  // the 226th unit
     EXPECT_EQ(ui::utf16Length(field->text()), 225u);
-    // A paste over a selection is judged by what it leaves: longer is refused, shorter goes in.
+    EXPECT_NE(ui::test::findByText(ui::kInsertionCutNotice), nullptr) << "the limit says so";
+    ui::test::advance(2.5);
+    // A paste over a selection is judged by what it leaves: what passes the limit is cut off,
+    // and the editor says so; shorter goes in.
     field->setSelectedRange({0, 5});
     EXPECT_FALSE(ui::test::paste(field, std::string(6, 'c')));
+    EXPECT_EQ(field->text().substr(0, 6), "ccccca");
+    EXPECT_EQ(ui::utf16Length(field->text()), 225u);
+    EXPECT_NE(ui::test::findByText(ui::kInsertionCutNotice), nullptr);
+    ui::test::advance(2.5);
     field->setSelectedRange({0, 5});
     EXPECT_TRUE(ui::test::paste(field, "😀😀"));  // 4 units for 5
     EXPECT_EQ(ui::utf16Length(field->text()), 224u);

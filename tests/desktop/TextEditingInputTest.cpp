@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -162,7 +163,7 @@ TEST_F(TextEditingInput, AClickPlacesTheCaretAndTypingGoesInThere) {
     EXPECT_EQ(name->text(), "abcd edefgh");
 }
 
-TEST_F(TextEditingInput, KeysMoveTheCaretSelectAndDelete) {
+TEST_F(TextEditingInput, KeysMoveTheCaretSelectAndDeleteAndWhatIsSelectedIsThePrimarySelection) {
     name->setText("abcdefgh");
     ASSERT_NO_FATAL_FAILURE(clickBefore(*name, 3));
 
@@ -172,22 +173,32 @@ TEST_F(TextEditingInput, KeysMoveTheCaretSelectAndDelete) {
         bool control;
         std::string text;
         ui::TextRange selection;
+        std::optional<std::string> primary;  // what another program reads of PRIMARY
     } steps[] = {
-        {XK_Right, true, false, "abcdefgh", {3, 1}},
-        {XK_Right, true, false, "abcdefgh", {3, 2}},
-        {XK_Left, false, false, "abcdefgh", {3, 0}},   // an arrow ends the selection at its start
-        {XK_Delete, false, false, "abcefgh", {3, 0}},
-        {XK_End, true, false, "abcefgh", {3, 4}},
-        {XK_Delete, false, false, "abc", {3, 0}},
-        {XK_Home, false, false, "abc", {0, 0}},
-        {XK_a, false, true, "abc", {0, 3}},
+        {XK_Right, true, false, "abcdefgh", {3, 1}, "d"},
+        {XK_Right, true, false, "abcdefgh", {3, 2}, "de"},
+        {XK_Left, false, false, "abcdefgh", {3, 0}, "de"},   // an arrow ends the selection at its start
+        {XK_Delete, false, false, "abcefgh", {3, 0}, "de"},
+        {XK_End, true, false, "abcefgh", {3, 4}, "efgh"},
+        {XK_Delete, false, false, "abc", {3, 0}, "efgh"},
+        {XK_Home, false, false, "abc", {0, 0}, "efgh"},
+        {XK_a, false, true, "abc", {0, 3}, "abc"},
     };
     for (const auto& s : steps) {
         input->key(s.keysym, s.shift, s.control);
         input->sync();
         EXPECT_EQ(name->text(), s.text) << s.keysym;
         EXPECT_EQ(name->selectedRange(), s.selection) << s.keysym;
+        EXPECT_EQ(input->readSelection("PRIMARY"), s.primary) << s.keysym;
     }
+    // A password's selection stays in its field.
+    phone->setSecureTextEntry(true);
+    phone->setText("secret");
+    input->click({300, 200});
+    input->key(XK_a, false, true);
+    input->sync();
+    EXPECT_EQ(phone->selectedRange(), (ui::TextRange{0, 6}));
+    EXPECT_EQ(input->readSelection("PRIMARY"), "abc");
 }
 
 TEST_F(TextEditingInput, ADragSelectsTheTextItCrosses) {
@@ -198,6 +209,21 @@ TEST_F(TextEditingInput, ADragSelectsTheTextItCrosses) {
     input->drag(start, end);
     input->sync();
     EXPECT_EQ(name->selectedRange(), (ui::TextRange{5, 4}));
+    EXPECT_EQ(input->readSelection("PRIMARY"), "over");
+
+    // A middle click in another field gives it the keyboard, as a click does, and pastes the
+    // selection where it clicked.
+    phone->setText("138");
+    ASSERT_TRUE(phone->becomeFirstResponder());
+    const ui::Point at = caretAt(*phone, 1);
+    phone->resignFirstResponder();
+    const uint64_t pastes = ui::Clipboard::shared().answeredReads();
+    input->click(at, 2);
+    ASSERT_TRUE(waitFor([&] { return ui::Clipboard::shared().answeredReads() > pastes; }));
+    EXPECT_TRUE(phone->isEditing());
+    EXPECT_EQ(phone->text(), "1over38");
+    EXPECT_EQ(phone->selectedRange(), (ui::TextRange{5, 0}));
+    EXPECT_EQ(name->text(), "drag over me");
 }
 
 TEST_F(TextEditingInput, ALongPasteIntoATextViewShowsItsEndAndClicksAndKeysStillFindTheirLine) {
@@ -263,7 +289,7 @@ TEST_F(TextEditingInput, CopiedTextPastesIntoTheNextFieldThroughTabAndItsDelegat
     EXPECT_TRUE(name->isEditing());
 }
 
-TEST_F(TextEditingInput, PastesAndTypingKeepWhatTheFieldTakesAndADelegateRefusesALongPasteWhole) {
+TEST_F(TextEditingInput, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyRefuseOrCutAndADelegateRefusesALongPasteWhole) {
     using namespace std::string_literals;
     // Another program's copy: the desktop's clipboard, set from outside the app.
     const std::string longest(ui::kMaxInsertedUnits, '8');
@@ -276,12 +302,13 @@ TEST_F(TextEditingInput, PastesAndTypingKeepWhatTheFieldTakesAndADelegateRefuses
         const char* name;
         ui::KeyboardType keyboard;
         std::string before;
-        std::string text;  // on the clipboard, or typed when `typed`
-        enum { Paste, ShiftInsert, Typed } how;
+        std::string text;  // on the clipboard (the primary selection for a middle click), or typed
+        enum { Paste, ShiftInsert, MiddleClick, Typed } how;
         std::string expected;
         int questions;
-        size_t limit = 11;       // the field's own
-        bool cutNotice = false;  // the "too long" text shows
+        size_t limit = 11;              // the field's own
+        const char* notice = nullptr;  // the text shown over the form
+        std::vector<std::string> targets = {"UTF8_STRING", "text/plain;charset=utf-8"};  // as offered
     } cases[] = {
         {"Ctrl+V", ui::KeyboardType::Default, "138", "0013", Case::Paste, "1380013", 1},
         {"Shift+Insert", ui::KeyboardType::Default, "138", "0013", Case::ShiftInsert, "1380013", 1},
@@ -295,26 +322,44 @@ TEST_F(TextEditingInput, PastesAndTypingKeepWhatTheFieldTakesAndADelegateRefuses
         {"a letter keeps 30 marks", ui::KeyboardType::Default, "", "e" + accents(40), Case::Paste, "e" + accents(30),
          1, 100},
         {"a paste past the most one brings is cut and says so", ui::KeyboardType::Default, "", longest + "9",
-         Case::Paste, longest, 1, SIZE_MAX, true},
+         Case::Paste, longest, 1, SIZE_MAX, ui::kInsertionCutNotice},
+        {"a letter with more marks than the most keeps its first 30 and says it was cut", ui::KeyboardType::Default,
+         "", "a" + accents(int(ui::kMaxInsertedUnits)), Case::Paste, "a" + accents(30), 1, 100, ui::kInsertionCutNotice},
         {"a field with a limit of its own refuses it as before", ui::KeyboardType::Default, "", longest + "9",
          Case::Paste, "", 1},
         {"a number pad drops a paste's spaces", ui::KeyboardType::NumberPad, "", "138 0013 8000\n", Case::Paste,
          "13800138000", 1},
-        {"and refuses a sign or a word whole", ui::KeyboardType::NumberPad, "1", "+86 138 0013 8000", Case::Paste,
-         "1", 0},
+        {"and refuses a sign or a word whole, with a word", ui::KeyboardType::NumberPad, "1", "+86 138 0013 8000",
+         Case::Paste, "1", 0, 11, ui::kPadRefusalNotice},
+        {"as a label", ui::KeyboardType::NumberPad, "", "QQ: 1234 5678", Case::Paste, "", 0, 11, ui::kPadRefusalNotice},
         {"a phone pad drops hyphens and parentheses too", ui::KeyboardType::PhonePad, "", "(138) 0013-8000",
          Case::Paste, "13800138000", 1},
         {"and takes full-width digits and plus", ui::KeyboardType::PhonePad, "", "＋８６　１３８", Case::Paste, "+86138",
          1},
-        {"and the digit keys alone", ui::KeyboardType::NumberPad, "", "12ab3", Case::Typed, "123", 3},
-        {"a phone pad + * # too", ui::KeyboardType::PhonePad, "", "+86a*#", Case::Typed, "+86*#", 5},
+        {"and the digit keys alone", ui::KeyboardType::NumberPad, "", "12ab3", Case::Typed, "123", 3, 11,
+         ui::kPadRefusalNotice},
+        {"a phone pad + * # too", ui::KeyboardType::PhonePad, "", "+86a*#", Case::Typed, "+86*#", 5, 11,
+         ui::kPadRefusalNotice},
+        {"the numbers-and-punctuation keyboard folds full-width digits", ui::KeyboardType::NumbersAndPunctuation, "",
+         "１２３.５", Case::Paste, "123.5", 1},
+        {"ISO-8859-1 offered as X's STRING alone", ui::KeyboardType::Default, "", "M\xfcller", Case::Paste, "Müller",
+         1, 11, nullptr, {"STRING"}},
+        {"or as text without a charset", ui::KeyboardType::Default, "", "M\xfcller \xa9", Case::Paste, "Müller ©", 1,
+         11, nullptr, {"text/plain"}},
+        {"UTF-8 is read as UTF-8 where it is offered too", ui::KeyboardType::Default, "", "Müller", Case::Paste,
+         "Müller", 1, 11, nullptr, {"text/plain", "UTF8_STRING"}},
+        {"a middle click pastes the primary selection", ui::KeyboardType::Default, "138", "0013", Case::MiddleClick,
+         "1380013", 1},
+        {"in ISO-8859-1 too", ui::KeyboardType::Default, "", "M\xfcller", Case::MiddleClick, "Müller", 1, 11, nullptr,
+         {"STRING"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         phone->keyboardType = c.keyboard;
         phone->setText(c.before);
         limit->limit = c.limit;
-        if (c.how != Case::Typed) input->setClipboard(c.text);
+        if (c.how != Case::Typed)
+            input->setSelection(c.how == Case::MiddleClick ? "PRIMARY" : "CLIPBOARD", c.text, c.targets);
         input->click({300, 200});
         input->sync();
         ASSERT_TRUE(phone->isEditing());
@@ -323,17 +368,31 @@ TEST_F(TextEditingInput, PastesAndTypingKeepWhatTheFieldTakesAndADelegateRefuses
             input->typeText(c.text);
             input->sync();
         } else {
-            const bool shiftInsert = c.how == Case::ShiftInsert;
             const uint64_t pastes = ui::Clipboard::shared().answeredReads();
-            input->key(shiftInsert ? XK_Insert : XK_v, shiftInsert, !shiftInsert);
+            if (c.how == Case::MiddleClick) {
+                input->click({300, 200}, 2);
+            } else {
+                const bool shiftInsert = c.how == Case::ShiftInsert;
+                input->key(shiftInsert ? XK_Insert : XK_v, shiftInsert, !shiftInsert);
+            }
             ASSERT_TRUE(waitFor([&] { return ui::Clipboard::shared().answeredReads() > pastes; }));
         }
-        EXPECT_TRUE(phone->text() == c.expected) << phone->text().size() << " bytes";
+        EXPECT_TRUE(phone->text() == c.expected) << phone->text().size() << " bytes: " << phone->text().substr(0, 40);
         EXPECT_EQ(limit->questions, c.questions);
-        bool noticed = false;
-        for (const auto& hud : ui::ProgressHUD::allForView(screen))
-            noticed = noticed || hud->detailsLabelText() == "内容过长，已截断";
-        EXPECT_EQ(noticed, c.cutNotice);
+        const auto notices = ui::ProgressHUD::allForView(screen);
+        EXPECT_EQ(notices.size(), c.notice ? 1u : 0u);
+        if (c.notice && !notices.empty()) {
+            EXPECT_EQ(notices.back()->detailsLabelText(), c.notice);
+            // The notice lies over the form's middle: a click there still reaches the field.
+            const ui::Point middle = notices.back()->box()->convertPointTo(notices.back()->box()->bounds().center(), nullptr);
+            auto under = std::make_shared<ui::TextField>(ui::Rect{middle.x - 50, middle.y - 20, 100, 40});
+            root->addSubview(under);
+            input->click(middle);
+            input->sync();
+            EXPECT_TRUE(under->isEditing()) << "the click passed the notice";
+            under->resignFirstResponder();
+            under->removeFromSuperview();
+        }
         ui::ProgressHUD::hideAllForView(screen, false);
         phone->resignFirstResponder();
     }

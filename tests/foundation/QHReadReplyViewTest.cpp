@@ -8,6 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Popup.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/test/Driver.h"
 
@@ -116,20 +117,23 @@ TEST_F(QHReadReplyViewTest, NoChangeMakesTheTextLongerThan255) {
         TextRange selection;
         std::string pasted;
         std::string after;
+        bool cut = true;  // the cut notice shows
     };
     const std::string a250 = repeat("a", 250);
     const Case cases[] = {
-        // A paste is cut to what fits.
+        // A paste is cut to what fits, and the box says so.
         {"", {0, 0}, repeat("字", 300), repeat("字", 255)},
         {a250, {250, 0}, "0123456789", a250 + "01234"},
         // Over a selection too: only the rest of the text counts.
         {a250, {0, 10}, repeat("b", 20), repeat("b", 15) + repeat("a", 240)},
-        // Never half a character: a pair that does not fit stays out.
+        // Never half a character: a pair that does not fit stays out, nor a letter without its mark.
         {repeat("a", 254), {254, 0}, "😀x", repeat("a", 254)},
         {repeat("a", 253), {253, 0}, "😀x", repeat("a", 253) + "😀"},
+        {repeat("a", 253), {253, 0}, "xe\u0301", repeat("a", 253) + "x"},
         {repeat("a", 255), {255, 0}, "x", repeat("a", 255)},
-        // Shortening is always fine.
-        {repeat("a", 255), {0, 200}, "", repeat("a", 55)},
+        // What fits goes in without a word; shortening is always fine.
+        {a250, {250, 0}, "01234", a250 + "01234", false},
+        {repeat("a", 255), {0, 200}, "", repeat("a", 55), false},
     };
     auto box = show(40);
     for (const auto& c : cases) {
@@ -145,6 +149,10 @@ TEST_F(QHReadReplyViewTest, NoChangeMakesTheTextLongerThan255) {
         EXPECT_EQ(box->editView()->text(), c.after);
         EXPECT_LE(core::utf16Length(box->editView()->text()), QHReadReplyView::kMaxEditLength);
         EXPECT_EQ(counter(box), std::to_string(core::utf16Length(c.after)) + "/40");
+        const auto notices = ProgressHUD::allForView(box->window());
+        EXPECT_EQ(notices.size(), c.cut ? 1u : 0u);
+        for (const auto& notice : notices) EXPECT_EQ(notice->detailsLabelText(), kInsertionCutNotice);
+        ProgressHUD::hideAllForView(box->window(), false);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "microsite/MicrositeFixture.h"
 #include "microsite/QHEditTagViewController.h"
+#include "platform/ui/ProgressHUD.h"
 #include "microsite/QHVemoManageCell.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Label.h"
@@ -145,24 +146,53 @@ TEST_F(TagsEditor, EqualTagsGoTogetherAndTheWholeListIsSaved) {
     EXPECT_NE(topName(), "QHEditTagViewController");
 }
 
-TEST_F(TagsEditor, AfterAFailedLoadFinishOnlyLeaves) {
-    logIn();
-    server.on("/getInsureTags", Reply::envelope(1, "查询失败", nullptr));
-    show(std::make_shared<ui::ViewController>());
-    auto editor = std::make_shared<QHEditTagViewController>();
-    nav->pushViewController(editor, false);
-    ASSERT_TRUE(waitForRequests("/getInsureTags", 1));
-    settle(0.3);
-    EXPECT_TRUE(ui::test::findByText("查询失败"));
-    EXPECT_FALSE(editor->loaded());
-    ui::test::advance(2.5);
-    add(*editor, "新标签");
-    EXPECT_EQ(editor->tagArray, std::vector<std::string>{"新标签"});
-    ASSERT_TRUE(ui::test::tapText("完成"));
-    ui::test::settle();
-    settle(0.3);
-    EXPECT_TRUE(server.requestsTo("/addInsureTags").empty()) << "the server's own list is not replaced";
-    EXPECT_NE(topName(), "QHEditTagViewController");
+TEST_F(TagsEditor, AfterAFailedLoadFinishLeavesOnlyWithNothingAddedAndElseReadsTheListAgainKeepingTheAdded) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> added;
+        bool leaves;
+        std::vector<std::string> after;  // once the list was read again
+    } cases[] = {
+        {"nothing added: it leaves", {}, true, {}},
+        {"tags added: it says so, stays and reads the list again", {"新标签", "重疾"}, false, {"重疾", "理财", "新标签"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t reads = server.requestsTo("/getInsureTags").size();
+        server.on("/getInsureTags", Reply::envelope(1, "查询失败", nullptr));
+        show(std::make_shared<ui::ViewController>());
+        auto editor = std::make_shared<QHEditTagViewController>();
+        nav->pushViewController(editor, false);
+        ASSERT_TRUE(waitForRequests("/getInsureTags", reads + 1));
+        settle(0.3);
+        EXPECT_TRUE(ui::test::findByText("查询失败"));
+        EXPECT_FALSE(editor->loaded());
+        ui::test::advance(2.5);
+        for (const auto& tag : c.added) add(*editor, tag);
+        EXPECT_EQ(editor->tagArray, c.added);
+        server.on("/getInsureTags", Reply::envelope(0, "ok", Json{"重疾", "理财"}));
+        ASSERT_TRUE(ui::test::tapText("完成"));
+        ui::test::settle();
+        EXPECT_TRUE(server.requestsTo("/addInsureTags").empty()) << "the server's own list is not replaced";
+        if (c.leaves) {
+            EXPECT_NE(topName(), "QHEditTagViewController");
+            EXPECT_EQ(server.requestsTo("/getInsureTags").size(), reads + 1);
+        } else {
+            EXPECT_EQ(topName(), "QHEditTagViewController");
+            auto notices = ui::ProgressHUD::allForView(editor->view()->window());
+            ASSERT_EQ(notices.size(), 1u);
+            EXPECT_EQ(notices[0]->detailsLabelText(), QHEditTagViewController::kUnreadTagsNotice);
+            EXPECT_FALSE(notices[0]->isUserInteractionEnabled()) << "clicks pass to the form";
+            ASSERT_TRUE(waitFor([&] { return editor->loaded(); }));
+            EXPECT_EQ(server.requestsTo("/getInsureTags").size(), reads + 2);
+            EXPECT_EQ(editor->tagArray, c.after);
+            EXPECT_EQ(core::UserDefaults::standard().arrayForKey("myInsureTags_77"), (Json{"重疾", "理财"}))
+                << "the mirror holds the saved tags alone";
+            ui::test::advance(2.5);
+        }
+        nav.reset();
+        window.reset();
+    }
 }
 
 TEST_F(TagsEditor, RemovingOnlyLeavesAtOnceAndStillSaves) {

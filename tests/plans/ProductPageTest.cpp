@@ -10,6 +10,7 @@
 #include "foundation/QHShareContent.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Popup.h"
+#include "platform/ui/Window.h"
 #include "platform/webview/WebView.h"
 #include "plans/QHGetProductInfoWebViewController.h"
 #include "plans/QHProductWebPages.h"
@@ -112,6 +113,12 @@ TEST_F(ProductPage, ReadingInfoLikesAndComments) {
     // Comments: only "co_status" 0 counts.
     page->isComment = 0;
     page->replyItem->setTitle("    我来说两句");
+    // The box opens, and its text area takes the typing at once.
+    page->barButtonItemClick(1);
+    ASSERT_EQ(ui::Popup::current(*page), page->replyView);
+    EXPECT_TRUE(page->view()->window()->sendText("保障很全面"));
+    EXPECT_EQ(page->replyView->editView()->text(), "保障很全面");
+    ui::Popup::dismiss(*page, ui::PopupAnimation::Fade);
     ui::test::advance(3);
     server.on("/api/comment/add", Reply::envelope(0, "ok", Json::parse(R"([{"co_status": 2, "newId": "1"}])")));
     page->didFinishReadReplyAction(true, "审核中的评论");

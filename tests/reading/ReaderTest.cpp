@@ -15,6 +15,8 @@
 #include "platform/render/Image.h"
 #include "platform/services/WeChatBridge.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Popup.h"
+#include "platform/ui/Window.h"
 #include "reading/QHEliteViewController.h"
 #include "reading/QHReadWebViewController.h"
 #include "web/QHCommonWebViewController.h"
@@ -173,6 +175,14 @@ TEST_F(ReaderTest, ReadingInfoSetsTheBarAndTheCard) {
 TEST_F(ReaderTest, APublishedCommentIsHandedToThePage) {
     login();
     auto reader = open();
+    // 我来说两句 opens the box, and its text area takes the typing at once.
+    reader->barButtonItemClick(1);
+    auto box = reader->replyView();
+    ASSERT_EQ(ui::Popup::current(*reader), box);
+    EXPECT_TRUE(reader->view()->window()->sendText("写得好"));
+    EXPECT_EQ(box->editView()->text(), "写得好");
+    ui::Popup::dismiss(*reader, ui::PopupAnimation::Fade);
+    settle(0.5);
     struct Case {
         const char* what;
         Json data;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -243,11 +244,19 @@ bool XInput::openOther() {
 
 void XInput::serveClipboard() {
     Display* dpy = xdisplay(other_);
-    const Atom clipboard = atom(dpy, "CLIPBOARD"), targets = atom(dpy, "TARGETS");
-    const Atom utf8 = atom(dpy, "UTF8_STRING"), plain = atom(dpy, "text/plain;charset=utf-8");
+    const Atom targets = atom(dpy, "TARGETS");
+    auto ownedFor = [&](Atom selection) -> Owned* {
+        char* name = XGetAtomName(dpy, selection);
+        auto found = name ? owned_.find(name) : owned_.end();
+        if (name) XFree(name);
+        return found == owned_.end() ? nullptr : &found->second;
+    };
     XEvent event;
-    while (XCheckTypedWindowEvent(dpy, otherWindow_, SelectionClear, &event))
-        if (event.xselectionclear.selection == clipboard) ownsClipboard_ = false;
+    while (XCheckTypedWindowEvent(dpy, otherWindow_, SelectionClear, &event)) {
+        char* name = XGetAtomName(dpy, event.xselectionclear.selection);
+        if (name) owned_.erase(name);
+        if (name) XFree(name);
+    }
     while (XCheckTypedWindowEvent(dpy, otherWindow_, SelectionRequest, &event)) {
         const XSelectionRequestEvent& request = event.xselectionrequest;
         XSelectionEvent reply{};
@@ -259,15 +268,16 @@ void XInput::serveClipboard() {
         reply.time = request.time;
         reply.property = None;
         const Atom property = request.property != None ? request.property : request.target;
-        if (request.selection == clipboard && ownsClipboard_) {
+        if (Owned* owned = ownedFor(request.selection)) {
+            std::vector<Atom> offered{targets};
+            for (const auto& target : owned->targets) offered.push_back(atom(dpy, target.c_str()));
             if (request.target == targets) {
-                Atom offered[] = {targets, utf8, plain};
                 XChangeProperty(dpy, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                                reinterpret_cast<unsigned char*>(offered), 3);
+                                reinterpret_cast<unsigned char*>(offered.data()), int(offered.size()));
                 reply.property = property;
-            } else if (request.target == utf8 || request.target == plain) {
+            } else if (std::find(offered.begin() + 1, offered.end(), request.target) != offered.end()) {
                 XChangeProperty(dpy, request.requestor, property, request.target, 8, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(clipboard_.data()), int(clipboard_.size()));
+                                reinterpret_cast<const unsigned char*>(owned->bytes.data()), int(owned->bytes.size()));
                 reply.property = property;
             }
         }
@@ -276,25 +286,37 @@ void XInput::serveClipboard() {
     XFlush(dpy);
 }
 
-void XInput::setClipboard(const std::string& bytes) {
+void XInput::setSelection(const std::string& selection, const std::string& bytes,
+                          const std::vector<std::string>& targets) {
     if (!openOther()) return;
     Display* dpy = xdisplay(other_);
-    clipboard_ = bytes;
-    XSetSelectionOwner(dpy, atom(dpy, "CLIPBOARD"), otherWindow_, CurrentTime);
+    owned_[selection] = {bytes, targets};
+    XSetSelectionOwner(dpy, atom(dpy, selection.c_str()), otherWindow_, CurrentTime);
     XSync(dpy, False);
-    ownsClipboard_ = XGetSelectionOwner(dpy, atom(dpy, "CLIPBOARD")) == otherWindow_;
-    if (!ownsClipboard_) ADD_FAILURE() << "the clipboard did not take its new owner";
+    if (XGetSelectionOwner(dpy, atom(dpy, selection.c_str())) != otherWindow_) {
+        owned_.erase(selection);
+        ADD_FAILURE() << "the " << selection << " did not take its new owner";
+    }
     serveClipboard();
     // The window's clipboard learns of the owner and its text from the X server.
     auto* gtkWindow = static_cast<GtkWidget*>(window_.nativeWindow());
-    GdkClipboard* known = gdk_display_get_clipboard(gtk_widget_get_display(gtkWindow));
+    GdkDisplay* display = gtk_widget_get_display(gtkWindow);
+    GdkClipboard* known =
+        selection == "PRIMARY" ? gdk_display_get_primary_clipboard(display) : gdk_display_get_clipboard(display);
+    // GDK names the text targets X defines (UTF8_STRING, STRING…) by the one UTF-8 type, and
+    // a target named as a type by that type: the formats it knows once it asked the new owner.
+    auto offers = [&](const char* target) { return std::find(targets.begin(), targets.end(), target) != targets.end(); };
+    const bool utf8 = offers("UTF8_STRING") || offers("text/plain;charset=utf-8") || offers("STRING");
+    const bool plain = offers("text/plain");
     const bool learnt = core::RunLoop::main().runUntil(
         [&] {
+            GdkContentFormats* formats = gdk_clipboard_get_formats(known);
             return !gdk_clipboard_is_local(known) &&
-                   gdk_content_formats_contain_mime_type(gdk_clipboard_get_formats(known), "text/plain;charset=utf-8");
+                   gdk_content_formats_contain_mime_type(formats, "text/plain;charset=utf-8") == utf8 &&
+                   gdk_content_formats_contain_mime_type(formats, "text/plain") == plain;
         },
         kEventSeconds);
-    if (!learnt) ADD_FAILURE() << "the window did not learn of the clipboard's new owner";
+    if (!learnt) ADD_FAILURE() << "the window did not learn of the " << selection << "'s new owner";
 }
 
 std::optional<std::string> XInput::readSelection(const std::string& selection) {

@@ -1,8 +1,10 @@
 #pragma once
 // Real input through the X server (XTest) to a desktop::Window, as a person gives it: the
 // pointer, its buttons, the wheel and the keyboard. Tests that use it live in tests/desktop.
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Geometry.h"
 
@@ -46,7 +48,11 @@ public:
     // owns the selection and gives them as UTF8_STRING, byte for byte (a NUL and malformed
     // UTF-8 too). Returns once the window's clipboard knows of the new owner; the selection
     // stays ours until another owner takes it or this input ends.
-    void setClipboard(const std::string& bytes);
+    void setClipboard(const std::string& bytes) { setSelection("CLIPBOARD", bytes); }
+    // The same for the named selection ("PRIMARY", "CLIPBOARD"), offered as the named X
+    // targets only (an older program offers its ISO-8859-1 text as STRING alone).
+    void setSelection(const std::string& selection, const std::string& bytes,
+                      const std::vector<std::string>& targets = {"UTF8_STRING", "text/plain;charset=utf-8"});
     // What another program reads of the named selection ("PRIMARY", "CLIPBOARD") as
     // UTF8_STRING; nullopt when it has no owner or the owner gives no text.
     std::optional<std::string> readSelection(const std::string& selection);
@@ -66,8 +72,12 @@ private:
     void* other_ = nullptr;
     unsigned long otherWindow_ = 0;
     unsigned otherSource_ = 0;
-    std::string clipboard_;
-    bool ownsClipboard_ = false;
+    // What this input owns, by selection: the bytes and the targets they are offered as.
+    struct Owned {
+        std::string bytes;
+        std::vector<std::string> targets;
+    };
+    std::map<std::string, Owned> owned_;
 };
 
 }  // namespace tallyo::test

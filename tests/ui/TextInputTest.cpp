@@ -434,8 +434,8 @@ TEST_F(TextInput, AnInputKeepsWhatItsKindTakesOfKeysAndPastesAndAsksAboutThatAlo
         bool selectAll;                 // the paste replaces everything
         std::string expected;
         S asked;
-        size_t limit = 1000;     // the most the delegate takes
-        bool cutNotice = false;  // the "too long" text shows over the window
+        size_t limit = 1000;            // the most the delegate takes
+        const char* notice = nullptr;  // the text shown over the window
     } cases[] = {
         {"a line break pasted into a one-line field is a space", false, KeyboardType::Default, "", {}, "李\n四", false,
          "李 四", {"李 四"}},
@@ -477,25 +477,39 @@ TEST_F(TextInput, AnInputKeepsWhatItsKindTakesOfKeysAndPastesAndAsksAboutThatAlo
          "a\r\nb\rc\td\u2028e", false, "a\nb\nc\td\ne", {"a\nb\nc\td\ne"}},
         {"and drops the other controls", true, KeyboardType::Default, "", {}, "a\x1b\u202eb\u200b\x7f", false, "ab",
          {"ab"}},
-        {"a number pad takes the digits typed", false, KeyboardType::NumberPad, "", {"1", "2", "x", "y", "3", "+"},
-         std::nullopt, false, "123", {"1", "2", "3"}},
+        {"and what else draws nothing, as a one-line field does", true, KeyboardType::Default, "", {},
+         "hello\U000E0073\U000E0065\U000E0063\U000E0072\U000E0065\U000E0074 \u00adw\u2062o\u206ar\u034fl\u180ed\u2064\n"
+         "\u2764\ufe0f\ufe0f\t🏴\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F \u200d",
+         false, "hello world\n\u2764\ufe0f\t🏴\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F \u200d",
+         {"hello world\n\u2764\ufe0f\t🏴\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F \u200d"}},
+        {"a number pad takes the digits typed, and says what it refuses", false, KeyboardType::NumberPad, "",
+         {"1", "2", "x", "y", "3", "+"}, std::nullopt, false, "123", {"1", "2", "3"}, 1000, kPadRefusalNotice},
         {"and the digits of a paste, its spaces dropped", false, KeyboardType::NumberPad, "", {},
          "138 0013\u00a08000\n", false, "13800138000", {"13800138000"}},
-        {"a paste with anything else is refused whole", false, KeyboardType::NumberPad, "138", {}, "138-0013", true,
-         "138", {}},
-        {"a sign is not a separator", false, KeyboardType::NumberPad, "", {}, "-500", false, "", {}},
-        {"nor a word", false, KeyboardType::NumberPad, "", {}, "5万", false, "", {}},
-        {"nor a plus", false, KeyboardType::NumberPad, "", {}, "+86 138 0013 8000", false, "", {}},
+        {"a paste with anything else is refused whole, with a word", false, KeyboardType::NumberPad, "138", {},
+         "138-0013", true, "138", {}, 1000, kPadRefusalNotice},
+        {"a sign is not a separator", false, KeyboardType::NumberPad, "", {}, "-500", false, "", {}, 1000,
+         kPadRefusalNotice},
+        {"nor a word", false, KeyboardType::NumberPad, "", {}, "5万", false, "", {}, 1000, kPadRefusalNotice},
+        {"nor a plus", false, KeyboardType::NumberPad, "", {}, "+86 138 0013 8000", false, "", {}, 1000,
+         kPadRefusalNotice},
+        {"nor a label", false, KeyboardType::NumberPad, "", {}, "QQ: 1234 5678", false, "", {}, 1000,
+         kPadRefusalNotice},
         {"a phone pad takes + * # too, without hyphens, dots and brackets", false, KeyboardType::PhonePad, "", {"+"},
          "86 (10) 8765-43.21 *1#", false, "+861087654321*1#", {"+", "861087654321*1#"}},
-        {"and refuses an extension", false, KeyboardType::PhonePad, "", {}, "010-8765 4321 ext. 12", false, "", {}},
+        {"and refuses an extension", false, KeyboardType::PhonePad, "", {}, "010-8765 4321 ext. 12", false, "", {},
+         1000, kPadRefusalNotice},
         {"a decimal pad takes the point", false, KeyboardType::DecimalPad, "", {}, "1 234.5", false, "1234.5", {"1234.5"}},
-        {"and refuses a unit", false, KeyboardType::DecimalPad, "", {}, "3.5元", false, "", {}},
+        {"and refuses a unit", false, KeyboardType::DecimalPad, "", {}, "3.5元", false, "", {}, 1000,
+         kPadRefusalNotice},
         {"full-width digits are a pad's, typed or pasted", false, KeyboardType::NumberPad, "1", {"２"}, "３４", false,
          "1234", {"2", "34"}},
         {"as full-width + * # are a phone pad's", false, KeyboardType::PhonePad, "", {"＋"}, "８６＊＃", false, "+86*#",
          {"+", "86*#"}},
         {"a number pad in a text view too", true, KeyboardType::NumberPad, "", {}, "1\n2", false, "12", {"12"}},
+        {"the numbers-and-punctuation keyboard folds full width too, and keeps the rest", false,
+         KeyboardType::NumbersAndPunctuation, "", {"１２３", "．５"}, "＋１ 万", false, "123.5+1 万",
+         {"123", ".5", "+1 万"}},
         {"a paste of the most one brings is asked about whole", false, KeyboardType::Default, "", {}, most + "b", false,
          "", {most + "b"}},
         {"one over it is cut before the character past the most", false, KeyboardType::Default, "", {}, most + "bc",
@@ -506,7 +520,10 @@ TEST_F(TextInput, AnInputKeepsWhatItsKindTakesOfKeysAndPastesAndAsksAboutThatAlo
         {"controls a paste drops count toward the most", false, KeyboardType::Default, "", {}, most + "\x1b" "bc", false,
          "", {most}},
         {"a cut paste the input takes says it was cut", false, KeyboardType::Default, "", {}, words + "more", false,
-         words, {words}, SIZE_MAX, true},
+         words, {words}, SIZE_MAX, kInsertionCutNotice},
+        {"a letter with more marks than the most keeps its first 30, and says it was cut", false,
+         KeyboardType::Default, "", {}, "a" + accents(2'500'000), false, "a" + accents(30), {"a" + accents(30)},
+         1000, kInsertionCutNotice},
     };
     auto view = make<TextView>(Rect{0, 300, 300, 100});
     window->addSubview(view);
@@ -531,8 +548,12 @@ TEST_F(TextInput, AnInputKeepsWhatItsKindTakesOfKeysAndPastesAndAsksAboutThatAlo
         EXPECT_TRUE(text == c.expected) << c.name << ": " << (text.size() < 100 ? text : std::to_string(text.size()) + " bytes");
         EXPECT_TRUE(asked->replacements == c.asked) << c.name;
         const auto huds = ProgressHUD::allForView(window);
-        EXPECT_EQ(huds.size(), c.cutNotice ? 1u : 0u) << c.name;
-        for (const auto& hud : huds) EXPECT_EQ(hud->detailsLabelText(), "内容过长，已截断") << c.name;
+        EXPECT_EQ(huds.size(), c.notice ? 1u : 0u) << c.name;
+        for (const auto& hud : huds) {
+            EXPECT_EQ(hud->detailsLabelText(), c.notice) << c.name;
+            const ViewPtr under = window->hitTest(hud->box()->convertPointTo(hud->box()->bounds().center(), nullptr));
+            EXPECT_TRUE(!under || !under->isDescendantOf(hud.get())) << c.name << ": clicks pass to the form";
+        }
         ProgressHUD::hideAllForView(window, false);
         inputView.resignFirstResponder();
     }

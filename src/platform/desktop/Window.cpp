@@ -169,6 +169,13 @@ void secondaryPressed(GtkGestureClick*, int, double x, double y, gpointer data) 
     impl->owner->rightClick({x, y});
 }
 
+void middlePressed(GtkGestureClick*, int, double x, double y, gpointer data) {
+    auto* impl = static_cast<Window::Impl*>(data);
+    impl->pointer = ui::Point{x, y};
+    if (impl->area) gtk_widget_grab_focus(impl->area);
+    impl->owner->middleClick({x, y});
+}
+
 // The keys that are not text, as the platform names them; nullopt for the others (letters
 // without Control, function keys…).
 std::optional<ui::KeyPress> translateKey(guint keyval, GdkModifierType state) {
@@ -270,6 +277,11 @@ void focusLeave(GtkEventControllerFocus*, gpointer data) {
 constexpr size_t kMaxClipboardBytes = 16 * 1024 * 1024;
 constexpr gsize kClipboardChunk = 64 * 1024;
 
+// The text types a paste asks for, UTF-8 first. A text without a charset is ISO-8859-1, as X's
+// STRING is (xterm and older toolkits offer no other).
+constexpr const char* kUtf8Text = "text/plain;charset=utf-8";
+constexpr const char* kPlainText = "text/plain";
+
 // One read of the desktop clipboard's text: its bytes as they come, with their length (a NUL and
 // malformed UTF-8 included: the input filters them as any insertion). The reply runs once, with
 // nullopt when the clipboard held no text or the read failed.
@@ -277,15 +289,32 @@ struct ClipboardRead {
     ui::Clipboard::Reply reply;
     GInputStream* stream = nullptr;
     std::string bytes;
+    bool latin1 = false;  // the bytes are ISO-8859-1, turned into UTF-8 once read
     ~ClipboardRead() {
         if (stream) g_object_unref(stream);
     }
 };
 
+// Each ISO-8859-1 byte is the code point of the same number.
+std::string latin1ToUtf8(const std::string& bytes) {
+    std::string text;
+    text.reserve(bytes.size() + bytes.size() / 4);
+    for (const char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c < 0x80) {
+            text += byte;
+        } else {
+            text += static_cast<char>(0xC0 | (c >> 6));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return text;
+}
+
 void clipboardReadEnded(ClipboardRead* read, bool ok) {
     std::unique_ptr<ClipboardRead> ended(read);
     std::optional<std::string> text;
-    if (ok) text = std::move(ended->bytes);
+    if (ok) text = ended->latin1 ? latin1ToUtf8(ended->bytes) : std::move(ended->bytes);
     ended->reply(std::move(text));
 }
 
@@ -303,9 +332,28 @@ void clipboardChunk(GObject* source, GAsyncResult* result, gpointer data) {
 
 void clipboardOpened(GObject* source, GAsyncResult* result, gpointer data) {
     auto* read = static_cast<ClipboardRead*>(data);
-    read->stream = gdk_clipboard_read_finish(GDK_CLIPBOARD(source), result, nullptr, nullptr);
+    const char* type = nullptr;
+    read->stream = gdk_clipboard_read_finish(GDK_CLIPBOARD(source), result, &type, nullptr);
     if (!read->stream) return clipboardReadEnded(read, false);
+    read->latin1 = type && g_str_equal(type, kPlainText);
     g_input_stream_read_bytes_async(read->stream, kClipboardChunk, G_PRIORITY_DEFAULT, nullptr, clipboardChunk, read);
+}
+
+// Reads the text of the desktop's clipboard or primary selection; without a display, the app's
+// own copy of it.
+void readDesktopText(GdkClipboard* (*board)(GdkDisplay*), std::optional<std::string> own, ui::Clipboard::Reply reply) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) {
+        reply(std::move(own));
+        return;
+    }
+    static const char* kTextTypes[] = {kUtf8Text, kPlainText, nullptr};
+    gdk_clipboard_read_async(board(display), kTextTypes, G_PRIORITY_DEFAULT, nullptr, clipboardOpened,
+                             new ClipboardRead{std::move(reply)});
+}
+
+void writeDesktopText(GdkClipboard* (*board)(GdkDisplay*), const std::string& text) {
+    if (GdkDisplay* display = gdk_display_get_default()) gdk_clipboard_set_text(board(display), text.c_str());
 }
 
 gboolean closeRequested(GtkWindow*, gpointer data) {
@@ -333,25 +381,18 @@ Window::Window(std::shared_ptr<ui::Window> window) : impl_(std::make_unique<Impl
     const ui::Size size = impl_->target() ? impl_->target()->bounds().size() : ui::Window::kDefaultSize;
     impl_->window = gtk_window_new();
     impl_->held = GTK_WIDGET(g_object_ref_sink(impl_->window));
-    // Text the app copies reaches the desktop's clipboard, and the primary selection too, as a
-    // desktop's own selection does (a middle click pastes it elsewhere); a paste reads the
-    // desktop's clipboard.
+    // Text the app copies reaches the desktop's clipboard, and what is selected its primary
+    // selection (a middle click pastes it elsewhere); a paste reads the desktop's clipboard, a
+    // middle click its primary selection.
     ui::Clipboard::shared().setSystem(
-        [](const std::string& text) {
-            if (GdkDisplay* display = gdk_display_get_default()) {
-                gdk_clipboard_set_text(gdk_display_get_clipboard(display), text.c_str());
-                gdk_clipboard_set_text(gdk_display_get_primary_clipboard(display), text.c_str());
-            }
-        },
+        [](const std::string& text) { writeDesktopText(gdk_display_get_clipboard, text); },
         [](ui::Clipboard::Reply reply) {
-            GdkDisplay* display = gdk_display_get_default();
-            if (!display) {
-                reply(ui::Clipboard::shared().text());
-                return;
-            }
-            static const char* kTextTypes[] = {"text/plain;charset=utf-8", "text/plain", nullptr};
-            gdk_clipboard_read_async(gdk_display_get_clipboard(display), kTextTypes, G_PRIORITY_DEFAULT, nullptr,
-                                     clipboardOpened, new ClipboardRead{std::move(reply)});
+            readDesktopText(gdk_display_get_clipboard, ui::Clipboard::shared().text(), std::move(reply));
+        });
+    ui::Clipboard::shared().setSystemPrimary(
+        [](const std::string& text) { writeDesktopText(gdk_display_get_primary_clipboard, text); },
+        [](ui::Clipboard::Reply reply) {
+            readDesktopText(gdk_display_get_primary_clipboard, ui::Clipboard::shared().primaryText(), std::move(reply));
         });
     gtk_window_set_title(GTK_WINDOW(impl_->window), "Tallyo");
     gtk_window_set_resizable(GTK_WINDOW(impl_->window), FALSE);
@@ -379,6 +420,12 @@ Window::Window(std::shared_ptr<ui::Window> window) : impl_(std::make_unique<Impl
     gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(secondary), GDK_BUTTON_SECONDARY);
     g_signal_connect(secondary, "pressed", G_CALLBACK(secondaryPressed), impl_.get());
     gtk_widget_add_controller(impl_->area, GTK_EVENT_CONTROLLER(secondary));
+
+    // A middle click pastes the primary selection, as in the desktop's own text widgets.
+    GtkGesture* middle = gtk_gesture_click_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(middle), GDK_BUTTON_MIDDLE);
+    g_signal_connect(middle, "pressed", G_CALLBACK(middlePressed), impl_.get());
+    gtk_widget_add_controller(impl_->area, GTK_EVENT_CONTROLLER(middle));
 
     // Scroll events carry no position: the pointer is followed as it moves.
     GtkEventController* motion = gtk_event_controller_motion_new();
@@ -420,6 +467,7 @@ Window::Window(std::shared_ptr<ui::Window> window) : impl_(std::make_unique<Impl
 
 Window::~Window() {
     ui::Clipboard::shared().setSystem({}, {});
+    ui::Clipboard::shared().setSystemPrimary({}, {});
     if (impl_->redrawSource) g_source_remove(impl_->redrawSource);
     if (impl_->im) {
         gtk_im_context_set_client_widget(impl_->im, nullptr);
@@ -491,6 +539,12 @@ bool Window::pressKey(const ui::KeyPress& press) {
 
 void Window::rightClick(ui::Point point) {
     if (auto window = impl_->target()) window->sendLongPress(point);
+    impl_->dirty = true;
+}
+
+void Window::middleClick(ui::Point point) {
+    if (auto window = impl_->target()) window->sendMiddleClick(point);
+    impl_->syncInputPurpose();
     impl_->dirty = true;
 }
 

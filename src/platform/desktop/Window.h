@@ -48,6 +48,9 @@ public:
     bool pressKey(const ui::KeyPress& press);
     // A right click: what a long press at that point does, at once.
     void rightClick(ui::Point point);
+    // A middle click: pastes the primary selection into the input under it (see
+    // ui::Window::sendMiddleClick).
+    void middleClick(ui::Point point);
     // Text an input method committed, typed where keys go (see ui::Window::sendText).
     void commitText(const std::string& text);
 

@@ -10,24 +10,39 @@ Clipboard& Clipboard::shared() {
 void Clipboard::setText(const std::string& text) {
     text_ = text;
     if (systemWrite_) systemWrite_(text);
+    setPrimaryText(text);
 }
 
-void Clipboard::readText(Reply reply) const {
+void Clipboard::setPrimaryText(const std::string& text) {
+    primary_ = text;
+    if (primaryWrite_) primaryWrite_(text);
+}
+
+void Clipboard::readText(Reply reply) const { read(systemRead_, text_, std::move(reply)); }
+
+void Clipboard::readPrimaryText(Reply reply) const { read(primaryRead_, primary_, std::move(reply)); }
+
+void Clipboard::read(const Reader& system, const std::optional<std::string>& own, Reply reply) const {
     if (!reply) return;
-    if (systemRead_) {
-        systemRead_([this, reply = std::move(reply)](std::optional<std::string> text) {
+    if (system) {
+        system([this, reply = std::move(reply)](std::optional<std::string> text) {
             reply(std::move(text));
             ++answered_;
         });
         return;
     }
-    reply(text_);
+    reply(own);
     ++answered_;
 }
 
 void Clipboard::setSystem(Writer write, Reader read) {
     systemWrite_ = std::move(write);
     systemRead_ = std::move(read);
+}
+
+void Clipboard::setSystemPrimary(Writer write, Reader read) {
+    primaryWrite_ = std::move(write);
+    primaryRead_ = std::move(read);
 }
 
 }  // namespace ui

@@ -1,8 +1,10 @@
 #pragma once
 // The one clipboard of the app: what the app copies (a field's Ctrl+C, a copy menu) and what
-// a paste reads. It keeps the last text itself, so it reads back headless and in tests; the
-// desktop window installs the desktop's clipboard behind it, so copies reach other programs and
-// a paste reads what they copied. Main thread only.
+// a paste reads, and beside it the primary selection, as X keeps one: the text last selected in
+// an input (or copied), which a middle click pastes. It keeps the last texts itself, so they
+// read back headless and in tests; the desktop window installs the desktop's clipboard and
+// primary selection behind them, so copies and selections reach other programs and a paste
+// reads what they copied or selected. Main thread only.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -18,6 +20,7 @@ public:
 
     static Clipboard& shared();
 
+    // A copy: the clipboard and the primary selection both take it.
     void setText(const std::string& text);
     // The last text this app copied, nullopt before any (or after clear()).
     std::optional<std::string> text() const { return text_; }
@@ -25,20 +28,36 @@ public:
     // later, on the main thread), otherwise the last text copied here, at once. nullopt when
     // it holds no text.
     void readText(Reply reply) const;
-    // How many reads were answered, each counted once its reply ran: what a test waits on
-    // after a paste that changed nothing.
+
+    // A selection made in an input: the primary selection alone takes it.
+    void setPrimaryText(const std::string& text);
+    std::optional<std::string> primaryText() const { return primary_; }
+    // Reads the primary selection as readText reads the clipboard.
+    void readPrimaryText(Reply reply) const;
+
+    // How many reads (of either) were answered, each counted once its reply ran: what a test
+    // waits on after a paste that changed nothing.
     uint64_t answeredReads() const { return answered_; }
 
     // The desktop side; empty functions remove it.
     void setSystem(Writer write, Reader read);
-    // Forgets the text (tests).
-    void clear() { text_.reset(); }
+    void setSystemPrimary(Writer write, Reader read);
+    // Forgets the texts (tests).
+    void clear() {
+        text_.reset();
+        primary_.reset();
+    }
 
 private:
+    void read(const Reader& system, const std::optional<std::string>& own, Reply reply) const;
+
     std::optional<std::string> text_;
+    std::optional<std::string> primary_;
     mutable uint64_t answered_ = 0;
     Writer systemWrite_;
     Reader systemRead_;
+    Writer primaryWrite_;
+    Reader primaryRead_;
 };
 
 }  // namespace ui

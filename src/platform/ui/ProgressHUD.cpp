@@ -42,6 +42,25 @@ bool ProgressHUD::hideForView(const ViewPtr& view, bool animated) {
     return true;
 }
 
+ProgressHUDPtr ProgressHUD::showNotice(const ViewPtr& view, const std::string& text, double seconds) {
+    if (!view) return nullptr;
+    for (const auto& shown : allForView(view)) {
+        if (shown->isUserInteractionEnabled() || shown->detailsLabelText() != text) continue;
+        shown->removeFromSuperViewOnHide = true;
+        shown->hide(false);
+    }
+    auto hud = std::make_shared<ProgressHUD>(view);
+    hud->setUserInteractionEnabled(false);
+    view->addSubview(hud);
+    hud->setMode(HUDMode::Text);
+    hud->setDetailsLabelText(text);
+    hud->setDetailsLabelFont(Font::boldSystem(16));
+    hud->removeFromSuperViewOnHide = true;
+    hud->show(true);
+    hud->hide(true, seconds);
+    return hud;
+}
+
 size_t ProgressHUD::hideAllForView(const ViewPtr& view, bool animated) {
     auto huds = allForView(view);
     for (auto& hud : huds) {

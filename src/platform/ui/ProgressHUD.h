@@ -1,7 +1,7 @@
 #pragma once
 // The progress HUD: a box in the middle of a view with a spinner, a progress figure, a custom
 // view or only text, and a main and a details label. It covers the view it is shown over and
-// takes its touches while it shows. Showing and hiding fade over 0.3 seconds of the run loop's
+// takes its touches while it shows (a notice lets them pass). Showing and hiding fade over 0.3 seconds of the run loop's
 // clock; a hidden HUD leaves its view when removeFromSuperViewOnHide is set.
 #include <functional>
 #include <memory>
@@ -41,6 +41,10 @@ public:
     static bool hideForView(const ViewPtr& view, bool animated);
     // Hides every HUD of `view` (each leaves the view once hidden); returns how many.
     static size_t hideAllForView(const ViewPtr& view, bool animated);
+    // A short text over the middle of `view` for `seconds` that lets clicks pass to what lies
+    // under it: a word about what an input did with what it was given. The same text still
+    // showing there goes first, so repeated keys do not stack it.
+    static std::shared_ptr<ProgressHUD> showNotice(const ViewPtr& view, const std::string& text, double seconds = 2.0);
     // The HUDs directly inside `view` that are not hidden yet, bottom first.
     static std::vector<std::shared_ptr<ProgressHUD>> allForView(const ViewPtr& view);
 

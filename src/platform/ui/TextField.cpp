@@ -191,13 +191,17 @@ void TextField::tapped(const Touch& touch) {
         return;
     }
     if (editing_) return;  // the press placed the caret already
+    beginEditingAt(touch.locationIn(this));
+}
+
+bool TextField::beginEditingAt(Point point) {
     auto keep = shared_from_this();
-    if (becomeFirstResponder() && editing_) {
-        // The caret goes where the text was clicked, read from the start of the text as it
-        // showed before editing.
-        scrollX_ = 0;
-        editingPressed(touch.locationIn(this));
-    }
+    if (!becomeFirstResponder() || !editing_) return false;
+    // The caret goes where the text was clicked, read from the start of the text as it showed
+    // before editing.
+    scrollX_ = 0;
+    editingPressed(point);
+    return true;
 }
 
 // --- Desktop editing

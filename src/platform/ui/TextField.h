@@ -142,6 +142,7 @@ protected:
     bool isMultiline() const override { return false; }
     bool allowsCopy() const override { return !secure_; }
     void scrollCaretIntoView(const Rect& caret, const render::TextLayout& layout) override;
+    bool beginEditingAt(Point point) override;
 
 private:
     bool showsSideView(TextFieldViewMode mode) const;

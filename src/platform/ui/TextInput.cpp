@@ -34,10 +34,13 @@ bool isNotificationFrom(const Json& object, const View* view) {
 
 namespace {
 
-// The end (a byte offset) of the longest start of `text` within kMaxInsertedUnits that ends
-// between two whole characters.
-size_t insertedEnd(const std::string& text) {
-    const size_t at = utf8Offset(text, kMaxInsertedUnits);
+bool isMark(UChar32 c);
+
+// The end (a byte offset) of the longest start of `text` within `units` UTF-16 units that ends
+// between two whole characters. A character cut after its first kMaxMarksInARow marks keeps
+// them: the marks beyond would go anyway.
+size_t wholeCharactersEnd(const std::string& text, size_t units) {
+    const size_t at = utf8Offset(text, units);
     if (at >= text.size()) return text.size();
     // Whether a character ends at `at` depends on what follows it only as far as the next one.
     UErrorCode status = U_ZERO_ERROR;
@@ -51,11 +54,22 @@ size_t insertedEnd(const std::string& text) {
         if (U_SUCCESS(status) && !characters->isBoundary(offset)) {
             const int32_t before = characters->preceding(offset);
             end = before == icu::BreakIterator::DONE ? 0 : static_cast<size_t>(before);
+            // The marks between the character's start and the cut.
+            int marks = 0;
+            for (auto i = static_cast<int32_t>(end); i < offset && marks < kMaxMarksInARow;) {
+                UChar32 c = 0;
+                U8_NEXT(text.data(), i, offset, c);
+                if (isMark(c)) ++marks;
+                else if (marks > 0) break;
+            }
+            if (marks >= kMaxMarksInARow) end = at;
         }
     }
     utext_close(source);
     return end;
 }
+
+size_t insertedEnd(const std::string& text) { return wholeCharactersEnd(text, kMaxInsertedUnits); }
 
 bool isLineBreak(UChar32 c) { return c == '\n' || c == '\r' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 || c == 0x2029; }
 
@@ -166,8 +180,13 @@ std::optional<std::string_view> padKeys(KeyboardType keyboard) {
 }
 
 // The ASCII a full-width form (U+FF01-U+FF5E) stands for: a Chinese input method types digits
-// and ＋ ＊ ＃ in full width.
+// and ＋ ＊ ＃ ． in full width.
 UChar32 narrowed(UChar32 c) { return c >= 0xFF01 && c <= 0xFF5E ? c - 0xFEE0 : c; }
+
+// Whether the input takes numbers: a pad, or the keyboard of numbers and punctuation.
+bool isNumeric(KeyboardType keyboard) {
+    return padKeys(keyboard) || keyboard == KeyboardType::NumbersAndPunctuation;
+}
 
 // What a number of the pad's kind is written with between its digits: spaces in any number,
 // and hyphens, dots and parentheses in a phone number. A minus sign is none of them: "-500" is
@@ -201,6 +220,7 @@ std::optional<Taken> takenText(const std::string& text, KeyboardType keyboard, b
         }
         return taken;
     }
+    const bool narrows = isNumeric(keyboard);
     int run = around.marksBefore;  // combining marks in a row before the next character taken
     std::vector<size_t> runMarks;  // where this text's marks of that run start in taken.text
     UChar32 last = around.before;  // the last character taken
@@ -219,10 +239,20 @@ std::optional<Taken> takenText(const std::string& text, KeyboardType keyboard, b
             continue;
         }
         if (isHiddenControl(c)) continue;
-        if (!multiline && isIgnorable(c)) {
+        if (isIgnorable(c)) {
             const bool varies = isVariationSelector(c) && last > 0x20 && !isHiddenControl(last) &&
                                 !u_isUWhiteSpace(last) && !isVariationSelector(last) && last != 0x200C && last != 0x200D;
             if (!varies) continue;
+        }
+        if (narrows) {
+            const UChar32 ascii = narrowed(c);
+            if (ascii != c) {
+                taken.text += static_cast<char>(ascii);
+                run = 0;
+                runMarks.clear();
+                last = ascii;
+                continue;
+            }
         }
         const Marks marks = marksOf(c);
         if (marks.only) {
@@ -235,7 +265,7 @@ std::optional<Taken> takenText(const std::string& text, KeyboardType keyboard, b
         }
         taken.text.append(text, start, i - start);
         last = c;
-        if (!multiline && c == 0x1F3F4) {  // a subdivision flag keeps its tags
+        if (c == 0x1F3F4) {  // a subdivision flag keeps its tags
             const size_t tags = flagTags(text, i, end);
             taken.text.append(text, i, tags);
             i += tags;
@@ -248,18 +278,9 @@ std::optional<Taken> takenText(const std::string& text, KeyboardType keyboard, b
     return taken;
 }
 
-// Says over the input's window that the text was too long and the rest was left out.
-void showCutNotice(View& input) {
-    auto window = input.window();
-    if (!window) return;
-    auto hud = std::make_shared<ProgressHUD>(window);
-    window->addSubview(hud);
-    hud->setMode(HUDMode::Text);
-    hud->setDetailsLabelText(kInsertionCutNotice);
-    hud->setDetailsLabelFont(Font::boldSystem(16));
-    hud->removeFromSuperViewOnHide = true;
-    hud->show(true);
-    hud->hide(true, 2.0);
+// Says `text` over the input's window.
+void showNotice(View& input, const char* text) {
+    if (auto window = input.window()) ProgressHUD::showNotice(window, text);
 }
 
 }  // namespace
@@ -268,7 +289,14 @@ bool typeText(TextInputParts parts, TextRange range, const std::string& typed, c
               const std::function<void(TextRange)>& select) {
     const std::optional<Taken> taken =
         takenText(typed, parts.keyboard, parts.multiline, surroundings(parts.text, range));
-    if (!taken || (taken->text.empty() && !typed.empty())) return false;
+    if (!taken) {
+        if (parts.input) showNotice(*parts.input, kPadRefusalNotice);
+        return false;
+    }
+    if (taken->text.empty() && !typed.empty()) {
+        if (taken->cut && parts.input) showNotice(*parts.input, kInsertionCutNotice);
+        return false;
+    }
     const std::string& replacement = taken->text;
     if (ask && !ask(range, replacement)) return false;
     select(range);
@@ -276,8 +304,17 @@ bool typeText(TextInputParts parts, TextRange range, const std::string& typed, c
     parts.text = replaceRange(parts.text, range, replacement);
     parts.attributed.reset();
     parts.selection = {range.location + utf16Length(replacement), 0};
-    if (taken->cut && parts.input) showCutNotice(*parts.input);
+    if (taken->cut && parts.input) showNotice(*parts.input, kInsertionCutNotice);
     return true;
+}
+
+void showInsertionCutNotice(View& input) { showNotice(input, kInsertionCutNotice); }
+
+std::string fittingStart(const std::string& text, TextRange range, const std::string& replacement, size_t limit) {
+    const size_t length = utf16Length(text);
+    const size_t kept = length - std::min(range.length, length);
+    if (kept >= limit) return {};
+    return replacement.substr(0, wholeCharactersEnd(replacement, limit - kept));
 }
 
 bool dragsOnlyVertically(const GestureRecognizer& recognizer) {
@@ -334,6 +371,7 @@ void TextEditing::moveCaret(size_t to, bool extend) {
         anchor_ = from;
         hasAnchor_ = true;
         selectEdited({std::min(from, to), from > to ? from - to : to - from});
+        fillPrimary();
     } else {
         anchor_ = to;
         hasAnchor_ = true;
@@ -390,7 +428,14 @@ void TextEditing::selectAll() {
     anchor_ = 0;
     hasAnchor_ = true;
     selectEdited({0, utf16Length(editedText())});
+    fillPrimary();
     keepCaretVisible();
+}
+
+void TextEditing::fillPrimary() const {
+    const TextRange selection = editedSelection();
+    if (!isEditingText() || !allowsCopy() || selection.length == 0) return;
+    Clipboard::shared().setPrimaryText(substring(editedText(), selection));
 }
 
 void TextEditing::copy() const {
@@ -410,10 +455,23 @@ void TextEditing::cut() {
     keepCaretVisible();
 }
 
-void TextEditing::paste() {
+void TextEditing::paste() { pasteFrom(&Clipboard::readText); }
+
+void TextEditing::pastePrimaryAt(Point point) {
+    auto keep = editingView().shared_from_this();
+    if (isEditingText()) {
+        goalX_.reset();
+        editingPressed(point);
+    } else if (!beginEditingAt(point) || !isEditingText()) {
+        return;
+    }
+    pasteFrom(&Clipboard::readPrimaryText);
+}
+
+void TextEditing::pasteFrom(void (Clipboard::*read)(std::function<void(std::optional<std::string>)>) const) {
     if (!isEditingText()) return;
     std::weak_ptr<View> weak = editingView().weak_from_this();
-    Clipboard::shared().readText([weak, session = session_, text = editedText(),
+    (Clipboard::shared().*read)([weak, session = session_, text = editedText(),
                                   selection = editedSelection()](std::optional<std::string> pasted) {
         auto view = weak.lock();
         auto* self = dynamic_cast<TextEditing*>(view.get());

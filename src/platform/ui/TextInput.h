@@ -19,6 +19,7 @@ class TextLayout;
 
 namespace ui {
 
+class Clipboard;
 class GestureRecognizer;
 class View;
 
@@ -65,10 +66,13 @@ struct TextInputParts {
 
 // The most one insertion (a paste, an input method's commit) brings, in UTF-16 units: far more
 // than anyone types, little enough that the input stays quick to lay out. A longer text is cut
-// at the last whole character within it (never inside a pair, never before a character's marks),
-// and a short text over the window says so (kInsertionCutNotice) once the input took it.
+// at the last whole character within it (never inside a pair, never before a character's marks,
+// but after a character's first kMaxMarksInARow marks, as the rest go anyway), and a short text
+// over the window says so (kInsertionCutNotice).
 inline constexpr size_t kMaxInsertedUnits = 131072;
 inline constexpr const char* kInsertionCutNotice = "内容过长，已截断";
+// What a pad says when it refuses what it was given.
+inline constexpr const char* kPadRefusalNotice = "此处只能输入数字";
 
 // The most combining marks in a row an insertion keeps after a base character (the Stream-Safe
 // Text Format's bound); the marks beyond go. More draw nothing a reader can tell apart, and each
@@ -81,28 +85,35 @@ using TextChangeQuestion = std::function<bool(TextRange range, const std::string
 // Types `replacement` over `range` as the keyboard does. The input first takes what its kind
 // takes of the text (cut to kMaxInsertedUnits; malformed UTF-8 and NUL are dropped everywhere):
 // - A number pad takes digits ('.' too on a decimal pad, + * # on a phone pad). Full-width forms
-//   count as the ASCII they stand for (an input method's "１２＋"). The separators a number of
-//   its kind is written with go: spaces on every pad, and hyphens, dots and parentheses on a
-//   phone pad; when anything else is left ("-500", "5万", "ext. 12"), the whole text is refused.
+//   count as the ASCII they stand for (an input method's "１２＋"), as they do in every numeric
+//   input (the keyboard of numbers and punctuation too: "１２３．５" is "123.5"). The separators
+//   a number of its kind is written with go: spaces on every pad, and hyphens, dots and
+//   parentheses on a phone pad; when anything else is left ("-500", "5万", "ext. 12"), the
+//   whole text is refused and kPadRefusalNotice says so.
 // - In a one-line input a line break or a tab becomes a space, in a multi-line one a line break
 //   is "\n" and a tab stays; neither keeps the other controls (C0, DEL, C1), the bidirectional
 //   embeddings, overrides, isolates and marks, the zero-width spaces (U+200B, U+2060, U+FEFF)
-//   or the interlinear annotation marks (U+FFF9-FFFB). A one-line input (a name, a number)
-//   also drops whatever else Unicode calls default ignorable (the soft hyphen, invisible
-//   operators, tags, Hangul fillers…), but for the joiners (U+200C, U+200D), one variation
-//   selector right after what it varies (the emoji form of "❤️"), and the tags of a
-//   subdivision flag (🏴 then one to seven tag letters or digits and the cancel tag). What an
-//   input holds is what it shows.
+//   or the interlinear annotation marks (U+FFF9-FFFB), nor whatever else Unicode calls default
+//   ignorable (the soft hyphen, invisible operators, tags, Hangul fillers…), but for the
+//   joiners (U+200C, U+200D), one variation selector right after what it varies (the emoji
+//   form of "❤️"), and the tags of a subdivision flag (🏴 then one to seven tag letters or
+//   digits and the cancel tag). What an input holds is what it shows.
 // - A base character keeps at most kMaxMarksInARow combining marks in a row, counting those
 //   around the range (marks in a character's compatibility decomposition count, as é's one).
 // A text it takes nothing of, or a pad refuses, changes nothing. Then the delegate is asked about
 // what would be inserted; it may have changed the text itself, so the range is then cut to the
 // text as it is now (through the input's own `select`); the caret ends after the new text.
-// When the text was cut and the input took it, kInsertionCutNotice shows over the input's window
-// for two seconds; a delegate that refuses (a field with a limit of its own) gives its own
-// answer alone. False when nothing was taken or the delegate refused.
+// When the text was cut, kInsertionCutNotice shows over the input's window for two seconds
+// (unless the delegate refused: a field with a limit of its own gives its own answer). Notices
+// let clicks pass to the form under them. False when nothing was taken or the delegate refused.
 bool typeText(TextInputParts parts, TextRange range, const std::string& replacement, const TextChangeQuestion& ask,
               const std::function<void(TextRange)>& select);
+
+// For a delegate that holds its input to `limit` UTF-16 units and cuts what passes it: the start
+// of `replacement` that fits over `range` of `text`, ending after a whole character.
+std::string fittingStart(const std::string& text, TextRange range, const std::string& replacement, size_t limit);
+// Says over the input's window that what it was given was cut (kInsertionCutNotice).
+void showInsertionCutNotice(View& input);
 
 // Whether `recognizer` drags a scroll view that moves only up and down. Such a view takes a
 // drag that goes mostly up or down and leaves one that goes sideways: an edited input lets it
@@ -126,7 +137,8 @@ bool focusNextInput(View& from, bool backward);
 // selection, Control moves by words, or to the text's ends with Home and End); Delete removes
 // the character after the caret; Control with A, C, X and V selects all, copies, cuts and
 // pastes (Shift+Insert pastes too) through the app's clipboard; Tab and Shift+Tab move to the
-// next and previous input. Every change goes through the input's delegate as typing does; a
+// next and previous input. What is selected fills the primary selection (a password's does
+// not), and a middle click pastes the primary selection where it clicks. Every change goes through the input's delegate as typing does; a
 // paste is one change of what the input takes of it (see typeText), refused or taken whole.
 class TextEditing {
 public:
@@ -147,6 +159,9 @@ public:
     // The pasted text arrives later (the desktop's clipboard answers asynchronously); it is
     // dropped when the input stopped editing or its text or selection changed meanwhile.
     void paste();
+    // A middle click at `point` (bounds coordinates): the input takes the keyboard as a tap
+    // gives it, the caret goes there, and the primary selection is pasted at it as paste() does.
+    void pastePrimaryAt(Point point);
     void copy() const;
     void cut();
     void selectAll();
@@ -178,6 +193,9 @@ protected:
     virtual bool allowsCopy() const { return true; }
     // Moves the input's content so `caret` (layout coordinates) shows.
     virtual void scrollCaretIntoView(const Rect& caret, const render::TextLayout& layout) = 0;
+    // Takes the keyboard as a tap at `point` does (the delegate asked) and puts the caret there;
+    // false when it did not take it.
+    virtual bool beginEditingAt(Point point) = 0;
 
 private:
     // The selection's fixed end while Shift or a drag extends it.
@@ -186,6 +204,10 @@ private:
     void moveCaret(size_t to, bool extend);
     // A position from the layout kept on the text's own boundaries (never inside a pair).
     size_t snapped(size_t index, bool forward) const;
+    // Pastes what `read` reads over the selection.
+    void pasteFrom(void (Clipboard::*read)(std::function<void(std::optional<std::string>)>) const);
+    // What is selected becomes the primary selection.
+    void fillPrimary() const;
 
     size_t anchor_ = 0;
     bool hasAnchor_ = false;

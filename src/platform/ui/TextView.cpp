@@ -121,11 +121,17 @@ void TextView::touchesEnded(const Touch& touch) {
     selecting_ = false;
     if (selecting) return;  // the press placed the caret, the moves selected
     if (editable_ && isUserInteractionEnabled() && !isDragInList(*this, touch)) {
-        auto keep = shared_from_this();
-        if (becomeFirstResponder() && editing_) editingPressed(touch.locationIn(this));
+        beginEditingAt(touch.locationIn(this));
         return;
     }
     View::touchesEnded(touch);
+}
+
+bool TextView::beginEditingAt(Point point) {
+    auto keep = shared_from_this();
+    if (!becomeFirstResponder() || !editing_) return false;
+    editingPressed(point);
+    return true;
 }
 
 void TextView::touchesCancelled(const Touch& touch) {

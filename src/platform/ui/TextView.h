@@ -107,6 +107,7 @@ protected:
     bool editingReturn() override { return pressReturn(); }
     bool isMultiline() const override { return true; }
     void scrollCaretIntoView(const Rect& caret, const render::TextLayout& layout) override;
+    bool beginEditingAt(Point point) override;
 
 private:
     // Puts the scroll offset back within the content.

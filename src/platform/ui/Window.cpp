@@ -372,6 +372,17 @@ bool Window::sendLongPress(Point location) {
     return pressed;
 }
 
+bool Window::sendMiddleClick(Point location) {
+    if (tracking_) return false;  // a press under way keeps the pointer
+    for (ViewPtr hit = hitTest(location); hit; hit = hit->superview()) {
+        if (auto* input = dynamic_cast<TextEditing*>(hit.get())) {
+            input->pastePrimaryAt(hit->convertPointFrom(location, nullptr));
+            return true;
+        }
+    }
+    return false;
+}
+
 void Window::sendTouch(TouchPhase phase, Point location, int tapCount) {
     double now = core::now();
     if (phase == TouchPhase::Began) {

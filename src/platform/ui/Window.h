@@ -65,6 +65,10 @@ public:
     // A right click: the long-press recognisers of the view under the point and its ancestors
     // recognise at once, and nothing else hears of it (no tap); false when there is none.
     bool sendLongPress(Point locationInWindow);
+    // A middle click: the text field or view under the point (nothing covering it) takes the
+    // keyboard as a tap gives it and pastes the primary selection where it was clicked; false
+    // when no input is there.
+    bool sendMiddleClick(Point locationInWindow);
     // The largest visible vertically scrolling view of the front screen: what the scrolling
     // keys move when nothing else takes them. Null when there is none.
     View* mainScrollView() const;
