@@ -48,6 +48,11 @@ public:
     bool pressKey(const ui::KeyPress& press);
     // A right click: what a long press at that point does, at once.
     void rightClick(ui::Point point);
+    // The desktop's way back (Alt+Left, the pointer's back button). With no dialog up, the
+    // pushed screen in front is left as a click on its back control would leave it (a screen
+    // that asks before it leaves asks), or popped where its bar shows none; false when the
+    // screen in front was not pushed, or a dialog is up.
+    bool goBack();
     // Text an input method committed, typed where keys go (see ui::Window::sendText).
     void commitText(const std::string& text);
 
