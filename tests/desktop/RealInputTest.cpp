@@ -157,11 +157,12 @@ TEST_F(RealInput, APressActsOnlyWhereItIsLetGoOverTheControlItself) {
     struct Case {
         const char* what;
         std::function<void()> show;
-        const char* control;  // pressed down on, by its text
+        const char* control;  // pressed down on, by its text; null: a click where it is let go
         At release;
         std::string pressed;  // "" for nothing
     } cases[] = {
         {"a click on the button", [] {}, "按钮", on("按钮"), "按钮"},
+        {"a click beside it", [] {}, nullptr, [] { return ui::Point{20, 20}; }, ""},
         {"a click on its edge", [] {}, "按钮", [] { return ui::Point{101, 201}; }, "按钮"},
         {"a drag within it", [] {}, "按钮", on("按钮", 50, 0), "按钮"},
         {"let go 20 points beside it", [] {}, "按钮", on("按钮", 80, 0), ""},
@@ -204,13 +205,18 @@ TEST_F(RealInput, APressActsOnlyWhereItIsLetGoOverTheControlItself) {
         shown.reset();
         c.show();
         settle();
-        ui::Control* control = controlWithText(c.control, screen);
-        ASSERT_NE(control, nullptr);
         const ui::Point to = c.release();
-        input->moveTo(centreOf(*control, *screen));
-        input->press();
-        input->sync();
-        EXPECT_TRUE(control->isHighlighted()) << "the press went down on " << c.control;
+        if (c.control) {
+            ui::Control* control = controlWithText(c.control, screen);
+            ASSERT_NE(control, nullptr);
+            input->moveTo(centreOf(*control, *screen));
+            input->press();
+            input->sync();
+            EXPECT_TRUE(control->isHighlighted()) << "the press went down on " << c.control;
+        } else {
+            input->moveTo(to);
+            input->press();
+        }
         input->moveTo(to);
         input->release();
         settle();
