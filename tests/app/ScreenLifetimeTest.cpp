@@ -94,12 +94,12 @@ TEST_F(ScreenLifetime, EveryScreenPushedByNameShowsABackControlAndTheWindowsBack
         ui::ActionSheet::removeAll();
         if (root->presentedViewController()) root->dismissViewController(false);
         ui::test::settle();
-        ASSERT_EQ(nav->topViewController(), screen) << "the screen stays once it has loaded";
+        EXPECT_EQ(nav->topViewController(), screen) << "the screen stays once it has loaded";
         ui::ViewPtr hit = window->hitTest(backSpot);
         auto* control = dynamic_cast<ui::Control*>(hit.get());
         for (ui::View* v = hit.get(); v && !control; v = v->superview().get()) control = dynamic_cast<ui::Control*>(v);
-        const bool shown = control && control->isEnabled() && control->isDescendantOf(screen->view().get());
-        EXPECT_EQ(shown, !noBackControl.count(name)) << "a back control at the bar's left";
+        const bool hasBack = control && control->isEnabled() && control->isDescendantOf(screen->view().get());
+        EXPECT_EQ(hasBack, !noBackControl.count(name)) << "a back control at the bar's left";
         EXPECT_TRUE(shown.goBack());
         ui::test::settle();
         EXPECT_EQ(nav->viewControllers().size(), 1u) << "the window's back pops it";
