@@ -76,6 +76,7 @@ TEST_F(ScreenLifetime, EveryScreenPushedByNameShowsABackControlAndTheWindowsBack
     // Screens whose bar shows no back control, in the system's own words; the window's back
     // still leaves them.
     const std::map<std::string, std::string> noBackControl = {
+        {"QHCompanyBoxViewController", "the back button hidden; the right button titled \"关闭\""},
         {"QHNewToolBoxViewController", "title \"工具箱\", back button hidden"},
     };
     if (!desktop::initialise()) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
