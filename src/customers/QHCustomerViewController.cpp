@@ -11,12 +11,14 @@
 #include "platform/core/RunLoop.h"
 #include "platform/render/Image.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
 
@@ -138,6 +140,30 @@ void QHCustomerViewController::buildPageBar() {
         topView->addSubview(button);
         buttonArray.push_back(button);
     }
+}
+
+namespace {
+// The tab's view: keys the views in it leave come up to it last.
+class TabView : public ui::View {
+public:
+    using ui::View::View;
+    std::function<bool(const ui::KeyPress&)> onKey;
+    bool keyPressed(const ui::KeyPress& press) override { return onKey && onKey(press); }
+};
+}  // namespace
+
+void QHCustomerViewController::loadView() {
+    auto window = ui::Application::shared().keyWindow();
+    auto tabView = ui::make<TabView>(window ? window->bounds() : ui::Screen::bounds());
+    std::weak_ptr<QHCustomerViewController> weak = self();
+    // Escape closes the open action bar, as a switch of page does.
+    tabView->onKey = [weak](const ui::KeyPress& press) {
+        auto tab = weak.lock();
+        if (!tab || press.key != ui::Key::Escape || press.control || !tab->isOpenActionView) return false;
+        tab->closeActionView();
+        return true;
+    };
+    setView(tabView);
 }
 
 void QHCustomerViewController::viewDidDisappear(bool animated) {

@@ -59,6 +59,8 @@ public:
     // ui::ViewController
     void viewDidLoad() override;
     void viewDidDisappear(bool animated) override;
+    // The tab's view closes the open action bar on Escape that no view in it took.
+    void loadView() override;
 
     // QHActionViewDelegate
     void didSelectActionAtIndex(int64_t index) override;

@@ -2,12 +2,18 @@
 // request block, an observer, a timer, a page) keeps it alive afterwards.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "app/screens/AppScreens.h"
 #include "foundation/GlobalModel.h"
+#include "platform/desktop/Window.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/test/Driver.h"
 #include "platform/ui/ViewController.h"
 #include "shell/AppDelegate.h"
 #include "support/ScreenFixture.h"
@@ -61,6 +67,47 @@ TEST_F(ScreenLifetime, EveryRegisteredScreenIsFreedAfterItsPop) {
         letLoadsArrive();
         EXPECT_EQ(ui::ViewController::liveControllerCount(), before)
             << "alive: " << testing::PrintToString(ui::ViewController::liveControllerNames());
+    }
+}
+
+// A person leaves every screen opened by name as they came: a back control shows where the bar
+// has one, and the window's back (Alt+Left, the pointer's back button) pops the screen.
+TEST_F(ScreenLifetime, EveryScreenPushedByNameShowsABackControlAndTheWindowsBackPopsIt) {
+    // Screens whose bar shows no back control, in the system's own words; the window's back
+    // still leaves them.
+    const std::map<std::string, std::string> noBackControl = {
+        {"QHCompanyBoxViewController", "the back button hidden; the right button titled \"关闭\""},
+        {"QHNewToolBoxViewController", "title \"工具箱\", back button hidden"},
+    };
+    if (!desktop::initialise()) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
+    auto root = std::make_shared<ui::ViewController>();
+    show(root);
+    desktop::Window shown(window);
+    // Where the bar's back button lies: the left of the 44-point bar under the status bar.
+    const ui::Point backSpot{22, 42};
+    for (const auto& name : ui::ScreenRegistry::shared().names()) {
+        SCOPED_TRACE(name);
+        auto screen = ui::ScreenRegistry::shared().make(name);
+        ASSERT_TRUE(screen);
+        nav->pushViewController(screen, false);
+        letLoadsArrive();
+        ui::AlertView::removeAll();
+        ui::ActionSheet::removeAll();
+        if (root->presentedViewController()) root->dismissViewController(false);
+        ui::test::settle();
+        EXPECT_EQ(nav->topViewController(), screen) << "the screen stays once it has loaded";
+        ui::ViewPtr hit = window->hitTest(backSpot);
+        auto* control = dynamic_cast<ui::Control*>(hit.get());
+        for (ui::View* v = hit.get(); v && !control; v = v->superview().get()) control = dynamic_cast<ui::Control*>(v);
+        const bool hasBack = control && control->isEnabled() && control->isDescendantOf(screen->view().get());
+        EXPECT_EQ(hasBack, !noBackControl.count(name)) << "a back control at the bar's left";
+        EXPECT_TRUE(shown.goBack());
+        ui::test::settle();
+        EXPECT_EQ(nav->viewControllers().size(), 1u) << "the window's back pops it";
+        nav->popToRootViewController(false);
+        ui::AlertView::removeAll();
+        ui::ActionSheet::removeAll();
+        letLoadsArrive();
     }
 }
 

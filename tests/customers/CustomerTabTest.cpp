@@ -101,6 +101,7 @@ TEST_F(CustomerTab, PagesTurnByTitlesAndSwipesAndStopAtTheEnds) {
         {"tap 关怀", [&] { ui::test::tapText("关怀", tab->topView); }, 1},
         {"tap 客户", [&] { ui::test::tapText("客户", tab->topView); }, 0},
         {"a finger's swipe", [&] { ui::test::swipe(tab->view(), ui::SwipeLeft); }, 1},
+        {"Escape in the window", [&] { EXPECT_TRUE(ui::test::keyWindow()->sendKey({ui::Key::Escape})); }, 1},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);

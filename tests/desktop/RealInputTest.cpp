@@ -13,19 +13,24 @@
 #include "foundation/QHReadReplyView.h"
 #include "foundation/QHShareButtonsView.h"
 #include "platform/core/RunLoop.h"
+#include "platform/render/Image.h"
 #include "platform/desktop/Window.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PhotoPicker.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/test/Driver.h"
 #include "platform/webview/WebView.h"
 #include "desktop/DesktopWindowTest.h"
 #include "support/LoopbackServer.h"
@@ -55,26 +60,271 @@ protected:
 
 };
 
-TEST_F(RealInput, AClickOnAButtonIsOneTapAndAClickBesideItNone) {
-    auto button = std::make_shared<ui::Button>(ui::Rect{100, 200, 120, 44});
-    root->addSubview(button);
-    int taps = 0;
-    button->addTarget([&](ui::Control&) { ++taps; }, ui::TouchUpInside);
+// Answers the share panel and the reply box as their screens do: their cancel closes the popup.
+struct PopupOwner : QHShareButtonsViewDelegate, QHReadReplyViewDelegate {
+    ui::ViewController* host = nullptr;
+    int cancels = 0;
+    std::string chosen;  // the share button or the sent reply
+    void selectShareButton(int index) override { chosen = QHShareButtonsView::showActionButtonTitle(index); }
+    void dismissShareButtonsView() override {
+        ++cancels;
+        ui::Popup::dismiss(*host, ui::PopupAnimation::Fade);
+    }
+    void didFinishReadReplyAction(bool isSend, const std::string&) override {
+        if (!isSend) ++cancels;
+        if (isSend) chosen = "发表";
+        ui::Popup::dismiss(*host, ui::PopupAnimation::Fade);
+    }
+};
 
+// The control that shows `text` (a button's title, a tab's label), or that a label under an
+// image button names (the share panel's targets); null when there is none.
+ui::Control* controlWithText(const std::string& text, const ui::ViewPtr& root) {
+    ui::ViewPtr label = ui::test::findByText(text, root);
+    for (ui::View* v = label.get(); v; v = v->superview().get())
+        if (auto* control = dynamic_cast<ui::Control*>(v)) return control;
+    if (!label || !label->superview()) return nullptr;
+    for (const auto& sibling : label->superview()->subviews()) {
+        auto* control = dynamic_cast<ui::Control*>(sibling.get());
+        const ui::Rect r = sibling->frame();
+        if (control && r.x == label->frame().x && r.maxY() <= label->frame().y && r.maxY() + 10 >= label->frame().y)
+            return control;
+    }
+    return nullptr;
+}
+
+ui::Point centreOf(const ui::View& view, const ui::Window& window) {
+    return view.convertPointTo(view.bounds().center(), &window);
+}
+
+TEST_F(RealInput, APressActsOnlyWhereItIsLetGoOverTheControlItself) {
+    auto host = screen->rootViewController();
+    auto owner = std::make_shared<PopupOwner>();
+    owner->host = host.get();
+    auto button = std::make_shared<ui::Button>(ui::Rect{100, 200, 120, 44});
+    button->setTitle("按钮");
+    root->addSubview(button);
+    std::string pressed;  // what the press pressed
+    button->addTarget([&](ui::Control&) { pressed = "按钮"; }, ui::TouchUpInside);
+    auto tabs = std::make_shared<ui::TabBar>();
+    tabs->setFrame({0, 667 - ui::TabBar::kHeight, 375, ui::TabBar::kHeight});
+    root->addSubview(tabs);
+    tabs->showItems({ui::TabBarItem{"首页"}, ui::TabBarItem{"阅读"}, ui::TabBarItem{"客户"}, ui::TabBarItem{"我的"}}, 0);
+    tabs->onSelect = [&](int64_t index) { pressed = "tab " + std::to_string(index); };
+    ui::ViewPtr shown;  // the dialog or popup of the row
+
+    auto alert = [&](const std::string& title, const std::string& message, std::vector<std::string> others) {
+        return [&, title, message, others] {
+            auto made = std::make_shared<ui::AlertView>(title, message, std::weak_ptr<ui::AlertViewDelegate>(), "取消",
+                                                        others);
+            made->onClick = [&](ui::AlertView& answered, int64_t index) { pressed = answered.buttonTitleAtIndex(index); };
+            made->show();
+            shown = made;
+        };
+    };
+    auto popup = [&](std::function<ui::ViewPtr()> make) {
+        return [&, make] {
+            shown = make();
+            ui::Popup::present(*host, shown, ui::PopupAnimation::Fade, false);
+        };
+    };
+    // Points of the row's views, read once they show.
+    auto on = [&](const char* text, double dx = 0, double dy = 0) {
+        return [&, text, dx, dy] {
+            ui::Control* control = controlWithText(text, screen);
+            if (!control) return ui::Point{-1, -1};
+            ui::Point p = centreOf(*control, *screen);
+            return ui::Point{p.x + dx, p.y + dy};
+        };
+    };
+    auto below = [&](const char* text, double gap) {
+        return [&, text, gap] {
+            ui::Control* control = controlWithText(text, screen);
+            if (!control) return ui::Point{-1, -1};
+            ui::Rect r = control->convertRectTo(control->bounds(), screen.get());
+            return ui::Point{r.center().x, r.maxY() + gap};
+        };
+    };
+    // A spot of the popup where the window hits the popup itself, no control of it.
+    auto background = [&] {
+        ui::Rect r = shown->convertRectTo(shown->bounds(), screen.get());
+        for (double y = r.y + 2; y < r.maxY(); y += 4)
+            for (double x = r.x + 2; x < r.maxX(); x += 4)
+                if (screen->hitTest({x, y}).get() == shown.get()) return ui::Point{x, y};
+        return ui::Point{-1, -1};
+    };
+    using At = std::function<ui::Point()>;
     struct Case {
         const char* what;
-        ui::Point at;
-        int taps;
+        std::function<void()> show;
+        const char* control;  // pressed down on, by its text; null: a click where it is let go
+        At release;
+        std::string pressed;  // "" for nothing
     } cases[] = {
-        {"on the button", {160, 222}, 1},
-        {"beside it", {20, 20}, 1},
-        {"on its edge", {101, 201}, 2},
+        {"a click on the button", [] {}, "按钮", on("按钮"), "按钮"},
+        {"a click beside it", [] {}, nullptr, [] { return ui::Point{20, 20}; }, ""},
+        {"a click on its edge", [] {}, "按钮", [] { return ui::Point{101, 201}; }, "按钮"},
+        {"a drag within it", [] {}, "按钮", on("按钮", 50, 0), "按钮"},
+        {"let go 20 points beside it", [] {}, "按钮", on("按钮", 80, 0), ""},
+        {"删除 on the delete question, let go on 取消", alert("", "确定删除此条信息?", {"删除"}), "删除", on("取消"), ""},
+        {"退出登录 on the logout sheet, let go 60 points up on the dimming",
+         [&] {
+             auto sheet = std::make_shared<ui::ActionSheet>(std::nullopt, std::weak_ptr<ui::ActionSheetDelegate>(),
+                                                            "取消", std::nullopt, std::vector<std::string>{"退出登录"});
+             sheet->onClick = [&](ui::ActionSheet& answered, int64_t index) {
+                 pressed = answered.buttonTitleAtIndex(index);
+             };
+             sheet->showInView(root);
+             shown = sheet;
+         },
+         "退出登录", on("退出登录", 0, -60), ""},
+        {"女 in the 性别 choice, let go on 男", alert("修改性别", "", {"女", "男"}), "女", on("男"), ""},
+        {"女 let go on 女", alert("修改性别", "", {"女", "男"}), "女", on("女"), "女"},
+        {"发表 in the reply box, let go 30 points below it",
+         popup([&] {
+             auto box = QHReadReplyView::make({0, 0, 375, 160}, 40);
+             box->delegate = owner;
+             box->editView()->setText("好");
+             return box;
+         }),
+         "发表", below("发表", 30), ""},
+        {"短信 on the share panel, let go on the panel",
+         popup([&] {
+             auto panel = QHShareButtonsView::make({0, 0, 355, QHShareButtonsView::viewForHeight()});
+             panel->delegate = owner;
+             return panel;
+         }),
+         "短信", background, ""},
+        {"a tab, let go on the next tab", [] {}, "阅读", on("客户"), ""},
+        {"a tab, let go on it", [] {}, "阅读", on("阅读"), "tab 1"},
     };
     for (const auto& c : cases) {
-        input->click(c.at);
-        input->sync();
-        EXPECT_EQ(taps, c.taps) << c.what;
+        SCOPED_TRACE(c.what);
+        pressed.clear();
+        owner->chosen.clear();
+        shown.reset();
+        c.show();
+        settle();
+        const ui::Point to = c.release();
+        if (c.control) {
+            ui::Control* control = controlWithText(c.control, screen);
+            ASSERT_NE(control, nullptr);
+            input->moveTo(centreOf(*control, *screen));
+            input->press();
+            input->sync();
+            EXPECT_TRUE(control->isHighlighted()) << "the press went down on " << c.control;
+        } else {
+            input->moveTo(to);
+            input->press();
+        }
+        input->moveTo(to);
+        input->release();
+        settle();
+        EXPECT_EQ(pressed.empty() ? owner->chosen : pressed, c.pressed);
+        if (shown) {
+            EXPECT_EQ(shown->window() != nullptr, c.pressed.empty()) << "the dialog stays unless it was answered";
+        }
+        ui::AlertView::removeAll();
+        ui::ActionSheet::removeAll();
+        ui::Popup::dismiss(*host, ui::PopupAnimation::Fade);
+        settle();
     }
+}
+
+TEST_F(RealInput, AltLeftAndThePointersBackButtonPopThePushedScreenInFrontWhenNoDialogIsUp) {
+    auto nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+    screen->setRootViewController(nav);
+    settle();
+    auto altLeft = [&] {
+        input->keyDown(XK_Alt_L);
+        input->key(XK_Left);
+        input->keyUp(XK_Alt_L);
+    };
+    auto backButton = [&] { input->click({180, 300}, 8); };
+    auto pushed = [&]() -> ui::ViewControllerPtr { return std::make_shared<ui::ViewController>(); };
+    auto browser = []() -> ui::ViewControllerPtr {
+        std::vector<ui::BrowserPhoto> photos(2);
+        for (auto& p : photos) p.image = render::Image::filled({10, 10}, 1, ui::Color::white());
+        return std::make_shared<ui::PhotoBrowser>(photos);
+    };
+    std::shared_ptr<ui::TextField> field;
+    struct Case {
+        const char* what;
+        std::function<ui::ViewControllerPtr()> push;  // null: nothing pushed
+        std::function<void()> cover;
+        std::function<void()> act;
+        bool popped;
+        bool dialog = false;  // the cover is a dialog, which stays
+    } cases[] = {
+        {"Alt+Left", pushed, [] {}, altLeft, true},
+        {"the pointer's back button", pushed, [] {}, backButton, true},
+        {"Left alone", pushed, [] {}, [&] { input->key(XK_Left); }, false},
+        {"Alt+Left with a field editing on the screen",
+         [&] {
+             auto vc = pushed();
+             field = std::make_shared<ui::TextField>(ui::Rect{20, 100, 300, 40});
+             vc->view()->addSubview(field);
+             return vc;
+         },
+         [&] {
+             input->click({100, 120});
+             input->sync();
+             ASSERT_EQ(screen->firstResponder(), field.get());
+         },
+         altLeft, true},
+        {"Alt+Left with an alert up",
+         pushed,
+         [] {
+             std::make_shared<ui::AlertView>("提示", "内容", std::weak_ptr<ui::AlertViewDelegate>(), "取消",
+                                             std::vector<std::string>{"确定"})
+                 ->show();
+         },
+         altLeft, false, true},
+        {"the back button with an action sheet up",
+         pushed,
+         [&] {
+             std::make_shared<ui::ActionSheet>(std::nullopt, std::weak_ptr<ui::ActionSheetDelegate>(), "取消",
+                                               std::nullopt, std::vector<std::string>{"拍照", "相册"})
+                 ->showInView(nav->topViewController()->view());
+         },
+         backButton, false, true},
+        {"Alt+Left with a popup up",
+         pushed,
+         [&] {
+             ui::Popup::present(*nav->topViewController(), std::make_shared<ui::View>(ui::Rect{0, 0, 200, 200}),
+                                ui::PopupAnimation::Fade, true);
+         },
+         altLeft, false, true},
+        {"a pushed photo browser, which shows no bar: a click closes it", browser, [] {},
+         [&] { input->click({180, 300}); }, true},
+        {"the pushed photo browser: Alt+Left", browser, [] {}, altLeft, true},
+        {"at the root nothing goes", nullptr, [] {}, altLeft, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::ViewControllerPtr top;
+        if (c.push) {
+            top = c.push();
+            nav->pushViewController(top, false);
+        }
+        settle();
+        c.cover();
+        settle();
+        c.act();
+        settle();
+        const size_t expected = c.push && !c.popped ? 2 : 1;
+        EXPECT_EQ(nav->viewControllers().size(), expected);
+        const bool dialogStays = !ui::AlertView::visibleAlerts().empty() || !ui::ActionSheet::visibleSheets().empty() ||
+                                 (top && ui::Popup::current(*top));
+        EXPECT_EQ(dialogStays, c.dialog);
+        ui::AlertView::removeAll();
+        ui::ActionSheet::removeAll();
+        if (top) ui::Popup::dismiss(*top, ui::PopupAnimation::Fade);
+        screen->endEditing(true);
+        nav->popToRootViewController(false);
+        settle();
+    }
+    screen->setRootViewController(std::make_shared<ui::ViewController>());
 }
 
 TEST_F(RealInput, ADragMovesASliderAndReportsAsItsKindSays) {
@@ -406,20 +656,6 @@ TEST_F(RealInput, EscapeAndReturnAnswerTheAlertOrSheetInFrontOnlyWhereThePersonC
         ui::ActionSheet::removeAll();
     }
 }
-
-// Answers the share panel and the reply box as their screens do: their cancel closes the popup.
-struct PopupOwner : QHShareButtonsViewDelegate, QHReadReplyViewDelegate {
-    ui::ViewController* host = nullptr;
-    int cancels = 0;
-    void dismissShareButtonsView() override {
-        ++cancels;
-        ui::Popup::dismiss(*host, ui::PopupAnimation::Fade);
-    }
-    void didFinishReadReplyAction(bool isSend, const std::string&) override {
-        if (!isSend) ++cancels;
-        ui::Popup::dismiss(*host, ui::PopupAnimation::Fade);
-    }
-};
 
 TEST_F(RealInput, APopupTakesTheKeysAndEscapeClosesItAsATapBesideItOrItsCancelButtonWould) {
     auto behind = addList({0, 64, 375, 603}, {375, 3000});

@@ -539,11 +539,14 @@ TEST_F(FormEditingInput, OnceADateRowOpensTheSheetTheKeysTurnAndAnswerItAndTypin
         unsigned answer;    // the key pressed last, 0 for none
         bool sheetUp;
         bool dateTaken;     // the start date is the one turned to, else still today's
+        bool editAbove = false;  // 活动名称 above the sheet is clicked into before the key
     } cases[] = {
         {"Down turns the wheel, not 活动名称's caret", 1, "", 0, true, false},
         {"typing reaches no field", 0, "xyz", 0, true, false},
         {"Escape is 取消: the sheet goes, the date stays", 1, "", XK_Escape, false, false},
         {"Return is 确定: the date turned to is taken", 1, "", XK_Return, false, true},
+        {"with 活动名称 editing above the sheet, Escape is still 取消, and the field keeps the keys", 1, "",
+         XK_Escape, false, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -565,6 +568,10 @@ TEST_F(FormEditingInput, OnceADateRowOpensTheSheetTheKeysTurnAndAnswerItAndTypin
         if (c.downs > 0) {
             EXPECT_NE(turned, today) << "the wheel turned";
         }
+        if (c.editAbove) {
+            clickInto(titleField(*editor));
+            ASSERT_TRUE(editor->dataView->isUp());
+        }
         if (c.answer) input->key(c.answer);
         input->sync();
         ui::test::settle();
@@ -573,7 +580,7 @@ TEST_F(FormEditingInput, OnceADateRowOpensTheSheetTheKeysTurnAndAnswerItAndTypin
         EXPECT_EQ(editor->dic.value("h_title", ""), "trip");
         EXPECT_EQ(editor->dataView->isUp(), c.sheetUp);
         EXPECT_EQ(editor->dic.value("h_start_date", ""), c.dateTaken ? turned : today);
-        EXPECT_EQ(window->firstResponder(), nullptr);
+        EXPECT_EQ(window->firstResponder(), c.editAbove ? &titleField(*editor) : nullptr);
         pop();
     }
 }

@@ -43,7 +43,7 @@ TEST_F(Touches, ButtonFiresOnTouchUpInsideOnly) {
     } cases[] = {
         {"tap inside", [] {}, {140, 120}, {140, 120}, 1},
         {"lift far outside", [] {}, {140, 120}, {300, 400}, 0},
-        {"lift just outside (slack)", [] {}, {140, 120}, {200, 120}, 1},
+        {"lift just outside: no slack around it", [] {}, {140, 120}, {200, 120}, 0},
         {"disabled", [&] { button->setEnabled(false); }, {140, 120}, {140, 120}, 0},
         {"hidden", [&] { button->setHidden(true); }, {140, 120}, {140, 120}, 0},
         {"a drag that lifts on it, in no list", [] {}, {110, 120}, {170, 120}, 1},

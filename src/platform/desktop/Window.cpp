@@ -16,8 +16,11 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/webview/WebView.h"
@@ -27,6 +30,8 @@ namespace desktop {
 namespace {
 // How often the window looks for work the run loop did (a cheap counter comparison).
 constexpr guint kRedrawCheckMilliseconds = 16;
+// The pointer's back button (the side button toward the person), as X and GDK number it.
+constexpr guint kBackButton = 8;
 }  // namespace
 
 bool initialise() {
@@ -176,6 +181,16 @@ void middlePressed(GtkGestureClick*, int, double x, double y, gpointer data) {
     impl->owner->middleClick({x, y});
 }
 
+// The pointer's back button goes back, as Alt+Left does.
+void backPressed(GtkGestureClick*, int, double, double, gpointer data) {
+    static_cast<Window::Impl*>(data)->owner->goBack();
+}
+
+bool isAltLeft(guint keyval, GdkModifierType state) {
+    return (keyval == GDK_KEY_Left || keyval == GDK_KEY_KP_Left) && (state & GDK_ALT_MASK) &&
+           !(state & (GDK_CONTROL_MASK | GDK_SHIFT_MASK));
+}
+
 // The keys that are not text, as the platform names them; nullopt for the others (letters
 // without Control, function keys…).
 std::optional<ui::KeyPress> translateKey(guint keyval, GdkModifierType state) {
@@ -241,6 +256,11 @@ gboolean keyCaptured(GtkEventControllerKey*, guint keyval, guint, GdkModifierTyp
     auto* impl = static_cast<Window::Impl*>(data);
     if (keyval == Window::kSyncMarkKey) {
         ++impl->syncMarks;
+        return TRUE;
+    }
+    // Going back is no text: it goes before the input method, a field editing or not.
+    if (isAltLeft(keyval, state)) {
+        impl->owner->goBack();
         return TRUE;
     }
     // A key typed at once after a focus change by code already goes in with the right purpose.
@@ -427,6 +447,11 @@ Window::Window(std::shared_ptr<ui::Window> window) : impl_(std::make_unique<Impl
     g_signal_connect(middle, "pressed", G_CALLBACK(middlePressed), impl_.get());
     gtk_widget_add_controller(impl_->area, GTK_EVENT_CONTROLLER(middle));
 
+    GtkGesture* back = gtk_gesture_click_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(back), kBackButton);
+    g_signal_connect(back, "pressed", G_CALLBACK(backPressed), impl_.get());
+    gtk_widget_add_controller(impl_->area, GTK_EVENT_CONTROLLER(back));
+
     // Scroll events carry no position: the pointer is followed as it moves.
     GtkEventController* motion = gtk_event_controller_motion_new();
     g_signal_connect(motion, "enter", G_CALLBACK(pointerEntered), impl_.get());
@@ -546,6 +571,49 @@ void Window::middleClick(ui::Point point) {
     if (auto window = impl_->target()) window->sendMiddleClick(point);
     impl_->syncInputPurpose();
     impl_->dirty = true;
+}
+
+namespace {
+
+// The navigation stack whose top is the pushed screen in front: the innermost one the person
+// sees that holds more than its root; null when the screen in front was not pushed.
+std::shared_ptr<ui::NavigationController> pushedStack(const ui::Window& window) {
+    std::shared_ptr<ui::NavigationController> found;
+    for (ui::ViewControllerPtr vc = window.frontController(); vc;) {
+        if (auto nav = std::dynamic_pointer_cast<ui::NavigationController>(vc)) {
+            if (nav->viewControllers().size() > 1) found = nav;
+            vc = nav->topViewController();
+        } else if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(vc)) {
+            vc = tabs->selectedViewController();
+        } else {
+            break;
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+bool Window::goBack() {
+    auto window = impl_->target();
+    if (!window || window->frontDialog()) return false;
+    auto nav = pushedStack(*window);
+    if (!nav) return false;
+    impl_->dirty = true;
+    // The back control sits at the left of the bar, under the status bar: a click there is the
+    // person's own way back, whatever the screen does on it.
+    const ui::Point spot = nav->view()->convertPointTo(
+        {22, ui::NavigationBar::kStatusBarHeight + ui::NavigationBar::kHeight / 2}, window.get());
+    ui::ViewPtr hit = window->hitTest(spot);
+    for (ui::View* v = hit.get(); v && v->isDescendantOf(nav->view().get()); v = v->superview().get()) {
+        auto* control = dynamic_cast<ui::Control*>(v);
+        if (!control) continue;
+        if (!control->isEnabled()) break;
+        window->tap(spot);
+        return true;
+    }
+    nav->popViewController(true);
+    return true;
 }
 
 void Window::commitText(const std::string& text) {

@@ -51,6 +51,12 @@ public:
     // A middle click: pastes the primary selection into the input under it (see
     // ui::Window::sendMiddleClick).
     void middleClick(ui::Point point);
+
+    // The desktop's way back (Alt+Left, the pointer's back button). With no dialog up, the
+    // pushed screen in front is left as a click on its back control would leave it (a screen
+    // that asks before it leaves asks), or popped where its bar shows none; false when the
+    // screen in front was not pushed, or a dialog is up.
+    bool goBack();
     // Text an input method committed, typed where keys go (see ui::Window::sendText).
     void commitText(const std::string& text);
 

@@ -4,8 +4,20 @@
 
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Window.h"
 
 namespace ui {
+
+namespace {
+// The touch is over `control` itself: what the window would hit there is the control or lies in
+// it, so neither the space beside it nor another control drawn over it counts.
+bool isOver(const Control& control, const Touch& touch) {
+    auto window = control.window();
+    if (!window) return control.pointInside(touch.locationIn(&control));
+    ViewPtr hit = window->hitTest(touch.locationInWindow);
+    return hit && (hit.get() == &control || hit->isDescendantOf(&control));
+}
+}  // namespace
 
 void Control::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -65,7 +77,7 @@ void Control::touchesBegan(const Touch& touch) {
 
 void Control::touchesMoved(const Touch& touch) {
     if (!tracking_) return;
-    bool inside = bounds().insetBy(-70, -70).contains(touch.locationIn(this));
+    bool inside = isOver(*this, touch);
     setHighlighted(inside);
     sendActions(inside ? TouchDragInside : TouchDragOutside);
 }
@@ -74,8 +86,9 @@ void Control::touchesEnded(const Touch& touch) {
     if (!tracking_) return;
     tracking_ = false;
     setHighlighted(false);
-    // The phone keeps a 70-point slack around a control for a lifting finger.
-    bool inside = bounds().insetBy(-70, -70).contains(touch.locationIn(this));
+    // A pointer is exact: the press counts only where it is let go over this control itself,
+    // not beside it and not over another control (a dialog's other button, the dimming).
+    bool inside = isOver(*this, touch);
     if (!enabled_) return;
     // A drag across a list is the list's, even where it cannot move that way.
     if (isDragInList(*this, touch)) {

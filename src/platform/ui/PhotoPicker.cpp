@@ -610,10 +610,15 @@ void PhotoBrowser::viewDidLoad() {
         if (auto self = std::static_pointer_cast<PhotoBrowser>(weak.lock())) self->showPreviousPhoto();
     });
     previous->direction = SwipeRight;
-    // Presented (not in a stack), a tap closes the browser.
+    // A tap closes the browser: pushed, it is popped (it shows no bar to go back with);
+    // presented, it is dismissed.
     auto close = std::make_shared<TapGestureRecognizer>([weak](GestureRecognizer&) {
         auto self = weak.lock();
-        if (self && !self->navigationController() && self->presentingViewController())
+        if (!self) return;
+        auto nav = self->navigationController();
+        if (nav && nav->viewControllers().size() > 1 && nav->topViewController() == self)
+            nav->popViewController(true);
+        else if (!nav && self->presentingViewController())
             self->dismissViewController(true);
     });
     view()->addGestureRecognizer(next);

@@ -276,7 +276,15 @@ bool Window::sendKey(const KeyPress& press, std::optional<Point> pointer) {
         }
         return false;
     };
-    if (View* responder = keyResponder()) return chain(responder) || (modal && modal->keyPressed(press));
+    if (View* responder = keyResponder()) {
+        if (chain(responder)) return true;
+        // Escape, which a field has no use for, answers a date or value sheet left up beside it
+        // as the sheet's 取消, as it would with no field editing; the field keeps the keys.
+        if (press.key == Key::Escape) {
+            if (View* picker = showingPicker(*this, *scope); picker && chain(picker)) return true;
+        }
+        return modal && modal->keyPressed(press);
+    }
     const bool arrow = press.key == Key::Up || press.key == Key::Down || press.key == Key::Left || press.key == Key::Right;
     const bool answer = press.key == Key::Escape || press.key == Key::Return;
     if (View* picker = arrow || answer ? showingPicker(*this, *scope) : nullptr) {
