@@ -227,19 +227,19 @@ void PasteAndDraw(benchmark::State& state, const Sample& sample) {
     ui::Clipboard::shared().clear();
 }
 
-// One character typed at the end of the sample's text, then the window's next frame.
+// One character typed at the end of the sample's text, then the window's next frame (between
+// keys, Backspace takes the character out again).
 void TypeAndDraw(benchmark::State& state, const Sample& sample) {
     Editing editing(sample);
+    editing.setText(sample.shown());
+    auto* view = dynamic_cast<ui::TextView*>(editing.input.get());
+    auto* field = dynamic_cast<ui::TextField*>(editing.input.get());
     for (auto _ : state) {
         state.PauseTiming();
-        editing.setText(sample.shown());
+        if (editing.text() != sample.shown()) view ? view->deleteBackward() : field->deleteBackward();
         editing.frame();
         state.ResumeTiming();
-        if (auto* view = dynamic_cast<ui::TextView*>(editing.input.get())) {
-            view->insertText("字");
-        } else {
-            static_cast<ui::TextField*>(editing.input.get())->insertText("字");
-        }
+        view ? view->insertText("字") : field->insertText("字");
         editing.frame();
     }
     if (editing.text() != sample.shown() + "字") state.SkipWithError("the character did not go in");
@@ -270,9 +270,10 @@ void TypeInMiddle(benchmark::State& state, const Sized& sized) {
     Editing editing(Sample{sized.name, sized.text, true});
     auto* view = static_cast<ui::TextView*>(editing.input.get());
     const size_t middle = ui::utf16Length(sized.text) / 2;
+    editing.setText(sized.text);
     for (auto _ : state) {
         state.PauseTiming();
-        editing.setText(sized.text);
+        if (editing.text() != sized.text) view->deleteBackward();
         view->setSelectedRange({middle, 0});
         editing.frame();
         state.ResumeTiming();

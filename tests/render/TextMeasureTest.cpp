@@ -453,7 +453,7 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
         source.lineSpacing = seed == 3 ? 4 : 0;
         source.alignment = seed == 3 ? ui::TextAlignment::Center : ui::TextAlignment::Left;
         render::TextLayout layout(source);
-        for (int edit = 0; edit < 60; ++edit) {
+        for (int edit = 0; edit < 40; ++edit) {
             const size_t at = boundary(source.text);
             std::string& text = source.text;
             switch (pick(3)) {

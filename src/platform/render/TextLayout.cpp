@@ -231,9 +231,10 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
     }
     Cursor at;
     at.direction = firstLetter.direction == PANGO_DIRECTION_RTL ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR;
-    // Paragraphs with no letter at the text's start take the direction of its first letter: when
-    // that changed, nothing is kept.
-    if (previous && previous->firstLetter.direction != firstLetter.direction) previous = nullptr;
+    // Paragraphs with no letter at the text's start take the direction of its first letter (left
+    // to right when there is none): when that changed, nothing is kept.
+    if (previous && (previous->firstLetter.direction == PANGO_DIRECTION_RTL) != (firstLetter.direction == PANGO_DIRECTION_RTL))
+        previous = nullptr;
     size_t editEnd = 0;       // from here on the text is the previous one's, moved by `shift`
     std::ptrdiff_t shift = 0;
     if (previous) {
@@ -248,10 +249,21 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
         // nothing the change reaches are kept, and laying out starts again at the first that
         // did, as a layout made afresh lays it out. A change of a paragraph's first letter turns
         // the whole paragraph: then from its start.
+        // (A paragraph with no letter runs the way the one before it does.)
         size_t from = same;
         const size_t paragraph = layout::paragraphStart(before, same);
-        if (layout::firstLetter(before, paragraph, true).direction != layout::firstLetter(text, paragraph, true).direction)
-            from = paragraph;
+        PangoDirection inherited = at.direction;
+        if (paragraph > 0) {
+            const size_t k = previous->pieceAtByte(paragraph - 1);
+            const Piece& piece = *previous->pieces[k].piece;
+            const size_t c = std::min(piece.text.charOfSource(paragraph - 1 - previous->pieces[k].byte), piece.kept());
+            inherited = piece.lines[piece.lineOf(c)].direction;
+        }
+        auto direction = [&](const std::string& of) {
+            const PangoDirection found = layout::firstLetter(of, paragraph, true).direction;
+            return found == PANGO_DIRECTION_NEUTRAL ? inherited : found;
+        };
+        if (direction(before) != direction(text)) from = paragraph;
         size_t k = previous->pieceAtByte(from);
         while (k > 0 && previous->pieces[k - 1].byte + previous->pieces[k - 1].piece->reach > from) --k;
         pieces.assign(previous->pieces.begin(), previous->pieces.begin() + static_cast<std::ptrdiff_t>(k));
