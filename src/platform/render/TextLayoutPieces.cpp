@@ -264,6 +264,20 @@ private:
         piece->layout = share(context ? pango_layout_new(context) : pango::measuringLayout().release());
         configure(piece->layout.get(), piece->text.clean, runsFor(at, piece->text.units.back()),
                   directed && direction == PANGO_DIRECTION_RTL, directed);
+        // A window that one grapheme fills is that grapheme's part: one line, shaped once
+        // rather than broken by Pango, which shapes what is left again at every try.
+        if (!paragraphEnd && !cut) {
+            const std::string& clean = piece->text.clean;
+            std::vector<PangoLogAttr> attrs(piece->text.lead + piece->text.chars() + 1);
+            pango_get_log_attrs(clean.c_str(), static_cast<int>(clean.size()), -1, pango_language_get_default(), attrs.data(),
+                                static_cast<int>(attrs.size()));
+            bool boundary = false;
+            for (size_t c = piece->text.lead + 1; c + 1 < attrs.size() && !boundary; ++c) boundary = attrs[c].is_cursor_position;
+            if (!boundary) {
+                pango_layout_set_width(piece->layout.get(), -1);
+                cut = end - at.byte;
+            }
+        }
 
         PangoLayoutIter* iter = pango_layout_get_iter(piece->layout.get());
         do {
