@@ -2,7 +2,8 @@
 // character typed into such a text, then its frame, against one Pango layout of the same text
 // (the floor): editing and drawing a text should cost about one layout of it, however long it is.
 // Then a text view's cost against its own at other lengths and kinds of text: a paste of 128 K
-// units with no break opportunity against 128 K of prose and against 16 K of the same, and a key
+// units with no break opportunity (a base64 blob, one emoji chain, tabs, Arabic with no space)
+// against 128 K of prose, and of the blob against 16 K of the same, and a key
 // typed at the end of 128 K of prose, of unbroken text and of 2,000 short lines against a key at
 // the end of 1 K of the same: the cost grows in step with the text, not with its square. And a key
 // typed into a field beside one holding 128 K against one beside an empty field: a field's text
@@ -321,7 +322,8 @@ int main(int argc, char** argv) {
     }
     for (const Sized& sized : sizedTexts()) {
         const std::string name = sized.name;
-        if (name == "prose128K" || name == "unbroken128K" || name == "unbroken16K")
+        if (name == "prose128K" || name == "unbroken128K" || name == "unbroken16K" || name == "emojiChain128K" ||
+            name == "tabs128K" || name == "arabic128K")
             benchmark::RegisterBenchmark(("PasteIntoTextView/" + name).c_str(), PasteIntoTextView, sized)
                 ->Unit(benchmark::kMillisecond);
         if (name == "arabic128K")
@@ -359,6 +361,9 @@ int main(int argc, char** argv) {
     };
     const Ratio ratios[] = {
         {"paste into a text view, 128 K unbroken / 128 K prose", "PasteIntoTextView/unbroken128K", "PasteIntoTextView/prose128K", 1.5},
+        {"paste into a text view, 128 K of one emoji chain / 128 K prose", "PasteIntoTextView/emojiChain128K", "PasteIntoTextView/prose128K", 3},
+        {"paste into a text view, 128 K tabs / 128 K prose", "PasteIntoTextView/tabs128K", "PasteIntoTextView/prose128K", 3},
+        {"paste into a text view, 128 K unbroken Arabic / 128 K prose", "PasteIntoTextView/arabic128K", "PasteIntoTextView/prose128K", 3},
         {"paste into a text view, 128 K / 16 K unbroken", "PasteIntoTextView/unbroken128K", "PasteIntoTextView/unbroken16K", 10},
         {"a key typed into a text view, 128 K / 1 K prose", "TypeIntoTextView/prose128K", "TypeIntoTextView/prose1K", 5},
         {"a key typed into a text view, 128 K / 1 K unbroken", "TypeIntoTextView/unbroken128K", "TypeIntoTextView/unbroken1K", 5},
@@ -377,8 +382,14 @@ int main(int argc, char** argv) {
             std::printf("%s: %.2f (at most %.1f%s)\n", ratio.what, over / under, ratio.most,
                         over / under <= ratio.most ? "" : ", OVER");
     }
-    // Memory, once the timings are done: the line breaks and the prose each in a view of its own.
-    const double breaksHeld = heldByTextView(sized("breaks", 131072)), proseHeld = heldByTextView(sized("prose", 131072));
+    // Memory, once the timings are done: the line breaks and the prose each in a view of its own,
+    // the least of a few tries each (what the heap keeps from earlier frees varies from run to run).
+    auto leastHeld = [](const std::string& text) {
+        double least = heldByTextView(text);
+        for (int tries = 1; tries < 5; ++tries) least = std::min(least, heldByTextView(text));
+        return least;
+    };
+    const double breaksHeld = leastHeld(sized("breaks", 131072)), proseHeld = leastHeld(sized("prose", 131072));
     if (breaksHeld > 0 && proseHeld > 0)
         std::printf("heap a text view holds, 128 K line breaks / 128 K prose: %.2f (%.1f MB / %.1f MB; at most 2%s)\n",
                     breaksHeld / proseHeld, breaksHeld / 1e6, proseHeld / 1e6, breaksHeld / proseHeld <= 2 ? "" : ", OVER");
