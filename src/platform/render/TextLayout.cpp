@@ -263,7 +263,17 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
             const PangoDirection found = layout::firstLetter(of, paragraph, true).direction;
             return found == PANGO_DIRECTION_NEUTRAL ? inherited : found;
         };
-        if (direction(before) != direction(text)) from = paragraph;
+        // Where neither text holds a letter or a paragraph break in what changed, the paragraph's
+        // letters are the same in both: only then is it not read to its end.
+        size_t changed = same;
+        auto inside = [&](const std::string& of) { return (static_cast<unsigned char>(of[changed]) & 0xC0) == 0x80; };
+        while (changed > paragraph && (inside(text) || inside(before))) --changed;
+        auto untouched = [&](const std::string& of, size_t end) {
+            const layout::Letter found = layout::firstLetter(of, changed, true, end);
+            return found.direction == PANGO_DIRECTION_NEUTRAL && found.byte >= end;
+        };
+        const bool letters = !untouched(before, before.size() - tail) || !untouched(text, editEnd);
+        if (letters && direction(before) != direction(text)) from = paragraph;
         size_t k = previous->pieceAtByte(from);
         while (k > 0 && previous->pieces[k - 1].byte + previous->pieces[k - 1].piece->reach > from) --k;
         pieces.assign(previous->pieces.begin(), previous->pieces.begin() + static_cast<std::ptrdiff_t>(k));

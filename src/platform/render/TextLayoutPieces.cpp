@@ -541,9 +541,10 @@ size_t paragraphStart(const std::string& text, size_t byte) {
     return 0;
 }
 
-Letter firstLetter(const std::string& text, size_t byte, bool paragraph) {
+Letter firstLetter(const std::string& text, size_t byte, bool paragraph, size_t end) {
     size_t i = byte;
-    for (; i < text.size() && !(paragraph && breakAt(text, i));) {
+    end = std::min(end, text.size());
+    for (; i < end && !(paragraph && breakAt(text, i));) {
         const Char c = readChar(text, i);
         if (c.shown) {
             const UCharDirection found = u_charDirection(static_cast<UChar32>(g_utf8_get_char(text.data() + i)));

@@ -74,12 +74,13 @@ size_t paragraphStart(const std::string& text, size_t byte);
 
 // The first letter with a direction (left to right, or right to left) from `byte`, up to the
 // paragraph's end when `paragraph`, else to the text's: its direction and where it is (neutral
-// and the end when there is none). A paragraph runs its first letter's way.
+// and the end when there is none). A paragraph runs its first letter's way. The search stops
+// before `end` when given (where it stopped when it found none).
 struct Letter {
     PangoDirection direction = PANGO_DIRECTION_NEUTRAL;
     size_t byte = 0;
 };
-Letter firstLetter(const std::string& text, size_t byte, bool paragraph);
+Letter firstLetter(const std::string& text, size_t byte, bool paragraph, size_t end = std::string::npos);
 
 // Where laying out goes on from: the start of a line.
 struct Cursor {
