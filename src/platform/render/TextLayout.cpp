@@ -405,6 +405,7 @@ std::vector<ui::Rect> TextLayout::selectionRects(ui::TextRange range) const {
             if (line.end == start && !line.paragraphEnd) continue;
             auto [top, bottom] = impl.lineRange(k, n);
             const double y = points(top), height = points(bottom - top);
+            if (line.blank) continue;
             if (piece.chunk) {
                 // A selection that goes on past this line's end covers the rest of the line's width.
                 int x0 = piece.xAt(line, std::max<size_t>(start, line.start));
@@ -549,6 +550,7 @@ void TextLayout::draw(Canvas& canvas, ui::Point origin, const ui::Color& colour)
             if (origin.y + points(lineTop) >= bottom) break;
             if (origin.y + points(lineBottom) <= top) continue;
             const double x = origin.x + points(line.x), y = origin.y + points(placed.top + line.baseline);
+            if (line.blank) continue;
             if (piece.chunk) {
                 showPart(cr, piece, line, origin.x, y);
             } else {

@@ -296,6 +296,13 @@ private:
             line.width = logical.width;
             line.direction = simpleDirection(static_cast<PangoDirection>(pangoLine->resolved_dir));
             PangoLayoutIter* after = pango_layout_iter_copy(iter);
+            // A line wider than the wrap width is white space left hanging past it (or a
+            // grapheme): when it shows nothing, drawing passes it by rather than every glyph.
+            if (source_.runs.empty() && logical.width > wrapWidth_ && wrapWidth_ > 0) {
+                PangoRectangle ink;
+                pango_layout_iter_get_line_extents(iter, &ink, nullptr);
+                line.blank = ink.width == 0 || ink.height == 0;
+            }
             line.paragraphEnd = !pango_layout_iter_next_line(after) ||
                                 pango_layout_line_is_paragraph_start(pango_layout_iter_get_line_readonly(after));
             pango_layout_iter_free(after);

@@ -66,6 +66,7 @@ struct Line {
     int x = 0;                          // where the Pango line's x = 0 falls (a chunk's: see Piece::xAt)
     int left = 0, width = 0;            // the line's logical extent
     bool paragraphEnd = false;          // a paragraph break or the text's end follows it
+    bool blank = false;                 // it draws nothing (known only of lines wider than the wrap width)
     PangoDirection direction = PANGO_DIRECTION_LTR;  // its paragraph's
 };
 
