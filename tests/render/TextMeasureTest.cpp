@@ -364,6 +364,8 @@ TEST(TextMeasure, ATextLaidOutFromItsLayoutBeforeAChangeIsTheChangedTextLaidOutA
         repeated("12345\n", 600),
         repeated("1234 ", 1500) + "end",
         "policy\n" + repeated("1234 ", 1500) + "end",
+        // A paragraph whose one word is its only letters: cut out, it runs the other way.
+        "policy\n" + repeated("1234 ", 700) + "مرحبا" + repeated(" 1234", 700),
         "",
     };
     for (const std::string& text : texts)
