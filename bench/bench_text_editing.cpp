@@ -2,12 +2,18 @@
 // character typed into such a text, then its frame, against one Pango layout of the same text
 // (the floor): editing and drawing a text should cost about one layout of it, however long it is.
 // Then a text view's cost against its own at other lengths and kinds of text: a paste of 128 K
-// units with no break opportunity against 128 K of prose and against 16 K of the same, and a key
+// units with no break opportunity (a base64 blob, one emoji chain, tabs, Arabic with no space)
+// against 128 K of prose, and of the blob against 16 K of the same, and a key
 // typed at the end of 128 K of prose, of unbroken text and of 2,000 short lines against a key at
 // the end of 1 K of the same: the cost grows in step with the text, not with its square. And a key
 // typed into a field beside one holding 128 K against one beside an empty field: a field's text
-// is laid out once, not on every frame of the form.
+// is laid out once, not on every frame of the form. And the shapes Pango lays out in one long
+// line or in many tiny paragraphs: a key after four pastes of 128 K line breaks against one after
+// 1 K of them; a key in 128 K of one emoji chain (a single grapheme), of tabs, and in the middle
+// of 128 K of Arabic with no space, against a key in 1 K of prose; and the memory a text view
+// holds for 128 K line breaks against what it holds for 128 K of prose.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <pango/pangocairo.h>
 
@@ -91,6 +97,17 @@ std::string sized(const std::string& kind, size_t units) {
             while (counted < units && counted - before < 64) add(".");
             add("\n");
         }
+    } else if (kind == "breaks") {
+        while (counted < units) add("\n");
+    } else if (kind == "emojiChain") {
+        // One grapheme: emoji joined by zero-width joiners.
+        add("\xF0\x9F\x91\xA9");
+        while (counted < units) add("\xE2\x80\x8D\xF0\x9F\x91\xA9");
+    } else if (kind == "tabs") {
+        while (counted < units) add("\t");
+    } else if (kind == "arabic") {
+        // Arabic letters with no space: no break opportunity anywhere.
+        while (counted < units) add("\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7\xD8\xA8\xD9\x83\xD9\x85");
     } else {
         const std::string sentence = "本计划书适用于重大疾病保险，年缴保费 12,000.00 元，保障期限至 70 周岁 (plan A-2026)。";
         for (int n = 1; counted < units; ++n) {
@@ -111,7 +128,9 @@ const std::vector<Sized>& sizedTexts() {
         {"prose128K", sized("prose", 131072)},     {"unbroken128K", sized("unbroken", 131072)},
         {"lines128K", sized("lines", 2000 * 65)},  {"unbroken16K", sized("unbroken", 16384)},
         {"prose1K", sized("prose", 1024)},         {"unbroken1K", sized("unbroken", 1024)},
-        {"lines1K", sized("lines", 1024)},
+        {"lines1K", sized("lines", 1024)},         {"breaks4x128K", sized("breaks", 4 * 131072)},
+        {"breaks1K", sized("breaks", 1024)},       {"emojiChain128K", sized("emojiChain", 131072)},
+        {"tabs128K", sized("tabs", 131072)},       {"arabic128K", sized("arabic", 131072)},
     };
     return all;
 }
@@ -209,19 +228,19 @@ void PasteAndDraw(benchmark::State& state, const Sample& sample) {
     ui::Clipboard::shared().clear();
 }
 
-// One character typed at the end of the sample's text, then the window's next frame.
+// One character typed at the end of the sample's text, then the window's next frame (between
+// keys, Backspace takes the character out again).
 void TypeAndDraw(benchmark::State& state, const Sample& sample) {
     Editing editing(sample);
+    editing.setText(sample.shown());
+    auto* view = dynamic_cast<ui::TextView*>(editing.input.get());
+    auto* field = dynamic_cast<ui::TextField*>(editing.input.get());
     for (auto _ : state) {
         state.PauseTiming();
-        editing.setText(sample.shown());
+        if (editing.text() != sample.shown()) view ? view->deleteBackward() : field->deleteBackward();
         editing.frame();
         state.ResumeTiming();
-        if (auto* view = dynamic_cast<ui::TextView*>(editing.input.get())) {
-            view->insertText("字");
-        } else {
-            static_cast<ui::TextField*>(editing.input.get())->insertText("字");
-        }
+        view ? view->insertText("字") : field->insertText("字");
         editing.frame();
     }
     if (editing.text() != sample.shown() + "字") state.SkipWithError("the character did not go in");
@@ -247,6 +266,42 @@ void TypeBesideField(benchmark::State& state, const std::string& beside) {
     other->removeFromSuperview();
 }
 
+// One character typed in the middle of the text, then the window's frame.
+void TypeInMiddle(benchmark::State& state, const Sized& sized) {
+    Editing editing(Sample{sized.name, sized.text, true});
+    auto* view = static_cast<ui::TextView*>(editing.input.get());
+    const size_t middle = ui::utf16Length(sized.text) / 2;
+    editing.setText(sized.text);
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (editing.text() != sized.text) view->deleteBackward();
+        view->setSelectedRange({middle, 0});
+        editing.frame();
+        state.ResumeTiming();
+        view->insertText("字");
+        editing.frame();
+    }
+    if (ui::utf16Length(editing.text()) != ui::utf16Length(sized.text) + 1) state.SkipWithError("the character did not go in");
+}
+
+// Bytes the heap holds.
+size_t heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// What a text view holding `text` keeps on the heap, drawn once: the heap in use with it
+// against the same view empty.
+double heldByTextView(const std::string& text) {
+    Editing editing(Sample{"held", "", true});
+    editing.frame();
+    const size_t before = heapInUse();
+    editing.setText(text);
+    editing.frame();
+    const size_t after = heapInUse();
+    return after > before ? double(after - before) : 0;
+}
+
 void PasteIntoTextView(benchmark::State& state, const Sized& sized) {
     PasteAndDraw(state, Sample{sized.name, sized.text, true});
 }
@@ -267,10 +322,14 @@ int main(int argc, char** argv) {
     }
     for (const Sized& sized : sizedTexts()) {
         const std::string name = sized.name;
-        if (name == "prose128K" || name == "unbroken128K" || name == "unbroken16K")
+        if (name == "prose128K" || name == "unbroken128K" || name == "unbroken16K" || name == "emojiChain128K" ||
+            name == "tabs128K" || name == "arabic128K")
             benchmark::RegisterBenchmark(("PasteIntoTextView/" + name).c_str(), PasteIntoTextView, sized)
                 ->Unit(benchmark::kMillisecond);
-        if (name != "unbroken16K")
+        if (name == "arabic128K")
+            benchmark::RegisterBenchmark(("TypeInMiddleOfTextView/" + name).c_str(), TypeInMiddle, sized)
+                ->Unit(benchmark::kMillisecond);
+        else if (name != "unbroken16K")
             benchmark::RegisterBenchmark(("TypeIntoTextView/" + name).c_str(), TypeIntoTextView, sized)
                 ->Unit(benchmark::kMillisecond);
     }
@@ -302,10 +361,17 @@ int main(int argc, char** argv) {
     };
     const Ratio ratios[] = {
         {"paste into a text view, 128 K unbroken / 128 K prose", "PasteIntoTextView/unbroken128K", "PasteIntoTextView/prose128K", 1.5},
+        {"paste into a text view, 128 K of one emoji chain / 128 K prose", "PasteIntoTextView/emojiChain128K", "PasteIntoTextView/prose128K", 3},
+        {"paste into a text view, 128 K tabs / 128 K prose", "PasteIntoTextView/tabs128K", "PasteIntoTextView/prose128K", 3},
+        {"paste into a text view, 128 K unbroken Arabic / 128 K prose", "PasteIntoTextView/arabic128K", "PasteIntoTextView/prose128K", 3},
         {"paste into a text view, 128 K / 16 K unbroken", "PasteIntoTextView/unbroken128K", "PasteIntoTextView/unbroken16K", 10},
         {"a key typed into a text view, 128 K / 1 K prose", "TypeIntoTextView/prose128K", "TypeIntoTextView/prose1K", 5},
         {"a key typed into a text view, 128 K / 1 K unbroken", "TypeIntoTextView/unbroken128K", "TypeIntoTextView/unbroken1K", 5},
         {"a key typed into a text view, 2,000 short lines / 1 K of them", "TypeIntoTextView/lines128K", "TypeIntoTextView/lines1K", 5},
+        {"a key typed into a text view, 4 x 128 K line breaks / 1 K of them", "TypeIntoTextView/breaks4x128K", "TypeIntoTextView/breaks1K", 5},
+        {"a key typed into a text view, 128 K of one emoji chain / 1 K prose", "TypeIntoTextView/emojiChain128K", "TypeIntoTextView/prose1K", 5},
+        {"a key typed into a text view, 128 K tabs / 1 K prose", "TypeIntoTextView/tabs128K", "TypeIntoTextView/prose1K", 5},
+        {"a key typed in the middle of 128 K unbroken Arabic / at the end of 1 K prose", "TypeInMiddleOfTextView/arabic128K", "TypeIntoTextView/prose1K", 5},
     };
     if (const double beside = reporter.times["TypeBesideField/128K"], alone = reporter.times["TypeBesideField/empty"];
         beside > 0 && alone > 0)
@@ -316,5 +382,16 @@ int main(int argc, char** argv) {
             std::printf("%s: %.2f (at most %.1f%s)\n", ratio.what, over / under, ratio.most,
                         over / under <= ratio.most ? "" : ", OVER");
     }
+    // Memory, once the timings are done: the line breaks and the prose each in a view of its own,
+    // the least of a few tries each (what the heap keeps from earlier frees varies from run to run).
+    auto leastHeld = [](const std::string& text) {
+        double least = heldByTextView(text);
+        for (int tries = 1; tries < 5; ++tries) least = std::min(least, heldByTextView(text));
+        return least;
+    };
+    const double breaksHeld = leastHeld(sized("breaks", 131072)), proseHeld = leastHeld(sized("prose", 131072));
+    if (breaksHeld > 0 && proseHeld > 0)
+        std::printf("heap a text view holds, 128 K line breaks / 128 K prose: %.2f (%.1f MB / %.1f MB; at most 2%s)\n",
+                    breaksHeld / proseHeld, breaksHeld / 1e6, proseHeld / 1e6, breaksHeld / proseHeld <= 2 ? "" : ", OVER");
     return 0;
 }

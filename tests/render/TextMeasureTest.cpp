@@ -4,6 +4,8 @@
 #include <pango/pangocairo.h>
 
 #include <functional>
+#include <iterator>
+#include <random>
 
 #include "platform/render/PangoText.h"
 #include "platform/render/TextLayout.h"
@@ -101,6 +103,31 @@ std::vector<size_t> lineStarts(const render::TextLayout& layout) {
         starts.push_back(layout.lineStart(next));
         at = next;
     }
+}
+
+// Where `kept` (laid out from the layout before a change) differs from `anew` (the changed text
+// laid out afresh): its lines, where they break and where the caret stands at every position.
+// Empty when nothing does.
+std::string differenceFromAnew(const render::TextLayout& kept, const render::TextLayout& anew) {
+    if (kept.length() != anew.length()) return "length " + std::to_string(kept.length()) + " against " + std::to_string(anew.length());
+    if (kept.size().width != anew.size().width || kept.size().height != anew.size().height)
+        return "size " + std::to_string(kept.size().width) + " x " + std::to_string(kept.size().height) + " against " +
+               std::to_string(anew.size().width) + " x " + std::to_string(anew.size().height);
+    const std::vector<size_t> starts = lineStarts(kept), fresh = lineStarts(anew);
+    if (starts.size() != fresh.size())
+        return std::to_string(starts.size()) + " lines against " + std::to_string(fresh.size());
+    for (size_t n = 0; n < starts.size(); ++n) {
+        if (starts[n] != fresh[n]) return "line " + std::to_string(n) + " starts at " + std::to_string(starts[n]) + " against " + std::to_string(fresh[n]);
+        if (kept.lineEnd(starts[n]) != anew.lineEnd(fresh[n])) return "line " + std::to_string(n) + " ends elsewhere";
+    }
+    for (size_t p = 0; p <= kept.length(); ++p) {
+        const ui::Rect a = kept.caretRect(p), b = anew.caretRect(p);
+        if (a.x != b.x || a.y != b.y || a.height != b.height)
+            return "the caret at " + std::to_string(p) + " stands at " + std::to_string(a.x) + ", " + std::to_string(a.y) +
+                   " against " + std::to_string(b.x) + ", " + std::to_string(b.y);
+        if (kept.nextPosition(p) != anew.nextPosition(p)) return "the position after " + std::to_string(p) + " differs";
+    }
+    return {};
 }
 
 }  // namespace
@@ -337,6 +364,8 @@ TEST(TextMeasure, ATextLaidOutFromItsLayoutBeforeAChangeIsTheChangedTextLaidOutA
         repeated("12345\n", 600),
         repeated("1234 ", 1500) + "end",
         "policy\n" + repeated("1234 ", 1500) + "end",
+        // A paragraph whose one word is its only letters: cut out, it runs the other way.
+        "policy\n" + repeated("1234 ", 700) + "مرحبا" + repeated(" 1234", 700),
         "",
     };
     for (const std::string& text : texts)
@@ -365,4 +394,84 @@ TEST(TextMeasure, ATextLaidOutFromItsLayoutBeforeAChangeIsTheChangedTextLaidOutA
                 EXPECT_EQ(kept.previousPosition(p), anew.previousPosition(p)) << p;
             }
         }
+}
+
+TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
+    // Shapes whose lines depend on what comes before them in their paragraph: brackets and the
+    // spaces after them, a paragraph starting with a mark, a long word, a joined emoji; then
+    // random edits of mixed text, each layout made from the one before it.
+    const std::string words = repeated("aaaa words https://example.com/plan?id=2026&kind=a ", 591).substr(0, 591);
+    struct Case {
+        const char* name;
+        std::string before, after;
+        double width, spacing;
+    };
+    const Case cases[] = {
+        {"brackets, spaces and accented letters appended to words and addresses", words,
+         words + repeated("(", 175) + std::string(297, ' ') + repeated("\u00e9", 147 * 2), 300, 4},
+        {"a paragraph starting with a combining accent", repeated("policy text ", 1200) + "\n",
+         repeated("policy text ", 1200) + "\n\u0301x more", 300, 0},
+        {"a combining accent typed at a paragraph's start", repeated("policy text\n", 300),
+         repeated("policy text\n", 150) + "\u0301" + repeated("policy text\n", 150), 160, 0},
+        {"a long word grown past a line", repeated("ab cd ", 300) + repeated("x", 40), repeated("ab cd ", 300) + repeated("x", 90), 160, 2},
+        {"a joiner typed between two emoji", repeated("\U0001F468\U0001F469 ", 400),
+         repeated("\U0001F468\U0001F469 ", 200) + "\U0001F468\u200D\U0001F469 " + repeated("\U0001F468\U0001F469 ", 199), 160, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        render::TextLayoutSource source;
+        source.text = c.before;
+        source.font = ui::Font::system(12);
+        source.width = c.width;
+        source.lineSpacing = c.spacing;
+        const render::TextLayout before(source);
+        source.text = c.after;
+        EXPECT_EQ(differenceFromAnew(render::TextLayout(source, before), render::TextLayout(source)), "");
+    }
+
+    const std::string fragments[] = {
+        "保险", "计划书", "，", "。", "Insurance ", "plan ", "proposal", "https://example.com/a/b?c=d ", "(", ")", " ", "  ",
+        "\n", "\n\n", "\t", "\u0301", "\U0001F600", "\U0001F468\u200D\U0001F469\u200D\U0001F467", "\U0001F1E8\U0001F1F3",
+        "\u200D", "12,000.00 ", "A-2026", repeated("QUJDREVGR0hJ", 40), "مرحبا ", "é",
+    };
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        std::mt19937 random(seed);
+        auto pick = [&](size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random); };
+        auto piece = [&] {
+            std::string text;
+            for (size_t n = 1 + pick(6); n > 0; --n) text += fragments[pick(std::size(fragments))];
+            return text;
+        };
+        // A byte that starts a character.
+        auto boundary = [&](const std::string& text) {
+            size_t i = text.empty() ? 0 : pick(text.size() + 1);
+            while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+            return i;
+        };
+        render::TextLayoutSource source;
+        while (source.text.size() < 3000) source.text += piece();
+        source.font = ui::Font::system(12);
+        source.width = seed == 2 ? 100 : 220;
+        source.lineSpacing = seed == 3 ? 4 : 0;
+        source.alignment = seed == 3 ? ui::TextAlignment::Center : ui::TextAlignment::Left;
+        render::TextLayout layout(source);
+        for (int edit = 0; edit < 40; ++edit) {
+            const size_t at = boundary(source.text);
+            std::string& text = source.text;
+            switch (pick(3)) {
+            case 0: text.insert(at, piece()); break;
+            case 1: {
+                size_t to = at + pick(40);
+                while (to < text.size() && (static_cast<unsigned char>(text[to]) & 0xC0) == 0x80) ++to;
+                text.erase(at, std::min(to, text.size()) - at);
+                break;
+            }
+            default: text.insert(at, fragments[pick(std::size(fragments))]); break;
+            }
+            render::TextLayout redone(source, layout);
+            const std::string difference = differenceFromAnew(redone, render::TextLayout(source));
+            ASSERT_EQ(difference, "") << "seed " << seed << ", edit " << edit << " at byte " << at;
+            layout = std::move(redone);
+        }
+    }
 }

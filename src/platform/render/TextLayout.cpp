@@ -41,6 +41,7 @@ struct TextLayout::Impl {
     int64_t height = 0;
     int left = 0, right = 0;
     int spacing = 0;
+    layout::Letter firstLetter;
 
     void place(const PiecePtr& piece, size_t unit, size_t byte) {
         Placed placed;
@@ -186,7 +187,7 @@ struct TextLayout::Impl {
         const Line& line = piece.lines[n];
         size_t c = line.start;
         if (piece.chunk) {
-            const int at = x - line.x;
+            const int at = piece.rightToLeft ? line.x - x : x - line.x;
             const PangoLogAttr* attrs = piece.attrs();
             auto after = std::upper_bound(piece.xs.begin() + line.start, piece.xs.begin() + line.end, at);
             size_t holding = static_cast<size_t>(std::max<std::ptrdiff_t>(line.start, (after - piece.xs.begin()) - 1));
@@ -211,59 +212,75 @@ struct TextLayout::Impl {
 void TextLayout::Impl::build(const TextLayout::Impl* previous) {
     const std::string& text = source.text;
     spacing = layout::lineSpacing(source);
-    Cursor at;
-    const PangoDirection first = layout::firstLetter(text, 0, false).direction;
-    at.direction = first == PANGO_DIRECTION_RTL ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR;
-    // Paragraphs with no letter at the text's start take the direction of its first letter: when
-    // that changed, nothing is kept.
-    if (previous && layout::firstLetter(previous->source.text, 0, false).direction != first) previous = nullptr;
-    size_t editEnd = 0;       // from here on the text is the previous one's, moved by `shift`
-    std::ptrdiff_t shift = 0;
+    // The text's first letter; the part of the text before the first change that held none of
+    // the previous text's holds none of this one's either.
+    size_t same = 0;
     if (previous) {
-        // The first byte that differs, and how much of the end is the same.
         const std::string& before = previous->source.text;
         const size_t most = std::min(before.size(), text.size());
-        size_t same = 0;
         for (constexpr size_t block = 4096; same + block <= most && std::memcmp(text.data() + same, before.data() + same, block) == 0;)
             same += block;
         while (same < most && text[same] == before[same]) ++same;
+    }
+    if (previous && previous->firstLetter.byte < same) {
+        firstLetter = previous->firstLetter;
+    } else {
+        size_t from = previous ? same : 0;
+        while (from > 0 && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) --from;
+        firstLetter = layout::firstLetter(text, from, false);
+    }
+    Cursor at;
+    at.direction = firstLetter.direction == PANGO_DIRECTION_RTL ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR;
+    // Paragraphs with no letter at the text's start take the direction of its first letter (left
+    // to right when there is none): when that changed, nothing is kept.
+    if (previous && (previous->firstLetter.direction == PANGO_DIRECTION_RTL) != (firstLetter.direction == PANGO_DIRECTION_RTL))
+        previous = nullptr;
+    size_t editEnd = 0;       // from here on the text is the previous one's, moved by `shift`
+    std::ptrdiff_t shift = 0;
+    if (previous) {
+        // How much of the end is the same.
+        const std::string& before = previous->source.text;
+        const size_t most = std::min(before.size(), text.size());
         size_t tail = 0;
         while (tail < most - same && text[text.size() - 1 - tail] == before[before.size() - 1 - tail]) ++tail;
         editEnd = text.size() - tail;
         shift = static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(before.size());
-        // Lines up to the one before the changed one stay as they were: the change may let a
-        // word of its line join the line before, nothing earlier. Laying out starts again at
-        // that line; the lines of its piece before it are kept.
-        // A change of the paragraph's first letter turns the whole paragraph: then it starts
-        // again at the paragraph's first line.
+        // A piece is what the text it read makes of it from its start: the pieces that read
+        // nothing the change reaches are kept, and laying out starts again at the first that
+        // did, as a layout made afresh lays it out. A change of a paragraph's first letter turns
+        // the whole paragraph: then from its start.
+        // (A paragraph with no letter runs the way the one before it does.)
         size_t from = same;
         const size_t paragraph = layout::paragraphStart(before, same);
-        if (layout::firstLetter(before, paragraph, true).direction != layout::firstLetter(text, paragraph, true).direction)
-            from = paragraph;
-        size_t k = previous->pieceAtByte(from);
-        const Piece& holding = *previous->pieces[k].piece;
-        const size_t c = std::min(holding.text.charOfSource(from - previous->pieces[k].byte), holding.kept());
-        size_t n = holding.lineOf(c);
-        if (n > 0) {
-            --n;
-        } else if (k > 0) {
-            --k;
-            n = previous->pieces[k].piece->lines.size() - 1;
+        PangoDirection inherited = at.direction;
+        if (paragraph > 0) {
+            const size_t k = previous->pieceAtByte(paragraph - 1);
+            const Piece& piece = *previous->pieces[k].piece;
+            const size_t c = std::min(piece.text.charOfSource(paragraph - 1 - previous->pieces[k].byte), piece.kept());
+            inherited = piece.lines[piece.lineOf(c)].direction;
         }
+        auto direction = [&](const std::string& of) {
+            const PangoDirection found = layout::firstLetter(of, paragraph, true).direction;
+            return found == PANGO_DIRECTION_NEUTRAL ? inherited : found;
+        };
+        // Where neither text holds a letter or a paragraph break in what changed, the paragraph's
+        // letters are the same in both: only then is it not read to its end.
+        size_t changed = same;
+        auto inside = [&](const std::string& of) { return (static_cast<unsigned char>(of[changed]) & 0xC0) == 0x80; };
+        while (changed > paragraph && (inside(text) || inside(before))) --changed;
+        auto untouched = [&](const std::string& of, size_t end) {
+            const layout::Letter found = layout::firstLetter(of, changed, true, end);
+            return found.direction == PANGO_DIRECTION_NEUTRAL && found.byte >= end;
+        };
+        const bool letters = !untouched(before, before.size() - tail) || !untouched(text, editEnd);
+        if (letters && direction(before) != direction(text)) from = paragraph;
+        size_t k = previous->pieceAtByte(from);
+        while (k > 0 && previous->pieces[k - 1].byte + previous->pieces[k - 1].piece->reach > from) --k;
         pieces.assign(previous->pieces.begin(), previous->pieces.begin() + static_cast<std::ptrdiff_t>(k));
         const Placed& restart = previous->pieces[k];
         at = restart.piece->start;
         at.byte = restart.byte;
         at.unit = restart.unit;
-        if (n > 0) {
-            auto kept = std::make_shared<Piece>(*restart.piece);
-            kept->keepLines(n);
-            kept->finish();
-            place(kept, restart.unit, restart.byte);
-            at = kept->next;
-            at.byte += restart.byte;
-            at.unit += restart.unit;
-        }
     }
     // The previous piece starting at `byte` of this text where the text is the previous one's,
     // laid out from the same kind of start: everything from there on is the same.
@@ -277,22 +294,10 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
     };
     for (;;) {
         PiecePtr piece = layout::makePiece(source, at);
-        // Where a line of the new piece starts where a previous piece did, the rest is kept.
-        const Placed* reuse = nullptr;
-        for (size_t n = 1; previous && n < piece->lines.size() && !reuse; ++n) {
-            const Line& line = piece->lines[n];
-            Cursor lineStart;
-            lineStart.paragraphStart = piece->lines[n - 1].paragraphEnd;
-            lineStart.direction = lineStart.paragraphStart ? piece->lines[n - 1].direction : line.direction;
-            if ((reuse = sameFrom(at.byte + piece->text.source[line.start], lineStart))) {
-                piece->keepLines(n);
-                piece->finish();
-            }
-        }
         Cursor after = piece->next;
         after.byte += at.byte;
         after.unit += at.unit;
-        if (!reuse && !piece->last) reuse = sameFrom(after.byte, after);
+        const Placed* reuse = piece->last ? nullptr : sameFrom(after.byte, after);
         place(piece, at.unit, at.byte);
         if (reuse) {
             const Placed& here = pieces.back();
@@ -371,7 +376,7 @@ ui::Rect TextLayout::caretRect(size_t index) const {
     const int64_t top = impl.pieces[k].top;
     if (piece.chunk) {
         const Line& line = piece.lines[piece.lineOf(c)];
-        return {points(line.x + piece.xs[c]), points(top + line.top), 0, points(line.height)};
+        return {points(piece.xAt(line, c)), points(top + line.top), 0, points(line.height)};
     }
     PangoRectangle strong;
     pango_layout_get_cursor_pos(piece.layout.get(), static_cast<int>(piece.text.bytes[c]), &strong, nullptr);
@@ -400,11 +405,14 @@ std::vector<ui::Rect> TextLayout::selectionRects(ui::TextRange range) const {
             if (line.end == start && !line.paragraphEnd) continue;
             auto [top, bottom] = impl.lineRange(k, n);
             const double y = points(top), height = points(bottom - top);
+            if (line.blank) continue;
             if (piece.chunk) {
                 // A selection that goes on past this line's end covers the rest of the line's width.
-                const int x0 = line.x + piece.xs[std::max<size_t>(start, line.start)];
-                const int x1 = end > line.end ? std::max(line.left + line.width, static_cast<int>(std::min(impl.source.width, 1e6) * PANGO_SCALE))
-                                              : line.x + piece.xs[end];
+                int x0 = piece.xAt(line, std::max<size_t>(start, line.start));
+                int x1 = end > line.end ? std::max(line.left + line.width, static_cast<int>(std::min(impl.source.width, 1e6) * PANGO_SCALE))
+                                        : piece.xAt(line, end);
+                if (piece.rightToLeft) x1 = end > line.end ? std::min(line.left, 0) : x1;
+                if (x1 < x0) std::swap(x0, x1);
                 if (x1 > x0) rects.push_back({points(x0), y, points(x1 - x0), height});
                 continue;
             }
@@ -482,8 +490,9 @@ size_t TextLayout::indexOnLine(size_t index, int lines, double x) const {
 
 namespace {
 
-// The glyphs of a chunk's line that `line` shows, as they sit on it, the line's x = 0 at `x`
-// and its baseline at `y`.
+// The glyphs of a chunk's line that `line` shows, as they sit on it, the box's x = 0 at `x`
+// and the line's baseline at `y`. Glyphs stand in drawing order: a right-to-left run's last
+// character's first.
 void showPart(cairo_t* cr, const Piece& piece, const Line& line, double x, double y) {
     const int from = static_cast<int>(piece.text.bytes[line.start]), to = static_cast<int>(piece.text.bytes[line.end]);
     for (GSList* link = line.pango->runs; link; link = link->next) {
@@ -492,14 +501,26 @@ void showPart(cairo_t* cr, const Piece& piece, const Line& line, double x, doubl
         if (offset + run->item->length <= from || offset >= to) continue;
         const PangoGlyphString* glyphs = run->glyphs;
         const int* clusters = glyphs->log_clusters;
-        const int g0 = static_cast<int>(std::lower_bound(clusters, clusters + glyphs->num_glyphs, from - offset) - clusters);
-        const int g1 = static_cast<int>(std::lower_bound(clusters, clusters + glyphs->num_glyphs, to - offset) - clusters);
+        int g0 = 0, g1 = 0;
+        if (piece.rightToLeft) {
+            auto after = [](int bound) { return [bound](int cluster) { return cluster >= bound; }; };
+            g0 = static_cast<int>(std::partition_point(clusters, clusters + glyphs->num_glyphs, after(to - offset)) - clusters);
+            g1 = static_cast<int>(std::partition_point(clusters, clusters + glyphs->num_glyphs, after(from - offset)) - clusters);
+        } else {
+            g0 = static_cast<int>(std::lower_bound(clusters, clusters + glyphs->num_glyphs, from - offset) - clusters);
+            g1 = static_cast<int>(std::lower_bound(clusters, clusters + glyphs->num_glyphs, to - offset) - clusters);
+        }
         if (g1 <= g0) continue;
         PangoGlyphString* part = pango_glyph_string_new();
         pango_glyph_string_set_size(part, g1 - g0);
         std::copy(glyphs->glyphs + g0, glyphs->glyphs + g1, part->glyphs);
         std::copy(clusters + g0, clusters + g1, part->log_clusters);
-        cairo_move_to(cr, x + points(piece.xs[piece.text.charOfByte(static_cast<size_t>(offset + clusters[g0]))]), y);
+        // Where the part's leftmost glyph starts: its first character's start, or right to left,
+        // the end of its last one.
+        const size_t edge = piece.rightToLeft
+                                ? std::min<size_t>(line.end, piece.text.charOfByte(static_cast<size_t>(offset + run->item->length)))
+                                : piece.text.charOfByte(static_cast<size_t>(offset + clusters[g0]));
+        cairo_move_to(cr, x + points(piece.xAt(line, edge)), y);
         pango_cairo_show_glyph_string(cr, run->item->analysis.font, part);
         pango_glyph_string_free(part);
     }
@@ -529,8 +550,9 @@ void TextLayout::draw(Canvas& canvas, ui::Point origin, const ui::Color& colour)
             if (origin.y + points(lineTop) >= bottom) break;
             if (origin.y + points(lineBottom) <= top) continue;
             const double x = origin.x + points(line.x), y = origin.y + points(placed.top + line.baseline);
+            if (line.blank) continue;
             if (piece.chunk) {
-                showPart(cr, piece, line, x, y);
+                showPart(cr, piece, line, origin.x, y);
             } else {
                 cairo_move_to(cr, x, y);
                 pango_cairo_show_layout_line(cr, line.pango);

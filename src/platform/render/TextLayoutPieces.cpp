@@ -49,13 +49,41 @@ size_t breakAt(const std::string& text, size_t i) {
 }
 
 // Whether a character may belong to a long run with no break opportunity that is broken into
-// lines here: left-to-right characters that are neither spaces nor controls, outside the scripts
-// that break between any two characters (CJK) and above them (emoji and the rest).
-bool unbrokenCandidate(gunichar c) {
+// lines here, in a paragraph running `direction`: left to right, characters that are neither
+// spaces nor controls, outside the scripts that run right to left, that break between any two
+// characters (CJK) and above them (emoji and the rest); right to left, letters of the scripts
+// that run so and their marks. Either way the run is all one way, as Pango lays it out.
+bool unbrokenCandidate(gunichar c, PangoDirection direction) {
+    if (direction == PANGO_DIRECTION_RTL) {
+        const UCharDirection found = u_charDirection(static_cast<UChar32>(c));
+        return found == U_RIGHT_TO_LEFT || found == U_RIGHT_TO_LEFT_ARABIC || found == U_DIR_NON_SPACING_MARK;
+    }
     if (c <= 0x20 || (c >= 0x7F && c <= 0xA0)) return false;
     if (c >= 0x0590 && c <= 0x08FF) return false;  // right-to-left scripts
     if (c == 0x1680 || (c >= 0x2000 && c <= 0x206F)) return false;  // spaces, separators, bidi controls
     return c < 0x2E80;
+}
+
+// Whether the character at `i` is a mark (an accent and the like). Shaped with nothing before
+// it, a mark is drawn on a dotted circle; after a paragraph break in one layout it is not, so no
+// piece starts at a paragraph that starts with one.
+bool markAt(const std::string& text, size_t i) {
+    if (i >= text.size() || !readChar(text, i).shown) return false;
+    return (U_GET_GC_MASK(static_cast<UChar32>(g_utf8_get_char(text.data() + i))) & U_GC_M_MASK) != 0;
+}
+
+// Whether the letter before `i` (past marks) joins the one after it, as Arabic letters join.
+bool joinsForward(const std::string& text, size_t i) {
+    for (size_t steps = 0; i > 0 && steps < 64; ++steps) {
+        size_t from = i - 1;
+        while (from > 0 && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80 && i - from < 4) --from;
+        if (!readChar(text, from).shown) return false;
+        const auto joining = static_cast<UJoiningType>(
+            u_getIntPropertyValue(static_cast<UChar32>(g_utf8_get_char(text.data() + from)), UCHAR_JOINING_TYPE));
+        if (joining != U_JT_TRANSPARENT) return joining == U_JT_DUAL_JOINING || joining == U_JT_JOIN_CAUSING;
+        i = from;
+    }
+    return false;
 }
 
 PangoDirection simpleDirection(PangoDirection direction) {
@@ -78,8 +106,10 @@ PangoContext* directedContext(PangoDirection direction) {
     return context;
 }
 
-void readText(const std::string& text, size_t from, size_t to, PieceText& out) {
-    out.clean.reserve(to - from);
+void readText(const std::string& text, size_t from, size_t to, PieceText& out, const char* lead = "") {
+    out.clean = lead;
+    out.lead = static_cast<uint32_t>(g_utf8_strlen(lead, -1));
+    out.clean.reserve(out.clean.size() + to - from);
     size_t unit = 0;
     for (size_t i = from; i < to;) {
         const Char c = readChar(text, i);
@@ -123,34 +153,61 @@ public:
         if (!wraps_) return window(at, SIZE_MAX);
         if (chunkable_)
             if (PiecePtr chunked = chunk(at)) return chunked;
-        for (size_t chars = kPieceChars;; chars *= 2)
-            if (PiecePtr piece = window(at, chars)) return piece;
+        return window(at, kPieceChars);
     }
 
 private:
+    // What a piece starting at `at` is laid out after: a joiner when it starts inside a
+    // paragraph after a letter that joins the next (a line broken inside an Arabic word), so its
+    // first letter is shaped as in the text.
+    const char* lead(const Cursor& at) const {
+        return wraps_ && !at.paragraphStart && joinsForward(text_, at.byte) ? "\u200D" : "";
+    }
+
     // Up to `chars` characters from `byte`: to the text's end, the last paragraph break within
-    // them (the first with `oneParagraph`), or the last of them.
+    // them, or the last of them. With a `direction` (a piece laid out all one way), only up to
+    // the paragraph whose first letter runs the other way. A break before a mark ends a piece
+    // only when no other can.
     struct Extent {
         size_t end = 0, breakBytes = 0;
         bool paragraphEnd = true;
+        size_t read = 0;  // where reading the text stopped
     };
-    Extent extent(size_t byte, size_t chars, bool oneParagraph) const {
-        size_t i = byte, count = 0, lastBreak = std::string::npos, breakBytes = 0;
+    Extent extent(size_t byte, size_t chars, PangoDirection direction) const {
+        size_t i = byte, count = 0;
+        Extent last{std::string::npos, 0, true}, any{std::string::npos, 0, true};
+        bool seeking = false;  // for the first letter of the paragraph after `any`
         while (i < text_.size() && count < chars) {
             if (const size_t b = wraps_ ? breakAt(text_, i) : 0) {
-                lastBreak = i;
-                breakBytes = b;
-                if (oneParagraph) break;
+                any = {i, b, true};
+                if (!markAt(text_, i + b)) last = any;
+                seeking = direction != PANGO_DIRECTION_NEUTRAL;
                 i += b;
                 ++count;
                 continue;
             }
-            i += readChar(text_, i).bytes;
+            const Char c = readChar(text_, i);
+            if (seeking && c.shown) {
+                const UCharDirection found = u_charDirection(static_cast<UChar32>(g_utf8_get_char(text_.data() + i)));
+                const bool rtl = found == U_RIGHT_TO_LEFT || found == U_RIGHT_TO_LEFT_ARABIC;
+                if (rtl || found == U_LEFT_TO_RIGHT) {
+                    if ((direction == PANGO_DIRECTION_RTL) != rtl) {
+                        Extent found = last.end != std::string::npos ? last : any;
+                        found.read = i;
+                        return found;
+                    }
+                    seeking = false;
+                }
+            }
+            i += c.bytes;
             ++count;
         }
-        if (i >= text_.size()) return {text_.size(), 0, true};
-        if (lastBreak != std::string::npos) return {lastBreak, breakBytes, true};
-        return {i, 0, false};
+        Extent found{i, 0, false};
+        if (i >= text_.size()) found = {text_.size(), 0, true};
+        else if (last.end != std::string::npos) found = last;
+        else if (any.end != std::string::npos) found = any;
+        found.read = i;
+        return found;
     }
 
     std::vector<TextRun> runsFor(const Cursor& at, size_t units) const {
@@ -168,12 +225,16 @@ private:
 
     // Lines as Pango broke them, up to `chars` characters from `at`: to the last paragraph break
     // within them, or all but the last line when the window ends inside a paragraph (a line the
-    // window cut may break otherwise). Null when that would leave no line: a longer window then.
-    PiecePtr window(const Cursor& at, size_t chars) {
+    // window cut may break otherwise). A line Pango would not end within the window (one
+    // grapheme, or white space left hanging past the width, longer than the window) ends at the
+    // window's last grapheme boundary, or at its end when it has none, and goes on in the next
+    // piece: a line is never longer than a window. `cut`: the characters of a line so ended.
+    PiecePtr window(const Cursor& at, size_t chars, size_t cut = 0) {
         // Pango gives each paragraph its first letter's direction, and one with no letter the
         // direction of the one before. A piece starting inside a paragraph, or at one whose
-        // first letter it does not reach or that has none, lays out that paragraph alone, told
-        // its direction; others let Pango find each paragraph's.
+        // first letter it does not reach or that has none, is laid out told its direction, with
+        // the paragraphs after it that have no letter or run the same way; others let Pango find
+        // each paragraph's.
         bool directed = wraps_ && !at.paragraphStart;
         PangoDirection direction = at.direction;
         Letter letter;
@@ -181,22 +242,42 @@ private:
             letter = firstLetter(text_, at.byte, true);
             directed = letter.direction == PANGO_DIRECTION_NEUTRAL;
         }
-        Extent extent = this->extent(at.byte, chars, directed);
+        Extent extent = this->extent(at.byte, chars, directed ? direction : PANGO_DIRECTION_NEUTRAL);
+        size_t read = extent.read;
         if (!directed && wraps_ && letter.byte >= extent.end) {
             directed = true;
             direction = letter.direction;
-            extent = this->extent(at.byte, chars, true);
+            extent = this->extent(at.byte, chars, direction);
+            read = std::max(read, extent.read);
         }
+        // What the piece is made from: what the extents read, and a character after it.
+        const size_t reach = read + 8 - at.byte;
+        if (cut) extent = {at.byte + cut, 0, false};
         const size_t end = extent.end, breakBytes = extent.breakBytes;
         const bool paragraphEnd = extent.paragraphEnd;
 
         auto piece = std::make_shared<Piece>();
         piece->start = at;
-        readText(text_, at.byte, end, piece->text);
+        piece->reach = reach;
+        readText(text_, at.byte, end, piece->text, lead(at));
         PangoContext* context = directed ? directedContext(direction) : nullptr;
         piece->layout = share(context ? pango_layout_new(context) : pango::measuringLayout().release());
         configure(piece->layout.get(), piece->text.clean, runsFor(at, piece->text.units.back()),
                   directed && direction == PANGO_DIRECTION_RTL, directed);
+        // A window that one grapheme fills is that grapheme's part: one line, shaped once
+        // rather than broken by Pango, which shapes what is left again at every try.
+        if (!paragraphEnd && !cut) {
+            const std::string& clean = piece->text.clean;
+            std::vector<PangoLogAttr> attrs(piece->text.lead + piece->text.chars() + 1);
+            pango_get_log_attrs(clean.c_str(), static_cast<int>(clean.size()), -1, pango_language_get_default(), attrs.data(),
+                                static_cast<int>(attrs.size()));
+            bool boundary = false;
+            for (size_t c = piece->text.lead + 1; c + 1 < attrs.size() && !boundary; ++c) boundary = attrs[c].is_cursor_position;
+            if (!boundary) {
+                pango_layout_set_width(piece->layout.get(), -1);
+                cut = end - at.byte;
+            }
+        }
 
         PangoLayoutIter* iter = pango_layout_get_iter(piece->layout.get());
         do {
@@ -215,6 +296,13 @@ private:
             line.width = logical.width;
             line.direction = simpleDirection(static_cast<PangoDirection>(pangoLine->resolved_dir));
             PangoLayoutIter* after = pango_layout_iter_copy(iter);
+            // A line wider than the wrap width is white space left hanging past it (or a
+            // grapheme): when it shows nothing, drawing passes it by rather than every glyph.
+            if (source_.runs.empty() && logical.width > wrapWidth_ && wrapWidth_ > 0) {
+                PangoRectangle ink;
+                pango_layout_iter_get_line_extents(iter, &ink, nullptr);
+                line.blank = ink.width == 0 || ink.height == 0;
+            }
             line.paragraphEnd = !pango_layout_iter_next_line(after) ||
                                 pango_layout_line_is_paragraph_start(pango_layout_iter_get_line_readonly(after));
             pango_layout_iter_free(after);
@@ -228,8 +316,22 @@ private:
             piece->next.paragraphStart = true;
             piece->next.direction = piece->lines.back().direction;
             piece->last = end == text_.size();
+        } else if (cut) {
+            piece->lines.back().paragraphEnd = false;
+            piece->next.byte = end - at.byte;
+            piece->next.unit = piece->text.units.back();
+            piece->next.paragraphStart = false;
+            piece->next.direction = piece->lines.back().direction;
+        } else if (piece->lines.size() < 2) {
+            const PangoLogAttr* attrs = piece->attrs();
+            size_t boundary = piece->text.chars();
+            for (size_t c = boundary - 1; c > 0; --c)
+                if (attrs[c].is_cursor_position) {
+                    boundary = c;
+                    break;
+                }
+            return window(at, chars, piece->text.source[boundary]);
         } else {
-            if (piece->lines.size() < 2) return nullptr;
             piece->keepLines(piece->lines.size() - 1);
         }
         piece->finish();
@@ -274,30 +376,33 @@ private:
     // most kChunkChars characters: laid out once, drawn a line's part at a time. Null when no
     // such run starts there, or it fits on one line.
     PiecePtr chunk(const Cursor& at) {
-        size_t i = at.byte, count = 0;
-        while (i < text_.size() && count < kChunkChars) {
-            const Char c = readChar(text_, i);
-            if (!c.shown || !unbrokenCandidate(g_utf8_get_char(text_.data() + i))) break;
-            i += c.bytes;
-            ++count;
-        }
-        if (count < kUnbrokenChars) return nullptr;
-        const bool cut = count == kChunkChars && i < text_.size();
         PangoDirection direction = at.direction;
         if (at.paragraphStart) {
             const Letter letter = firstLetter(text_, at.byte, true);
             if (letter.direction != PANGO_DIRECTION_NEUTRAL) direction = letter.direction;
         }
-        if (direction != PANGO_DIRECTION_LTR) return nullptr;
+        const bool rtl = direction == PANGO_DIRECTION_RTL;
+        size_t i = at.byte, count = 0;
+        while (i < text_.size() && count < kChunkChars) {
+            const Char c = readChar(text_, i);
+            if (!c.shown || !unbrokenCandidate(g_utf8_get_char(text_.data() + i), direction)) break;
+            i += c.bytes;
+            ++count;
+        }
+        if (count < kUnbrokenChars || (at.paragraphStart && at.byte > 0 && markAt(text_, at.byte))) return nullptr;
+        const bool cut = count == kChunkChars && i < text_.size();
         // A space after the run shapes its last character as it is shaped in the text.
         const size_t end = i < text_.size() && text_[i] == ' ' ? i + 1 : i;
 
         auto piece = std::make_shared<Piece>();
         piece->start = at;
         piece->chunk = true;
-        readText(text_, at.byte, end, piece->text);
+        piece->rightToLeft = rtl;
+        piece->reach = i + 8 - at.byte;
+        readText(text_, at.byte, end, piece->text, lead(at));
         const std::string& clean = piece->text.clean;
-        piece->layout = share(pango_layout_new(directedContext(PANGO_DIRECTION_LTR)));
+        const size_t lead = piece->text.lead;
+        piece->layout = share(pango_layout_new(directedContext(direction)));
         TextOptions options;
         options.numberOfLines = 0;
         pango::setUp(piece->layout.get(), clean, source_.font, options);
@@ -318,10 +423,15 @@ private:
         // Each character's width as Pango measures it when it breaks lines; where clusters (what
         // is drawn as one) start; and at the end of each cluster, how much kerning with what
         // follows changed its width: a line ending there is as wide as shaped on its own.
-        std::vector<int> widths(chars, 0);
-        std::vector<char> clusterStart(chars + 1, 0);
-        std::vector<int> endAdjust(chars + 1, 0);
-        clusterStart[chars] = 1;
+        // (Counted from the lead: character c of the piece is lead + c.)
+        const size_t all = lead + chars;
+        auto charAt = [&](int byte) {
+            return byte < static_cast<int>(piece->text.bytes[0]) ? 0 : lead + piece->text.charOfByte(static_cast<size_t>(byte));
+        };
+        std::vector<int> widths(all, 0);
+        std::vector<char> clusterStart(all + 1, 0);
+        std::vector<int> endAdjust(all + 1, 0);
+        clusterStart[all] = 1;
         int slack = 0;
         struct RunExtent {
             size_t from, to;
@@ -330,22 +440,22 @@ private:
         std::vector<RunExtent> runs;
         for (GSList* link = line->runs; link; link = link->next) {
             auto* run = static_cast<PangoGlyphItem*>(link->data);
-            const size_t first = piece->text.charOfByte(static_cast<size_t>(run->item->offset));
+            const size_t first = charAt(run->item->offset);
             const size_t after = first + static_cast<size_t>(run->item->num_chars);
-            if (after > chars || run->item->analysis.level % 2 != 0) return nullptr;
+            if (after > all || run->item->analysis.level % 2 != (rtl ? 1 : 0)) return nullptr;
             pango_glyph_item_get_logical_widths(run, clean.c_str(), widths.data() + first);
             PangoGlyphString* glyphs = run->glyphs;
             for (int g = 0; g < glyphs->num_glyphs; ++g) {
                 const int cluster = glyphs->log_clusters[g];
                 if (g > 0 && glyphs->log_clusters[g - 1] == cluster) continue;
-                clusterStart[piece->text.charOfByte(static_cast<size_t>(run->item->offset + cluster))] = 1;
-                // The cluster's first glyph (its base) carries the kerning with the next one.
+                clusterStart[charAt(run->item->offset + cluster)] = 1;
+                // The cluster's first glyph (its base) carries the kerning with the next one
+                // (left to right: what is drawn right to left is taken as Pango shapes it).
+                if (rtl) continue;
                 int next = g + 1;
                 while (next < glyphs->num_glyphs && glyphs->log_clusters[next] == cluster) ++next;
                 const size_t boundary =
-                    next < glyphs->num_glyphs
-                        ? piece->text.charOfByte(static_cast<size_t>(run->item->offset + glyphs->log_clusters[next]))
-                        : after;
+                    next < glyphs->num_glyphs ? charAt(run->item->offset + glyphs->log_clusters[next]) : after;
                 const PangoGlyphInfo& info = glyphs->glyphs[g];
                 if (!(info.glyph & PANGO_GLYPH_UNKNOWN_FLAG) && info.glyph != PANGO_GLYPH_EMPTY) {
                     PangoRectangle nominal;
@@ -356,17 +466,17 @@ private:
             }
             PangoRectangle logical;
             pango_glyph_string_extents(glyphs, run->item->analysis.font, nullptr, &logical);
-            runs.push_back({first, after, -logical.y, logical.y + logical.height});
+            runs.push_back({first < lead ? 0 : first - lead, after - lead, -logical.y, logical.y + logical.height});
         }
         piece->xs.assign(chars + 1, 0);
-        for (size_t c = 0; c < chars; ++c) piece->xs[c + 1] = piece->xs[c] + widths[c];
+        for (size_t c = 0; c < chars; ++c) piece->xs[c + 1] = piece->xs[c] + widths[lead + c];
         const std::vector<int>& xs = piece->xs;
 
         // Greedy lines, as Pango fills a line of a word it must break: the last grapheme
         // boundary where the line fits, at least one grapheme. A line counts only when what
         // overflowed it lies within the run (and, in a chunk the limit cut, not at its very end).
         const size_t limit = cut && stretch == count ? stretch - 2 : stretch;
-        auto fits = [&](size_t s, size_t k) { return xs[k] - xs[s] - endAdjust[k] <= wrapWidth_; };
+        auto fits = [&](size_t s, size_t k) { return xs[k] - xs[s] - endAdjust[lead + k] <= wrapWidth_; };
         int top = 0;
         for (size_t s = 0;;) {
             size_t best = 0, stop = 0;
@@ -375,15 +485,19 @@ private:
                     stop = k;
                     break;
                 }
-                if (k < limit && attrs[k].is_char_break && clusterStart[k] && (!best || fits(s, k))) best = k;
+                if (k < limit && attrs[k].is_char_break && clusterStart[lead + k] && (!best || fits(s, k))) best = k;
             }
             if (!stop) break;
             Line visual;
             visual.start = static_cast<uint32_t>(s);
             visual.end = static_cast<uint32_t>(best);
             visual.pango = line;
-            visual.width = xs[best] - xs[s] - endAdjust[best];
-            switch (source_.alignment) {
+            visual.width = xs[best] - xs[s] - endAdjust[lead + best];
+            // Pango puts a right-to-left paragraph's lines at the other side.
+            ui::TextAlignment alignment = source_.alignment;
+            if (rtl && alignment == ui::TextAlignment::Left) alignment = ui::TextAlignment::Right;
+            else if (rtl && alignment == ui::TextAlignment::Right) alignment = ui::TextAlignment::Left;
+            switch (alignment) {
             case ui::TextAlignment::Center:
                 visual.left = (wrapWidth_ - visual.width) / 2;
                 if (((wrapWidth_ | visual.width) & (PANGO_SCALE - 1)) == 0) visual.left = PANGO_UNITS_ROUND(visual.left);
@@ -391,7 +505,8 @@ private:
             case ui::TextAlignment::Right: visual.left = wrapWidth_ - visual.width; break;
             default: visual.left = 0; break;
             }
-            visual.x = visual.left - xs[s];
+            visual.x = rtl ? visual.left + visual.width + xs[s] : visual.left - xs[s];
+            visual.direction = direction;
             int ascent = 0, descent = 0;
             for (const RunExtent& run : runs)
                 if (run.from < best && run.to > s) {
@@ -410,7 +525,7 @@ private:
         piece->next.byte = piece->text.source[next];
         piece->next.unit = piece->text.units[next];
         piece->next.paragraphStart = false;
-        piece->next.direction = PANGO_DIRECTION_LTR;
+        piece->next.direction = direction;
         piece->finish();
         return piece;
     }
@@ -433,9 +548,10 @@ size_t paragraphStart(const std::string& text, size_t byte) {
     return 0;
 }
 
-Letter firstLetter(const std::string& text, size_t byte, bool paragraph) {
+Letter firstLetter(const std::string& text, size_t byte, bool paragraph, size_t end) {
     size_t i = byte;
-    for (; i < text.size() && !(paragraph && breakAt(text, i));) {
+    end = std::min(end, text.size());
+    for (; i < end && !(paragraph && breakAt(text, i));) {
         const Char c = readChar(text, i);
         if (c.shown) {
             const UCharDirection found = u_charDirection(static_cast<UChar32>(g_utf8_get_char(text.data() + i)));

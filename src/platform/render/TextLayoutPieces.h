@@ -35,6 +35,9 @@ public:
 // U+FFFD, one per UTF-16 unit the app counts for it, so positions stay the app's.
 struct PieceText {
     std::string clean;
+    // Characters of `clean` laid out before the piece's first one, only to shape it as it is
+    // shaped in the text (a joiner before a letter the one before it joins).
+    uint32_t lead = 0;
     std::vector<uint32_t> bytes;   // byte offset in `clean` of each character, and the end
     std::vector<uint32_t> units;   // UTF-16 offset from the piece's start of each character, and the end
     std::vector<uint32_t> source;  // byte offset in the source text from the piece's start, and the end
@@ -60,9 +63,10 @@ struct Line {
     uint32_t start = 0, end = 0;        // the piece's characters on the line
     PangoLayoutLine* pango = nullptr;   // the Pango line it shows (a chunk's one line: part of it)
     int top = 0, height = 0, baseline = 0;
-    int x = 0;                          // where the Pango line's x = 0 falls
+    int x = 0;                          // where the Pango line's x = 0 falls (a chunk's: see Piece::xAt)
     int left = 0, width = 0;            // the line's logical extent
     bool paragraphEnd = false;          // a paragraph break or the text's end follows it
+    bool blank = false;                 // it draws nothing (known only of lines wider than the wrap width)
     PangoDirection direction = PANGO_DIRECTION_LTR;  // its paragraph's
 };
 
@@ -71,12 +75,13 @@ size_t paragraphStart(const std::string& text, size_t byte);
 
 // The first letter with a direction (left to right, or right to left) from `byte`, up to the
 // paragraph's end when `paragraph`, else to the text's: its direction and where it is (neutral
-// and the end when there is none). A paragraph runs its first letter's way.
+// and the end when there is none). A paragraph runs its first letter's way. The search stops
+// before `end` when given (where it stopped when it found none).
 struct Letter {
     PangoDirection direction = PANGO_DIRECTION_NEUTRAL;
     size_t byte = 0;
 };
-Letter firstLetter(const std::string& text, size_t byte, bool paragraph);
+Letter firstLetter(const std::string& text, size_t byte, bool paragraph, size_t end = std::string::npos);
 
 // Where laying out goes on from: the start of a line.
 struct Cursor {
@@ -112,15 +117,22 @@ struct Piece {
     int height = 0;            // the bottom of its last line
     int left = 0, right = 0;   // the widest extent of its lines
     bool chunk = false;
+    bool rightToLeft = false;  // a chunk's: its characters run right to left
     Cursor start;              // relative to the text: as laid out from
     Cursor next;               // where the following piece starts, relative to this one's start
     bool last = false;         // it ends the text
+    // Bytes of the text from its start that making it read: a change past them leaves it as it
+    // is (a change of its paragraph's first letter aside).
+    size_t reach = 0;
 
     size_t kept() const { return lines.back().end; }
     const PangoLogAttr* attrs() const {
         int count = 0;
-        return pango_layout_get_log_attrs_readonly(layout.get(), &count);
+        return pango_layout_get_log_attrs_readonly(layout.get(), &count) + text.lead;
     }
+    // A chunk's: the x of character boundary `c` on `line` (its line's x = 0 at the chunk's
+    // first character's start, the characters running away from it).
+    int xAt(const Line& line, size_t c) const { return rightToLeft ? line.x - xs[c] : line.x + xs[c]; }
     // The last line whose start is at or before character `c`.
     size_t lineOf(size_t c) const {
         auto at = std::upper_bound(lines.begin(), lines.end(), c,
