@@ -14,6 +14,7 @@
 #include "foundation/QHLabelValueCell.h"
 #include "foundation/QHTextFiledCell.h"
 #include "platform/core/RunLoop.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/render/Image.h"
 #include "platform/services/AddressBook.h"
 #include "platform/ui/Alert.h"
@@ -478,6 +479,7 @@ ui::TableViewCellPtr QHClientCareViewController::recordCell(ui::TableView& table
 void QHClientCareViewController::readContactPhotos() {
     contactPhotos_.clear();
     pictures_.clear();
+    decodes_.clear();
     if (!isCanVisitAddressBook()) return;
     // As getPersonItemByPhone matches: the number without its "-", the last contact with a photo.
     for (auto& contact : services::AddressBook::shared().contacts()) {
@@ -492,11 +494,23 @@ void QHClientCareViewController::readContactPhotos() {
 
 ui::ImagePtr QHClientCareViewController::pictureOf(const std::string& phone) {
     if (auto made = pictures_.find(phone); made != pictures_.end()) return made->second;
-    ui::ImagePtr picture;
-    if (auto found = contactPhotos_.find(phone); found != contactPhotos_.end())
-        picture = render::Image::fromData(*found->second);
-    pictures_.emplace(phone, picture);
-    return picture;
+    auto found = contactPhotos_.find(phone);
+    if (found == contactPhotos_.end() || decodes_.contains(phone)) return nullptr;
+    // A contact's photo is outside bytes of any size: it is decoded off the main thread.
+    std::weak_ptr<QHClientCareViewController> weak = self();
+    decodes_[phone] = net::ImageLoader::shared().decode(
+        [bytes = found->second]() -> net::Decoded { return render::Image::fromData(*bytes); },
+        [weak, phone](const net::Decoded& decoded) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            auto picture = std::static_pointer_cast<const render::Image>(decoded);
+            screen->pictures_[phone] = picture;
+            for (const auto& shown : screen->table->visibleCells()) {
+                auto cell = std::dynamic_pointer_cast<QHClientCareCell>(shown);
+                if (cell && customers::text(cell->dict, "phone") == phone) cell->updateData(picture);
+            }
+        });
+    return nullptr;
 }
 
 void QHClientCareViewController::commitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle,

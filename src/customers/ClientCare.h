@@ -14,6 +14,7 @@
 #include "foundation/QHHelper.h"
 #include "platform/core/Json.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/net/CancelToken.h"
 #include "platform/services/PeoplePicker.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/TableView.h"
@@ -185,8 +186,10 @@ private:
     std::shared_ptr<QHClientCareViewController> self();
     // The address book's photos by number, read when a load is asked.
     void readContactPhotos();
-    // The picture of the contact holding `phone`, decoded once; null when none has it.
+    // The picture of the contact holding `phone`, decoded once on a worker; null when none has
+    // it, and until its decode lands, when the rows showing the number get it.
     ui::ImagePtr pictureOf(const std::string& phone);
     std::map<std::string, std::shared_ptr<const std::string>> contactPhotos_;
     std::map<std::string, ui::ImagePtr> pictures_;
+    std::map<std::string, net::CancelToken> decodes_;
 };

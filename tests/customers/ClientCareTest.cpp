@@ -131,8 +131,8 @@ TEST_F(ClientCare, RowsShowTheBooksPicturesAsTheyStoodAtTheLastLoad) {
         auto cell = std::dynamic_pointer_cast<QHClientCareCell>(list->table->cellForRow({0, row}));
         return cell ? cell->avatarImg->image() : nullptr;
     };
-    ASSERT_TRUE(picture(0));
-    EXPECT_NE(picture(0), placeholder) << "the contact holding the number, its dashes aside";
+    ASSERT_TRUE(waitUntil([&] { return picture(0) && picture(0) != placeholder; }))
+        << "the contact holding the number, its dashes aside, once its photo is decoded";
     EXPECT_EQ(picture(1), placeholder) << "no contact holds it";
 
     writeBook("");

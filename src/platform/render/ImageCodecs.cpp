@@ -429,6 +429,15 @@ void jpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(inf
 void jpegQuiet(j_common_ptr, int) {}
 void jpegNoMessage(j_common_ptr) {}
 
+// libjpeg's errors, turned into a jump back to the caller's setjmp, and its warnings silenced.
+jpeg_error_mgr* quietErrors(JpegError& error) {
+    jpeg_error_mgr* manager = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jpegFail;
+    error.manager.emit_message = jpegQuiet;
+    error.manager.output_message = jpegNoMessage;
+    return manager;
+}
+
 uint32_t readU16(const unsigned char* p, bool little) { return little ? p[0] | (p[1] << 8) : (p[0] << 8) | p[1]; }
 uint32_t readU32(const unsigned char* p, bool little) {
     return little ? p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24)
@@ -577,10 +586,7 @@ bool decodeJpegInto(const JpegInput& input, PixelSize fit, uint64_t maxPixels, c
                     int* exif) {
     jpeg_decompress_struct info;
     JpegError error;
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = jpegFail;
-    error.manager.emit_message = jpegQuiet;
-    error.manager.output_message = jpegNoMessage;
+    info.err = quietErrors(error);
     JSAMPARRAY row = nullptr;
     *out = nullptr;
     if (setjmp(error.jump)) {
@@ -637,10 +643,7 @@ bool encodeJpegFrom(const unsigned char* data, size_t stride, int width, int hei
                     unsigned long* outSize) {
     jpeg_compress_struct info;
     JpegError error;
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = jpegFail;
-    error.manager.emit_message = jpegQuiet;
-    error.manager.output_message = jpegNoMessage;
+    info.err = quietErrors(error);
     if (setjmp(error.jump)) {
         jpeg_destroy_compress(&info);
         return false;
@@ -710,11 +713,8 @@ bool reencodeJpegRows(const unsigned char* data, size_t size, int quality, std::
     destination.manager.term_destination = TextDestination::finish;
     destination.text = out;
     JpegError error;
-    in.err = jpeg_std_error(&error.manager);
+    in.err = quietErrors(error);
     info.err = &error.manager;
-    error.manager.error_exit = jpegFail;
-    error.manager.emit_message = jpegQuiet;
-    error.manager.output_message = jpegNoMessage;
     volatile bool encoding = false;
     if (setjmp(error.jump)) {
         if (encoding) jpeg_destroy_compress(&info);
@@ -817,10 +817,7 @@ namespace {
 bool readJpegSize(std::string_view bytes, uint64_t maxPixels, PixelSize* raw, int* exif) {
     jpeg_decompress_struct info;
     JpegError error;
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = jpegFail;
-    error.manager.emit_message = jpegQuiet;
-    error.manager.output_message = jpegNoMessage;
+    info.err = quietErrors(error);
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
         return false;
