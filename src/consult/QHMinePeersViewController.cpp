@@ -47,6 +47,7 @@ void QHMinePeersViewController::viewDidLoad() {
     backButton->setTitleColor(ui::Color::white());
     backButton->titleLabel()->setFont(UIFont::regular(15));
     backButton->setImage(render::Image::named("navBar_back"));
+    backButton->setAccessibilityIdentifier("back");
     std::weak_ptr<QHMinePeersViewController> weak =
         std::static_pointer_cast<QHMinePeersViewController>(shared_from_this());
     backButton->addTarget(

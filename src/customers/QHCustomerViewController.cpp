@@ -112,6 +112,7 @@ void QHCustomerViewController::buildPageBar() {
     auto back = std::make_shared<ui::Button>(ui::Rect{0, kStatusBar, 70, 44});
     back->setBackgroundColor(ui::Color::clear());
     back->setImage(render::Image::named("navBar_back"));
+    back->setAccessibilityIdentifier("back");
     back->addTarget([weak](ui::Control&) { if (auto tab = weak.lock()) tab->mynavigationBarLeftButtonPressed(); },
                     ui::TouchUpInside);
     navView->addSubview(back);

@@ -1,6 +1,9 @@
 #include "foundation/HdMsgBox.h"
 
+#include <algorithm>
 #include <vector>
+
+#include "foundation/QHBaseViewController.h"
 
 namespace {
 
@@ -27,6 +30,14 @@ std::shared_ptr<HdMsgBox> HdMsgBox::sharedInstance() {
 
 ui::ProgressHUDPtr HdMsgBox::addHUD(const ui::ViewPtr& view, const ui::ViewPtr& below) {
     auto hud = std::make_shared<ui::ProgressHUD>(view);
+    // Over a screen, the HUD leaves the screen's bar free: its back stays a way out while a
+    // load runs, however long that takes.
+    auto screen = view ? std::dynamic_pointer_cast<QHBaseViewController>(view->viewController()) : nullptr;
+    if (screen && screen->navView && screen->navView->superview() == view && !screen->navView->isHidden()) {
+        ui::Rect frame = hud->frame();
+        const double top = std::min(screen->navView->frame().maxY(), frame.height);
+        hud->setFrame({frame.x, frame.y + top, frame.width, frame.height - top});
+    }
     if (view) {
         if (below && below->superview() == view)
             view->insertSubviewBelow(hud, below);

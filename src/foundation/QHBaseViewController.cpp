@@ -151,6 +151,7 @@ void QHBaseViewController::viewDidLoad() {
         std::static_pointer_cast<QHBaseViewController>(shared_from_this());
     navBarLeftBtn = makeBarButton({0, kStatusBarHeight, kBarButtonWidth, kBarButtonHeight});
     navBarLeftBtn->setImage(render::Image::named("navBar_back"));
+    navBarLeftBtn->setAccessibilityIdentifier("back");
     navBarLeftBtn->addTarget([weak](ui::Control& sender) {
         if (auto self = weak.lock()) self->navigationBarLeftButtonPressed(&sender);
     }, ui::TouchUpInside);

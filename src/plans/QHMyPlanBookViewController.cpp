@@ -34,6 +34,7 @@ void QHMyPlanBookViewController::viewDidLoad() {
     backButton = std::make_shared<ui::Button>(ui::Rect{0, 20, 70, 44});
     backButton->setBackgroundColor(ui::Color::clear());
     backButton->setImage(render::Image::named("navBar_back"));
+    backButton->setAccessibilityIdentifier("back");
     plans::onTap(backButton, self, [](ui::ViewController& page, ui::Button&) {
         static_cast<QHMyPlanBookViewController&>(page).navigationBarLeftButtonPressed();
     });

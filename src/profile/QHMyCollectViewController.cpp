@@ -58,6 +58,7 @@ void QHMyCollectViewController::viewDidLoad() {
     bar->addSubview(title);
     auto back = std::make_shared<ui::Button>(ui::Rect{0, 20, 70, 44});
     back->setImage(render::Image::named("navBar_back"));
+    back->setAccessibilityIdentifier("back");
     std::weak_ptr<QHMyCollectViewController> weak = std::static_pointer_cast<QHMyCollectViewController>(shared_from_this());
     back->addTarget(
         [weak](ui::Control&) {

@@ -40,6 +40,7 @@ void QHEditorViewController::viewDidLoad() {
     auto back = std::make_shared<ui::Button>(ui::Rect{0, 20, 70, 44});
     back->setExclusiveTouch(true);
     back->setImage(render::Image::named("navBar_back"));
+    back->setAccessibilityIdentifier("back");
     back->addTarget([weak](ui::Control&) { if (auto s = weak.lock()) s->backBtnClick(); }, ui::TouchUpInside);
     bar->addSubview(back);
     auto contribute = std::make_shared<ui::Button>(ui::Rect{screen.width - 100, 20, 100, 44});

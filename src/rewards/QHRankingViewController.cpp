@@ -31,6 +31,7 @@ void QHRankingViewController::viewDidLoad() {
     bar->setBackgroundColor(UIColor::brandBlue());
     auto back = std::make_shared<ui::Button>(ui::Rect{0, kStatusBar, 70, 44});
     back->setImage(render::Image::named("navBar_back"));
+    back->setAccessibilityIdentifier("back");
     back->setTitleColor(ui::Color::white());
     back->titleLabel()->setFont(UIFont::regular(15));
     std::weak_ptr<QHRankingViewController> weak = std::static_pointer_cast<QHRankingViewController>(shared_from_this());

@@ -91,6 +91,7 @@ void QHLoginViewController::viewDidLoad() {
     auto back = std::make_shared<ui::Button>();
     back->setFrame({0, T, 80, 44});
     back->setImage(render::Image::named("navBar_back"));
+    back->setAccessibilityIdentifier("back");
     back->addTarget(on(&QHLoginViewController::cancelBtnClick), ui::TouchUpInside);
     topBar->addSubview(back);
 

@@ -74,34 +74,32 @@ TEST_F(ScreenLifetime, EveryRegisteredScreenIsFreedAfterItsPop) {
 // A person leaves every screen opened by name as they came: a back control shows where the bar
 // has one, and the window's back (Alt+Left, the pointer's back button) pops the screen.
 TEST_F(ScreenLifetime, EveryScreenPushedByNameShowsABackControlAndTheWindowsBackPopsIt) {
-    // Screens whose bar shows no back control, in the system's own words; the window's back
-    // still leaves them.
+    // Screens that show no back control, in the system's own words; the window's back still
+    // leaves them.
     const std::map<std::string, std::string> noBackControl = {
         {"QHCompanyBoxViewController", "the back button hidden; the right button titled \"关闭\""},
         {"QHNewToolBoxViewController", "title \"工具箱\", back button hidden"},
-    };
-    // What the walk has not confirmed yet, to be looked at screen by screen; the lists only
-    // shrink. No control answers at the back spot of these (a back drawn otherwise, or none):
-    const std::set<std::string> backSpotUnconfirmed = {
-        "QHAccountRechargeViewController", "QHAlipayViewController", "QHClientOne2OneViewController",
-        "QHCommentFailViewController", "QHCommonWebViewController", "QHConsultViewController",
-        "QHCustomerDataViewController", "QHCustomizationViewController", "QHEliteListWebViewController",
-        "QHEventExplainViewController", "QHGuideViewController", "QHIndustryDataViewController",
-        "QHMicroReadViewController", "QHMyCommentViewController", "QHMyJoinPeeViewController",
-        "QHMyPieceViewController", "QHMyProductWebViewController", "QHMyShellShopWebViewController",
-        "QHMyShellWebViewController", "QHMyTeamMovementWebController", "QHMyVemoKvtViewController",
-        "QHNearCustomersViewController", "QHNewhandViewController", "QHNormalUserViewController",
-        "QHOtherServiceViewController", "QHPieceFailedViewController", "QHPlanRewardViewController",
-        "QHReadInfoViewController", "QHRemindCareViewController", "QHSearchRenZhengViewController",
-        "QHShareAppViewController", "QHTLHelpWebViewController", "QHUserAgreementViewController",
-        "QHUserLevelInfoViewController", "QHVemoCodeViewController",
-    };
-    // These are still in front after the window's back (a question first, or a root screen):
-    const std::set<std::string> backUnconfirmed = {
-        "QHChooseCustomerViewController", "QHGuideAdWebViewController", "QHHomeViewController",
-        "QHLoginViewController", "QHMineViewController", "QHNameSettingViewController",
-        "QHPersonAddTypeViewController", "QHReadPieceViewController", "QHReadV5ViewController",
-        "QHReadV6ViewController",
+        {"QHGuideViewController", "four full-screen pictures that the agent swipes through"},
+        // A tab's own screen: its bar holds other buttons.
+        {"QHHomeViewController", "the first tab \"首页\"; the message button at the left"},
+        {"QHReadV6ViewController", "the root screen of tab 1 (\"微阅读\")"},
+        {"QHMineViewController", "the root screen of tab 3 (\"我的\")"},
+        {"QHReadV5ViewController", "under a bar of its own with a settings button and a discovery button"},
+        // A pager's page: the pager's bar above it holds the back.
+        {"QHConsultViewController", "a page of the consultation tab's pager; hides its own page bar"},
+        {"QHClientOne2OneViewController", "the page \"专业咨询\"; no title and no bar of its own"},
+        {"QHMyJoinPeeViewController", "the page \"我参与的\" of \"我的交流\""},
+        {"QHMyCommentViewController", "a list page of the comments pager"},
+        {"QHCommentFailViewController", "a list page of the comments pager"},
+        {"QHMyPieceViewController", "a list page of the pager that draws a two-title bar"},
+        {"QHPieceFailedViewController", "a list page of the pager that draws a two-title bar"},
+        {"QHReadInfoViewController", "page 0 \"保险资讯\" of the reading tab"},
+        {"QHReadPieceViewController", "the page \"分享段子\"; hides the base screen's page bar"},
+        {"QHMicroReadViewController", "the page \"微阅读\" of the collections pager"},
+        {"QHRemindCareViewController", "a page of the customer tab's pager"},
+        {"QHNearCustomersViewController", "\"附近客户\": without a navigation bar of its own"},
+        {"QHNormalUserViewController", "page 0 \"付费认证\" of the certification upgrade pager"},
+        {"QHOtherServiceViewController", "page 1 \"钻石介绍\" of the certification upgrade pager"},
     };
     if (!desktop::initialise()) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
     auto root = std::make_shared<ui::ViewController>();
@@ -126,14 +124,14 @@ TEST_F(ScreenLifetime, EveryScreenPushedByNameShowsABackControlAndTheWindowsBack
         ui::ViewPtr hit = window->hitTest(backSpot);
         auto* control = dynamic_cast<ui::Control*>(hit.get());
         for (ui::View* v = hit.get(); v && !control; v = v->superview().get()) control = dynamic_cast<ui::Control*>(v);
-        // The screen's own bar, or the navigation bar above it.
-        const bool hasBack = control && control->isEnabled() && control->isDescendantOf(nav->view().get());
-        if (!backSpotUnconfirmed.count(name)) {
-            EXPECT_EQ(hasBack, !noBackControl.count(name)) << "a back control at the bar's left";
-        }
+        // The screen's own bar, or the navigation bar above it. A load's HUD leaves it free.
+        const bool hasBack = control && control->isEnabled() && control->accessibilityIdentifier() == "back" &&
+                             control->isDescendantOf(nav->view().get());
+        EXPECT_EQ(hasBack, !noBackControl.count(name)) << "a back control at the bar's left";
         EXPECT_TRUE(shown.goBack());
         ui::test::settle();
-        if (!backUnconfirmed.count(name)) {
+        // Popped; or, for a screen that enters the app on its back, the app's main interface.
+        if (window->rootViewController() == nav) {
             EXPECT_EQ(nav->viewControllers().size(), 1u) << "the window's back pops it";
         }
         nav->popToRootViewController(false);

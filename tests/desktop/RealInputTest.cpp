@@ -248,6 +248,28 @@ TEST_F(RealInput, AltLeftAndThePointersBackButtonPopThePushedScreenInFrontWhenNo
         return std::make_shared<ui::PhotoBrowser>(photos);
     };
     std::shared_ptr<ui::TextField> field;
+    // A screen that draws its own bar, with a button where the back goes: marked as the back
+    // (`id` "back") or another (a tab's messages); `tapped` is what the button does.
+    int ownButtonTaps = 0;
+    auto ownBar = [&](const char* id, std::function<void()> tapped) {
+        return [&, id, tapped]() -> ui::ViewControllerPtr {
+            nav->setNavigationBarHidden(true);
+            auto vc = pushed();
+            auto button = std::make_shared<ui::Button>(ui::Rect{0, 20, 70, 44});
+            button->setAccessibilityIdentifier(id);
+            button->addTarget([&, tapped](ui::Control&) {
+                ++ownButtonTaps;
+                tapped();
+            }, ui::TouchUpInside);
+            vc->view()->addSubview(button);
+            return vc;
+        };
+    };
+    auto asks = [] {
+        std::make_shared<ui::AlertView>("提示", "确定退出当前编辑？", std::weak_ptr<ui::AlertViewDelegate>(), "取消",
+                                        std::vector<std::string>{"确定"})
+            ->show();
+    };
     struct Case {
         const char* what;
         std::function<ui::ViewControllerPtr()> push;  // null: nothing pushed
@@ -255,6 +277,7 @@ TEST_F(RealInput, AltLeftAndThePointersBackButtonPopThePushedScreenInFrontWhenNo
         std::function<void()> act;
         bool popped;
         bool dialog = false;  // the cover is a dialog, which stays
+        int ownTaps = 0;      // taps on the screen's own bar button
     } cases[] = {
         {"Alt+Left", pushed, [] {}, altLeft, true},
         {"the pointer's back button", pushed, [] {}, backButton, true},
@@ -299,6 +322,13 @@ TEST_F(RealInput, AltLeftAndThePointersBackButtonPopThePushedScreenInFrontWhenNo
          [&] { input->click({180, 300}); }, true},
         {"the pushed photo browser: Alt+Left", browser, [] {}, altLeft, true},
         {"at the root nothing goes", nullptr, [] {}, altLeft, false},
+        {"its own back that asks first: Alt+Left asks", ownBar("back", asks), [] {}, altLeft, false, true, 1},
+        {"its own back that leaves: Alt+Left presses it", ownBar("back", [&] { nav->popViewController(true); }),
+         [] {}, altLeft, true, false, 1},
+        {"its own back that only closes a presented screen: Alt+Left pops", ownBar("back", [] {}), [] {}, altLeft,
+         true, false, 1},
+        {"another button where the back goes: Alt+Left pops and leaves it alone", ownBar("messages", [] {}),
+         [] {}, altLeft, true, false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -317,11 +347,14 @@ TEST_F(RealInput, AltLeftAndThePointersBackButtonPopThePushedScreenInFrontWhenNo
         const bool dialogStays = !ui::AlertView::visibleAlerts().empty() || !ui::ActionSheet::visibleSheets().empty() ||
                                  (top && ui::Popup::current(*top));
         EXPECT_EQ(dialogStays, c.dialog);
+        EXPECT_EQ(ownButtonTaps, c.ownTaps);
+        ownButtonTaps = 0;
         ui::AlertView::removeAll();
         ui::ActionSheet::removeAll();
         if (top) ui::Popup::dismiss(*top, ui::PopupAnimation::Fade);
         screen->endEditing(true);
         nav->popToRootViewController(false);
+        nav->setNavigationBarHidden(false);
         settle();
     }
     screen->setRootViewController(std::make_shared<ui::ViewController>());

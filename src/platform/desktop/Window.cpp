@@ -600,17 +600,26 @@ bool Window::goBack() {
     auto nav = pushedStack(*window);
     if (!nav) return false;
     impl_->dirty = true;
+    auto screen = nav->topViewController();
     // The back control sits at the left of the bar, under the status bar: a click there is the
-    // person's own way back, whatever the screen does on it.
+    // person's own way back, whatever the screen does on it. Only a control marked as the back
+    // counts: a tab's own screen keeps other buttons there (its messages, its settings).
     const ui::Point spot = nav->view()->convertPointTo(
         {22, ui::NavigationBar::kStatusBarHeight + ui::NavigationBar::kHeight / 2}, window.get());
     ui::ViewPtr hit = window->hitTest(spot);
     for (ui::View* v = hit.get(); v && v->isDescendantOf(nav->view().get()); v = v->superview().get()) {
         auto* control = dynamic_cast<ui::Control*>(v);
         if (!control) continue;
-        if (!control->isEnabled()) break;
+        if (!control->isEnabled() || control->accessibilityIdentifier() != "back") break;
         window->tap(spot);
-        return true;
+        // The screen answered: it left, it asks first, or it is on its way out. A back that
+        // only closes a presented screen does nothing where this one was pushed: it is popped.
+        bool leaving = false;
+        for (ui::ViewControllerPtr vc = nav; vc && !leaving; vc = vc->parentViewController())
+            leaving = vc->isBeingDismissed();
+        if (leaving || window->frontDialog() || pushedStack(*window) != nav || nav->topViewController() != screen)
+            return true;
+        break;
     }
     nav->popViewController(true);
     return true;
