@@ -49,14 +49,6 @@ std::shared_ptr<ui::Button> addFooterButton(ui::TableView& table, const char* ti
     return button;
 }
 
-// The picture of the phone contact holding this number, or the default person.
-ui::ImagePtr contactPicture(const std::string& phone) {
-    const Json found = getPersonItemByPhone(phone);
-    if (found.is_object() && found.contains("avatar") && found["avatar"].is_string()) {
-        if (auto image = render::Image::fromFile(found["avatar"].get<std::string>())) return image;
-    }
-    return render::Image::named("common_default_person");
-}
 }  // namespace
 
 // --- The form
@@ -258,6 +250,29 @@ void QHClientDetailViewController::viewDidLoad() {
     view()->addSubview(table);
 
     dataView = customers::addDateSheet(*this, std::static_pointer_cast<DataPickerViewDelegate>(self()));
+}
+
+ui::ImagePtr QHClientDetailViewController::contactPicture(const std::string& phone) {
+    if (phone != picturePhone_) {
+        picturePhone_ = phone;
+        picture_ = nullptr;
+        pictureDecode_.cancel();
+        const Json found = getPersonItemByPhone(phone);
+        if (found.is_object() && found.contains("avatar") && found["avatar"].is_string()) {
+            // A contact's photo is outside bytes of any size: it is decoded off the main thread.
+            std::weak_ptr<QHClientDetailViewController> weak = self();
+            pictureDecode_ = net::ImageLoader::shared().decode(
+                [path = found["avatar"].get<std::string>()]() -> net::Decoded { return render::Image::fromFile(path); },
+                [weak](const net::Decoded& decoded) {
+                    auto screen = weak.lock();
+                    if (!screen || !decoded) return;
+                    screen->picture_ = std::static_pointer_cast<const render::Image>(decoded);
+                    auto cell = std::dynamic_pointer_cast<QHAvatarCell>(screen->table->cellForRow({0, 0}));
+                    if (cell && cell->avatarBtn) cell->avatarBtn->setBackgroundImage(screen->picture_);
+                });
+        }
+    }
+    return picture_ ? picture_ : render::Image::named("common_default_person");
 }
 
 double QHClientDetailViewController::heightForRow(ui::TableView&, const ui::IndexPath& indexPath) {

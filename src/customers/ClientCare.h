@@ -125,6 +125,12 @@ private:
     Json saved_ = Json::object();
     bool saving_ = false;
     bool pending_ = false;
+    // The picture of the address-book contact holding `phone`: the default person until it is
+    // decoded off the main thread (or when there is none).
+    ui::ImagePtr contactPicture(const std::string& phone);
+    std::string picturePhone_;
+    ui::ImagePtr picture_;
+    net::CancelToken pictureDecode_;
 };
 
 // "客户关怀": the client-care contacts.

@@ -10,6 +10,7 @@
 
 #include "foundation/AppDelegateBase.h"
 #include "platform/core/RunLoop.h"
+#include "platform/net/CancelToken.h"
 #include "platform/services/LocationService.h"
 #include "platform/services/PushService.h"
 #include "platform/services/QQBridge.h"
@@ -81,6 +82,8 @@ public:
     // Seconds left on the advertisement.
     double countdownValue = 5;
     core::ScopedTimer adTimer;
+    // The advertisement's picture while it is decoded (a downloaded file: off the main thread).
+    net::CancelToken adPictureDecode;
 
     // Enters the main interface: asks for push permission, makes a new tab bar and makes it
     // the window's root, so every entry starts on the home tab with fresh stacks.

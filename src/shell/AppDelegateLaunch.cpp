@@ -11,6 +11,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Keychain.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/render/Image.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
@@ -73,10 +74,18 @@ void AppDelegate::showLaunchAdvertisement(const std::string& imageName) {
 
     auto imageBtn = std::make_shared<ui::Button>();
     imageBtn->setFrame({0, 0, screen.width, screen.height});
-    auto picture = render::Image::fromFile((core::AppHome::tmp() / imageName).string());
-    // As the button's background the picture fills the screen whatever its pixel size.
-    imageBtn->setBackgroundImage(picture);
-    imageBtn->setBackgroundImage(picture, ui::ControlStateHighlighted);
+    // The picture was downloaded: it is decoded off the main thread and shows when it lands. As
+    // the button's background it fills the screen whatever its pixel size.
+    std::weak_ptr<ui::Button> shown = imageBtn;
+    adPictureDecode = net::ImageLoader::shared().decode(
+        [path = (core::AppHome::tmp() / imageName).string()]() -> net::Decoded { return render::Image::fromFile(path); },
+        [shown](const net::Decoded& decoded) {
+            auto button = shown.lock();
+            if (!button || !decoded) return;
+            auto picture = std::static_pointer_cast<const render::Image>(decoded);
+            button->setBackgroundImage(picture);
+            button->setBackgroundImage(picture, ui::ControlStateHighlighted);
+        });
     imageBtn->addTarget(on(&AppDelegate::imageBtnClick), ui::TouchUpInside);
     adView->addSubview(imageBtn);
     window->bringSubviewToFront(adView);
@@ -140,6 +149,7 @@ void AppDelegate::removeAdvertisement() {
     if (adView) adView->removeFromSuperview();
     adView.reset();
     skipBtn.reset();
+    adPictureDecode.cancel();
 }
 
 void AppDelegate::autoLogin() {

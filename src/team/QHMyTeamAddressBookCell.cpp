@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/JsonData.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/render/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -54,9 +55,16 @@ void QHMyTeamAddressBookCell::build() {
 void QHMyTeamAddressBookCell::updateData(const Json& record, bool contact) {
     const auto placeholder = render::Image::named("common_default_person");
     const std::string avatar = strValue(record, "avatar").value_or("");
+    pictureDecode_.cancel();
     if (contact && !avatar.empty() && avatar.front() == '/') {
-        auto picture = render::Image::fromFile(avatar);
-        icon->setImage(picture ? picture : placeholder);
+        // A contact's photo is outside bytes of any size: it is decoded off the main thread.
+        icon->setImage(placeholder);
+        std::weak_ptr<ui::ImageView> shown = icon;
+        pictureDecode_ = net::ImageLoader::shared().decode(
+            [avatar]() -> net::Decoded { return render::Image::fromFile(avatar); },
+            [shown](const net::Decoded& decoded) {
+                if (auto view = shown.lock(); view && decoded) view->setImage(std::static_pointer_cast<const render::Image>(decoded));
+            });
     } else if (!avatar.empty()) {
         icon->setImageWithURL(avatar, placeholder);
     } else {

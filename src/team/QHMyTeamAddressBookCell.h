@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/core/Json.h"
+#include "platform/net/CancelToken.h"
 #include "platform/ui/TableViewCell.h"
 
 namespace ui {
@@ -32,6 +33,8 @@ public:
 
 private:
     void build();
+    // The contact's own picture while it is decoded; a reused row drops the one it waited for.
+    net::CancelToken pictureDecode_;
 };
 
 // The address book's empty state: a large book glyph and a note under it.

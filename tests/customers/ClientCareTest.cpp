@@ -7,7 +7,9 @@
 #include "customers/ClientCare.h"
 #include "customers/ClientCareCards.h"
 #include "customers/CustomersScreens.h"
+#include "foundation/QHAvatarCell.h"
 #include "foundation/QHShareContent.h"
+#include "platform/ui/Button.h"
 #include "platform/core/Crypto.h"
 #include "platform/render/Image.h"
 #include "platform/services/AddressBook.h"
@@ -134,6 +136,19 @@ TEST_F(ClientCare, RowsShowTheBooksPicturesAsTheyStoodAtTheLastLoad) {
     ASSERT_TRUE(waitUntil([&] { return picture(0) && picture(0) != placeholder; }))
         << "the contact holding the number, its dashes aside, once its photo is decoded";
     EXPECT_EQ(picture(1), placeholder) << "no contact holds it";
+
+    // The contact's page shows it too, decoded off the main thread as the rows' is.
+    ASSERT_TRUE(ui::test::tapRow(*list->table, {0, 0}));
+    ui::test::settle();
+    auto detail = std::dynamic_pointer_cast<QHClientDetailViewController>(nav->topViewController());
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(waitUntil([&] {
+        auto cell = std::dynamic_pointer_cast<QHAvatarCell>(detail->table->cellForRow({0, 0}));
+        auto shown = cell && cell->avatarBtn ? cell->avatarBtn->backgroundImageForState(ui::ControlStateNormal) : nullptr;
+        return shown && shown != placeholder;
+    })) << "the contact's page, once its photo is decoded";
+    nav->popViewController(false);
+    ui::test::settle();
 
     writeBook("");
     list->table->reloadData();

@@ -170,6 +170,11 @@ TEST_F(LaunchScreensTest, AdvertisementCountsFiveSecondsThenLeavesTheWindow) {
     storeAdvertisement(kNow - 10, kNow + 100);
     launch();
     ASSERT_TRUE(advertisementShown());
+    // The stored picture was downloaded: it is decoded off the main thread and shows when it lands.
+    auto picture = std::dynamic_pointer_cast<ui::Button>(delegate->adView->subviews().front());
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(core::RunLoop::main().runUntil(
+        [&] { return picture->backgroundImageForState(ui::ControlStateNormal) != nullptr; }, 10));
     EXPECT_EQ(skipTitle(), "5  跳过 >");
     ASSERT_TRUE(ui::test::findByText("5  跳过 >"));  // in front of the window, where it can be seen
     ui::test::advance(1);

@@ -311,8 +311,8 @@ TEST_F(Picker, OnlyContactsShowALocalPicture) {
     auto picker = openPicker(Json::array());
     auto contact = row(*picker, {0, 0});
     ASSERT_TRUE(contact);
-    ASSERT_TRUE(contact->icon->image());
-    EXPECT_NE(contact->icon->image(), placeholder) << "a contact's own picture";
+    EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return contact->icon->image() && contact->icon->image() != placeholder; }, 10))
+        << "a contact's own picture, once decoded off the main thread";
 
     for (const std::string& avatar : {tallyo::test::fixturePath("pictures/sample-1.jpg").string(), std::string("/etc/passwd")}) {
         SCOPED_TRACE(avatar);
