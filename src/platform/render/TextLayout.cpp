@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/render/Canvas.h"
 #include "platform/render/PangoText.h"
@@ -292,8 +293,38 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
         if (found.byte != old || !found.piece->start.sameStart(cursor)) return nullptr;
         return &found;
     };
+    // A piece that starts inside a paragraph is what the text it read makes of it wherever that
+    // text stands: one of the previous layout's that read the same is taken as it is, so a run
+    // that repeats itself, broken into lines again from other starts after an edit, is not
+    // shaped again. Previous pieces are found by the bytes they start with.
+    std::unordered_multimap<uint64_t, size_t> byStart;
+    bool indexed = false;
+    auto startKey = [](const std::string& of, size_t byte, PangoDirection direction) {
+        uint64_t hash = 1469598103934665603ull ^ static_cast<uint64_t>(direction);
+        for (size_t i = byte; i < std::min(of.size(), byte + 32); ++i) hash = (hash ^ static_cast<unsigned char>(of[i])) * 1099511628211ull;
+        return hash;
+    };
+    auto recurring = [&](const Cursor& cursor) -> PiecePtr {
+        if (!previous || cursor.paragraphStart) return nullptr;
+        const std::string& before = previous->source.text;
+        if (!indexed) {
+            indexed = true;
+            for (size_t m = 0; m < previous->pieces.size(); ++m) {
+                const Placed& placed = previous->pieces[m];
+                if (!placed.piece->start.paragraphStart) byStart.emplace(startKey(before, placed.byte, placed.piece->start.direction), m);
+            }
+        }
+        auto [first, last] = byStart.equal_range(startKey(text, cursor.byte, cursor.direction));
+        // A few tries: pieces that start alike mostly read alike.
+        for (int tries = 0; first != last && tries < 4; ++first, ++tries) {
+            const Placed& found = previous->pieces[first->second];
+            if (layout::makesTheSame(*found.piece, before, found.byte, text, cursor)) return found.piece;
+        }
+        return nullptr;
+    };
     for (;;) {
-        PiecePtr piece = layout::makePiece(source, at);
+        PiecePtr piece = recurring(at);
+        if (!piece) piece = layout::makePiece(source, at);
         Cursor after = piece->next;
         after.byte += at.byte;
         after.unit += at.unit;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace render::layout {
 
@@ -151,8 +152,10 @@ public:
     // The piece starting at `at` (callers hold the measure lock).
     PiecePtr make(const Cursor& at) {
         if (!wraps_) return window(at, SIZE_MAX);
-        if (chunkable_)
+        if (chunkable_) {
             if (PiecePtr chunked = chunk(at)) return chunked;
+            if (PiecePtr before = beforeRun(at)) return before;
+        }
         return window(at, kPieceChars);
     }
 
@@ -229,7 +232,7 @@ private:
     // grapheme, or white space left hanging past the width, longer than the window) ends at the
     // window's last grapheme boundary, or at its end when it has none, and goes on in the next
     // piece: a line is never longer than a window. `cut`: the characters of a line so ended.
-    PiecePtr window(const Cursor& at, size_t chars, size_t cut = 0) {
+    PiecePtr window(const Cursor& at, size_t chars, size_t cut = 0, bool wholeLines = false) {
         // Pango gives each paragraph its first letter's direction, and one with no letter the
         // direction of the one before. A piece starting inside a paragraph, or at one whose
         // first letter it does not reach or that has none, is laid out told its direction, with
@@ -274,6 +277,7 @@ private:
             bool boundary = false;
             for (size_t c = piece->text.lead + 1; c + 1 < attrs.size() && !boundary; ++c) boundary = attrs[c].is_cursor_position;
             if (!boundary) {
+                if (wholeLines) return nullptr;
                 pango_layout_set_width(piece->layout.get(), -1);
                 cut = end - at.byte;
             }
@@ -323,6 +327,7 @@ private:
             piece->next.paragraphStart = false;
             piece->next.direction = piece->lines.back().direction;
         } else if (piece->lines.size() < 2) {
+            if (wholeLines) return nullptr;
             const PangoLogAttr* attrs = piece->attrs();
             size_t boundary = piece->text.chars();
             for (size_t c = boundary - 1; c > 0; --c)
@@ -336,6 +341,36 @@ private:
         }
         piece->finish();
         return piece;
+    }
+
+    // The lines before a long run with no break opportunity that starts inside the window from
+    // `at`, and those of the run's start: a window ending a little way into the run, so Pango
+    // does not wrap the run itself (which costs the square of its length); from the first line
+    // that starts inside it, the run's lines are a chunk's. Null when no such run starts there,
+    // or its start so taken is not broken as the whole run is: unless the run's part broke into
+    // lines, a line the window kept may have ended elsewhere beside the whole run.
+    PiecePtr beforeRun(const Cursor& at) {
+        PangoDirection direction = at.direction;
+        if (at.paragraphStart) {
+            const Letter letter = firstLetter(text_, at.byte, true);
+            if (letter.direction != PANGO_DIRECTION_NEUTRAL) direction = letter.direction;
+        }
+        size_t i = at.byte, count = 0, runByte = at.byte, runCount = 0;
+        while (i < text_.size() && count < kPieceChars && !breakAt(text_, i)) {
+            const Char c = readChar(text_, i);
+            if (!c.shown || !unbrokenCandidate(g_utf8_get_char(text_.data() + i), direction)) {
+                runByte = i + c.bytes;
+                runCount = count + 1;
+            } else if (count + 1 - runCount == kUnbrokenChars) {
+                if (runCount == 0) return nullptr;
+                PiecePtr piece = window(at, count + 1, 0, true);
+                if (!piece || piece->next.paragraphStart || at.byte + piece->next.byte <= runByte) return nullptr;
+                return piece;
+            }
+            i += c.bytes;
+            ++count;
+        }
+        return nullptr;
     }
 
     void configure(PangoLayout* layout, const std::string& clean, const std::vector<TextRun>& runs, bool flip,
@@ -541,9 +576,12 @@ private:
 }  // namespace
 
 size_t paragraphStart(const std::string& text, size_t byte) {
+    // Only the bytes a break ends with are looked at closer: a long paragraph is passed quickly.
+    const char* data = text.data();
     for (size_t i = std::min(byte, text.size()); i > 0; --i) {
-        if (text[i - 1] == '\n' || text[i - 1] == '\r') return i;
-        if (i >= 3 && text.compare(i - 3, 3, "\xE2\x80\xA9") == 0) return i;
+        const char c = data[i - 1];
+        if (c == '\n' || c == '\r') return i;
+        if (c == '\xA9' && i >= 3 && data[i - 3] == '\xE2' && data[i - 2] == '\x80') return i;
     }
     return 0;
 }
@@ -561,6 +599,15 @@ Letter firstLetter(const std::string& text, size_t byte, bool paragraph, size_t 
         i += c.bytes;
     }
     return {PANGO_DIRECTION_NEUTRAL, i};
+}
+
+bool makesTheSame(const Piece& piece, const std::string& before, size_t byte, const std::string& text, const Cursor& at) {
+    if (piece.start.paragraphStart || at.paragraphStart || piece.start.direction != at.direction) return false;
+    if ((piece.text.lead > 0) != joinsForward(text, at.byte)) return false;
+    // What it read, the text's end included when it read that far.
+    const size_t read = std::min(piece.reach, before.size() - byte);
+    if (text.size() - at.byte < read || (read < piece.reach && text.size() - at.byte != read)) return false;
+    return std::memcmp(before.data() + byte, text.data() + at.byte, read) == 0;
 }
 
 int lineSpacing(const TextLayoutSource& source) { return Builder(source).spacing(); }

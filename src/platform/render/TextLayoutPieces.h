@@ -168,6 +168,11 @@ struct Piece {
 
 using PiecePtr = std::shared_ptr<Piece>;
 
+// Whether `piece`, made from byte `byte` of `before`, is the piece laying out `text` from `at`
+// makes (both with the same layout settings): it starts inside a paragraph running the same way,
+// the text it read is the same, and so is what shapes its first letter from before it.
+bool makesTheSame(const Piece& piece, const std::string& before, size_t byte, const std::string& text, const Cursor& at);
+
 // The spacing between the lines of `source`, in Pango units.
 int lineSpacing(const TextLayoutSource& source);
 // The piece of `source`'s text starting at `at`, a line's start (callers hold the measure lock).
