@@ -43,6 +43,11 @@ struct TextLayout::Impl {
     int left = 0, right = 0;
     int spacing = 0;
     layout::Letter firstLetter;
+    // The first letter of the paragraph starting at byte `paragraphOf`, when an edit read it
+    // (neutral where the paragraph ends when it has none): the next edit in that paragraph
+    // reads only from what it changed.
+    size_t paragraphOf = SIZE_MAX;
+    layout::Letter paragraphLetter;
 
     void place(const PiecePtr& piece, size_t unit, size_t byte) {
         Placed placed;
@@ -260,9 +265,8 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
             const size_t c = std::min(piece.text.charOfSource(paragraph - 1 - previous->pieces[k].byte), piece.kept());
             inherited = piece.lines[piece.lineOf(c)].direction;
         }
-        auto direction = [&](const std::string& of) {
-            const PangoDirection found = layout::firstLetter(of, paragraph, true).direction;
-            return found == PANGO_DIRECTION_NEUTRAL ? inherited : found;
+        auto direction = [&](const layout::Letter& letter) {
+            return letter.direction == PANGO_DIRECTION_NEUTRAL ? inherited : letter.direction;
         };
         // Where neither text holds a letter or a paragraph break in what changed, the paragraph's
         // letters are the same in both: only then is it not read to its end.
@@ -274,7 +278,16 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
             return found.direction == PANGO_DIRECTION_NEUTRAL && found.byte >= end;
         };
         const bool letters = !untouched(before, before.size() - tail) || !untouched(text, editEnd);
-        if (letters && direction(before) != direction(text)) from = paragraph;
+        if (letters) {
+            // The part before the change is the same in both texts: a first letter there is both
+            // texts' first letter, and when the previous text had none there, neither has this one.
+            const layout::Letter was = previous->paragraphOf == paragraph ? previous->paragraphLetter
+                                                                          : layout::firstLetter(before, paragraph, true);
+            const layout::Letter is = was.byte < changed ? was : layout::firstLetter(text, changed, true);
+            paragraphOf = paragraph;
+            paragraphLetter = is;
+            if (direction(was) != direction(is)) from = paragraph;
+        }
         size_t k = previous->pieceAtByte(from);
         while (k > 0 && previous->pieces[k - 1].byte + previous->pieces[k - 1].piece->reach > from) --k;
         pieces.assign(previous->pieces.begin(), previous->pieces.begin() + static_cast<std::ptrdiff_t>(k));
