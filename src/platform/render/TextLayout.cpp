@@ -242,6 +242,7 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
     if (previous && (previous->firstLetter.direction == PANGO_DIRECTION_RTL) != (firstLetter.direction == PANGO_DIRECTION_RTL))
         previous = nullptr;
     size_t editEnd = 0;       // from here on the text is the previous one's, moved by `shift`
+    const Piece* restarted = nullptr;  // the previous piece from where laying out starts again
     std::ptrdiff_t shift = 0;
     if (previous) {
         // How much of the end is the same.
@@ -295,6 +296,7 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
         at = restart.piece->start;
         at.byte = restart.byte;
         at.unit = restart.unit;
+        restarted = restart.piece.get();
     }
     // The previous piece starting at `byte` of this text where the text is the previous one's,
     // laid out from the same kind of start: everything from there on is the same.
@@ -337,7 +339,8 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
     };
     for (;;) {
         PiecePtr piece = recurring(at);
-        if (!piece) piece = layout::makePiece(source, at);
+        if (!piece) piece = layout::makePiece(source, at, restarted);
+        restarted = nullptr;
         Cursor after = piece->next;
         after.byte += at.byte;
         after.unit += at.unit;

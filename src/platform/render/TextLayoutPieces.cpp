@@ -17,6 +17,8 @@ constexpr size_t kPieceChars = 1024;
 // lines here rather than by Pango, laid out as one line in chunks of at most kChunkChars.
 constexpr size_t kUnbrokenChars = 256;
 constexpr size_t kChunkChars = 1024;
+// Characters around one that may change how it is shaped.
+constexpr size_t kShapedAround = 8;
 
 // One character of the text as the app counts it (ui::utf8Offset's reading: a malformed byte is
 // one unit): its bytes, its UTF-16 units, and whether Pango can show it as it is.
@@ -138,8 +140,8 @@ void readText(const std::string& text, size_t from, size_t to, PieceText& out, c
 // Lays a text out piece by piece.
 class Builder {
 public:
-    explicit Builder(const TextLayoutSource& source)
-        : source_(source), text_(source.text), wraps_(source.width > 0),
+    explicit Builder(const TextLayoutSource& source, const Piece* same = nullptr)
+        : source_(source), same_(same), text_(source.text), wraps_(source.width > 0),
           wrapWidth_(source.width > 0 && source.width < 1e6 ? static_cast<int>(source.width * PANGO_SCALE) : 0),
           spacing_(static_cast<int>(std::max(0.0, source.lineSpacing) * PANGO_SCALE)) {
         // Lines are broken here only where no attribute changes how a line looks at its ends.
@@ -226,6 +228,42 @@ private:
         return runs;
     }
 
+    // Where the grapheme that a line starting at `at` goes on with ends, in bytes from `at`, when
+    // it ends within a window and a line may end there (the text or its paragraph ends there, or
+    // a line may break there): its part is that line, alone. 0 otherwise.
+    size_t graphemeTail(const Cursor& at) const {
+        if (!at.inGrapheme) return 0;
+        // A few characters before it, so the grapheme reads as it does in the text, and a few
+        // after the window, for where a line may break.
+        size_t from = at.byte;
+        for (int n = 0; n < 16 && from > 0; ++n)
+            do --from;
+            while (from > 0 && (static_cast<unsigned char>(text_[from]) & 0xC0) == 0x80);
+        size_t to = at.byte, count = 0;
+        while (to < text_.size() && count < kPieceChars && !breakAt(text_, to)) {
+            to += readChar(text_, to).bytes;
+            ++count;
+        }
+        size_t after = to;
+        for (int n = 0; n < 4 && after < text_.size() && !breakAt(text_, after); ++n) after += readChar(text_, after).bytes;
+        const char* data = text_.data() + from;
+        const auto bytes = static_cast<gssize>(after - from);
+        if (!g_utf8_validate(data, bytes, nullptr)) return 0;
+        std::vector<PangoLogAttr> attrs(static_cast<size_t>(g_utf8_strlen(data, bytes)) + 1);
+        pango_get_log_attrs(data, static_cast<int>(bytes), -1, pango_language_get_default(), attrs.data(),
+                            static_cast<int>(attrs.size()));
+        size_t c = static_cast<size_t>(g_utf8_strlen(data, static_cast<gssize>(at.byte - from)));
+        if (attrs[c].is_cursor_position) return 0;
+        size_t end = at.byte;
+        do {
+            end += readChar(text_, end).bytes;
+            ++c;
+        } while (end < to && !attrs[c].is_cursor_position);
+        if (!attrs[c].is_cursor_position) return 0;
+        const bool lineEnds = end == text_.size() || breakAt(text_, end) || attrs[c].is_line_break;
+        return lineEnds ? end - at.byte : 0;
+    }
+
     // Lines as Pango broke them, up to `chars` characters from `at`: to the last paragraph break
     // within them, or all but the last line when the window ends inside a paragraph (a line the
     // window cut may break otherwise). A line Pango would not end within the window (one
@@ -253,6 +291,16 @@ private:
             extent = this->extent(at.byte, chars, direction);
             read = std::max(read, extent.read);
         }
+        // A grapheme longer than a window ends its last line: that line is shaped once, and
+        // shaped no more when what follows the grapheme changes.
+        const size_t tail = cut ? 0 : graphemeTail(at);
+        if (tail) {
+            const size_t byte = at.byte + tail;
+            const size_t breakBytes = byte < text_.size() ? breakAt(text_, byte) : 0;
+            if (byte == text_.size() || breakBytes) extent = {byte, breakBytes, true};
+            else cut = tail;
+            read = byte;
+        }
         // What the piece is made from: what the extents read, and a character after it.
         const size_t reach = read + 8 - at.byte;
         if (cut) extent = {at.byte + cut, 0, false};
@@ -263,12 +311,20 @@ private:
         piece->start = at;
         piece->reach = reach;
         readText(text_, at.byte, end, piece->text, lead(at));
-        PangoContext* context = directed ? directedContext(direction) : nullptr;
-        piece->layout = share(context ? pango_layout_new(context) : pango::measuringLayout().release());
-        configure(piece->layout.get(), piece->text.clean, runsFor(at, piece->text.units.back()),
-                  directed && direction == PANGO_DIRECTION_RTL, directed);
+        piece->oneLine = tail > 0;
+        if (tail && same_ && same_->oneLine && !same_->start.paragraphStart && same_->start.direction == at.direction &&
+            same_->text.lead == piece->text.lead && same_->text.clean == piece->text.clean) {
+            piece->layout = same_->layout;
+        } else {
+            PangoContext* context = directed ? directedContext(direction) : nullptr;
+            piece->layout = share(context ? pango_layout_new(context) : pango::measuringLayout().release());
+            configure(piece->layout.get(), piece->text.clean, runsFor(at, piece->text.units.back()),
+                      directed && direction == PANGO_DIRECTION_RTL, directed);
+            if (tail) pango_layout_set_width(piece->layout.get(), -1);
+        }
         // A window that one grapheme fills is that grapheme's part: one line, shaped once
         // rather than broken by Pango, which shapes what is left again at every try.
+        bool graphemeCut = false;
         if (!paragraphEnd && !cut) {
             const std::string& clean = piece->text.clean;
             std::vector<PangoLogAttr> attrs(piece->text.lead + piece->text.chars() + 1);
@@ -280,6 +336,8 @@ private:
                 if (wholeLines) return nullptr;
                 pango_layout_set_width(piece->layout.get(), -1);
                 cut = end - at.byte;
+                graphemeCut = true;
+                piece->oneLine = true;
             }
         }
 
@@ -326,6 +384,7 @@ private:
             piece->next.unit = piece->text.units.back();
             piece->next.paragraphStart = false;
             piece->next.direction = piece->lines.back().direction;
+            piece->next.inGrapheme = graphemeCut;
         } else if (piece->lines.size() < 2) {
             if (wholeLines) return nullptr;
             const PangoLogAttr* attrs = piece->attrs();
@@ -355,17 +414,23 @@ private:
             const Letter letter = firstLetter(text_, at.byte, true);
             if (letter.direction != PANGO_DIRECTION_NEUTRAL) direction = letter.direction;
         }
-        size_t i = at.byte, count = 0, runByte = at.byte, runCount = 0;
+        size_t i = at.byte, count = 0, runByte = at.byte, runCount = 0, tries = 0;
         while (i < text_.size() && count < kPieceChars && !breakAt(text_, i)) {
             const Char c = readChar(text_, i);
             if (!c.shown || !unbrokenCandidate(g_utf8_get_char(text_.data() + i), direction)) {
                 runByte = i + c.bytes;
                 runCount = count + 1;
-            } else if (count + 1 - runCount == kUnbrokenChars) {
-                if (runCount == 0) return nullptr;
+            } else if (count + 1 - runCount == kUnbrokenChars + tries * kShapedAround) {
+                if (runCount == 0 || tries == 2) return nullptr;
+                ++tries;
                 PiecePtr piece = window(at, count + 1, 0, true);
                 if (!piece || piece->next.paragraphStart || at.byte + piece->next.byte <= runByte) return nullptr;
-                return piece;
+                // The line it leaves out holds a few characters (else it tries a few more): how
+                // the window's last ones are shaped (an Arabic letter's final form) may change the
+                // widths of those before them.
+                size_t left = 0;
+                for (size_t b = at.byte + piece->next.byte; b < i + c.bytes && left < kShapedAround; b += readChar(text_, b).bytes) ++left;
+                if (left >= kShapedAround) return piece;
             }
             i += c.bytes;
             ++count;
@@ -566,6 +631,7 @@ private:
     }
 
     const TextLayoutSource& source_;
+    const Piece* same_;
     const std::string& text_;
     bool wraps_;
     bool chunkable_ = false;
@@ -603,6 +669,8 @@ Letter firstLetter(const std::string& text, size_t byte, bool paragraph, size_t 
 
 bool makesTheSame(const Piece& piece, const std::string& before, size_t byte, const std::string& text, const Cursor& at) {
     if (piece.start.paragraphStart || at.paragraphStart || piece.start.direction != at.direction) return false;
+    // (A grapheme's part read what came before it.)
+    if (piece.start.inGrapheme || at.inGrapheme) return false;
     if ((piece.text.lead > 0) != joinsForward(text, at.byte)) return false;
     // What it read, the text's end included when it read that far.
     const size_t read = std::min(piece.reach, before.size() - byte);
@@ -612,6 +680,6 @@ bool makesTheSame(const Piece& piece, const std::string& before, size_t byte, co
 
 int lineSpacing(const TextLayoutSource& source) { return Builder(source).spacing(); }
 
-PiecePtr makePiece(const TextLayoutSource& source, const Cursor& at) { return Builder(source).make(at); }
+PiecePtr makePiece(const TextLayoutSource& source, const Cursor& at, const Piece* same) { return Builder(source, same).make(at); }
 
 }  // namespace render::layout
