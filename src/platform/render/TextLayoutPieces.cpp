@@ -229,9 +229,11 @@ private:
     }
 
     // Where the grapheme that a line starting at `at` goes on with ends, in bytes from `at`, when
-    // it ends within a window and a line may end there (the text or its paragraph ends there, or
-    // a line may break there): its part is that line, alone. 0 otherwise.
-    size_t graphemeTail(const Cursor& at) const {
+    // it ends within `chars` characters and a line may end there (the text or its paragraph ends
+    // there, or a line may break there): its part is that line, alone. 0 otherwise; `fills` when
+    // it goes on past them.
+    size_t graphemeTail(const Cursor& at, size_t chars, bool& fills) const {
+        fills = false;
         if (!at.inGrapheme) return 0;
         // A few characters before it, so the grapheme reads as it does in the text, and a few
         // after the window, for where a line may break.
@@ -240,7 +242,7 @@ private:
             do --from;
             while (from > 0 && (static_cast<unsigned char>(text_[from]) & 0xC0) == 0x80);
         size_t to = at.byte, count = 0;
-        while (to < text_.size() && count < kPieceChars && !breakAt(text_, to)) {
+        while (to < text_.size() && count < chars && !breakAt(text_, to)) {
             to += readChar(text_, to).bytes;
             ++count;
         }
@@ -259,7 +261,10 @@ private:
             end += readChar(text_, end).bytes;
             ++c;
         } while (end < to && !attrs[c].is_cursor_position);
-        if (!attrs[c].is_cursor_position) return 0;
+        if (!attrs[c].is_cursor_position) {
+            fills = true;
+            return 0;
+        }
         const bool lineEnds = end == text_.size() || breakAt(text_, end) || attrs[c].is_line_break;
         return lineEnds ? end - at.byte : 0;
     }
@@ -293,7 +298,8 @@ private:
         }
         // A grapheme longer than a window ends its last line: that line is shaped once, and
         // shaped no more when what follows the grapheme changes.
-        const size_t tail = cut ? 0 : graphemeTail(at);
+        bool fills = false;
+        const size_t tail = cut ? 0 : graphemeTail(at, chars, fills);
         if (tail) {
             const size_t byte = at.byte + tail;
             const size_t breakBytes = byte < text_.size() ? breakAt(text_, byte) : 0;
@@ -326,12 +332,14 @@ private:
         // rather than broken by Pango, which shapes what is left again at every try.
         bool graphemeCut = false;
         if (!paragraphEnd && !cut) {
-            const std::string& clean = piece->text.clean;
-            std::vector<PangoLogAttr> attrs(piece->text.lead + piece->text.chars() + 1);
-            pango_get_log_attrs(clean.c_str(), static_cast<int>(clean.size()), -1, pango_language_get_default(), attrs.data(),
-                                static_cast<int>(attrs.size()));
             bool boundary = false;
-            for (size_t c = piece->text.lead + 1; c + 1 < attrs.size() && !boundary; ++c) boundary = attrs[c].is_cursor_position;
+            if (!fills) {
+                const std::string& clean = piece->text.clean;
+                std::vector<PangoLogAttr> attrs(piece->text.lead + piece->text.chars() + 1);
+                pango_get_log_attrs(clean.c_str(), static_cast<int>(clean.size()), -1, pango_language_get_default(),
+                                    attrs.data(), static_cast<int>(attrs.size()));
+                for (size_t c = piece->text.lead + 1; c + 1 < attrs.size() && !boundary; ++c) boundary = attrs[c].is_cursor_position;
+            }
             if (!boundary) {
                 if (wholeLines) return nullptr;
                 pango_layout_set_width(piece->layout.get(), -1);
