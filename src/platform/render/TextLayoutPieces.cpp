@@ -238,9 +238,10 @@ private:
         // A few characters before it, so the grapheme reads as it does in the text, and a few
         // after the window, for where a line may break.
         size_t from = at.byte;
-        for (int n = 0; n < 16 && from > 0; ++n)
-            do --from;
-            while (from > 0 && (static_cast<unsigned char>(text_[from]) & 0xC0) == 0x80);
+        for (int n = 0; n < 16 && from > 0; ++n) {
+            --from;
+            while (from > 0 && (static_cast<unsigned char>(text_[from]) & 0xC0) == 0x80) --from;
+        }
         size_t to = at.byte, count = 0;
         while (to < text_.size() && count < chars && !breakAt(text_, to)) {
             to += readChar(text_, to).bytes;
