@@ -402,9 +402,17 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
     // spaces after them, a paragraph starting with a mark, a long word, a joined emoji; then
     // random edits of mixed text, each layout made from the one before it.
     const std::string words = repeated("aaaa words https://example.com/plan?id=2026&kind=a ", 591).substr(0, 591);
-    // Arabic with no space, its lines broken between letters; one grapheme of 3,001 characters.
+    // Arabic with no space, its lines broken between letters, a word repeated and letters in no
+    // order; one grapheme of 3,001 characters.
     const std::string arabic = repeated("مرحباباكم", 24000);
     const size_t middle = arabic.size() / 4 * 2;
+    const std::string letters = [] {
+        const std::string alphabet = "بتثجحخسشصضطظعغفقكلمنهيادرو";
+        std::mt19937 random(7);
+        std::string text;
+        while (text.size() < 24000) text += alphabet.substr(2 * (random() % (alphabet.size() / 2)), 2);
+        return text;
+    }();
     const std::string chain = "\U0001F469" + repeated("\u200D\U0001F469", 1500 * 7);
     struct Case {
         const char* name;
@@ -423,6 +431,8 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
          repeated("\U0001F468\U0001F469 ", 200) + "\U0001F468\u200D\U0001F469 " + repeated("\U0001F468\U0001F469 ", 199), 160, 0},
         {"a character typed in the middle of a long run of Arabic", arabic, arabic.substr(0, middle) + "字" + arabic.substr(middle), 300, 0},
         {"a letter typed in the middle of a long run of Arabic", arabic, arabic.substr(0, middle) + "م" + arabic.substr(middle), 160, 2},
+        {"a letter typed early in a long run of Arabic letters in no order", letters,
+         letters.substr(0, 2000) + "م" + letters.substr(2000), 300, 0},
         {"a character typed after a grapheme longer than a window", chain, chain + "字", 160, 0},
         {"the character after it deleted", chain + "字", chain, 160, 0},
         {"a line break and a word typed after it", chain, chain + "\n字 policy", 160, 0},

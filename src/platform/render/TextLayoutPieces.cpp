@@ -228,6 +228,14 @@ private:
         return runs;
     }
 
+    // Whether the text marks a line starting at `byte` as one a chunk may end before: one in
+    // eight, by the bytes there.
+    bool marked(size_t byte) const {
+        uint64_t hash = 1469598103934665603ull;
+        for (size_t i = byte; i < std::min(text_.size(), byte + 8); ++i) hash = (hash ^ static_cast<unsigned char>(text_[i])) * 1099511628211ull;
+        return ((hash >> 32) & 7) == 0;
+    }
+
     // Where the grapheme that a line starting at `at` goes on with ends, in bytes from `at`, when
     // it ends within `chars` characters and a line may end there (the text or its paragraph ends
     // there, or a line may break there): its part is that line, alone. 0 otherwise; `fills` when
@@ -630,6 +638,15 @@ private:
             s = best;
         }
         if (piece->lines.empty()) return nullptr;
+        // The chunk ends at its first line a run's worth in whose start the text marks, else
+        // after its last whole line: chunks laid out from other starts in the run (after an edit
+        // that moved the lines before them) end at the same lines once the lines meet again, and
+        // from there on are the chunks laid out before.
+        for (size_t n = 1; n < piece->lines.size(); ++n)
+            if (piece->lines[n].start >= kUnbrokenChars && marked(at.byte + piece->text.source[piece->lines[n].start])) {
+                piece->lines.resize(n);
+                break;
+            }
         const size_t next = piece->lines.back().end;
         piece->next.byte = piece->text.source[next];
         piece->next.unit = piece->text.units[next];
