@@ -4,6 +4,7 @@
 // for memory: decoded an eighth of the way by libjpeg).
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -96,12 +97,15 @@ void TenThousandScansSize(benchmark::State& state) {
     }
 }
 
-// The memory a thumbnail (a picker cell of 200 x 200 pixels) of `path` adds at its peak.
+// The memory a thumbnail (a picker cell of 200 x 200 pixels) of `path` adds at its peak. The
+// heap first gives back what it holds free, so the decode's allocations land on pages the
+// process does not hold yet and show in its peak rather than in memory an earlier free left.
 void thumbnailPeak(benchmark::State& state, const fs::path& path) {
     double added = 0;
     for (auto _ : state) {
-        const double before = residentMegabytes();
+        ::malloc_trim(0);
         resetPeak();
+        const double before = residentMegabytes();
         auto image = render::Image::fromPickedFile(path.string(), {200, 200});
         if (!image) state.SkipWithError("the thumbnail did not decode");
         added = peakMegabytes() - before;
@@ -142,9 +146,13 @@ int main(int argc, char** argv) {
     auto& t = reporter.times;
     ratio("TenThousandScans (refused) / OrdinaryPhoto", t["TenThousandScans"], t["OrdinaryPhoto"]);
     ratio("TenThousandScansSize / OrdinaryPhoto", t["TenThousandScansSize"], t["OrdinaryPhoto"]);
-    ratio("LargePngThumbnail peak memory / LargeJpegThumbnail peak memory",
-          reporter.counters["LargePngThumbnail/iterations:3.peakMB"],
-          reporter.counters["LargeJpegThumbnail/iterations:3.peakMB"]);
+    const double pngPeak = reporter.counters["LargePngThumbnail/iterations:3.peakMB"];
+    const double jpegPeak = reporter.counters["LargeJpegThumbnail/iterations:3.peakMB"];
+    if (pngPeak > 0 && jpegPeak > 0)
+        std::printf("LargePngThumbnail peak memory / LargeJpegThumbnail peak memory: %.3f (%.1f MB / %.1f MB; at most 2%s)\n",
+                    pngPeak / jpegPeak, pngPeak, jpegPeak, pngPeak / jpegPeak <= 2 ? "" : ", OVER");
+    else
+        std::printf("LargePngThumbnail / LargeJpegThumbnail peak memory: not measured (%.1f MB / %.1f MB)\n", pngPeak, jpegPeak);
     std::error_code ignored;
     fs::remove_all(pictures().folder, ignored);
     return 0;

@@ -290,6 +290,7 @@ TEST(TextMeasure, AWrappedTextHasTheLinesOfOneLayoutOfItWholeThoughLaidOutInPiec
         {"figures before right-to-left paragraphs", "12345\n" + repeated("مرحبا ", 900) + "\n678\n" + repeated(kBase64, 1200) + "\n9"},
         {"a paragraph whose first letter comes after many figures", repeated("1234 ", 2000) + "שלום " + repeated("5678 ", 500)},
         {"emoji and a run", repeated("😀👨‍👩‍👧🇨🇳", 300) + repeated(kBase64, 1200)},
+        {"words before a run of Arabic with no space", "مرحبا بكم " + repeated("مرحباباكم", 3000)},
         {"tabs, a line separator and a paragraph separator", repeated("a\tbb\tccc\t", 300) + repeated(kBase64, 600) + "\u2028" +
                                                                 repeated(kBase64, 600) + "\u2029" + repeated(kBase64, 600)},
         {"a break at the end", repeated(kBase64, 1200) + "\n"},
@@ -401,6 +402,18 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
     // spaces after them, a paragraph starting with a mark, a long word, a joined emoji; then
     // random edits of mixed text, each layout made from the one before it.
     const std::string words = repeated("aaaa words https://example.com/plan?id=2026&kind=a ", 591).substr(0, 591);
+    // Arabic with no space, its lines broken between letters, a word repeated and letters in no
+    // order; one grapheme of 3,001 characters.
+    const std::string arabic = repeated("مرحباباكم", 24000);
+    const size_t middle = arabic.size() / 4 * 2;
+    const std::string letters = [] {
+        const std::string alphabet = "بتثجحخسشصضطظعغفقكلمنهيادرو";
+        std::mt19937 random(7);
+        std::string text;
+        while (text.size() < 24000) text += alphabet.substr(2 * (random() % (alphabet.size() / 2)), 2);
+        return text;
+    }();
+    const std::string chain = "\U0001F469" + repeated("\u200D\U0001F469", 1500 * 7);
     struct Case {
         const char* name;
         std::string before, after;
@@ -416,6 +429,14 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
         {"a long word grown past a line", repeated("ab cd ", 300) + repeated("x", 40), repeated("ab cd ", 300) + repeated("x", 90), 160, 2},
         {"a joiner typed between two emoji", repeated("\U0001F468\U0001F469 ", 400),
          repeated("\U0001F468\U0001F469 ", 200) + "\U0001F468\u200D\U0001F469 " + repeated("\U0001F468\U0001F469 ", 199), 160, 0},
+        {"a character typed in the middle of a long run of Arabic", arabic, arabic.substr(0, middle) + "字" + arabic.substr(middle), 300, 0},
+        {"a letter typed in the middle of a long run of Arabic", arabic, arabic.substr(0, middle) + "م" + arabic.substr(middle), 160, 2},
+        {"a letter typed early in a long run of Arabic letters in no order", letters,
+         letters.substr(0, 2000) + "م" + letters.substr(2000), 300, 0},
+        {"a character typed after a grapheme longer than a window", chain, chain + "字", 160, 0},
+        {"the character after it deleted", chain + "字", chain, 160, 0},
+        {"a line break and a word typed after it", chain, chain + "\n字 policy", 160, 0},
+        {"a space and words typed after it", chain, chain + " words 字", 300, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/render/Canvas.h"
 #include "platform/render/PangoText.h"
@@ -42,6 +43,11 @@ struct TextLayout::Impl {
     int left = 0, right = 0;
     int spacing = 0;
     layout::Letter firstLetter;
+    // The first letter of the paragraph starting at byte `paragraphOf`, when an edit read it
+    // (neutral where the paragraph ends when it has none): the next edit in that paragraph
+    // reads only from what it changed.
+    size_t paragraphOf = SIZE_MAX;
+    layout::Letter paragraphLetter;
 
     void place(const PiecePtr& piece, size_t unit, size_t byte) {
         Placed placed;
@@ -236,6 +242,7 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
     if (previous && (previous->firstLetter.direction == PANGO_DIRECTION_RTL) != (firstLetter.direction == PANGO_DIRECTION_RTL))
         previous = nullptr;
     size_t editEnd = 0;       // from here on the text is the previous one's, moved by `shift`
+    const Piece* restarted = nullptr;  // the previous piece from where laying out starts again
     std::ptrdiff_t shift = 0;
     if (previous) {
         // How much of the end is the same.
@@ -259,9 +266,8 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
             const size_t c = std::min(piece.text.charOfSource(paragraph - 1 - previous->pieces[k].byte), piece.kept());
             inherited = piece.lines[piece.lineOf(c)].direction;
         }
-        auto direction = [&](const std::string& of) {
-            const PangoDirection found = layout::firstLetter(of, paragraph, true).direction;
-            return found == PANGO_DIRECTION_NEUTRAL ? inherited : found;
+        auto direction = [&](const layout::Letter& letter) {
+            return letter.direction == PANGO_DIRECTION_NEUTRAL ? inherited : letter.direction;
         };
         // Where neither text holds a letter or a paragraph break in what changed, the paragraph's
         // letters are the same in both: only then is it not read to its end.
@@ -273,7 +279,16 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
             return found.direction == PANGO_DIRECTION_NEUTRAL && found.byte >= end;
         };
         const bool letters = !untouched(before, before.size() - tail) || !untouched(text, editEnd);
-        if (letters && direction(before) != direction(text)) from = paragraph;
+        if (letters) {
+            // The part before the change is the same in both texts: a first letter there is both
+            // texts' first letter, and when the previous text had none there, neither has this one.
+            const layout::Letter was = previous->paragraphOf == paragraph ? previous->paragraphLetter
+                                                                          : layout::firstLetter(before, paragraph, true);
+            const layout::Letter is = was.byte < changed ? was : layout::firstLetter(text, changed, true);
+            paragraphOf = paragraph;
+            paragraphLetter = is;
+            if (direction(was) != direction(is)) from = paragraph;
+        }
         size_t k = previous->pieceAtByte(from);
         while (k > 0 && previous->pieces[k - 1].byte + previous->pieces[k - 1].piece->reach > from) --k;
         pieces.assign(previous->pieces.begin(), previous->pieces.begin() + static_cast<std::ptrdiff_t>(k));
@@ -281,6 +296,7 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
         at = restart.piece->start;
         at.byte = restart.byte;
         at.unit = restart.unit;
+        restarted = restart.piece.get();
     }
     // The previous piece starting at `byte` of this text where the text is the previous one's,
     // laid out from the same kind of start: everything from there on is the same.
@@ -292,8 +308,39 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
         if (found.byte != old || !found.piece->start.sameStart(cursor)) return nullptr;
         return &found;
     };
+    // A piece that starts inside a paragraph is what the text it read makes of it wherever that
+    // text stands: one of the previous layout's that read the same is taken as it is, so a run
+    // that repeats itself, broken into lines again from other starts after an edit, is not
+    // shaped again. Previous pieces are found by the bytes they start with.
+    std::unordered_multimap<uint64_t, size_t> byStart;
+    bool indexed = false;
+    auto startKey = [](const std::string& of, size_t byte, PangoDirection direction) {
+        uint64_t hash = 1469598103934665603ull ^ static_cast<uint64_t>(direction);
+        for (size_t i = byte; i < std::min(of.size(), byte + 32); ++i) hash = (hash ^ static_cast<unsigned char>(of[i])) * 1099511628211ull;
+        return hash;
+    };
+    auto recurring = [&](const Cursor& cursor) -> PiecePtr {
+        if (!previous || cursor.paragraphStart) return nullptr;
+        const std::string& before = previous->source.text;
+        if (!indexed) {
+            indexed = true;
+            for (size_t m = 0; m < previous->pieces.size(); ++m) {
+                const Placed& placed = previous->pieces[m];
+                if (!placed.piece->start.paragraphStart) byStart.emplace(startKey(before, placed.byte, placed.piece->start.direction), m);
+            }
+        }
+        auto [first, last] = byStart.equal_range(startKey(text, cursor.byte, cursor.direction));
+        // A few tries: pieces that start alike mostly read alike.
+        for (int tries = 0; first != last && tries < 4; ++first, ++tries) {
+            const Placed& found = previous->pieces[first->second];
+            if (layout::makesTheSame(*found.piece, before, found.byte, text, cursor)) return found.piece;
+        }
+        return nullptr;
+    };
     for (;;) {
-        PiecePtr piece = layout::makePiece(source, at);
+        PiecePtr piece = recurring(at);
+        if (!piece) piece = layout::makePiece(source, at, restarted);
+        restarted = nullptr;
         Cursor after = piece->next;
         after.byte += at.byte;
         after.unit += at.unit;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace render::layout {
 
@@ -16,6 +17,8 @@ constexpr size_t kPieceChars = 1024;
 // lines here rather than by Pango, laid out as one line in chunks of at most kChunkChars.
 constexpr size_t kUnbrokenChars = 256;
 constexpr size_t kChunkChars = 1024;
+// Characters around one that may change how it is shaped.
+constexpr size_t kShapedAround = 8;
 
 // One character of the text as the app counts it (ui::utf8Offset's reading: a malformed byte is
 // one unit): its bytes, its UTF-16 units, and whether Pango can show it as it is.
@@ -137,8 +140,8 @@ void readText(const std::string& text, size_t from, size_t to, PieceText& out, c
 // Lays a text out piece by piece.
 class Builder {
 public:
-    explicit Builder(const TextLayoutSource& source)
-        : source_(source), text_(source.text), wraps_(source.width > 0),
+    explicit Builder(const TextLayoutSource& source, const Piece* same = nullptr)
+        : source_(source), same_(same), text_(source.text), wraps_(source.width > 0),
           wrapWidth_(source.width > 0 && source.width < 1e6 ? static_cast<int>(source.width * PANGO_SCALE) : 0),
           spacing_(static_cast<int>(std::max(0.0, source.lineSpacing) * PANGO_SCALE)) {
         // Lines are broken here only where no attribute changes how a line looks at its ends.
@@ -151,8 +154,10 @@ public:
     // The piece starting at `at` (callers hold the measure lock).
     PiecePtr make(const Cursor& at) {
         if (!wraps_) return window(at, SIZE_MAX);
-        if (chunkable_)
+        if (chunkable_) {
             if (PiecePtr chunked = chunk(at)) return chunked;
+            if (PiecePtr before = beforeRun(at)) return before;
+        }
         return window(at, kPieceChars);
     }
 
@@ -223,13 +228,63 @@ private:
         return runs;
     }
 
+    // Whether the text marks a line starting at `byte` as one a chunk may end before: one in
+    // eight, by the bytes there.
+    bool marked(size_t byte) const {
+        uint64_t hash = 1469598103934665603ull;
+        for (size_t i = byte; i < std::min(text_.size(), byte + 8); ++i) hash = (hash ^ static_cast<unsigned char>(text_[i])) * 1099511628211ull;
+        return ((hash >> 32) & 7) == 0;
+    }
+
+    // Where the grapheme that a line starting at `at` goes on with ends, in bytes from `at`, when
+    // it ends within `chars` characters and a line may end there (the text or its paragraph ends
+    // there, or a line may break there): its part is that line, alone. 0 otherwise; `fills` when
+    // it goes on past them.
+    size_t graphemeTail(const Cursor& at, size_t chars, bool& fills) const {
+        fills = false;
+        if (!at.inGrapheme) return 0;
+        // A few characters before it, so the grapheme reads as it does in the text, and a few
+        // after the window, for where a line may break.
+        size_t from = at.byte;
+        for (int n = 0; n < 16 && from > 0; ++n) {
+            --from;
+            while (from > 0 && (static_cast<unsigned char>(text_[from]) & 0xC0) == 0x80) --from;
+        }
+        size_t to = at.byte, count = 0;
+        while (to < text_.size() && count < chars && !breakAt(text_, to)) {
+            to += readChar(text_, to).bytes;
+            ++count;
+        }
+        size_t after = to;
+        for (int n = 0; n < 4 && after < text_.size() && !breakAt(text_, after); ++n) after += readChar(text_, after).bytes;
+        const char* data = text_.data() + from;
+        const auto bytes = static_cast<gssize>(after - from);
+        if (!g_utf8_validate(data, bytes, nullptr)) return 0;
+        std::vector<PangoLogAttr> attrs(static_cast<size_t>(g_utf8_strlen(data, bytes)) + 1);
+        pango_get_log_attrs(data, static_cast<int>(bytes), -1, pango_language_get_default(), attrs.data(),
+                            static_cast<int>(attrs.size()));
+        size_t c = static_cast<size_t>(g_utf8_strlen(data, static_cast<gssize>(at.byte - from)));
+        if (attrs[c].is_cursor_position) return 0;
+        size_t end = at.byte;
+        do {
+            end += readChar(text_, end).bytes;
+            ++c;
+        } while (end < to && !attrs[c].is_cursor_position);
+        if (!attrs[c].is_cursor_position) {
+            fills = true;
+            return 0;
+        }
+        const bool lineEnds = end == text_.size() || breakAt(text_, end) || attrs[c].is_line_break;
+        return lineEnds ? end - at.byte : 0;
+    }
+
     // Lines as Pango broke them, up to `chars` characters from `at`: to the last paragraph break
     // within them, or all but the last line when the window ends inside a paragraph (a line the
     // window cut may break otherwise). A line Pango would not end within the window (one
     // grapheme, or white space left hanging past the width, longer than the window) ends at the
     // window's last grapheme boundary, or at its end when it has none, and goes on in the next
     // piece: a line is never longer than a window. `cut`: the characters of a line so ended.
-    PiecePtr window(const Cursor& at, size_t chars, size_t cut = 0) {
+    PiecePtr window(const Cursor& at, size_t chars, size_t cut = 0, bool wholeLines = false) {
         // Pango gives each paragraph its first letter's direction, and one with no letter the
         // direction of the one before. A piece starting inside a paragraph, or at one whose
         // first letter it does not reach or that has none, is laid out told its direction, with
@@ -250,6 +305,17 @@ private:
             extent = this->extent(at.byte, chars, direction);
             read = std::max(read, extent.read);
         }
+        // A grapheme longer than a window ends its last line: that line is shaped once, and
+        // shaped no more when what follows the grapheme changes.
+        bool fills = false;
+        const size_t tail = cut ? 0 : graphemeTail(at, chars, fills);
+        if (tail) {
+            const size_t byte = at.byte + tail;
+            const size_t breakBytes = byte < text_.size() ? breakAt(text_, byte) : 0;
+            if (byte == text_.size() || breakBytes) extent = {byte, breakBytes, true};
+            else cut = tail;
+            read = byte;
+        }
         // What the piece is made from: what the extents read, and a character after it.
         const size_t reach = read + 8 - at.byte;
         if (cut) extent = {at.byte + cut, 0, false};
@@ -260,22 +326,35 @@ private:
         piece->start = at;
         piece->reach = reach;
         readText(text_, at.byte, end, piece->text, lead(at));
-        PangoContext* context = directed ? directedContext(direction) : nullptr;
-        piece->layout = share(context ? pango_layout_new(context) : pango::measuringLayout().release());
-        configure(piece->layout.get(), piece->text.clean, runsFor(at, piece->text.units.back()),
-                  directed && direction == PANGO_DIRECTION_RTL, directed);
+        piece->oneLine = tail > 0;
+        if (tail && same_ && same_->oneLine && !same_->start.paragraphStart && same_->start.direction == at.direction &&
+            same_->text.lead == piece->text.lead && same_->text.clean == piece->text.clean) {
+            piece->layout = same_->layout;
+        } else {
+            PangoContext* context = directed ? directedContext(direction) : nullptr;
+            piece->layout = share(context ? pango_layout_new(context) : pango::measuringLayout().release());
+            configure(piece->layout.get(), piece->text.clean, runsFor(at, piece->text.units.back()),
+                      directed && direction == PANGO_DIRECTION_RTL, directed);
+            if (tail) pango_layout_set_width(piece->layout.get(), -1);
+        }
         // A window that one grapheme fills is that grapheme's part: one line, shaped once
         // rather than broken by Pango, which shapes what is left again at every try.
+        bool graphemeCut = false;
         if (!paragraphEnd && !cut) {
-            const std::string& clean = piece->text.clean;
-            std::vector<PangoLogAttr> attrs(piece->text.lead + piece->text.chars() + 1);
-            pango_get_log_attrs(clean.c_str(), static_cast<int>(clean.size()), -1, pango_language_get_default(), attrs.data(),
-                                static_cast<int>(attrs.size()));
             bool boundary = false;
-            for (size_t c = piece->text.lead + 1; c + 1 < attrs.size() && !boundary; ++c) boundary = attrs[c].is_cursor_position;
+            if (!fills) {
+                const std::string& clean = piece->text.clean;
+                std::vector<PangoLogAttr> attrs(piece->text.lead + piece->text.chars() + 1);
+                pango_get_log_attrs(clean.c_str(), static_cast<int>(clean.size()), -1, pango_language_get_default(),
+                                    attrs.data(), static_cast<int>(attrs.size()));
+                for (size_t c = piece->text.lead + 1; c + 1 < attrs.size() && !boundary; ++c) boundary = attrs[c].is_cursor_position;
+            }
             if (!boundary) {
+                if (wholeLines) return nullptr;
                 pango_layout_set_width(piece->layout.get(), -1);
                 cut = end - at.byte;
+                graphemeCut = true;
+                piece->oneLine = true;
             }
         }
 
@@ -322,7 +401,9 @@ private:
             piece->next.unit = piece->text.units.back();
             piece->next.paragraphStart = false;
             piece->next.direction = piece->lines.back().direction;
+            piece->next.inGrapheme = graphemeCut;
         } else if (piece->lines.size() < 2) {
+            if (wholeLines) return nullptr;
             const PangoLogAttr* attrs = piece->attrs();
             size_t boundary = piece->text.chars();
             for (size_t c = boundary - 1; c > 0; --c)
@@ -336,6 +417,42 @@ private:
         }
         piece->finish();
         return piece;
+    }
+
+    // The lines before a long run with no break opportunity that starts inside the window from
+    // `at`, and those of the run's start: a window ending a little way into the run, so Pango
+    // does not wrap the run itself (which costs the square of its length); from the first line
+    // that starts inside it, the run's lines are a chunk's. Null when no such run starts there,
+    // or its start so taken is not broken as the whole run is: unless the run's part broke into
+    // lines, a line the window kept may have ended elsewhere beside the whole run.
+    PiecePtr beforeRun(const Cursor& at) {
+        PangoDirection direction = at.direction;
+        if (at.paragraphStart) {
+            const Letter letter = firstLetter(text_, at.byte, true);
+            if (letter.direction != PANGO_DIRECTION_NEUTRAL) direction = letter.direction;
+        }
+        size_t i = at.byte, count = 0, runByte = at.byte, runCount = 0, tries = 0;
+        while (i < text_.size() && count < kPieceChars && !breakAt(text_, i)) {
+            const Char c = readChar(text_, i);
+            if (!c.shown || !unbrokenCandidate(g_utf8_get_char(text_.data() + i), direction)) {
+                runByte = i + c.bytes;
+                runCount = count + 1;
+            } else if (count + 1 - runCount == kUnbrokenChars + tries * kShapedAround) {
+                if (runCount == 0 || tries == 2) return nullptr;
+                ++tries;
+                PiecePtr piece = window(at, count + 1, 0, true);
+                if (!piece || piece->next.paragraphStart || at.byte + piece->next.byte <= runByte) return nullptr;
+                // The line it leaves out holds a few characters (else it tries a few more): how
+                // the window's last ones are shaped (an Arabic letter's final form) may change the
+                // widths of those before them.
+                size_t left = 0;
+                for (size_t b = at.byte + piece->next.byte; b < i + c.bytes && left < kShapedAround; b += readChar(text_, b).bytes) ++left;
+                if (left >= kShapedAround) return piece;
+            }
+            i += c.bytes;
+            ++count;
+        }
+        return nullptr;
     }
 
     void configure(PangoLayout* layout, const std::string& clean, const std::vector<TextRun>& runs, bool flip,
@@ -521,6 +638,15 @@ private:
             s = best;
         }
         if (piece->lines.empty()) return nullptr;
+        // The chunk ends at its first line a run's worth in whose start the text marks, else
+        // after its last whole line: chunks laid out from other starts in the run (after an edit
+        // that moved the lines before them) end at the same lines once the lines meet again, and
+        // from there on are the chunks laid out before.
+        for (size_t n = 1; n < piece->lines.size(); ++n)
+            if (piece->lines[n].start >= kUnbrokenChars && marked(at.byte + piece->text.source[piece->lines[n].start])) {
+                piece->lines.resize(n);
+                break;
+            }
         const size_t next = piece->lines.back().end;
         piece->next.byte = piece->text.source[next];
         piece->next.unit = piece->text.units[next];
@@ -531,6 +657,7 @@ private:
     }
 
     const TextLayoutSource& source_;
+    const Piece* same_;
     const std::string& text_;
     bool wraps_;
     bool chunkable_ = false;
@@ -541,9 +668,12 @@ private:
 }  // namespace
 
 size_t paragraphStart(const std::string& text, size_t byte) {
+    // Only the bytes a break ends with are looked at closer: a long paragraph is passed quickly.
+    const char* data = text.data();
     for (size_t i = std::min(byte, text.size()); i > 0; --i) {
-        if (text[i - 1] == '\n' || text[i - 1] == '\r') return i;
-        if (i >= 3 && text.compare(i - 3, 3, "\xE2\x80\xA9") == 0) return i;
+        const char c = data[i - 1];
+        if (c == '\n' || c == '\r') return i;
+        if (c == '\xA9' && i >= 3 && data[i - 3] == '\xE2' && data[i - 2] == '\x80') return i;
     }
     return 0;
 }
@@ -563,8 +693,19 @@ Letter firstLetter(const std::string& text, size_t byte, bool paragraph, size_t 
     return {PANGO_DIRECTION_NEUTRAL, i};
 }
 
+bool makesTheSame(const Piece& piece, const std::string& before, size_t byte, const std::string& text, const Cursor& at) {
+    if (piece.start.paragraphStart || at.paragraphStart || piece.start.direction != at.direction) return false;
+    // (A grapheme's part read what came before it.)
+    if (piece.start.inGrapheme || at.inGrapheme) return false;
+    if ((piece.text.lead > 0) != joinsForward(text, at.byte)) return false;
+    // What it read, the text's end included when it read that far.
+    const size_t read = std::min(piece.reach, before.size() - byte);
+    if (text.size() - at.byte < read || (read < piece.reach && text.size() - at.byte != read)) return false;
+    return std::memcmp(before.data() + byte, text.data() + at.byte, read) == 0;
+}
+
 int lineSpacing(const TextLayoutSource& source) { return Builder(source).spacing(); }
 
-PiecePtr makePiece(const TextLayoutSource& source, const Cursor& at) { return Builder(source).make(at); }
+PiecePtr makePiece(const TextLayoutSource& source, const Cursor& at, const Piece* same) { return Builder(source, same).make(at); }
 
 }  // namespace render::layout

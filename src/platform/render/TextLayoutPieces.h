@@ -90,9 +90,11 @@ struct Cursor {
     // Inside a paragraph: the paragraph's direction; at its start: the one before it's (a
     // paragraph with no letter of either direction takes it).
     PangoDirection direction = PANGO_DIRECTION_LTR;
+    // The line goes on with a grapheme longer than a window, cut at the window's end.
+    bool inGrapheme = false;
 
     bool sameStart(const Cursor& other) const {
-        return paragraphStart == other.paragraphStart && direction == other.direction;
+        return paragraphStart == other.paragraphStart && direction == other.direction && inGrapheme == other.inGrapheme;
     }
 };
 
@@ -117,6 +119,7 @@ struct Piece {
     int height = 0;            // the bottom of its last line
     int left = 0, right = 0;   // the widest extent of its lines
     bool chunk = false;
+    bool oneLine = false;      // a grapheme's part: laid out unwrapped, its one line
     bool rightToLeft = false;  // a chunk's: its characters run right to left
     Cursor start;              // relative to the text: as laid out from
     Cursor next;               // where the following piece starts, relative to this one's start
@@ -168,9 +171,16 @@ struct Piece {
 
 using PiecePtr = std::shared_ptr<Piece>;
 
+// Whether `piece`, made from byte `byte` of `before`, is the piece laying out `text` from `at`
+// makes (both with the same layout settings): it starts inside a paragraph running the same way,
+// the text it read is the same, and so is what shapes its first letter from before it.
+bool makesTheSame(const Piece& piece, const std::string& before, size_t byte, const std::string& text, const Cursor& at);
+
 // The spacing between the lines of `source`, in Pango units.
 int lineSpacing(const TextLayoutSource& source);
 // The piece of `source`'s text starting at `at`, a line's start (callers hold the measure lock).
-PiecePtr makePiece(const TextLayoutSource& source, const Cursor& at);
+// `same`: the previous layout's piece from the same start, whose Pango layout the piece shares
+// when it lays out the same text the same way.
+PiecePtr makePiece(const TextLayoutSource& source, const Cursor& at, const Piece* same = nullptr);
 
 }  // namespace render::layout
