@@ -3,6 +3,7 @@
 // its ratios to the floor measured in the same run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,9 +13,18 @@ public:
     enum class Clock { Real, Cpu };
     explicit RatioReporter(Clock clock = Clock::Real) : clock_(clock) {}
 
+    // A benchmark is kept under its name without its repeat count; one run several times over
+    // keeps its least time, as a burst of other work on the machine only ever adds to a time.
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            times[run.benchmark_name()] = clock_ == Clock::Cpu ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
+        for (const auto& run : runs) {
+            if (run.run_type == Run::RT_Aggregate) continue;
+            std::string name = run.benchmark_name();
+            if (auto at = name.find("/repeats:"); at != std::string::npos) name.erase(at);
+            const double time = clock_ == Clock::Cpu ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
+            auto [kept, added] = times.emplace(name, time);
+            if (!added && run.repetition_index > 0) kept->second = std::min(kept->second, time);
+            else kept->second = time;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 

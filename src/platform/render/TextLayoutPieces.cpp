@@ -359,6 +359,7 @@ private:
         }
 
         PangoLayoutIter* iter = pango_layout_get_iter(piece->layout.get());
+        const size_t firstLine = piece->lines.size();
         do {
             PangoLayoutLine* pangoLine = pango_layout_iter_get_line_readonly(iter);
             PangoRectangle logical;
@@ -374,7 +375,10 @@ private:
             line.x = line.left = logical.x;
             line.width = logical.width;
             line.direction = simpleDirection(static_cast<PangoDirection>(pangoLine->resolved_dir));
-            PangoLayoutIter* after = pango_layout_iter_copy(iter);
+            // A line ends its paragraph when the next one starts one, or when it is the last: known
+            // once the next line is read (a copy of the iterator per line would copy every line's
+            // extents, the square of the lines in a window of short paragraphs).
+            if (piece->lines.size() > firstLine) piece->lines.back().paragraphEnd = pango_layout_line_is_paragraph_start(pangoLine);
             // A line wider than the wrap width is white space left hanging past it (or a
             // grapheme): when it shows nothing, drawing passes it by rather than every glyph.
             if (source_.runs.empty() && logical.width > wrapWidth_ && wrapWidth_ > 0) {
@@ -382,12 +386,10 @@ private:
                 pango_layout_iter_get_line_extents(iter, &ink, nullptr);
                 line.blank = ink.width == 0 || ink.height == 0;
             }
-            line.paragraphEnd = !pango_layout_iter_next_line(after) ||
-                                pango_layout_line_is_paragraph_start(pango_layout_iter_get_line_readonly(after));
-            pango_layout_iter_free(after);
             piece->lines.push_back(line);
         } while (pango_layout_iter_next_line(iter));
         pango_layout_iter_free(iter);
+        piece->lines.back().paragraphEnd = true;
 
         if (paragraphEnd) {
             piece->next.byte = end - at.byte + breakBytes;

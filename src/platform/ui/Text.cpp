@@ -3,6 +3,8 @@
 #include "platform/core/Text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace ui {
 
@@ -43,6 +45,17 @@ size_t utf8Offset(const std::string& text, size_t utf16Index) {
     size_t units = 0;
     size_t i = 0;
     while (i < text.size()) {
+        // Eight ASCII bytes are eight units: a caret at the end of a long text is found a word at
+        // a time, since every key asks for it.
+        if (i + 8 <= text.size() && units + 8 <= utf16Index) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                units += 8;
+                i += 8;
+                continue;
+            }
+        }
         auto c = charAt(text, i);
         if (units + c.units > utf16Index) return i;
         units += c.units;
