@@ -21,7 +21,8 @@ inline std::string scanFloodJpeg(int width, int height, int acScans) {
     int count = 0;
     auto put = [&](uint32_t value, int length) {
         for (int i = length - 1; i >= 0; --i) {
-            bits = (bits << 1) | ((value >> i) & 1);
+            // Bits past the value's 32 are zeros: a long run of them codes every block's nothing.
+            bits = (bits << 1) | (i < 32 ? (value >> i) & 1 : 0);
             if (++count == 8) {
                 u8(int(bits));
                 if (bits == 0xFF) u8(0);
