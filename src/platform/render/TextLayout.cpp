@@ -315,9 +315,7 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
     std::unordered_multimap<uint64_t, size_t> byStart;
     bool indexed = false;
     auto startKey = [](const std::string& of, size_t byte, PangoDirection direction) {
-        uint64_t hash = 1469598103934665603ull ^ static_cast<uint64_t>(direction);
-        for (size_t i = byte; i < std::min(of.size(), byte + 32); ++i) hash = (hash ^ static_cast<unsigned char>(of[i])) * 1099511628211ull;
-        return hash;
+        return layout::bytesHash(of, byte, 32, static_cast<uint64_t>(direction));
     };
     auto recurring = [&](const Cursor& cursor) -> PiecePtr {
         if (!previous || cursor.paragraphStart) return nullptr;

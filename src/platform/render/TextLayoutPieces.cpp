@@ -231,9 +231,7 @@ private:
     // Whether the text marks a line starting at `byte` as one a chunk may end before: one in
     // eight, by the bytes there.
     bool marked(size_t byte) const {
-        uint64_t hash = 1469598103934665603ull;
-        for (size_t i = byte; i < std::min(text_.size(), byte + 8); ++i) hash = (hash ^ static_cast<unsigned char>(text_[i])) * 1099511628211ull;
-        return ((hash >> 32) & 7) == 0;
+        return ((bytesHash(text_, byte, 8) >> 32) & 7) == 0;
     }
 
     // Where the grapheme that a line starting at `at` goes on with ends, in bytes from `at`, when
@@ -668,6 +666,13 @@ private:
 };
 
 }  // namespace
+
+uint64_t bytesHash(const std::string& text, size_t byte, size_t count, uint64_t seed) {
+    uint64_t hash = 1469598103934665603ull ^ seed;
+    for (size_t i = byte; i < std::min(text.size(), byte + count); ++i)
+        hash = (hash ^ static_cast<unsigned char>(text[i])) * 1099511628211ull;
+    return hash;
+}
 
 size_t paragraphStart(const std::string& text, size_t byte) {
     // Only the bytes a break ends with are looked at closer: a long paragraph is passed quickly.

@@ -73,6 +73,10 @@ struct Line {
 // Where the paragraph holding byte `byte` starts.
 size_t paragraphStart(const std::string& text, size_t byte);
 
+// A hash of the up to `count` bytes of `text` from `byte` (FNV-1a, begun from `seed`): how the
+// layout knows a place by the text there.
+uint64_t bytesHash(const std::string& text, size_t byte, size_t count, uint64_t seed = 0);
+
 // The first letter with a direction (left to right, or right to left) from `byte`, up to the
 // paragraph's end when `paragraph`, else to the text's: its direction and where it is (neutral
 // and the end when there is none). A paragraph runs its first letter's way. The search stops
