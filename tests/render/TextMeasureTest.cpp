@@ -327,6 +327,20 @@ TEST(TextMeasure, AWrappedTextHasTheLinesOfOneLayoutOfItWholeThoughLaidOutInPiec
                     ASSERT_NEAR(caret.height, whole[n].caret.height / double(PANGO_SCALE), 0.01) << "line " << n;
                 }
             }
+    // A box a million points wide or wider wraps nothing: a line a paragraph.
+    for (const double width : {1e6, 3e9}) {
+        SCOPED_TRACE(width);
+        render::TextLayoutSource source;
+        source.text = kSentence + "\n" + repeated(kBase64, 600) + "\n\n" + repeated("\t", 300) + "x";
+        source.font = ui::Font::system(12);
+        source.width = width;
+        const render::TextLayout layout(source);
+        std::vector<size_t> whole;
+        for (const WholeLine& line : wholeLayoutLines(source)) whole.push_back(line.start);
+        EXPECT_EQ(whole.size(), 4u);
+        EXPECT_EQ(lineStarts(layout), whole);
+        EXPECT_NEAR(layout.size().width, measureText(source.text, source.font, {.numberOfLines = 0}).width, 0.01);
+    }
 }
 
 TEST(TextMeasure, ATextLaidOutFromItsLayoutBeforeAChangeIsTheChangedTextLaidOutAnew) {
@@ -414,6 +428,8 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
         return text;
     }();
     const std::string chain = "\U0001F469" + repeated("\u200D\U0001F469", 1500 * 7);
+    // One grapheme longer than a window that ends in a joiner: no line may end after it.
+    const std::string joined = repeated("\U0001F468\u200D", 861 * 7);
     struct Case {
         const char* name;
         std::string before, after;
@@ -437,6 +453,8 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
         {"the character after it deleted", chain + "字", chain, 160, 0},
         {"a line break and a word typed after it", chain, chain + "\n字 policy", 160, 0},
         {"a space and words typed after it", chain, chain + " words 字", 300, 4},
+        {"tabs typed after a grapheme longer than a window that ends in a joiner", joined, joined + std::string(1000, '\t'), 300, 0},
+        {"the same at 37 points", joined, joined + std::string(1000, '\t'), 37, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -493,6 +511,62 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
             const std::string difference = differenceFromAnew(redone, render::TextLayout(source));
             ASSERT_EQ(difference, "") << "seed " << seed << ", edit " << edit << " at byte " << at;
             layout = std::move(redone);
+        }
+    }
+
+    // Texts of long graphemes, tabs, spaces, line breaks and controls, each kind followed by
+    // every kind somewhere, in lengths and orders the seed picks: each is laid out at every width
+    // within a bound of work in step with its length, and again after edits as afresh.
+    const std::string kinds[][4] = {
+        {joined.substr(0, 7 * 600), chain.substr(0, 4 + 7 * 600), "a" + repeated("\u0301", 2 * 1100), "\u0915" + repeated("\u094D\u0915", 6 * 600)},
+        {"\t", "\t\t\t", "\t ", "\t\u200D"},
+        {" ", "   ", "\u3000", "\u00A0"},
+        {"\n", "\r\n", "\r", "\u2029"},
+        {std::string("\x01\x1b\x7f", 3), std::string(1, '\0'), "\u200B\u2028\u200E\u202E\uFEFF", "\xC2\x85\u2066\u202C\u061C"},
+    };
+    constexpr size_t kKinds = std::size(kinds);
+    constexpr size_t kWorkPerUnit = 6;
+    for (const unsigned seed : {11u, 12u, 13u}) {
+        std::mt19937 random(seed);
+        auto pick = [&](size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random); };
+        // A walk through every ordered pair of kinds, the next kind picked at random among those
+        // the current one has not been followed by yet.
+        std::vector<std::vector<size_t>> unfollowed(kKinds);
+        for (size_t a = 0; a < kKinds; ++a)
+            for (size_t b = 0; b < kKinds; ++b)
+                if (a != b) unfollowed[a].push_back(b);
+        std::string text;
+        size_t kind = pick(kKinds);
+        for (;;) {
+            const std::string& part = kinds[kind][pick(4)];
+            // A grapheme once; the rest repeated to up to half a window.
+            for (size_t n = kind == 0 ? 1 : 1 + pick(500 / part.size()); n > 0; --n) text += part;
+            if (unfollowed[kind].empty()) break;
+            const size_t at = pick(unfollowed[kind].size());
+            const size_t next = unfollowed[kind][at];
+            unfollowed[kind].erase(unfollowed[kind].begin() + static_cast<std::ptrdiff_t>(at));
+            kind = next;
+        }
+        for (const double width : {37.0, 120.0, 300.0}) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " at " + std::to_string(width) + " points");
+            render::TextLayoutSource source;
+            source.text = text;
+            source.font = ui::Font::system(12);
+            source.width = width;
+            render::TextLayout layout(source);
+            EXPECT_LE(layout.work(), kWorkPerUnit * (layout.length() + 1024)) << "for " << layout.length() << " units";
+            for (int edit = 0; edit < 2; ++edit) {
+                std::string& changed = source.text;
+                size_t at = pick(changed.size() + 1);
+                while (at < changed.size() && (static_cast<unsigned char>(changed[at]) & 0xC0) == 0x80) ++at;
+                const std::string& part = kinds[pick(kKinds)][pick(4)];
+                changed.insert(at, part.substr(0, std::min<size_t>(part.size(), 64)));
+                render::TextLayout redone(source, layout);
+                const render::TextLayout anew(source);
+                EXPECT_LE(anew.work(), kWorkPerUnit * (anew.length() + 1024)) << "for " << anew.length() << " units";
+                ASSERT_EQ(differenceFromAnew(redone, anew), "") << "edit " << edit << " at byte " << at;
+                layout = std::move(redone);
+            }
         }
     }
 }

@@ -39,6 +39,7 @@ struct TextLayout::Impl {
     std::vector<Placed> pieces;
     size_t length = 0;
     size_t lines = 0;
+    size_t work = 0;
     int64_t height = 0;
     int left = 0, right = 0;
     int spacing = 0;
@@ -337,7 +338,10 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
     };
     for (;;) {
         PiecePtr piece = recurring(at);
-        if (!piece) piece = layout::makePiece(source, at, restarted);
+        if (!piece) {
+            piece = layout::makePiece(source, at, restarted);
+            work += piece->work;
+        }
         restarted = nullptr;
         Cursor after = piece->next;
         after.byte += at.byte;
@@ -399,6 +403,8 @@ const TextLayoutSource& TextLayout::source() const { return impl_->source; }
 
 size_t TextLayout::length() const { return impl_->length; }
 
+size_t TextLayout::work() const { return impl_->work; }
+
 ui::Size TextLayout::size() const { return {points(impl_->right - impl_->left), points(impl_->height)}; }
 
 size_t TextLayout::indexAt(ui::Point point) const {
@@ -454,7 +460,7 @@ std::vector<ui::Rect> TextLayout::selectionRects(ui::TextRange range) const {
             if (piece.chunk) {
                 // A selection that goes on past this line's end covers the rest of the line's width.
                 int x0 = piece.xAt(line, std::max<size_t>(start, line.start));
-                int x1 = end > line.end ? std::max(line.left + line.width, static_cast<int>(std::min(impl.source.width, 1e6) * PANGO_SCALE))
+                int x1 = end > line.end ? std::max(line.left + line.width, static_cast<int>(std::min(impl.source.width, layout::kUnwrappedWidth) * PANGO_SCALE))
                                         : piece.xAt(line, end);
                 if (piece.rightToLeft) x1 = end > line.end ? std::min(line.left, 0) : x1;
                 if (x1 < x0) std::swap(x0, x1);

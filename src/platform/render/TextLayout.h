@@ -57,6 +57,9 @@ public:
     const TextLayoutSource& source() const;
     // UTF-16 units of the text.
     size_t length() const;
+    // Characters Pango was handed to make this layout's own pieces (not those it kept from the
+    // layout before it): a bounded number per piece, each piece holding some of the text.
+    size_t work() const;
     // The laid-out size; an empty text is one line high.
     ui::Size size() const;
 

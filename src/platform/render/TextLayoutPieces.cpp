@@ -19,6 +19,11 @@ constexpr size_t kUnbrokenChars = 256;
 constexpr size_t kChunkChars = 1024;
 // Characters around one that may change how it is shaped.
 constexpr size_t kShapedAround = 8;
+// The most characters Pango may be handed to make one piece of wrapped text (each layout and
+// each reading of break opportunities counts what it holds): past it, or when what was made
+// holds none of the text, the piece is laid out again as plain unwrapped lines, which always
+// holds some, and the layout goes on.
+constexpr size_t kWorkPerPiece = 16 * kPieceChars;
 
 // One character of the text as the app counts it (ui::utf8Offset's reading: a malformed byte is
 // one unit): its bytes, its UTF-16 units, and whether Pango can show it as it is.
@@ -142,10 +147,11 @@ class Builder {
 public:
     explicit Builder(const TextLayoutSource& source, const Piece* same = nullptr)
         : source_(source), same_(same), text_(source.text), wraps_(source.width > 0),
-          wrapWidth_(source.width > 0 && source.width < 1e6 ? static_cast<int>(source.width * PANGO_SCALE) : 0),
+          unwrapped_(source.width >= kUnwrappedWidth),
+          wrapWidth_(source.width > 0 && !unwrapped_ ? static_cast<int>(source.width * PANGO_SCALE) : 0),
           spacing_(static_cast<int>(std::max(0.0, source.lineSpacing) * PANGO_SCALE)) {
         // Lines are broken here only where no attribute changes how a line looks at its ends.
-        chunkable_ = wraps_ && source.runs.empty() && source.kern == 0 &&
+        chunkable_ = wraps_ && !unwrapped_ && source.runs.empty() && source.kern == 0 &&
                      source.alignment != ui::TextAlignment::Justified && !pango::chooseFace(source.font.name).iconfont;
     }
 
@@ -154,6 +160,20 @@ public:
     // The piece starting at `at` (callers hold the measure lock).
     PiecePtr make(const Cursor& at) {
         if (!wraps_) return window(at, SIZE_MAX);
+        PiecePtr piece = unwrapped_ ? window(at, kPieceChars, 0, false, true) : wrapped(at);
+        if ((!piece->last && piece->next.byte == 0) || work_ > kWorkPerPiece) {
+            // Laid out again from what the first try read as well: an edit there may change
+            // whether the try goes past the bound.
+            const size_t read = piece->reach;
+            piece = window(at, kPieceChars, 0, false, true);
+            piece->reach = std::max(piece->reach, read);
+        }
+        piece->work = work_;
+        return piece;
+    }
+
+private:
+    PiecePtr wrapped(const Cursor& at) {
         if (chunkable_) {
             if (PiecePtr chunked = chunk(at)) return chunked;
             if (PiecePtr before = beforeRun(at)) return before;
@@ -161,12 +181,16 @@ public:
         return window(at, kPieceChars);
     }
 
-private:
+    // Counts `chars` characters handed to Pango.
+    void spend(size_t chars) { work_ += chars; }
+
     // What a piece starting at `at` is laid out after: a joiner when it starts inside a
     // paragraph after a letter that joins the next (a line broken inside an Arabic word), so its
-    // first letter is shaped as in the text.
+    // first letter is shaped as in the text. Not inside a grapheme: there the joiner would be a
+    // grapheme of its own, and Pango, finding the grapheme after it too wide, would end the
+    // first line after it, holding none of the piece.
     const char* lead(const Cursor& at) const {
-        return wraps_ && !at.paragraphStart && joinsForward(text_, at.byte) ? "\u200D" : "";
+        return wraps_ && !at.paragraphStart && !at.inGrapheme && joinsForward(text_, at.byte) ? "\u200D" : "";
     }
 
     // Up to `chars` characters from `byte`: to the text's end, the last paragraph break within
@@ -238,7 +262,7 @@ private:
     // it ends within `chars` characters and a line may end there (the text or its paragraph ends
     // there, or a line may break there): its part is that line, alone. 0 otherwise; `fills` when
     // it goes on past them.
-    size_t graphemeTail(const Cursor& at, size_t chars, bool& fills) const {
+    size_t graphemeTail(const Cursor& at, size_t chars, bool& fills) {
         fills = false;
         if (!at.inGrapheme) return 0;
         // A few characters before it, so the grapheme reads as it does in the text, and a few
@@ -259,6 +283,7 @@ private:
         const auto bytes = static_cast<gssize>(after - from);
         if (!g_utf8_validate(data, bytes, nullptr)) return 0;
         std::vector<PangoLogAttr> attrs(static_cast<size_t>(g_utf8_strlen(data, bytes)) + 1);
+        spend(attrs.size());
         pango_get_log_attrs(data, static_cast<int>(bytes), -1, pango_language_get_default(), attrs.data(),
                             static_cast<int>(attrs.size()));
         size_t c = static_cast<size_t>(g_utf8_strlen(data, static_cast<gssize>(at.byte - from)));
@@ -282,7 +307,9 @@ private:
     // grapheme, or white space left hanging past the width, longer than the window) ends at the
     // window's last grapheme boundary, or at its end when it has none, and goes on in the next
     // piece: a line is never longer than a window. `cut`: the characters of a line so ended.
-    PiecePtr window(const Cursor& at, size_t chars, size_t cut = 0, bool wholeLines = false) {
+    // `plain`: the window's paragraphs unwrapped, one line each, the last cut at the window's
+    // last grapheme boundary (or its end, when it has none) when it goes on past it.
+    PiecePtr window(const Cursor& at, size_t chars, size_t cut = 0, bool wholeLines = false, bool plain = false) {
         // Pango gives each paragraph its first letter's direction, and one with no letter the
         // direction of the one before. A piece starting inside a paragraph, or at one whose
         // first letter it does not reach or that has none, is laid out told its direction, with
@@ -306,7 +333,7 @@ private:
         // A grapheme longer than a window ends its last line: that line is shaped once, and
         // shaped no more when what follows the grapheme changes.
         bool fills = false;
-        const size_t tail = cut ? 0 : graphemeTail(at, chars, fills);
+        const size_t tail = cut || plain ? 0 : graphemeTail(at, chars, fills);
         if (tail) {
             const size_t byte = at.byte + tail;
             const size_t breakBytes = byte < text_.size() ? breakAt(text_, byte) : 0;
@@ -333,20 +360,25 @@ private:
             piece->layout = share(context ? pango_layout_new(context) : pango::measuringLayout().release());
             configure(piece->layout.get(), piece->text.clean, runsFor(at, piece->text.units.back()),
                       directed && direction == PANGO_DIRECTION_RTL, directed);
-            if (tail) pango_layout_set_width(piece->layout.get(), -1);
+            if (tail || plain) pango_layout_set_width(piece->layout.get(), -1);
         }
         // A window that one grapheme fills is that grapheme's part: one line, shaped once
         // rather than broken by Pango, which shapes what is left again at every try.
         bool graphemeCut = false;
         if (!paragraphEnd && !cut) {
-            bool boundary = false;
+            // The window's last grapheme boundary after its first character, 0 when it has none.
+            size_t boundary = 0;
             if (!fills) {
                 const std::string& clean = piece->text.clean;
-                std::vector<PangoLogAttr> attrs(piece->text.lead + piece->text.chars() + 1);
+                const size_t lead = piece->text.lead;
+                std::vector<PangoLogAttr> attrs(lead + piece->text.chars() + 1);
+                spend(attrs.size());
                 pango_get_log_attrs(clean.c_str(), static_cast<int>(clean.size()), -1, pango_language_get_default(),
                                     attrs.data(), static_cast<int>(attrs.size()));
-                for (size_t c = piece->text.lead + 1; c + 1 < attrs.size() && !boundary; ++c) boundary = attrs[c].is_cursor_position;
+                for (size_t c = attrs.size() - 2; c > lead && !boundary; --c)
+                    if (attrs[c].is_cursor_position) boundary = c - lead;
             }
+            if (plain && boundary) return window(at, chars, piece->text.source[boundary], false, true);
             if (!boundary) {
                 if (wholeLines) return nullptr;
                 pango_layout_set_width(piece->layout.get(), -1);
@@ -356,6 +388,7 @@ private:
             }
         }
 
+        spend(piece->text.lead + piece->text.chars() + 1);
         PangoLayoutIter* iter = pango_layout_get_iter(piece->layout.get());
         const size_t firstLine = piece->lines.size();
         do {
@@ -525,6 +558,7 @@ private:
         pango::setUp(piece->layout.get(), clean, source_.font, options);
         pango_layout_set_auto_dir(piece->layout.get(), FALSE);
         pango_layout_set_single_paragraph_mode(piece->layout.get(), TRUE);
+        spend(piece->text.lead + piece->text.chars() + 1);
         PangoLayoutLine* line = pango_layout_get_line_readonly(piece->layout.get(), 0);
         if (!line) return nullptr;
 
@@ -660,7 +694,10 @@ private:
     const Piece* same_;
     const std::string& text_;
     bool wraps_;
+    // So wide no line wraps: paragraphs are laid out unwrapped, in plain pieces.
+    bool unwrapped_;
     bool chunkable_ = false;
+    size_t work_ = 0;
     int wrapWidth_;
     int spacing_;
 };

@@ -16,6 +16,10 @@
 
 namespace render::layout {
 
+// A wrap width this wide or wider wraps nothing: the text is laid out unwrapped, a line a
+// paragraph (a window's worth at most).
+constexpr double kUnwrappedWidth = 1e6;
+
 // The measuring lock, taken once however deeply layouts nest their calls (a piece let go while
 // a layout is made unrefs its Pango layout under the lock already held).
 inline thread_local int measureDepth = 0;
@@ -131,6 +135,8 @@ struct Piece {
     // Bytes of the text from its start that making it read: a change past them leaves it as it
     // is (a change of its paragraph's first letter aside).
     size_t reach = 0;
+    // Characters Pango was handed to make it.
+    size_t work = 0;
 
     size_t kept() const { return lines.back().end; }
     const PangoLogAttr* attrs() const {
