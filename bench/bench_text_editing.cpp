@@ -267,16 +267,20 @@ void TypeBesideField(benchmark::State& state, const std::string& beside) {
     other->removeFromSuperview();
 }
 
-// One character typed in the middle of the text, then the window's frame.
-void TypeInMiddle(benchmark::State& state, const Sized& sized) {
+// One character typed at `where` of the text's length (its start at 0, its middle at 0.5), then
+// the window's frame.
+void TypeAt(benchmark::State& state, const Sized& sized, double where) {
     Editing editing(Sample{sized.name, sized.text, true});
     auto* view = static_cast<ui::TextView*>(editing.input.get());
-    const size_t middle = ui::utf16Length(sized.text) / 2;
+    const auto at = static_cast<size_t>(static_cast<double>(ui::utf16Length(sized.text)) * where);
     editing.setText(sized.text);
     for (auto _ : state) {
         state.PauseTiming();
-        if (editing.text() != sized.text) view->deleteBackward();
-        view->setSelectedRange({middle, 0});
+        if (editing.text() != sized.text) {
+            view->setSelectedRange({at + 1, 0});
+            view->deleteBackward();
+        }
+        view->setSelectedRange({at, 0});
         editing.frame();
         state.ResumeTiming();
         view->insertText("字");
@@ -331,11 +335,15 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(("PasteIntoTextView/" + name).c_str(), PasteIntoTextView, sized)
                 ->Unit(benchmark::kMillisecond)
                 ->Repetitions(kRepeats);
-        if (name == "arabic128K")
-            benchmark::RegisterBenchmark(("TypeInMiddleOfTextView/" + name).c_str(), TypeInMiddle, sized)
+        if (name == "arabic128K" || name == "prose128K" || name == "breaks4x128K" || name == "breaks1K")
+            benchmark::RegisterBenchmark(("TypeInMiddleOfTextView/" + name).c_str(), TypeAt, sized, 0.5)
                 ->Unit(benchmark::kMillisecond)
                 ->Repetitions(kRepeats);
-        else if (name != "unbroken16K" && name != "emojiChain16K")
+        if (name == "breaks4x128K" || name == "breaks1K")
+            benchmark::RegisterBenchmark(("TypeAtStartOfTextView/" + name).c_str(), TypeAt, sized, 0.0)
+                ->Unit(benchmark::kMillisecond)
+                ->Repetitions(kRepeats);
+        if (name != "arabic128K" && name != "unbroken16K" && name != "emojiChain16K")
             benchmark::RegisterBenchmark(("TypeIntoTextView/" + name).c_str(), TypeIntoTextView, sized)
                 ->Unit(benchmark::kMillisecond)
                 ->Repetitions(kRepeats);
@@ -381,6 +389,9 @@ int main(int argc, char** argv) {
         {"a key typed into a text view, 128 K of one emoji chain / 1 K prose", "TypeIntoTextView/emojiChain128K", "TypeIntoTextView/prose1K", 5},
         {"a key typed into a text view, 128 K tabs / 1 K prose", "TypeIntoTextView/tabs128K", "TypeIntoTextView/prose1K", 5},
         {"a key typed in the middle of 128 K unbroken Arabic / at the end of 1 K prose", "TypeInMiddleOfTextView/arabic128K", "TypeIntoTextView/prose1K", 5},
+        {"a key typed at the start of 4 x 128 K line breaks / of 1 K of them", "TypeAtStartOfTextView/breaks4x128K", "TypeAtStartOfTextView/breaks1K", 5},
+        {"a key typed in the middle of 4 x 128 K line breaks / of 1 K of them", "TypeInMiddleOfTextView/breaks4x128K", "TypeInMiddleOfTextView/breaks1K", 5},
+        {"a key typed in the middle of 128 K prose / at the end of 1 K prose", "TypeInMiddleOfTextView/prose128K", "TypeIntoTextView/prose1K", 5},
     };
     if (const double beside = reporter.times["TypeBesideField/128K"], alone = reporter.times["TypeBesideField/empty"];
         beside > 0 && alone > 0)

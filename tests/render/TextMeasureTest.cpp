@@ -377,6 +377,7 @@ TEST(TextMeasure, ATextLaidOutFromItsLayoutBeforeAChangeIsTheChangedTextLaidOutA
         repeated("line of text 12345\n", 2000),
         "some words " + repeated(kBase64, 1500) + " after it " + repeated("lorem ipsum dolor ", 1500),
         repeated("12345\n", 600),
+        std::string(2100, '\n'),
         repeated("1234 ", 1500) + "end",
         "policy\n" + repeated("1234 ", 1500) + "end",
         // A paragraph whose one word is its only letters: cut out, it runs the other way.

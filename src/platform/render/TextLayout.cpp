@@ -336,10 +336,24 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
         }
         return nullptr;
     };
+    // Bytes from `cursor` to the start of the first previous piece past it that starts where the
+    // text is the previous one's, when that is a paragraph's start (0: none): a piece laid out
+    // again ends there, so the pieces after it are the previous ones. (Paragraphs are laid out
+    // alike in any piece; lines inside one may not be, where Pango shapes them with more or less
+    // of the paragraph around.)
+    auto nextStart = [&](const Cursor& cursor) -> size_t {
+        if (!previous) return 0;
+        const size_t from = std::max(cursor.byte + 1, editEnd);
+        const auto old = static_cast<size_t>(static_cast<std::ptrdiff_t>(from) - shift);
+        size_t m = previous->pieceAtByte(old);
+        if (previous->pieces[m].byte < old) ++m;
+        if (m >= previous->pieces.size() || !previous->pieces[m].piece->start.paragraphStart) return 0;
+        return static_cast<size_t>(static_cast<std::ptrdiff_t>(previous->pieces[m].byte) + shift) - cursor.byte;
+    };
     for (;;) {
         PiecePtr piece = recurring(at);
         if (!piece) {
-            piece = layout::makePiece(source, at, restarted);
+            piece = layout::makePiece(source, at, restarted, nextStart(at));
             work += piece->work;
         }
         restarted = nullptr;
@@ -431,7 +445,7 @@ ui::Rect TextLayout::caretRect(size_t index) const {
     }
     PangoRectangle strong;
     pango_layout_get_cursor_pos(piece.layout.get(), static_cast<int>(piece.text.bytes[c]), &strong, nullptr);
-    return {points(strong.x), points(top + strong.y), 0, points(strong.height)};
+    return {points(strong.x), points(top + strong.y - piece.dy), 0, points(strong.height)};
 }
 
 std::vector<ui::Rect> TextLayout::selectionRects(ui::TextRange range) const {

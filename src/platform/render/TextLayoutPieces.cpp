@@ -157,10 +157,11 @@ public:
 
     int spacing() const { return spacing_; }
 
-    // The piece starting at `at` (callers hold the measure lock).
-    PiecePtr make(const Cursor& at) {
+    // The piece starting at `at` (callers hold the measure lock), ending where a line starts
+    // `stop` bytes after it when one does and is near (0: no such end).
+    PiecePtr make(const Cursor& at, size_t stop) {
         if (!wraps_) return window(at, SIZE_MAX);
-        PiecePtr piece = unwrapped_ ? window(at, kPieceChars, 0, false, true) : wrapped(at);
+        PiecePtr piece = unwrapped_ ? window(at, kPieceChars, 0, false, true) : wrapped(at, stop);
         if ((!piece->last && piece->next.byte == 0) || work_ > kWorkPerPiece) {
             // Laid out again from what the first try read as well: an edit there may change
             // whether the try goes past the bound.
@@ -173,12 +174,21 @@ public:
     }
 
 private:
-    PiecePtr wrapped(const Cursor& at) {
+    PiecePtr wrapped(const Cursor& at, size_t stop) {
         if (chunkable_) {
             if (PiecePtr chunked = chunk(at)) return chunked;
             if (PiecePtr before = beforeRun(at)) return before;
         }
-        return window(at, kPieceChars);
+        // A window reaching a few characters past `stop`, up to two windows' worth.
+        size_t chars = kPieceChars;
+        if (stop) {
+            size_t count = 0;
+            for (size_t i = at.byte; i < at.byte + stop && i < text_.size() && count < 2 * kPieceChars; ++count)
+                i += readChar(text_, i).bytes;
+            if (count < 2 * kPieceChars - kShapedAround) chars = std::max(chars, count + kShapedAround);
+            else stop = 0;
+        }
+        return window(at, chars, 0, false, false, stop);
     }
 
     // Counts `chars` characters handed to Pango.
@@ -309,7 +319,10 @@ private:
     // piece: a line is never longer than a window. `cut`: the characters of a line so ended.
     // `plain`: the window's paragraphs unwrapped, one line each, the last cut at the window's
     // last grapheme boundary (or its end, when it has none) when it goes on past it.
-    PiecePtr window(const Cursor& at, size_t chars, size_t cut = 0, bool wholeLines = false, bool plain = false) {
+    // `stop`: bytes from `at` where a line starts that the piece ends before, when it has one
+    // after its first (0: none).
+    PiecePtr window(const Cursor& at, size_t chars, size_t cut = 0, bool wholeLines = false, bool plain = false,
+                    size_t stop = 0) {
         // Pango gives each paragraph its first letter's direction, and one with no letter the
         // direction of the one before. A piece starting inside a paragraph, or at one whose
         // first letter it does not reach or that has none, is laid out told its direction, with
@@ -421,7 +434,29 @@ private:
         } while (pango_layout_iter_next_line(iter));
         pango_layout_iter_free(iter);
         piece->lines.back().paragraphEnd = true;
+        // Pango may begin a window that starts inside a paragraph with a line holding none of
+        // it (when what it starts with fits on no line): that line is not the text's, whose line
+        // goes on from the one before.
+        size_t empty = 0;
+        while (!at.paragraphStart && empty + 1 < piece->lines.size() && piece->lines[empty].end == 0 &&
+               !piece->lines[empty].paragraphEnd)
+            ++empty;
+        if (empty) {
+            piece->dy = piece->lines[empty].top;
+            piece->lines.erase(piece->lines.begin(), piece->lines.begin() + static_cast<std::ptrdiff_t>(empty));
+            for (Line& line : piece->lines) {
+                line.top -= piece->dy;
+                line.baseline -= piece->dy;
+            }
+        }
 
+        if (stop && !cut && !tail)
+            for (size_t n = 1; n < piece->lines.size(); ++n)
+                if (piece->text.source[piece->lines[n].start] == stop) {
+                    piece->keepLines(n);
+                    piece->finish();
+                    return piece;
+                }
         if (paragraphEnd) {
             piece->next.byte = end - at.byte + breakBytes;
             piece->next.unit = piece->text.units.back() + (breakBytes == 0 ? 0 : breakBytes == 2 ? 2 : 1);
@@ -750,6 +785,8 @@ bool makesTheSame(const Piece& piece, const std::string& before, size_t byte, co
 
 int lineSpacing(const TextLayoutSource& source) { return Builder(source).spacing(); }
 
-PiecePtr makePiece(const TextLayoutSource& source, const Cursor& at, const Piece* same) { return Builder(source, same).make(at); }
+PiecePtr makePiece(const TextLayoutSource& source, const Cursor& at, const Piece* same, size_t stop) {
+    return Builder(source, same).make(at, stop);
+}
 
 }  // namespace render::layout

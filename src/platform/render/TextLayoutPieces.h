@@ -124,6 +124,7 @@ struct Piece {
     SharedLayout layout;
     std::vector<Line> lines;   // the lines it shows; its layout may hold more after them
     std::vector<int> xs;       // a chunk's: the x of each character boundary on its one line
+    int dy = 0;                // where its first line is in its Pango layout
     int height = 0;            // the bottom of its last line
     int left = 0, right = 0;   // the widest extent of its lines
     bool chunk = false;
@@ -190,7 +191,9 @@ bool makesTheSame(const Piece& piece, const std::string& before, size_t byte, co
 int lineSpacing(const TextLayoutSource& source);
 // The piece of `source`'s text starting at `at`, a line's start (callers hold the measure lock).
 // `same`: the previous layout's piece from the same start, whose Pango layout the piece shares
-// when it lays out the same text the same way.
-PiecePtr makePiece(const TextLayoutSource& source, const Cursor& at, const Piece* same = nullptr);
+// when it lays out the same text the same way. `stop`: bytes from `at` to where a piece of the
+// previous layout starts; a window of lines that has a line starting there ends before it, so
+// the previous layout's pieces from there on are taken as they are (0: none).
+PiecePtr makePiece(const TextLayoutSource& source, const Cursor& at, const Piece* same = nullptr, size_t stop = 0);
 
 }  // namespace render::layout
