@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <tuple>
 #include <unordered_map>
 
 #include "platform/render/Canvas.h"
@@ -29,14 +30,64 @@ int pangoX(double points) { return static_cast<int>(std::lround(std::clamp(point
 
 struct TextLayout::Impl {
     TextLayoutSource source;
-    // A piece as placed in this text: where it starts, its top and its first line's number.
+    // A piece as placed: where it starts, its top and its first line's number.
     struct Placed {
         size_t unit = 0, byte = 0;
         int64_t top = 0;
         size_t line = 0;
         PiecePtr piece;
     };
-    std::vector<Placed> pieces;
+    // The pieces in blocks, each placed relative to its block's start, so a layout made from
+    // another shares the blocks an edit did not reach, and the blocks after the edit move by
+    // their starts alone: an edit costs what is near it, not a copy of every piece.
+    static constexpr size_t kBlockPieces = 32;
+    struct Block {
+        std::vector<Placed> pieces;
+        int left = 0, right = 0;  // the widest extent of their lines
+
+        void add(Placed placed) {
+            left = pieces.empty() ? placed.piece->left : std::min(left, placed.piece->left);
+            right = pieces.empty() ? placed.piece->right : std::max(right, placed.piece->right);
+            pieces.push_back(std::move(placed));
+        }
+    };
+    struct Blocked {
+        std::shared_ptr<const Block> block;
+        size_t first = 0;  // the number of its first piece
+        Placed start;      // where it starts (no piece)
+    };
+    std::vector<Blocked> blocks;
+    size_t count = 0;
+    std::shared_ptr<Block> open;  // the block pieces are added to while the layout is made
+
+    size_t blockOf(size_t k) const {
+        auto at = std::upper_bound(blocks.begin(), blocks.end(), k, [](size_t value, const Blocked& b) { return value < b.first; });
+        return static_cast<size_t>(std::max<std::ptrdiff_t>(0, (at - blocks.begin()) - 1));
+    }
+    // Piece `k` as placed in the text.
+    struct At {
+        size_t unit, byte;
+        int64_t top;
+        size_t line;
+        const PiecePtr& piece;
+    };
+    At at(size_t k) const {
+        const Blocked& b = blocks[blockOf(k)];
+        const Placed& p = b.block->pieces[k - b.first];
+        return {b.start.unit + p.unit, b.start.byte + p.byte, b.start.top + p.top, b.start.line + p.line, p.piece};
+    }
+    // The last piece whose `field` is at or before `value` (the later one of those that start
+    // alike), found block by block.
+    template <class Field>
+    size_t lastAtOrBefore(Field field, decltype(field(Placed())) value) const {
+        auto b = std::upper_bound(blocks.begin(), blocks.end(), value,
+                                  [&](auto v, const Blocked& x) { return v < field(x.start); });
+        if (b != blocks.begin()) --b;
+        const auto local = value - std::min(value, field(b->start));
+        const std::vector<Placed>& in = b->block->pieces;
+        auto p = std::upper_bound(in.begin(), in.end(), local, [&](auto v, const Placed& x) { return v < field(x); });
+        return b->first + static_cast<size_t>(std::max<std::ptrdiff_t>(0, (p - in.begin()) - 1));
+    }
     size_t length = 0;
     size_t lines = 0;
     size_t work = 0;
@@ -50,29 +101,43 @@ struct TextLayout::Impl {
     size_t paragraphOf = SIZE_MAX;
     layout::Letter paragraphLetter;
 
+    // Where the piece after the last one starts: its top and its first line's number.
+    std::pair<int64_t, size_t> after() const {
+        if (count == 0) return {0, 0};
+        const At before = at(count - 1);
+        return {before.top + before.piece->height + spacing, before.line + before.piece->lines.size()};
+    }
+
     void place(const PiecePtr& piece, size_t unit, size_t byte) {
         Placed placed;
         placed.unit = unit;
         placed.byte = byte;
-        if (!pieces.empty()) {
-            const Placed& before = pieces.back();
-            placed.top = before.top + before.piece->height + spacing;
-            placed.line = before.line + before.piece->lines.size();
+        std::tie(placed.top, placed.line) = after();
+        if (!open || open->pieces.size() >= kBlockPieces) {
+            open = std::make_shared<Block>();
+            blocks.push_back({open, count, placed});
         }
+        const Placed& start = blocks.back().start;
+        placed.unit -= start.unit;
+        placed.byte -= start.byte;
+        placed.top -= start.top;
+        placed.line -= start.line;
         placed.piece = piece;
-        pieces.push_back(std::move(placed));
+        open->add(std::move(placed));
+        ++count;
     }
 
     void finish() {
-        const Placed& last = pieces.back();
+        open.reset();
+        const At last = at(count - 1);
         length = last.unit + last.piece->text.units.back();
         lines = last.line + last.piece->lines.size();
         height = last.top + last.piece->height;
-        left = pieces.front().piece->left;
-        right = pieces.front().piece->right;
-        for (const Placed& placed : pieces) {
-            left = std::min(left, placed.piece->left);
-            right = std::max(right, placed.piece->right);
+        left = blocks.front().block->left;
+        right = blocks.front().block->right;
+        for (const Blocked& b : blocks) {
+            left = std::min(left, b.block->left);
+            right = std::max(right, b.block->right);
         }
     }
 
@@ -82,53 +147,45 @@ struct TextLayout::Impl {
 
     // The piece holding unit `unit` (a position between pieces: the later one).
     size_t pieceAt(size_t unit) const {
-        auto at = std::upper_bound(pieces.begin(), pieces.end(), unit,
-                                   [](size_t value, const Placed& placed) { return value < placed.unit; });
-        return static_cast<size_t>(std::max<std::ptrdiff_t>(0, (at - pieces.begin()) - 1));
+        return lastAtOrBefore([](const Placed& p) { return p.unit; }, unit);
     }
     size_t pieceAtY(int64_t y) const {
-        auto at = std::upper_bound(pieces.begin(), pieces.end(), y,
-                                   [](int64_t value, const Placed& placed) { return value < placed.top; });
-        return static_cast<size_t>(std::max<std::ptrdiff_t>(0, (at - pieces.begin()) - 1));
+        return lastAtOrBefore([](const Placed& p) { return p.top; }, y);
     }
     size_t pieceAtLine(size_t line) const {
-        auto at = std::upper_bound(pieces.begin(), pieces.end(), line,
-                                   [](size_t value, const Placed& placed) { return value < placed.line; });
-        return static_cast<size_t>(std::max<std::ptrdiff_t>(0, (at - pieces.begin()) - 1));
+        return lastAtOrBefore([](const Placed& p) { return p.line; }, line);
     }
     size_t pieceAtByte(size_t byte) const {
-        auto at = std::upper_bound(pieces.begin(), pieces.end(), byte,
-                                   [](size_t value, const Placed& placed) { return value < placed.byte; });
-        return static_cast<size_t>(std::max<std::ptrdiff_t>(0, (at - pieces.begin()) - 1));
+        return lastAtOrBefore([](const Placed& p) { return p.byte; }, byte);
     }
 
     // The character of piece `k` at unit `unit`, kept to the piece's lines (a position in the
     // paragraph break after them is their end).
     size_t charIn(size_t k, size_t unit) const {
-        const Piece& piece = *pieces[k].piece;
-        const size_t local = unit > pieces[k].unit ? unit - pieces[k].unit : 0;
+        const Piece& piece = *at(k).piece;
+        const size_t local = unit > at(k).unit ? unit - at(k).unit : 0;
         return std::min(piece.text.charOfUnit(local), piece.kept());
     }
-    size_t unitOf(size_t k, size_t c) const { return pieces[k].unit + pieces[k].piece->text.units[c]; }
+    size_t unitOf(size_t k, size_t c) const { return at(k).unit + at(k).piece->text.units[c]; }
 
     // A place in the text's sequence of positions: each piece's characters up to the end of its
     // lines, the first of a piece that starts inside a paragraph being the one before's end.
     struct Spot {
         size_t piece = 0, c = 0;
     };
-    size_t firstOf(size_t k) const { return k == 0 || pieces[k].piece->start.paragraphStart ? 0 : 1; }
+    size_t firstOf(size_t k) const { return k == 0 || at(k).piece->start.paragraphStart ? 0 : 1; }
     Spot spotOf(size_t unit) const {
         const size_t k = pieceAt(unit);
         Spot spot{k, charIn(k, unit)};
-        if (spot.c < firstOf(k)) spot = {k - 1, pieces[k - 1].piece->kept()};
+        if (spot.c < firstOf(k)) spot = {k - 1, at(k - 1).piece->kept()};
         return spot;
     }
     bool next(Spot& spot) const {
-        if (spot.c < pieces[spot.piece].piece->kept()) {
+        if (spot.c < at(spot.piece).piece->kept()) {
             ++spot.c;
             return true;
         }
-        if (spot.piece + 1 >= pieces.size()) return false;
+        if (spot.piece + 1 >= count) return false;
         ++spot.piece;
         spot.c = firstOf(spot.piece);
         return true;
@@ -140,11 +197,11 @@ struct TextLayout::Impl {
         }
         if (spot.piece == 0) return false;
         --spot.piece;
-        spot.c = pieces[spot.piece].piece->kept();
+        spot.c = at(spot.piece).piece->kept();
         return true;
     }
     size_t unitOf(const Spot& spot) const { return unitOf(spot.piece, spot.c); }
-    const PangoLogAttr& attrOf(const Spot& spot) const { return pieces[spot.piece].piece->attrs()[spot.c]; }
+    const PangoLogAttr& attrOf(const Spot& spot) const { return at(spot.piece).piece->attrs()[spot.c]; }
 
     // The first position after the character at `index` whose attributes `stop` accepts (the
     // end when none does), and the last one before position `from` (the start when none does).
@@ -165,9 +222,9 @@ struct TextLayout::Impl {
     // Line `n` of piece `k`: its top and bottom as the text divides its height between lines
     // (half the spacing above and below, as Pango does).
     std::pair<int64_t, int64_t> lineRange(size_t k, size_t n) const {
-        const Line& line = pieces[k].piece->lines[n];
-        const size_t number = pieces[k].line + n;
-        int64_t top = pieces[k].top + line.top, bottom = top + line.height;
+        const Line& line = at(k).piece->lines[n];
+        const size_t number = at(k).line + n;
+        int64_t top = at(k).top + line.top, bottom = top + line.height;
         if (number > 0) top -= spacing - spacing / 2;
         if (number + 1 < lines) bottom += spacing / 2;
         return {top, bottom};
@@ -177,7 +234,7 @@ struct TextLayout::Impl {
     // where the caret would show, so it stays before the character the line breaks after (a
     // space, mostly). The end of a line that ends its paragraph is before the break.
     size_t onLine(size_t k, size_t n, size_t c) const {
-        const Piece& piece = *pieces[k].piece;
+        const Piece& piece = *at(k).piece;
         const Line& line = piece.lines[n];
         if (c < line.end) return unitOf(k, std::max<size_t>(c, line.start));
         if (line.paragraphEnd) return unitOf(k, line.end);
@@ -190,7 +247,7 @@ struct TextLayout::Impl {
 
     // The position nearest `x` (box coordinates) on line `n` of piece `k`.
     size_t atX(size_t k, size_t n, int x) const {
-        const Piece& piece = *pieces[k].piece;
+        const Piece& piece = *at(k).piece;
         const Line& line = piece.lines[n];
         size_t c = line.start;
         if (piece.chunk) {
@@ -243,6 +300,7 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
     if (previous && (previous->firstLetter.direction == PANGO_DIRECTION_RTL) != (firstLetter.direction == PANGO_DIRECTION_RTL))
         previous = nullptr;
     size_t editEnd = 0;       // from here on the text is the previous one's, moved by `shift`
+    size_t restartedAt = 0;   // the previous piece laying out starts again from
     const Piece* restarted = nullptr;  // the previous piece from where laying out starts again
     std::ptrdiff_t shift = 0;
     if (previous) {
@@ -250,6 +308,9 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
         const std::string& before = previous->source.text;
         const size_t most = std::min(before.size(), text.size());
         size_t tail = 0;
+        for (constexpr size_t block = 4096; tail + block <= most - same &&
+                                            std::memcmp(text.data() + text.size() - tail - block, before.data() + before.size() - tail - block, block) == 0;)
+            tail += block;
         while (tail < most - same && text[text.size() - 1 - tail] == before[before.size() - 1 - tail]) ++tail;
         editEnd = text.size() - tail;
         shift = static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(before.size());
@@ -263,8 +324,8 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
         PangoDirection inherited = at.direction;
         if (paragraph > 0) {
             const size_t k = previous->pieceAtByte(paragraph - 1);
-            const Piece& piece = *previous->pieces[k].piece;
-            const size_t c = std::min(piece.text.charOfSource(paragraph - 1 - previous->pieces[k].byte), piece.kept());
+            const Piece& piece = *previous->at(k).piece;
+            const size_t c = std::min(piece.text.charOfSource(paragraph - 1 - previous->at(k).byte), piece.kept());
             inherited = piece.lines[piece.lineOf(c)].direction;
         }
         auto direction = [&](const layout::Letter& letter) {
@@ -291,9 +352,20 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
             if (direction(was) != direction(is)) from = paragraph;
         }
         size_t k = previous->pieceAtByte(from);
-        while (k > 0 && previous->pieces[k - 1].byte + previous->pieces[k - 1].piece->reach > from) --k;
-        pieces.assign(previous->pieces.begin(), previous->pieces.begin() + static_cast<std::ptrdiff_t>(k));
-        const Placed& restart = previous->pieces[k];
+        while (k > 0 && previous->at(k - 1).byte + previous->at(k - 1).piece->reach > from) --k;
+        // The pieces before it are kept: the blocks before its own shared, its own block's
+        // pieces before it copied.
+        const size_t kb = previous->blockOf(k);
+        blocks.assign(previous->blocks.begin(), previous->blocks.begin() + static_cast<std::ptrdiff_t>(kb));
+        const Blocked& held = previous->blocks[kb];
+        if (k > held.first) {
+            open = std::make_shared<Block>();
+            for (size_t i = 0; i < k - held.first; ++i) open->add(held.block->pieces[i]);
+            blocks.push_back({open, held.first, held.start});
+        }
+        count = k;
+        restartedAt = k;
+        const At restart = previous->at(k);
         at = restart.piece->start;
         at.byte = restart.byte;
         at.unit = restart.unit;
@@ -301,37 +373,38 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
     }
     // The previous piece starting at `byte` of this text where the text is the previous one's,
     // laid out from the same kind of start: everything from there on is the same.
-    auto sameFrom = [&](size_t byte, const Cursor& cursor) -> const Placed* {
-        if (!previous || byte < editEnd) return nullptr;
+    auto sameFrom = [&](size_t byte, const Cursor& cursor) -> size_t {
+        if (!previous || byte < editEnd) return SIZE_MAX;
         const size_t old = static_cast<size_t>(static_cast<std::ptrdiff_t>(byte) - shift);
         const size_t m = previous->pieceAtByte(old);
-        const Placed& found = previous->pieces[m];
-        if (found.byte != old || !found.piece->start.sameStart(cursor)) return nullptr;
-        return &found;
+        const At found = previous->at(m);
+        if (found.byte != old || !found.piece->start.sameStart(cursor)) return SIZE_MAX;
+        return m;
     };
     // A piece that starts inside a paragraph is what the text it read makes of it wherever that
     // text stands: one of the previous layout's that read the same is taken as it is, so a run
     // that repeats itself, broken into lines again from other starts after an edit, is not
-    // shaped again. Previous pieces are found by the bytes they start with.
+    // shaped again. Previous pieces are found by the bytes they start with, among those near
+    // where laying out has come to: from a few before where it started again to a few past the
+    // place in the previous text matching where it is.
     std::unordered_multimap<uint64_t, size_t> byStart;
-    bool indexed = false;
+    constexpr size_t kNear = 16;
+    size_t indexedTo = previous ? restartedAt - std::min(restartedAt, kNear) : 0;
     auto startKey = [](const std::string& of, size_t byte, PangoDirection direction) {
         return layout::bytesHash(of, byte, 32, static_cast<uint64_t>(direction));
     };
     auto recurring = [&](const Cursor& cursor) -> PiecePtr {
         if (!previous || cursor.paragraphStart) return nullptr;
         const std::string& before = previous->source.text;
-        if (!indexed) {
-            indexed = true;
-            for (size_t m = 0; m < previous->pieces.size(); ++m) {
-                const Placed& placed = previous->pieces[m];
-                if (!placed.piece->start.paragraphStart) byStart.emplace(startKey(before, placed.byte, placed.piece->start.direction), m);
-            }
+        const size_t old = static_cast<size_t>(static_cast<std::ptrdiff_t>(std::max(cursor.byte, editEnd)) - shift);
+        for (const size_t to = std::min(previous->count, previous->pieceAtByte(old) + kNear); indexedTo < to; ++indexedTo) {
+            const At placed = previous->at(indexedTo);
+            if (!placed.piece->start.paragraphStart) byStart.emplace(startKey(before, placed.byte, placed.piece->start.direction), indexedTo);
         }
         auto [first, last] = byStart.equal_range(startKey(text, cursor.byte, cursor.direction));
         // A few tries: pieces that start alike mostly read alike.
         for (int tries = 0; first != last && tries < 4; ++first, ++tries) {
-            const Placed& found = previous->pieces[first->second];
+            const At found = previous->at(first->second);
             if (layout::makesTheSame(*found.piece, before, found.byte, text, cursor)) return found.piece;
         }
         return nullptr;
@@ -346,9 +419,9 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
         const size_t from = std::max(cursor.byte + 1, editEnd);
         const auto old = static_cast<size_t>(static_cast<std::ptrdiff_t>(from) - shift);
         size_t m = previous->pieceAtByte(old);
-        if (previous->pieces[m].byte < old) ++m;
-        if (m >= previous->pieces.size() || !previous->pieces[m].piece->start.paragraphStart) return 0;
-        return static_cast<size_t>(static_cast<std::ptrdiff_t>(previous->pieces[m].byte) + shift) - cursor.byte;
+        if (previous->at(m).byte < old) ++m;
+        if (m >= previous->count || !previous->at(m).piece->start.paragraphStart) return 0;
+        return static_cast<size_t>(static_cast<std::ptrdiff_t>(previous->at(m).byte) + shift) - cursor.byte;
     };
     for (;;) {
         PiecePtr piece = recurring(at);
@@ -360,20 +433,42 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
         Cursor after = piece->next;
         after.byte += at.byte;
         after.unit += at.unit;
-        const Placed* reuse = piece->last ? nullptr : sameFrom(after.byte, after);
+        const size_t reuse = piece->last ? SIZE_MAX : sameFrom(after.byte, after);
         place(piece, at.unit, at.byte);
-        if (reuse) {
-            const Placed& here = pieces.back();
-            const int64_t top = here.top + here.piece->height + spacing;
-            const size_t line = here.line + here.piece->lines.size();
-            const size_t unit = here.unit + here.piece->next.unit;
-            for (auto it = previous->pieces.begin() + (reuse - previous->pieces.data()); it != previous->pieces.end(); ++it) {
-                Placed moved = *it;
-                moved.unit = moved.unit - reuse->unit + unit;
-                moved.byte = static_cast<size_t>(static_cast<std::ptrdiff_t>(moved.byte) + shift);
-                moved.top = moved.top - reuse->top + top;
-                moved.line = moved.line - reuse->line + line;
-                pieces.push_back(std::move(moved));
+        if (reuse != SIZE_MAX) {
+            // The previous pieces from there on, moved: the rest of their first block copied,
+            // the blocks after it shared, each placed anew by its start.
+            Placed start;
+            start.unit = after.unit;
+            start.byte = after.byte;
+            std::tie(start.top, start.line) = this->after();
+            const At old = previous->at(reuse);
+            size_t rb = previous->blockOf(reuse);
+            const Blocked& first = previous->blocks[rb];
+            if (reuse > first.first) {
+                const Placed& from = first.block->pieces[reuse - first.first];
+                open = std::make_shared<Block>();
+                for (size_t i = reuse - first.first; i < first.block->pieces.size(); ++i) {
+                    Placed moved = first.block->pieces[i];
+                    moved.unit -= from.unit;
+                    moved.byte -= from.byte;
+                    moved.top -= from.top;
+                    moved.line -= from.line;
+                    open->add(std::move(moved));
+                }
+                blocks.push_back({open, count, start});
+                count += open->pieces.size();
+                ++rb;
+            }
+            for (; rb < previous->blocks.size(); ++rb) {
+                Blocked moved = previous->blocks[rb];
+                moved.first = count;
+                moved.start.unit = moved.start.unit - old.unit + start.unit;
+                moved.start.byte = static_cast<size_t>(static_cast<std::ptrdiff_t>(moved.start.byte) + shift);
+                moved.start.top = moved.start.top - old.top + start.top;
+                moved.start.line = moved.start.line - old.line + start.line;
+                count += moved.block->pieces.size();
+                blocks.push_back(std::move(moved));
             }
             break;
         }
@@ -427,8 +522,8 @@ size_t TextLayout::indexAt(ui::Point point) const {
     // Half the spacing above a line is its own, as Pango divides the space between lines.
     const int64_t y = pangoUnits(point.y) + (impl.spacing - impl.spacing / 2);
     const size_t k = impl.pieceAtY(y);
-    const Piece& piece = *impl.pieces[k].piece;
-    return impl.atX(k, piece.lineAtY(y - impl.pieces[k].top), pangoX(point.x));
+    const Piece& piece = *impl.at(k).piece;
+    return impl.atX(k, piece.lineAtY(y - impl.at(k).top), pangoX(point.x));
 }
 
 ui::Rect TextLayout::caretRect(size_t index) const {
@@ -436,9 +531,9 @@ ui::Rect TextLayout::caretRect(size_t index) const {
     const Impl& impl = *impl_;
     const size_t unit = std::min(index, impl.length);
     const size_t k = impl.pieceAt(unit);
-    const Piece& piece = *impl.pieces[k].piece;
+    const Piece& piece = *impl.at(k).piece;
     const size_t c = impl.charIn(k, unit);
-    const int64_t top = impl.pieces[k].top;
+    const int64_t top = impl.at(k).top;
     if (piece.chunk) {
         const Line& line = piece.lines[piece.lineOf(c)];
         return {points(piece.xAt(line, c)), points(top + line.top), 0, points(line.height)};
@@ -456,7 +551,7 @@ std::vector<ui::Rect> TextLayout::selectionRects(ui::TextRange range) const {
     if (to <= from) return rects;
     Measuring lock;
     for (size_t k = impl.pieceAt(from), lastPiece = impl.pieceAt(to); k <= lastPiece; ++k) {
-        const Impl::Placed& placed = impl.pieces[k];
+        const Impl::At placed = impl.at(k);
         const Piece& piece = *placed.piece;
         const PieceText& text = piece.text;
         // The range in this piece's characters; past its end when it goes on after it.
@@ -526,7 +621,7 @@ size_t TextLayout::lineStart(size_t index) const {
     const Impl& impl = *impl_;
     const size_t unit = std::min(index, impl.length);
     const size_t k = impl.pieceAt(unit);
-    const Piece& piece = *impl.pieces[k].piece;
+    const Piece& piece = *impl.at(k).piece;
     return impl.unitOf(k, piece.lines[piece.lineOf(impl.charIn(k, unit))].start);
 }
 
@@ -535,7 +630,7 @@ size_t TextLayout::lineEnd(size_t index) const {
     const Impl& impl = *impl_;
     const size_t unit = std::min(index, impl.length);
     const size_t k = impl.pieceAt(unit);
-    const Piece& piece = *impl.pieces[k].piece;
+    const Piece& piece = *impl.at(k).piece;
     const size_t n = piece.lineOf(impl.charIn(k, unit));
     return impl.onLine(k, n, piece.lines[n].end);
 }
@@ -545,12 +640,12 @@ size_t TextLayout::indexOnLine(size_t index, int lines, double x) const {
     const Impl& impl = *impl_;
     const size_t unit = std::min(index, impl.length);
     const size_t k = impl.pieceAt(unit);
-    const size_t number = impl.pieces[k].line + impl.pieces[k].piece->lineOf(impl.charIn(k, unit));
+    const size_t number = impl.at(k).line + impl.at(k).piece->lineOf(impl.charIn(k, unit));
     const auto target = static_cast<std::ptrdiff_t>(number) + lines;
     if (target < 0) return 0;
     if (static_cast<size_t>(target) >= impl.lines) return impl.length;
     const size_t m = impl.pieceAtLine(static_cast<size_t>(target));
-    return impl.atX(m, static_cast<size_t>(target) - impl.pieces[m].line, pangoX(x));
+    return impl.atX(m, static_cast<size_t>(target) - impl.at(m).line, pangoX(x));
 }
 
 namespace {
@@ -605,8 +700,8 @@ void TextLayout::draw(Canvas& canvas, ui::Point origin, const ui::Color& colour)
     Measuring lock;
     cairo_save(cr);
     cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, colour.a);
-    for (size_t k = impl.pieceAtY(pangoUnits(top - origin.y)); k < impl.pieces.size(); ++k) {
-        const Impl::Placed& placed = impl.pieces[k];
+    for (size_t k = impl.pieceAtY(pangoUnits(top - origin.y)); k < impl.count; ++k) {
+        const Impl::At placed = impl.at(k);
         if (origin.y + points(placed.top) >= bottom) break;
         const Piece& piece = *placed.piece;
         for (size_t n = piece.lineAtY(pangoUnits(top - origin.y) - placed.top); n < piece.lines.size(); ++n) {

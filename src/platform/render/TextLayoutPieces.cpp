@@ -761,6 +761,12 @@ Letter firstLetter(const std::string& text, size_t byte, bool paragraph, size_t 
     size_t i = byte;
     end = std::min(end, text.size());
     for (; i < end && !(paragraph && breakAt(text, i));) {
+        // ASCII letters run left to right; nothing else in ASCII has a direction of its own.
+        if (const auto ascii = static_cast<unsigned char>(text[i]); ascii < 0x80) {
+            if (g_ascii_isalpha(static_cast<char>(ascii))) return {PANGO_DIRECTION_LTR, i};
+            ++i;
+            continue;
+        }
         const Char c = readChar(text, i);
         if (c.shown) {
             const UCharDirection found = u_charDirection(static_cast<UChar32>(g_utf8_get_char(text.data() + i)));
