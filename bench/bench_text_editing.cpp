@@ -9,9 +9,10 @@
 // typed into a field beside one holding 128 K against one beside an empty field: a field's text
 // is laid out once, not on every frame of the form. And the shapes Pango lays out in one long
 // line or in many tiny paragraphs: a key after four pastes of 128 K line breaks against one after
-// 1 K of them; a key in 128 K of one emoji chain (a single grapheme), of tabs, and in the middle
-// of 128 K of Arabic with no space, against a key in 1 K of prose; and the memory a text view
-// holds for 128 K line breaks against what it holds for 128 K of prose.
+// 1 K of them, and a key at their start and in their middle against the same key in 1 K of them;
+// a key in 128 K of one emoji chain (a single grapheme), of tabs, and in the middle of 128 K of
+// Arabic with no space and of 128 K of prose, against a key at the end of 1 K of prose; and the
+// memory a text view holds for 128 K line breaks against what it holds for 128 K of prose.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 

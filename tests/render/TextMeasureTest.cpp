@@ -378,6 +378,8 @@ TEST(TextMeasure, ATextLaidOutFromItsLayoutBeforeAChangeIsTheChangedTextLaidOutA
         "some words " + repeated(kBase64, 1500) + " after it " + repeated("lorem ipsum dolor ", 1500),
         repeated("12345\n", 600),
         std::string(2100, '\n'),
+        // Many pieces: a short word and a long run in each paragraph.
+        repeated("a " + repeated(kBase64, 300) + "\n", 48 * 347),
         repeated("1234 ", 1500) + "end",
         "policy\n" + repeated("1234 ", 1500) + "end",
         // A paragraph whose one word is its only letters: cut out, it runs the other way.
