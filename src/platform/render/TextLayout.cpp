@@ -40,7 +40,7 @@ struct TextLayout::Impl {
     // The pieces in blocks, each placed relative to its block's start, so a layout made from
     // another shares the blocks an edit did not reach, and the blocks after the edit move by
     // their starts alone: an edit costs what is near it, not a copy of every piece.
-    static constexpr size_t kBlockPieces = 32;
+    static constexpr size_t kBlockPieces = 16;
     struct Block {
         std::vector<Placed> pieces;
         int left = 0, right = 0;  // the widest extent of their lines
