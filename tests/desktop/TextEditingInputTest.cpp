@@ -293,6 +293,8 @@ TEST_F(TextEditingInput, CopiedTextPastesIntoTheNextFieldThroughTabAndItsDelegat
 
 TEST_F(TextEditingInput, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyRefuseOrCutOrCouldNotRead) {
     using namespace std::string_literals;
+    // A notice stays until the case looks at it, however long a long text takes to lay out.
+    core::RunLoop::main().useVirtualClock();
     // Another program's copy: the desktop's clipboard, set by a process of its own.
     const std::string longest(ui::kMaxInsertedUnits, '8');
     // About 1 MB: past a quarter of the X server's largest request, so it comes in pieces (INCR).

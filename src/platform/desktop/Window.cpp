@@ -304,9 +304,9 @@ constexpr const char* kPlainText = "text/plain";
 
 // How long a read may hear nothing before it ends. GDK's reader of a text sent in pieces (X's
 // INCR, past about 1 MB from xclip) now and then never reports the end after the last piece
-// came: a read that has bytes and hears nothing more for two seconds ends with them. One that
+// came: a read that has bytes and hears nothing more for three seconds ends with them. One that
 // heard nothing at all in ten seconds (an owner that stopped answering) failed.
-constexpr guint kQuietAfterBytesMs = 2000;
+constexpr guint kQuietAfterBytesMs = 3000;
 constexpr guint kQuietBeforeBytesMs = 10000;
 
 // One read of the desktop clipboard's text: its bytes as they come, with their length (a NUL
@@ -386,18 +386,19 @@ void clipboardReadEnded(ClipboardRead* read, bool ok, bool pending = false) {
     reply(std::move(text));
 }
 
-// (Re)starts the timer that ends a read hearing nothing.
+// (Re)starts the timer that ends a read hearing nothing. It runs below the events and answers
+// it waits for: after the loop was held up, what came meanwhile is taken before it counts.
 void awaitClipboard(ClipboardRead* read) {
     if (read->quiet) g_source_remove(read->quiet);
-    read->quiet = g_timeout_add(
-        read->bytes.empty() ? kQuietBeforeBytesMs : kQuietAfterBytesMs,
+    read->quiet = g_timeout_add_full(
+        G_PRIORITY_LOW, read->bytes.empty() ? kQuietBeforeBytesMs : kQuietAfterBytesMs,
         [](gpointer data) -> gboolean {
             auto* read = static_cast<ClipboardRead*>(data);
             read->quiet = 0;
             clipboardReadEnded(read, !read->bytes.empty(), true);
             return G_SOURCE_REMOVE;
         },
-        read);
+        read, nullptr);
 }
 
 void clipboardChunk(GObject* source, GAsyncResult* result, gpointer data) {
