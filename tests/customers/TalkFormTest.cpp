@@ -42,7 +42,7 @@ protected:
     // The short notice shown over the form, taken away.
     std::string takeNotice() {
         const auto notices = ui::ProgressHUD::allForView(form->view()->window());
-        std::string notice = notices.empty() ? "" : notices.back()->detailsLabelText();
+        std::string notice = notices.empty() ? "" : notices.back()->detailsLabelText().value_or("");
         ui::ProgressHUD::hideAllForView(form->view()->window(), false);
         return notice;
     }

@@ -46,7 +46,9 @@ TEST(WrittenPlaceholder, ItsLimitCutsWhatPassesItAtAWholeLetterAndSaysSo) {
         EXPECT_EQ(view->text(), c.expected);
         const auto notices = ui::ProgressHUD::allForView(window);
         ASSERT_EQ(notices.size(), c.told ? 1u : 0u);
-        if (c.told) EXPECT_EQ(notices.back()->detailsLabelText(), ui::kInsertionCutNotice);
+        if (c.told) {
+            EXPECT_EQ(notices.back()->detailsLabelText(), ui::kInsertionCutNotice);
+        }
         ui::ProgressHUD::hideAllForView(window, false);
         view->resignFirstResponder();
     }
@@ -55,8 +57,8 @@ TEST(WrittenPlaceholder, ItsLimitCutsWhatPassesItAtAWholeLetterAndSaysSo) {
     ASSERT_TRUE(view->becomeFirstResponder());
     view->setText(std::string(300, 'a'));
     view->setSelectedRange({300, 0});
-    EXPECT_TRUE(view->insertText("b"));
-    EXPECT_EQ(view->text(), std::string(300, 'a') + "b");
+    EXPECT_TRUE(view->insertText("a"));
+    EXPECT_EQ(view->text(), std::string(301, 'a'));
 }
 
 TEST(WrittenPlaceholder, ShownWhileEmptyAndNeverSaved) {

@@ -108,10 +108,14 @@ TEST_F(Activities, TheTitleTakesTenAndALongTemplateTitleCanShrinkButNotGrow) {
         field.setSelectedRange(c.range);
         c.typed.empty() ? field.deleteBackward() : field.insertText(c.typed);
         EXPECT_EQ(field.text(), c.expected);
-        if (c.expected != c.current) EXPECT_EQ(editor->dic["h_title"], c.expected) << "what is sent is what shows";
+        if (c.expected != c.current) {
+            EXPECT_EQ(editor->dic["h_title"], c.expected) << "what is sent is what shows";
+        }
         const auto notices = ui::ProgressHUD::allForView(editor->view()->window());
         ASSERT_EQ(notices.size(), c.told ? 1u : 0u);
-        if (c.told) EXPECT_EQ(notices.back()->detailsLabelText(), "内容过长，已截断");
+        if (c.told) {
+            EXPECT_EQ(notices.back()->detailsLabelText(), "内容过长，已截断");
+        }
         ui::ProgressHUD::hideAllForView(editor->view()->window(), false);
         field.resignFirstResponder();
     }
