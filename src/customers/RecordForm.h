@@ -49,13 +49,15 @@ struct DescriptionRules {
     const char* placeholder;
     size_t limit;
 
-    // Clears the placeholder as editing starts.
+    // Clears the placeholder as editing starts, and gives the view the limit: what is typed or
+    // pasted past it is cut at a whole character with a word (ui::typeText).
     void begin(ui::TextView& view) const;
     // Puts the placeholder back when editing ends on a blank text.
     void end(ui::TextView& view) const;
-    // Return ends editing; typing past the limit is refused with a notice.
-    bool accepts(ui::TextView& view, ui::TextRange range, const std::string& replacement) const;
-    // The text after a change, cut to the limit at whole characters (with a notice when cut).
+    // Return ends editing.
+    bool accepts(ui::TextView& view, const std::string& replacement) const;
+    // The text to save, cut to the limit at whole characters (with a notice when cut): a text
+    // set longer than the limit (an older record) is cut as it is saved.
     std::string take(ui::TextView& view) const;
 };
 

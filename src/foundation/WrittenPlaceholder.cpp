@@ -36,6 +36,7 @@ bool WrittenPlaceholder::isBlank(const ui::TextView& view) const {
 }
 
 void WrittenPlaceholder::didBeginEditing(ui::TextView& view) const {
+    view.maxLength = maxUnits_;
     if (view.text() != placeholder_) return;
     view.setText("");
     view.setTextColor(textColor_);
@@ -45,17 +46,11 @@ void WrittenPlaceholder::didEndEditing(ui::TextView& view) const {
     if (view.text().empty()) show(view);
 }
 
-bool WrittenPlaceholder::fits(const std::string& current, ui::TextRange range, const std::string& replacement,
-                              size_t maxUnits) {
-    if (maxUnits == 0 || range.length > 0) return true;
-    return ui::utf16Length(current) + ui::utf16Length(replacement) <= maxUnits;
-}
-
-bool WrittenPlaceholder::shouldChangeText(ui::TextView& view, ui::TextRange range, const std::string& replacement) const {
+bool WrittenPlaceholder::shouldChangeText(ui::TextView& view, ui::TextRange, const std::string& replacement) const {
     if (replacement == "\n") {
         // Return closes the keyboard and never puts a line break in.
         view.resignFirstResponder();
         return false;
     }
-    return fits(view.text(), range, replacement, maxUnits_);
+    return true;
 }

@@ -2,8 +2,8 @@
 // A text view's written-in placeholder and length rule, as the forms of the micro-site and the
 // team screens keep them: while empty the view shows the placeholder in grey; beginning to edit
 // on it clears it and ending on an empty text puts it back; the Return key closes the keyboard;
-// with a limit, a change that replaces a selection passes and any other only while the current
-// text followed by what is typed or pasted stays within the limit (UTF-16 units).
+// a limit (UTF-16 units) becomes the view's own as editing begins, so what is typed or pasted
+// past it, over a selection too, is cut at a whole character with a word (ui::typeText).
 // The screen, as the text view's delegate, forwards the three calls below.
 #include <cstddef>
 #include <string>
@@ -30,13 +30,10 @@ public:
     // Empty, spaces only (U+0020) or the placeholder itself: nothing to save.
     bool isBlank(const ui::TextView& view) const;
 
-    // The delegate calls.
+    // The delegate calls. Beginning to edit gives the view the limit.
     void didBeginEditing(ui::TextView& view) const;
     void didEndEditing(ui::TextView& view) const;
     bool shouldChangeText(ui::TextView& view, ui::TextRange range, const std::string& replacement) const;
-
-    // The length rule alone: whether `replacement` over `range` of `current` may go in.
-    static bool fits(const std::string& current, ui::TextRange range, const std::string& replacement, size_t maxUnits);
 
 private:
     std::string placeholder_;

@@ -1,5 +1,8 @@
 #include "media/QHIssuePieceViewController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "api/HTTPManager.h"
@@ -33,6 +36,15 @@ void alert(const std::string& message) {
 
 std::string counterText(size_t length) {
     return "(" + std::to_string(length) + "/" + std::to_string(QHIssuePieceViewController::kMaxLength) + ")";
+}
+
+// Shows the count of `length` units; a count too wide for the label's 60 points (a long paste
+// is 131,072) widens it to the left, so it shows whole.
+void showCount(ui::Label& label, size_t length) {
+    label.setText(counterText(length));
+    const ui::Rect frame = label.frame();
+    const double width = std::max(60.0, std::ceil(label.sizeThatFits({1e6, frame.height}).width));
+    label.setFrame({frame.maxX() - width, frame.y, width, frame.height});
 }
 
 }  // namespace
@@ -80,7 +92,7 @@ void QHIssuePieceViewController::viewDidLoad() {
     container->addSubview(placeholderLbl);
 
     numLbl = std::make_shared<ui::Label>(ui::Rect{width - 75, 0.4 * width, 60, 10});
-    numLbl->setText(counterText(0));
+    showCount(*numLbl, 0);
     numLbl->setTextColor(UIColor::black95());
     numLbl->setTextAlignment(ui::TextAlignment::Right);
     numLbl->setFont(UIFont::regular(10));
@@ -132,7 +144,7 @@ bool QHIssuePieceViewController::shouldChangeText(ui::TextView& view, ui::TextRa
 }
 
 void QHIssuePieceViewController::textViewDidChange(ui::TextView& view) {
-    numLbl->setText(counterText(ui::utf16Length(view.text())));
+    showCount(*numLbl, ui::utf16Length(view.text()));
 }
 
 void QHIssuePieceViewController::textViewDidEndEditing(ui::TextView& view) {

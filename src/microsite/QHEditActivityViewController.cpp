@@ -48,15 +48,6 @@ void setRequiredLabel(ui::Label& label, const std::string& text) {
 QHEditActivityViewController::QHEditActivityViewController()
     : description_(kDescriptionPlaceholder, kDescriptionUnits, ui::Color::black()) {}
 
-bool QHEditActivityViewController::titleChangeFits(const std::string& current, ui::TextRange range,
-                                                   const std::string& replacement) {
-    const size_t before = ui::utf16Length(current);
-    const size_t after = ui::utf16Length(ui::replaceRange(current, range, replacement));
-    // A change that does not lengthen the text passes, so a long template title can still be
-    // shortened.
-    return after <= before || after <= kTitleUnits;
-}
-
 void QHEditActivityViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("添加活动");
@@ -125,6 +116,8 @@ ui::TableViewCellPtr QHEditActivityViewController::cellForRow(ui::TableView&, co
         field->setPlaceholder("填写活动名称");
         field->setText(strValue(dic, "h_title", ""));
         field->returnKeyType = ui::ReturnKeyType::Done;
+        // A long template title can still be shortened; it cannot grow.
+        field->maxLength = kTitleUnits;
         field->delegate = std::dynamic_pointer_cast<ui::TextFieldDelegate>(shared_from_this());
         field->addTarget([weakSelf](ui::Control& sender) {
             if (auto self = weakSelf.lock()) self->dic["h_title"] = static_cast<ui::TextField&>(sender).text();
@@ -227,11 +220,6 @@ void QHEditActivityViewController::QHActivityChooseTemplateViewController(const 
 }
 
 // ---- Typing
-
-bool QHEditActivityViewController::shouldChangeCharacters(ui::TextField& field, ui::TextRange range,
-                                                          const std::string& replacement) {
-    return titleChangeFits(field.text(), range, replacement);
-}
 
 bool QHEditActivityViewController::textFieldShouldReturn(ui::TextField& field) {
     field.resignFirstResponder();

@@ -28,10 +28,6 @@ public:
     QHEditActivityViewController();
     const char* className() const override { return "QHEditActivityViewController"; }
 
-    // Whether a title change passes: one that does not lengthen the text always does; any other
-    // while the text it leaves stays within 10 units.
-    static bool titleChangeFits(const std::string& current, ui::TextRange range, const std::string& replacement);
-
     std::shared_ptr<ui::TableView> tableView;
     std::shared_ptr<DataPickerView> dataView;
     Json dict;
@@ -64,7 +60,6 @@ public:
     void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;
 
-    bool shouldChangeCharacters(ui::TextField& field, ui::TextRange range, const std::string& replacement) override;
     bool textFieldShouldReturn(ui::TextField& field) override;
     void textFieldDidBeginEditing(ui::TextField& field) override;
     void textFieldDidEndEditing(ui::TextField& field) override;

@@ -1,4 +1,4 @@
-// The talk-record form: the 200-character limit by typing and by pasting, the save checks, the
+// The talk-record form: the 200-character limit by typing and by pasting (cut, with a word), the save checks, the
 // photo limits and uploads, and the record it sends and announces.
 #include "CustomersTestSupport.h"
 #include "customers/QHAddTalkInfoViewController.h"
@@ -6,6 +6,8 @@
 #include "platform/core/Text.h"
 #include "platform/render/Image.h"
 #include "platform/ui/PhotoPicker.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/TextInput.h"
 #include "platform/ui/Pickers.h"
 #include "platform/ui/test/Lists.h"
 
@@ -37,6 +39,13 @@ protected:
         form->table->layoutIfNeeded();
         return form->textView();
     }
+    // The short notice shown over the form, taken away.
+    std::string takeNotice() {
+        const auto notices = ui::ProgressHUD::allForView(form->view()->window());
+        std::string notice = notices.empty() ? "" : notices.back()->detailsLabelText().value_or("");
+        ui::ProgressHUD::hideAllForView(form->view()->window(), false);
+        return notice;
+    }
     std::string takeAlert() {
         auto alert = ui::test::topAlert();
         std::string message = alert ? alert->message() : "";
@@ -63,41 +72,43 @@ TEST_F(TalkForm, TheLimitHoldsForTypingAndPasting) {
     ASSERT_TRUE(ui::test::type(text(), full));
     EXPECT_EQ(form->dictionary["content"], full) << "exactly 200 are kept whole";
     EXPECT_FALSE(ui::test::type(text(), "b"));
-    EXPECT_EQ(takeAlert(), "最多只能输入200个字符");
+    EXPECT_EQ(takeNotice(), ui::kInsertionCutNotice) << "typing past the limit is told";
     EXPECT_EQ(text()->text(), full);
 
-    // A paste at the caret that would pass the limit is refused whole.
-    text()->setText(std::string(150, 'a'));
-    text()->setSelectedRange({150, 0});
-    EXPECT_FALSE(text()->insertText(std::string(300, 'c')));
-    EXPECT_EQ(takeAlert(), "最多只能输入200个字符");
-    EXPECT_EQ(text()->text(), std::string(150, 'a'));
-
-    // Over a selection it goes in and is cut, at whole characters: the emoji across the limit goes.
+    // A paste, at the caret or over a selection, goes in cut at the limit at whole characters
+    // (the emoji across the limit goes), and says so.
     struct Case {
+        ui::TextRange range;
         std::string paste;
         std::string kept;
     } cases[] = {
-        {std::string(58, 'b') + "😀xyz", std::string(140, 'a') + std::string(58, 'b') + "😀"},
-        {std::string(59, 'b') + "😀xyz", std::string(140, 'a') + std::string(59, 'b')},
-        {std::string(70, 'b'), std::string(140, 'a') + std::string(60, 'b')},
+        {{150, 0}, std::string(300, 'c'), std::string(150, 'a') + std::string(50, 'c')},
+        {{150, 0}, std::string(49, 'c') + "😀", std::string(150, 'a') + std::string(49, 'c')},
+        {{140, 10}, std::string(58, 'b') + "😀xyz", std::string(140, 'a') + std::string(58, 'b') + "😀"},
+        {{140, 10}, std::string(59, 'b') + "😀xyz", std::string(140, 'a') + std::string(59, 'b')},
+        {{140, 10}, std::string(70, 'b'), std::string(140, 'a') + std::string(60, 'b')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.paste.size());
         text()->setText(std::string(150, 'a'));
-        text()->setSelectedRange({140, 10});
+        text()->setSelectedRange(c.range);
         EXPECT_TRUE(text()->insertText(c.paste));
         EXPECT_EQ(text()->text(), c.kept);
         EXPECT_EQ(form->dictionary["content"], c.kept);
         EXPECT_LE(core::utf16Length(c.kept), 200u);
-        EXPECT_EQ(takeAlert(), "最多只能输入200个字符");
+        EXPECT_EQ(takeNotice(), ui::kInsertionCutNotice);
+        EXPECT_EQ(takeAlert(), "");
     }
 
-    // Return closes the keyboard and types nothing.
-    text()->setText("约下周面谈");
-    EXPECT_FALSE(ui::test::pressReturn(text()));
-    EXPECT_FALSE(text()->isEditing());
-    EXPECT_EQ(text()->text(), "约下周面谈");
+    // Return closes the keyboard and types nothing, at the limit too (where it says nothing).
+    for (const std::string& typed : {std::string("约下周面谈"), full}) {
+        ASSERT_TRUE(text()->becomeFirstResponder());
+        text()->setText(typed);
+        EXPECT_FALSE(ui::test::pressReturn(text()));
+        EXPECT_FALSE(text()->isEditing());
+        EXPECT_EQ(text()->text(), typed);
+        EXPECT_EQ(takeNotice(), "");
+    }
 }
 
 TEST_F(TalkForm, SaveChecksAndTheUploadInProgress) {

@@ -64,8 +64,8 @@ protected:
     std::optional<std::string> desktopClipboard() {
         bool answered = false;
         std::optional<std::string> text;
-        ui::Clipboard::shared().readText([&](std::optional<std::string> read) {
-            text = std::move(read);
+        ui::Clipboard::shared().readText([&](ui::ClipboardText read) {
+            text = std::move(read.text);
             answered = true;
         });
         waitUntil([&] { return answered; }, 10);

@@ -14,6 +14,8 @@
 #include "customers/QHCustomerTagView.h"
 #include "foundation/QHTextFiledCell.h"
 #include "foundation/QHTextViewCell.h"
+#include "microsite/QHAddStrengthViewController.h"
+#include "microsite/QHCreateFengcaiViewController.h"
 #include "microsite/QHEditActivityViewController.h"
 #include "platform/core/RunLoop.h"
 #include "platform/desktop/Window.h"
@@ -33,14 +35,14 @@
 
 namespace {
 
-// Takes at most `limit` UTF-16 units, as a phone number field's delegate does; counts questions.
+// Counts the questions a field's delegate is asked, and refuses every change when told to.
 class Limit : public ui::TextFieldDelegate {
 public:
-    size_t limit = 11;
+    bool refuses = false;
     int questions = 0;
-    bool shouldChangeCharacters(ui::TextField& field, ui::TextRange range, const std::string& text) override {
+    bool shouldChangeCharacters(ui::TextField&, ui::TextRange, const std::string&) override {
         ++questions;
-        return ui::utf16Length(field.text()) - range.length + ui::utf16Length(text) <= limit;
+        return !refuses;
     }
 };
 
@@ -289,10 +291,18 @@ TEST_F(TextEditingInput, CopiedTextPastesIntoTheNextFieldThroughTabAndItsDelegat
     EXPECT_TRUE(name->isEditing());
 }
 
-TEST_F(TextEditingInput, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyRefuseOrCutAndADelegateRefusesALongPasteWhole) {
+TEST_F(TextEditingInput, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyRefuseOrCutOrCouldNotRead) {
     using namespace std::string_literals;
-    // Another program's copy: the desktop's clipboard, set from outside the app.
+    // A notice stays until the case looks at it, however long a long text takes to lay out.
+    core::RunLoop::main().useVirtualClock();
+    // Another program's copy: the desktop's clipboard, set by a process of its own.
     const std::string longest(ui::kMaxInsertedUnits, '8');
+    // About 1 MB: past a quarter of the X server's largest request, so it comes in pieces (INCR).
+    auto megabyte = [](size_t size) {
+        std::string text = tallyo::test::repeated(tallyo::test::kBase64, size);
+        text.resize(size);
+        return text;
+    };
     auto accents = [](int count) {
         std::string marks;
         for (int i = 0; i < count; ++i) marks += "\u0301";
@@ -303,20 +313,30 @@ TEST_F(TextEditingInput, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyRefus
         ui::KeyboardType keyboard;
         std::string before;
         std::string text;  // on the clipboard (the primary selection for a middle click), or typed
-        enum { Paste, ShiftInsert, MiddleClick, Typed } how;
+        enum { Paste, PasteOverAll, ShiftInsert, MiddleClick, Typed } how;
         std::string expected;
         int questions;
         size_t limit = 11;              // the field's own
         const char* notice = nullptr;  // the text shown over the form
         std::vector<std::string> targets = {"UTF8_STRING", "text/plain;charset=utf-8"};  // as offered
+        bool refuses = false;  // the field's delegate refuses every change
+        bool answers = true;   // the clipboard's owner gives its bytes
     } cases[] = {
         {"Ctrl+V", ui::KeyboardType::Default, "138", "0013", Case::Paste, "1380013", 1},
         {"Shift+Insert", ui::KeyboardType::Default, "138", "0013", Case::ShiftInsert, "1380013", 1},
-        {"too long for the field: refused whole", ui::KeyboardType::Default, "138", "123456789", Case::Paste, "138", 1},
+        {"too long for the field: cut at its limit, with a word", ui::KeyboardType::Default, "138", "123456789",
+         Case::Paste, "13812345678", 1, 11, ui::kInsertionCutNotice},
+        {"typed past it: the same word", ui::KeyboardType::Default, "1381234567", "89", Case::Typed, "13812345678", 2,
+         11, ui::kInsertionCutNotice},
+        {"a paste over the selection too", ui::KeyboardType::Default, "138", "123456789012345", Case::PasteOverAll,
+         "12345678901", 1, 11, ui::kInsertionCutNotice},
+        {"a delegate that refuses gives its own answer", ui::KeyboardType::Default, "138", "0013", Case::Paste, "138",
+         1, 11, nullptr, {"UTF8_STRING"}, true},
         {"a line break is a space, controls go", ui::KeyboardType::Default, "", "李\r\n四\x1b\u202e\u200b\t5",
          Case::Paste, "李 四 5", 1},
-        {"text after a NUL comes too, malformed bytes go", ui::KeyboardType::Default, "",
-         "李\0四\xff\xfe" "5\xe4\xbd"s, Case::Paste, "李四5", 1},
+        {"text after a NUL comes too", ui::KeyboardType::Default, "", "李\0四5"s, Case::Paste, "李四5", 1},
+        {"bytes that are not UTF-8 are ISO-8859-1, not dropped", ui::KeyboardType::Default, "", "ok\xff\xfe\xc0\xafZ",
+         Case::Paste, "okÿþÀ¯Z", 1},
         {"invisible format characters go from a one-line field", ui::KeyboardType::Default, "",
          "a\u00adb\u2062c\U000E0041\u3164d", Case::Paste, "abcd", 1},
         {"a letter keeps 30 marks", ui::KeyboardType::Default, "", "e" + accents(40), Case::Paste, "e" + accents(30),
@@ -325,8 +345,18 @@ TEST_F(TextEditingInput, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyRefus
          Case::Paste, longest, 1, SIZE_MAX, ui::kInsertionCutNotice},
         {"a letter with more marks than the most keeps its first 30 and says it was cut", ui::KeyboardType::Default,
          "", "a" + accents(int(ui::kMaxInsertedUnits)), Case::Paste, "a" + accents(30), 1, 100, ui::kInsertionCutNotice},
-        {"a field with a limit of its own refuses it as before", ui::KeyboardType::Default, "", longest + "9",
-         Case::Paste, "", 1},
+        {"a field's own limit cuts the longest paste too", ui::KeyboardType::Default, "", longest + "9", Case::Paste,
+         "88888888888", 1, 11, ui::kInsertionCutNotice},
+        {"about 1 MB arrives in pieces and is cut", ui::KeyboardType::Default, "", megabyte(1'048'577), Case::Paste,
+         megabyte(ui::kMaxInsertedUnits), 1, SIZE_MAX, ui::kInsertionCutNotice},
+        {"again", ui::KeyboardType::Default, "", megabyte(1'051'081), Case::Paste, megabyte(ui::kMaxInsertedUnits), 1,
+         SIZE_MAX, ui::kInsertionCutNotice},
+        {"in more pieces", ui::KeyboardType::Default, "", megabyte(3'000'000), Case::Paste,
+         megabyte(ui::kMaxInsertedUnits), 1, SIZE_MAX, ui::kInsertionCutNotice},
+        {"just under one piece", ui::KeyboardType::Default, "", megabyte(1'048'575), Case::Paste,
+         megabyte(ui::kMaxInsertedUnits), 1, SIZE_MAX, ui::kInsertionCutNotice},
+        {"a clipboard whose owner does not give its text says so", ui::KeyboardType::Default, "138", "0013",
+         Case::Paste, "138", 0, 11, ui::kPasteFailedNotice, {"UTF8_STRING"}, false, false},
         {"a number pad drops a paste's spaces", ui::KeyboardType::NumberPad, "", "138 0013 8000\n", Case::Paste,
          "13800138000", 1},
         {"and refuses a sign or a word whole, with a word", ui::KeyboardType::NumberPad, "1", "+86 138 0013 8000",
@@ -346,6 +376,10 @@ TEST_F(TextEditingInput, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyRefus
          1, 11, nullptr, {"STRING"}},
         {"or as text without a charset", ui::KeyboardType::Default, "", "M\xfcller \xa9", Case::Paste, "Müller ©", 1,
          11, nullptr, {"text/plain"}},
+        {"or as UTF-8, as xclip answers every type with its bytes", ui::KeyboardType::Default, "", "M\xfcller caf\xe9",
+         Case::Paste, "Müller café", 1, 11, nullptr, {"UTF8_STRING"}},
+        {"UTF-8 offered as text without a charset is UTF-8", ui::KeyboardType::Default, "", "Müller", Case::Paste,
+         "Müller", 1, 11, nullptr, {"text/plain"}},
         {"UTF-8 is read as UTF-8 where it is offered too", ui::KeyboardType::Default, "", "Müller", Case::Paste,
          "Müller", 1, 11, nullptr, {"text/plain", "UTF8_STRING"}},
         {"a middle click pastes the primary selection", ui::KeyboardType::Default, "138", "0013", Case::MiddleClick,
@@ -357,12 +391,17 @@ TEST_F(TextEditingInput, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyRefus
         SCOPED_TRACE(c.name);
         phone->keyboardType = c.keyboard;
         phone->setText(c.before);
-        limit->limit = c.limit;
+        phone->maxLength = c.limit == SIZE_MAX ? 0 : c.limit;
+        limit->refuses = c.refuses;
         if (c.how != Case::Typed)
-            input->setSelection(c.how == Case::MiddleClick ? "PRIMARY" : "CLIPBOARD", c.text, c.targets);
+            input->setSelection(c.how == Case::MiddleClick ? "PRIMARY" : "CLIPBOARD", c.text, c.targets, c.answers);
         input->click({300, 200});
         input->sync();
         ASSERT_TRUE(phone->isEditing());
+        if (c.how == Case::PasteOverAll) {
+            input->key(XK_a, false, true);
+            input->sync();
+        }
         limit->questions = 0;
         if (c.how == Case::Typed) {
             input->typeText(c.text);
@@ -395,6 +434,60 @@ TEST_F(TextEditingInput, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyRefus
         }
         ui::ProgressHUD::hideAllForView(screen, false);
         phone->resignFirstResponder();
+    }
+}
+
+TEST_F(FormEditingInput, AFieldWithALimitOfItsOwnCutsWhatPassesItAtAWholeLetterAndSaysSoOverASelectionToo) {
+    // Another program's copy, pasted over all of a form's field with Ctrl+A, Ctrl+V, and typed
+    // at the end of a full one.
+    std::string han;
+    for (int i = 0; i < 300; ++i) han += "优";
+    struct Case {
+        const char* name;
+        std::function<ui::View&()> open;  // pushes the screen; its field
+        size_t limit;
+    } cases[] = {
+        {"公司优势", [&]() -> ui::View& { return *push<QHAddStrengthViewController>()->contentTV; }, 255},
+        {"风采", [&]() -> ui::View& { return *push<QHCreateFengcaiViewController>()->editTV; }, 25},
+        {"活动名称", [&]() -> ui::View& { return titleField(*push<QHEditActivityViewController>()); }, 10},
+        {"活动描述", [&]() -> ui::View& { return description(*push<QHEditActivityViewController>()); }, 255},
+    };
+    auto textOf = [](ui::View& field) {
+        if (auto* view = dynamic_cast<ui::TextView*>(&field)) return view->text();
+        return dynamic_cast<ui::TextField&>(field).text();
+    };
+    auto told = [&] {
+        const auto notices = ui::ProgressHUD::allForView(window);
+        const bool cut = notices.size() == 1 && notices.back()->detailsLabelText() == ui::kInsertionCutNotice;
+        ui::ProgressHUD::hideAllForView(window, false);
+        return cut;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::View& field = c.open();
+        clickInto(field);
+        input->typeText("abc");
+        input->sync();
+        ASSERT_EQ(textOf(field), "abc");
+        // A letter of two units across the limit goes whole.
+        const std::string pasted = han.substr(0, (c.limit - 1) * 3) + "😀xyz";
+        input->setClipboard(pasted);
+        input->key(XK_a, false, true);
+        const uint64_t pastes = ui::Clipboard::shared().answeredReads();
+        input->key(XK_v, false, true);
+        ASSERT_TRUE(waitFor([&] { return ui::Clipboard::shared().answeredReads() > pastes; }));
+        input->sync();
+        EXPECT_EQ(textOf(field), han.substr(0, (c.limit - 1) * 3));
+        EXPECT_TRUE(told());
+        input->typeText("d");
+        input->sync();
+        EXPECT_EQ(textOf(field), han.substr(0, (c.limit - 1) * 3) + "d");
+        EXPECT_FALSE(told());
+        input->typeText("e");
+        input->sync();
+        EXPECT_EQ(textOf(field), han.substr(0, (c.limit - 1) * 3) + "d");
+        EXPECT_TRUE(told()) << "typing past the limit says so";
+        pop();
     }
 }
 

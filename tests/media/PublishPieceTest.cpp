@@ -1,4 +1,4 @@
-// Publishing a piece against a loopback server: the text limits, and picture batches that fail,
+// Publishing a piece against a loopback server: the text limits and the counter of a long paste, and picture batches that fail,
 // come back empty, miscounted or past three, then a deletion and the submission.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,8 @@
 #include "platform/render/Image.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextInput.h"
 #include "platform/ui/TextView.h"
 #include "media/MediaTestSupport.h"
 
@@ -85,6 +87,25 @@ TEST_F(PublishPiece, TextLimits) {
     }
     // The return key never adds a line break.
     EXPECT_FALSE(page->shouldChangeText(*page->contentTextView, {0, 0}, "\n"));
+}
+
+TEST_F(PublishPiece, TheCounterShowsItsWholeTextHoweverLongThePaste) {
+    auto& view = *page->contentTextView;
+    ASSERT_TRUE(view.becomeFirstResponder());
+    const double right = page->numLbl->frame().maxX();
+    struct Case {
+        size_t length;
+        const char* shown;
+    } cases[] = {{1, "(1/300)"}, {301, "(301/300)"}, {ui::kMaxInsertedUnits, "(131072/300)"}, {0, "(0/300)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        view.selectAll();
+        c.length ? view.insertText(std::string(c.length, 'a')) : view.deleteBackward();
+        EXPECT_EQ(page->numLbl->text(), c.shown);
+        const ui::Rect frame = page->numLbl->frame();
+        EXPECT_LE(page->numLbl->sizeThatFits({1e6, frame.height}).width, frame.width) << "not cut short";
+        EXPECT_DOUBLE_EQ(frame.maxX(), right) << "it keeps to the right edge";
+    }
 }
 
 // A batch joins whole or not at all, so each picture keeps its own upload record.

@@ -1,5 +1,5 @@
-// Activities: the row texts, "addarray" with today's date in the device's zone, the title rule
-// after a long template title, the editor's checks and switch. (Deletes: ManagedListDeletesTest.)
+// Activities: the row texts, "addarray" with today's date in the device's zone, the title's limit
+// (after a long template title too), the editor's checks and switch. (Deletes: ManagedListDeletesTest.)
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +8,8 @@
 #include "microsite/MicrositeFixture.h"
 #include "microsite/QHActivityChooseTemplateViewController.h"
 #include "microsite/QHActivityManageViewController.h"
+#include "foundation/QHTextFiledCell.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Pickers.h"
 #include "platform/ui/RefreshControl.h"
@@ -76,23 +78,47 @@ TEST(ActivityRow, Texts) {
     }
 }
 
-TEST(ActivityTitle, ChangesThatDoNotLengthenAlwaysPass) {
+TEST_F(Activities, TheTitleTakesTenAndALongTemplateTitleCanShrinkButNotGrow) {
+    auto editor = openEditor();
+    auto cell = std::dynamic_pointer_cast<QHTextFiledCell>(editor->tableView->cellForRow({0, 0}));
+    ASSERT_TRUE(cell);
+    auto& field = *cell->editField;
     struct Case {
         const char* what;
         std::string current;
         ui::TextRange range;
         std::string typed;
-        bool passes;
+        std::string expected;
+        bool told;  // "内容过长，已截断"
     } cases[] = {
-        {"tenth character", "一二三四五六七八九", {9, 0}, "十", true},
-        {"eleventh", "一二三四五六七八九十", {10, 0}, "一", false},
-        {"deleting from a long template title", "一二三四五六七八九十一二", {11, 1}, "", true},
-        {"replacing within a long title keeps its length", "一二三四五六七八九十一二", {0, 1}, "甲", true},
-        {"lengthening a long title", "一二三四五六七八九十一二", {0, 1}, "甲乙", false},
-        {"a paste past the limit", "一二三", {3, 0}, "四五六七八九十一", false},
+        {"tenth character", "一二三四五六七八九", {9, 0}, "十", "一二三四五六七八九十", false},
+        {"eleventh", "一二三四五六七八九十", {10, 0}, "一", "一二三四五六七八九十", true},
+        {"deleting from a long template title", "一二三四五六七八九十一二", {11, 1}, "", "一二三四五六七八九十一", false},
+        {"replacing within a long title keeps its length", "一二三四五六七八九十一二", {0, 1}, "甲",
+         "甲二三四五六七八九十一二", false},
+        {"lengthening a long title keeps its length", "一二三四五六七八九十一二", {0, 1}, "甲乙",
+         "甲二三四五六七八九十一二", true},
+        {"a paste past the limit is cut", "一二三", {3, 0}, "四五六七八九十一", "一二三四五六七八九十", true},
+        {"over a selection too", "一二三", {0, 3}, "甲乙丙丁戊己庚辛壬癸子丑", "甲乙丙丁戊己庚辛壬癸", true},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(QHEditActivityViewController::titleChangeFits(c.current, c.range, c.typed), c.passes) << c.what;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        field.setText(c.current);
+        ASSERT_TRUE(field.becomeFirstResponder());
+        field.setSelectedRange(c.range);
+        c.typed.empty() ? field.deleteBackward() : field.insertText(c.typed);
+        EXPECT_EQ(field.text(), c.expected);
+        if (c.expected != c.current) {
+            EXPECT_EQ(editor->dic["h_title"], c.expected) << "what is sent is what shows";
+        }
+        const auto notices = ui::ProgressHUD::allForView(editor->view()->window());
+        ASSERT_EQ(notices.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_EQ(notices.back()->detailsLabelText(), "内容过长，已截断");
+        }
+        ui::ProgressHUD::hideAllForView(editor->view()->window(), false);
+        field.resignFirstResponder();
+    }
 }
 
 TEST_F(Activities, AddArrayCarriesTodayInTheDeviceZone) {

@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/core/RunLoop.h"
 #include "platform/desktop/Window.h"
 
@@ -75,6 +79,7 @@ XInput::XInput(desktop::Window& window) : window_(window) {
 }
 
 XInput::~XInput() {
+    while (!owners_.empty()) endOwner(owners_.begin()->first);
     if (otherSource_) g_source_remove(otherSource_);
     if (other_) {
         XDestroyWindow(xdisplay(other_), otherWindow_);
@@ -232,91 +237,92 @@ bool XInput::openOther() {
     }
     other_ = other;
     otherWindow_ = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+    // What the server sends is taken into the connection's queue as it comes, so the run loop
+    // wakes for it and a wait finds it there.
     otherSource_ = g_unix_fd_add(
         ConnectionNumber(other), G_IO_IN,
-        [](gint, GIOCondition, gpointer self) -> gboolean {
-            static_cast<XInput*>(self)->serveClipboard();
+        [](gint, GIOCondition, gpointer display) -> gboolean {
+            XPending(static_cast<Display*>(display));
             return G_SOURCE_CONTINUE;
         },
-        this);
+        other);
     return true;
 }
 
-void XInput::serveClipboard() {
-    Display* dpy = xdisplay(other_);
-    const Atom targets = atom(dpy, "TARGETS");
-    auto ownedFor = [&](Atom selection) -> Owned* {
-        char* name = XGetAtomName(dpy, selection);
-        auto found = name ? owned_.find(name) : owned_.end();
-        if (name) XFree(name);
-        return found == owned_.end() ? nullptr : &found->second;
-    };
-    XEvent event;
-    while (XCheckTypedWindowEvent(dpy, otherWindow_, SelectionClear, &event)) {
-        char* name = XGetAtomName(dpy, event.xselectionclear.selection);
-        if (name) owned_.erase(name);
-        if (name) XFree(name);
-    }
-    while (XCheckTypedWindowEvent(dpy, otherWindow_, SelectionRequest, &event)) {
-        const XSelectionRequestEvent& request = event.xselectionrequest;
-        XSelectionEvent reply{};
-        reply.type = SelectionNotify;
-        reply.display = dpy;
-        reply.requestor = request.requestor;
-        reply.selection = request.selection;
-        reply.target = request.target;
-        reply.time = request.time;
-        reply.property = None;
-        const Atom property = request.property != None ? request.property : request.target;
-        if (Owned* owned = ownedFor(request.selection)) {
-            std::vector<Atom> offered{targets};
-            for (const auto& target : owned->targets) offered.push_back(atom(dpy, target.c_str()));
-            if (request.target == targets) {
-                XChangeProperty(dpy, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                                reinterpret_cast<unsigned char*>(offered.data()), int(offered.size()));
-                reply.property = property;
-            } else if (std::find(offered.begin() + 1, offered.end(), request.target) != offered.end()) {
-                XChangeProperty(dpy, request.requestor, property, request.target, 8, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(owned->bytes.data()), int(owned->bytes.size()));
-                reply.property = property;
-            }
-        }
-        XSendEvent(dpy, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
-    }
-    XFlush(dpy);
+void XInput::endOwner(const std::string& selection) {
+    auto found = owners_.find(selection);
+    if (found == owners_.end()) return;
+    const pid_t pid = found->second;
+    owners_.erase(found);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
 }
 
 void XInput::setSelection(const std::string& selection, const std::string& bytes,
-                          const std::vector<std::string>& targets) {
-    if (!openOther()) return;
-    Display* dpy = xdisplay(other_);
-    owned_[selection] = {bytes, targets};
-    XSetSelectionOwner(dpy, atom(dpy, selection.c_str()), otherWindow_, CurrentTime);
-    XSync(dpy, False);
-    if (XGetSelectionOwner(dpy, atom(dpy, selection.c_str())) != otherWindow_) {
-        owned_.erase(selection);
-        ADD_FAILURE() << "the " << selection << " did not take its new owner";
-    }
-    serveClipboard();
-    // The window's clipboard learns of the owner and its text from the X server.
+                          const std::vector<std::string>& targets, bool answers) {
+    if (!display_) return;
     auto* gtkWindow = static_cast<GtkWidget*>(window_.nativeWindow());
     GdkDisplay* display = gtk_widget_get_display(gtkWindow);
     GdkClipboard* known =
         selection == "PRIMARY" ? gdk_display_get_primary_clipboard(display) : gdk_display_get_clipboard(display);
     // GDK names the text targets X defines (UTF8_STRING, STRING…) by the one UTF-8 type, and
     // a target named as a type by that type: the formats it knows once it asked the new owner.
+    auto knows = [&](bool utf8, bool plain) {
+        GdkContentFormats* formats = gdk_clipboard_get_formats(known);
+        return !gdk_clipboard_is_local(known) &&
+               gdk_content_formats_contain_mime_type(formats, "text/plain;charset=utf-8") == utf8 &&
+               gdk_content_formats_contain_mime_type(formats, "text/plain") == plain;
+    };
+    // The last owner goes first, and the window learns the selection has none (or is the app's
+    // own, after a copy there), so what it learns next is the new owner's.
+    if (owners_.count(selection)) {
+        endOwner(selection);
+        if (!core::RunLoop::main().runUntil([&] { return gdk_clipboard_is_local(known) || knows(false, false); },
+                                            kEventSeconds))
+            ADD_FAILURE() << "the window did not learn the " << selection << " lost its owner";
+    }
+    std::vector<std::string> words{TALLYO_CLIPBOARD_OWNER};
+    if (!answers) words.push_back("--refuse");
+    words.push_back(selection);
+    words.insert(words.end(), targets.begin(), targets.end());
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    GPid pid = 0;
+    gint in = -1, out = -1;
+    GError* error = nullptr;
+    if (!g_spawn_async_with_pipes(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid,
+                                  &in, &out, nullptr, &error)) {
+        ADD_FAILURE() << "the clipboard owner did not start: " << (error ? error->message : "");
+        g_clear_error(&error);
+        return;
+    }
+    owners_[selection] = pid;
+    // It reads all its bytes before it takes the selection. Should it end early, the write fails
+    // rather than ending this process.
+    void (*before)(int) = signal(SIGPIPE, SIG_IGN);
+    for (size_t written = 0; written < bytes.size();) {
+        const ssize_t n = write(in, bytes.data() + written, bytes.size() - written);
+        if (n <= 0) break;
+        written += size_t(n);
+    }
+    close(in);
+    signal(SIGPIPE, before);
+    std::string said;
+    char c = 0;
+    while (read(out, &c, 1) == 1 && c != '\n') said += c;
+    close(out);
+    if (said != "owned") {
+        ADD_FAILURE() << "the clipboard owner did not take the " << selection;
+        endOwner(selection);
+        return;
+    }
     auto offers = [&](const char* target) { return std::find(targets.begin(), targets.end(), target) != targets.end(); };
     const bool utf8 = offers("UTF8_STRING") || offers("text/plain;charset=utf-8") || offers("STRING");
     const bool plain = offers("text/plain");
-    const bool learnt = core::RunLoop::main().runUntil(
-        [&] {
-            GdkContentFormats* formats = gdk_clipboard_get_formats(known);
-            return !gdk_clipboard_is_local(known) &&
-                   gdk_content_formats_contain_mime_type(formats, "text/plain;charset=utf-8") == utf8 &&
-                   gdk_content_formats_contain_mime_type(formats, "text/plain") == plain;
-        },
-        kEventSeconds);
-    if (!learnt) ADD_FAILURE() << "the window did not learn of the " << selection << "'s new owner";
+    if (!core::RunLoop::main().runUntil([&] { return knows(utf8, plain); }, kEventSeconds))
+        ADD_FAILURE() << "the window did not learn of the " << selection << "'s new owner";
 }
 
 std::optional<std::string> XInput::readSelection(const std::string& selection) {
@@ -328,10 +334,7 @@ std::optional<std::string> XInput::readSelection(const std::string& selection) {
     XFlush(dpy);
     XEvent event;
     const bool answered = core::RunLoop::main().runUntil(
-        [&] {
-            serveClipboard();  // when the selection is our own
-            return XCheckTypedWindowEvent(dpy, otherWindow_, SelectionNotify, &event) != False;
-        },
+        [&] { return XCheckTypedWindowEvent(dpy, otherWindow_, SelectionNotify, &event) != False; },
         kEventSeconds);
     if (!answered) {
         ADD_FAILURE() << "nobody answered for " << selection;

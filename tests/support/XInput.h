@@ -44,15 +44,20 @@ public:
     // Where a window point lies on the X screen (root coordinates).
     ui::Point rootPoint(ui::Point windowPoint) const;
 
-    // Puts `bytes` on the desktop's CLIPBOARD as another program does: a connection of its own
-    // owns the selection and gives them as UTF8_STRING, byte for byte (a NUL and malformed
-    // UTF-8 too). Returns once the window's clipboard knows of the new owner; the selection
-    // stays ours until another owner takes it or this input ends.
+    // Puts `bytes` on the desktop's CLIPBOARD as another program does: a process of its own
+    // (tallyo-clipboard-owner) owns the selection and gives them as UTF8_STRING, byte for byte (a
+    // NUL and malformed UTF-8 too), in pieces past a quarter of the server's largest request.
+    // Returns once the window's clipboard knows of the new owner; the selection stays that
+    // process's until the next setSelection of it or this input ends.
     void setClipboard(const std::string& bytes) { setSelection("CLIPBOARD", bytes); }
-    // The same for the named selection ("PRIMARY", "CLIPBOARD"), offered as the named X
-    // targets only (an older program offers its ISO-8859-1 text as STRING alone).
+    // The same for the named selection ("PRIMARY", "CLIPBOARD"), offered as the named X targets.
+    // As xclip, the owner answers a request for any other target with the same bytes, labelled
+    // with the first of them (an older program's ISO-8859-1 text comes as STRING even to a
+    // request for UTF-8).
+    // With `answers` false, the owner offers the targets but refuses to give the bytes.
     void setSelection(const std::string& selection, const std::string& bytes,
-                      const std::vector<std::string>& targets = {"UTF8_STRING", "text/plain;charset=utf-8"});
+                      const std::vector<std::string>& targets = {"UTF8_STRING", "text/plain;charset=utf-8"},
+                      bool answers = true);
     // What another program reads of the named selection ("PRIMARY", "CLIPBOARD") as
     // UTF8_STRING; nullopt when it has no owner or the owner gives no text.
     std::optional<std::string> readSelection(const std::string& selection);
@@ -62,8 +67,8 @@ private:
     void flush();
     // Another program's connection and window, opened on first use; false when it cannot be.
     bool openOther();
-    // Answers the requests for the clipboard this input owns (on the run loop).
-    void serveClipboard();
+    // Ends the process owning `selection`, if one does, and waits for its end.
+    void endOwner(const std::string& selection);
 
     desktop::Window& window_;
     void* display_ = nullptr;  // the Display* GDK uses; null when unavailable
@@ -72,12 +77,8 @@ private:
     void* other_ = nullptr;
     unsigned long otherWindow_ = 0;
     unsigned otherSource_ = 0;
-    // What this input owns, by selection: the bytes and the targets they are offered as.
-    struct Owned {
-        std::string bytes;
-        std::vector<std::string> targets;
-    };
-    std::map<std::string, Owned> owned_;
+    // The processes owning selections for this input, by selection.
+    std::map<std::string, int> owners_;
 };
 
 }  // namespace tallyo::test

@@ -259,11 +259,11 @@ TEST_F(Pictures, ThumbnailsArriveFromTheWorkerAtTheCellsSizeAndTheChoiceAtItsUse
 // the picker hands them on, in the order chosen, once they are in; meanwhile a HUD covers its
 // grid and it takes no second choice; cancelled or closed first, it hands nothing on, and with
 // its delegate gone it closes by itself. Files that cannot be read show a placeholder in the
-// grid, read no further than their decoder gets; chosen, they reach no one, and a notice
-// counts them: the one-picture picker stays open, the multi-photo picker hands on the others,
-// or stays open with them unchosen when no other was chosen.
+// grid, read no further than their decoder gets, and a tap on one chooses nothing: the alert
+// says so at once. A picture that could be shown but not read once chosen (spoilt meanwhile)
+// reaches no one, and a notice counts them: the one-picture picker stays open, the multi-photo
+// picker hands on the others, or stays open with them unchosen when no other was chosen.
 TEST_F(Pictures, ChosenPicturesArriveFromTheWorkerOnceAndNeverAfterThePickerOrItsDelegateWent) {
-    for (int side : {10, 20, 30}) writePicture(photoLibraryFolder() / (std::to_string(side) + ".png"), {double(side), double(side)});
     // A 250 MB file with a photo's head, and a photo cut inside its header.
     const uint64_t junkSize = uint64_t(250) << 20;
     writeJunkPhoto(photoLibraryFolder() / "junk.jpg", junkSize);
@@ -278,6 +278,8 @@ TEST_F(Pictures, ChosenPicturesArriveFromTheWorkerOnceAndNeverAfterThePickerOrIt
         std::vector<std::string> chosen = {"30.png", "10.png"};  // the one-picture picker takes the first
         std::vector<Size> arrive = {{30, 30}, {10, 10}};             // the sizes handed on
         const char* notice = nullptr;                                // the alert shown, if any
+        std::vector<std::string> refused = {};  // shown unreadable, tapped first: refused at once
+        std::vector<std::string> spoilt = {};   // shown, then spoilt before they are chosen
     } cases[] = {
         {"one picture arrives", false, Then::Arrive, {"30.png"}, {{30, 30}}},
         {"several arrive in the order chosen", true, Then::Arrive},
@@ -287,16 +289,24 @@ TEST_F(Pictures, ChosenPicturesArriveFromTheWorkerOnceAndNeverAfterThePickerOrIt
         {"several, their picker closed", true, Then::ClosePicker},
         {"one picture, its screen gone", false, Then::DelegateGoes},
         {"several, their screen gone", true, Then::DelegateGoes},
-        {"one picture that cannot be read", false, Then::Arrive, {"junk.jpg"}, {}, "该图片无法读取"},
-        {"several, two of them unreadable", true, Then::Arrive, {"30.png", "junk.jpg", "10.png", "cut.jpg"},
-         {{30, 30}, {10, 10}}, "有2张图片无法读取"},
-        {"several, none of them readable", true, Then::Arrive, {"cut.jpg", "junk.jpg"}, {}, "有2张图片无法读取"},
+        {"one picture shown as unreadable is not chosen", false, Then::Arrive, {"30.png"}, {{30, 30}}, nullptr,
+         {"junk.jpg", "cut.jpg"}},
+        {"nor are several", true, Then::Arrive, {"30.png", "10.png"}, {{30, 30}, {10, 10}}, nullptr,
+         {"junk.jpg", "cut.jpg"}},
+        {"one picture that cannot be read once chosen", false, Then::Arrive, {"20.png"}, {}, "该图片无法读取", {},
+         {"20.png"}},
+        {"several, two of them unreadable once chosen", true, Then::Arrive, {"30.png", "20.png", "10.png"},
+         {{30, 30}}, "有2张图片无法读取", {}, {"20.png", "10.png"}},
+        {"several, none of them readable once chosen", true, Then::Arrive, {"20.png", "10.png"}, {}, "有2张图片无法读取",
+         {}, {"20.png", "10.png"}},
     };
     auto cell = [](const std::string& name) {
         return test::findAll([&](const View& v) { return v.accessibilityIdentifier() == name; }).at(0);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The readable pictures, written again after a case spoilt some.
+        for (int side : {10, 20, 30}) writePicture(photoLibraryFolder() / (std::to_string(side) + ".png"), {double(side), double(side)});
         auto delegate = std::make_shared<Recorder>();
         std::weak_ptr<Recorder> delegateAlive = delegate;
         std::shared_ptr<NavigationController> picker;
@@ -320,6 +330,20 @@ TEST_F(Pictures, ChosenPicturesArriveFromTheWorkerOnceAndNeverAfterThePickerOrIt
             EXPECT_EQ(thumbnailOf(shown) == unreadablePicturePlaceholder(), unreadable.count(shown->accessibilityIdentifier()) > 0);
         }
         EXPECT_LT(render::codecs::fileBytesRead() - readBefore, junkSize / 100) << "the junk was read whole";
+        for (const auto& name : c.refused) {
+            SCOPED_TRACE(name);
+            const size_t started = render::codecs::decodesStarted();
+            ASSERT_TRUE(test::tap(cell(name)));
+            ASSERT_NE(test::topAlert(), nullptr);
+            EXPECT_EQ(test::topAlert()->message(), "该图片无法读取");
+            EXPECT_TRUE(test::answerAlert("确定"));
+            EXPECT_TRUE(ProgressHUD::allForView(grid).empty()) << "nothing on its way";
+            EXPECT_EQ(render::codecs::decodesStarted(), started);
+            if (auto several = std::dynamic_pointer_cast<AssetsPickerController>(picker)) {
+                EXPECT_TRUE(several->selection().empty());
+            }
+        }
+        for (const auto& name : c.spoilt) std::ofstream(photoLibraryFolder() / name, std::ios::binary) << photo.substr(0, 40);
 
         auto held = std::make_unique<HeldDecodes>();
         const uint64_t before = render::codecs::decodesStarted();

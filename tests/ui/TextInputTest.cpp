@@ -392,7 +392,7 @@ TEST_F(TextInput, APasteArrivingAfterTheFieldChangedIsDropped) {
         window->sendKey(ctrl(Key::V));
         ASSERT_EQ(pending.size(), 1u);
         c.meanwhile();
-        pending.front()(std::string("XY"));
+        pending.front()({std::string("XY")});
         pending.clear();
         EXPECT_EQ(field->text(), c.expected) << c.name;
         field->resignFirstResponder();
@@ -436,6 +436,7 @@ TEST_F(TextInput, AnInputKeepsWhatItsKindTakesOfKeysAndPastesAndAsksAboutThatAlo
         S asked;
         size_t limit = 1000;            // the most the delegate takes
         const char* notice = nullptr;  // the text shown over the window
+        size_t own = 0;                 // the input's own limit (maxLength)
     } cases[] = {
         {"a line break pasted into a one-line field is a space", false, KeyboardType::Default, "", {}, "李\n四", false,
          "李 四", {"李 四"}},
@@ -524,6 +525,20 @@ TEST_F(TextInput, AnInputKeepsWhatItsKindTakesOfKeysAndPastesAndAsksAboutThatAlo
         {"a letter with more marks than the most keeps its first 30, and says it was cut", false,
          KeyboardType::Default, "", {}, "a" + accents(2'500'000), false, "a" + accents(30), {"a" + accents(30)},
          1000, kInsertionCutNotice},
+        {"an input's own limit cuts a paste at the last whole letter that fits, and says so", false,
+         KeyboardType::Default, "一二", {}, "三四😀五", false, "一二三四", {"三四"}, 1000, kInsertionCutNotice, 5},
+        {"never before a letter's marks", true, KeyboardType::Default, "", {}, "abé́", false, "ab", {"ab"},
+         1000, kInsertionCutNotice, 3},
+        {"a paste over a selection is held to it too", true, KeyboardType::Default, "一二三", {}, "甲乙丙丁戊己", true,
+         "甲乙丙丁戊", {"甲乙丙丁戊"}, 1000, kInsertionCutNotice, 5},
+        {"what a one-line input drops does not count", false, KeyboardType::Default, "", {}, "a​b​c​d",
+         false, "abcd", {"abcd"}, 1000, nullptr, 4},
+        {"nor a pad's separators", false, KeyboardType::NumberPad, "", {}, "138 0013 8000 1", false, "13800138000",
+         {"13800138000"}, 1000, kInsertionCutNotice, 11},
+        {"a key past it says so, and its delegate still hears of it", false, KeyboardType::Default, "", {"一二三", "四"},
+         std::nullopt, false, "一二三", {"一二三", "四"}, 1000, kInsertionCutNotice, 3},
+        {"a text set longer than its limit may shrink but not grow", true, KeyboardType::Default, "一二三四五六七",
+         {"八"}, "甲乙", true, "甲乙", {"八", "甲乙"}, 1000, kInsertionCutNotice, 5},
     };
     auto view = make<TextView>(Rect{0, 300, 300, 100});
     window->addSubview(view);
@@ -532,6 +547,7 @@ TEST_F(TextInput, AnInputKeepsWhatItsKindTakesOfKeysAndPastesAndAsksAboutThatAlo
     view->delegate = asked;
     for (const auto& c : cases) {
         field->keyboardType = view->keyboardType = c.keyboard;
+        field->maxLength = view->maxLength = c.own;
         TextEditing& input = c.multiline ? static_cast<TextEditing&>(*view) : *field;
         View& inputView = c.multiline ? static_cast<View&>(*view) : *field;
         c.multiline ? view->setText(c.before) : field->setText(c.before);
@@ -558,6 +574,7 @@ TEST_F(TextInput, AnInputKeepsWhatItsKindTakesOfKeysAndPastesAndAsksAboutThatAlo
         inputView.resignFirstResponder();
     }
     field->keyboardType = KeyboardType::Default;
+    field->maxLength = 0;
     view->removeFromSuperview();
 }
 

@@ -297,20 +297,30 @@ void focusLeave(GtkEventControllerFocus*, gpointer data) {
 constexpr size_t kMaxClipboardBytes = 16 * 1024 * 1024;
 constexpr gsize kClipboardChunk = 64 * 1024;
 
-// The text types a paste asks for, UTF-8 first. A text without a charset is ISO-8859-1, as X's
-// STRING is (xterm and older toolkits offer no other).
+// The text types a paste asks for, UTF-8 first. Owners that know one charset alone (xclip,
+// xterm, older toolkits) answer every type with the same bytes, often ISO-8859-1, X's STRING.
 constexpr const char* kUtf8Text = "text/plain;charset=utf-8";
 constexpr const char* kPlainText = "text/plain";
 
-// One read of the desktop clipboard's text: its bytes as they come, with their length (a NUL and
-// malformed UTF-8 included: the input filters them as any insertion). The reply runs once, with
-// nullopt when the clipboard held no text or the read failed.
+// How long a read may hear nothing before it ends. GDK's reader of a text sent in pieces (X's
+// INCR, past about 1 MB from xclip) now and then never reports the end after the last piece
+// came: a read that has bytes and hears nothing more for three seconds ends with them. One that
+// heard nothing at all in ten seconds (an owner that stopped answering) failed.
+constexpr guint kQuietAfterBytesMs = 3000;
+constexpr guint kQuietBeforeBytesMs = 10000;
+
+// One read of the desktop clipboard's text: its bytes as they come, with their length (a NUL
+// included: the input filters it as any insertion). The reply runs once. The read belongs to
+// the call GDK has under way; once it has answered (`answered`), the next callback frees it,
+// and one GDK never makes keeps it (a few bytes and the stream).
 struct ClipboardRead {
     ui::Clipboard::Reply reply;
     GInputStream* stream = nullptr;
     std::string bytes;
-    bool latin1 = false;  // the bytes are ISO-8859-1, turned into UTF-8 once read
+    guint quiet = 0;  // the timer that ends a read hearing nothing
+    bool answered = false;
     ~ClipboardRead() {
+        if (quiet) g_source_remove(quiet);
         if (stream) g_object_unref(stream);
     }
 };
@@ -331,31 +341,106 @@ std::string latin1ToUtf8(const std::string& bytes) {
     return text;
 }
 
-void clipboardReadEnded(ClipboardRead* read, bool ok) {
+// Where `bytes` stop being UTF-8 (a NUL counts as a character), or their size.
+size_t utf8End(const std::string& bytes) {
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    while (at < end) {
+        const char* stop = nullptr;
+        if (g_utf8_validate_len(at, static_cast<gsize>(end - at), &stop)) return bytes.size();
+        if (*stop != '\0') return static_cast<size_t>(stop - bytes.data());
+        at = stop + 1;
+    }
+    return bytes.size();
+}
+
+// The clipboard's bytes as text: UTF-8 when they are UTF-8, whatever type they came under, and
+// ISO-8859-1 otherwise (every byte is a character there). A read cut at the cap may end inside
+// a character; that unfinished end goes.
+std::string clipboardText(std::string bytes, bool capped) {
+    const size_t end = utf8End(bytes);
+    if (end == bytes.size()) return bytes;
+    if (capped && bytes.size() - end < 4) {
+        bytes.resize(end);
+        return bytes;
+    }
+    return latin1ToUtf8(bytes);
+}
+
+// Answers the read: with its text when `ok`, else as failed. The read is freed unless GDK still
+// has a call under way for it (`pending`).
+void clipboardReadEnded(ClipboardRead* read, bool ok, bool pending = false) {
     std::unique_ptr<ClipboardRead> ended(read);
-    std::optional<std::string> text;
-    if (ok) text = ended->latin1 ? latin1ToUtf8(ended->bytes) : std::move(ended->bytes);
-    ended->reply(std::move(text));
+    if (read->quiet) g_source_remove(read->quiet);
+    read->quiet = 0;
+    read->answered = true;
+    ui::ClipboardText text;
+    if (ok) {
+        const bool capped = read->bytes.size() >= kMaxClipboardBytes;
+        text.text = clipboardText(std::move(read->bytes), capped);
+    } else {
+        text.failed = true;
+    }
+    ui::Clipboard::Reply reply = std::move(read->reply);
+    if (pending) ended.release();
+    reply(std::move(text));
+}
+
+// (Re)starts the timer that ends a read hearing nothing. It runs below the events and answers
+// it waits for: after the loop was held up, what came meanwhile is taken before it counts.
+void awaitClipboard(ClipboardRead* read) {
+    if (read->quiet) g_source_remove(read->quiet);
+    read->quiet = g_timeout_add_full(
+        G_PRIORITY_LOW, read->bytes.empty() ? kQuietBeforeBytesMs : kQuietAfterBytesMs,
+        [](gpointer data) -> gboolean {
+            auto* read = static_cast<ClipboardRead*>(data);
+            read->quiet = 0;
+            clipboardReadEnded(read, !read->bytes.empty(), true);
+            return G_SOURCE_REMOVE;
+        },
+        read, nullptr);
 }
 
 void clipboardChunk(GObject* source, GAsyncResult* result, gpointer data) {
     auto* read = static_cast<ClipboardRead*>(data);
     GBytes* chunk = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, nullptr);
+    if (read->answered) {
+        if (chunk) g_bytes_unref(chunk);
+        delete read;
+        return;
+    }
     if (!chunk) return clipboardReadEnded(read, false);
     gsize size = 0;
     const auto* bytes = static_cast<const char*>(g_bytes_get_data(chunk, &size));
     if (size > 0) read->bytes.append(bytes, std::min<size_t>(size, kMaxClipboardBytes - read->bytes.size()));
     g_bytes_unref(chunk);
     if (size == 0 || read->bytes.size() >= kMaxClipboardBytes) return clipboardReadEnded(read, true);
+    awaitClipboard(read);
     g_input_stream_read_bytes_async(read->stream, kClipboardChunk, G_PRIORITY_DEFAULT, nullptr, clipboardChunk, read);
 }
 
 void clipboardOpened(GObject* source, GAsyncResult* result, gpointer data) {
     auto* read = static_cast<ClipboardRead*>(data);
-    const char* type = nullptr;
-    read->stream = gdk_clipboard_read_finish(GDK_CLIPBOARD(source), result, &type, nullptr);
-    if (!read->stream) return clipboardReadEnded(read, false);
-    read->latin1 = type && g_str_equal(type, kPlainText);
+    GError* error = nullptr;
+    read->stream = gdk_clipboard_read_finish(GDK_CLIPBOARD(source), result, nullptr, &error);
+    if (read->answered) {
+        g_clear_error(&error);
+        delete read;
+        return;
+    }
+    if (!read->stream) {
+        // A clipboard without text has nothing to paste; any other failure is told.
+        const bool noText = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED);
+        g_clear_error(&error);
+        if (noText) {
+            std::unique_ptr<ClipboardRead> ended(read);
+            if (read->quiet) g_source_remove(read->quiet);
+            read->quiet = 0;
+            return ended->reply({});
+        }
+        return clipboardReadEnded(read, false);
+    }
+    awaitClipboard(read);
     g_input_stream_read_bytes_async(read->stream, kClipboardChunk, G_PRIORITY_DEFAULT, nullptr, clipboardChunk, read);
 }
 
@@ -364,12 +449,13 @@ void clipboardOpened(GObject* source, GAsyncResult* result, gpointer data) {
 void readDesktopText(GdkClipboard* (*board)(GdkDisplay*), std::optional<std::string> own, ui::Clipboard::Reply reply) {
     GdkDisplay* display = gdk_display_get_default();
     if (!display) {
-        reply(std::move(own));
+        reply({std::move(own)});
         return;
     }
     static const char* kTextTypes[] = {kUtf8Text, kPlainText, nullptr};
-    gdk_clipboard_read_async(board(display), kTextTypes, G_PRIORITY_DEFAULT, nullptr, clipboardOpened,
-                             new ClipboardRead{std::move(reply)});
+    auto* read = new ClipboardRead{std::move(reply)};
+    awaitClipboard(read);
+    gdk_clipboard_read_async(board(display), kTextTypes, G_PRIORITY_DEFAULT, nullptr, clipboardOpened, read);
 }
 
 void writeDesktopText(GdkClipboard* (*board)(GdkDisplay*), const std::string& text) {

@@ -25,13 +25,13 @@ void Clipboard::readPrimaryText(Reply reply) const { read(primaryRead_, primary_
 void Clipboard::read(const Reader& system, const std::optional<std::string>& own, Reply reply) const {
     if (!reply) return;
     if (system) {
-        system([this, reply = std::move(reply)](std::optional<std::string> text) {
+        system([this, reply = std::move(reply)](ClipboardText text) {
             reply(std::move(text));
             ++answered_;
         });
         return;
     }
-    reply(own);
+    reply({own});
     ++answered_;
 }
 

@@ -12,9 +12,16 @@
 
 namespace ui {
 
+// What a read of a clipboard gives: its text, nullopt when it holds none; `failed` when it held
+// text that could not be read (its owner stopped answering, or the transfer broke off).
+struct ClipboardText {
+    std::optional<std::string> text;
+    bool failed = false;
+};
+
 class Clipboard {
 public:
-    using Reply = std::function<void(std::optional<std::string>)>;
+    using Reply = std::function<void(ClipboardText)>;
     using Reader = std::function<void(Reply)>;
     using Writer = std::function<void(const std::string&)>;
 
@@ -25,8 +32,7 @@ public:
     // The last text this app copied, nullopt before any (or after clear()).
     std::optional<std::string> text() const { return text_; }
     // Reads the clipboard's text: the desktop's when a window installed it (its answer comes
-    // later, on the main thread), otherwise the last text copied here, at once. nullopt when
-    // it holds no text.
+    // later, on the main thread), otherwise the last text copied here, at once.
     void readText(Reply reply) const;
 
     // A selection made in an input: the primary selection alone takes it.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <list>
+#include <set>
 #include <string_view>
 
 #include "platform/core/AppHome.h"
@@ -101,6 +102,8 @@ public:
 
 // The grid screen of the pickers: one square thumbnail per picture, in a collection that makes
 // cells only for the pictures in view. Opening it reads no picture on the main thread.
+void showUnreadable(const std::string& notice);
+
 class PictureGrid : public ViewController, public CollectionViewDataSource, public CollectionViewDelegate {
 public:
     const char* className() const override { return "TallyoPictureGrid"; }
@@ -190,8 +193,10 @@ public:
     // CollectionViewDelegate
     bool shouldSelectItem(CollectionView&, const IndexPath& path) override { return size_t(path.item()) < pictures.size(); }
 
+    // A picture the grid shows as unreadable is not chosen: the alert says why at once.
     void didSelectItem(CollectionView& collection, const IndexPath& path) override {
         collection.deselectItem(path, false);
+        if (unreadable_.count(size_t(path.item()))) return showUnreadable(kUnreadablePictureNotice);
         if (onTap) onTap(size_t(path.item()));
     }
 
@@ -221,8 +226,12 @@ private:
                 auto image = std::static_pointer_cast<const render::Image>(decoded);
                 // A file it cannot draw shows so, rather than a grey cell that seems to wait;
                 // kept as a thumbnail, it is not read again when scrolled back to.
-                if (!image) image = unreadablePicturePlaceholder();
-                if (auto grid = std::static_pointer_cast<PictureGrid>(weakGrid.lock())) grid->keepThumbnail(index, image);
+                auto grid = std::static_pointer_cast<PictureGrid>(weakGrid.lock());
+                if (!image) {
+                    image = unreadablePicturePlaceholder();
+                    if (grid) grid->unreadable_.insert(index);
+                }
+                if (grid) grid->keepThumbnail(index, image);
                 if (auto cell = weakCell.lock(); cell && cell->index == index) cell->thumbnail->setImage(image);
             });
     }
@@ -252,6 +261,7 @@ private:
     std::shared_ptr<CollectionView> collection_;
     Size thumbnailPixels_;
     std::list<std::pair<size_t, ImagePtr>> kept_;  // the most recently shown last
+    std::set<size_t> unreadable_;                   // the pictures shown as unreadable
 };
 
 // Tells the person that chosen pictures could not be read, in the picker's own alert.

@@ -46,7 +46,8 @@ inline constexpr size_t kKeptThumbnails = 32;
 // The picture files a source offers, in order.
 std::vector<std::filesystem::path> picturesForSource(ImagePickerSourceType source);
 // What a grid cell shows for a file it cannot draw (one that is no picture, or too large to
-// read): a blank picture, crossed out, in place of its thumbnail.
+// read): a blank picture, crossed out, in place of its thumbnail. A tap on it chooses nothing:
+// the alert "提示" / kUnreadablePictureNotice / "确定" says why.
 ImagePtr unreadablePicturePlaceholder();
 // The notice a picker shows when chosen pictures cannot be read: for the one-picture picker's
 // one picture, and for the `count` of those chosen together.

@@ -142,7 +142,7 @@ bool TextField::type(TextRange range, const std::string& replacement) {
         auto d = delegate.lock();
         return !d || d->shouldChangeCharacters(*this, r, text);
     };
-    if (!typeText({text_, attributed_, selection_, keyboardType, false, this}, range, replacement, ask,
+    if (!typeText({text_, attributed_, selection_, keyboardType, false, this, maxLength}, range, replacement, ask,
                   [this](TextRange r) { setSelectedRange(r); }))
         return false;
     changed();

@@ -287,13 +287,29 @@ void showNotice(View& input, const char* text) {
 
 bool typeText(TextInputParts parts, TextRange range, const std::string& typed, const TextChangeQuestion& ask,
               const std::function<void(TextRange)>& select) {
-    const std::optional<Taken> taken =
-        takenText(typed, parts.keyboard, parts.multiline, surroundings(parts.text, range));
+    std::optional<Taken> taken = takenText(typed, parts.keyboard, parts.multiline, surroundings(parts.text, range));
     if (!taken) {
         if (parts.input) showNotice(*parts.input, kPadRefusalNotice);
         return false;
     }
+    std::string uncut;  // what the limit left nothing of
+    if (parts.maxLength > 0) {
+        // A change never leaves the text longer than the limit, or than it was when it was
+        // already longer (a text set in code): what does not fit goes, at a whole letter.
+        const size_t length = utf16Length(parts.text);
+        const size_t kept = length - std::min(range.length, length);
+        const size_t room = std::max(parts.maxLength, length) - kept;
+        if (utf16Length(taken->text) > room) {
+            const size_t end = wholeCharactersEnd(taken->text, room);
+            if (end == 0) uncut = taken->text;
+            taken->text.resize(end);
+            taken->cut = true;
+        }
+    }
     if (taken->text.empty() && !typed.empty()) {
+        // The delegate still hears of a key the limit left nothing of: Return may close the
+        // keyboard. Nothing goes in.
+        if (!uncut.empty() && ask && !ask(range, uncut)) return false;
         if (taken->cut && parts.input) showNotice(*parts.input, kInsertionCutNotice);
         return false;
     }
@@ -468,19 +484,21 @@ void TextEditing::pastePrimaryAt(Point point) {
     pasteFrom(&Clipboard::readPrimaryText);
 }
 
-void TextEditing::pasteFrom(void (Clipboard::*read)(std::function<void(std::optional<std::string>)>) const) {
+void TextEditing::pasteFrom(void (Clipboard::*read)(Clipboard::Reply) const) {
     if (!isEditingText()) return;
     std::weak_ptr<View> weak = editingView().weak_from_this();
     (Clipboard::shared().*read)([weak, session = session_, text = editedText(),
-                                  selection = editedSelection()](std::optional<std::string> pasted) {
+                                  selection = editedSelection()](ClipboardText pasted) {
         auto view = weak.lock();
         auto* self = dynamic_cast<TextEditing*>(view.get());
-        if (!self || !pasted || pasted->empty()) return;
+        if (!self) return;
+        if (pasted.failed) return showNotice(*view, kPasteFailedNotice);
+        if (!pasted.text || pasted.text->empty()) return;
         if (!self->isEditingText() || self->session_ != session || self->editedSelection() != selection ||
             self->editedText() != text)
             return;
         self->goalX_.reset();
-        self->replaceEdited(selection, *pasted);
+        self->replaceEdited(selection, *pasted.text);
         self->keepCaretVisible();
     });
 }

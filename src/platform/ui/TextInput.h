@@ -20,6 +20,7 @@ class TextLayout;
 namespace ui {
 
 class Clipboard;
+struct ClipboardText;
 class GestureRecognizer;
 class View;
 
@@ -62,6 +63,8 @@ struct TextInputParts {
     KeyboardType keyboard;
     bool multiline;
     View* input = nullptr;
+    // The input's own limit in UTF-16 units (0: none): see typeText.
+    size_t maxLength = 0;
 };
 
 // The most one insertion (a paste, an input method's commit) brings, in UTF-16 units: far more
@@ -73,6 +76,8 @@ inline constexpr size_t kMaxInsertedUnits = 131072;
 inline constexpr const char* kInsertionCutNotice = "内容过长，已截断";
 // What a pad says when it refuses what it was given.
 inline constexpr const char* kPadRefusalNotice = "此处只能输入数字";
+// What a paste says when the clipboard held text that could not be read.
+inline constexpr const char* kPasteFailedNotice = "粘贴失败，请重试";
 
 // The most combining marks in a row an insertion keeps after a base character (the Stream-Safe
 // Text Format's bound); the marks beyond go. More draw nothing a reader can tell apart, and each
@@ -100,12 +105,17 @@ using TextChangeQuestion = std::function<bool(TextRange range, const std::string
 //   digits and the cancel tag). What an input holds is what it shows.
 // - A base character keeps at most kMaxMarksInARow combining marks in a row, counting those
 //   around the range (marks in a character's compatibility decomposition count, as é's one).
+// - An input with a limit of its own (maxLength) takes what fits of that: a change never leaves
+//   its text longer than the limit, or than it was if it was already longer; the rest is cut at
+//   the last whole character that fits, a paste over a selection and typing alike. When it
+//   leaves nothing, the delegate is still asked about the text as it came (Return may close the
+//   keyboard), and nothing goes in.
 // A text it takes nothing of, or a pad refuses, changes nothing. Then the delegate is asked about
 // what would be inserted; it may have changed the text itself, so the range is then cut to the
 // text as it is now (through the input's own `select`); the caret ends after the new text.
-// When the text was cut, kInsertionCutNotice shows over the input's window for two seconds
-// (unless the delegate refused: a field with a limit of its own gives its own answer). Notices
-// let clicks pass to the form under them. False when nothing was taken or the delegate refused.
+// When the text was cut (typing past the limit included), kInsertionCutNotice shows over the
+// input's window for two seconds, unless the delegate refused. Notices let clicks pass to the
+// form under them. False when nothing was taken or the delegate refused.
 bool typeText(TextInputParts parts, TextRange range, const std::string& replacement, const TextChangeQuestion& ask,
               const std::function<void(TextRange)>& select);
 
@@ -157,7 +167,8 @@ public:
     std::shared_ptr<const render::TextLayout> editingLayout() const;
 
     // The pasted text arrives later (the desktop's clipboard answers asynchronously); it is
-    // dropped when the input stopped editing or its text or selection changed meanwhile.
+    // dropped when the input stopped editing or its text or selection changed meanwhile. A read
+    // that failed says so (kPasteFailedNotice).
     void paste();
     // A middle click at `point` (bounds coordinates): the input takes the keyboard as a tap
     // gives it, the caret goes there, and the primary selection is pasted at it as paste() does.
@@ -205,7 +216,7 @@ private:
     // A position from the layout kept on the text's own boundaries (never inside a pair).
     size_t snapped(size_t index, bool forward) const;
     // Pastes what `read` reads over the selection.
-    void pasteFrom(void (Clipboard::*read)(std::function<void(std::optional<std::string>)>) const);
+    void pasteFrom(void (Clipboard::*read)(std::function<void(ClipboardText)>) const);
     // What is selected becomes the primary selection.
     void fillPrimary() const;
 

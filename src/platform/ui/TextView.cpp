@@ -221,7 +221,7 @@ bool TextView::type(TextRange range, const std::string& replacement) {
         auto d = delegate.lock();
         return !d || d->shouldChangeText(*this, r, text);
     };
-    if (!typeText({text_, attributed_, selection_, keyboardType, true, this}, range, replacement, ask,
+    if (!typeText({text_, attributed_, selection_, keyboardType, true, this, maxLength}, range, replacement, ask,
                   [this](TextRange r) { setSelectedRange(r); }))
         return false;
     changed();

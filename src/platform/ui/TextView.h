@@ -55,6 +55,8 @@ public:
     static constexpr double kLineFragmentPadding = 5;
     KeyboardType keyboardType = KeyboardType::Default;
     ReturnKeyType returnKeyType = ReturnKeyType::Default;
+    // The most UTF-16 units typing and pastes leave in the view (see TextField).
+    size_t maxLength = 0;
     ViewPtr inputView;
     ViewPtr inputAccessoryView;
 

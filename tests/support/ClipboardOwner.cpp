@@ -1,0 +1,140 @@
+// Another program that owns an X selection, as the command-line copy tools (xclip) own it: the
+// desktop tests start it to put text on the clipboard from outside the app's process.
+//
+//   tallyo-clipboard-owner [--refuse] SELECTION TYPE...   (the bytes come on standard input)
+//
+// With --refuse it offers its types but refuses to give the bytes (an owner that broke).
+// It reads its bytes to the end of its input, takes the selection, writes "owned" and a line
+// break on standard output, and answers each request as xclip does: TARGETS with TARGETS and its
+// types; every other target, named or not, with its bytes as they are, labelled with the
+// requested target when it is one of its types and with its first type otherwise (xclip answers
+// a request for UTF-8 with the Latin-1 bytes it was given). A text longer than a quarter of the
+// server's largest request goes in pieces (INCR, ICCCM 2.7.2): each piece follows a deletion of
+// a property on the requestor's window, and an empty piece ends it. One transfer at a time: while
+// one goes on, other requests wait their turn. It ends when another owner takes the selection
+// and no transfer is under way, or when it is killed.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Transfer {
+    Window requestor = 0;
+    Atom property = 0;
+    Atom type = 0;
+    size_t sent = 0;
+    bool active = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool refuse = argc > 1 && std::strcmp(argv[1], "--refuse") == 0;
+    if (refuse) {
+        ++argv;
+        --argc;
+    }
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s [--refuse] SELECTION TYPE... < BYTES\n", argv[0]);
+        return 2;
+    }
+    const std::string bytes{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) {
+        std::fprintf(stderr, "%s: no display\n", argv[0]);
+        return 1;
+    }
+    const Atom selection = XInternAtom(dpy, argv[1], False);
+    std::vector<Atom> types;
+    for (int i = 2; i < argc; ++i) types.push_back(XInternAtom(dpy, argv[i], False));
+    const Atom targets = XInternAtom(dpy, "TARGETS", False);
+    const Atom incr = XInternAtom(dpy, "INCR", False);
+    long largest = XExtendedMaxRequestSize(dpy);
+    if (largest == 0) largest = XMaxRequestSize(dpy);
+    const size_t chunk = static_cast<size_t>(largest) / 4;
+
+    const Window window = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(dpy, selection, window, CurrentTime);
+    XSync(dpy, False);
+    if (XGetSelectionOwner(dpy, selection) != window) {
+        std::fprintf(stderr, "%s: the selection did not take its new owner\n", argv[0]);
+        return 1;
+    }
+    std::printf("owned\n");
+    std::fflush(stdout);
+
+    Transfer transfer;
+    std::deque<XSelectionRequestEvent> waiting;
+    bool cleared = false;
+    auto answer = [&](const XSelectionRequestEvent& request) {
+        XSelectionEvent reply{};
+        reply.type = SelectionNotify;
+        reply.display = dpy;
+        reply.requestor = request.requestor;
+        reply.selection = request.selection;
+        reply.target = request.target;
+        reply.time = request.time;
+        reply.property = request.property != None ? request.property : request.target;
+        if (request.target == targets) {
+            std::vector<Atom> offered{targets};
+            offered.insert(offered.end(), types.begin(), types.end());
+            XChangeProperty(dpy, request.requestor, reply.property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(offered.data()), static_cast<int>(offered.size()));
+        } else if (refuse) {
+            reply.property = None;
+        } else {
+            const bool named = std::find(types.begin(), types.end(), request.target) != types.end();
+            const Atom type = named ? request.target : types.front();
+            if (bytes.size() > chunk) {
+                XChangeProperty(dpy, request.requestor, reply.property, incr, 32, PropModeReplace, nullptr, 0);
+                XSelectInput(dpy, request.requestor, PropertyChangeMask);
+                transfer = {request.requestor, reply.property, type, 0, true};
+            } else {
+                XChangeProperty(dpy, request.requestor, reply.property, type, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+            }
+        }
+        XSendEvent(dpy, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+        XFlush(dpy);
+    };
+    for (;;) {
+        if (!transfer.active && !waiting.empty()) {
+            const XSelectionRequestEvent request = waiting.front();
+            waiting.pop_front();
+            answer(request);
+            continue;
+        }
+        if (!transfer.active && cleared) break;
+        XEvent event;
+        XNextEvent(dpy, &event);
+        if (event.type == SelectionClear) {
+            cleared = true;
+        } else if (event.type == SelectionRequest) {
+            waiting.push_back(event.xselectionrequest);
+        } else if (event.type == PropertyNotify && transfer.active && event.xproperty.window == transfer.requestor &&
+                   event.xproperty.state == PropertyDelete) {
+            // As xclip: any deletion on the requestor's window asks for the next piece.
+            const size_t size = std::min(chunk, bytes.size() - std::min(transfer.sent, bytes.size()));
+            XChangeProperty(dpy, transfer.requestor, transfer.property, transfer.type, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(bytes.data() + transfer.sent), static_cast<int>(size));
+            XFlush(dpy);
+            transfer.sent += size;
+            if (size == 0) {
+                XSelectInput(dpy, transfer.requestor, NoEventMask);
+                transfer.active = false;
+            }
+        }
+    }
+    XDestroyWindow(dpy, window);
+    XCloseDisplay(dpy);
+    return 0;
+}
