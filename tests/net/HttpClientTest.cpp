@@ -288,7 +288,7 @@ TEST(HttpClientTest, DeadlinesAndAnswerCapsFollowTheKindOfTransfer) {
     LoopbackServer server;
     server.on("/big", Reply::text(std::string(2000, 'x')));
     // Announces 6000 bytes and sends ten: only a refusal from the header tells it as too large.
-    server.on("/announced", Reply::text(std::string(6000, 'x')).truncated(10));
+    server.on("/announced", Reply::text("0123456789").announcing(6000));
     auto& settings = core::Settings::shared();
     settings.set("net.api.deadline", 0.4);
     settings.set("net.picture.deadline", 0.6);

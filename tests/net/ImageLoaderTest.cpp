@@ -116,7 +116,7 @@ TEST(ImageLoaderTest, FailuresReachEveryCallerAndAreNotCached) {
     LoopbackServer server;
     // A picture of a view announcing more than its cap: refused before its body (ten bytes of
     // it come), whatever the cap of pictures fetched as documents.
-    const Reply huge = Reply::text(std::string(ImageLoader::kMaxPictureBytes + 1, 'x'), "image/png").truncated(10);
+    const Reply huge = Reply::text("0123456789", "image/png").announcing(ImageLoader::kMaxPictureBytes + 1);
     auto script = [&] {
         server.on("/missing.png", Reply::withStatus(404, "<html>not found</html>"));
         server.on("/empty.png", Reply::text("", "image/png"));
