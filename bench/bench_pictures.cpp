@@ -163,8 +163,8 @@ class AnswerServer {
 public:
     AnswerServer() {
         std::mt19937 random(20261215);
-        picture_ = tallyo::test::encodedJpeg(900, 700, {.quality = 85}, [&](int, unsigned char* rgb) {
-            for (int x = 0; x < 900 * 3; ++x) rgb[x] = (unsigned char)(random() & 0xFF);
+        picture_ = tallyo::test::encodedJpeg(1400, 1000, {.quality = 85}, [&](int, unsigned char* rgb) {
+            for (int x = 0; x < 1400 * 3; ++x) rgb[x] = (unsigned char)(random() & 0xFF);
         });
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
