@@ -1,22 +1,37 @@
 // What one picture from outside can cost: a progressive JPEG of 10,000 scans that say nothing
-// (a few hundred kilobytes) against an ordinary photo of the same size (the floor), and the
-// memory a thumbnail of a 64-megapixel PNG takes against one of a JPEG of that size (the floor
-// for memory: decoded an eighth of the way by libjpeg).
+// (a few hundred kilobytes) and an arithmetic-coded one of 98 refinement scans (a kilobyte or
+// two) against an ordinary photo of the same size (the floor); the memory a thumbnail of a
+// 64-megapixel PNG, and of a progressive JPEG of that size, takes against one of a baseline JPEG
+// (the floor for memory: decoded an eighth of the way by libjpeg); and the memory eight answers
+// of 250 MB each take while the image loader refuses them against eight pictures of about a
+// megabyte it loads and decodes (the floor), through a loopback server.
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
 #include <malloc.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "../tests/support/EncodedJpeg.h"
 #include "../tests/support/ScanFloodJpeg.h"
 #include "RatioReporter.h"
+#include "platform/core/AppHome.h"
+#include "platform/core/RunLoop.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/Image.h"
+#include "platform/ui/ImageView.h"
 
 namespace {
 
@@ -26,9 +41,10 @@ constexpr int kWidth = 4000, kHeight = 3000;  // a chat picture
 constexpr int kLargeSide = 8000;              // a 64-megapixel photo in the picker
 
 struct Pictures {
-    std::string photo;   // an ordinary 4000 x 3000 JPEG
-    std::string flood;   // 4000 x 3000, one DC scan and 9,999 AC scans of end-of-band runs
-    fs::path folder, largePng, largeJpeg;
+    std::string photo;       // an ordinary 4000 x 3000 JPEG
+    std::string flood;       // 4000 x 3000, one DC scan and 9,999 AC scans of end-of-band runs
+    std::string arithmetic;  // 4000 x 4000 grey, arithmetic-coded in 98 refinement scans
+    fs::path folder, largePng, largeJpeg, largeProgressive;
 };
 
 Pictures& pictures() {
@@ -44,15 +60,28 @@ Pictures& pictures() {
         };
         p.photo = busy(kWidth, kHeight)->encodeJPEG(0.9);
         p.flood = tallyo::test::scanFloodJpeg(kWidth, kHeight, 9999);
+        p.arithmetic = tallyo::test::encodedJpeg(4000, 4000, {.arithmetic = true, .refinementScans = 98});
         p.folder = fs::temp_directory_path() / ("bench-pictures-" + std::to_string(::getpid()));
         fs::create_directories(p.folder);
         p.largePng = p.folder / "large.png";
         p.largeJpeg = p.folder / "large.jpg";
+        p.largeProgressive = p.folder / "large-progressive.jpg";
         {
             auto large = busy(kLargeSide, kLargeSide);
             std::ofstream(p.largePng, std::ios::binary) << large->encodePNGQuickly();
             std::ofstream(p.largeJpeg, std::ios::binary) << large->encodeJPEG(0.9);
         }
+        // The same picture as a progressive JPEG: the squares of `busy`, row by row.
+        std::ofstream(p.largeProgressive, std::ios::binary) << tallyo::test::encodedJpeg(
+            kLargeSide, kLargeSide, {.progressive = true}, [](int y, unsigned char* rgb) {
+                const int top = y / 250 * 250;
+                for (int x = 0; x < kLargeSide; ++x) {
+                    const int left = x / 250 * 250;
+                    rgb[x * 3] = (unsigned char)(left % 256);
+                    rgb[x * 3 + 1] = (unsigned char)(top % 256);
+                    rgb[x * 3 + 2] = (unsigned char)((left + top) % 256);
+                }
+            });
         return p;
     }();
     return made;
@@ -89,6 +118,14 @@ void TenThousandScans(benchmark::State& state) {
     state.counters["KB"] = double(pictures().flood.size()) / 1024.0;
 }
 
+void ArithmeticScans(benchmark::State& state) {
+    for (auto _ : state) {
+        auto image = render::Image::fromData(pictures().arithmetic);
+        if (image) state.SkipWithError("an arithmetic-coded picture was decoded");
+    }
+    state.counters["KB"] = double(pictures().arithmetic.size()) / 1024.0;
+}
+
 void TenThousandScansSize(benchmark::State& state) {
     for (auto _ : state) {
         auto size = render::Image::sizeFromData(pictures().flood);
@@ -107,7 +144,9 @@ void thumbnailPeak(benchmark::State& state, const fs::path& path) {
         resetPeak();
         const double before = residentMegabytes();
         auto image = render::Image::fromPickedFile(path.string(), {200, 200});
-        if (!image) state.SkipWithError("the thumbnail did not decode");
+        // A progressive photo this large is refused: its coefficients would pass what a
+        // thumbnail's decoder may hold.
+        if (!image && path != pictures().largeProgressive) state.SkipWithError("the thumbnail did not decode");
         added = peakMegabytes() - before;
         benchmark::DoNotOptimize(image);
     }
@@ -115,12 +154,106 @@ void thumbnailPeak(benchmark::State& state, const fs::path& path) {
 }
 void LargePngThumbnail(benchmark::State& state) { thumbnailPeak(state, pictures().largePng); }
 void LargeJpegThumbnail(benchmark::State& state) { thumbnailPeak(state, pictures().largeJpeg); }
+void LargeProgressiveThumbnail(benchmark::State& state) { thumbnailPeak(state, pictures().largeProgressive); }
+
+// A loopback server of two kinds of answer, written here so that the answers take no memory in
+// this process: "/huge-N" announces 250 MB and sends zeros for as long as the client reads,
+// "/picture-N" is a JPEG of about a megabyte.
+class AnswerServer {
+public:
+    AnswerServer() {
+        std::mt19937 random(20261215);
+        picture_ = tallyo::test::encodedJpeg(1400, 1000, {.quality = 85}, [&](int, unsigned char* rgb) {
+            for (int x = 0; x < 1400 * 3; ++x) rgb[x] = (unsigned char)(random() & 0xFF);
+        });
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, 64);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        std::thread([this] {
+            for (int client; (client = ::accept(listener_, nullptr, nullptr)) >= 0;)
+                std::thread([this, client] { answer(client); }).detach();
+        }).detach();
+    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    size_t pictureBytes() const { return picture_.size(); }
+
+private:
+    void answer(int client) {
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+            if (got <= 0) break;
+            request.append(buffer, size_t(got));
+        }
+        const bool huge = request.find("GET /huge") == 0;
+        const size_t length = huge ? size_t(250) << 20 : picture_.size();
+        const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nConnection: close\r\nContent-Length: " +
+                                 std::to_string(length) + "\r\n\r\n";
+        bool open = ::send(client, head.data(), head.size(), MSG_NOSIGNAL) > 0;
+        if (huge) {
+            const std::string zeros(64 << 10, '\0');
+            for (size_t sent = 0; open && sent < length; sent += zeros.size())
+                open = ::send(client, zeros.data(), zeros.size(), MSG_NOSIGNAL) > 0;
+        } else if (open) {
+            (void)::send(client, picture_.data(), picture_.size(), MSG_NOSIGNAL);
+        }
+        ::close(client);
+    }
+    std::string picture_;
+    int listener_ = -1;
+    int port_ = 0;
+};
+
+AnswerServer& answerServer() {
+    static auto* server = new AnswerServer();
+    return *server;
+}
+
+// The memory eight pictures of views add at their peak while the loader fetches them (each
+// iteration at new addresses), until all eight landed, drawn or refused.
+void eightAnswersPeak(benchmark::State& state, const char* kind) {
+    static int round = 0;
+    double added = 0;
+    for (auto _ : state) {
+        ::malloc_trim(0);
+        resetPeak();
+        const double before = residentMegabytes();
+        int landed = 0, drawn = 0;
+        std::vector<net::CancelToken> loads;
+        for (int i = 0; i < 8; ++i) {
+            const std::string url = answerServer().url(std::string("/") + kind + "-" + std::to_string(round++));
+            loads.push_back(ui::loadRemoteImage(url, [&](render::ImagePtr image) {
+                ++landed;
+                if (image) ++drawn;
+            }));
+        }
+        core::RunLoop::main().runUntil([&] { return landed == 8; }, 120);
+        added = peakMegabytes() - before;
+        if (landed != 8) state.SkipWithError("not every answer landed");
+        if ((drawn == 8) != (std::string(kind) == "picture")) state.SkipWithError("the wrong answers were drawn");
+        net::ImageLoader::shared().clearMemory();
+    }
+    state.counters["peakMB"] = added;
+}
+void EightPictures(benchmark::State& state) { eightAnswersPeak(state, "picture"); }
+void EightHugeAnswers(benchmark::State& state) { eightAnswersPeak(state, "huge"); }
 
 BENCHMARK(OrdinaryPhoto)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TenThousandScans)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ArithmeticScans)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TenThousandScansSize)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LargeJpegThumbnail)->Unit(benchmark::kMicrosecond)->Iterations(3);
 BENCHMARK(LargePngThumbnail)->Unit(benchmark::kMicrosecond)->Iterations(3);
+BENCHMARK(LargeProgressiveThumbnail)->Unit(benchmark::kMicrosecond)->Iterations(3);
+BENCHMARK(EightPictures)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(EightHugeAnswers)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 class WithCounters : public RatioReporter {
 public:
@@ -135,7 +268,13 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    char home[] = "/tmp/tallyo-bench-pictures-XXXXXX";
+    if (!mkdtemp(home)) return 1;
+    setenv("TALLYO_HOME", home, 1);
+    core::AppHome::reset();
+    core::RunLoop::main();
     pictures();
+    answerServer();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     WithCounters reporter;
@@ -145,15 +284,27 @@ int main(int argc, char** argv) {
     };
     auto& t = reporter.times;
     ratio("TenThousandScans (refused) / OrdinaryPhoto", t["TenThousandScans"], t["OrdinaryPhoto"]);
+    ratio("ArithmeticScans (refused) / OrdinaryPhoto (at most 0.1)", t["ArithmeticScans"], t["OrdinaryPhoto"]);
     ratio("TenThousandScansSize / OrdinaryPhoto", t["TenThousandScansSize"], t["OrdinaryPhoto"]);
-    const double pngPeak = reporter.counters["LargePngThumbnail/iterations:3.peakMB"];
-    const double jpegPeak = reporter.counters["LargeJpegThumbnail/iterations:3.peakMB"];
-    if (pngPeak > 0 && jpegPeak > 0)
-        std::printf("LargePngThumbnail peak memory / LargeJpegThumbnail peak memory: %.3f (%.1f MB / %.1f MB; at most 2%s)\n",
-                    pngPeak / jpegPeak, pngPeak, jpegPeak, pngPeak / jpegPeak <= 2 ? "" : ", OVER");
-    else
-        std::printf("LargePngThumbnail / LargeJpegThumbnail peak memory: not measured (%.1f MB / %.1f MB)\n", pngPeak, jpegPeak);
+    // Peaks of memory, against the floor; a peak of nothing (a refusal) is taken as a tenth of
+    // a megabyte, so the ratio stays a number.
+    auto memory = [&](const char* what, const std::string& over, const std::string& under, double most) {
+        const double a = reporter.counters[over + ".peakMB"], b = reporter.counters[under + ".peakMB"];
+        if (b > 0)
+            std::printf("%s: %.3f (%.1f MB / %.1f MB; at most %g%s)\n", what, std::max(a, 0.1) / b, a, b, most,
+                        std::max(a, 0.1) / b <= most ? "" : ", OVER");
+        else
+            std::printf("%s: not measured (%.1f MB / %.1f MB)\n", what, a, b);
+    };
+    memory("LargePngThumbnail peak memory / LargeJpegThumbnail peak memory", "LargePngThumbnail/iterations:3",
+           "LargeJpegThumbnail/iterations:3", 2);
+    memory("LargeProgressiveThumbnail peak memory / LargeJpegThumbnail peak memory",
+           "LargeProgressiveThumbnail/iterations:3", "LargeJpegThumbnail/iterations:3", 2);
+    memory("EightHugeAnswers peak memory / EightPictures peak memory", "EightHugeAnswers/iterations:3",
+           "EightPictures/iterations:3", 1.5);
+    std::printf("(the pictures: %.0f KB each)\n", double(answerServer().pictureBytes()) / 1024.0);
     std::error_code ignored;
     fs::remove_all(pictures().folder, ignored);
+    fs::remove_all(home, ignored);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "consult/QHChatBubbleFactory.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -171,6 +172,8 @@ QHChatImageCell::QHChatImageCell(ui::TableViewCellStyle style, const std::string
     : QHChatBubbleCell(style, reuseIdentifier) {
     imageView = std::make_shared<ui::ImageView>(ui::Rect{15, 10, 0, 0});
     imageView->setBackgroundColor(ui::Color::clear());
+    imageView->setContentMode(ui::ContentMode::ScaleAspectFill);
+    imageView->setClipsToBounds(true);
     bubble->addSubview(imageView);
 }
 
@@ -203,7 +206,10 @@ ui::Size QHChatImageCell::viewSize(const std::string& url) {
     const double width = screenWidth() * 0.5;
     const auto size = pictureSize(url);
     if (!size) return {width, width};
-    return {width, width * size->height / size->width};
+    // A header may declare a picture a pixel wide and thousands high: the bubble keeps to a
+    // shape a screen can show, and the picture fills it, cut rather than stretched.
+    constexpr double kMostRatio = 3;
+    return {width, width * std::clamp(size->height / size->width, 1 / kMostRatio, kMostRatio)};
 }
 
 double QHChatImageCell::cellForHeight(const Json& message) {

@@ -11,7 +11,10 @@
 #include "ConsultScreenTest.h"
 #include "platform/ui/TextInput.h"
 #include "platform/render/Image.h"
+#include "platform/render/ImageCodecs.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/test/Lists.h"
+#include "support/EncodedJpeg.h"
 #include "support/ScanFloodJpeg.h"
 
 using namespace consult_test;
@@ -75,19 +78,39 @@ class ChatPictures : public ConsultScreenTest {};
 
 TEST_F(ChatPictures, SizesComeFromThePictureHeader) {
     const std::string jpeg = render::Image::filled({30, 20}, 1, ui::Color::black())->encodeJPEG(0.8);
+    auto png = [](double width, double height) {
+        return Reply::text(render::Image::filled({width, height}, 1, ui::Color::black())->encodePNG(), "image/png");
+    };
+    // A PNG declaring a side no bitmap may have: a pixel wide and 16,000,000 high.
+    std::string thin = render::Image::filled({4, 4}, 1, ui::Color::black())->encodePNG();
+    thin.replace(16, 8, std::string("\0\0\0\x01\x00\xF4\x24\x00", 8));
     struct Case {
         const char* name;
         Reply reply;
         std::optional<ui::Size> size;
+        double shownRatio = 0;  // height over width of the bubble's picture; 0: the picture's own
     } cases[] = {
-        {"PNG", Reply::text(render::Image::filled({300, 200}, 1, ui::Color::black())->encodePNG(), "image/png"),
-         ui::Size{300, 200}},
+        {"PNG", png(300, 200), ui::Size{300, 200}},
         {"JPEG", Reply::text(jpeg, "image/jpeg"), ui::Size{30, 20}},
         {"a progressive JPEG of 10,000 scans", Reply::text(tallyo::test::scanFloodJpeg(4000, 3000, 9999), "image/jpeg"),
          ui::Size{4000, 3000}},
+        {"an arithmetic-coded JPEG", Reply::text(tallyo::test::encodedJpeg(64, 48, {.arithmetic = true}), "image/jpeg"),
+         std::nullopt},
+        {"a side no bitmap may have", Reply::text(thin, "image/png"), std::nullopt},
+        // Shapes no screen shows: the bubble keeps to at most three times as high as wide, or
+        // as wide as high.
+        {"a picture a pixel wide", png(1, 3000), ui::Size{1, 3000}, 3},
+        {"a picture a pixel high", png(3000, 1), ui::Size{3000, 1}, 1.0 / 3},
         {"no picture", Reply::text("<html>gone</html>", "text/html"), std::nullopt},
         {"not found", Reply::withStatus(404), std::nullopt},
     };
+    // A view has shown a picture, so the loader decodes what views wait for: a measure still
+    // decodes nothing.
+    server.on("/shown.png", png(8, 8));
+    bool shown = false;
+    net::CancelToken showing = ui::loadRemoteImage(server.url("shown.png"), [&](render::ImagePtr) { shown = true; });
+    until([&] { return shown; });
+    const uint64_t decodes = render::codecs::decodesStarted();
     int index = 0;
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,8 +128,9 @@ TEST_F(ChatPictures, SizesComeFromThePictureHeader) {
         EXPECT_EQ(size->height, c.size->height);
         EXPECT_FALSE(QHChatImageCell::needsMeasuring(url));
         const ui::Size view = QHChatImageCell::viewSize(url);
-        EXPECT_DOUBLE_EQ(view.height, view.width * c.size->height / c.size->width);
+        EXPECT_DOUBLE_EQ(view.height, view.width * (c.shownRatio > 0 ? c.shownRatio : c.size->height / c.size->width));
     }
+    EXPECT_EQ(render::codecs::decodesStarted(), decodes) << "a measure decodes no picture";
 }
 
 class CommonReplies : public ConsultScreenTest {

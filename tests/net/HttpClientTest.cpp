@@ -75,7 +75,8 @@ private:
                 if (got <= 0) break;
                 request.append(buffer, size_t(got));
             }
-            std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n";
+            // Announces less than any cap of the tests, so that only its deadline ends it.
+            std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 900\r\n\r\n";
             bool open = send(client, head.data(), head.size(), MSG_NOSIGNAL) > 0;
             while (open && !stopping_) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -286,6 +287,8 @@ TEST(HttpClientTest, DeadlinesAndAnswerCapsFollowTheKindOfTransfer) {
     DripServer drip;
     LoopbackServer server;
     server.on("/big", Reply::text(std::string(2000, 'x')));
+    // Announces 6000 bytes and sends ten: only a refusal from the header tells it as too large.
+    server.on("/announced", Reply::text("0123456789").announcing(6000));
     auto& settings = core::Settings::shared();
     settings.set("net.api.deadline", 0.4);
     settings.set("net.picture.deadline", 0.6);
@@ -311,6 +314,9 @@ TEST(HttpClientTest, DeadlinesAndAnswerCapsFollowTheKindOfTransfer) {
         {"the same size is a fine picture", server.url("big"), net::Kind::Picture, 0, 0, "", 0, 3},
         {"a page keeps the built-in cap", server.url("big"), net::Kind::Page, 0, 0, "", 0, 3},
         {"a request's own cap wins", server.url("big"), net::Kind::Picture, 0, 1500, tooLarge, 0, 3},
+        {"a request's own cap never raises its kind's", server.url("big"), net::Kind::Api, 0, 5000, tooLarge, 0, 3},
+        {"an answer announced past the cap is refused before its body", server.url("announced"), net::Kind::Picture, 0,
+         0, tooLarge, 0, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -114,8 +114,15 @@ TEST(ImageLoaderTest, OneTransferPerAddressThenMemoryThenDisk) {
 
 TEST(ImageLoaderTest, FailuresReachEveryCallerAndAreNotCached) {
     LoopbackServer server;
-    server.on("/missing.png", Reply::withStatus(404, "<html>not found</html>"));
-    server.on("/empty.png", Reply::text("", "image/png"));
+    // A picture of a view announcing more than its cap: refused before its body (ten bytes of
+    // it come), whatever the cap of pictures fetched as documents.
+    const Reply huge = Reply::text("0123456789", "image/png").announcing(ImageLoader::kMaxPictureBytes + 1);
+    auto script = [&] {
+        server.on("/missing.png", Reply::withStatus(404, "<html>not found</html>"));
+        server.on("/empty.png", Reply::text("", "image/png"));
+        server.on("/huge.png", huge);
+    };
+    script();
 
     struct Case {
         std::string url;
@@ -125,6 +132,7 @@ TEST(ImageLoaderTest, FailuresReachEveryCallerAndAreNotCached) {
     std::vector<Case> cases = {
         {server.url("missing.png"), net::statusErrorText(404), 1},
         {server.url("empty.png"), "图片数据为空。", 1},
+        {server.url("huge.png"), "服务器的回应过大。", 1},
         {tallyo::test::refusedUrl() + "a.png", "未能连接到服务器。", 0},
         {"", "无效的图片地址。", 0},
         {"/home/user/picture.png", "无效的图片地址。", 0},
@@ -133,8 +141,7 @@ TEST(ImageLoaderTest, FailuresReachEveryCallerAndAreNotCached) {
         SCOPED_TRACE(c.url);
         for (int attempt = 0; attempt < 2; ++attempt) {
             server.reset();
-            server.on("/missing.png", Reply::withStatus(404, "<html>not found</html>"));
-            server.on("/empty.png", Reply::text("", "image/png"));
+            script();
             Outcome first, second;
             auto a = loadInto(c.url, first);
             auto b = loadInto(c.url, second);
@@ -253,6 +260,9 @@ TEST(ImageLoaderTest, OneDecodeServesTheLargestFitAskedBeforeItBeganAndALargerOn
             heard[index] = picture ? *std::static_pointer_cast<const std::string>(picture) : "<none>";
         };
     };
+    // A wait for bytes (a size read from the header) joins without widening the decode.
+    Outcome bytesOnly;
+    auto measuring = loadInto(url, bytesOnly);
     auto small = ImageLoader::shared().loadDecoded(url, {40, 10}, listen(0));
     auto wide = ImageLoader::shared().loadDecoded(url, {20, 30}, listen(1));
     ASSERT_TRUE(RunLoop::main().runUntil([&] {
@@ -267,10 +277,29 @@ TEST(ImageLoaderTest, OneDecodeServesTheLargestFitAskedBeforeItBeganAndALargerOn
     wake.notify_all();
     settle();
     EXPECT_EQ(heard, (std::vector<std::string>{"40x30", "40x30", "0x0"}));
+    EXPECT_EQ(bytesOf(bytesOnly), "picture-bytes");
     ASSERT_EQ(fits.size(), 2u);
     EXPECT_EQ(fits[0], (net::PixelFit{40, 30}));
     EXPECT_TRUE(fits[1].all());
     EXPECT_EQ(server.requestsTo("/shared.png").size(), 1u);
+
+    // Bytes nobody wants a picture of are not decoded, from the network or from memory; a view
+    // asking later gets a decode for its own fit.
+    server.on("/measured.png", Reply::text("measured-bytes", "image/png"));
+    const std::string measured = server.url("measured.png");
+    for (const char* round : {"network", "memory"}) {
+        SCOPED_TRACE(round);
+        Outcome sized;
+        auto token = loadInto(measured, sized);
+        settle();
+        EXPECT_EQ(bytesOf(sized), "measured-bytes");
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(fits.size(), 2u) << "no decode for a wait for bytes";
+    }
+    heard.assign(1, "");
+    auto shown = ImageLoader::shared().loadDecoded(measured, {12, 12}, listen(0));
+    settle();
+    EXPECT_EQ(heard[0], "12x12");
     ImageLoader::shared().setDecoder(nullptr);
 }
 
@@ -279,7 +308,13 @@ TEST(ImageLoaderTest, OnlyAFewDecodesRunAtOnceAndTheRestWaitTheirTurn) {
     constexpr int kPictures = 8;
     for (int i = 0; i < kPictures; ++i) server.on("/p" + std::to_string(i), Reply::text("bytes " + std::to_string(i), "image/png"));
     DecodeGate gate;
+    std::mutex mutex;
+    std::vector<std::string> begun;
     ImageLoader::shared().setDecoder([&](const std::string& bytes, net::PixelFit) -> net::Decoded {
+        {
+            std::lock_guard lock(mutex);
+            begun.push_back(bytes);
+        }
         gate.hold();
         return std::make_shared<const std::string>(bytes);
     });
@@ -302,10 +337,26 @@ TEST(ImageLoaderTest, OnlyAFewDecodesRunAtOnceAndTheRestWaitTheirTurn) {
                ImageLoader::shared().decodesWaiting() == size_t(kPictures - ImageLoader::kMaxConcurrentDecodes);
     }, 10));
     EXPECT_EQ(gate.mostAtOnce(), ImageLoader::kMaxConcurrentDecodes);
+    // The views of three waiting pictures go (a screen closed): theirs are never decoded, and
+    // the rest no longer wait for them.
+    std::vector<std::string> gone;
+    {
+        std::lock_guard lock(mutex);
+        for (int i = 0; i < kPictures && gone.size() < 3; ++i) {
+            const std::string bytes = "bytes " + std::to_string(i);
+            if (std::find(begun.begin(), begun.end(), bytes) != begun.end()) continue;
+            tokens[size_t(i)].cancel();
+            gone.push_back(bytes);
+        }
+    }
     gate.letGo();
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return landed == kPictures; }, 10));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return landed == kPictures - 3; }, 10));
+    ASSERT_TRUE(RunLoop::main().runUntil([] { return ImageLoader::shared().loadsInFlight() == 0; }, 10));
     EXPECT_EQ(gate.mostAtOnce(), ImageLoader::kMaxConcurrentDecodes);
     EXPECT_EQ(ImageLoader::shared().decodesWaiting(), 0u);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(begun.size(), size_t(kPictures - 3));
+    for (const std::string& bytes : gone) EXPECT_EQ(std::count(begun.begin(), begun.end(), bytes), 0) << bytes;
 }
 
 TEST(ImageLoaderTest, LocalDecodesShareTheLineAndOnesCancelledBeforeTheirTurnNeverRun) {

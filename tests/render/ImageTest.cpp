@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/EncodedJpeg.h"
 #include "support/ScanFloodJpeg.h"
 #include "support/TestHome.h"
 #include "platform/core/Bundle.h"
@@ -742,9 +743,14 @@ TEST(Image, GifFirstFramesShowTheirEncodedPixels) {
 // A picture's size is read from its header, never by decoding it: cheap whatever follows.
 TEST(Image, SizesAreReadFromTheHeaderWithoutDecoding) {
     const std::string jpeg = cornerImage(30, 12, false)->encodeJPEG(0.9);
-    std::string large = cornerImage(4, 4)->encodePNG();
-    putBigEndian(large, 16, 4001, 4);
-    putBigEndian(large, 20, 4000, 4);
+    auto pngOf = [](uint32_t width, uint32_t height) {
+        std::string png = cornerImage(4, 4)->encodePNG();
+        putBigEndian(png, 16, width, 4);
+        putBigEndian(png, 20, height, 4);
+        return png;
+    };
+    std::string tallGif = kGif;
+    tallGif[6] = 1, tallGif[7] = 0, tallGif[8] = char(0xFF), tallGif[9] = char(0xFF);
     struct Case {
         const char* name;
         std::string bytes;
@@ -758,7 +764,12 @@ TEST(Image, SizesAreReadFromTheHeaderWithoutDecoding) {
         {"JPEG cut right after its scan header", jpeg.substr(0, jpeg.find("\xFF\xDA") + 14), ui::Size{30, 12}},
         {"GIF: its logical screen", kGif, ui::Size{2, 2}},
         {"a progressive JPEG of 10,000 scans", tallyo::test::scanFloodJpeg(4000, 3000, 9999), ui::Size{4000, 3000}},
-        {"PNG of more pixels than a picture from outside may have", large, std::nullopt},
+        {"PNG of more pixels than a picture from outside may have", pngOf(4001, 4000), std::nullopt},
+        // A side no bitmap may have, within the pixel count: refused as its decode is.
+        {"PNG one pixel wide and 16,000,000 high", pngOf(1, 16'000'000), std::nullopt},
+        {"PNG of the longest side a bitmap may have", pngOf(1, 32767), ui::Size{1, 32767}},
+        {"GIF one pixel wide and 65,535 high", tallGif, std::nullopt},
+        {"an arithmetic-coded JPEG", tallyo::test::encodedJpeg(64, 48, {.arithmetic = true}), std::nullopt},
         {"PNG cut inside its header", cornerImage(30, 12)->encodePNG().substr(0, 20), std::nullopt},
         {"a photo's start marker and zeros", std::string("\xFF\xD8\xFF", 3) + std::string(8 << 20, '\0'), std::nullopt},
         {"no picture", "hello", std::nullopt},
@@ -777,40 +788,69 @@ TEST(Image, SizesAreReadFromTheHeaderWithoutDecoding) {
     EXPECT_EQ(render::codecs::decodesStarted(), decodes) << "no picture was decoded";
 }
 
-// A JPEG's decode stops past a bound number of scans and past a budget of work over all its
-// scans, and the picture is then refused as an unreadable one is; within them it decodes.
-TEST(Image, JpegScansAreBoundedInNumberAndWork) {
+// A JPEG's decode is refused, as an unreadable picture is: arithmetic-coded, from its header;
+// past a bound number of scans, counted from its markers before any is decoded; past a budget
+// of work over all its scans, of time, or of corrupt data read past; and where the decoder
+// would hold much more memory than the pixels it makes. Within them it decodes, from bytes and
+// from a file alike.
+TEST(Image, JpegDecodesAreBoundedInScansWorkTimeAndMemory) {
     render::MainThreadDecodeAllowed decoding;
     using render::codecs::kMaxJpegScans;
+    using tallyo::test::encodedJpeg;
     using tallyo::test::scanFloodJpeg;
+    constexpr uint64_t outside = render::codecs::kMaxOutsidePixels, picked = render::codecs::kMaxPixels;
+    // A photo's head whose blocks each end in a restart marker (475 of them), then zeros: every
+    // restart is lost, and what decodes is stripes.
+    const std::string photo = encodedJpeg(400, 304, {.restartInterval = 1});
+    const std::string zeros = photo.substr(0, photo.find("\xFF\xDA") + 14) + std::string(200'000, '\0');
     struct Case {
         const char* name;
         std::string bytes;
         uint64_t maxPixels;
         bool decoded;
+        bool soundHeader = true;
+        double seconds = render::codecs::kJpegDecodeSeconds;
     };
     // 6400 x 4000 grey: 400,000 blocks a scan, so that the budget ends it before the bound.
     const Case cases[] = {
-        {"a few scans", scanFloodJpeg(64, 48, 9), render::codecs::kMaxOutsidePixels, true},
-        {"the bound's worth of scans", scanFloodJpeg(64, 48, kMaxJpegScans - 1), render::codecs::kMaxOutsidePixels, true},
-        {"one scan past the bound", scanFloodJpeg(64, 48, kMaxJpegScans), render::codecs::kMaxOutsidePixels, false},
-        {"a chat's picture of 10,000 scans", scanFloodJpeg(4000, 3000, 9999), render::codecs::kMaxOutsidePixels, false},
-        {"a large photo of a few scans", scanFloodJpeg(6400, 4000, 9), render::codecs::kMaxPixels, true},
-        {"a large photo within the bound, past the budget", scanFloodJpeg(6400, 4000, 94), render::codecs::kMaxPixels,
-         false},
+        {"a few scans", scanFloodJpeg(64, 48, 9), outside, true},
+        {"the bound's worth of scans", scanFloodJpeg(64, 48, kMaxJpegScans - 1), outside, true},
+        {"one scan past the bound", scanFloodJpeg(64, 48, kMaxJpegScans), outside, false},
+        {"a chat's picture of 10,000 scans", scanFloodJpeg(4000, 3000, 9999), outside, false},
+        {"a large photo of a few scans", scanFloodJpeg(6400, 4000, 9), picked, true},
+        {"a large photo within the bound, past the budget", scanFloodJpeg(6400, 4000, 94), picked, false},
+        {"a picture of 98 refinement scans", encodedJpeg(64, 48, {.refinementScans = 98}), outside, true},
+        {"arithmetic-coded", encodedJpeg(64, 48, {.arithmetic = true}), outside, false, false},
+        {"arithmetic-coded in 98 refinement scans", encodedJpeg(64, 48, {.arithmetic = true, .refinementScans = 98}),
+         outside, false, false},
+        {"arithmetic-coded and progressive", encodedJpeg(64, 48, {.arithmetic = true, .progressive = true}), outside,
+         false, false},
+        {"a photo with restart markers", photo, outside, true},
+        {"the photo cut two thirds of the way", photo.substr(0, photo.size() * 2 / 3), outside, true},
+        {"a photo's head and zeros", zeros, outside, false},
+        {"a decode past its time", scanFloodJpeg(64, 48, 9), outside, false, true, 0},
+        // A thumbnail of 64 megapixels in many scans: its coefficients alone (128 MB) pass
+        // what a decode of so few pixels may hold; every pixel of it may.
+        {"a thumbnail of a progressive photo of 64 MP", scanFloodJpeg(8000, 8000, 1), picked, false},
+        {"a thumbnail of a progressive photo within the bound", scanFloodJpeg(5600, 4000, 1), picked, true},
     };
+    const auto file = tallyo::test::freshHome() / "picture.jpg";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto decoded = render::codecs::decodeJPEG(c.bytes, {8, 8}, c.maxPixels);
-        EXPECT_EQ(decoded.surface != nullptr, c.decoded);
-        if (c.maxPixels != render::codecs::kMaxOutsidePixels) continue;
+        const double before = render::codecs::setJpegDecodeSeconds(c.seconds);
+        std::shared_ptr<void> restore(nullptr, [&](void*) { render::codecs::setJpegDecodeSeconds(before); });
+        EXPECT_EQ(render::codecs::decodeJPEG(c.bytes, {8, 8}, c.maxPixels).surface != nullptr, c.decoded);
+        // A file is read as it is decoded: its scans are counted ahead of the decoder's reading.
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+        EXPECT_EQ(Image::fromPickedFile(file.string(), {8, 8}) != nullptr, c.decoded) << "from a file";
+        if (c.maxPixels != outside) continue;
         // What the app reads from outside: a picture, its size, and the picture written again.
         ImagePtr image = Image::fromData(c.bytes);
         ASSERT_EQ(image != nullptr, c.decoded);
         if (image) {
             EXPECT_TRUE(near(image->pixel(image->pixelWidth() / 2, image->pixelHeight() / 2), kGrey, 2));
         }
-        EXPECT_TRUE(Image::sizeFromData(c.bytes)) << "its header is sound";
+        EXPECT_EQ(Image::sizeFromData(c.bytes).has_value(), c.soundHeader);
         EXPECT_EQ(Image::jpegFromData(c.bytes, 0.5).empty(), !c.decoded);
     }
 }

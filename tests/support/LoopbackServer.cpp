@@ -258,12 +258,12 @@ struct LoopbackServer::State {
             changed.wait(lock, [&] { return stopping || releases[name] != releasedBefore[name]; });
         }
         // A whole answer asked for in ranges goes out as the part asked for (players seek so).
-        res.status = reply.status == 200 && !req.ranges.empty() && !reply.truncateAfter ? 206 : reply.status;
+        res.status = reply.status == 200 && !req.ranges.empty() && !reply.truncateAfter && !reply.announcedBytes ? 206 : reply.status;
         for (const auto& [name, value] : reply.headers) res.set_header(name.c_str(), value);
-        if (reply.truncateAfter) {
-            size_t keep = std::min(*reply.truncateAfter, reply.body.size());
+        if (reply.truncateAfter || reply.announcedBytes) {
+            size_t keep = std::min(reply.truncateAfter.value_or(reply.body.size()), reply.body.size());
             auto body = std::make_shared<std::string>(std::move(reply.body));
-            res.set_content_provider(body->size(), reply.contentType,
+            res.set_content_provider(reply.announcedBytes.value_or(body->size()), reply.contentType,
                                      [body, keep](size_t, size_t, httplib::DataSink& sink) {
                                          if (keep > 0) sink.write(body->data(), keep);
                                          return false;  // drops the connection mid-body

@@ -52,6 +52,9 @@ struct Reply {
     double delaySeconds = 0;  // wait this long before answering (time-out tests)
     // Announce the whole body but send only this many bytes of it, then close the connection.
     std::optional<size_t> truncateAfter;
+    // Announce this many bytes of body (more than it has), send the body, then close the
+    // connection: an answer too large to hold, told by its header.
+    std::optional<size_t> announcedBytes;
     // Wait until the server's release(name) after the request arrived (or the server's end):
     // an answer that comes exactly when the test lets it.
     std::optional<std::string> holdName;
@@ -68,6 +71,10 @@ struct Reply {
     }
     Reply& truncated(size_t bytes) {
         truncateAfter = bytes;
+        return *this;
+    }
+    Reply& announcing(size_t bytes) {
+        announcedBytes = bytes;
         return *this;
     }
     Reply& heldUntilReleased(std::string name = "") {

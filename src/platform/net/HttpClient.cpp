@@ -269,6 +269,9 @@ struct Transfer {
         applyTransferRules(easy);
         curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, kAcceptEncoding);
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout * 1000));
+        // An answer that announces more than the cap is refused before its body comes; one that
+        // does not is cut where it passes the cap (onBody).
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBodyBytes));
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
@@ -327,7 +330,7 @@ struct Transfer {
                 result = std::move(result)]() mutable {
             task->finished_.store(true);
             bool ownerGone = owner && owner->expired();
-            if (!task->isCancelled() && !ownerGone && completion) completion(result);
+            if (!task->isCancelled() && !ownerGone && completion) completion(std::move(result));
             completion = nullptr;
         };
     }
@@ -600,7 +603,7 @@ TaskPtr HttpClient::start(Request request, Completion completion,
     transfer->timeout = request.timeout > 0 ? request.timeout : worker->defaultTimeout();
     KindLimits limits = limitsOf(request.kind);
     transfer->deadline = request.deadline > 0 ? request.deadline : limits.deadline;
-    transfer->maxBodyBytes = request.maxBodyBytes > 0 ? std::min(request.maxBodyBytes, kMaxBodyBytes) : limits.maxBytes;
+    transfer->maxBodyBytes = request.maxBodyBytes > 0 ? std::min(request.maxBodyBytes, limits.maxBytes) : limits.maxBytes;
     transfer->request = std::move(request);
     transfer->completion = std::move(completion);
     transfer->owner = std::move(owner);
@@ -620,7 +623,7 @@ TaskPtr HttpClient::deliverLocally(core::Result<Response> result, Completion com
     started_.push_back(task);
     dispatch::main([task, completion = std::move(completion), result = std::move(result)]() mutable {
         task->finished_.store(true);
-        if (!task->isCancelled() && completion) completion(result);
+        if (!task->isCancelled() && completion) completion(std::move(result));
         completion = nullptr;
     });
     return task;

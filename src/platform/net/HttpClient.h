@@ -53,7 +53,10 @@ struct Request {
     // Seconds without any progress (connecting, sending or receiving) before the transfer
     // fails with a time-out; 0 takes the client's default.
     double timeout = 0;
-    // Answers longer than this many bytes fail instead (0: the cap of the request's kind).
+    // Answers longer than this many bytes fail instead (0: the cap of the request's kind); a
+    // request may lower its kind's cap, never raise it. An answer whose Content-Length passes
+    // the cap fails before its body is read; the body is held as it comes, never allocated at
+    // the cap ahead of it.
     size_t maxBodyBytes = 0;
     Kind kind = Kind::Api;
     // Seconds the whole transfer may take, however steadily data arrives (0: the deadline of
@@ -78,8 +81,9 @@ struct Response {
 // Transport failures (no connection, time-out or deadline passed, TLS, malformed address,
 // connection dropped, a redirect the kind may not follow, an answer over its cap) arrive as
 // errors with a text fit to show; any HTTP answer, whatever its status, arrives
-// as a Response (see statusErrorText for callers that treat non-2xx as failure).
-using Completion = std::function<void(const core::Result<Response>& result)>;
+// as a Response (see statusErrorText for callers that treat non-2xx as failure). The result is
+// the completion's own: it may take the body rather than copy it.
+using Completion = std::function<void(core::Result<Response>&& result)>;
 
 // The caller's handle on a transfer. Dropping it does not cancel anything.
 class Task {

@@ -32,24 +32,48 @@ struct Flight {
     struct Waiter {
         uint64_t id;
         PixelFit fit;
+        bool picture;  // wants the decoded picture; else only the bytes
         DecodedImageCompletion completion;
     };
     std::vector<Waiter> waiters;  // main thread only
     TaskPtr task;                 // set once the download started
-    // The fit the decode is made for: the largest the waiters asked for until it began. Written
-    // on the main thread as callers join, read by the worker that decodes.
+    // The fit the decode is made for: the largest the waiters who want a picture asked for
+    // until it began; none while only bytes are wanted. Written on the main thread as callers
+    // join, read by the worker that decodes.
     std::mutex fitMutex;
-    PixelFit fit;
-    std::optional<PixelFit> decodedFit;  // set when the decode began
+    std::optional<PixelFit> fit;
+    bool abandoned = false;              // nobody waits any more
+    bool begun = false;                  // the bytes are in and the decode began, or was skipped
+    std::optional<PixelFit> decodedFit;  // what the decode was made for; none when skipped
 
-    void widen(const PixelFit& wanted) {
-        std::lock_guard lock(fitMutex);
-        if (!decodedFit) fit = PixelFit::either(fit, wanted);
+    // Adds a waiter (main thread); a flight given up is wanted again.
+    void add(Waiter waiter) {
+        {
+            std::lock_guard lock(fitMutex);
+            abandoned = false;
+            if (waiter.picture && !begun) fit = fit ? PixelFit::either(*fit, waiter.fit) : waiter.fit;
+        }
+        waiters.push_back(std::move(waiter));
     }
-    PixelFit beginDecode() {
+    // Nobody waits any more (main thread): its bytes still land in memory, undecoded.
+    void abandon() {
         std::lock_guard lock(fitMutex);
-        decodedFit = fit;
-        return fit;
+        abandoned = true;
+    }
+    // The fit to decode for, or none when nobody wants a picture: the bytes land as they are.
+    std::optional<PixelFit> beginDecode() {
+        std::lock_guard lock(fitMutex);
+        begun = true;
+        decodedFit = abandoned ? std::nullopt : fit;
+        return decodedFit;
+    }
+    // Begins without a decode when nobody wants a picture; false when someone does.
+    bool skipDecode() {
+        std::lock_guard lock(fitMutex);
+        if (fit && !abandoned) return false;
+        begun = true;
+        decodedFit = std::nullopt;
+        return true;
     }
     bool anyone() const {
         return std::any_of(waiters.begin(), waiters.end(), [](const Waiter& w) { return bool(w.completion); });
@@ -103,8 +127,9 @@ struct ImageLoader::State {
     }
 
     // Ends a flight: every waiter still there that the decode served gets the result; those that
-    // joined wanting more pixels than it was made for wait for a decode of their own. The
-    // completions are released here, on the main thread, whoever holds the flight last.
+    // joined wanting more pixels than it was made for, or a picture where only bytes were wanted
+    // when they came, wait for a decode of their own. The completions are released here, on the
+    // main thread, whoever holds the flight last.
     void land(const std::string& url, const core::Result<Bytes>& result, const Decoded& decoded = nullptr,
               const std::weak_ptr<Flight>* only = nullptr) {
         auto found = flights.find(url);
@@ -114,39 +139,39 @@ struct ImageLoader::State {
         auto flight = found->second;
         flights.erase(found);
         if (result.ok()) remember(url, result.value());
+        bool begun = false;
         std::optional<PixelFit> made;
         {
             std::lock_guard lock(flight->fitMutex);
+            begun = flight->begun;
             made = flight->decodedFit;
         }
+        const bool skipped = only && begun && !made;
         std::vector<Flight::Waiter> waiters = std::move(flight->waiters), later;
         for (auto& waiter : waiters) {
             if (!waiter.completion) continue;
-            if (decoded && made && !made->covers(waiter.fit))
+            if (waiter.picture && (skipped || (decoded && made && !made->covers(waiter.fit))))
                 later.push_back(std::move(waiter));
             else
-                waiter.completion(result, decoded);
+                waiter.completion(result, waiter.picture ? decoded : nullptr);
         }
         if (later.empty()) return;
         // A completion may have asked for the address again meanwhile: join that flight.
         auto again = flights.find(url);
         if (again != flights.end()) {
-            for (auto& waiter : later) {
-                again->second->widen(waiter.fit);
-                again->second->waiters.push_back(std::move(waiter));
-            }
+            for (auto& waiter : later) again->second->add(std::move(waiter));
             return;
         }
         auto next = std::make_shared<Flight>();
-        next->fit = later.front().fit;
-        for (const auto& waiter : later) next->fit = PixelFit::either(next->fit, waiter.fit);
-        next->waiters = std::move(later);
+        for (auto& waiter : later) next->add(std::move(waiter));
         flights.emplace(url, next);
         decodeThenLand(url, next, result.value(), false);
     }
 
     // Runs `work` as a decode: at once (on this worker when `onWorker`) when fewer than the
-    // limit run, else after one of them ends.
+    // limit run, else after one of them ends. Work for a flight nobody waits for any more, or a
+    // decode cancelled, ends at once when its turn comes, so what is asked for now never waits
+    // behind pictures of screens gone or rows scrolled away.
     void runDecode(std::function<void()> work, bool onWorker) {
         {
             std::lock_guard lock(laneMutex);
@@ -176,7 +201,8 @@ struct ImageLoader::State {
     }
 
     // Lands `bytes` once the decoder made its picture for the flight's fit, off the main thread
-    // (on this worker when `onWorker`). The landing itself happens on the main thread.
+    // (on this worker when `onWorker`). The landing itself happens on the main thread. Bytes
+    // nobody wants a picture of land as they are, without waiting for a lane.
     void decodeThenLand(const std::string& url, const std::weak_ptr<Flight>& flight, const Bytes& bytes, bool onWorker) {
         ImageDecoder decode;
         {
@@ -187,8 +213,12 @@ struct ImageLoader::State {
             dispatch::main([this, url, bytes] { land(url, bytes); });
             return;
         }
+        if (auto waiting = flight.lock(); waiting && waiting->skipDecode()) {
+            dispatch::main([this, url, bytes, flight] { land(url, bytes, nullptr, &flight); });
+            return;
+        }
         runDecode([this, url, bytes, decode, flight] {
-            PixelFit fit;
+            std::optional<PixelFit> fit;
             {
                 // A flight nobody waits for any more is gone: nothing to decode for.
                 auto waiting = flight.lock();
@@ -196,7 +226,8 @@ struct ImageLoader::State {
                 fit = waiting->beginDecode();
             }
             // Handed over, not copied: once landed, the picture lives only as long as its views.
-            dispatch::main([this, url, bytes, decoded = decode(*bytes, fit), flight] {
+            Decoded decoded = fit ? decode(*bytes, *fit) : nullptr;
+            dispatch::main([this, url, bytes, decoded = std::move(decoded), flight] {
                 land(url, bytes, decoded, &flight);
             });
         }, onWorker);
@@ -205,12 +236,15 @@ struct ImageLoader::State {
     void download(const std::string& url) {
         auto found = flights.find(url);
         if (found == flights.end()) return;
-        found->second->task = HttpClient::shared().get(url, {}, [this, url](const core::Result<Response>& result) {
+        Request request{Method::Get, url};
+        request.kind = Kind::Picture;
+        request.maxBodyBytes = kMaxPictureBytes;
+        found->second->task = HttpClient::shared().send(std::move(request), [this, url](core::Result<Response>&& result) {
             if (!result.ok()) {
                 land(url, core::fail(result.error()));
                 return;
             }
-            const Response& response = result.value();
+            Response& response = result.value();
             if (!response.isSuccess()) {
                 land(url, core::fail(statusErrorText(response.status)));
                 return;
@@ -219,11 +253,12 @@ struct ImageLoader::State {
                 land(url, core::fail("图片数据为空。"));
                 return;
             }
-            auto bytes = std::make_shared<const std::string>(response.body);
+            // Taken, not copied: a large picture's bytes would hold the main thread.
+            auto bytes = std::make_shared<const std::string>(std::move(response.body));
             dispatch::global([path = diskPath(url), bytes] { (void)core::writeFileAtomically(path, *bytes); });
             auto flight = flights.find(url);
             if (flight != flights.end()) decodeThenLand(url, flight->second, bytes, false);
-        }, Kind::Picture);
+        });
     }
 
     void drop(const std::string& url, uint64_t id) {
@@ -233,12 +268,17 @@ struct ImageLoader::State {
             if (waiter.id == id) waiter.completion = nullptr;
         }
         if (found->second->anyone()) return;
-        // Nobody waits any more: stop the download. A disk read just finishes into memory.
+        // Nobody waits any more: stop the download. A disk read just finishes into memory, and
+        // a decode that has not begun never does.
         if (found->second->task) {
             found->second->task->cancel();
             flights.erase(found);
+        } else {
+            found->second->abandon();
         }
     }
+
+    CancelToken join(const std::string& url, PixelFit fit, bool picture, DecodedImageCompletion completion);
 };
 
 ImageLoader& ImageLoader::shared() {
@@ -254,7 +294,7 @@ std::filesystem::path ImageLoader::diskPath(const std::string& url) {
 }
 
 CancelToken ImageLoader::load(const std::string& url, ImageCompletion completion) {
-    return loadDecoded(url, {}, [completion = std::move(completion)](const core::Result<Bytes>& bytes, const Decoded&) {
+    return state_->join(url, {}, false, [completion = std::move(completion)](const core::Result<Bytes>& bytes, const Decoded&) {
         if (completion) completion(bytes);
     });
 }
@@ -265,7 +305,12 @@ void ImageLoader::setDecoder(ImageDecoder decoder) {
 }
 
 CancelToken ImageLoader::loadDecoded(const std::string& url, PixelFit fit, DecodedImageCompletion completion) {
-    State* state = state_.get();
+    return state_->join(url, fit, true, std::move(completion));
+}
+
+CancelToken ImageLoader::State::join(const std::string& url, PixelFit fit, bool picture,
+                                     DecodedImageCompletion completion) {
+    State* state = this;
     if (!isRemoteAddress(url)) {
         auto cancelled = std::make_shared<bool>(false);
         dispatch::main([cancelled, completion = std::move(completion)] {
@@ -274,21 +319,19 @@ CancelToken ImageLoader::loadDecoded(const std::string& url, PixelFit fit, Decod
         return CancelToken([cancelled] { *cancelled = true; });
     }
 
-    uint64_t id = state->nextWaiter++;
-    auto found = state->flights.find(url);
-    if (found != state->flights.end()) {
-        found->second->waiters.push_back({id, fit, std::move(completion)});
-        found->second->widen(fit);
+    uint64_t id = nextWaiter++;
+    auto found = flights.find(url);
+    if (found != flights.end()) {
+        found->second->add({id, fit, picture, std::move(completion)});
         return CancelToken([state, url, id] { state->drop(url, id); });
     }
 
     auto flight = std::make_shared<Flight>();
-    flight->waiters.push_back({id, fit, std::move(completion)});
-    flight->fit = fit;
-    state->flights.emplace(url, flight);
+    flight->add({id, fit, picture, std::move(completion)});
+    flights.emplace(url, flight);
 
-    if (Bytes bytes = state->lookup(url)) {
-        state->decodeThenLand(url, flight, bytes, false);
+    if (Bytes bytes = lookup(url)) {
+        decodeThenLand(url, flight, bytes, false);
     } else {
         // Disk first, off the main thread; the network when the file is not there.
         dispatch::global([state, url, flight = std::weak_ptr<Flight>(flight), path = diskPath(url)] {
@@ -297,9 +340,11 @@ CancelToken ImageLoader::loadDecoded(const std::string& url, PixelFit fit, Decod
                 state->decodeThenLand(url, flight, std::make_shared<const std::string>(std::move(read.value())), true);
                 return;
             }
-            dispatch::main([state, url] {
+            dispatch::main([state, url, flight] {
                 auto found = state->flights.find(url);
-                if (found == state->flights.end()) return;
+                // Only this read's own flight: a later one for the address reads the disk itself.
+                auto mine = flight.lock();
+                if (found == state->flights.end() || found->second != mine) return;
                 if (found->second->anyone()) {
                     state->download(url);
                 } else {

@@ -47,17 +47,22 @@ public:
     // Finds the bytes of `url` (memory, then disk, then the network) and calls `completion`
     // on the main thread, always in a later pass of the run loop, never during this call.
     // Several loads of one address share one transfer. Destroying or cancelling the token
-    // drops this caller's completion; the transfer stops when no caller is left.
+    // drops this caller's completion; the transfer stops when no caller is left. A wait for
+    // bytes starts no decode and widens none: bytes nobody wants a picture of land as they are.
     [[nodiscard]] CancelToken load(const std::string& url, ImageCompletion completion);
     // The same, with what the decoder made of the bytes for `fit` (null without a decoder). A
     // load is in flight until its bytes are decoded. Callers of one address share a decode made
     // for the largest fit among them; one that joins after the decode began, wanting more, gets
-    // its own.
+    // its own. A decode whose callers are all gone before its turn never runs.
     [[nodiscard]] CancelToken loadDecoded(const std::string& url, PixelFit fit, DecodedImageCompletion completion);
     // Runs on a worker thread for every landing's bytes, at most kMaxConcurrentDecodes at once
     // (the others wait in line without holding a worker); must be safe to call from any thread.
     void setDecoder(ImageDecoder decoder);
     static constexpr int kMaxConcurrentDecodes = 2;
+    // The largest answer a picture of a view may be (its transfer's cap, below the cap of
+    // pictures fetched as documents): a picture of the most pixels from outside, as a camera
+    // stores it, fits several times over.
+    static constexpr size_t kMaxPictureBytes = 16u * 1024u * 1024u;
     // Runs `decode` (pictures that do not come by address: files on this machine) on a worker,
     // in line with the decodes of landings and as one of the kMaxConcurrentDecodes, then hands
     // its result to `done` on the main thread, always in a later pass of the run loop.

@@ -10,6 +10,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <optional>
 #include <semaphore>
@@ -26,6 +27,10 @@ bool withinPixelLimit(double width, double height, uint64_t limit) {
     // Both below the limit first, so the product cannot overflow what a double holds exactly.
     double w = std::ceil(width), h = std::ceil(height);
     return w <= double(limit) && h <= double(limit) && w * h <= double(limit);
+}
+
+bool withinPictureLimits(double width, double height, uint64_t limit) {
+    return withinPixelLimit(width, height, limit) && width <= kMaxPictureSide && height <= kMaxPictureSide;
 }
 
 Kind sniff(std::string_view bytes) {
@@ -56,6 +61,12 @@ public:
         bytes_.remove_prefix(size);
         return size;
     }
+    size_t peek(uint64_t offset, unsigned char* into, size_t size) override {
+        if (offset >= bytes_.size()) return 0;
+        size = std::min<uint64_t>(size, bytes_.size() - offset);
+        std::memcpy(into, bytes_.data() + offset, size);
+        return size;
+    }
 
 private:
     std::string_view bytes_;
@@ -75,7 +86,25 @@ size_t FileSource::readFile(unsigned char* into, size_t size) {
         got += size_t(n);
         left_ -= uint64_t(n);
     }
+    at_ += got;
     bytesFromFiles.fetch_add(got);
+    return got;
+}
+
+size_t FileSource::peek(uint64_t offset, unsigned char* into, size_t size) {
+    // Head bytes not given yet come first; the file's bytes follow them.
+    const size_t fromHead = offset < headSize_ - headGiven_ ? std::min<size_t>(size, headSize_ - headGiven_ - offset) : 0;
+    if (fromHead > 0) std::memcpy(into, head_ + headGiven_ + offset, fromHead);
+    size_t got = fromHead;
+    uint64_t ahead = offset + fromHead - (headSize_ - headGiven_);
+    while (got < size && ahead < left_) {
+        const ssize_t n = ::pread(fd_, into + got, size_t(std::min<uint64_t>(size - got, left_ - ahead)), off_t(at_ + ahead));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
+        ahead += uint64_t(n);
+    }
+    bytesFromFiles.fetch_add(got - fromHead);
     return got;
 }
 
@@ -265,7 +294,7 @@ Decoded decodePNG(ByteSource& source, PixelSize fit, uint64_t maxPixels) {
         for (size_t i = 0; i < 4; ++i) value = (value << 8) | reader.header[at + i];
         return value;
     };
-    if (!withinPixelLimit(double(number(16)), double(number(20)), maxPixels)) return {};
+    if (!withinPictureLimits(double(number(16)), double(number(20)), maxPixels)) return {};
     reader.headerLeft = sizeof reader.header;
     const PixelSize raw{int(number(16)), int(number(20))};
     const PixelSize want = reducedSize(raw, false, fit);
@@ -396,21 +425,32 @@ namespace {
 
 void jpegFail(j_common_ptr info);
 
-// Bounds the work of reading a JPEG's scans. A progressive JPEG may hold any number of scans,
-// each a pass over every block of its components, and libjpeg reads them all before the first
-// row: a few hundred kilobytes of scans that say nothing (end-of-band runs) would hold a decode
-// for a minute. Past kMaxJpegScans scans, or kMaxJpegScanBlocks blocks read over all scans, the
-// picture fails as an unreadable one does.
+std::atomic<double> jpegDecodeSeconds{kJpegDecodeSeconds};
+
+// Processor time this thread has used, in seconds.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Bounds the work of a JPEG decode. A progressive JPEG may hold any number of scans, each a pass
+// over every block of its components, and libjpeg reads them all before the first row: a few
+// hundred kilobytes of scans that say nothing (end-of-band runs) would hold a decode for a
+// minute. Past kMaxJpegScans scans, kMaxJpegScanBlocks blocks read over all scans, or the time
+// budget, the picture fails as an unreadable one does. libjpeg calls the check before each
+// piece of input it reads and each row it gives.
 struct JpegScanBudget {
     jpeg_progress_mgr manager;
     int scan = 0;
     uint64_t blocks = 0;
+    double deadline = 0;  // in the thread's processor time
 
-    // libjpeg calls it before each piece of input it reads while absorbing scans.
     static void check(j_common_ptr common) {
+        auto* self = reinterpret_cast<JpegScanBudget*>(common->progress);
+        if (threadSeconds() > self->deadline) jpegFail(common);
         if (!common->is_decompressor) return;
         auto* info = reinterpret_cast<j_decompress_ptr>(common);
-        auto* self = reinterpret_cast<JpegScanBudget*>(common->progress);
         if (info->input_scan_number == self->scan) return;
         self->scan = info->input_scan_number;
         for (int i = 0; i < info->comps_in_scan; ++i)
@@ -423,17 +463,23 @@ struct JpegError {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     JpegScanBudget scans;
+    int warnings = 0;
 };
 
 void jpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
-void jpegQuiet(j_common_ptr, int) {}
+// Warnings (level -1) are corrupt data libjpeg reads past. A few are a picture cut short or
+// damaged in places; hundreds are no picture: a head followed by zeros loses every restart
+// interval and shows as stripes.
+void jpegWarning(j_common_ptr info, int level) {
+    if (level < 0 && ++reinterpret_cast<JpegError*>(info->err)->warnings > kMaxJpegWarnings) jpegFail(info);
+}
 void jpegNoMessage(j_common_ptr) {}
 
 // libjpeg's errors, turned into a jump back to the caller's setjmp, and its warnings silenced.
 jpeg_error_mgr* quietErrors(JpegError& error) {
     jpeg_error_mgr* manager = jpeg_std_error(&error.manager);
     error.manager.error_exit = jpegFail;
-    error.manager.emit_message = jpegQuiet;
+    error.manager.emit_message = jpegWarning;
     error.manager.output_message = jpegNoMessage;
     return manager;
 }
@@ -528,6 +574,7 @@ bool readJpegHeader(jpeg_decompress_struct& info, const JpegInput& input, uint64
     JpegScanBudget& scans = reinterpret_cast<JpegError*>(info.err)->scans;
     scans = JpegScanBudget{};
     scans.manager.progress_monitor = JpegScanBudget::check;
+    scans.deadline = threadSeconds() + jpegDecodeSeconds.load();
     info.progress = &scans.manager;
     // The header is looked for in its first kMaxJpegHeaderBytes only: a start marker followed by
     // anything but markers (a file of zeros) is not read to its end.
@@ -546,22 +593,116 @@ bool readJpegHeader(jpeg_decompress_struct& info, const JpegInput& input, uint64
         if (at < input.data || at > input.data + headerSize) return false;
         info.src->bytes_in_buffer = input.size - size_t(at - input.data);
     }
-    if (!withinPixelLimit(info.image_width, info.image_height, maxPixels)) return false;
+    if (!withinPictureLimits(info.image_width, info.image_height, maxPixels) || info.arith_code) return false;
     for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next)
         if (marker->marker == JPEG_APP0 + 1)
             *exif = exifOrientation(std::string_view(reinterpret_cast<const char*>(marker->data), marker->data_length));
     return true;
 }
 
+// Counts a JPEG's scans from its markers, fed its bytes in order from within a scan's coded
+// data: each start of scan counts, the segments of other markers are skipped, and the count is
+// known at the end of the picture or once it passes its bound. Coded data holds no marker but
+// restarts: a 0xFF there is followed by a stuffed zero.
+class JpegScanCounter {
+public:
+    JpegScanCounter(int scans, int most) : scans_(scans), most_(most) {}
+    // Takes the next bytes; false once the count is known.
+    bool feed(const unsigned char* bytes, size_t size) {
+        const unsigned char* end = bytes + size;
+        while (bytes < end && !done()) {
+            switch (state_) {
+            case State::Data: {
+                const void* mark = std::memchr(bytes, 0xFF, size_t(end - bytes));
+                if (!mark) return true;
+                bytes = static_cast<const unsigned char*>(mark) + 1;
+                state_ = State::Marker;
+                break;
+            }
+            case State::Marker: {
+                const unsigned char marker = *bytes++;
+                if (marker == 0xFF) break;  // fill before a marker
+                state_ = State::Data;
+                // A stuffed zero, a restart, or a marker without a segment.
+                if (marker == 0x00 || (marker >= 0xD0 && marker <= 0xD8) || marker == 0x01) break;
+                if (marker == 0xD9) {
+                    ended_ = true;
+                    break;
+                }
+                if (marker == 0xDA) ++scans_;
+                state_ = State::LengthHigh;
+                break;
+            }
+            case State::LengthHigh:
+                skip_ = size_t(*bytes++) << 8;
+                state_ = State::LengthLow;
+                break;
+            case State::LengthLow:
+                skip_ |= *bytes++;
+                skip_ = skip_ >= 2 ? skip_ - 2 : 0;
+                state_ = State::Segment;
+                break;
+            case State::Segment: {
+                const size_t taken = std::min(skip_, size_t(end - bytes));
+                bytes += taken;
+                skip_ -= taken;
+                if (skip_ == 0) state_ = State::Data;
+                break;
+            }
+            }
+        }
+        return !done();
+    }
+    int scans() const { return scans_; }
+
+private:
+    bool done() const { return ended_ || scans_ > most_; }
+    enum class State { Data, Marker, LengthHigh, LengthLow, Segment };
+    State state_ = State::Data;
+    size_t skip_ = 0;
+    int scans_, most_;
+    bool ended_ = false;
+};
+
+// Whether the JPEG whose header `info` read holds at most kMaxJpegScans scans, counted from the
+// markers that follow, before any is decoded. A picture of one scan with every component is
+// read in one pass and nothing after it is looked at; only one of several scans, which libjpeg
+// reads whole before its first row, is counted through to its end.
+bool jpegScansWithinBound(jpeg_decompress_struct& info) {
+    if (!info.progressive_mode && info.comps_in_scan == info.num_components) return true;
+    JpegScanCounter counter(1, kMaxJpegScans);
+    if (!counter.feed(info.src->next_input_byte, info.src->bytes_in_buffer)) return counter.scans() <= kMaxJpegScans;
+    if (info.src->fill_input_buffer == JpegStream::fill) {
+        auto* stream = reinterpret_cast<JpegStream*>(info.src);
+        if (!stream->ended) {
+            std::vector<unsigned char> ahead(JpegStream::kBuffer);
+            for (uint64_t at = 0;;) {
+                const size_t got = stream->source->peek(at, ahead.data(), ahead.size());
+                if (got == 0 || !counter.feed(ahead.data(), got)) break;
+                at += got;
+            }
+        }
+    }
+    return counter.scans() <= kMaxJpegScans;
+}
+
 // Starts decoding rows at `want` pixels (to the nearest eighth), in RGB or, for CMYK and YCCK
-// pictures, CMYK (`*cmyk`); false when the rows would pass the largest Cairo surface.
+// pictures, CMYK (`*cmyk`); false when the rows would pass the largest Cairo surface, when the
+// picture has more scans than the bound, or when its decoder would hold more memory than a
+// decode of that many pixels may.
 bool startJpegRows(jpeg_decompress_struct& info, PixelSize want, bool* cmyk) {
     info.scale_num = scaleEighths(info.image_width, info.image_height, want);
     info.scale_denom = 8;
     *cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = *cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_calc_output_dimensions(&info);
+    if (info.output_width > 32767 || info.output_height > 32767 || !jpegScansWithinBound(info)) return false;
+    // libjpeg holds a picture of several scans as coefficients until the last one is read; past
+    // this it would need a backing store, which it does not have, and fails.
+    info.mem->max_memory_to_use = long(std::max<uint64_t>(
+        kMinJpegDecoderBytes, kJpegDecoderBytesPerPixel * uint64_t(info.output_width) * info.output_height));
     jpeg_start_decompress(&info);
-    return info.output_width <= 32767 && info.output_height <= 32767;
+    return true;
 }
 
 // The red, green and blue of pixel `x` in a decoded row.
@@ -772,6 +913,8 @@ int jpegQuality(double quality) {
 
 }  // namespace
 
+double setJpegDecodeSeconds(double seconds) { return jpegDecodeSeconds.exchange(seconds); }
+
 int exifOrientation(std::string_view app1) {
     // "Exif\0\0", then a TIFF header: byte order, 42, offset of the first directory.
     if (app1.size() < 14 || app1.substr(0, 6) != std::string_view("Exif\0\0", 6)) return 1;
@@ -853,7 +996,7 @@ std::optional<Header> readHeader(std::string_view bytes, uint64_t maxPixels) {
         break;
     default: return std::nullopt;
     }
-    if (!withinPixelLimit(header.raw.width, header.raw.height, maxPixels)) return std::nullopt;
+    if (!withinPictureLimits(header.raw.width, header.raw.height, maxPixels)) return std::nullopt;
     return header;
 }
 
@@ -1073,7 +1216,7 @@ Decoded decodeGIF(ByteSource& source, PixelSize fit, uint64_t maxPixels) {
     GifFrameReader gif(source);
     if (!gif.readToFrame()) return {};
     // The canvas is the picture; the frame's own size bounds the work of decoding it.
-    if (!withinPixelLimit(gif.width, gif.height, maxPixels)) return {};
+    if (!withinPictureLimits(gif.width, gif.height, maxPixels)) return {};
     if (uint64_t(gif.frameWidth) * gif.frameHeight > maxPixels) return {};
     Decoded decoded;
     // A new surface is transparent: what the frame does not cover stays so.

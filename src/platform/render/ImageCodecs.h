@@ -27,6 +27,12 @@ constexpr uint64_t kMaxPixels = 64'000'000;
 // True when a bitmap of `width` × `height` pixels (rounded up) stays within `limit` pixels; false
 // for sizes that are not positive finite numbers.
 bool withinPixelLimit(double width, double height, uint64_t limit = kMaxPixels);
+// The longest side a picture file may declare: the longest a Cairo bitmap may have, so a picture
+// one pixel wide and millions high is refused from its header as its bitmap would be.
+constexpr int kMaxPictureSide = 32767;
+// True when a picture of `width` × `height` pixels, as its header declares it, is one the
+// decoders read: within `limit` pixels and kMaxPictureSide on each side.
+bool withinPictureLimits(double width, double height, uint64_t limit);
 
 // A size in pixels; {0, 0} is none.
 struct PixelSize {
@@ -54,10 +60,13 @@ public:
     // The next `size` bytes, into `into`: how many came, fewer only where the bytes end (or
     // cannot be read).
     virtual size_t read(unsigned char* into, size_t size) = 0;
+    // The `size` bytes that begin `offset` bytes past the next read, into `into`, leaving the
+    // next read where it is: how many came, fewer only where the bytes end.
+    virtual size_t peek(uint64_t offset, unsigned char* into, size_t size) = 0;
 };
 
-// A picture file read as its decoder asks, through a descriptor open on it (which stays the
-// caller's), `size` bytes at most: its size when opened, so a file that grows meanwhile is read
+// A picture file read as its decoder asks, through a descriptor open on it at its start (which
+// stays the caller's), `size` bytes at most: its size when opened, so a file that grows meanwhile is read
 // no further.
 class FileSource : public ByteSource {
 public:
@@ -67,11 +76,13 @@ public:
     static constexpr size_t kHeadBytes = 16;
     std::string_view head(size_t size);
     size_t read(unsigned char* into, size_t size) override;
+    size_t peek(uint64_t offset, unsigned char* into, size_t size) override;
 
 private:
     size_t readFile(unsigned char* into, size_t size);
     int fd_;
     uint64_t left_;
+    uint64_t at_ = 0;  // bytes read from the descriptor
     unsigned char head_[kHeadBytes];
     size_t headSize_ = 0, headGiven_ = 0;
 };
@@ -79,14 +90,33 @@ private:
 // diagnostics).
 uint64_t fileBytesRead();
 
-// What a JPEG decode may cost: past kMaxJpegScans scans (as browsers and `djpeg -maxscans`
-// bound them), or past kMaxJpegScanBlocks blocks of 8 x 8 read over all its scans (fifty full
-// passes over a picture from outside of the most pixels), the picture is refused as unreadable.
-// Its header is looked for in its first kMaxJpegHeaderBytes (a camera's EXIF, colour profile and
-// XMP fit many times over), so a start marker and then no markers ends there.
+// What a JPEG decode may cost. Arithmetic-coded pictures are refused from their header, as
+// browsers refuse them: a decision the coder predicts well costs almost no bits, so a picture of
+// a kilobyte can hold a decoder for seconds. A picture of more than kMaxJpegScans scans (as
+// browsers and `djpeg -maxscans` bound them), counted from its markers before any is decoded, is
+// refused before work starts; past kMaxJpegScanBlocks blocks of 8 x 8 read over all its scans
+// (fifty full passes over a picture from outside of the most pixels), past kMaxJpegWarnings
+// warnings of corrupt data (a head followed by zeros: every restart interval lost), or past
+// kJpegDecodeSeconds of its thread's processor time, the decode stops and the picture is refused
+// as unreadable. Its header is looked for in its first kMaxJpegHeaderBytes (a camera's EXIF,
+// colour profile and XMP fit many times over), so a start marker and then no markers ends there.
 constexpr int kMaxJpegScans = 100;
 constexpr uint64_t kMaxJpegScanBlocks = 50 * 3 * (kMaxOutsidePixels / 64);
+constexpr int kMaxJpegWarnings = 300;
+constexpr double kJpegDecodeSeconds = 5;
 constexpr size_t kMaxJpegHeaderBytes = size_t(2) << 20;
+// The time budget decodes get from now on (for tests: 0 refuses any JPEG whose decode reaches
+// its first check); returns the one it replaces.
+double setJpegDecodeSeconds(double seconds);
+// What a JPEG decoder may hold besides the pixels it makes: a picture of many scans keeps a
+// coefficient for each of its pixels in every component until the last scan is read, however
+// few pixels the decode makes (a thumbnail of a large progressive photo would take hundreds of
+// megabytes). The most is kMinJpegDecoderBytes (the coefficients of the largest picture from
+// outside, three components at full resolution) or kJpegDecoderBytesPerPixel for each pixel
+// made, whichever is more; a picture that needs more is refused as unreadable, so a thumbnail's
+// memory stays near its pixels and a whole decode's near the picture's.
+constexpr uint64_t kMinJpegDecoderBytes = kMaxOutsidePixels * 6;
+constexpr uint64_t kJpegDecoderBytesPerPixel = 12;
 
 // The stored size and EXIF orientation a PNG, JPEG or GIF picture declares in its header (PNG's
 // IHDR, JPEG's frame header, GIF's logical screen), read without decoding any pixel; nothing for
