@@ -186,21 +186,29 @@ void useBookOfPhotos() {
 // the opening or in one pass (its own time, leaving out what the machine gave other threads).
 void OpenClientCare(benchmark::State& state) {
     useBookOfPhotos();
-    double longest = 0;
-    for (auto _ : state) {
+    double opening = 0, pass = 0;
+    // Opened once before the measured openings: the fonts and pictures of the screen and of its
+    // failure notice are loaded once per process, whatever the book.
+    const auto openUntilLanded = [&](double& openHeld, double& passHeld) {
         auto care = std::make_shared<QHClientCareViewController>();
         double held = threadSeconds();
         care->view();  // asks for its rows (never answered here) and reads the book
-        longest = std::max(longest, threadSeconds() - held);
+        openHeld = std::max(openHeld, threadSeconds() - held);
         const auto start = std::chrono::steady_clock::now();
         while (care->photoBooksRead() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(120)) {
             held = threadSeconds();
             core::RunLoop::main().runOnce(0);
-            longest = std::max(longest, threadSeconds() - held);
+            passHeld = std::max(passHeld, threadSeconds() - held);
         }
-        if (care->photoBooksRead() == 0) state.SkipWithError("the book did not land");
-    }
-    state.counters["longestMs"] = longest * 1000;
+        return care->photoBooksRead() > 0;
+    };
+    double unused = 0;
+    openUntilLanded(unused, unused);
+    for (auto _ : state)
+        if (!openUntilLanded(opening, pass)) state.SkipWithError("the book did not land");
+    state.counters["longestMs"] = std::max(opening, pass) * 1000;
+    state.counters["openMs"] = opening * 1000;
+    state.counters["passMs"] = pass * 1000;
     std::filesystem::remove_all(core::AppHome::root());
 }
 

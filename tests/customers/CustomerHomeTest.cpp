@@ -187,6 +187,7 @@ TEST_F(CustomerHome, ADeleteNamesItsRecordAsWrittenAndTakesOutItsRow) {
     server.on("/address_book_record", "del", Reply::envelope(0, "ok", nullptr));
     // The list asked again after the delete waits, so the rows show what the delete left.
     server.on("/address_book_record", "list", Reply::envelope(0, "ok", records).heldUntilReleased("list"));
+    const size_t listed = lists();
     ui::test::longPress(home->table->cellForRow({2, 1}), 1.1);
     ASSERT_TRUE(ui::test::answerAlert("确定"));
     ASSERT_TRUE(waitUntil([&] { return !saved.objects.empty(); }));
@@ -196,6 +197,7 @@ TEST_F(CustomerHome, ADeleteNamesItsRecordAsWrittenAndTakesOutItsRow) {
     EXPECT_EQ(deleted->formValue("id"), "b2");
     ASSERT_EQ(home->dataArray().size(), 1u);
     EXPECT_EQ(home->dataArray()[0]["id"], "a1");
+    ASSERT_TRUE(waitUntil([&] { return lists() == listed + 1; }));
     server.release("list");
     ASSERT_TRUE(waitUntil([&] { return !home->paging.isLoading(); }));
 }
