@@ -1,17 +1,30 @@
 // The customer list taking a 2,000-record book (from the answer's text to the sections, counts
 // and the rows on screen) against a bare JSON parse of the same text, and the customer home with
 // 200 talk records (every row height, then the rows on screen) against measuring the same texts,
-// each pair in the same run. The program ends with both ratios.
+// each pair in the same run. Then a contacts file with a 2 MB quoted-printable note against one
+// with a 2 MB plain note, and client care opened over a book of 1,000 contacts with photos: the
+// longest the main thread is held until the book has landed. The program ends with the figures.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <map>
+#include <unistd.h>
+#include <vector>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "RatioReporter.h"
+#include "customers/ClientCare.h"
 #include "customers/QHConnectListCell.h"
+#include "platform/core/AppHome.h"
+#include "platform/core/Crypto.h"
+#include "platform/services/AddressBook.h"
 #include "customers/QHCustomerHomeViewController.h"
 #include "customers/QHCustomersViewController.h"
 #include "platform/render/TextMeasure.h"
@@ -106,10 +119,118 @@ void CustomerHomeRows(benchmark::State& state) {
     }
 }
 
+// One card whose note holds `bytes` of text: plain, or quoted-printable in lines of 76 with soft
+// breaks, as Android and Outlook write it. Both are labelled UTF-8, so only the note's
+// encoding differs.
+std::string noteCard(size_t bytes, bool quotedPrintable) {
+    const std::string sentence = "客户对重疾险和养老金都很有兴趣，约了下周面谈。Call back on Monday. ";
+    std::string note;
+    while (note.size() < bytes) {
+        if (!quotedPrintable) {
+            note += sentence;
+            continue;
+        }
+        std::string line;
+        for (unsigned char c : sentence) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "=%02X", c);
+            if (line.size() + 3 > 75) {
+                note += line + "=\r\n";
+                line.clear();
+            }
+            line += c >= 0x80 || c == '=' ? std::string(hex) : std::string(1, char(c));
+        }
+        note += line + "=\r\n";
+    }
+    return "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Li;Na;;;\r\nNOTE;CHARSET=UTF-8" +
+           std::string(quotedPrintable ? ";ENCODING=QUOTED-PRINTABLE" : "") + ":" + note + "\r\nEND:VCARD\r\n";
+}
+
+void PlainNote(benchmark::State& state) {
+    const std::string text = noteCard(2 << 20, false);
+    for (auto _ : state) benchmark::DoNotOptimize(services::parseVCards(text).size());
+}
+
+void QuotedPrintableNote(benchmark::State& state) {
+    const std::string text = noteCard(2 << 20, true);
+    for (auto _ : state) benchmark::DoNotOptimize(services::parseVCards(text).size());
+}
+
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// An app home whose address book holds 1,000 contacts, each with a 24 KB photo folded in lines
+// of 75, as phones export them (24 MB in all).
+void useBookOfPhotos() {
+    const auto root = std::filesystem::temp_directory_path() / ("tallyo-bench-customers-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root);
+    std::filesystem::permissions(root, std::filesystem::perms::owner_all);
+    ::setenv("TALLYO_HOME", root.c_str(), 1);
+    core::AppHome::reset();
+    std::string photo = "\xff\xd8\xff\xe0";
+    for (uint32_t seed = 1; photo.size() < 24 * 1024;) photo += char((seed = seed * 1664525u + 1013904223u) >> 24);
+    const std::string encoded = core::base64Encode(photo);
+    std::string folded;
+    for (size_t at = 0; at < encoded.size(); at += 75) folded += (at ? "\r\n " : "") + encoded.substr(at, 75);
+    std::ofstream book(services::AddressBook::path(), std::ios::binary);
+    for (int i = 0; i < 1000; ++i)
+        book << "BEGIN:VCARD\r\nVERSION:3.0\r\nN:" << kSurnames[i % 20] << ";" << kGiven[i % 12] << ";;;\r\nTEL;TYPE=CELL:138"
+             << 10000000 + i << "\r\nPHOTO;ENCODING=b;TYPE=JPEG:" << folded << "\r\nEND:VCARD\r\n";
+}
+
+// Client care opened until the book it reads has landed; meanwhile the main loop runs pass after
+// pass without waiting, as the window's would. `longestMs`: the longest the main thread spent in
+// the opening or in one pass (its own time, leaving out what the machine gave other threads).
+void OpenClientCare(benchmark::State& state) {
+    useBookOfPhotos();
+    double opening = 0, pass = 0;
+    // Opened once before the measured openings: the fonts and pictures of the screen and of its
+    // failure notice are loaded once per process, whatever the book.
+    const auto openUntilLanded = [&](double& openHeld, double& passHeld) {
+        auto care = std::make_shared<QHClientCareViewController>();
+        double held = threadSeconds();
+        care->view();  // asks for its rows (never answered here) and reads the book
+        openHeld = std::max(openHeld, threadSeconds() - held);
+        const auto start = std::chrono::steady_clock::now();
+        while (care->photoBooksRead() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(120)) {
+            held = threadSeconds();
+            core::RunLoop::main().runOnce(0);
+            passHeld = std::max(passHeld, threadSeconds() - held);
+        }
+        return care->photoBooksRead() > 0;
+    };
+    double unused = 0;
+    openUntilLanded(unused, unused);
+    for (auto _ : state)
+        if (!openUntilLanded(opening, pass)) state.SkipWithError("the book did not land");
+    state.counters["longestMs"] = std::max(opening, pass) * 1000;
+    state.counters["openMs"] = opening * 1000;
+    state.counters["passMs"] = pass * 1000;
+    std::filesystem::remove_all(core::AppHome::root());
+}
+
 BENCHMARK(BareParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(CustomerList)->Unit(benchmark::kMillisecond);
 BENCHMARK(TalkTextsMeasured)->Unit(benchmark::kMillisecond);
 BENCHMARK(CustomerHomeRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainNote)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(QuotedPrintableNote)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(OpenClientCare)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Keeps each benchmark's counters too.
+class CountersKept : public RatioReporter {
+public:
+    CountersKept() : RatioReporter(Clock::Cpu) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs)
+            for (const auto& [name, counter] : run.counters) counters[run.run_name.function_name + "." + name] = counter.value;
+        RatioReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> counters;
+};
 
 }  // namespace
 
@@ -117,7 +238,7 @@ int main(int argc, char** argv) {
     core::RunLoop::main();
     core::Settings::shared().set("api.mainBase", "http://127.0.0.1:9/");
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter(RatioReporter::Clock::Cpu);
+    CountersKept reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto parse = reporter.times.find("BareParse");
     auto list = reporter.times.find("CustomerList");
@@ -127,5 +248,13 @@ int main(int argc, char** argv) {
     auto home = reporter.times.find("CustomerHomeRows");
     if (measured != reporter.times.end() && home != reporter.times.end() && measured->second > 0)
         std::printf("customer home with 200 talk records / measuring their texts: %.2f\n", home->second / measured->second);
+    auto plain = reporter.times.find("PlainNote");
+    auto quoted = reporter.times.find("QuotedPrintableNote");
+    if (plain != reporter.times.end() && quoted != reporter.times.end() && plain->second > 0)
+        std::printf("contacts with a 2 MB quoted-printable note / a 2 MB plain one: %.2f (at most 2)\n",
+                    quoted->second / plain->second);
+    if (auto held = reporter.counters.find("OpenClientCare.longestMs"); held != reporter.counters.end())
+        std::printf("client care over 1,000 contacts with photos, longest main-thread hold: %.1f ms (at most 50)\n",
+                    held->second);
     return 0;
 }

@@ -98,7 +98,7 @@ void QHCommonReplyViewController::editBtnClick() {
     if (auto navigation = navigationController()) navigation->pushViewController(editor, true);
 }
 
-void QHCommonReplyViewController::commonReplyEditSuccess(const Json& record) { (void)itemSaved(record); }
+bool QHCommonReplyViewController::commonReplyEditSuccess(const Json& record) { return itemSaved(record); }
 
 ui::TableViewCellPtr QHCommonReplyViewController::recordCell(ui::TableView& tableView, const Json& record) {
     auto cell = std::dynamic_pointer_cast<QHCommonReplyCell>(tableView.dequeueReusableCell(kCellIdentifier));
@@ -220,15 +220,15 @@ void QHEditCommonReplyViewController::actionBtnClick() {
         [weak](bool, const api::Message&, const Json& data) {
             auto page = weak.lock();
             if (!page) return;
-            // Without the saved record there is nothing to list: the save failed.
-            if (!data.is_object()) {
+            // Without the saved record (no object, or one with no id) there is nothing to list:
+            // the save failed.
+            auto owner = page->delegate.lock();
+            if (!data.is_object() || (owner && !owner->commonReplyEditSuccess(data))) {
                 page->showHttpRequestFailMessage(std::string(api::kUnreadableAnswer));
                 return;
             }
             HdMsgBox::sharedInstance()->hideAllHUDsInView(page->view());
-            auto owner = page->delegate.lock();
             if (!owner) return;
-            owner->commonReplyEditSuccess(data);
             if (auto navigation = page->navigationController()) navigation->popViewController(true);
         },
         [weak](bool, const api::Message& message) {

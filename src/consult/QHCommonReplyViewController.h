@@ -23,8 +23,8 @@ public:
 class QHEditCommonReplyViewControllerDelegate {
 public:
     virtual ~QHEditCommonReplyViewControllerDelegate() = default;
-    // The saved template as the server returned it.
-    virtual void commonReplyEditSuccess(const Json& record) {}
+    // The saved template as the server returned it; false when it holds no record to list.
+    virtual bool commonReplyEditSuccess(const Json& record) { return true; }
 };
 
 // One template: up to three lines of its text.
@@ -50,7 +50,7 @@ public:
     void editBtnClick();
 
     // QHEditCommonReplyViewControllerDelegate
-    void commonReplyEditSuccess(const Json& record) override;
+    bool commonReplyEditSuccess(const Json& record) override;
 
     // ui::ViewController
     void viewDidLoad() override;

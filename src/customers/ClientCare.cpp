@@ -13,6 +13,7 @@
 #include "foundation/QHAvatarCell.h"
 #include "foundation/QHLabelValueCell.h"
 #include "foundation/QHTextFiledCell.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/ImageLoader.h"
 #include "platform/render/Image.h"
@@ -257,12 +258,23 @@ ui::ImagePtr QHClientDetailViewController::contactPicture(const std::string& pho
         picturePhone_ = phone;
         picture_ = nullptr;
         pictureDecode_.cancel();
-        const Json found = getPersonItemByPhone(phone);
-        if (found.is_object() && found.contains("avatar") && found["avatar"].is_string()) {
-            // A contact's photo is outside bytes of any size: it is decoded off the main thread.
+        if (isCanVisitAddressBook()) {
+            // The book and the contact's photo, outside bytes of any size, are read and decoded
+            // off the main thread. As getPersonItemByPhone matches: the number without its "-",
+            // the last contact with a photo.
             std::weak_ptr<QHClientDetailViewController> weak = self();
             pictureDecode_ = net::ImageLoader::shared().decode(
-                [path = found["avatar"].get<std::string>()]() -> net::Decoded { return render::Image::fromFile(path); },
+                [phone, file = services::AddressBook::path()]() -> net::Decoded {
+                    std::string photo;
+                    for (auto& contact : services::AddressBook::contactsIn(file)) {
+                        const bool holds = std::any_of(contact.phones.begin(), contact.phones.end(), [&](std::string number) {
+                            std::erase(number, '-');
+                            return number == phone;
+                        });
+                        if (holds && !contact.photo.empty()) photo = std::move(contact.photo);
+                    }
+                    return photo.empty() ? nullptr : render::Image::fromData(photo);
+                },
                 [weak](const net::Decoded& decoded) {
                     auto screen = weak.lock();
                     if (!screen || !decoded) return;
@@ -425,13 +437,6 @@ std::shared_ptr<QHClientCareViewController> QHClientCareViewController::self() {
     return std::static_pointer_cast<QHClientCareViewController>(shared_from_this());
 }
 
-std::string QHClientCareViewController::pickedName(const services::Contact& person) {
-    std::string name;
-    if (notEmpty(person.lastName)) name += person.lastName;
-    if (notEmpty(person.firstName)) name += person.firstName;
-    return notEmpty(name) ? name : person.organization;
-}
-
 std::string QHClientCareViewController::pickedPhone(const std::string& number) {
     std::string phone;
     for (char c : number)
@@ -492,19 +497,41 @@ ui::TableViewCellPtr QHClientCareViewController::recordCell(ui::TableView& table
 }
 
 void QHClientCareViewController::readContactPhotos() {
-    contactPhotos_.clear();
+    const uint64_t read = ++photoReads_;
+    if (!isCanVisitAddressBook()) {
+        contactPhotosRead(read, {});
+        return;
+    }
+    // A large book takes seconds to read and parse: on a worker, as its photos are decoded. The
+    // rows show the photos of the last book read until this one lands.
+    std::weak_ptr<QHClientCareViewController> weak = self();
+    dispatch::global([weak, read, file = services::AddressBook::path()] {
+        // As getPersonItemByPhone matches: the number without its "-", the last contact with a photo.
+        auto photos = std::make_shared<ContactPhotos>();
+        for (auto& contact : services::AddressBook::contactsIn(file)) {
+            if (contact.photo.empty()) continue;
+            auto photo = std::make_shared<const std::string>(std::move(contact.photo));
+            for (std::string number : contact.phones) {
+                std::erase(number, '-');
+                (*photos)[number] = photo;
+            }
+        }
+        dispatch::main([weak, read, photos] {
+            if (auto screen = weak.lock()) screen->contactPhotosRead(read, std::move(*photos));
+        });
+    });
+}
+
+void QHClientCareViewController::contactPhotosRead(uint64_t read, ContactPhotos photos) {
+    // A book read for an earlier load changes nothing once a later one was asked.
+    if (read != photoReads_) return;
+    contactPhotos_ = std::move(photos);
     pictures_.clear();
     decodes_.clear();
-    if (!isCanVisitAddressBook()) return;
-    // As getPersonItemByPhone matches: the number without its "-", the last contact with a photo.
-    for (auto& contact : services::AddressBook::shared().contacts()) {
-        if (contact.photo.empty()) continue;
-        auto photo = std::make_shared<const std::string>(std::move(contact.photo));
-        for (std::string number : contact.phones) {
-            std::erase(number, '-');
-            contactPhotos_[number] = photo;
-        }
-    }
+    ++photoBooksRead_;
+    for (const auto& shown : table->visibleCells())
+        if (auto cell = std::dynamic_pointer_cast<QHClientCareCell>(shown))
+            cell->updateData(pictureOf(customers::text(cell->dict, "phone")));
 }
 
 ui::ImagePtr QHClientCareViewController::pictureOf(const std::string& phone) {
@@ -586,7 +613,7 @@ void QHClientCareViewController::addByHand(const std::string& name, const std::s
 
 void QHClientCareViewController::peoplePickerDidSelectPerson(services::PeoplePickerController& picker,
                                                              const services::Contact& person, size_t phone) {
-    const std::string name = pickedName(person);
+    const std::string name = services::contactName(person);
     const std::string number = phone < person.phones.size() ? pickedPhone(person.phones[phone]) : "";
     std::weak_ptr<QHClientCareViewController> weak = self();
     picker.dismissViewController(true, [weak, name, number] {

@@ -154,8 +154,7 @@ class QHClientCareViewController : public PagedListScreen,
 public:
     const char* className() const override { return "QHClientCareViewController"; }
 
-    // A picked phone contact's name and number as the form gets them.
-    static std::string pickedName(const services::Contact& person);
+    // A picked phone contact's number as the form gets it.
     static std::string pickedPhone(const std::string& number);
     // The detail page's record for a row.
     static Json detailRecord(const Json& row);
@@ -164,6 +163,8 @@ public:
     void addFromContacts();
     void addByHand(const std::string& name = "", const std::string& phone = "");
     bool hasLoaded() const { return firstLoadAnswered(); }
+    // How many reads of the address book's photos have landed.
+    uint64_t photoBooksRead() const { return photoBooksRead_; }
 
     void viewDidLoad() override;
     bool canEditRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override { return true; }
@@ -190,12 +191,16 @@ protected:
 
 private:
     std::shared_ptr<QHClientCareViewController> self();
-    // The address book's photos by number, read when a load is asked.
+    // The address book's photos by number, read on a worker when a load is asked.
+    using ContactPhotos = std::map<std::string, std::shared_ptr<const std::string>>;
     void readContactPhotos();
+    void contactPhotosRead(uint64_t read, ContactPhotos photos);
+    uint64_t photoReads_ = 0;
+    uint64_t photoBooksRead_ = 0;
     // The picture of the contact holding `phone`, decoded once on a worker; null when none has
     // it, and until its decode lands, when the rows showing the number get it.
     ui::ImagePtr pictureOf(const std::string& phone);
-    std::map<std::string, std::shared_ptr<const std::string>> contactPhotos_;
+    ContactPhotos contactPhotos_;
     std::map<std::string, ui::ImagePtr> pictures_;
     std::map<std::string, net::CancelToken> decodes_;
 };

@@ -391,7 +391,8 @@ void QHCustomerHomeViewController::confirmDelete(const ui::IndexPath& path) {
         if (!home || index == shown.cancelButtonIndex()) return;
         Json parameters = mustParameters();
         parameters["action"] = "del";
-        parameters["id"] = longValue(record, "id");
+        // The id as the server wrote it: "a1" read as a number would name record 0.
+        parameters["id"] = idValue(record, "id");
         HdMsgBox::sharedInstance()->showHUDLoadingWithText("正在删除", home->view());
         (void)HTTPManager::address_book_record(
             parameters,
@@ -399,9 +400,12 @@ void QHCustomerHomeViewController::confirmDelete(const ui::IndexPath& path) {
                 auto home = weak.lock();
                 if (!home) return;
                 HdMsgBox::sharedInstance()->hideAllHUDsInView(home->view());
-                const int64_t id = longValue(record, "id");
+                // The row goes by the record's identity (the record itself when it has none).
+                const auto identity = [](const Json& r) { return PagedList::identityKey(idValue(r, "id")); };
+                const Json id = identity(record);
                 const Json& list = home->paging.records();
-                auto found = std::find_if(list.begin(), list.end(), [id](const Json& r) { return longValue(r, "id") == id; });
+                auto found = std::find_if(list.begin(), list.end(),
+                                          [&](const Json& r) { return id.is_null() ? r == record : identity(r) == id; });
                 if (found != list.end()) home->paging.removeRecord(size_t(found - list.begin()));
                 home->table->reloadData();
                 Json removed = record;

@@ -10,6 +10,7 @@
 
 #include "foundation/InputChecks.h"
 #include "platform/core/AppHome.h"
+#include "platform/core/Dispatch.h"
 #include "platform/core/Files.h"
 #include "platform/services/AddressBook.h"
 
@@ -19,10 +20,10 @@ namespace {
 
 // Pictures are handed on as files in the caches, named by their content, so image views load
 // them like any other local picture.
-std::string photoPath(const std::string& bytes) {
+std::string photoPath(const std::string& bytes, const fs::path& caches = core::AppHome::caches()) {
     char name[32];
     std::snprintf(name, sizeof name, "%016zx", std::hash<std::string>{}(bytes));
-    fs::path path = core::AppHome::caches() / "ContactPhotos" / name;
+    fs::path path = caches / "ContactPhotos" / name;
     std::error_code error;
     if (!fs::exists(path, error)) {
         core::makeOwnerOnlyDirectories(path.parent_path());
@@ -53,10 +54,12 @@ Json getPersonItemByPhone(const std::string& phone) {
     return item;
 }
 
-Json getPersonItem() {
+namespace {
+
+// The items of getPersonItem() for these contacts; writes their pictures to `caches`.
+Json personItems(const std::vector<services::Contact>& contacts, const fs::path& caches) {
     Json items = Json::array();
-    isCanVisitAddressBook();
-    for (const services::Contact& contact : services::AddressBook::shared().contacts()) {
+    for (const services::Contact& contact : contacts) {
         Json phones = Json::array();
         for (const std::string& number : contact.phones) {
             std::string digits;
@@ -67,15 +70,32 @@ Json getPersonItem() {
             if (checkPhone(digits)) phones.push_back(digits);
         }
         if (phones.empty()) continue;
-        std::string name = contact.lastName + contact.firstName;
-        if (name.empty()) name = contact.organization;
-        if (name.empty()) name = phones[0].get<std::string>();
+        const std::string name = services::contactName(contact, phones[0].get<std::string>());
         Json item;
-        item["avatar"] = contact.photo.empty() ? std::string() : photoPath(contact.photo);
+        item["avatar"] = contact.photo.empty() ? std::string() : photoPath(contact.photo, caches);
         item["name"] = name;
         item["phone"] = std::move(phones);
         item["static"] = 0;
         items.push_back(std::move(item));
     }
     return items;
+}
+
+}  // namespace
+
+Json getPersonItem() {
+    isCanVisitAddressBook();
+    return personItems(services::AddressBook::shared().contacts(), core::AppHome::caches());
+}
+
+void readPersonItems(std::function<void(Json items)> done) {
+    if (!isCanVisitAddressBook()) {
+        dispatch::main([done = std::move(done)] { done(Json::array()); });
+        return;
+    }
+    // The home's places are asked here: a worker never follows the home to another one.
+    dispatch::global([file = services::AddressBook::path(), caches = core::AppHome::caches(), done = std::move(done)]() mutable {
+        auto items = std::make_shared<Json>(personItems(services::AddressBook::contactsIn(file), caches));
+        dispatch::main([items, done = std::move(done)] { done(std::move(*items)); });
+    });
 }

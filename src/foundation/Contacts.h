@@ -1,5 +1,6 @@
 #pragma once
 // Contacts of the phone's address book as the customer and team screens use them.
+#include <functional>
 #include <string>
 
 #include "platform/core/Json.h"
@@ -13,3 +14,6 @@ Json getPersonItemByPhone(const std::string& phone);
 // {"name", "phone": [11-digit numbers], "avatar": picture path or "", "static": 0}.
 // A number keeps its last 11 digits when it has at least 11 and they pass checkPhone().
 Json getPersonItem();
+// The same, read on a worker (a large book takes seconds to parse, its pictures to write); `done`
+// gets the items on the main thread, after this returns.
+void readPersonItems(std::function<void(Json items)> done);

@@ -372,6 +372,12 @@ Json dictionaryValue(const Json& dict, const std::string& keyPath) {
     return found && found->is_object() ? *found : Json();
 }
 
+Json idValue(const Json& dict, const std::string& key) {
+    if (!dict.is_object()) return nullptr;
+    auto found = dict.find(key);
+    return found != dict.end() && (found->is_string() || found->is_number()) ? *found : Json();
+}
+
 bool notEmpty(const std::string& text) { return text.find_first_not_of(' ') != std::string::npos; }
 
 bool notEmpty(const std::optional<std::string>& text) { return text && notEmpty(*text); }

@@ -59,6 +59,9 @@ int64_t longValue(const Json& dict, const std::string& keyPath, int64_t defaultV
 float floatValue(const Json& dict, const std::string& keyPath, float defaultValue = 0);
 std::optional<std::string> strValue(const Json& dict, const std::string& keyPath);
 std::string strValue(const Json& dict, const std::string& keyPath, const std::string& defaultValue);
+// An id as the server wrote it (a text or a number), for a request naming its record: never
+// re-read as a number, which would name "a1" and "b2" both 0. Null for anything else.
+Json idValue(const Json& dict, const std::string& key);
 // The value when it is an array (object); null otherwise. A null Json iterates as empty.
 Json arrayValue(const Json& dict, const std::string& keyPath);
 Json dictionaryValue(const Json& dict, const std::string& keyPath);

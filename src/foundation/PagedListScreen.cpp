@@ -246,20 +246,20 @@ void PagedListScreen::rowRemoved(int64_t row) {
 }
 
 bool PagedListScreen::itemSaved(Json record) {
-    if (!record.is_object()) return false;
+    // An object without an identity ({}, no id, an empty one) holds no record either: a row of it
+    // could never be edited or deleted.
     const Json identity = identityOf(record);
-    if (const auto listed = identity.is_null() ? std::nullopt : findItem(identity)) {
+    if (!record.is_object() || identity.is_null()) return false;
+    if (const auto listed = findItem(identity)) {
         replaceItem(int64_t(*listed), std::move(record));
         return true;
     }
-    if (!identity.is_null()) {
-        // Its row left for a delete still awaited: the saved fields wait with it, out of the list.
-        for (auto& awaited : awaitedDeletes_)
-            if (awaited.identity == identity && !awaited.around.empty()) {
-                awaited.around[awaited.place] = std::move(record);
-                return true;
-            }
-    }
+    // Its row left for a delete still awaited: the saved fields wait with it, out of the list.
+    for (auto& awaited : awaitedDeletes_)
+        if (awaited.identity == identity && !awaited.around.empty()) {
+            awaited.around[awaited.place] = std::move(record);
+            return true;
+        }
     insertItem(0, record);
     table->reloadData();
     return true;

@@ -118,7 +118,8 @@ public:
     // A record the server saved (an edit, a new record no page brought yet): it takes the place
     // of the listed record of its identity, else it goes at the top; the table redraws. One whose
     // row left for a delete still awaited stays out, and a refusal puts the saved record back
-    // where the row stood. Anything but an object is no record: false, nothing changes.
+    // where the row stood. Anything but an object with an identity is no record: false, nothing
+    // changes.
     bool itemSaved(Json record);
     // Puts `record` in place of the item of `row` (an edit the server confirmed, a mark) and
     // redraws that row; nothing past the end.

@@ -204,7 +204,7 @@ void QHGetProductInfoWebViewController::presentSharePanel() {
 void QHGetProductInfoWebViewController::sendLike() {
     Json parameters = currentUser()->mustParameters();
     parameters["infoType"] = typeId;
-    parameters["infoId"] = longValue(dict, "p_id");
+    parameters["infoId"] = idValue(dict, "p_id");
     liking_ = true;
     std::weak_ptr<QHGetProductInfoWebViewController> weak =
         std::static_pointer_cast<QHGetProductInfoWebViewController>(shared_from_this());
@@ -238,7 +238,7 @@ void QHGetProductInfoWebViewController::didFinishReadReplyAction(bool isSend, co
 void QHGetProductInfoWebViewController::sendComment(const std::string& content) {
     Json parameters = currentUser()->mustParameters();
     parameters["infoType"] = typeId;
-    parameters["infoId"] = longValue(dict, "p_id");
+    parameters["infoId"] = idValue(dict, "p_id");
     parameters["content"] = content;
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在提交评论"), view());
     std::weak_ptr<QHGetProductInfoWebViewController> weak =

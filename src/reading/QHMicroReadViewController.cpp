@@ -76,7 +76,7 @@ void QHMicroReadViewController::unfavourite(const Json& record) {
     deleteItem(record, DeleteOrder::AfterAnswer, [this](const Json& record, DeleteReply reply) {
         const int64_t articleId = longValue(record, "a_id");
         Json parameters = dictionary_;
-        parameters["aid"] = articleId;
+        parameters["aid"] = idValue(record, "a_id");
         (void)HTTPManager::MrFavq(
             parameters,
             guarded([this, articleId, reply](bool, bool isCollected) {

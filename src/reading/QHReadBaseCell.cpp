@@ -219,7 +219,7 @@ void QHReadBaseCell::shareBtnClick() {
         Json parameters = user->mustParameters();
         parameters["type"] = 0;
         parameters["userid"] = userid;
-        parameters["textid"] = longValue(record, "a_id");
+        parameters["textid"] = idValue(record, "a_id");
         parameters["point"] = notEmpty(user->suggest) ? user->suggest : std::string();
         (void)HTTPManager::sharefeedback(parameters, [](bool) {}, [](bool, const api::Message&) {});
     });

@@ -2,8 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "foundation/AppDelegateBase.h"
-#include "foundation/GlobalModel.h"
+#include "foundation/Contacts.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
 #include "platform/ui/Button.h"
@@ -28,11 +27,9 @@ void QHMyTeamAddressBookController::viewDidLoad() {
     emptyView = QHMyTeamEmptyListView::make(table->frame(), "您没有合适的通讯录成员~");
     view()->addSubview(emptyView);
 
-    auto delegateBase = sharedAppDelegateBase();
-    dataArray = delegateBase && delegateBase->globalModel ? delegateBase->globalModel->getPersonItem() : Json::array();
-    if (!dataArray.is_array()) dataArray = Json::array();
-    table->setHidden(dataArray.empty());
-    emptyView->setHidden(!dataArray.empty());
+    // Neither the rows nor the empty view show until the book is read.
+    table->setHidden(true);
+    emptyView->setHidden(true);
 
     addBtn = std::make_shared<ui::Button>(ui::Rect{0, screen.height - 50, screen.width, 50});
     addBtn->setBackgroundColor(UIColor::brandBlue());
@@ -45,6 +42,17 @@ void QHMyTeamAddressBookController::viewDidLoad() {
     }, ui::TouchUpInside);
     view()->addSubview(addBtn);
 
+    // A large book takes seconds to read: it is read on a worker, and the rows show when it lands.
+    readPersonItems([weak](Json items) {
+        if (auto screen = weak.lock()) screen->contactsRead(std::move(items));
+    });
+}
+
+void QHMyTeamAddressBookController::contactsRead(Json items) {
+    loaded_ = true;
+    dataArray = items.is_array() ? std::move(items) : Json::array();
+    table->setHidden(dataArray.empty());
+    emptyView->setHidden(!dataArray.empty());
     // People the opener already has cannot be chosen again. The opener's numbers are gathered
     // once: a large address book against a large team stays linear.
     const auto present = team::numbersOf(memberArray);

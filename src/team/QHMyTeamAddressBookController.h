@@ -30,6 +30,8 @@ public:
     std::shared_ptr<ui::Button> addBtn;
 
     void sortContacts();
+    // Whether the address book was read (on a worker, after the screen loads).
+    bool hasLoaded() const { return loaded_; }
     void selectBtnClick(ui::Control& sender);
     void addBtnClick();
 
@@ -55,6 +57,8 @@ public:
     ui::ViewPtr viewForHeader(ui::TableView&, int64_t section) override;
 
 private:
+    void contactsRead(Json items);
+    bool loaded_ = false;
     // The record of `path` in the sections, replaced in both the sections and dataArray.
     void replaceRecord(const ui::IndexPath& path, const Json& record);
 };

@@ -244,7 +244,8 @@ TEST_F(CommonReplies, SavedTemplatesAndTaps) {
     };
     auto page = open(replies());
     // A save whose answer holds no record failed: the editor says so and stays; the list is as it was.
-    for (const Json& data : {Json(nullptr), Json::array(), Json("9")}) {
+    for (const Json& data : {Json(nullptr), Json::array(), Json("9"), Json::object(), Json{{"content", "新的"}},
+                             Json{{"id", ""}, {"content", "新的"}}}) {
         SCOPED_TRACE(data.dump());
         server.on("/commonreply?action=add", Reply::json({{"code", 0}, {"data", data}}));
         ASSERT_TRUE(ui::test::tap(page->addButton));

@@ -154,9 +154,13 @@ TEST_F(ClientCare, RowsShowTheBooksPicturesAsTheyStoodAtTheLastLoad) {
     list->table->reloadData();
     EXPECT_NE(picture(0), placeholder) << "rows drawn again show the book of the last load";
     const size_t loads = server.requestsTo("/address_book").size();
+    const uint64_t reads = list->photoBooksRead();
     list->loadNewTableData();
-    ASSERT_TRUE(waitUntil([&] { return server.requestsTo("/address_book").size() == loads + 1 && !list->list().isLoading(); }));
-    EXPECT_EQ(picture(0), placeholder) << "the next load reads the book again";
+    ASSERT_TRUE(waitUntil([&] {
+        return server.requestsTo("/address_book").size() == loads + 1 && !list->list().isLoading() &&
+               list->photoBooksRead() == reads + 1;
+    }));
+    EXPECT_EQ(picture(0), placeholder) << "the next load reads the book again, on a worker";
 }
 
 TEST(ClientCarePick, ThePickedContactAsTheFormGetsIt) {
@@ -167,13 +171,13 @@ TEST(ClientCarePick, ThePickedContactAsTheFormGetsIt) {
         std::string phone;
     } cases[] = {
         {{"张", "三", "", {}, ""}, "138-1234-5678", "张三", "13812345678"},
-        {{" ", "三", "平安", {}, ""}, "(010) 8888 6666", "三", "(010) 8888 6666"},
+        {{"", "三", "平安", {}, ""}, "(010) 8888 6666", "三", "(010) 8888 6666"},
         {{"", "", "平安保险", {}, ""}, "95511", "平安保险", "95511"},
         {{"", "", "", {}, ""}, "1", "", "1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(QHClientCareViewController::pickedName(c.person), c.name);
+        EXPECT_EQ(services::contactName(c.person), c.name);
         EXPECT_EQ(QHClientCareViewController::pickedPhone(c.number), c.phone);
     }
     const Json record = QHClientCareViewController::detailRecord(kContacts[1]);

@@ -176,6 +176,32 @@ TEST_F(CustomerHome, DeletingAskedForTheRecordPressed) {
     ASSERT_TRUE(waitUntil([&] { return !home->paging.isLoading() && home->dataArray().size() == 1; }));
 }
 
+// Ids written as text ("a1" and "b2" read as the same number 0): the delete names its record as
+// the server wrote it and takes out that record's row.
+TEST_F(CustomerHome, ADeleteNamesItsRecordAsWrittenAndTakesOutItsRow) {
+    Posts saved("NSNotification_TalkInfo_AddSuccess");
+    Json records = talks(1, 2);
+    records[0]["id"] = "a1";
+    records[1]["id"] = "b2";
+    open(kCustomer, Reply::envelope(0, "ok", records));
+    server.on("/address_book_record", "del", Reply::envelope(0, "ok", nullptr));
+    // The list asked again after the delete waits, so the rows show what the delete left.
+    server.on("/address_book_record", "list", Reply::envelope(0, "ok", records).heldUntilReleased("list"));
+    const size_t listed = lists();
+    ui::test::longPress(home->table->cellForRow({2, 1}), 1.1);
+    ASSERT_TRUE(ui::test::answerAlert("确定"));
+    ASSERT_TRUE(waitUntil([&] { return !saved.objects.empty(); }));
+    const auto requests = server.requestsTo("/address_book_record");
+    const auto deleted = std::find_if(requests.rbegin(), requests.rend(), [](const auto& r) { return r.formValue("action") == "del"; });
+    ASSERT_NE(deleted, requests.rend());
+    EXPECT_EQ(deleted->formValue("id"), "b2");
+    ASSERT_EQ(home->dataArray().size(), 1u);
+    EXPECT_EQ(home->dataArray()[0]["id"], "a1");
+    ASSERT_TRUE(waitUntil([&] { return lists() == listed + 1; }));
+    server.release("list");
+    ASSERT_TRUE(waitUntil([&] { return !home->paging.isLoading(); }));
+}
+
 TEST_F(CustomerHome, PostsAboutOtherCustomersAreSkipped) {
     open(kCustomer, Reply::envelope(0, "ok", talks(1, 1)));
     struct Post {

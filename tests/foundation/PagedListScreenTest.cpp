@@ -326,3 +326,31 @@ TEST(PagedListScreenTest, ARefusedRowGoesBackAmongTheRowsItLeftAndIsListedOnce) 
         EXPECT_EQ(screen->table->numberOfRows(0), int64_t(c.listed.size()));
     }
 }
+
+// A save answer that holds no record (not an object, or one without an identity) is a failed
+// save: no row of it, which could never be edited or deleted; one with an identity is listed.
+TEST(PagedListScreenTest, ASavedRecordWithoutAnIdentityIsNoRecord) {
+    struct Case {
+        const char* what;
+        Json saved;
+        bool taken;
+        size_t rows;
+    } cases[] = {
+        {"null", nullptr, false, 2},
+        {"an array", Json::array({{{"id", 9}}}), false, 2},
+        {"a text", "9", false, 2},
+        {"an empty object", Json::object(), false, 2},
+        {"an object without an id", {{"content", "新的"}}, false, 2},
+        {"an empty id", {{"id", ""}, {"content", "新的"}}, false, 2},
+        {"a null id", {{"id", nullptr}}, false, 2},
+        {"an id as text", {{"id", "9"}}, true, 3},
+        {"a listed record's id as a number", {{"id", 2}, {"content", "改过"}}, true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto screen = makeList(false, {1, 2});
+        EXPECT_EQ(screen->itemSaved(c.saved), c.taken);
+        EXPECT_EQ(screen->items().size(), c.rows);
+        EXPECT_EQ(screen->table->numberOfRows(0), int64_t(c.rows));
+    }
+}

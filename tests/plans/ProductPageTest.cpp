@@ -40,7 +40,8 @@ protected:
     void open() {
         page = std::make_shared<Page>();
         page->setScreenValue("url", server.url("pages/product-3101.html"));
-        page->setScreenValue("dict", Json{{"p_id", 3101}, {"p_name", "平安福终身寿险"}, {"p_img", ""}});
+        // The id as text with a leading zero: the like and the comment name it as written.
+        page->setScreenValue("dict", Json{{"p_id", "03101"}, {"p_name", "平安福终身寿险"}, {"p_img", ""}});
         show(std::make_shared<ui::ViewController>());
         push(page);
         ASSERT_TRUE(waitFor([&] { return !page->web->isLoading(); }, kWait));
@@ -108,7 +109,7 @@ TEST_F(ProductPage, ReadingInfoLikesAndComments) {
     EXPECT_EQ(server.requestsTo("/api/liker/add").size(), 1u);
     EXPECT_TRUE(page->commentItem->isSelected());
     EXPECT_EQ(server.lastRequestTo("/api/liker/add").param("infoType"), "5");
-    EXPECT_EQ(server.lastRequestTo("/api/liker/add").param("infoId"), "3101");
+    EXPECT_EQ(server.lastRequestTo("/api/liker/add").param("infoId"), "03101");
 
     // Comments: only "co_status" 0 counts.
     page->isComment = 0;
@@ -128,6 +129,7 @@ TEST_F(ProductPage, ReadingInfoLikesAndComments) {
     page->didFinishReadReplyAction(true, "保障很全面");
     ASSERT_TRUE(waitForRequestsTo("/api/comment/add", 2));
     EXPECT_EQ(server.lastRequestTo("/api/comment/add").param("content"), "保障很全面");
+    EXPECT_EQ(server.lastRequestTo("/api/comment/add").param("infoId"), "03101");
     EXPECT_EQ(page->isComment, 1);
     EXPECT_EQ(page->replyItem->currentTitle(), "    我已评论");
     ASSERT_TRUE(waitFor([&] {

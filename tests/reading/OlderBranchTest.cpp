@@ -122,7 +122,10 @@ TEST_F(OlderBranchTest, VoteFlagsAndPictureSets) {
 TEST_F(OlderBranchTest, ARowSharesToMomentsAndReportsOnlyATakenShareOfAUser) {
     server.on("/sharefeedback", Reply::envelope(0, "", nullptr));
     ui::TableView table(ui::Rect{0, 0, 375, 667}, ui::TableViewStyle::Plain);
-    auto cell = std::dynamic_pointer_cast<QHReadBaseCell>(QHReadV5Factory::tableView(table, Json::array({older(42, 0, "好文")}), 0, 1));
+    // An id written as text with a leading zero: the report names the article as written.
+    Json article = older(42, 0, "好文");
+    article["a_id"] = "0042";
+    auto cell = std::dynamic_pointer_cast<QHReadBaseCell>(QHReadV5Factory::tableView(table, Json::array({article}), 0, 1));
     struct Case {
         const char* what;
         bool client;
@@ -154,8 +157,8 @@ TEST_F(OlderBranchTest, ARowSharesToMomentsAndReportsOnlyATakenShareOfAUser) {
         while (ui::test::topAlert()) ui::test::topAlert()->dismissWithClickedButtonIndex(0, false);
     }
     auto message = services::LinuxWeChatBridge::instance().sentMessages().back();
-    EXPECT_EQ(message.message.webpage.webpageUrl, server.baseUrl() + "weiyuedu_info/42/77");
-    EXPECT_EQ(server.lastRequestTo("/sharefeedback").param("textid"), "42");
+    EXPECT_EQ(message.message.webpage.webpageUrl, server.baseUrl() + "weiyuedu_info/0042/77");
+    EXPECT_EQ(server.lastRequestTo("/sharefeedback").param("textid"), "0042");
 }
 
 TEST_F(OlderBranchTest, HotShareAndMicroReadRows) {

@@ -240,7 +240,10 @@ TEST_F(ReadingPagesTest, ARefusedSearchTakesItsSpinnerDown) {
 TEST_F(ReadingPagesTest, FavouritesKeepTheMirrorAndTakeArticlesOutAfterALongPress) {
     logIn();
     core::UserDefaults::standard().setObject("MicroReadCollect_77", Json::array({99}));
-    server.on("/MyMrfavq", counted(articles(1, 5), 5));
+    // The third article's id is written as text with a leading zero: requests name it as written.
+    Json listed = articles(1, 5);
+    listed[2]["a_id"] = "0003";
+    server.on("/MyMrfavq", counted(listed, 5));
     auto page = std::make_shared<QHMicroReadViewController>();
     show(page);
     ASSERT_TRUE(waitFor([&] { return page->rows().size() == 5; }));
@@ -264,7 +267,7 @@ TEST_F(ReadingPagesTest, FavouritesKeepTheMirrorAndTakeArticlesOutAfterALongPres
 
     // Each request carries the user's parameters and its own keys only.
     auto unfavourite = server.lastRequestTo("/MrFavq");
-    EXPECT_EQ(unfavourite.param("aid"), "3");
+    EXPECT_EQ(unfavourite.param("aid"), "0003");
     EXPECT_FALSE(unfavourite.param("page"));
     page->loadNewTableData();
     ASSERT_TRUE(waitForRequests("/MyMrfavq", 2));
@@ -273,7 +276,7 @@ TEST_F(ReadingPagesTest, FavouritesKeepTheMirrorAndTakeArticlesOutAfterALongPres
 
     // No spinner covers the page while an unfavourite is awaited, so another can be confirmed
     // meanwhile: it goes out too, and each answer takes out its own article.
-    ASSERT_TRUE(waitFor([&] { return page->rows() == articles(1, 5) && !page->list().isLoading(); }));
+    ASSERT_TRUE(waitFor([&] { return page->rows() == listed && !page->list().isLoading(); }));
     ui::test::advance(1.5);  // the confirmation text goes
     server.on("/MrFavq", Reply::envelope(0, "", {{"isCollected", "0"}}).heldUntilReleased("unfavourite"));
     for (int row : {0, 1}) {
@@ -285,7 +288,7 @@ TEST_F(ReadingPagesTest, FavouritesKeepTheMirrorAndTakeArticlesOutAfterALongPres
     }
     server.release("unfavourite");
     ASSERT_TRUE(waitFor([&] { return !page->isDeleting(); }));
-    EXPECT_EQ(page->rows(), articles(3, 3));
+    EXPECT_EQ(page->rows(), Json(listed.begin() + 2, listed.end()));
     ui::test::advance(1.5);
 }
 

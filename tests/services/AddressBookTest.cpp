@@ -33,6 +33,22 @@ std::vector<Contact> gbkNamesThen(const std::vector<Contact>& more) {
     return contacts;
 }
 
+// Text as UTF-16 bytes, with the byte-order mark of its order.
+std::string utf16(const std::u16string& text, bool littleEndian) {
+    std::string bytes = littleEndian ? "\xff\xfe" : "\xfe\xff";
+    for (char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xff);
+        bytes += littleEndian ? std::string{low, high} : std::string{high, low};
+    }
+    return bytes;
+}
+
+const std::u16string kThreeNames =
+    u"BEGIN:VCARD\r\nVERSION:3.0\r\nN:王;小明;;;\r\nTEL:13812345678\r\nEND:VCARD\r\n"
+    u"BEGIN:VCARD\r\nVERSION:3.0\r\nN:李;娜;;;\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:张伟\r\nEND:VCARD\r\n";
+const std::vector<Contact> kThreeContacts = {
+    {"王", "小明", "", {"13812345678"}, ""}, {"李", "娜", "", {}, ""}, {"", "张伟", "", {}, ""}};
+
 }  // namespace
 
 TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
@@ -57,6 +73,22 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
          "BEGIN:VCARD\nN:A;;;;\nPHOTO;ENCODING=b;TYPE=JPEG:/9j/\nEND:VCARD\n"
          "BEGIN:VCARD\nORG:Shop\nPHOTO;VALUE=uri:http://example.com/a.jpg\nEND:VCARD\n",
          {{"A", "", "", {}, "\xff\xd8\xff"}, {"", "", "Shop", {}, ""}}},
+        {"quoted-printable broken just before a space, as Outlook writes: the soft break is undone first",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Li;Na;;;\r\nORG;ENCODING=QUOTED-PRINTABLE:Acme=\r\n Insurance Ltd=\r\n\tCo\r\n"
+         "END:VCARD\r\n",
+         {{"Li", "Na", "Acme Insurance Ltd\tCo", {}, ""}}},
+        {"a plain value that ends in \"=\" and names QUOTED-PRINTABLE has no soft break",
+         card("N:Li;Na;;;\nORG:QUOTED-PRINTABLE=\nTEL:13912345678\n"),
+         {{"Li", "Na", "QUOTED-PRINTABLE=", {"13912345678"}, ""}}},
+        {"UTF-8 with a byte-order mark, as Windows tools write it: the first card is kept",
+         "\xef\xbb\xbf" "BEGIN:VCARD\nN:\xe7\x8e\x8b;\xe5\xb0\x8f\xe6\x98\x8e;;;\nTEL:13812345678\nEND:VCARD\n"
+         "BEGIN:VCARD\nN:\xe6\x9d\x8e;\xe5\xa8\x9c;;;\nEND:VCARD\nBEGIN:VCARD\nFN:\xe5\xbc\xa0\xe4\xbc\x9f\nEND:VCARD\n",
+         kThreeContacts},
+        {"UTF-8 with a byte-order mark: its texts are UTF-8, nothing is guessed",
+         "\xef\xbb\xbf" + card("N:\xd6\xa3;\xcb\xac;;;\n"),
+         {{"\u05a3", "\u02ec", "", {}, ""}}},
+        {"UTF-16 little-endian, as Windows saves \"Unicode\"", utf16(kThreeNames, true), kThreeContacts},
+        {"UTF-16 big-endian", utf16(kThreeNames, false), kThreeContacts},
         {"2.1 GB2312 quoted-printable, as older phones export",
          "BEGIN:VCARD\nVERSION:2.1\nN;CHARSET=GB2312;ENCODING=QUOTED-PRINTABLE:=CD=F5;=C3=F7\nEND:VCARD\n",
          {{"王", "明", "", {}, ""}}},
@@ -66,6 +98,10 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
              card("N: Wang ;Ming;;;\nFN:Ming Wang\n"),
          {{"", "Amy Smith", "", {}, ""}, {"", "张三", "Acme", {}, ""}, {"", "O;Neil", "Acme", {}, ""},
           {"", "", "Acme", {}, ""}, {"Wang", "Ming", "", {}, ""}}},
+        {"ideographic spaces (U+3000) around a name are dropped as spaces are; an N of them names nobody",
+         card("N:\u3000\u738b\u3000;\u3000\u5c0f\u660e ;;;\n") + card("N:\u3000;\u3000\u3000;;;\nFN:\u3000\u5f20\u4e09\u3000\n") +
+             card("N:\u3000;;;;\nORG:Acme\n"),
+         {{"王", "小明", "", {}, ""}, {"", "张三", "", {}, ""}, {"", "", "Acme", {}, ""}}},
         {"GB2312 label on GBK characters, one ending in a backslash byte",
          "BEGIN:VCARD\nN;CHARSET=gb2312:\x81\x5c;\xe9\x46\nORG;CHARSET=Big5:\xa4\xfd\xa9\xfa\nEND:VCARD\n",
          {{"乗", "镕", "王明", {}, ""}}},
@@ -155,11 +191,34 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
         {"that name alone: 阚 is a GB2312 character", card("N:\xe3\xdb;\x86\xb4;;;\n"), {{"阚", "喆", "", {}, ""}}},
         {"a binary value beside a GBK name says nothing of its charset",
          card("N:\xd5\xc5;\xce\xb0;;;\nSOUND;ENCODING=b://4A\n"), {{"张", "伟", "", {}, ""}}},
+        // One exporter wrote the file in one set: every text reads in it.
+        {"GBK 郑爽 alone: as UTF-8 it would begin with a mark", card("N:\xd6\xa3;\xcb\xac;;;\n"),
+         {{"郑", "爽", "", {}, ""}}},
+        {"GBK 郑爽 beside ASCII names", card("N:Smith;John;;;\n") + card("FN:\xd6\xa3\xcb\xac\n") + card("N:Li;Na;;;\n"),
+         {{"Smith", "John", "", {}, ""}, {"", "郑爽", "", {}, ""}, {"Li", "Na", "", {}, ""}}},
+        {"GBK 郑爽 in a file whose other cards say CHARSET=GB2312",
+         "BEGIN:VCARD\nVERSION:2.1\nN;CHARSET=GB2312;ENCODING=QUOTED-PRINTABLE:=CD=F5;=C3=F7\nEND:VCARD\n" +
+             card("N:\xd6\xa3;\xcb\xac;;;\n") + "BEGIN:VCARD\nN;CHARSET=GB2312:\xc0\xee;\xc4\xc8\nEND:VCARD\n",
+         {{"王", "明", "", {}, ""}, {"郑", "爽", "", {}, ""}, {"李", "娜", "", {}, ""}}},
+        {"GBK names, one given name a user-defined cell: no set reads that part as common characters, one U+FFFD",
+         gbkNames + card("N:\xcd\xf5;\xaa\xa1;;;\n"), gbkNamesThen({{"王", replaced(1), "", {}, ""}})},
+        {"GBK names, one of them 王 and a user-defined cell in one part: one U+FFFD for it",
+         gbkNames + card("FN:\xcd\xf5\xaa\xa1\n"), gbkNamesThen({{"", replaced(1), "", {}, ""}})},
+        {"UTF-8 names, one with a stray byte before 明: one U+FFFD for that name",
+         card("N:\xe7\x8e\x8b;\xe5\xb0\x8f\xe6\x98\x8e;;;\n") + card("N:\xb5\xe6\x98\x8e;;;;\n") +
+             card("N:\xe6\x9d\x8e;\xe5\xa8\x9c;;;\n"),
+         {{"王", "小明", "", {}, ""}, {replaced(1), "", "", {}, ""}, {"李", "娜", "", {}, ""}}},
+        {"GBK names with 喆 and 王喆堃, characters beyond GB2312, read as written",
+         gbkNames + card("N:;\x86\xb4;;;\n") + card("FN:\xcd\xf5\x86\xb4\x88\xd2\n"),
+         gbkNamesThen({{"", "喆", "", {}, ""}, {"", "王喆堃", "", {}, ""}})},
+        {"Windows-1252 names with Ó Briain", card("N:M\xfcller;;;;\n") + card("N:\xd3 Briain;Dara;;;\n") +
+             card("N:R\xf6\xdfler;;;;\n"),
+         {{"Müller", "", "", {}, ""}, {"Ó Briain", "Dara", "", {}, ""}, {"Rößler", "", "", {}, ""}}},
         {"GBK bytes that are UTF-8 too read as GBK beside the file's other names",
          card("N:\xd6\xa3;\xce\xb0;;;\n") + card("N:\xd5\xc5;\xce\xb0;;;\n"),
          {{"郑", "伟", "", {}, ""}, {"张", "伟", "", {}, ""}}},
-        {"alone they cannot be told from UTF-8 and read as UTF-8", card("N:\xd6\xa3;\xce\xb0;;;\n"),
-         {{"\u05a3", "\u03b0", "", {}, ""}}},
+        {"alone: as UTF-8 they begin with a mark, so they read as GBK", card("N:\xd6\xa3;\xce\xb0;;;\n"),
+         {{"郑", "伟", "", {}, ""}}},
         {"a UTF-8 name in a GBK file stays UTF-8",
          card("N:\xd5\xc5;\xce\xb0;;;\n") + card("N:\xe6\x9d\x8e;\xe5\xa0\x83;;;\n"),
          {{"张", "伟", "", {}, ""}, {"李", "堃", "", {}, ""}}},
@@ -199,12 +258,12 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
         {"Cyrillic in KOI8-R alone pairs as common characters and reads as Chinese: the bytes cannot tell",
          card("N:\xf0\xc5\xd4\xd2\xcf\xd7;\xe9\xd7\xc1\xce;;;\n"), {{"鹋砸献", "樽廖", "", {}, ""}}},
         {"Cyrillic in KOI8-R beside a name of odd length: the one reads as Chinese, the bytes cannot tell; "
-         "no set reads the other, one U+FFFD",
+         "the file's set does not read the other's given name, one U+FFFD",
          card("N:\xf0\xc5\xd4\xd2\xcf\xd7;\xe9\xd7\xc1\xce;;;\n") + card("N:;\xef\xcc\xd8\xc7\xc1;;;\n"),
-         {{"鹋砸献", "樽廖", "", {}, ""}, {replaced(1), "", "", {}, ""}}},
-        {"UTF-8 with a stray byte after is one U+FFFD; before, it reads as GBK: the bytes cannot tell",
+         {{"鹋砸献", "樽廖", "", {}, ""}, {"", replaced(1), "", {}, ""}}},
+        {"alone, UTF-8 names with a stray byte after and before read as GBK, the file's set: the bytes cannot tell",
          "BEGIN:VCARD\nN:\xe6\x98\x8e\xc3;;;;\nEND:VCARD\nBEGIN:VCARD\nN:\xb5\xe6\x98\x8e;;;;\nEND:VCARD\n",
-         {{replaced(1), "", "", {}, ""}, {"垫槑", "", "", {}, ""}}},
+         {{"鏄幟", "", "", {}, ""}, {"垫槑", "", "", {}, ""}}},
         {"a user-defined GBK cell is a common Big5 character and reads as Big5", card("N:\xaa\xa1;;;;\n"),
          {{"炕", "", "", {}, ""}}},
         {"bytes no set reads are one U+FFFD; a labelled text keeps U+FFFD where its set fails",

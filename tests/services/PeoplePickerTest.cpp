@@ -14,7 +14,7 @@ namespace {
 class Chooser : public PeoplePickerDelegate {
 public:
     void peoplePickerDidSelectPerson(PeoplePickerController&, const Contact& person, size_t phone) override {
-        picked.push_back(PeoplePickerController::displayName(person) + ":" + person.phones[phone]);
+        picked.push_back(contactName(person) + ":" + person.phones[phone]);
     }
     void peoplePickerDidCancel(PeoplePickerController&) override { ++cancels; }
     std::vector<std::string> picked;

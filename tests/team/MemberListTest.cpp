@@ -222,7 +222,12 @@ protected:
         picker->setScreenValue("memberArray", members);
         picker->setAddressBookDelegate(receiver);
         push(picker);
+        landed(*picker);
         return picker;
+    }
+    // The book is read on a worker: waits for it to land.
+    static void landed(const QHMyTeamAddressBookController& picker) {
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return picker.hasLoaded(); }, 10));
     }
     std::shared_ptr<QHMyTeamAddressBookCell> row(QHMyTeamAddressBookController& picker, ui::IndexPath path) {
         ui::test::scrollToRow(*picker.table, path);
@@ -292,6 +297,7 @@ TEST_F(Picker, NothingChosenOrNothingToChoose) {
         services::AddressBook::shared().setAccessGranted(c.granted);
         auto empty = std::make_shared<QHMyTeamAddressBookController>();
         push(empty);
+        landed(*empty);
         EXPECT_TRUE(empty->table->isHidden());
         EXPECT_FALSE(empty->emptyView->isHidden());
         EXPECT_EQ(empty->emptyView->noteLabel->text(), "您没有合适的通讯录成员~");

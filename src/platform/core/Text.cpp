@@ -72,11 +72,15 @@ bool isAscii(std::string_view text) {
 // The character sets a writer that names none uses, in the order that settles a tie.
 enum Candidate { kUtf8, kGb18030, kBig5, kWindows1252, kCandidateCount };
 
-// A text as one candidate reads it: the UTF-8 it gives, and how ordinary it is there, in
-// thousandths: the share of its Han characters that are common ones in that set (1000 without Han).
+// A text as one candidate reads it cleanly and plausibly: the UTF-8 it gives; how ordinary it is
+// there, in thousandths (the share of its Han characters that are common ones in that set, 1000
+// without Han); whether it tells the writer's set (mostly common Han, Latin accents beside Latin
+// letters); and whether it is all common characters.
 struct Reading {
     std::string text;
     int ordinary = 1000;
+    bool evidence = true;
+    bool common = true;
 };
 
 using Converter = std::unique_ptr<UConverter, ConverterClose>;
@@ -97,6 +101,28 @@ void append(std::string& out, UChar32 c) {
     out.append(bytes, static_cast<size_t>(length));
 }
 
+// A mark or a modifier cannot begin a name or a part of one: it leans on a letter before it.
+bool leansOnLetter(UChar32 c) {
+    const int8_t type = u_charType(c);
+    return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK ||
+           type == U_MODIFIER_LETTER || type == U_MODIFIER_SYMBOL;
+}
+
+// Whether a name (its parts split at ";") begins a part with a mark or a modifier: GBK and Big5
+// pairs read as UTF-8 give such texts (郑爽 reads "\u05a3\u02ec").
+bool beginsWithLeaner(std::string_view utf8) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+    const auto length = static_cast<int32_t>(utf8.size());
+    bool start = true;
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (start && c >= 0x80 && leansOnLetter(c)) return true;
+        start = c == ';';
+    }
+    return false;
+}
+
 // Well-formed UTF-8 (no stray or cut sequence, no overlong form, no surrogate) reads as itself.
 std::optional<Reading> readUtf8(std::string_view text) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
@@ -106,7 +132,7 @@ std::optional<Reading> readUtf8(std::string_view text) {
         U8_NEXT(bytes, i, length, c);
         if (c < 0) return std::nullopt;
     }
-    return Reading{std::string(text), 1000};
+    return Reading{std::string(text)};
 }
 
 // How a double-byte set cuts its text: the bytes the character at `i` takes (0: none starts
@@ -147,11 +173,11 @@ const DoubleByteSet kBig5Set = {
         return code >= 0xA440 && code <= 0xC67E;
     }};
 
-// The text in a double-byte set when every character decodes to a clean one and most of its Han
-// characters are common there: bytes of other sets pair too, but mostly as rare characters. In a
-// name, a Han character between two ASCII letters is an accented Latin letter misread ("R鲞ler"
-// for "Rößler"); one Latin letter beside Chinese is ordinary ("ABC保险", "T恤"), and an address
-// holds letters between characters ("B栋A座").
+// The text in a double-byte set when every character decodes to a clean one. It tells the set
+// when most of its Han characters are common there: bytes of other sets pair too, but mostly as
+// rare characters. In a name, a Han character between two ASCII letters is an accented Latin
+// letter misread ("R鲞ler" for "Rößler"); one Latin letter beside Chinese is ordinary ("ABC保险",
+// "T恤"), and an address holds letters between characters ("B栋A座").
 std::optional<Reading> readDoubleByte(std::string_view text, UConverter* converter, const DoubleByteSet& set,
                                       bool name) {
     if (!converter) return std::nullopt;
@@ -185,17 +211,20 @@ std::optional<Reading> readDoubleByte(std::string_view text, UConverter* convert
         before2 = before;
         before = kind;
     }
-    if (rare * 2 > han) return std::nullopt;
+    reading.evidence = rare * 2 <= han;
+    reading.common = rare == 0;
     if (han > 0) reading.ordinary = static_cast<int>((han - rare) * 1000 / han);
     return reading;
 }
 
 bool isCurlyQuote(UChar32 c) { return c == 0x2018 || c == 0x2019 || c == 0x201A || c == 0x201C || c == 0x201D || c == 0x201E; }
 
-// Latin text in Windows-1252: each run of bytes above ASCII holds letters or curly quotes and
-// touches an ASCII letter: accents and quotes inside or around Latin words ("Rößler", "O’Brien",
-// "“Li”"). Cyrillic words and Chinese pairs read as letters too, but never beside an ASCII one.
-// Outside names a lone byte above ASCII may be any sign ("5 € ab 2°C").
+// Latin text in Windows-1252: no undefined byte, and in a name only letters and curly quotes above
+// ASCII, a run of more than one of them touching an ASCII letter ("Ó Briain", "Rößler"). It tells
+// the set when each run above ASCII touches an ASCII letter: accents and quotes inside or around
+// Latin words ("O’Brien", "“Li”"); Cyrillic words and Chinese pairs read as letters too, but
+// never beside an ASCII one. Outside names a byte above ASCII may be any sign ("5 € ab 2°C"),
+// and tells the set when it stands alone.
 std::optional<Reading> readWindows1252(std::string_view text, UConverter* converter, bool name) {
     if (!converter) return std::nullopt;
     ucnv_resetToUnicode(converter);
@@ -208,6 +237,7 @@ std::optional<Reading> readWindows1252(std::string_view text, UConverter* conver
         if (U_FAILURE(status) || isUnclean(c)) return std::nullopt;
         read.push_back(c);
     }
+    Reading reading;
     auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
     for (size_t i = 0; i < text.size();) {
         if (byte(i) < 0x80) {
@@ -218,13 +248,26 @@ std::optional<Reading> readWindows1252(std::string_view text, UConverter* conver
         bool latin = true;
         for (; end < text.size() && byte(end) >= 0x80; ++end) latin = latin && (u_isalpha(read[end]) || isCurlyQuote(read[end]));
         const bool besideLetter = (i > 0 && isAsciiLetter(byte(i - 1))) || (end < text.size() && isAsciiLetter(byte(end)));
-        if (!(latin && besideLetter) && (name || end - i > 1)) return std::nullopt;
+        if (name && !(latin && (besideLetter || end - i == 1))) return std::nullopt;
+        reading.evidence = reading.evidence && ((latin && besideLetter) || (!name && end - i == 1));
         i = end;
     }
-    Reading reading;
+    reading.common = reading.evidence;
     for (UChar32 c : read) append(reading.text, c);
     return reading;
 }
+
+// The candidate a charset label names, if it is one of them.
+std::optional<Candidate> candidateNamed(const std::string& name) {
+    if (name == "utf-8" || name == "utf8") return kUtf8;
+    if (name == "gb18030") return kGb18030;
+    if (name == "big5" || name == "big5-hkscs" || name == "cp950" || name == "x-big5") return kBig5;
+    if (name == "windows-1252" || name == "cp1252" || name == "iso-8859-1" || name == "latin1" ||
+        name == "iso-8859-15")
+        return kWindows1252;
+    return std::nullopt;
+}
+
 // ---- time zone ----
 
 std::mutex zoneMutex;
@@ -330,68 +373,142 @@ std::string utf16Substring(std::string_view text, size_t start, size_t length) {
     return utf8(wide.tempSubStringBetween(int32_t(start), int32_t(end)));
 }
 
-std::string utf8FromCharset(std::string_view bytes, std::string_view charset) {
+namespace {
+
+// A charset label in lower case without quotes or spaces. Texts labelled GB2312 or GBK are read
+// as GB18030, their superset, as browsers do: phones that say GB2312 write GBK characters too.
+std::string charsetName(std::string_view charset) {
     std::string name(charset);
     name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return c == '"' || c == ' '; }), name.end());
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    // Texts labelled GB2312 or GBK are read as GB18030, their superset, as browsers do: phones
-    // that say GB2312 write GBK characters too.
     if (name == "gb2312" || name == "gbk" || name == "csgb2312" || name == "x-gbk" || name == "cp936" ||
         name == "euc-cn")
         name = "gb18030";
+    return name;
+}
+
+// The parts of a text split at ";" not escaped by "\", walking it by the characters of `set`, so
+// that a pair's second byte is never taken for a backslash.
+std::vector<std::string_view> partsOf(std::string_view text, int set) {
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\\' && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0x80) {
+            i += 2;
+        } else if (byte == ';') {
+            parts.push_back(text.substr(start, i - start));
+            start = ++i;
+        } else if (byte >= 0x80 && (set == kGb18030 || set == kBig5)) {
+            i += std::max<size_t>(1, (set == kGb18030 ? kGb18030Set : kBig5Set).length(text, i));
+        } else {
+            ++i;
+        }
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+}  // namespace
+
+std::string utf8FromCharset(std::string_view bytes, std::string_view charset) {
+    const std::string name = charsetName(charset);
     if (!name.empty() && name != "utf-8" && name != "utf8") {
         if (auto text = decoded(bytes, name.c_str())) return *text;
     }
-    if (name.empty()) return utf8FromUnlabelled({bytes}).front();
+    if (name.empty()) return utf8FromUnlabelled({UnlabelledText{bytes}}).front();
     return utf8(utf16(bytes));
 }
 
-std::vector<std::string> utf8FromUnlabelled(const std::vector<std::string_view>& texts, const std::vector<bool>& names) {
+std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& texts,
+                                            const std::vector<std::string_view>& labels) {
     const Converter gb18030 = strictConverter("gb18030");
     const Converter big5 = strictConverter("big5");
     const Converter windows1252 = strictConverter("windows-1252");
-    auto isName = [&](size_t i) { return names.empty() || (i < names.size() && names[i]); };
+    auto read = [&](std::string_view bytes, int candidate, bool name) -> std::optional<Reading> {
+        std::optional<Reading> reading;
+        switch (candidate) {
+        case kUtf8: reading = readUtf8(bytes); break;
+        case kGb18030: reading = readDoubleByte(bytes, gb18030.get(), kGb18030Set, name); break;
+        case kBig5: reading = readDoubleByte(bytes, big5.get(), kBig5Set, name); break;
+        default: reading = readWindows1252(bytes, windows1252.get(), name); break;
+        }
+        if (reading && name && beginsWithLeaner(reading->text)) reading.reset();
+        return reading;
+    };
     // Each text's reading in each candidate, made when first asked for.
     std::vector<std::array<std::optional<std::optional<Reading>>, kCandidateCount>> readings(texts.size());
     auto reading = [&](size_t i, int candidate) -> const std::optional<Reading>& {
         auto& slot = readings[i][candidate];
-        if (!slot) {
-            switch (candidate) {
-            case kUtf8: slot = readUtf8(texts[i]); break;
-            case kGb18030: slot = readDoubleByte(texts[i], gb18030.get(), kGb18030Set, isName(i)); break;
-            case kBig5: slot = readDoubleByte(texts[i], big5.get(), kBig5Set, isName(i)); break;
-            default: slot = readWindows1252(texts[i], windows1252.get(), isName(i)); break;
-            }
-        }
+        if (!slot) slot = read(texts[i].bytes, candidate, texts[i].name);
         return *slot;
     };
 
     // The vote: each text above ASCII that is a name (else, in a file without such names, each
-    // text above ASCII) counts for every candidate that reads it, by how ordinary it reads there.
+    // text above ASCII) counts for every candidate it tells, by how ordinary it reads there; each
+    // labelled text counts fully for the candidate its label names.
     std::vector<bool> ascii;
     bool anyName = false;
-    for (size_t i = 0; i < texts.size(); ++i) {
-        ascii.push_back(isAscii(texts[i]));
-        anyName = anyName || (!ascii[i] && isName(i));
+    for (const UnlabelledText& text : texts) {
+        ascii.push_back(isAscii(text.bytes));
+        anyName = anyName || (!ascii.back() && text.name);
     }
-    std::array<int64_t, kCandidateCount> votes{};
+    std::array<int64_t, kCandidateCount> votes{}, voters{};
     for (size_t i = 0; i < texts.size(); ++i)
-        if (!ascii[i] && (isName(i) || !anyName))
+        if (!ascii[i] && (texts[i].name || !anyName))
             for (int candidate = 0; candidate < kCandidateCount; ++candidate)
-                if (const auto& read = reading(i, candidate)) votes[candidate] += read->ordinary;
+                if (const auto& made = reading(i, candidate); made && made->evidence) {
+                    votes[candidate] += made->ordinary;
+                    ++voters[candidate];
+                }
+    for (std::string_view label : labels)
+        if (const auto candidate = candidateNamed(charsetName(label))) {
+            votes[*candidate] += 1000;
+            ++voters[*candidate];
+        }
     std::array<int, kCandidateCount> ranked{kUtf8, kGb18030, kBig5, kWindows1252};
-    std::stable_sort(ranked.begin(), ranked.end(), [&](int a, int b) { return votes[a] > votes[b]; });
+    std::stable_sort(ranked.begin(), ranked.end(), [&](int a, int b) {
+        return votes[a] != votes[b] ? votes[a] > votes[b] : voters[a] > voters[b];
+    });
+    // The file's set: the best-voted candidate, when anything tells one.
+    const int fileSet = voters[ranked[0]] > 0 ? ranked[0] : -1;
 
-    // Each text reads in the best-voted candidate that reads it, never in one it refuses.
+    // A text reads in the file's set when it reads there; else in another candidate only when it
+    // is all common characters there.
+    auto choose = [&](size_t i) -> const std::string* {
+        if (fileSet >= 0)
+            if (const auto& made = reading(i, fileSet)) return &made->text;
+        for (int candidate : ranked)
+            if (candidate != fileSet)
+                if (const auto& made = reading(i, candidate); made && made->common) return &made->text;
+        return nullptr;
+    };
+    const std::string replacement = "\xef\xbf\xbd";
     std::vector<std::string> out;
     out.reserve(texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {
         if (ascii[i]) {
-            out.emplace_back(texts[i]);
+            out.emplace_back(texts[i].bytes);
             continue;
         }
-        const auto found = std::find_if(ranked.begin(), ranked.end(), [&](int c) { return reading(i, c).has_value(); });
-        out.push_back(found == ranked.end() ? std::string("\xef\xbf\xbd") : reading(i, *found)->text);
+        if (const std::string* text = choose(i)) {
+            out.push_back(*text);
+            continue;
+        }
+        if (!texts[i].parts || fileSet < 0) {
+            out.push_back(replacement);
+            continue;
+        }
+        // A text of parts that reads nowhere as a whole is read part by part in the file's set.
+        std::string joined;
+        bool first = true;
+        for (std::string_view part : partsOf(texts[i].bytes, fileSet)) {
+            if (!first) joined += ';';
+            first = false;
+            const auto made = read(part, fileSet, texts[i].name);
+            joined += made ? made->text : replacement;
+        }
+        out.push_back(std::move(joined));
     }
     return out;
 }

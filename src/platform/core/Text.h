@@ -27,27 +27,35 @@ std::string utf16Substring(std::string_view text, size_t start, size_t length);
 // U+FFFD for what is not. Without a name, the text is read as utf8FromUnlabelled reads it alone.
 // The result is always valid UTF-8.
 std::string utf8FromCharset(std::string_view bytes, std::string_view charset);
+// A text without a charset label.
+struct UnlabelledText {
+    std::string_view bytes;
+    // A name: names tell the writer's set, and must read as names.
+    bool name = true;
+    // Parts split at ";" ("\" escapes one): when the whole reads nowhere, each part is read alone.
+    bool parts = false;
+};
 // Texts one writer made without naming their character set, each as UTF-8. The candidates are
-// UTF-8, GB18030 (GBK), Big5 and Windows-1252; a text reads in one only when it reads cleanly
-// and plausibly there:
-// - UTF-8: the bytes are well-formed UTF-8;
-// - GB18030: every byte above ASCII makes a GBK pair (lead 0x81-0xFE, trail 0x40-0x7E or
-//   0x80-0xFE) or a four-byte character, none private-use, user-defined, unassigned or a control,
-//   and at most half its Han characters lie outside GB2312;
-// - Big5: every byte above ASCII makes a Big5 pair (trail 0x40-0x7E or 0xA1-0xFE) of a clean
-//   character, and at most half its Han characters lie outside Big5's first level;
-// - Windows-1252: no undefined byte, and each run of bytes above ASCII holds letters or curly
-//   quotes and touches an ASCII letter (outside names a lone byte may be any sign: "5 €");
-// and in GB18030 and Big5 no name has a Han character between two ASCII letters.
-// One writer used one set for all its texts, so their vote breaks ties between candidates; it
-// never makes a text read in a set the text itself refuses.
-// `names` marks the texts that are names (empty: every text is). The texts above ASCII that are
-// names vote (in a file without such names, every text above ASCII does): each counts for each
-// candidate that reads it, by the share of its Han characters that are common there. Each text
-// reads in the best-voted candidate that reads it (a tie goes by the order above); a text that no
-// candidate reads is one U+FFFD. ASCII texts stay as they are.
-std::vector<std::string> utf8FromUnlabelled(const std::vector<std::string_view>& texts,
-                                            const std::vector<bool>& names = {});
+// UTF-8, GB18030 (GBK), Big5 and Windows-1252. A text reads in one when it reads there cleanly
+// (no byte the set leaves undefined; no private-use, user-defined, unassigned or control
+// character) and plausibly: no name or part of one begins with a mark or a modifier; in GB18030
+// and Big5 no name has a Han character between two ASCII letters; in Windows-1252 a name holds
+// only letters and curly quotes above ASCII, a run of more than one touching an ASCII letter.
+// One writer used one set for the whole file, and that set is decided once, by a vote: each
+// text above ASCII that is a name (in a file without such names, each text above ASCII) counts
+// for each candidate where it tells the set, by the share of its Han characters that are common
+// there (GB18030: GB2312's; Big5: its first level); it tells the set where at most half its Han
+// characters are rare, and, in Windows-1252, where each run above ASCII touches an ASCII letter
+// (outside names a lone byte may be any sign: "5 €"). Each of `labels`, the charsets the file's
+// labelled texts name, counts fully for its candidate (GB2312 and GBK for GB18030, ISO-8859-1
+// for Windows-1252). A tie goes by the count of texts, then by the order above.
+// Every text reads in the file's set. Only a text that does not read there reads in another
+// candidate, and only when it is all common characters there (Han all common; in Windows-1252
+// each run beside an ASCII letter); otherwise it is one U+FFFD, or, for a text of parts in a file
+// whose set is known, each part is read in that set and is one U+FFFD where it does not read
+// there. ASCII texts stay as they are.
+std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& texts,
+                                            const std::vector<std::string_view>& labels = {});
 
 // True when the ICU regular expression matches the whole text. A pattern that does not compile
 // matches nothing. Compiled patterns are cached; safe from any thread.

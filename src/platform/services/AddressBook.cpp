@@ -4,6 +4,7 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include "platform/core/AppHome.h"
@@ -19,25 +20,49 @@ std::string upper(std::string text) {
     return text;
 }
 
-// Content lines with folding undone: a line that starts with a space or tab continues the one
-// before it; a quoted-printable value that ends in "=" continues on the next line.
+// Whether a content line's value is quoted-printable, as its head (its name and parameters,
+// before the first ":" outside quotes) says. The head is read once, as the line grows.
+class QuotedPrintableHead {
+public:
+    // Reads what was added to `line` since the last call; the answer once the head has ended.
+    std::optional<bool> read(const std::string& line) {
+        for (; !answer_ && scanned_ < line.size(); ++scanned_) {
+            if (line[scanned_] == '"') quoted_ = !quoted_;
+            else if (line[scanned_] == ':' && !quoted_)
+                answer_ = upper(line.substr(0, scanned_)).find("QUOTED-PRINTABLE") != std::string::npos;
+        }
+        return answer_;
+    }
+
+private:
+    size_t scanned_ = 0;
+    bool quoted_ = false;
+    std::optional<bool> answer_;
+};
+
+// Content lines with folding undone: a quoted-printable value that ends in "=" continues on the
+// next line, whatever that line starts with (Outlook breaks before a space); else a line that
+// starts with a space or tab continues the one before it.
 std::vector<std::string> unfold(std::string_view text) {
     std::vector<std::string> lines;
+    QuotedPrintableHead head;  // of the last line
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
-        std::string line(text.substr(start, end - start));
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        bool continuation = !line.empty() && (line[0] == ' ' || line[0] == '\t');
-        if (continuation && !lines.empty()) {
-            lines.back() += line.substr(1);
-        } else if (!lines.empty() && !lines.back().empty() && lines.back().back() == '=' &&
-                   upper(lines.back()).find("QUOTED-PRINTABLE") != std::string::npos) {
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const bool softBreak = !lines.empty() && !lines.back().empty() && lines.back().back() == '=' &&
+                               head.read(lines.back()).value_or(false);
+        const bool continuation = !line.empty() && (line[0] == ' ' || line[0] == '\t');
+        if (softBreak) {
             lines.back().pop_back();
             lines.back() += line;
+        } else if (continuation && !lines.empty()) {
+            lines.back() += line.substr(1);
         } else if (!line.empty()) {
-            lines.push_back(std::move(line));
+            lines.emplace_back(line);
+            head = {};
         }
         if (end == text.size()) break;
         start = end + 1;
@@ -84,11 +109,19 @@ std::vector<std::string> components(const std::string& value) {
     return parts;
 }
 
-// A name component without the spaces around it: an N of spaces names nobody.
+// A name component without the spaces around it, ideographic ones (U+3000) included: an N of
+// spaces names nobody.
 std::string trimmed(const std::string& text) {
-    const size_t start = text.find_first_not_of(" \t");
-    if (start == std::string::npos) return {};
-    return text.substr(start, text.find_last_not_of(" \t") - start + 1);
+    static constexpr std::string_view kIdeographicSpace = "\xe3\x80\x80";
+    std::string_view view = text;
+    for (bool more = true; more;) {
+        more = false;
+        while (!view.empty() && (view.front() == ' ' || view.front() == '\t')) view.remove_prefix(1), more = true;
+        while (!view.empty() && (view.back() == ' ' || view.back() == '\t')) view.remove_suffix(1), more = true;
+        if (view.starts_with(kIdeographicSpace)) view.remove_prefix(kIdeographicSpace.size()), more = true;
+        if (view.ends_with(kIdeographicSpace)) view.remove_suffix(kIdeographicSpace.size()), more = true;
+    }
+    return std::string(view);
 }
 
 struct Property {
@@ -138,26 +171,30 @@ Property parseLine(const std::string& line) {
 }
 
 // Texts become UTF-8 before their components are split: a GBK character's second byte can be a
-// backslash. Texts without a CHARSET are read together: one exporter wrote the whole file, and its
-// names (N, FN) tell its character set; addresses, notes and organisations mix in digits, Latin
-// letters and symbols that a name does not hold, so they only tell it in a file without names.
-// Base64 values are read alone, as sounds, keys and logos ride in base64 and say nothing of the
-// names; pictures stay bytes.
-void readTexts(std::vector<Property>& properties) {
+// backslash. Texts without a CHARSET are read together: one exporter wrote the whole file in one
+// set, and its names (N, FN) and its labelled texts tell which; addresses, notes and organisations
+// mix in digits, Latin letters and symbols that a name does not hold, so they only tell it in a
+// file without names. Structured values (N, ADR, ORG) that read nowhere whole are read part by
+// part. Base64 values are read alone, as sounds, keys and logos ride in base64 and say nothing of
+// the names; pictures stay bytes. A file that named its set by a byte-order mark is read in it.
+void readTexts(std::vector<Property>& properties, bool unicode) {
     auto together = [](const Property& property) { return property.charset.empty() && !property.base64; };
-    std::vector<std::string_view> unlabelled;
-    std::vector<bool> names;
+    std::vector<core::UnlabelledText> unlabelled;
+    std::vector<std::string_view> labels;
     for (const Property& property : properties) {
-        if (property.name == "PHOTO" || !together(property)) continue;
-        unlabelled.push_back(property.value);
-        names.push_back(property.name == "N" || property.name == "FN");
+        if (property.name == "PHOTO") continue;
+        if (!property.charset.empty()) labels.push_back(property.charset);
+        if (!together(property)) continue;
+        const bool name = property.name == "N" || property.name == "FN";
+        unlabelled.push_back({property.value, name, name ? property.name == "N" : property.name == "ADR" || property.name == "ORG"});
     }
-    std::vector<std::string> read = core::utf8FromUnlabelled(unlabelled, names);
+    std::vector<std::string> read;
+    if (!unicode) read = core::utf8FromUnlabelled(unlabelled, labels);
     size_t next = 0;
     for (Property& property : properties) {
         if (property.name == "PHOTO") continue;
-        property.value = together(property) ? std::move(read[next++])
-                                            : core::utf8FromCharset(property.value, property.charset);
+        if (!together(property)) property.value = core::utf8FromCharset(property.value, property.charset);
+        else property.value = unicode ? core::utf8FromCharset(property.value, "UTF-8") : std::move(read[next++]);
     }
 }
 
@@ -169,8 +206,19 @@ std::vector<Contact> parseVCards(std::string_view text) {
     Contact current;
     std::string fullName;  // FN of the card under way
     std::vector<Property> properties;
+    // A byte-order mark names the file's set: UTF-8, or UTF-16 in the order it shows.
+    std::string converted;
+    bool unicode = false;
+    if (text.starts_with("\xef\xbb\xbf")) {
+        text.remove_prefix(3);
+        unicode = true;
+    } else if (text.starts_with("\xff\xfe") || text.starts_with("\xfe\xff")) {
+        converted = core::utf8FromCharset(text.substr(2), text[0] == '\xff' ? "UTF-16LE" : "UTF-16BE");
+        text = converted;
+        unicode = true;
+    }
     for (const std::string& line : unfold(text)) properties.push_back(parseLine(line));
-    readTexts(properties);
+    readTexts(properties, unicode);
     for (Property& property : properties) {
         if (property.name == "BEGIN" && upper(property.value) == "VCARD") {
             inside = true;
@@ -214,6 +262,13 @@ std::vector<Contact> parseVCards(std::string_view text) {
     return contacts;
 }
 
+std::string contactName(const Contact& contact, std::string_view number) {
+    std::string name = contact.lastName + contact.firstName;
+    if (name.empty()) name = contact.organization;
+    if (name.empty()) name = number;
+    return name;
+}
+
 AddressBook& AddressBook::shared() {
     static AddressBook book;
     return book;
@@ -229,9 +284,10 @@ void AddressBook::requestAccess(const std::function<void(bool granted)>& complet
     if (completion) completion(granted_);
 }
 
-std::vector<Contact> AddressBook::contacts() const {
-    if (!granted_) return {};
-    std::ifstream file(path(), std::ios::binary);
+std::vector<Contact> AddressBook::contacts() const { return granted_ ? contactsIn(path()) : std::vector<Contact>{}; }
+
+std::vector<Contact> AddressBook::contactsIn(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
     if (!file) return {};
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     return parseVCards(text);

@@ -32,17 +32,28 @@ public:
 
     // Every contact of the file, in file order; none without access or without a readable file.
     std::vector<Contact> contacts() const;
+    // Every contact of the vCard file at `file`, whatever the access. Safe from any thread: a
+    // large book takes seconds to read and parse, so screens read it on a worker (the path and
+    // the access asked on the main thread first).
+    static std::vector<Contact> contactsIn(const std::filesystem::path& file);
 
 private:
     AddressBook() = default;
     bool granted_ = true;
 };
 
+// The name a contact goes by: family and given name (FN when N names nobody), else its
+// organisation, else `number`.
+std::string contactName(const Contact& contact, std::string_view number = {});
+
 // Contacts of vCard text (versions 2.1, 3.0 and 4.0: folded lines, escapes, quoted-printable
-// and base64 values, CHARSET texts, "tel:" and "data:" addresses). Texts without a CHARSET are
-// read together, as core::utf8FromUnlabelled reads one writer's texts, with N and FN as the names.
-// Texts come out as valid UTF-8 (U+FFFD for bytes that do not decode; one U+FFFD for an
-// unlabelled text no candidate set reads). Malformed cards yield what could be read.
+// and base64 values, CHARSET texts, "tel:" and "data:" addresses). A leading byte-order mark is
+// dropped and names the set: UTF-8, or UTF-16 (FF FE little-endian, FE FF big-endian). Without
+// one, texts without a CHARSET are read together in the file's one set, as
+// core::utf8FromUnlabelled reads one writer's texts, with N and FN as the names and the labelled
+// texts' CHARSETs as evidence. Texts come out as valid UTF-8 (U+FFFD for bytes that do not
+// decode; one U+FFFD for an unlabelled text, or part of N, ADR or ORG, no candidate set reads).
+// Malformed cards yield what could be read.
 std::vector<Contact> parseVCards(std::string_view text);
 
 }  // namespace services

@@ -6,11 +6,6 @@
 
 namespace services {
 
-std::string PeoplePickerController::displayName(const Contact& contact) {
-    std::string name = contact.lastName + contact.firstName;
-    return name.empty() ? contact.organization : name;
-}
-
 void PeoplePickerController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     const auto screen = ui::Screen::size();
@@ -45,7 +40,7 @@ void PeoplePickerController::viewDidLoad() {
 bool PeoplePickerController::selectContact(size_t index) {
     if (index >= contacts_.size()) return false;
     opened_ = index;
-    if (title_) title_->setText(displayName(contacts_[index]));
+    if (title_) title_->setText(contactName(contacts_[index]));
     if (table_) table_->reloadData();
     return true;
 }
@@ -75,7 +70,7 @@ ui::TableViewCellPtr PeoplePickerController::cellForRow(ui::TableView& tableView
     auto cell = tableView.dequeueReusableCell("Person");
     if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Person");
     const size_t row = size_t(indexPath.row);
-    cell->textLabel()->setText(opened_ ? contacts_[*opened_].phones[row] : displayName(contacts_[row]));
+    cell->textLabel()->setText(opened_ ? contacts_[*opened_].phones[row] : contactName(contacts_[row]));
     return cell;
 }
 

@@ -47,9 +47,6 @@ public:
     // ui::TableViewDelegate
     void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
-    // A contact's name as the list shows it: family and given name, else the organisation.
-    static std::string displayName(const Contact& contact);
-
 private:
     std::vector<Contact> contacts_;
     std::optional<size_t> opened_;
