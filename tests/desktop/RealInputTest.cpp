@@ -103,7 +103,7 @@ ui::Point centreOf(const ui::View& view, const ui::Window& window) {
 // field, as a verified agent's certificate row does.
 struct TappedRows : ui::TableViewDataSource, ui::TableViewDelegate, ui::CollectionViewDataSource,
                     ui::CollectionViewDelegate {
-    std::vector<std::string> rows{"关于Tallyo", "退出登录", "请点击手动关联"};
+    std::vector<std::string> rows{"关于Tallyo", "意见反馈", "请点击手动关联"};
     std::vector<std::string> items{"系统消息", "活动消息"};
     std::string* tapped = nullptr;
     int64_t numberOfRows(ui::TableView&, int64_t) override { return int64_t(rows.size()); }
@@ -267,16 +267,16 @@ TEST_F(RealInput, APressActsOnlyWhereItIsLetGoOverTheControlItself) {
          "短信", background, ""},
         {"a tab, let go on the next tab", [] {}, "阅读", on("客户"), ""},
         {"a tab, let go on it", [] {}, "阅读", on("阅读"), "tab 1"},
-        {"关于Tallyo, let go 9 points down on the row below, 退出登录", [] {}, nullptr, rowEdge("关于Tallyo", 4.5), "",
-         rowEdge("关于Tallyo", -4.5)},
-        {"退出登录, let go 9 points up on 关于Tallyo", [] {}, nullptr, rowEdge("关于Tallyo", -4.5), "",
-         rowEdge("关于Tallyo", 4.5)},
-        {"关于Tallyo with 9 points of jitter inside it", [] {}, nullptr, rowEdge("关于Tallyo", -13.5), "关于Tallyo",
-         rowEdge("关于Tallyo", -4.5)},
-        {"系统消息 in a grid, let go 9 points down on 活动消息", [] {}, nullptr, rowEdge("系统消息", 4.5), "",
-         rowEdge("系统消息", -4.5)},
-        {"系统消息 with 9 points of jitter inside it", [] {}, nullptr, rowEdge("系统消息", -4.5), "系统消息",
-         rowEdge("系统消息", -13.5)},
+        {"关于Tallyo, let go 9 points down on the row below, 意见反馈", [] {}, nullptr, rowEdge("关于Tallyo", 5), "",
+         rowEdge("关于Tallyo", -4)},
+        {"意见反馈, let go 9 points up on 关于Tallyo", [] {}, nullptr, rowEdge("关于Tallyo", -4), "",
+         rowEdge("关于Tallyo", 5)},
+        {"关于Tallyo with 9 points of jitter inside it", [] {}, nullptr, rowEdge("关于Tallyo", -13), "关于Tallyo",
+         rowEdge("关于Tallyo", -4)},
+        {"系统消息 in a grid, let go 9 points down on 活动消息", [] {}, nullptr, rowEdge("系统消息", 5), "",
+         rowEdge("系统消息", -4)},
+        {"系统消息 with 9 points of jitter inside it", [] {}, nullptr, rowEdge("系统消息", -4), "系统消息",
+         rowEdge("系统消息", -13)},
         {"the disabled field over its row hands the click to the row", [] {}, nullptr,
          rowEdge("请点击手动关联", -22, 300), "请点击手动关联"},
         {"the row's label too", [] {}, nullptr, rowEdge("请点击手动关联", -22, 30), "请点击手动关联"},
