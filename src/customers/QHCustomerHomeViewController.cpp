@@ -111,6 +111,16 @@ void QHCustomerHomeViewController::setScreenValue(const std::string& key, const 
     if (key == "userDict" && value.is_object()) userDict = value;
 }
 
+void QHCustomerHomeViewController::loadView() {
+    std::weak_ptr<QHCustomerHomeViewController> weak = self();
+    loadViewHearingKeys([weak](const ui::KeyPress& press) {
+        auto home = weak.lock();
+        if (!home || press.key != ui::Key::Escape || press.control || !home->isOpenActionView) return false;
+        home->navigationBarRightButtonPressed(nullptr);
+        return true;
+    });
+}
+
 void QHCustomerHomeViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     view()->setBackgroundColor(ui::Color::white());

@@ -79,6 +79,8 @@ public:
     // The delete confirmation for the talk row at `path`, and its answer.
     void confirmDelete(const ui::IndexPath& path);
 
+    // Escape closes the open action bar, as the customer tab's does.
+    void loadView() override;
     void viewDidLoad() override;
     // QHScreenValues: "userDict".
     void setScreenValue(const std::string& key, const Json& value) override;

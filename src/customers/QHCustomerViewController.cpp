@@ -143,28 +143,15 @@ void QHCustomerViewController::buildPageBar() {
     }
 }
 
-namespace {
-// The tab's view: keys the views in it leave come up to it last.
-class TabView : public ui::View {
-public:
-    using ui::View::View;
-    std::function<bool(const ui::KeyPress&)> onKey;
-    bool keyPressed(const ui::KeyPress& press) override { return onKey && onKey(press); }
-};
-}  // namespace
-
 void QHCustomerViewController::loadView() {
-    auto window = ui::Application::shared().keyWindow();
-    auto tabView = ui::make<TabView>(window ? window->bounds() : ui::Screen::bounds());
     std::weak_ptr<QHCustomerViewController> weak = self();
     // Escape closes the open action bar, as a switch of page does.
-    tabView->onKey = [weak](const ui::KeyPress& press) {
+    loadViewHearingKeys([weak](const ui::KeyPress& press) {
         auto tab = weak.lock();
         if (!tab || press.key != ui::Key::Escape || press.control || !tab->isOpenActionView) return false;
         tab->closeActionView();
         return true;
-    };
-    setView(tabView);
+    });
 }
 
 void QHCustomerViewController::viewDidDisappear(bool animated) {

@@ -40,11 +40,22 @@ void QHCompanyBoxViewController::setScreenValue(const std::string& key, const Js
     if (key == "defaultId") defaultId = json_convert::toInt64(value).value_or(0);
 }
 
+void QHCompanyBoxViewController::loadView() {
+    std::weak_ptr<QHCompanyBoxViewController> weak = std::static_pointer_cast<QHCompanyBoxViewController>(shared_from_this());
+    loadViewHearingKeys([weak](const ui::KeyPress& press) {
+        auto page = weak.lock();
+        if (!page || press.key != ui::Key::Escape || press.control) return false;
+        page->navigationBarRightButtonPressed(page->navBarRightBtn.get());
+        return true;
+    });
+}
+
 void QHCompanyBoxViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("选择公司");
     setNavigationBarLeftButtonHidden();
     setNavigationBarRightButtonTitle("关闭");
+    navBarRightBtn->setAccessibilityIdentifier("back");
     dataArray = Json::array();
     const auto screen = ui::Screen::size();
     ui::CollectionViewFlowLayout layout;

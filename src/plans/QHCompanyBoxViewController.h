@@ -48,7 +48,9 @@ public:
     void setCompanyBoxDelegate(std::weak_ptr<QHCompanyBoxViewControllerDelegate> taken) override { delegate = taken; }
     // QHBaseViewController ("关闭")
     void navigationBarRightButtonPressed(ui::Control* sender) override;
-    // ui::ViewController
+    // ui::ViewController. Escape is 关闭, and 关闭 is marked as the screen's back, so the
+    // window's back presses it too.
+    void loadView() override;
     void viewDidLoad() override;
     // ui::CollectionViewDataSource
     int64_t numberOfItems(ui::CollectionView& collectionView, int64_t section) override;

@@ -197,6 +197,8 @@ void QHMineSettingViewController::didSelectRow(ui::TableView& tableView, const u
     case 0:
         changePhoneView->setPhoneType(0);
         ui::Popup::present(*this, changePhoneView, ui::PopupAnimation::SlideFromBottom, true);
+        // The number is what the person came to type.
+        changePhoneView->phoneTF->becomeFirstResponder();
         break;
     case 1: showEditor(kWeChatTag, "修改微信号", {"确定"}, model->kik, ui::KeyboardType::ASCIICapable); break;
     case 2: showEditor(kQQTag, "修改QQ号", {"确定"}, model->qq, ui::KeyboardType::NumberPad); break;

@@ -2,18 +2,24 @@
 // request block, an observer, a timer, a page) keeps it alive afterwards.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/screens/AppScreens.h"
+#include "customers/QHCustomerHomeViewController.h"
 #include "foundation/GlobalModel.h"
 #include "platform/desktop/Window.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/Popup.h"
 #include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/test/Driver.h"
 #include "platform/ui/ViewController.h"
 #include "shell/AppDelegate.h"
@@ -137,6 +143,149 @@ TEST_F(ScreenLifetime, EveryScreenPushedByNameShowsABackControlAndTheWindowsBack
         nav->popToRootViewController(false);
         ui::AlertView::removeAll();
         ui::ActionSheet::removeAll();
+        letLoadsArrive();
+    }
+}
+
+// What a person sees, a click reaches: where each visible, enabled control and each row shows,
+// the window's hit at the centre of what shows of it lands on it (or on what lies inside it; a
+// control that lies in a row may hand the click to that row). A view drawn over it that the
+// person sees (painted, or of a kind that draws) hides it there; one that shows nothing, the space
+// outside a parent's bounds and a parent that takes no touch are misses. While a dialog, sheet or
+// popup is up, only it is walked: what it covers takes no click by design. The misses, described.
+std::vector<std::string> unreachable(ui::Window& window) {
+    std::vector<std::string> misses;
+    auto describe = [](const ui::View* v) {
+        if (!v) return std::string("nothing");
+        std::string text = ui::test::textOf(*v);
+        if (text.empty() && !v->accessibilityIdentifier().empty()) text = "#" + v->accessibilityIdentifier();
+        return std::string(v->className()) + (text.empty() ? "" : " \"" + text + "\"");
+    };
+    auto seen = [](const ui::View& cover) {
+        const auto& colour = cover.backgroundColor();
+        return (colour && colour->a >= 0.01) || std::string(cover.className()) != "UIView";
+    };
+    ui::View* scope = window.frontDialog();
+    if (!scope) scope = &window;
+    std::function<void(ui::View&, ui::Rect, bool, ui::View*)> visit = [&](ui::View& v, ui::Rect clip, bool interactive,
+                                                                           ui::View* row) {
+        if (v.isHidden() || v.alpha() < 0.01) return;
+        const ui::Rect shown = v.convertRectTo(v.bounds(), &window).intersection(clip);
+        interactive = interactive && v.isUserInteractionEnabled();
+        const bool isRow = dynamic_cast<ui::TableViewCell*>(&v) || dynamic_cast<ui::CollectionViewCell*>(&v);
+        auto* control = dynamic_cast<ui::Control*>(&v);
+        // A control that takes no touch of its own (a picture drawn on a button) is no control.
+        const bool touchable = isRow ? interactive : control && control->isEnabled() && v.isUserInteractionEnabled();
+        if (touchable && shown.width >= 1 && shown.height >= 1) {
+            const ui::Point centre = shown.center();
+            ui::ViewPtr hit = window.hitTest(centre);
+            auto lands = [&](const ui::View* on) { return on && hit && (hit.get() == on || hit->isDescendantOf(on)); };
+            const bool hidden = hit && !v.isDescendantOf(hit.get()) && seen(*hit);
+            if (!lands(&v) && !(control && lands(row)) && !hidden) {
+                misses.push_back(describe(&v) + " at (" + std::to_string(int(centre.x)) + ", " +
+                                 std::to_string(int(centre.y)) + ") hits " + describe(hit.get()) +
+                                 (hit && hit->superview() ? " in " + describe(hit->superview().get()) : ""));
+            }
+        }
+        if (isRow) row = &v;
+        if (v.clipsToBounds()) clip = shown;
+        for (const auto& sub : std::vector<ui::ViewPtr>(v.subviews())) visit(*sub, clip, interactive, row);
+    };
+    bool interactive = true;
+    for (ui::View* v = scope->superview().get(); v; v = v->superview().get())
+        interactive = interactive && v->isUserInteractionEnabled();
+    visit(*scope, window.bounds(), interactive, nullptr);
+    return misses;
+}
+
+// Every screen opened by name, as it first shows and with the panel of its bar's right button
+// open (a drop-down menu, a share panel): each visible, enabled control and row is reached by a
+// click at its centre.
+TEST_F(ScreenLifetime, EveryVisibleControlAndRowOfEveryScreenIsReachedByAClickAtItsCentre) {
+    auto root = std::make_shared<ui::ViewController>();
+    show(root);
+    for (const auto& name : ui::ScreenRegistry::shared().names()) {
+        SCOPED_TRACE(name);
+        if (window->rootViewController() != nav) window->setRootViewController(nav);
+        auto screen = ui::ScreenRegistry::shared().make(name);
+        ASSERT_TRUE(screen);
+        nav->pushViewController(screen, false);
+        letLoadsArrive();
+        ui::AlertView::removeAll();
+        ui::ActionSheet::removeAll();
+        if (root->presentedViewController()) root->dismissViewController(false);
+        ui::test::settle();
+        EXPECT_EQ(unreachable(*window), std::vector<std::string>{}) << "as it first shows";
+        // The bar's right button, where it opens something over this screen.
+        const ui::Point rightSpot{window->bounds().width - 22, 42};
+        ui::ViewPtr hit = window->hitTest(rightSpot);
+        auto* control = dynamic_cast<ui::Control*>(hit.get());
+        for (ui::View* v = hit.get(); v && !control; v = v->superview().get()) control = dynamic_cast<ui::Control*>(v);
+        if (control && window->rootViewController() == nav && nav->topViewController() == screen) {
+            window->tap(rightSpot);
+            letLoadsArrive();
+            if (nav->topViewController() == screen && !root->presentedViewController() && !screen->presentedViewController()) {
+                EXPECT_EQ(unreachable(*window), std::vector<std::string>{}) << "with its bar's right button pressed";
+            }
+        }
+        ui::AlertView::removeAll();
+        ui::ActionSheet::removeAll();
+        if (root->presentedViewController()) root->dismissViewController(false);
+        ui::Popup::dismiss(*screen, ui::PopupAnimation::Fade);
+        nav->popToRootViewController(false);
+        letLoadsArrive();
+    }
+}
+
+// Escape closes the menu a screen dropped down over itself, as its customer tab's does; a grid
+// presented with 关闭 as its only way back answers Escape and the window's back as that 关闭.
+TEST_F(ScreenLifetime, EscapeClosesAScreensOwnMenuAndAPresentedGridAnswersEscapeAndTheWindowsBackAsItsClose) {
+    if (!desktop::initialise()) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
+    auto root = std::make_shared<ui::ViewController>();
+    show(root);
+    desktop::Window shown(window);
+    std::shared_ptr<QHCustomerHomeViewController> home;
+    auto customerMenu = [&] {
+        auto screen = ui::ScreenRegistry::shared().make("QHCustomerHomeViewController");
+        home = std::dynamic_pointer_cast<QHCustomerHomeViewController>(screen);
+        setScreenValue(screen, "userDict", Json{{"id", 7}, {"name", "李娜"}});
+        nav->pushViewController(screen, false);
+        letLoadsArrive();
+        window->tap({window->bounds().width - 22, 42});  // 添加
+        ui::test::settle();
+        EXPECT_TRUE(home->isOpenActionView);
+        EXPECT_TRUE(ui::test::findByText("日程安排"));
+    };
+    auto companyGrid = [&] {
+        root->presentViewController(ui::ScreenRegistry::shared().make("QHCompanyBoxViewController"), false);
+        letLoadsArrive();
+        EXPECT_TRUE(ui::test::findByText("关闭"));
+        window->tap({window->bounds().width / 2, 42});  // a click on its title: keys go where the person is
+    };
+    auto escape = [&] { EXPECT_TRUE(shown.pressKey({ui::Key::Escape})); };
+    auto back = [&] { EXPECT_TRUE(shown.goBack()); };
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        std::function<void()> act;
+    } cases[] = {
+        {"the customer home's menu: Escape closes it", customerMenu, escape},
+        {"the company grid: Escape is its 关闭", companyGrid, escape},
+        {"the company grid: the window's back is its 关闭", companyGrid, back},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        home.reset();
+        c.open();
+        c.act();
+        ui::test::settle();
+        EXPECT_EQ(root->presentedViewController(), nullptr) << "the grid has gone";
+        if (home) {
+            EXPECT_FALSE(home->isOpenActionView);
+            EXPECT_EQ(nav->topViewController(), home) << "the screen stays";
+        }
+        if (root->presentedViewController()) root->dismissViewController(false);
+        nav->popToRootViewController(false);
         letLoadsArrive();
     }
 }

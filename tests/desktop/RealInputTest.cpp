@@ -17,8 +17,10 @@
 #include "platform/desktop/Window.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CollectionView.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhotoPicker.h"
 #include "platform/ui/Popup.h"
@@ -97,6 +99,47 @@ ui::Point centreOf(const ui::View& view, const ui::Window& window) {
     return view.convertPointTo(view.bounds().center(), &window);
 }
 
+// Rows and grid items that say which was tapped; the row "请点击手动关联" lies under a disabled
+// field, as a verified agent's certificate row does.
+struct TappedRows : ui::TableViewDataSource, ui::TableViewDelegate, ui::CollectionViewDataSource,
+                    ui::CollectionViewDelegate {
+    std::vector<std::string> rows{"关于Tallyo", "意见反馈", "请点击手动关联"};
+    std::vector<std::string> items{"系统消息", "活动消息"};
+    std::string* tapped = nullptr;
+    int64_t numberOfRows(ui::TableView&, int64_t) override { return int64_t(rows.size()); }
+    ui::TableViewCellPtr cellForRow(ui::TableView&, const ui::IndexPath& path) override {
+        auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Row");
+        const std::string& text = rows[size_t(path.row)];
+        if (text == "请点击手动关联") {
+            cell->textLabel()->setText("执业证");
+            auto field = std::make_shared<ui::TextField>(ui::Rect{80, 0, 295, 44});
+            field->setPlaceholder(text);
+            field->setEnabled(false);
+            cell->contentView()->addSubview(field);
+        } else {
+            cell->textLabel()->setText(text);
+        }
+        return cell;
+    }
+    void didSelectRow(ui::TableView& table, const ui::IndexPath& path) override {
+        *tapped = rows[size_t(path.row)];
+        table.deselectRow(path, false);
+    }
+    int64_t numberOfItems(ui::CollectionView&, int64_t) override { return int64_t(items.size()); }
+    ui::CollectionViewCellPtr cellForItem(ui::CollectionView& grid, const ui::IndexPath& path) override {
+        auto cell = grid.dequeueReusableCell("Item", path);
+        auto label = std::make_shared<ui::Label>(cell->bounds());
+        label->setText(items[size_t(path.item())]);
+        for (const auto& old : std::vector<ui::ViewPtr>(cell->subviews())) old->removeFromSuperview();
+        cell->addSubview(label);
+        return cell;
+    }
+    void didSelectItem(ui::CollectionView& grid, const ui::IndexPath& path) override {
+        *tapped = items[size_t(path.item())];
+        grid.deselectItem(path, false);
+    }
+};
+
 TEST_F(RealInput, APressActsOnlyWhereItIsLetGoOverTheControlItself) {
     auto host = screen->rootViewController();
     auto owner = std::make_shared<PopupOwner>();
@@ -111,6 +154,20 @@ TEST_F(RealInput, APressActsOnlyWhereItIsLetGoOverTheControlItself) {
     root->addSubview(tabs);
     tabs->showItems({ui::TabBarItem{"首页"}, ui::TabBarItem{"阅读"}, ui::TabBarItem{"客户"}, ui::TabBarItem{"我的"}}, 0);
     tabs->onSelect = [&](int64_t index) { pressed = "tab " + std::to_string(index); };
+    auto rows = std::make_shared<TappedRows>();
+    rows->tapped = &pressed;
+    auto table = std::make_shared<ui::TableView>(ui::Rect{0, 260, 375, 132}, ui::TableViewStyle::Plain);
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    root->addSubview(table);
+    ui::CollectionViewFlowLayout layout;
+    layout.itemSize = {375, 44};
+    layout.minimumLineSpacing = 0;
+    auto grid = std::make_shared<ui::CollectionView>(ui::Rect{0, 400, 375, 88}, layout);
+    grid->registerCell("Item", [] { return std::make_shared<ui::CollectionViewCell>(); });
+    grid->setDataSource(std::weak_ptr<ui::CollectionViewDataSource>(rows));
+    grid->setDelegate(std::weak_ptr<ui::CollectionViewDelegate>(rows));
+    root->addSubview(grid);
     ui::ViewPtr shown;  // the dialog or popup of the row
 
     auto alert = [&](const std::string& title, const std::string& message, std::vector<std::string> others) {
@@ -145,6 +202,18 @@ TEST_F(RealInput, APressActsOnlyWhereItIsLetGoOverTheControlItself) {
             return ui::Point{r.center().x, r.maxY() + gap};
         };
     };
+    // A point at the lower edge of the row or item that shows `text`, `dy` below it.
+    auto rowEdge = [&](const char* text, double dy, double x = 40) {
+        return [&, text, dy, x] {
+            ui::ViewPtr label = ui::test::findByText(text, screen);
+            ui::View* row = label.get();
+            while (row && !dynamic_cast<ui::TableViewCell*>(row) && !dynamic_cast<ui::CollectionViewCell*>(row))
+                row = row->superview().get();
+            if (!row) return ui::Point{-1, -1};
+            ui::Rect r = row->convertRectTo(row->bounds(), screen.get());
+            return ui::Point{x, r.maxY() + dy};
+        };
+    };
     // A spot of the popup where the window hits the popup itself, no control of it.
     auto background = [&] {
         ui::Rect r = shown->convertRectTo(shown->bounds(), screen.get());
@@ -160,6 +229,7 @@ TEST_F(RealInput, APressActsOnlyWhereItIsLetGoOverTheControlItself) {
         const char* control;  // pressed down on, by its text; null: a click where it is let go
         At release;
         std::string pressed;  // "" for nothing
+        At down = nullptr;    // where a press with no control goes down, when not where it is let go
     } cases[] = {
         {"a click on the button", [] {}, "按钮", on("按钮"), "按钮"},
         {"a click beside it", [] {}, nullptr, [] { return ui::Point{20, 20}; }, ""},
@@ -197,6 +267,19 @@ TEST_F(RealInput, APressActsOnlyWhereItIsLetGoOverTheControlItself) {
          "短信", background, ""},
         {"a tab, let go on the next tab", [] {}, "阅读", on("客户"), ""},
         {"a tab, let go on it", [] {}, "阅读", on("阅读"), "tab 1"},
+        {"关于Tallyo, let go 9 points down on the row below, 意见反馈", [] {}, nullptr, rowEdge("关于Tallyo", 5), "",
+         rowEdge("关于Tallyo", -4)},
+        {"意见反馈, let go 9 points up on 关于Tallyo", [] {}, nullptr, rowEdge("关于Tallyo", -4), "",
+         rowEdge("关于Tallyo", 5)},
+        {"关于Tallyo with 9 points of jitter inside it", [] {}, nullptr, rowEdge("关于Tallyo", -13), "关于Tallyo",
+         rowEdge("关于Tallyo", -4)},
+        {"系统消息 in a grid, let go 9 points down on 活动消息", [] {}, nullptr, rowEdge("系统消息", 5), "",
+         rowEdge("系统消息", -4)},
+        {"系统消息 with 9 points of jitter inside it", [] {}, nullptr, rowEdge("系统消息", -4), "系统消息",
+         rowEdge("系统消息", -13)},
+        {"the disabled field over its row hands the click to the row", [] {}, nullptr,
+         rowEdge("请点击手动关联", -22, 300), "请点击手动关联"},
+        {"the row's label too", [] {}, nullptr, rowEdge("请点击手动关联", -22, 30), "请点击手动关联"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -214,7 +297,7 @@ TEST_F(RealInput, APressActsOnlyWhereItIsLetGoOverTheControlItself) {
             input->sync();
             EXPECT_TRUE(control->isHighlighted()) << "the press went down on " << c.control;
         } else {
-            input->moveTo(to);
+            input->moveTo(c.down ? c.down() : to);
             input->press();
         }
         input->moveTo(to);
@@ -270,6 +353,20 @@ TEST_F(RealInput, AltLeftAndThePointersBackButtonPopThePushedScreenInFrontWhenNo
                                         std::vector<std::string>{"确定"})
             ->show();
     };
+    // A screen presented over the stack whose only way back is its 关闭 at the bar's right.
+    auto presentedWithClose = [&] {
+        auto vc = std::make_shared<ui::ViewController>();
+        auto close = std::make_shared<ui::Button>(ui::Rect{305, 20, 70, 44});
+        close->setTitle("关闭");
+        close->setAccessibilityIdentifier("back");
+        std::weak_ptr<ui::ViewController> weak = vc;
+        close->addTarget([&, weak](ui::Control&) {
+            ++ownButtonTaps;
+            if (auto shown = weak.lock()) shown->dismissViewController(false);
+        }, ui::TouchUpInside);
+        vc->view()->addSubview(close);
+        nav->presentViewController(vc, false);
+    };
     struct Case {
         const char* what;
         std::function<ui::ViewControllerPtr()> push;  // null: nothing pushed
@@ -321,6 +418,10 @@ TEST_F(RealInput, AltLeftAndThePointersBackButtonPopThePushedScreenInFrontWhenNo
         {"a pushed photo browser, which shows no bar: a click closes it", browser, [] {},
          [&] { input->click({180, 300}); }, true},
         {"the pushed photo browser: Alt+Left", browser, [] {}, altLeft, true},
+        {"the pushed photo browser: Escape", browser, [] {}, [&] { input->key(XK_Escape); }, true},
+        {"a presented screen's own 关闭 marked as its back, at the bar's right: Alt+Left presses it", nullptr,
+         presentedWithClose, altLeft, false, false, 1},
+        {"the pointer's back button presses it too", nullptr, presentedWithClose, backButton, false, false, 1},
         {"at the root nothing goes", nullptr, [] {}, altLeft, false},
         {"its own back that asks first: Alt+Left asks", ownBar("back", asks), [] {}, altLeft, false, true, 1},
         {"its own back that leaves: Alt+Left presses it", ownBar("back", [&] { nav->popViewController(true); }),
@@ -348,6 +449,8 @@ TEST_F(RealInput, AltLeftAndThePointersBackButtonPopThePushedScreenInFrontWhenNo
                                  (top && ui::Popup::current(*top));
         EXPECT_EQ(dialogStays, c.dialog);
         EXPECT_EQ(ownButtonTaps, c.ownTaps);
+        EXPECT_EQ(nav->presentedViewController(), nullptr) << "a presented screen left by its 关闭";
+        if (nav->presentedViewController()) nav->dismissViewController(false);
         ownButtonTaps = 0;
         ui::AlertView::removeAll();
         ui::ActionSheet::removeAll();

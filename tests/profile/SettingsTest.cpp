@@ -245,7 +245,9 @@ TEST_F(Settings, ThePhoneChangeFieldsTakeAnOrdinaryKeyboardAndSendWhatWasPasted)
         ASSERT_TRUE(ui::test::tapRow(*page->table, {1, 0}));
         auto popup = page->changePhoneView;
         ASSERT_EQ(ui::Popup::current(*page), popup);
-        ASSERT_TRUE(ui::test::paste(popup->phoneTF, c.phone));
+        // The number's field takes the typing as the popup opens, with no click into it.
+        ASSERT_TRUE(popup->phoneTF->isFirstResponder());
+        ASSERT_TRUE(window->sendText(c.phone));
         ASSERT_TRUE(ui::test::paste(popup->codeTF, c.code));
         popup->submitBtnClick();
         ASSERT_TRUE(waitFor([&] { return changes() == sent + 1; }));

@@ -92,12 +92,17 @@ TEST_F(RealName, AVerifiedAgentWithoutCertificateAssociatesByTheRow) {
     EXPECT_FALSE(field(0)->isEnabled());
     EXPECT_EQ(field(1)->placeholder(), "请点击手动关联");
     EXPECT_TRUE(ui::test::findContainingText("需要手动关联情形"));
-    page->didSelectRow(*page->table, ui::IndexPath::forRow(0, 0));
+    // A click on the disabled field that covers most of a row reaches the row under it.
+    auto clickField = [&](int64_t row) {
+        auto shown = field(row);
+        window->tap(shown->convertPointTo(shown->bounds().center(), nullptr));
+    };
+    clickField(0);
     settle();
     EXPECT_EQ(server.requestsTo("/realname_certification").size(), 1u) << "row 0 does nothing";
     server.on("/realname_certification",
               Reply::envelope(0, "ok", {{"realname_cert_status", 1}, {"circ_cert_status", 1}, {"bizlicense", "00201807330100001234"}}));
-    page->didSelectRow(*page->table, ui::IndexPath::forRow(1, 0));
+    clickField(1);
     ASSERT_TRUE(waitForRequests("/realname_certification", 2));
     EXPECT_EQ(server.lastRequestTo("/realname_certification").param("name"), "张晓明");
     ASSERT_TRUE(waitFor([&] { return page->isAssociated(); }));

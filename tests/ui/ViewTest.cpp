@@ -1,6 +1,7 @@
 // The view tree: geometry, hierarchy, coordinates, hit testing, resizing.
 #include <gtest/gtest.h>
 
+#include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -121,29 +122,38 @@ TEST(View, HitTestSkipsHiddenTransparentAndInertViews) {
     auto root = make<View>(Rect{0, 0, 300, 300});
     auto below = make<View>(Rect{0, 0, 100, 100});
     auto above = make<View>(Rect{0, 0, 100, 100});
+    // A field over part of `below`, as a row's disabled field covers the row.
+    auto field = make<TextField>(Rect{40, 60, 60, 20});
     root->addSubview(below);
     root->addSubview(above);
+    below->addSubview(field);
     struct Case {
         const char* name;
         std::function<void()> change;
         ViewPtr expected;
+        Point at = {50, 50};
     } cases[] = {
         {"front view wins", [] {}, above},
         {"hidden", [&] { above->setHidden(true); }, below},
         {"alpha zero", [&] { above->setAlpha(0); }, below},
         {"no interaction", [&] { above->setUserInteractionEnabled(false); }, below},
+        {"an enabled control takes the touch", [&] { above->setHidden(true); }, field, {50, 70}},
+        {"a disabled one hands it to what lies under it", [&] { above->setHidden(true); field->setEnabled(false); },
+         below, {50, 70}},
     };
     for (auto& c : cases) {
         above->setHidden(false);
         above->setAlpha(1);
         above->setUserInteractionEnabled(true);
+        field->setEnabled(true);
         c.change();
-        EXPECT_EQ(root->hitTest({50, 50}), c.expected) << c.name;
+        EXPECT_EQ(root->hitTest(c.at), c.expected) << c.name;
     }
     EXPECT_EQ(root->hitTest({200, 200}), root);
     EXPECT_EQ(root->hitTest({400, 50}), nullptr);
     // A parent without interaction hides its children from touches.
     below->setUserInteractionEnabled(true);
+    field->removeFromSuperview();
     above->setHidden(true);
     auto child = make<View>(Rect{0, 0, 10, 10});
     below->addSubview(child);

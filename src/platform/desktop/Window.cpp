@@ -678,14 +678,35 @@ std::shared_ptr<ui::NavigationController> pushedStack(const ui::Window& window) 
     return found;
 }
 
+// A presented screen in front, with nothing pushed on it, leaves by its own control marked as
+// the back, wherever its bar puts it (a grid's 关闭 at the right): the window taps it where the
+// person would, when a click at its centre reaches it.
+bool tapMarkedBack(ui::Window& window, ui::View& view) {
+    auto* control = dynamic_cast<ui::Control*>(&view);
+    if (control && control->accessibilityIdentifier() == "back") {
+        const ui::Point spot = control->convertPointTo(control->bounds().center(), &window);
+        ui::ViewPtr hit = window.hitTest(spot);
+        if (hit && (hit.get() == control || hit->isDescendantOf(control))) {
+            window.tap(spot);
+            return true;
+        }
+    }
+    for (const auto& sub : std::vector<ui::ViewPtr>(view.subviews()))
+        if (tapMarkedBack(window, *sub)) return true;
+    return false;
+}
+
 }  // namespace
 
 bool Window::goBack() {
     auto window = impl_->target();
     if (!window || window->frontDialog()) return false;
     auto nav = pushedStack(*window);
-    if (!nav) return false;
     impl_->dirty = true;
+    if (!nav) {
+        auto front = window->frontController();
+        return front && front->presentingViewController() && tapMarkedBack(*window, *front->view());
+    }
     auto screen = nav->topViewController();
     // The back control sits at the left of the bar, under the status bar: a click there is the
     // person's own way back, whatever the screen does on it. Only a control marked as the back

@@ -476,8 +476,9 @@ void CollectionView::tapItem(const IndexPath& indexPath) {
     if (del) del->didSelectItem(*this, indexPath);
 }
 
-void CollectionView::touchTapped(Point location) {
-    if (auto path = indexPathForItem(location)) tapItem(*path);
+void CollectionView::touchTapped(Point down, Point up) {
+    auto path = indexPathForItem(up);
+    if (path && path == indexPathForItem(down)) tapItem(*path);
 }
 
 }  // namespace ui

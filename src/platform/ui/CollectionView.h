@@ -166,7 +166,7 @@ public:
 protected:
     void contentOffsetDidChange() override;
     void contentGeometryDidChange() override;
-    void touchTapped(Point location) override;
+    void touchTapped(Point down, Point up) override;
     void boundsSizeDidChange(Size oldSize) override;
 
 private:

@@ -8,17 +8,6 @@
 
 namespace ui {
 
-namespace {
-// The touch is over `control` itself: what the window would hit there is the control or lies in
-// it, so neither the space beside it nor another control drawn over it counts.
-bool isOver(const Control& control, const Touch& touch) {
-    auto window = control.window();
-    if (!window) return control.pointInside(touch.locationIn(&control));
-    ViewPtr hit = window->hitTest(touch.locationInWindow);
-    return hit && (hit.get() == &control || hit->isDescendantOf(&control));
-}
-}  // namespace
-
 void Control::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
@@ -68,6 +57,8 @@ void Control::sendActions(uint32_t events) {
         if ((t.events & events) && t.action) t.action(*this);
 }
 
+ViewPtr Control::hitTest(Point point) { return enabled_ ? View::hitTest(point) : nullptr; }
+
 void Control::touchesBegan(const Touch& touch) {
     if (!enabled_) return;
     tracking_ = true;
@@ -77,7 +68,7 @@ void Control::touchesBegan(const Touch& touch) {
 
 void Control::touchesMoved(const Touch& touch) {
     if (!tracking_) return;
-    bool inside = isOver(*this, touch);
+    bool inside = isLetGoOver(*this, touch);
     setHighlighted(inside);
     sendActions(inside ? TouchDragInside : TouchDragOutside);
 }
@@ -88,7 +79,7 @@ void Control::touchesEnded(const Touch& touch) {
     setHighlighted(false);
     // A pointer is exact: the press counts only where it is let go over this control itself,
     // not beside it and not over another control (a dialog's other button, the dimming).
-    bool inside = isOver(*this, touch);
+    bool inside = isLetGoOver(*this, touch);
     if (!enabled_) return;
     // A drag across a list is the list's, even where it cannot move that way.
     if (isDragInList(*this, touch)) {

@@ -72,6 +72,9 @@ public:
     void touchesEnded(const Touch& touch) override;
     void touchesCancelled(const Touch& touch) override;
     bool gestureRecognizerShouldBegin(const GestureRecognizer& recognizer) const override;
+    // A disabled control takes no touch: the window hits what lies under it (the row that holds
+    // a disabled field), as on the phone.
+    ViewPtr hitTest(Point point) override;
 
 protected:
     // What a finished tap inside does beyond TouchUpInside (switches toggle, segments select).

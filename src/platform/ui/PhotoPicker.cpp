@@ -597,6 +597,25 @@ void AssetsPickerController::cancel() {
 PhotoBrowser::PhotoBrowser(std::vector<BrowserPhoto> photos, size_t startIndex)
     : photos_(std::move(photos)), index_(photos_.empty() ? 0 : std::min(startIndex, photos_.size() - 1)) {}
 
+void PhotoBrowser::loadView() {
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    loadViewHearingKeys([weak](const KeyPress& press) {
+        auto self = std::static_pointer_cast<PhotoBrowser>(weak.lock());
+        if (!self || press.key != Key::Escape || press.control) return false;
+        self->close();
+        return true;
+    });
+}
+
+void PhotoBrowser::close() {
+    auto self = shared_from_this();
+    auto nav = navigationController();
+    if (nav && nav->viewControllers().size() > 1 && nav->topViewController() == self)
+        nav->popViewController(true);
+    else if (!nav && presentingViewController())
+        dismissViewController(true);
+}
+
 void PhotoBrowser::viewDidLoad() {
     ViewController::viewDidLoad();
     setHidesBottomBarWhenPushed(true);
@@ -620,16 +639,8 @@ void PhotoBrowser::viewDidLoad() {
         if (auto self = std::static_pointer_cast<PhotoBrowser>(weak.lock())) self->showPreviousPhoto();
     });
     previous->direction = SwipeRight;
-    // A tap closes the browser: pushed, it is popped (it shows no bar to go back with);
-    // presented, it is dismissed.
     auto close = std::make_shared<TapGestureRecognizer>([weak](GestureRecognizer&) {
-        auto self = weak.lock();
-        if (!self) return;
-        auto nav = self->navigationController();
-        if (nav && nav->viewControllers().size() > 1 && nav->topViewController() == self)
-            nav->popViewController(true);
-        else if (!nav && self->presentingViewController())
-            self->dismissViewController(true);
+        if (auto self = std::static_pointer_cast<PhotoBrowser>(weak.lock())) self->close();
     });
     view()->addGestureRecognizer(next);
     view()->addGestureRecognizer(previous);

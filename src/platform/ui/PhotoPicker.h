@@ -149,7 +149,7 @@ struct BrowserPhoto {
 };
 
 // Shows one picture at a time over black, with "k / n" on top; swipes move between them.
-// Pushed, it is left with the bar's back button; presented, a tap closes it.
+// Pushed, it is left with the bar's back button; a tap, or Escape, closes it.
 class PhotoBrowser : public ViewController {
 public:
     explicit PhotoBrowser(std::vector<BrowserPhoto> photos, size_t startIndex = 0);
@@ -164,10 +164,13 @@ public:
     void showPreviousPhoto();
     const std::shared_ptr<ImageView>& imageView() const { return imageView_; }
 
+    void loadView() override;
     void viewDidLoad() override;
 
 private:
     void showCurrent();
+    // Pushed, it is popped (it shows no bar to go back with); presented, it is dismissed.
+    void close();
     std::vector<BrowserPhoto> photos_;
     size_t index_;
     std::shared_ptr<ImageView> imageView_;

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "platform/ui/RefreshControl.h"
+#include "platform/ui/Window.h"
 
 namespace ui {
 
@@ -432,9 +433,17 @@ bool isDragInList(const View& view, const Touch& touch) {
     return false;
 }
 
+bool isLetGoOver(const View& view, const Touch& touch) {
+    auto window = view.window();
+    if (!window) return view.pointInside(touch.locationIn(&view));
+    ViewPtr hit = window->hitTest(touch.locationInWindow);
+    return hit && (hit.get() == &view || hit->isDescendantOf(&view));
+}
+
 void ScrollView::touchesEnded(const Touch& touch) {
     tracking_ = dragging_;
-    if (!touchStoppedMovement_ && !dragging_ && touch.isTap()) touchTapped(touch.locationIn(this));
+    if (!touchStoppedMovement_ && !dragging_ && touch.isTap() && isLetGoOver(*this, touch))
+        touchTapped(convertPointFrom(touch.startInWindow, nullptr), touch.locationIn(this));
     touchStoppedMovement_ = false;
 }
 

@@ -64,6 +64,10 @@ private:
 // list takes such a drag, whichever way it can move, so it selects no row and presses nothing.
 bool isDragInList(const View& view, const Touch& touch);
 
+// Whether a lifting touch is let go over `view` itself: what the window hits there is the view or
+// lies in it, so neither the space beside it nor another view drawn over it counts.
+bool isLetGoOver(const View& view, const Touch& touch);
+
 class ScrollView : public View {
 public:
     ScrollView();
@@ -170,8 +174,9 @@ protected:
     virtual void contentOffsetDidChange() {}
     // After the size of the content or the adjusted insets changed.
     virtual void contentGeometryDidChange() {}
-    // A touch that went up without dragging (location in content coordinates).
-    virtual void touchTapped(Point location) {}
+    // A touch that went up without dragging, let go over this view: where it went down and where
+    // it came up, in content coordinates. A row or item is tapped only when both lie on it.
+    virtual void touchTapped(Point down, Point up) {}
     void boundsSizeDidChange(Size oldSize) override;
     // Moves the offset by `delta` along with content that moved under it (rows above the
     // visible ones changed height): a running offset animation moves its path too, and a drag

@@ -827,8 +827,9 @@ void TableView::tapRow(const IndexPath& indexPath) {
     if (del) del->didSelectRow(*this, *target);
 }
 
-void TableView::touchTapped(Point location) {
-    if (auto path = indexPathForRow(location)) {
+void TableView::touchTapped(Point down, Point up) {
+    auto path = indexPathForRow(up);
+    if (path && path == indexPathForRow(down)) {
         tapRow(*path);
     } else if (swiped_) {
         closeDeleteConfirmation();

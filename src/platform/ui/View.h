@@ -2,6 +2,7 @@
 // The headless view tree every screen is built from: geometry, look, hierarchy, layout,
 // hit testing and the drawing hook render calls.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -249,6 +250,15 @@ private:
     std::vector<GestureRecognizerPtr> gestureRecognizers_;
     bool needsLayout_ = true;
     uint64_t displayGeneration_ = 0;
+};
+
+// A screen's root view that hears, last, the keys its views leave: Escape closes what the screen
+// opened itself (its drop-down menu), as a tap beside it would.
+class KeyView : public View {
+public:
+    using View::View;
+    std::function<bool(const KeyPress&)> onKey;
+    bool keyPressed(const KeyPress& press) override { return onKey && onKey(press); }
 };
 
 // Makes a view of type T (shared, as every view must be).

@@ -102,6 +102,12 @@ void ViewController::setView(const ViewPtr& view) {
 
 void ViewController::loadView() { setView(make<View>(screenBounds())); }
 
+void ViewController::loadViewHearingKeys(std::function<bool(const KeyPress&)> onKey) {
+    auto root = make<KeyView>(screenBounds());
+    root->onKey = std::move(onKey);
+    setView(root);
+}
+
 void ViewController::setTitle(const std::string& title) {
     title_ = title;
     navigationItem_.title = title;

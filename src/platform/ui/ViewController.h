@@ -60,6 +60,9 @@ public:
     // --- Lifecycle, for subclasses. Overrides call the base first, as on the phone.
     // The default makes a plain view of the screen's size.
     virtual void loadView();
+    // For a loadView override: the root view is a KeyView that hands `onKey` the keys its views
+    // leave.
+    void loadViewHearingKeys(std::function<bool(const KeyPress&)> onKey);
     virtual void viewDidLoad() {}
     virtual void viewWillAppear(bool animated) {}
     virtual void viewDidAppear(bool animated) {}
