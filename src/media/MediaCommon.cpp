@@ -58,7 +58,7 @@ std::string lengthText(int64_t seconds) {
 void sendFavourite(const Json& lesson, bool wasCollected, std::function<void(bool ok, bool collected)> done) {
     Json p = mustParameters();
     p["uc_type"] = 4;
-    p["c_id"] = longValue(lesson, "ld_id");
+    p["c_id"] = idValue(lesson, "ld_id");
     auto succeeded = [done, collected = !wasCollected](bool, const api::Message&, const Json&) {
         if (done) done(true, collected);
     };

@@ -53,6 +53,31 @@ protected:
             ui::test::advance(1);
         }
     }
+
+    // Pushes the screen registered under `name` over `root`'s stack and lets its first loads
+    // answer; what they raised over it (an alert, a sheet, a presented screen) is taken away.
+    ui::ViewControllerPtr pushSettled(const std::string& name, const ui::ViewControllerPtr& root) {
+        // A screen that enters the app (a login, the launch) puts the main interface in the
+        // window; the next screen is pushed where the walk can see it again.
+        if (window->rootViewController() != nav) window->setRootViewController(nav);
+        auto screen = ui::ScreenRegistry::shared().make(name);
+        if (!screen) return nullptr;
+        nav->pushViewController(screen, false);
+        letLoadsArrive();
+        ui::AlertView::removeAll();
+        ui::ActionSheet::removeAll();
+        if (root->presentedViewController()) root->dismissViewController(false);
+        ui::test::settle();
+        return screen;
+    }
+
+    // The control the window's hit at `point` reaches, or holds it.
+    ui::Control* controlAt(ui::Point point) {
+        ui::ViewPtr hit = window->hitTest(point);
+        auto* control = dynamic_cast<ui::Control*>(hit.get());
+        for (ui::View* v = hit.get(); v && !control; v = v->superview().get()) control = dynamic_cast<ui::Control*>(v);
+        return control;
+    }
 };
 
 TEST_F(ScreenLifetime, EveryRegisteredScreenIsFreedAfterItsPop) {
@@ -115,21 +140,10 @@ TEST_F(ScreenLifetime, EveryScreenPushedByNameShowsABackControlAndTheWindowsBack
     const ui::Point backSpot{22, 42};
     for (const auto& name : ui::ScreenRegistry::shared().names()) {
         SCOPED_TRACE(name);
-        // A screen that enters the app (a login, the launch) puts the main interface in the
-        // window; the next screen is pushed where the walk can see it again.
-        if (window->rootViewController() != nav) window->setRootViewController(nav);
-        auto screen = ui::ScreenRegistry::shared().make(name);
+        auto screen = pushSettled(name, root);
         ASSERT_TRUE(screen);
-        nav->pushViewController(screen, false);
-        letLoadsArrive();
-        ui::AlertView::removeAll();
-        ui::ActionSheet::removeAll();
-        if (root->presentedViewController()) root->dismissViewController(false);
-        ui::test::settle();
         EXPECT_EQ(nav->topViewController(), screen) << "the screen stays once it has loaded";
-        ui::ViewPtr hit = window->hitTest(backSpot);
-        auto* control = dynamic_cast<ui::Control*>(hit.get());
-        for (ui::View* v = hit.get(); v && !control; v = v->superview().get()) control = dynamic_cast<ui::Control*>(v);
+        auto* control = controlAt(backSpot);
         // The screen's own bar, or the navigation bar above it. A load's HUD leaves it free.
         const bool hasBack = control && control->isEnabled() && control->accessibilityIdentifier() == "back" &&
                              control->isDescendantOf(nav->view().get());
@@ -206,21 +220,12 @@ TEST_F(ScreenLifetime, EveryVisibleControlAndRowOfEveryScreenIsReachedByAClickAt
     show(root);
     for (const auto& name : ui::ScreenRegistry::shared().names()) {
         SCOPED_TRACE(name);
-        if (window->rootViewController() != nav) window->setRootViewController(nav);
-        auto screen = ui::ScreenRegistry::shared().make(name);
+        auto screen = pushSettled(name, root);
         ASSERT_TRUE(screen);
-        nav->pushViewController(screen, false);
-        letLoadsArrive();
-        ui::AlertView::removeAll();
-        ui::ActionSheet::removeAll();
-        if (root->presentedViewController()) root->dismissViewController(false);
-        ui::test::settle();
         EXPECT_EQ(unreachable(*window), std::vector<std::string>{}) << "as it first shows";
         // The bar's right button, where it opens something over this screen.
         const ui::Point rightSpot{window->bounds().width - 22, 42};
-        ui::ViewPtr hit = window->hitTest(rightSpot);
-        auto* control = dynamic_cast<ui::Control*>(hit.get());
-        for (ui::View* v = hit.get(); v && !control; v = v->superview().get()) control = dynamic_cast<ui::Control*>(v);
+        auto* control = controlAt(rightSpot);
         if (control && window->rootViewController() == nav && nav->topViewController() == screen) {
             window->tap(rightSpot);
             letLoadsArrive();
