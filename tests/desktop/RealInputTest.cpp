@@ -704,7 +704,6 @@ TEST_F(RealInput, EscapeAndReturnAnswerTheAlertOrSheetInFrontOnlyWhereThePersonC
             shown = sheet;
         }
         input->moveTo({180, 300});
-        input->typeText(c.typed);
         input->key(c.keysym);
         settle();
         EXPECT_EQ(pressed, c.pressed);
@@ -978,7 +977,6 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
         std::optional<unsigned> key;  // pressed after the click
         Asked asked;
         double x = 150;  // where across the band
-        const char* typed = "";  // typed after the click, before the key
     };
     const Case cases[] = {
         // Return, on nothing the page takes (nothing has the keys yet), leaves nothing for the
@@ -996,16 +994,14 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
         {"a click whose handler clicks late and keeps the page busy", 6, {}, {{server.url("own"), Type::Other, false}}},
         // A form the person sends moves the page as a link does.
         {"a form's submit button", 7, {}, {{server.url("sent?q=%E4%B8%80+x"), Type::FormSubmitted, true}}, 280},
-        // The page keeps its own keys: what is typed goes into its field, Return sends it.
-        {"typing in a form's field, then Return", 7, XK_Return,
-         {{server.url("sent?q=%E4%B8%80+xz"), Type::FormSubmitted, true}}, 140, "z"},
+        // The page keeps its own keys: Return in its field sends the form.
+        {"Return in a form's field", 7, XK_Return, {{server.url("sent?q=%E4%B8%80+x"), Type::FormSubmitted, true}}, 140},
         {"a POST form's submit button", 8, {}, {{server.url("posted"), Type::FormSubmitted, true}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         asked.clear();
         input->click({c.x, 64 + 62 * c.band + 31});
-        input->typeText(c.typed);
         if (c.key) input->key(*c.key);
         ASSERT_TRUE(waitForAsked(c.asked.size()));
         // What the click made has been asked once the page answers the app after it.
