@@ -704,6 +704,7 @@ TEST_F(RealInput, EscapeAndReturnAnswerTheAlertOrSheetInFrontOnlyWhereThePersonC
             shown = sheet;
         }
         input->moveTo({180, 300});
+        input->typeText(c.typed);
         input->key(c.keysym);
         settle();
         EXPECT_EQ(pressed, c.pressed);

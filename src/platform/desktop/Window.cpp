@@ -297,10 +297,9 @@ void imCommit(GtkIMContext*, const char* text, gpointer data) {
     static_cast<Window::Impl*>(data)->owner->commitText(text ? text : "");
 }
 
-// Runs on the window, before a page or the input method sees the key. While a text field or
-// view has focus the input method goes first (it composes Chinese with Space, Return and the
-// arrows, and Space is text); without one, nothing is typed, and the keys go straight to the
-// views: Space scrolls.
+// Runs before the input method sees the key. While a text field or view has focus the input
+// method goes first (it composes Chinese with Space, Return and the arrows, and Space is text);
+// without one, nothing is typed, and the keys go straight to the views: Space scrolls.
 gboolean keyCaptured(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer data) {
     auto* impl = static_cast<Window::Impl*>(data);
     if (keyval == Window::kSyncMarkKey) {
@@ -312,12 +311,6 @@ gboolean keyCaptured(GtkEventControllerKey*, guint keyval, guint, GdkModifierTyp
         impl->owner->goBack();
         return TRUE;
     }
-    // A page with the keyboard keeps its keys, but for a dialog of the window's own in front.
-    if (impl->keysInPage()) {
-        auto window = impl->target();
-        if (!window || !window->frontDialog()) return FALSE;
-        if (impl->area) gtk_widget_grab_focus(impl->area);
-    }
     // A key typed at once after a focus change by code already goes in with the right purpose.
     impl->syncInputPurpose();
     if (impl->editingText()) return FALSE;
@@ -325,6 +318,24 @@ gboolean keyCaptured(GtkEventControllerKey*, guint keyval, guint, GdkModifierTyp
     if (!press) return FALSE;
     impl->owner->pressKey(*press);
     // Used or not, GTK must not take it to move its own focus off the drawing (Tab, arrows).
+    return TRUE;
+}
+
+// Runs on the window before a page or the drawing sees the key: the window's own keys (the sync
+// mark, Alt+Left) wherever the keyboard is; a page with the keyboard keeps its other keys, but
+// for a dialog of the window's own in front, which takes them.
+gboolean windowKeyCaptured(GtkEventControllerKey* controller, guint keyval, guint keycode, GdkModifierType state,
+                           gpointer data) {
+    auto* impl = static_cast<Window::Impl*>(data);
+    if (keyval == Window::kSyncMarkKey || isAltLeft(keyval, state))
+        return keyCaptured(controller, keyval, keycode, state, data);
+    if (!impl->keysInPage()) return FALSE;
+    auto window = impl->target();
+    if (!window || !window->frontDialog()) return FALSE;
+    if (impl->area) gtk_widget_grab_focus(impl->area);
+    auto press = translateKey(keyval, state);
+    if (!press) return FALSE;
+    impl->owner->pressKey(*press);
     return TRUE;
 }
 
@@ -504,8 +515,7 @@ Window::Window(std::shared_ptr<ui::Window> window) : impl_(std::make_unique<Impl
     g_signal_connect(middle, "pressed", G_CALLBACK(middlePressed), impl_.get());
     gtk_widget_add_controller(impl_->area, GTK_EVENT_CONTROLLER(middle));
 
-    // The window's back and its own keys are the window's, over a page and with a page's
-    // keyboard too: they sit on the window and go first.
+    // The window's back is the window's, over a page too: it sits on the window and goes first.
     GtkGesture* back = gtk_gesture_click_new();
     gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(back), kBackButton);
     gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(back), GTK_PHASE_CAPTURE);
@@ -534,7 +544,11 @@ Window::Window(std::shared_ptr<ui::Window> window) : impl_(std::make_unique<Impl
     GtkEventController* early = gtk_event_controller_key_new();
     gtk_event_controller_set_propagation_phase(early, GTK_PHASE_CAPTURE);
     g_signal_connect(early, "key-pressed", G_CALLBACK(keyCaptured), impl_.get());
-    gtk_widget_add_controller(impl_->window, early);
+    gtk_widget_add_controller(impl_->area, early);
+    GtkEventController* windowKeys = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(windowKeys, GTK_PHASE_CAPTURE);
+    g_signal_connect(windowKeys, "key-pressed", G_CALLBACK(windowKeyCaptured), impl_.get());
+    gtk_widget_add_controller(impl_->window, windowKeys);
     g_signal_connect(impl_->im, "commit", G_CALLBACK(imCommit), impl_.get());
     GtkEventController* keys = gtk_event_controller_key_new();
     gtk_event_controller_key_set_im_context(GTK_EVENT_CONTROLLER_KEY(keys), impl_->im);
