@@ -367,6 +367,20 @@ TEST_F(RealInput, AltLeftAndThePointersBackButtonPopThePushedScreenInFrontWhenNo
         vc->view()->addSubview(close);
         nav->presentViewController(vc, false);
     };
+    // A screen whose page fills it under the bar: the pointer over it is over the page's engine.
+    auto withPage = [&]() -> ui::ViewControllerPtr {
+        auto vc = pushed();
+        auto web = std::make_shared<ui::WebView>(ui::Rect{0, 64, 375, 603});
+        web->loadHTML("<body style='margin:0'><input style='width:100%;height:600px'></body>", "http://127.0.0.1/");
+        vc->view()->addSubview(web);
+        return vc;
+    };
+    auto placePage = [&] { window->placeWebViews(); };  // as the window's next drawing would
+    auto clickIntoPage = [&] {
+        placePage();
+        input->click({180, 300});
+        input->sync();
+    };
     struct Case {
         const char* what;
         std::function<ui::ViewControllerPtr()> push;  // null: nothing pushed
@@ -430,6 +444,18 @@ TEST_F(RealInput, AltLeftAndThePointersBackButtonPopThePushedScreenInFrontWhenNo
          true, false, 1},
         {"another button where the back goes: Alt+Left pops and leaves it alone", ownBar("messages", [] {}),
          [] {}, altLeft, true, false, 0},
+        // Over a page, and with a page's keyboard, the window's back and keys are the window's.
+        {"the pointer's back button over a page", withPage, placePage, backButton, true},
+        {"and the next click, on the bar's back, is not lost", withPage, placePage, [&] { input->click({22, 42}); },
+         true},
+        {"Alt+Left after a click into a page", withPage, clickIntoPage, altLeft, true},
+        {"Escape closes a popup over a page that has the keyboard", withPage,
+         [&] {
+             clickIntoPage();
+             ui::Popup::present(*nav->topViewController(), std::make_shared<ui::View>(ui::Rect{0, 0, 200, 200}),
+                                ui::PopupAnimation::Fade, true);
+         },
+         [&] { input->key(XK_Escape); }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1002,29 +1028,34 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
     if (!web->isAvailable()) GTEST_SKIP() << "no web engine";
     root->addSubview(web);
     window->placeWebViews();  // as the window's next drawing would
-    // Bands 80 points high, from the top: a link whose handler clicks another, a plain link, a
+    // Bands 62 points high, from the top: a link whose handler clicks another, a plain link, a
     // button that sets the location, a frame with a link, a blank band whose press handler
     // clicks a link half a second later, a link whose handler clicks the frame's link, and a
     // band whose click handler clicks a link 0.7 s later and then keeps the page busy for
     // 0.8 s (as a loaded machine may, so that what the click queued without delay runs after the
     // late timer is due, while the engine still gives the timer the click's gesture, which lasts
-    // a second). The page also clicks a link by itself once loaded.
+    // a second), a form sent by GET (a field at the left, its submit button at the right) and a
+    // form sent by POST (its submit button). The page also clicks a link by itself once loaded.
     tallyo::test::LoopbackServer server;
     server.on("/page", tallyo::test::Reply::text(
                            "<body style='margin:0'>"
-                           "<a href='tapped' style='display:block;height:80px' "
+                           "<a href='tapped' style='display:block;height:62px' "
                            "onclick=\"document.getElementById('own').click()\">tapped</a>"
-                           "<a href='plain' style='display:block;height:80px'>plain</a>"
-                           "<button style='display:block;width:100%;height:80px' "
+                           "<a href='plain' style='display:block;height:62px'>plain</a>"
+                           "<button style='display:block;width:100%;height:62px' "
                            "onclick=\"location.href = 'moved'\">moved</button>"
-                           "<iframe style='display:block;border:0;width:100%;height:80px' srcdoc=\"<body "
-                           "style='margin:0'><a href='framed' style='display:block;height:80px'>framed</a>\"></iframe>"
-                           "<div style='height:80px' onmousedown=\"setTimeout(() => "
+                           "<iframe style='display:block;border:0;width:100%;height:62px' srcdoc=\"<body "
+                           "style='margin:0'><a href='framed' style='display:block;height:62px'>framed</a>\"></iframe>"
+                           "<div style='height:62px' onmousedown=\"setTimeout(() => "
                            "document.getElementById('own').click(), 500)\"></div>"
-                           "<a href='outer' style='display:block;height:80px' onclick=\"document.querySelector("
+                           "<a href='outer' style='display:block;height:62px' onclick=\"document.querySelector("
                            "'iframe').contentDocument.querySelector('a').click()\">outer</a>"
-                           "<div style='height:80px' onclick=\"setTimeout(() => document.getElementById('own').click(), 700); "
+                           "<div style='height:62px' onclick=\"setTimeout(() => document.getElementById('own').click(), 700); "
                            "const until = performance.now() + 800; while (performance.now() < until) {}\"></div>"
+                           "<form action='sent' style='display:flex;margin:0;height:62px'>"
+                           "<input name='q' value='一 x' style='width:50%'><button style='width:50%'>sent</button></form>"
+                           "<form action='posted' method='post' style='margin:0'>"
+                           "<button style='display:block;width:100%;height:62px'>posted</button></form>"
                            "<a id='own' href='own'>own</a>"
                            "<script>addEventListener('load', () => setTimeout(() => "
                            "document.getElementById('own').click(), 0))</script></body>",
@@ -1049,6 +1080,7 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
         double band;  // the page's band clicked, from 0 at the top
         std::optional<unsigned> key;  // pressed after the click
         Asked asked;
+        double x = 150;  // where across the band
     };
     const Case cases[] = {
         // Return, on nothing the page takes (nothing has the keys yet), leaves nothing for the
@@ -1064,11 +1096,16 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
         {"a link whose handler clicks the frame's link", 5, {},
          {{server.url("framed"), Type::Other, false}, {server.url("outer"), Type::LinkClicked, true}}},
         {"a click whose handler clicks late and keeps the page busy", 6, {}, {{server.url("own"), Type::Other, false}}},
+        // A form the person sends moves the page as a link does.
+        {"a form's submit button", 7, {}, {{server.url("sent?q=%E4%B8%80+x"), Type::FormSubmitted, true}}, 280},
+        // The page keeps its own keys: Return in its field sends the form.
+        {"Return in a form's field", 7, XK_Return, {{server.url("sent?q=%E4%B8%80+x"), Type::FormSubmitted, true}}, 140},
+        {"a POST form's submit button", 8, {}, {{server.url("posted"), Type::FormSubmitted, true}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         asked.clear();
-        input->click({150, 64 + 80 * c.band + 40});
+        input->click({c.x, 64 + 62 * c.band + 31});
         if (c.key) input->key(*c.key);
         ASSERT_TRUE(waitForAsked(c.asked.size()));
         // What the click made has been asked once the page answers the app after it.

@@ -114,7 +114,7 @@ TEST_F(DesktopWindow, WebViewsShowTheirEngineWidgetAtTheirFrameAndFollowTheirVie
     auto web = std::make_shared<ui::WebView>(ui::Rect{10, 20, 300, 400});
     if (!web->isAvailable()) GTEST_SKIP() << "no web engine";
     holder->addSubview(web);
-    // Stands for a HUD or a presented screen over the page.
+    // Stands for a HUD or a dialog's dimming over the page.
     auto cover = std::make_shared<ui::View>(root->bounds());
     cover->setBackgroundColor(ui::Color::black());
 
@@ -130,7 +130,8 @@ TEST_F(DesktopWindow, WebViewsShowTheirEngineWidgetAtTheirFrameAndFollowTheirVie
         {"follows its own size", [&] { web->setFrame({0, 0, 375, 200}); }, true, {0, 100, 375, 200}},
         {"hides with its container", [&] { holder->setHidden(true); }, false, {}},
         {"comes back with it", [&] { holder->setHidden(false); }, true, {0, 100, 375, 200}},
-        {"steps aside for a view that covers it", [&] { root->addSubview(cover); }, false, {}},
+        // The drawing shows the cover over it; the page stays as it was scrolled.
+        {"stays in place under a view that covers it", [&] { root->addSubview(cover); }, true, {0, 100, 375, 200}},
         {"a hidden cover hides nothing", [&] { cover->setHidden(true); }, true, {0, 100, 375, 200}},
         {"a view over part of it leaves it", [&] { cover->setHidden(false); cover->setFrame({0, 0, 100, 100}); },
          true, {0, 100, 375, 200}},

@@ -73,6 +73,25 @@ struct Window::Impl {
         return fixed ? fixed : ui::Application::shared().keyWindow();
     }
 
+    // The page whose engine widget takes the pointer at `point`: where the window's hit test
+    // reaches a shown web view itself, nothing drawn after it being there, and no dialog is up
+    // (a tap beside a dialog is the dialog's). Null elsewhere: the drawing takes the pointer.
+    GtkWidget* pageAt(ui::Point point) const {
+        auto window = target();
+        if (!window || window->frontDialog()) return nullptr;
+        auto* web = dynamic_cast<ui::WebView*>(window->hitTest(point).get());
+        auto* widget = web ? static_cast<GtkWidget*>(web->nativeWidget()) : nullptr;
+        return widget && placed.count(widget) && gtk_widget_get_visible(widget) ? widget : nullptr;
+    }
+
+    // The keyboard focus is in a page's engine widget.
+    bool keysInPage() const {
+        GtkWidget* focus = window ? gtk_root_get_focus(GTK_ROOT(window)) : nullptr;
+        for (const auto& entry : placed)
+            if (focus && (focus == entry.first || gtk_widget_is_ancestor(focus, entry.first))) return true;
+        return false;
+    }
+
     // A text field or view has focus and no dialog covers it: typed keys go through the input
     // method first.
     bool editingText() const {
@@ -102,6 +121,31 @@ struct Window::Impl {
 
 namespace {
 
+// The drawing lies over the pages' engine widgets, so what is drawn after a page (a strip, a
+// bar, a HUD, a dialog) is seen over it. It leaves each page's part of the drawing clear (see
+// WebView::drawContent) and lets the pointer through where the page is what the window's hit
+// test reaches; everywhere else it takes the pointer itself.
+struct TallyoDrawing {
+    GtkDrawingArea parent_instance;
+    Window::Impl* impl;
+};
+struct TallyoDrawingClass {
+    GtkDrawingAreaClass parent_class;
+};
+G_DEFINE_TYPE(TallyoDrawing, tallyo_drawing, GTK_TYPE_DRAWING_AREA)
+
+gboolean drawingContains(GtkWidget* widget, double x, double y) {
+    auto* impl = reinterpret_cast<TallyoDrawing*>(widget)->impl;
+    if (impl && impl->pageAt({x, y})) return FALSE;
+    return GTK_WIDGET_CLASS(tallyo_drawing_parent_class)->contains(widget, x, y);
+}
+
+void tallyo_drawing_class_init(TallyoDrawingClass* drawingClass) {
+    GTK_WIDGET_CLASS(drawingClass)->contains = drawingContains;
+}
+
+void tallyo_drawing_init(TallyoDrawing* drawing) { drawing->impl = nullptr; }
+
 void draw(GtkDrawingArea* area, cairo_t* cr, int width, int height, gpointer data) {
     auto* impl = static_cast<Window::Impl*>(data);
     cairo_set_source_rgb(cr, 1, 1, 1);
@@ -111,6 +155,7 @@ void draw(GtkDrawingArea* area, cairo_t* cr, int width, int height, gpointer dat
     if (!window) return;
     window->layoutIfNeeded();
     render::Canvas canvas(cr, gtk_widget_get_scale_factor(GTK_WIDGET(area)));
+    ui::WebView::leavePagesClear(cr);
     render::drawView(*window, canvas);
 }
 
@@ -181,8 +226,11 @@ void middlePressed(GtkGestureClick*, int, double x, double y, gpointer data) {
     impl->owner->middleClick({x, y});
 }
 
-// The pointer's back button goes back, as Alt+Left does.
-void backPressed(GtkGestureClick*, int, double, double, gpointer data) {
+// The pointer's back button goes back, as Alt+Left does, wherever the pointer is: taken before
+// a page under it sees the press (its engine would start a gesture of its own and lose the
+// clicks after it).
+void backPressed(GtkGestureClick* gesture, int, double, double, gpointer data) {
+    gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_CLAIMED);
     static_cast<Window::Impl*>(data)->owner->goBack();
 }
 
@@ -270,6 +318,24 @@ gboolean keyCaptured(GtkEventControllerKey*, guint keyval, guint, GdkModifierTyp
     if (!press) return FALSE;
     impl->owner->pressKey(*press);
     // Used or not, GTK must not take it to move its own focus off the drawing (Tab, arrows).
+    return TRUE;
+}
+
+// Runs on the window before a page or the drawing sees the key: the window's own keys (the sync
+// mark, Alt+Left) wherever the keyboard is; a page with the keyboard keeps its other keys, but
+// for a dialog of the window's own in front, which takes them.
+gboolean windowKeyCaptured(GtkEventControllerKey* controller, guint keyval, guint keycode, GdkModifierType state,
+                           gpointer data) {
+    auto* impl = static_cast<Window::Impl*>(data);
+    if (keyval == Window::kSyncMarkKey || isAltLeft(keyval, state))
+        return keyCaptured(controller, keyval, keycode, state, data);
+    if (!impl->keysInPage()) return FALSE;
+    auto window = impl->target();
+    if (!window || !window->frontDialog()) return FALSE;
+    if (impl->area) gtk_widget_grab_focus(impl->area);
+    auto press = translateKey(keyval, state);
+    if (!press) return FALSE;
+    impl->owner->pressKey(*press);
     return TRUE;
 }
 
@@ -471,6 +537,7 @@ gboolean closeRequested(GtkWindow*, gpointer data) {
 void destroyed(GtkWidget*, gpointer data) {
     auto* impl = static_cast<Window::Impl*>(data);
     impl->window = nullptr;
+    if (impl->area) reinterpret_cast<TallyoDrawing*>(impl->area)->impl = nullptr;
     impl->area = nullptr;
     impl->layer = nullptr;
     for (auto& [widget, placed] : impl->placed) g_object_unref(placed.held);
@@ -503,7 +570,8 @@ Window::Window(std::shared_ptr<ui::Window> window) : impl_(std::make_unique<Impl
     gtk_window_set_title(GTK_WINDOW(impl_->window), "Tallyo");
     gtk_window_set_resizable(GTK_WINDOW(impl_->window), FALSE);
 
-    impl_->area = gtk_drawing_area_new();
+    impl_->area = GTK_WIDGET(g_object_new(tallyo_drawing_get_type(), nullptr));
+    reinterpret_cast<TallyoDrawing*>(impl_->area)->impl = impl_.get();
     gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(impl_->area), int(size.width));
     gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(impl_->area), int(size.height));
     gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(impl_->area), draw, impl_.get(), nullptr);
@@ -533,10 +601,12 @@ Window::Window(std::shared_ptr<ui::Window> window) : impl_(std::make_unique<Impl
     g_signal_connect(middle, "pressed", G_CALLBACK(middlePressed), impl_.get());
     gtk_widget_add_controller(impl_->area, GTK_EVENT_CONTROLLER(middle));
 
+    // The window's back is the window's, over a page too: it sits on the window and goes first.
     GtkGesture* back = gtk_gesture_click_new();
     gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(back), kBackButton);
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(back), GTK_PHASE_CAPTURE);
     g_signal_connect(back, "pressed", G_CALLBACK(backPressed), impl_.get());
-    gtk_widget_add_controller(impl_->area, GTK_EVENT_CONTROLLER(back));
+    gtk_widget_add_controller(impl_->window, GTK_EVENT_CONTROLLER(back));
 
     // Scroll events carry no position: the pointer is followed as it moves.
     GtkEventController* motion = gtk_event_controller_motion_new();
@@ -561,6 +631,10 @@ Window::Window(std::shared_ptr<ui::Window> window) : impl_(std::make_unique<Impl
     gtk_event_controller_set_propagation_phase(early, GTK_PHASE_CAPTURE);
     g_signal_connect(early, "key-pressed", G_CALLBACK(keyCaptured), impl_.get());
     gtk_widget_add_controller(impl_->area, early);
+    GtkEventController* windowKeys = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(windowKeys, GTK_PHASE_CAPTURE);
+    g_signal_connect(windowKeys, "key-pressed", G_CALLBACK(windowKeyCaptured), impl_.get());
+    gtk_widget_add_controller(impl_->window, windowKeys);
     g_signal_connect(impl_->im, "commit", G_CALLBACK(imCommit), impl_.get());
     GtkEventController* keys = gtk_event_controller_key_new();
     gtk_event_controller_key_set_im_context(GTK_EVENT_CONTROLLER_KEY(keys), impl_->im);
@@ -774,8 +848,8 @@ bool showsOnScreen(const ui::View& view, const ui::Window& window) {
 }
 
 // A view drawn after `view` (a later sibling of it or of a container) that hides all of it:
-// a presented screen, an alert's dimming, a HUD over the page's screen. The engine widget lies
-// over every drawing, so it steps aside for them.
+// a presented screen, an alert's dimming, a HUD over the page's screen. The page stays where
+// it is under it (scrolled as the person left it), but its keys go back to the drawing.
 bool coveredByLaterView(const ui::View& view, const ui::Window& window, const ui::Rect& frame) {
     const ui::View* node = &view;
     while (node && node != &window) {
@@ -804,22 +878,26 @@ void collectWebViews(const ui::ViewPtr& view, std::vector<ui::WebView*>& found) 
 
 }  // namespace
 
-// WebKit draws its pages itself, so each web view of the tree gets its engine widget laid over
-// the drawing at the view's frame; the widget follows the view's moves and hides with it, and
-// leaves when the view leaves the tree.
+// WebKit draws its pages itself, so each web view of the tree gets its engine widget laid under
+// the drawing at the view's frame, where the drawing leaves it clear; the widget follows the
+// view's moves and hides with it, and leaves when the view leaves the tree. What is drawn after
+// the page is drawn over it, and takes the pointer there (see TallyoDrawing).
 void Window::placeWebViews() {
     if (!impl_->layer) return;
     std::map<GtkWidget*, ui::Rect> wanted;
+    // Pages that keep no keys: wholly under a later view, or behind a dialog of the window's.
+    std::vector<GtkWidget*> keyless;
     if (auto window = impl_->target()) {
         std::vector<ui::WebView*> webViews;
         collectWebViews(window, webViews);
+        const bool dialog = window->frontDialog() != nullptr;
         for (ui::WebView* web : webViews) {
             auto* widget = static_cast<GtkWidget*>(web->nativeWidget());
             if (!widget) continue;
             ui::Rect frame;
             if (showsOnScreen(*web, *window)) {
                 frame = web->convertRectTo(web->bounds(), window.get());
-                if (coveredByLaterView(*web, *window, frame)) frame = {};
+                if (dialog || coveredByLaterView(*web, *window, frame)) keyless.push_back(widget);
             }
             wanted[widget] = frame;
         }
@@ -849,12 +927,13 @@ void Window::placeWebViews() {
             if (gtk_widget_get_parent(widget)) continue;  // shown by another desktop window
             impl_->placed[widget] = {GTK_WIDGET(g_object_ref(widget)), frame};
             gtk_fixed_put(fixed, widget, frame.x, frame.y);
+            if (impl_->area) gtk_widget_insert_before(widget, impl_->layer, impl_->area);
         } else {
             found->second.frame = frame;
             gtk_fixed_move(fixed, widget, frame.x, frame.y);
         }
         gtk_widget_set_size_request(widget, visible ? int(frame.width) : 1, visible ? int(frame.height) : 1);
-        if (!visible) giveBackKeys(widget);
+        if (!visible || std::find(keyless.begin(), keyless.end(), widget) != keyless.end()) giveBackKeys(widget);
         gtk_widget_set_visible(widget, visible);
     }
 }

@@ -68,9 +68,12 @@ public:
     // How many times the drawing area asked for a redraw (tests watch the redraw path).
     uint64_t redrawRequests() const;
 
-    // Web views draw themselves: their engine widgets lie over the drawing at the views'
-    // frames (in window points) and follow them at each redraw; a widget steps aside while a
-    // view drawn after its web view covers it whole (a presented screen, an alert, a HUD).
+    // Web views draw themselves: their engine widgets lie under the drawing at the views'
+    // frames (in window points) and follow them at each redraw. The drawing is clear over a
+    // page, so the page shows, but for what is drawn after it (a strip, a bar, a HUD, a dialog's
+    // dimming), which shows over it and takes the pointer there; the page takes the pointer
+    // where the window's hit test reaches it and no dialog is up. A page wholly under a later
+    // view, or behind a dialog, stays as it was scrolled but gives the keys back to the drawing.
     void placeWebViews();
     // How many web view widgets are shown now.
     int placedWebViewCount() const;

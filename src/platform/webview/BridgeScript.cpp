@@ -90,15 +90,31 @@ std::string personInputScript(const std::string& handler, double windowSeconds) 
            "  var starts = { pointerdown: 1, keydown: 1 };\n"
            "  function current() { return input && !queuedRun && performance.now() - answered <= windowMs ? input : 0; }\n"
            "  function announce(url) { channel.postMessage('nav:' + current() + ':' + url); }\n"
-           // A clicked link is announced only when it moves the main document or opens a new
-           // window (which this view opens in place): its target, else the document's base
-           // target, is none, _self, _parent, _top or _blank. One aimed at a name moves that frame
-           // (or window), never as the person's. The engine's navigation question names no frame
-           // but a new window's, so the link's own document decides.
-           "  function leadsHere(link) {\n"
+           // A clicked link or a submitted form is announced only when it moves the main document
+           // or opens a new window (which this view opens in place): its own target, else the
+           // document's base target, is none, _self, _parent, _top or _blank. One aimed at a name
+           // moves that frame (or window), never as the person's. The engine's navigation question
+           // names no frame but a new window's, so the link's or form's own document decides.
+           "  function leadsHere(own) {\n"
            "    var base = document.querySelector('base[target]');\n"
-           "    var target = link.hasAttribute('target') ? link.getAttribute('target') : base ? base.getAttribute('target') : '';\n"
+           "    var target = own !== null ? own : base ? base.getAttribute('target') : '';\n"
            "    return /^(_self|_parent|_top|_blank)?$/i.test(target);\n"
+           "  }\n"
+           "  function ownTarget(element, name) { return element && element.hasAttribute(name) ? element.getAttribute(name) : null; }\n"
+           // Where a submitted form goes, as the engine sends it: the submitter's own action,
+           // method and target before the form's (read through the form's own getters, which a
+           // field named "action" cannot hide); a GET carries the fields as the query.
+           "  var formGet = function (name) { return Object.getOwnPropertyDescriptor(HTMLFormElement.prototype, name).get; };\n"
+           "  var formAction = formGet('action'), formMethod = formGet('method');\n"
+           "  function submitted(form, submitter) {\n"
+           "    var by = function (name) { return submitter && submitter.hasAttribute(name); };\n"
+           "    var method = String(by('formmethod') ? submitter.formMethod : formMethod.call(form)).toLowerCase();\n"
+           "    var target = by('formtarget') ? submitter.getAttribute('formtarget') : ownTarget(form, 'target');\n"
+           "    if (method === 'dialog' || !leadsHere(target)) return null;\n"
+           "    var url = new URL(by('formaction') ? submitter.formAction : formAction.call(form), document.baseURI);\n"
+           "    if (method !== 'get' || !/^https?:$/.test(url.protocol)) return url.href;\n"
+           "    var data; try { data = new FormData(form, submitter || undefined); } catch (e) { data = new FormData(form); }\n"
+           "    return url.href.replace(/[?#].*$/, '') + '?' + new URLSearchParams(data).toString() + url.hash;\n"
            "  }\n"
            "  function seen(event) {\n"
            "    if (event.isTrusted && (event.type.indexOf('key') !== 0 || event.key === 'Enter' || event.key === ' ')) {\n"
@@ -113,8 +129,13 @@ std::string personInputScript(const std::string& handler, double windowSeconds) 
            "    if (event.type !== 'click') return;\n"
            "    var target = event.target;\n"
            "    var link = target && target.closest ? target.closest('a[href], area[href]') : null;\n"
-           "    if (link && typeof link.href === 'string' && leadsHere(link)) announce(link.href);\n"
+           "    if (link && typeof link.href === 'string' && leadsHere(ownTarget(link, 'target'))) announce(link.href);\n"
            "  }\n"
+           "  window.addEventListener('submit', function (event) {\n"
+           "    if (!event.isTrusted || !(event.target instanceof HTMLFormElement)) return;\n"
+           "    var url = submitted(event.target, event.submitter);\n"
+           "    if (url) announce(url);\n"
+           "  }, true);\n"
            "  ['pointerdown', 'pointerup', 'click', 'keydown', 'keyup'].forEach(function (type) {\n"
            "    window.addEventListener(type, seen, true);\n"
            "  });\n"

@@ -25,8 +25,9 @@ std::string bridgeValueRefreshScript(const std::string& object, const std::vecto
 // about to open: "start:<n>" when a press or an activating key (Return, Space) reaches it,
 // "more:<n>" for the release or click it ends in (only events the engine itself dispatched,
 // trusted, count), and "nav:<n>:<address>" for each navigation of the main document (the
-// engine's navigate event) and each link of it that is clicked (whoever clicked it: a link may
-// lead to a dial or mail address, a page command or a new window, which move no document).
+// engine's navigate event), each link of it that is clicked (whoever clicked it: a link may
+// lead to a dial or mail address, a page command or a new window, which move no document) and
+// each of its forms the engine submits on a click or key (where it sends the form).
 // <n> is the person's input the document is answering then: from the moment it began
 // answering the input's last event until what that event's dispatch queued without delay has
 // run, and for `windowSeconds` at most; else 0.

@@ -929,7 +929,26 @@ void WebView::setSynchronousValue(const std::string& name, std::optional<std::st
         impl_->evaluate(bridgeValueRefreshScript(kBridgeObject, impl_->allowedHosts, name, text), {});
 }
 
+namespace {
+const cairo_user_data_key_t kPagesClearKey{};
+}  // namespace
+
+void WebView::leavePagesClear(cairo_t* context) {
+    static int marker = 0;
+    cairo_set_user_data(context, &kPagesClearKey, &marker, nullptr);
+}
+
 void WebView::drawContent(render::Canvas& canvas, const Rect& bounds) const {
+    GtkWidget* widget = impl_->view ? GTK_WIDGET(impl_->view) : nullptr;
+    if (widget && gtk_widget_get_parent(widget) && gtk_widget_get_visible(widget) &&
+        cairo_get_user_data(canvas.native(), &kPagesClearKey)) {
+        // The live page shows through: what its ancestors and earlier views drew here goes.
+        canvas.save();
+        canvas.setBlendMode(render::BlendMode::Clear);
+        canvas.fillRect(bounds, Color::black());
+        canvas.restore();
+        return;
+    }
     if (impl_->pagePicture) canvas.drawImage(*impl_->pagePicture, bounds);
 }
 

@@ -11,6 +11,8 @@
 #include "platform/core/Result.h"
 #include "platform/ui/View.h"
 
+typedef struct _cairo cairo_t;
+
 namespace ui {
 
 // Why a navigation starts, as the phone's web view reports it.
@@ -61,8 +63,12 @@ public:
     // Outside a desktop window the page is laid out at the view's size, as on the phone.
     void setFrame(const Rect& frame) override;
     void setBounds(const Rect& bounds) override;
-    // Draws the page's last picture (taken when a load finishes).
+    // Draws the page's last picture (taken when a load finishes); in a drawing that leaves
+    // pages clear, while the engine's widget is shown under it, clears the view's bounds instead.
     void drawContent(render::Canvas& canvas, const Rect& bounds) const override;
+    // Marks a Cairo context as a desktop window's drawing, laid over the engine widgets of the
+    // pages it shows: those pages draw nothing but a clear hole there.
+    static void leavePagesClear(cairo_t* context);
 
     // False when no display is available to the web engine; loads then fail and scripts
     // report an error, nothing crashes.
