@@ -205,6 +205,9 @@ TEST_F(RealInput, APressActsOnlyWhereItIsLetGoOverTheControlItself) {
     // A point at the lower edge of the row or item that shows `text`, `dy` below it.
     auto rowEdge = [&](const char* text, double dy, double x = 40) {
         return [&, text, dy, x] {
+            // The rows are made when the list is laid out, which the window's next drawing
+            // would do at a time of its own.
+            screen->layoutIfNeeded();
             ui::ViewPtr label = ui::test::findByText(text, screen);
             ui::View* row = label.get();
             while (row && !dynamic_cast<ui::TableViewCell*>(row) && !dynamic_cast<ui::CollectionViewCell*>(row))
