@@ -36,6 +36,7 @@
 #include "platform/webview/WebView.h"
 #include "desktop/DesktopWindowTest.h"
 #include "support/LoopbackServer.h"
+#include "support/WindowSight.h"
 
 namespace {
 
@@ -1123,6 +1124,117 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
     root->addSubview(cover);
     window->placeWebViews();
     input->sync();
+}
+
+// What is drawn after a page (a strip over its top, a HUD, a panel over its lower part, a cover
+// over all of it) shows over the page and takes the clicks there, the page keeps the clicks on
+// the rest of it, and a page under a panel stays where the reader scrolled it.
+TEST_F(RealWebInput, WhatIsDrawnAfterAPageShowsOverItAndTakesItsClicksAndThePageUnderItKeepsItsScroll) {
+    if (!ready()) return;
+    auto web = std::make_shared<ui::WebView>(ui::Rect{0, 64, 375, 603});
+    if (!web->isAvailable()) GTEST_SKIP() << "no web engine";
+    root->addSubview(web);
+    tallyo::test::LoopbackServer server;
+    server.on("/page", tallyo::test::Reply::text(
+                           "<body style='margin:0;background:#f0f;height:3000px' "
+                           "onmousedown='window.downs = (window.downs || 0) + 1'></body>",
+                           "text/html; charset=utf-8"));
+    web->loadURL(server.url("page"));
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return !web->isLoading() && !web->url().empty(); }, 20));
+    ASSERT_TRUE(web->evaluateScriptAndWait("scrollTo(0, 500); scrollY", 20).ok());
+    auto pageNumber = [&](const std::string& script) {
+        auto value = web->evaluateScriptAndWait(script, 20);
+        return value.ok() && value.value().is_number() ? value.value().get<double>() : -1.0;
+    };
+    // The engine paints the loaded page in a frame of its own.
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] {
+        tallyo::test::showNextFrame(*window);
+        return tallyo::test::sameColour(tallyo::test::composedPicture(*window).at(187, 300), 0xFFFF00FF);
+    }, 20)) << "the page never showed";
+    double pageDowns = 0;  // the clicks the page has had
+    auto waitForDowns = [&](double count) {
+        core::RunLoop::main().runUntil([&] { return pageNumber("window.downs || 0") >= count; }, 20);
+        EXPECT_EQ(pageNumber("window.downs || 0"), count) << "the clicks that reached the page";
+    };
+
+    std::string pressed;
+    auto button = [&](const std::string& title, ui::Rect frame, ui::Color colour) {
+        auto made = std::make_shared<ui::Button>(frame);
+        made->setTitle(title);
+        made->setTitleColor(ui::Color::black());
+        made->setBackgroundColor(colour);
+        made->addTarget([&pressed, title](ui::Control&) { pressed = title; }, ui::TouchUpInside);
+        return made;
+    };
+    // The team page's period strip over the top of its page.
+    auto strip = std::make_shared<ui::View>(ui::Rect{0, 64, 375, 40});
+    strip->setBackgroundColor(ui::Color::white());
+    strip->addSubview(button("今天", {0, 0, 125, 40}, ui::Color::white()));
+    strip->addSubview(button("最近一周", {125, 0, 125, 40}, ui::Color::gray(0.9)));
+    strip->addSubview(button("最近一个月", {250, 0, 125, 40}, ui::Color::white()));
+    auto hud = std::make_shared<ui::View>(ui::Rect{137, 300, 100, 100});
+    hud->setBackgroundColor(ui::Color::gray(0, 0.8));
+    // A share panel over the page's lower part, with a button of its own.
+    auto panel = std::make_shared<ui::View>(ui::Rect{0, 467, 375, 200});
+    panel->setBackgroundColor(ui::Color::gray(0.95));
+    panel->addSubview(button("短信", {20, 20, 80, 80}, ui::Color::rgb(0x3399E6)));
+    auto cover = std::make_shared<ui::View>(root->bounds());
+    cover->setBackgroundColor(ui::Color::gray(0, 0.4));
+    cover->addSubview(button("确定", {100, 300, 175, 44}, ui::Color::white()));
+
+    struct Case {
+        const char* what;
+        ui::ViewPtr over;      // laid over the page
+        ui::Point click;       // a real click there
+        std::string pressing;  // what the click presses ("" for nothing of ours)
+        bool pageGetsIt;       // the page sees the click
+    } cases[] = {
+        {"最近一周 on the strip over the page's top", strip, {187, 84}, "最近一周", false},
+        {"今天 on it", strip, {60, 84}, "今天", false},
+        {"the page below the strip", strip, {187, 300}, "", true},
+        {"a HUD in the middle", hud, {187, 350}, "", false},
+        {"beside the HUD, the page", hud, {60, 350}, "", true},
+        {"短信 on a panel over the page's lower part", panel, {60, 527}, "短信", false},
+        {"the panel beside its button", panel, {300, 600}, "", false},
+        {"the page above the panel", panel, {187, 200}, "", true},
+        {"确定 on a cover over all of it", cover, {187, 322}, "确定", false},
+        {"the cover beside it", cover, {187, 200}, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        root->addSubview(c.over);
+        tallyo::test::showNextFrame(*window);
+        // Seen: every pixel the drawing puts over the page is what the window shows.
+        const auto drawn = tallyo::test::drawnPicture(*screen);
+        const auto seen = tallyo::test::composedPicture(*window);
+        ASSERT_GE(seen.width, drawn.width);
+        ASSERT_GE(seen.height, drawn.height);
+        const ui::Rect over = c.over->convertRectTo(c.over->bounds(), screen.get()).intersection(web->frame());
+        int hidden = 0;
+        for (int y = int(over.y); y < int(over.maxY()); ++y)
+            for (int x = int(over.x); x < int(over.maxX()); ++x)
+                if ((drawn.at(x, y) >> 24) == 0xFF && !tallyo::test::sameColour(drawn.at(x, y), seen.at(x, y))) ++hidden;
+        EXPECT_EQ(hidden, 0) << "pixels drawn over the page that do not show";
+        // The page shows where nothing is drawn over it.
+        if (c.pageGetsIt) {
+            EXPECT_TRUE(tallyo::test::sameColour(seen.at(int(c.click.x), int(c.click.y)), 0xFFFF00FF));
+        }
+        // Touched: a real click there.
+        pressed.clear();
+        input->click(c.click);
+        input->sync();
+        EXPECT_EQ(pressed, c.pressing);
+        // The page answers its input in a process of its own: a click it got is waited for; one
+        // it should not have got would show in the count at the next it gets.
+        if (c.pageGetsIt) ++pageDowns;
+        waitForDowns(pageDowns);
+        // The page stays where it was scrolled, under the view and after it.
+        EXPECT_EQ(pageNumber("scrollY"), 500);
+        c.over->removeFromSuperview();
+    }
+    tallyo::test::showNextFrame(*window);
+    input->click({187, 300});
+    waitForDowns(pageDowns + 1);
 }
 
 }  // namespace
