@@ -9,18 +9,23 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "app/screens/AppScreens.h"
 #include "foundation/GlobalModel.h"
 #include "foundation/QHHelper.h"
 #include "platform/core/Settings.h"
+#include "platform/desktop/Window.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Popup.h"
 #include "platform/ui/ViewController.h"
 #include "platform/webview/WebView.h"
 #include "shell/AppDelegate.h"
 #include "support/ScreenFixture.h"
+#include "support/WindowSight.h"
 #include "web/QHWebBaseViewController.h"
 
 namespace {
@@ -233,6 +238,159 @@ TEST_F(WebScreenNavigation, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneFo
     }
     for (const auto& [name, route] : routed)
         EXPECT_NE(std::find(tested.begin(), tested.end(), name), tested.end()) << name << " was not tried";
+}
+
+// The views of a window drawn after `web`: the later siblings of the page and of each view that
+// holds it, each with what it holds.
+void collectLater(const ui::View& web, std::vector<ui::View*>& later) {
+    for (const ui::View* child = &web; child->superview(); child = child->superview().get()) {
+        const auto& siblings = child->superview()->subviews();
+        auto at = std::find_if(siblings.begin(), siblings.end(), [&](const ui::ViewPtr& v) { return v.get() == child; });
+        for (++at; at != siblings.end(); ++at) later.push_back(at->get());
+    }
+}
+
+bool shows(const ui::View& view) {
+    for (const ui::View* v = &view; v; v = v->superview().get())
+        if (v->isHidden() || v->alpha() <= 0.01) return false;
+    return true;
+}
+
+// Every screen that shows a page, in the real window, as it first shows and with the panel of
+// its bar's right button open: each view drawn after the page and over it shows there, and a
+// click where the window's hit test reaches it goes to the drawing, not to the page; the page
+// takes the clicks where the hit test reaches the page itself.
+TEST_F(WebScreenNavigation, EveryViewDrawnOverAScreensPageShowsOverItAndTakesTheClickThere) {
+    if (!desktop::initialise()) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
+    // Every page is one colour, which nothing drawn by the app is.
+    const uint32_t pageColour = 0xFFFF00FF;
+    server.otherwise([](const tallyo::test::ReceivedRequest& request) {
+        if (request.header("Accept").find("text/html") == std::string::npos)
+            return Reply::envelope(0, "ok", Json::array());
+        return Reply::text("<body style='margin:0;background:#f0f;min-height:2000px'></body>", "text/html; charset=utf-8");
+    });
+    std::set<std::string> tested;  // the screens whose pages were checked
+    auto root = std::make_shared<ui::ViewController>();
+    show(root);
+    desktop::Window shown(window);
+    shown.present();
+    ASSERT_TRUE(waitFor([&] { return shown.isOpen(); }));
+
+    // Checks the pages in the window now; `state` names the moment for the failures.
+    auto check = [&](const std::string& state) {
+        tallyo::test::showNextFrame(shown);
+        std::vector<std::shared_ptr<ui::WebView>> pages;
+        for (const auto& found : ui::test::findAllByClass("UIWebView", window))
+            if (auto web = std::dynamic_pointer_cast<ui::WebView>(found); web && shows(*web)) pages.push_back(web);
+        for (const auto& web : pages) {
+            SCOPED_TRACE(state);
+            // A view whose engine shows nothing (no address it could load) is drawn as any view.
+            ui::Rect placed;
+            if (!shown.webViewPlacement(web->nativeWidget(), placed)) continue;
+            const ui::Rect page = web->convertRectTo(web->bounds(), window.get()).intersection(window->bounds());
+            if (page.width < 1 || page.height < 1) continue;
+            // A spot of the page the hit test reaches: once loaded, the page shows and takes it.
+            std::optional<ui::Point> open;
+            for (double y = page.y + 2; y < page.maxY() && !open; y += 8)
+                for (double x = page.x + 2; x < page.maxX() && !open; x += 8)
+                    if (window->hitTest({x, y}).get() == web.get()) open = ui::Point{x, y};
+            waitFor([&] { return !web->isLoading(); }, kPageWait);
+            // Only the test's own pages are known by their colour.
+            const bool ours = web->url().rfind(server.baseUrl(), 0) == 0;
+            if (open && ours) {
+                uint32_t colour = 0;
+                EXPECT_TRUE(waitFor([&] {
+                    tallyo::test::showNextFrame(shown);
+                    colour = tallyo::test::composedPicture(shown).at(int(open->x), int(open->y));
+                    return tallyo::test::sameColour(colour, pageColour);
+                }, kPageWait)) << "the page does not show where nothing covers it: " << std::hex << colour << " at ("
+                               << std::dec << open->x << ", " << open->y << ") " << web->url();
+            }
+            if (open) {
+                EXPECT_TRUE(tallyo::test::pageTakesPointerAt(shown, *web, *open)) << "the page does not take a click";
+            }
+            // The two pictures are of one moment: a caret's blink or an animation's step between
+            // them is waited out.
+            tallyo::test::Picture drawn, seen;
+            auto same = [&](const ui::Rect& r) {
+                for (int y = int(r.y); y < int(r.maxY()); ++y)
+                    for (int x = int(r.x); x < int(r.maxX()); ++x)
+                        if (drawn.at(x, y) != seen.at(x, y) && (drawn.at(x, y) >> 24) == 0xFF) return false;
+                return true;
+            };
+            for (int tries = 0; tries < 5; ++tries) {
+                tallyo::test::showNextFrame(shown);
+                drawn = tallyo::test::drawnPicture(*window);
+                seen = tallyo::test::composedPicture(shown);
+                ASSERT_GE(seen.width, drawn.width);
+                ASSERT_GE(seen.height, drawn.height);
+                if (same(page)) break;
+            }
+            std::vector<ui::View*> later;
+            collectLater(*web, later);
+            std::function<void(ui::View&)> visit = [&](ui::View& v) {
+                if (!shows(v)) return;
+                const ui::Rect over = v.convertRectTo(v.bounds(), window.get()).intersection(page);
+                if (over.width >= 1 && over.height >= 1) {
+                    // Seen: what the drawing puts there is what the window shows (a glyph's edge
+                    // may be smoothed a little differently).
+                    int hidden = 0;
+                    for (int y = int(over.y); y < int(over.maxY()); ++y)
+                        for (int x = int(over.x); x < int(over.maxX()); ++x)
+                            if ((drawn.at(x, y) >> 24) == 0xFF && !tallyo::test::sameColour(drawn.at(x, y), seen.at(x, y), 40))
+                                ++hidden;
+                    EXPECT_EQ(hidden, 0) << v.className() << " over the page: pixels drawn that do not show";
+                    // Touched: where the hit test reaches this view itself, the drawing takes the click.
+                    for (double y = over.y + 1; y < over.maxY(); y += 6) {
+                        bool tried = false;
+                        for (double x = over.x + 1; x < over.maxX() && !tried; x += 6) {
+                            if (window->hitTest({x, y}).get() != &v) continue;
+                            tried = true;
+                            EXPECT_EQ(tallyo::test::pointerTakerAt(shown, {x, y}), tallyo::test::PointerTaker::Drawing)
+                                << v.className() << " over the page at (" << x << ", " << y << ")";
+                        }
+                        if (tried) break;
+                    }
+                }
+                for (const auto& sub : std::vector<ui::ViewPtr>(v.subviews())) visit(*sub);
+            };
+            for (ui::View* v : later) visit(*v);
+            tested.insert(nav->topViewController() ? nav->topViewController()->className() : "");
+        }
+    };
+    for (const auto& name : ui::ScreenRegistry::shared().names()) {
+        auto screen = ui::ScreenRegistry::shared().make(name);
+        if (!screen) continue;
+        SCOPED_TRACE(name);
+        if (window->rootViewController() != nav) window->setRootViewController(nav);
+        setScreenValue(screen, "url", server.url("page/" + name));
+        nav->pushViewController(screen, false);
+        waitFor([] { return net::HttpClient::shared().activeCount() == 0; });
+        ui::AlertView::removeAll();
+        ui::ActionSheet::removeAll();
+        if (root->presentedViewController()) root->dismissViewController(false);
+        if (nav->topViewController() == screen) {
+            check("as it first shows");
+            // The bar's right button, where it opens something over this screen.
+            const ui::Point rightSpot{window->bounds().width - 22, 42};
+            if (!ui::test::findAllByClass("UIWebView", screen->view()).empty() &&
+                dynamic_cast<ui::Control*>(window->hitTest(rightSpot).get())) {
+                window->tap(rightSpot);
+                waitFor([] { return net::HttpClient::shared().activeCount() == 0; });
+                if (nav->topViewController() == screen && !root->presentedViewController() &&
+                    !screen->presentedViewController())
+                    check("with its bar's right button pressed");
+            }
+        }
+        ui::AlertView::removeAll();
+        ui::ActionSheet::removeAll();
+        if (root->presentedViewController()) root->dismissViewController(false);
+        ui::Popup::dismiss(*screen, ui::PopupAnimation::Fade);
+        if (window->rootViewController() != nav) window->setRootViewController(nav);
+        nav->popToRootViewController(false);
+    }
+    EXPECT_TRUE(tested.count("QHMyTeamMovementWebController")) << "the team's work-track page was not reached";
+    EXPECT_GE(tested.size(), 16u) << testing::PrintToString(tested);
 }
 
 }  // namespace

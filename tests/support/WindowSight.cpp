@@ -114,9 +114,9 @@ Picture drawnPicture(ui::Window& window) {
     return picture;
 }
 
-bool sameColour(uint32_t a, uint32_t b) {
+bool sameColour(uint32_t a, uint32_t b, int tolerance) {
     for (int shift = 0; shift < 32; shift += 8)
-        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 8) return false;
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
     return true;
 }
 

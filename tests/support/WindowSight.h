@@ -31,9 +31,9 @@ struct Picture {
 Picture composedPicture(const desktop::Window& window);
 // The view tree as the window's drawing paints it, pages left clear (alpha 0 there).
 Picture drawnPicture(ui::Window& window);
-// Whether a colour matches another within a few units a channel (the two paths may round
+// Whether a colour matches another within `tolerance` units a channel (the two paths may round
 // differently).
-bool sameColour(uint32_t a, uint32_t b);
+bool sameColour(uint32_t a, uint32_t b, int tolerance = 8);
 
 // Which of the window's widgets takes the pointer at `point` (window points), by GTK's own
 // pick, the one that routes X events.
