@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "app/screens/AppScreens.h"
 #include "customers/QHCustomerHomeViewController.h"
 #include "foundation/GlobalModel.h"
+#include "platform/core/AppHome.h"
 #include "platform/desktop/Window.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Alert.h"
@@ -24,6 +26,8 @@
 #include "platform/ui/ViewController.h"
 #include "shell/AppDelegate.h"
 #include "support/ScreenFixture.h"
+#include "support/StandIn.h"
+#include "support/TestHome.h"
 
 namespace {
 
@@ -176,6 +180,8 @@ std::vector<std::string> unreachable(ui::Window& window) {
         return std::string(v->className()) + (text.empty() ? "" : " \"" + text + "\"");
     };
     auto seen = [](const ui::View& cover) {
+        for (const ui::View* v = &cover; v; v = v->superview().get())
+            if (v->isHidden() || v->alpha() < 0.01) return false;
         const auto& colour = cover.backgroundColor();
         return (colour && colour->a >= 0.01) || std::string(cover.className()) != "UIView";
     };
@@ -194,7 +200,19 @@ std::vector<std::string> unreachable(ui::Window& window) {
             const ui::Point centre = shown.center();
             ui::ViewPtr hit = window.hitTest(centre);
             auto lands = [&](const ui::View* on) { return on && hit && (hit.get() == on || hit->isDescendantOf(on)); };
-            const bool hidden = hit && !v.isDescendantOf(hit.get()) && seen(*hit);
+            // A disabled control in a row (a field shown for reading) hands the click to the row;
+            // were the window to hit it, it would keep the click and do nothing.
+            auto disabledBetween = [&](const ui::View* on) {
+                for (ui::View* w = hit.get(); w && w != on; w = w->superview().get())
+                    if (auto* c = dynamic_cast<ui::Control*>(w); c && !c->isEnabled()) return true;
+                return false;
+            };
+            const bool rowTaken = isRow && lands(&v) && disabledBetween(&v);
+            const bool hidden = hit && !v.isDescendantOf(hit.get()) && !hit->isDescendantOf(&v) && seen(*hit);
+            if (rowTaken) {
+                misses.push_back(describe(&v) + " at (" + std::to_string(int(centre.x)) + ", " +
+                                 std::to_string(int(centre.y)) + ") is taken by " + describe(hit.get()) + " in it");
+            } else
             if (!lands(&v) && !(control && lands(row)) && !hidden) {
                 misses.push_back(describe(&v) + " at (" + std::to_string(int(centre.x)) + ", " +
                                  std::to_string(int(centre.y)) + ") hits " + describe(hit.get()) +
@@ -218,27 +236,47 @@ std::vector<std::string> unreachable(ui::Window& window) {
 TEST_F(ScreenLifetime, EveryVisibleControlAndRowOfEveryScreenIsReachedByAClickAtItsCentre) {
     auto root = std::make_shared<ui::ViewController>();
     show(root);
-    for (const auto& name : ui::ScreenRegistry::shared().names()) {
-        SCOPED_TRACE(name);
-        auto screen = pushSettled(name, root);
-        ASSERT_TRUE(screen);
-        EXPECT_EQ(unreachable(*window), std::vector<std::string>{}) << "as it first shows";
-        // The bar's right button, where it opens something over this screen.
-        const ui::Point rightSpot{window->bounds().width - 22, 42};
-        auto* control = controlAt(rightSpot);
-        if (control && window->rootViewController() == nav && nav->topViewController() == screen) {
-            window->tap(rightSpot);
-            letLoadsArrive();
-            if (nav->topViewController() == screen && !root->presentedViewController() && !screen->presentedViewController()) {
-                EXPECT_EQ(unreachable(*window), std::vector<std::string>{}) << "with its bar's right button pressed";
+    // First with every answer empty, then with the stand-in server's answers, whose lists have
+    // rows and whose pages have their content.
+    std::unique_ptr<tallyo::test::StandIn> standIn;
+    auto withStandIn = [&] {
+        standIn = std::make_unique<tallyo::test::StandIn>(tallyo::test::fixturePath(""),
+                                                          core::AppHome::tmp() / "stand-in-walk.log");
+        ASSERT_FALSE(standIn->baseUrl().empty()) << "the stand-in did not start";
+        auto& settings = core::Settings::shared();
+        settings.set("api.mainBase", standIn->baseUrl());
+        settings.set("api.legacyBase", standIn->baseUrl() + "rest.php?r=");
+        settings.set("api.payBase", standIn->baseUrl() + "zhifu");
+        // Signed in as the stand-in's agent, whose screens it has answers for.
+        const Json login = Json::parse(tallyo::test::readFixture("login/login_answer.json"), nullptr, false);
+        ASSERT_TRUE(login.contains("data"));
+        GlobalModel::parseGlobalModelWithLoginDictionary(login["data"]);
+    };
+    for (const char* answers : {"with empty answers", "with the stand-in's answers"}) {
+        SCOPED_TRACE(answers);
+        if (std::string(answers) != "with empty answers") withStandIn();
+        for (const auto& name : ui::ScreenRegistry::shared().names()) {
+            SCOPED_TRACE(name);
+            auto screen = pushSettled(name, root);
+            ASSERT_TRUE(screen);
+            EXPECT_EQ(unreachable(*window), std::vector<std::string>{}) << "as it first shows";
+            // The bar's right button, where it opens something over this screen.
+            const ui::Point rightSpot{window->bounds().width - 22, 42};
+            auto* control = controlAt(rightSpot);
+            if (control && window->rootViewController() == nav && nav->topViewController() == screen) {
+                window->tap(rightSpot);
+                letLoadsArrive();
+                if (nav->topViewController() == screen && !root->presentedViewController() && !screen->presentedViewController()) {
+                    EXPECT_EQ(unreachable(*window), std::vector<std::string>{}) << "with its bar's right button pressed";
+                }
             }
+            ui::AlertView::removeAll();
+            ui::ActionSheet::removeAll();
+            if (root->presentedViewController()) root->dismissViewController(false);
+            ui::Popup::dismiss(*screen, ui::PopupAnimation::Fade);
+            nav->popToRootViewController(false);
+            letLoadsArrive();
         }
-        ui::AlertView::removeAll();
-        ui::ActionSheet::removeAll();
-        if (root->presentedViewController()) root->dismissViewController(false);
-        ui::Popup::dismiss(*screen, ui::PopupAnimation::Fade);
-        nav->popToRootViewController(false);
-        letLoadsArrive();
     }
 }
 
