@@ -163,7 +163,7 @@ TEST_F(WebScreenNavigation, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneFo
         // Its page, once the loads it starts with have answered and the page has loaded.
         waitFor([] { return net::HttpClient::shared().activeCount() == 0; });
         auto web = std::dynamic_pointer_cast<ui::WebView>(ui::test::findByClass("UIWebView", screen->view()));
-        if (web) waitFor([&] { return !web->isLoading(); }, 20);
+        if (web) waitFor([&] { return !web->isLoading(); }, kPageWait);
         if (!web || web->url().rfind(server.baseUrl(), 0) != 0) {
             EXPECT_EQ(routed.count(name), 0u) << "a screen that routes addresses shows no page from the server";
             nav->popToRootViewController(false);
@@ -183,7 +183,7 @@ TEST_F(WebScreenNavigation, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneFo
                                  [&](const ui::WebNavigation& n) { return n.url == address; });
         };
         web->evaluateScript("move(0)");
-        ASSERT_TRUE(waitFor([&] { return askedTo(server.url("storm-done")) > 0; }, 20)) << "the page did not move";
+        ASSERT_TRUE(waitFor([&] { return askedTo(server.url("storm-done")) > 0; }, kPageWait)) << "the page did not move";
         EXPECT_EQ(nav->viewControllers().back(), screen) << "opened by the page: " << nav->topViewController()->className();
         EXPECT_EQ(screen->presentedViewController(), nullptr);
         EXPECT_EQ(ui::test::topAlert(), nullptr);
@@ -199,13 +199,13 @@ TEST_F(WebScreenNavigation, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneFo
             const bool pressOpens = found == routed.end() || found->second.pressOpens;
             const size_t opens = act.opens == Opens::One || (act.opens == Opens::AsPressed && pressOpens) ? 1 : 0;
             asked.clear();
-            auto ran = web->evaluateScriptAndWait(act.script(address) + "; 1", 20);
+            auto ran = web->evaluateScriptAndWait(act.script(address) + "; 1", kPageWait);
             ASSERT_TRUE(ran.ok()) << ran.error();
-            ASSERT_TRUE(waitFor([&] { return askedTo(address) > 0; }, 20)) << "nothing moved";
+            ASSERT_TRUE(waitFor([&] { return askedTo(address) > 0; }, kPageWait)) << "nothing moved";
             // The tap's late clicks, on every route, the last one last.
             const std::string last = server.url(kRoutes[std::size(kRoutes) - 1]);
             if (act.lateClicks) {
-                ASSERT_TRUE(waitFor([&] { return askedTo(last) >= 1 + (address == last); }, 20));
+                ASSERT_TRUE(waitFor([&] { return askedTo(last) >= 1 + (address == last); }, kPageWait));
             }
             ASSERT_TRUE(web->evaluateScriptAndWait("1").ok());
             const size_t pushed = nav->viewControllers().size() - 2;
@@ -223,7 +223,7 @@ TEST_F(WebScreenNavigation, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneFo
         // A person's tap on a mail link, which no page shows, opens nothing.
         asked.clear();
         const std::string mail = "mailto:storm@example.com";
-        auto mailed = web->evaluateScriptAndWait("link('" + mail + "').click(); 1", 20);
+        auto mailed = web->evaluateScriptAndWait("link('" + mail + "').click(); 1", kPageWait);
         ASSERT_TRUE(mailed.ok()) << mailed.error();
         ASSERT_TRUE(web->evaluateScriptAndWait("1").ok());
         const auto tapped = std::find_if(asked.begin(), asked.end(), [&](const ui::WebNavigation& n) { return n.url == mail; });

@@ -36,6 +36,7 @@
 #include "platform/webview/WebView.h"
 #include "desktop/DesktopWindowTest.h"
 #include "support/LoopbackServer.h"
+#include "support/Waits.h"
 #include "support/WindowSight.h"
 
 namespace {
@@ -1073,7 +1074,7 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
         return false;
     };
     auto waitForAsked = [&](size_t count) {
-        return core::RunLoop::main().runUntil([&] { return asked.size() >= count; }, 20);
+        return core::RunLoop::main().runUntil([&] { return asked.size() >= count; }, tallyo::test::kPageWait);
     };
     web->loadURL(server.url("page"));
     ASSERT_TRUE(waitForAsked(1));
@@ -1115,7 +1116,7 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
         // What the click made has been asked once the page answers the app after it.
         bool answered = false;
         web->evaluateScript("1", [&](const Json&, const std::optional<std::string>&) { answered = true; });
-        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return answered; }, 20));
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return answered; }, tallyo::test::kPageWait));
         EXPECT_EQ(asked, c.asked);
     }
 
@@ -1140,20 +1141,20 @@ TEST_F(RealWebInput, WhatIsDrawnAfterAPageShowsOverItAndTakesItsClicksAndThePage
                            "onmousedown='window.downs = (window.downs || 0) + 1'></body>",
                            "text/html; charset=utf-8"));
     web->loadURL(server.url("page"));
-    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return !web->isLoading() && !web->url().empty(); }, 20));
-    ASSERT_TRUE(web->evaluateScriptAndWait("scrollTo(0, 500); scrollY", 20).ok());
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return !web->isLoading() && !web->url().empty(); }, tallyo::test::kPageWait));
+    ASSERT_TRUE(web->evaluateScriptAndWait("scrollTo(0, 500); scrollY", tallyo::test::kPageWait).ok());
     auto pageNumber = [&](const std::string& script) {
-        auto value = web->evaluateScriptAndWait(script, 20);
+        auto value = web->evaluateScriptAndWait(script, tallyo::test::kPageWait);
         return value.ok() && value.value().is_number() ? value.value().get<double>() : -1.0;
     };
     // The engine paints the loaded page in a frame of its own.
     ASSERT_TRUE(core::RunLoop::main().runUntil([&] {
         tallyo::test::showNextFrame(*window);
         return tallyo::test::sameColour(tallyo::test::composedPicture(*window).at(187, 300), 0xFFFF00FF);
-    }, 20)) << "the page never showed";
+    }, tallyo::test::kPageWait)) << "the page never showed";
     double pageDowns = 0;  // the clicks the page has had
     auto waitForDowns = [&](double count) {
-        core::RunLoop::main().runUntil([&] { return pageNumber("window.downs || 0") >= count; }, 20);
+        core::RunLoop::main().runUntil([&] { return pageNumber("window.downs || 0") >= count; }, tallyo::test::kPageWait);
         EXPECT_EQ(pageNumber("window.downs || 0"), count) << "the clicks that reached the page";
     };
 

@@ -65,8 +65,10 @@ protected:
     }
 
     // Waits (on the run loop) until `done` holds; the desktop clipboard answers asynchronously.
+    // A read always answers, at the latest once it has heard nothing for ten seconds; a read of
+    // megabytes on a loaded machine may take longer than that in all, so the wait is longer.
     bool waitFor(const std::function<bool()>& done) {
-        return core::RunLoop::main().runUntil(done, 5);
+        return core::RunLoop::main().runUntil(done, 60);
     }
 
     // The window point of the caret when it stands before UTF-16 index `index` of `field`.

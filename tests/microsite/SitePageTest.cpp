@@ -19,14 +19,14 @@
 #include "platform/ui/Popup.h"
 #include "platform/webview/WebView.h"
 #include "web/QHCommonWebViewController.h"
+#include "support/Waits.h"
 
 using tallyo::test::MicrositeFixture;
 using tallyo::test::Reply;
 
 namespace {
 
-// The first page load starts the engine's processes, which takes a while on a loaded machine.
-constexpr double kWait = 20;
+constexpr double kWait = tallyo::test::kPageWait;
 
 // The site as the server would render it, keeping the bridge's own share before the app
 // replaces it with the command link.

@@ -11,12 +11,13 @@
 #include "platform/webview/WebView.h"
 #include "plans/QHNewPlanViewController.h"
 #include "support/TestHome.h"
+#include "support/Waits.h"
 
 using namespace plans_test;
 
 namespace {
 
-constexpr double kWait = 20;
+constexpr double kWait = tallyo::test::kPageWait;
 
 class NewPlanPage : public PlansFixture {
 protected:

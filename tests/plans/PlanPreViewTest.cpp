@@ -22,13 +22,14 @@
 #include "support/TestHome.h"
 #include "web/QHCommonWebViewController.h"
 #include "web/WebPageSupport.h"
+#include "support/Waits.h"
 
 using namespace plans_test;
 using Preview = QHPlanPreViewViewController;
 
 namespace {
 
-constexpr double kWait = 20;
+constexpr double kWait = tallyo::test::kPageWait;
 
 // The middle (in points from the top of `view`) of the rows its dark text is drawn in; -1 when
 // nothing dark is drawn.

@@ -15,13 +15,14 @@
 #include "plans/QHGetProductInfoWebViewController.h"
 #include "plans/QHProductWebPages.h"
 #include "support/TestHome.h"
+#include "support/Waits.h"
 
 using namespace plans_test;
 using Page = QHGetProductInfoWebViewController;
 
 namespace {
 
-constexpr double kWait = 20;
+constexpr double kWait = tallyo::test::kPageWait;
 
 class ProductPage : public PlansFixture {
 protected:

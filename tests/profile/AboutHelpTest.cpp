@@ -11,11 +11,12 @@
 #include "shell/QHGuideViewController.h"
 #include "support/TestHome.h"
 #include "ProfileFixture.h"
+#include "support/Waits.h"
 
 using namespace profiletest;
 
 namespace {
-constexpr double kWait = 20;
+constexpr double kWait = tallyo::test::kPageWait;
 }
 
 TEST_F(ProfileFixture, AboutPageShowsTheVersionAndLeadsToGuideAndContact) {

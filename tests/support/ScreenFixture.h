@@ -22,6 +22,7 @@
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/test/Driver.h"
 #include "support/LoopbackServer.h"
+#include "support/Waits.h"
 
 namespace tallyo::test {
 
@@ -84,9 +85,7 @@ protected:
         return nav;
     }
 
-    // How long a wait for a web page may take: the engine's first start on a loaded machine
-    // outlasts the other waits' ten seconds.
-    static constexpr double kPageWait = 20;
+    static constexpr double kPageWait = tallyo::test::kPageWait;
 
     bool waitFor(const std::function<bool()>& done, double seconds = 10) {
         return core::RunLoop::main().runUntil(done, seconds);

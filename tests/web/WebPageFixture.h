@@ -22,6 +22,7 @@
 #include "support/LoopbackServer.h"
 #include "support/TestHome.h"
 #include "web/QHWebBaseViewController.h"
+#include "support/Waits.h"
 
 namespace tallyo::test {
 
@@ -44,7 +45,7 @@ private:
 
 class WebPageFixture : public ::testing::Test {
 protected:
-    static constexpr double kWait = 20;
+    static constexpr double kWait = tallyo::test::kPageWait;
 
     void SetUp() override {
         setenv("GTK_A11Y", "none", 0);

@@ -19,6 +19,7 @@
 #include "platform/ui/PendingContent.h"
 #include "platform/webview/WebView.h"
 #include "support/TestHome.h"
+#include "support/Waits.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ using ui::WebNavigation;
 using ui::WebNavigationType;
 using ui::WebView;
 
-constexpr double kWait = 20;
+constexpr double kWait = tallyo::test::kPageWait;
 
 // Serves fixtures/pages on 127.0.0.1 and remembers every path asked for.
 class PageServer {
