@@ -180,8 +180,7 @@ std::vector<std::string> unreachable(ui::Window& window) {
         return std::string(v->className()) + (text.empty() ? "" : " \"" + text + "\"");
     };
     auto seen = [](const ui::View& cover) {
-        for (const ui::View* v = &cover; v; v = v->superview().get())
-            if (v->isHidden() || v->alpha() < 0.01) return false;
+        if (!ui::test::isVisible(cover)) return false;
         const auto& colour = cover.backgroundColor();
         return (colour && colour->a >= 0.01) || std::string(cover.className()) != "UIView";
     };

@@ -250,12 +250,6 @@ void collectLater(const ui::View& web, std::vector<ui::View*>& later) {
     }
 }
 
-bool shows(const ui::View& view) {
-    for (const ui::View* v = &view; v; v = v->superview().get())
-        if (v->isHidden() || v->alpha() <= 0.01) return false;
-    return true;
-}
-
 // Every screen that shows a page, in the real window, as it first shows and with the panel of
 // its bar's right button open: each view drawn after the page and over it shows there, and a
 // click where the window's hit test reaches it goes to the drawing, not to the page; the page
@@ -281,7 +275,7 @@ TEST_F(WebScreenNavigation, EveryViewDrawnOverAScreensPageShowsOverItAndTakesThe
         tallyo::test::showNextFrame(shown);
         std::vector<std::shared_ptr<ui::WebView>> pages;
         for (const auto& found : ui::test::findAllByClass("UIWebView", window))
-            if (auto web = std::dynamic_pointer_cast<ui::WebView>(found); web && shows(*web)) pages.push_back(web);
+            if (auto web = std::dynamic_pointer_cast<ui::WebView>(found); web && ui::test::isVisible(*web)) pages.push_back(web);
         for (const auto& web : pages) {
             SCOPED_TRACE(state);
             // A view whose engine shows nothing (no address it could load) is drawn as any view.
@@ -312,34 +306,24 @@ TEST_F(WebScreenNavigation, EveryViewDrawnOverAScreensPageShowsOverItAndTakesThe
             // The two pictures are of one moment: a caret's blink or an animation's step between
             // them is waited out.
             tallyo::test::Picture drawn, seen;
-            auto same = [&](const ui::Rect& r) {
-                for (int y = int(r.y); y < int(r.maxY()); ++y)
-                    for (int x = int(r.x); x < int(r.maxX()); ++x)
-                        if (drawn.at(x, y) != seen.at(x, y) && (drawn.at(x, y) >> 24) == 0xFF) return false;
-                return true;
-            };
             for (int tries = 0; tries < 5; ++tries) {
                 tallyo::test::showNextFrame(shown);
                 drawn = tallyo::test::drawnPicture(*window);
                 seen = tallyo::test::composedPicture(shown);
                 ASSERT_GE(seen.width, drawn.width);
                 ASSERT_GE(seen.height, drawn.height);
-                if (same(page)) break;
+                if (tallyo::test::hiddenPixels(drawn, seen, page, 0) == 0) break;
             }
             std::vector<ui::View*> later;
             collectLater(*web, later);
             std::function<void(ui::View&)> visit = [&](ui::View& v) {
-                if (!shows(v)) return;
+                if (!ui::test::isVisible(v)) return;
                 const ui::Rect over = v.convertRectTo(v.bounds(), window.get()).intersection(page);
                 if (over.width >= 1 && over.height >= 1) {
                     // Seen: what the drawing puts there is what the window shows (a glyph's edge
                     // may be smoothed a little differently).
-                    int hidden = 0;
-                    for (int y = int(over.y); y < int(over.maxY()); ++y)
-                        for (int x = int(over.x); x < int(over.maxX()); ++x)
-                            if ((drawn.at(x, y) >> 24) == 0xFF && !tallyo::test::sameColour(drawn.at(x, y), seen.at(x, y), 40))
-                                ++hidden;
-                    EXPECT_EQ(hidden, 0) << v.className() << " over the page: pixels drawn that do not show";
+                    EXPECT_EQ(tallyo::test::hiddenPixels(drawn, seen, over, 40), 0)
+                        << v.className() << " over the page: pixels drawn that do not show";
                     // Touched: where the hit test reaches this view itself, the drawing takes the click.
                     for (double y = over.y + 1; y < over.maxY(); y += 6) {
                         bool tried = false;

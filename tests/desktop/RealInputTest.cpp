@@ -1211,11 +1211,7 @@ TEST_F(RealWebInput, WhatIsDrawnAfterAPageShowsOverItAndTakesItsClicksAndThePage
         ASSERT_GE(seen.width, drawn.width);
         ASSERT_GE(seen.height, drawn.height);
         const ui::Rect over = c.over->convertRectTo(c.over->bounds(), screen.get()).intersection(web->frame());
-        int hidden = 0;
-        for (int y = int(over.y); y < int(over.maxY()); ++y)
-            for (int x = int(over.x); x < int(over.maxX()); ++x)
-                if ((drawn.at(x, y) >> 24) == 0xFF && !tallyo::test::sameColour(drawn.at(x, y), seen.at(x, y))) ++hidden;
-        EXPECT_EQ(hidden, 0) << "pixels drawn over the page that do not show";
+        EXPECT_EQ(tallyo::test::hiddenPixels(drawn, seen, over), 0) << "pixels drawn over the page that do not show";
         // The page shows where nothing is drawn over it.
         if (c.pageGetsIt) {
             EXPECT_TRUE(tallyo::test::sameColour(seen.at(int(c.click.x), int(c.click.y)), 0xFFFF00FF));

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -118,6 +119,16 @@ bool sameColour(uint32_t a, uint32_t b, int tolerance) {
     for (int shift = 0; shift < 32; shift += 8)
         if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
     return true;
+}
+
+int hiddenPixels(const Picture& drawn, const Picture& seen, const ui::Rect& area, int tolerance) {
+    int hidden = 0;
+    const int right = std::min({int(area.maxX()), drawn.width, seen.width});
+    const int bottom = std::min({int(area.maxY()), drawn.height, seen.height});
+    for (int y = std::max(0, int(area.y)); y < bottom; ++y)
+        for (int x = std::max(0, int(area.x)); x < right; ++x)
+            if ((drawn.at(x, y) >> 24) == 0xFF && !sameColour(drawn.at(x, y), seen.at(x, y), tolerance)) ++hidden;
+    return hidden;
 }
 
 PointerTaker pointerTakerAt(const desktop::Window& window, ui::Point point) {

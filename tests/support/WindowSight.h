@@ -34,6 +34,9 @@ Picture drawnPicture(ui::Window& window);
 // Whether a colour matches another within `tolerance` units a channel (the two paths may round
 // differently).
 bool sameColour(uint32_t a, uint32_t b, int tolerance = 8);
+// How many pixels of `area` (window points) the drawing paints opaque that the window does not
+// show, within `tolerance` a channel: what a page's widget hides of what is drawn over it.
+int hiddenPixels(const Picture& drawn, const Picture& seen, const ui::Rect& area, int tolerance = 8);
 
 // Which of the window's widgets takes the pointer at `point` (window points), by GTK's own
 // pick, the one that routes X events.

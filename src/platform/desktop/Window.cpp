@@ -77,6 +77,10 @@ struct Window::Impl {
     // reaches a shown web view itself, nothing drawn after it being there, and no dialog is up
     // (a tap beside a dialog is the dialog's). Null elsewhere: the drawing takes the pointer.
     GtkWidget* pageAt(ui::Point point) const {
+        // GTK asks at every pointer move; with no page shown the view tree is not walked.
+        if (std::none_of(placed.begin(), placed.end(),
+                         [](const auto& entry) { return gtk_widget_get_visible(entry.first); }))
+            return nullptr;
         auto window = target();
         if (!window || window->frontDialog()) return nullptr;
         auto* web = dynamic_cast<ui::WebView*>(window->hitTest(point).get());
