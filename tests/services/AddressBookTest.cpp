@@ -3,6 +3,8 @@
 
 #include <fstream>
 
+#include <unicode/ucnv.h>
+
 #include "platform/services/AddressBook.h"
 
 using services::AddressBook;
@@ -42,6 +44,55 @@ std::string utf16(const std::u16string& text, bool littleEndian) {
     }
     return bytes;
 }
+
+// UTF-8 text in another character set, as that set's exporter writes it.
+std::string encoded(const std::string& text, const char* charset) {
+    std::string out(text.size() * 4 + 4, '\0');
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = ucnv_convert(charset, "UTF-8", out.data(), int32_t(out.size()), text.data(),
+                                        int32_t(text.size()), &status);
+    out.resize(U_SUCCESS(status) ? size_t(length) : 0);
+    return out;
+}
+std::string gbk(const std::string& text) { return encoded(text, "GBK"); }
+std::string big5(const std::string& text) { return encoded(text, "Big5"); }
+
+// Cards of one phone: N as family;given, and ORG and FN when given.
+struct Person {
+    std::string family, given, organization, full;
+};
+std::string cards(const std::vector<Person>& people, std::string (*charset)(const std::string&)) {
+    std::string text;
+    for (const Person& person : people) {
+        std::string lines = "N:" + charset(person.family) + ";" + charset(person.given) + ";;;\n";
+        if (!person.full.empty()) lines += "FN:" + charset(person.full) + "\n";
+        if (!person.organization.empty()) lines += "ORG:" + charset(person.organization) + "\n";
+        text += card(lines);
+    }
+    return text;
+}
+std::string asWritten(const std::string& text) { return text; }
+std::vector<Contact> contactsOf(const std::vector<Person>& people) {
+    std::vector<Contact> contacts;
+    // A card whose N names nobody is called by its FN.
+    for (const Person& person : people)
+        contacts.push_back({person.family, person.family.empty() && person.given.empty() ? person.full : person.given,
+                            person.organization, {}, ""});
+    return contacts;
+}
+std::vector<Contact> joined(std::vector<Contact> first, const std::vector<Contact>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// An old phone's twelve cards, in GBK.
+const std::vector<Person> kOldPhone = {
+    {"张", "伟"}, {"王", "芳"}, {"李", "娜"}, {"刘", "洋"}, {"陈", "静"}, {"杨", "帆"},
+    {"赵", "丽"}, {"黄", "磊"}, {"周", "敏"}, {"吴", "强"}, {"徐", "军"}, {"孙", "涛"}};
+// A new phone's eight cards, in UTF-8.
+const std::vector<Person> kNewPhone = {
+    {"上官", "婉儿"}, {"", "", "友邦保险"}, {"", "", "", "张伟"}, {"欧阳", "娜娜"},
+    {"司马", "懿"},   {"诸葛", "亮"},         {"王", "小红"},       {"李", "明", "平安保险"}};
 
 const std::u16string kThreeNames =
     u"BEGIN:VCARD\r\nVERSION:3.0\r\nN:王;小明;;;\r\nTEL:13812345678\r\nEND:VCARD\r\n"
@@ -261,14 +312,84 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
          "the file's set does not read the other's given name, one U+FFFD",
          card("N:\xf0\xc5\xd4\xd2\xcf\xd7;\xe9\xd7\xc1\xce;;;\n") + card("N:;\xef\xcc\xd8\xc7\xc1;;;\n"),
          {{"鹋砸献", "樽廖", "", {}, ""}, {"", replaced(1), "", {}, ""}}},
-        {"alone, UTF-8 names with a stray byte after and before read as GBK, the file's set: the bytes cannot tell",
+        {"alone, UTF-8 with a stray byte after is one U+FFFD (as GBK, two rare characters); before, it reads as "
+         "GBK, mostly common characters: the bytes cannot tell",
          "BEGIN:VCARD\nN:\xe6\x98\x8e\xc3;;;;\nEND:VCARD\nBEGIN:VCARD\nN:\xb5\xe6\x98\x8e;;;;\nEND:VCARD\n",
-         {{"鏄幟", "", "", {}, ""}, {"垫槑", "", "", {}, ""}}},
+         {{replaced(1), "", "", {}, ""}, {"垫槑", "", "", {}, ""}}},
         {"a user-defined GBK cell is a common Big5 character and reads as Big5", card("N:\xaa\xa1;;;;\n"),
          {{"炕", "", "", {}, ""}}},
         {"bytes no set reads are one U+FFFD; a labelled text keeps U+FFFD where its set fails",
          "BEGIN:VCARD\nN:\xff\xe7\x8e\x8b;\xe6\x98\x8e\xc3\nORG;CHARSET=X-NONE:ok\xfe\nEND:VCARD\n",
          {{replaced(1), "", "ok\xef\xbf\xbd", {}, ""}}},
+        // Files join the cards of several phones: UTF-8 is told text by text, the legacy set is the
+        // file's.
+        {"an old phone's GBK cards, then a new phone's UTF-8 cards", cards(kOldPhone, gbk) + cards(kNewPhone, asWritten),
+         joined(contactsOf(kOldPhone), contactsOf(kNewPhone))},
+        {"a new phone's UTF-8 cards, then an old phone's GBK cards", cards(kNewPhone, asWritten) + cards(kOldPhone, gbk),
+         joined(contactsOf(kNewPhone), contactsOf(kOldPhone))},
+        {"UTF-8 cards, then GBK cards with 朱镕基 and 王喆, characters beyond GB2312",
+         cards(kNewPhone, asWritten) + cards({{"朱", "镕基"}, {"张", "伟"}, {"王", "喆"}, {"李", "娜"}}, gbk),
+         joined(contactsOf(kNewPhone), contactsOf({{"朱", "镕基"}, {"张", "伟"}, {"王", "喆"}, {"李", "娜"}}))},
+        {"a cleanup's Windows-1252 organisation in a GBK file",
+         gbkNames + card("N:" + gbk("王;芳") + ";;;\nORG:M\xfcller & S\xf6hne\n"),
+         gbkNamesThen({{"王", "芳", "Müller & Söhne", {}, ""}})},
+        {"UTF-8 names beginning with a modifier letter, ʻokina and ʿayn",
+         card("N:\u02bbAkaka;Daniel;;;\n") + card("N:\u02bbIolani;;;;\n") + card("N:\u02bfAl\u012b;;;;\n"),
+         {{"ʻAkaka", "Daniel", "", {}, ""}, {"ʻIolani", "", "", {}, ""}, {"ʿAlī", "", "", {}, ""}}},
+        {"those UTF-8 names in a GBK file",
+         gbkNames + card("N:\u02bbAkaka;Daniel;;;\n") + card("N:\u02bbIolani;;;;\n") + card("N:\u02bfAl\u012b;;;;\n"),
+         gbkNamesThen({{"ʻAkaka", "Daniel", "", {}, ""}, {"ʻIolani", "", "", {}, ""}, {"ʿAlī", "", "", {}, ""}})},
+        {"GBK 谢伟 alone: as UTF-8 it reads a Cyrillic and a Greek letter", card("N:" + gbk("谢;伟") + ";;;\n"),
+         {{"谢", "伟", "", {}, ""}}},
+        // 李娜's bytes are common characters in both GBK and Big5 (燠饑): they cannot tell, and read
+        // in the file's set.
+        {"GBK 小小 in a GBK file: as UTF-8 it reads two Cyrillic letters, what GBK pairs make by chance",
+         gbkNames + card("N:" + gbk("小;小") + ";;;\n"), gbkNamesThen({{"小", "小", "", {}, ""}})},
+        {"UTF-8 Cyrillic and Greek names alone stay UTF-8",
+         card("N:Иванов;Иван;;;\n") + card("N:Παπαδοπούλου;Σοφία;;;\n"),
+         {{"Иванов", "Иван", "", {}, ""}, {"Παπαδοπούλου", "Σοφία", "", {}, ""}}},
+        {"Big5 names among GB2312 names",
+         cards({{"王", "小明"}}, gbk) + cards({{"陳", "大文"}}, big5) + cards({{"张", "伟"}}, gbk) +
+             cards({{"黃", "美玲"}}, big5) + cards({{"刘", "洋"}}, gbk) + cards({{"林", "志明"}}, big5) +
+             cards({{"李", "娜"}}, gbk),
+         {{"王", "小明", "", {}, ""}, {"陳", "大文", "", {}, ""}, {"张", "伟", "", {}, ""}, {"黃", "美玲", "", {}, ""},
+          {"刘", "洋", "", {}, ""}, {"林", "志明", "", {}, ""}, {"燠", "饑", "", {}, ""}}},
+        // Files joined without a line break after the last card, as per-contact exports are.
+        {"cards joined with no line end after END:VCARD, and the end mark of \"copy /a\"",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Smith;John;;;\r\nTEL:111\r\nEND:VCARD"
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nN:M\xfcller;Hans;;;\r\nTEL:222\r\nORG:Acme\r\nEND:VCARD\x1a"
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Garc\xed" "a;Ana;;;\r\nTEL:333\r\nend:vcard"
+         "begin:vcard\r\nVERSION:2.1\r\nN:Dupont;Marie;;;\r\nTEL:444\r\nEND:VCARD\x1a",
+         {{"Smith", "John", "", {"111"}, ""}, {"Müller", "Hans", "Acme", {"222"}, ""}, {"García", "Ana", "", {"333"}, ""},
+          {"Dupont", "Marie", "", {"444"}, ""}}},
+        // Line ends and UTF-16 as files are really handed over.
+        {"UTF-8 with CR line ends, as older Macs export",
+         "BEGIN:VCARD\rVERSION:3.0\rN:\xe7\x8e\x8b;\xe5\xb0\x8f\xe6\x98\x8e;;;\rTEL:13812345678\rEND:VCARD\r"
+         "BEGIN:VCARD\rN:\xe6\x9d\x8e;\xe5\xa8\x9c;;;\rEND:VCARD\rBEGIN:VCARD\rFN:\xe5\xbc\xa0\xe4\xbc\x9f\rEND:VCARD\r",
+         kThreeContacts},
+        {"GBK with CR line ends and a folded line",
+         "BEGIN:VCARD\rN:\xcd\xf5;\xd0\xa1\xc3\xf7;;;\rTEL:138\r 12345678\rEND:VCARD\r"
+         "BEGIN:VCARD\rN:\xc0\xee;\xc4\xc8;;;\rEND:VCARD\rBEGIN:VCARD\rFN:\xd5\xc5\xce\xb0\rEND:VCARD\r",
+         kThreeContacts},
+        {"UTF-16 little-endian without a byte-order mark", utf16(kThreeNames, true).substr(2), kThreeContacts},
+        {"UTF-16 big-endian without a byte-order mark", utf16(kThreeNames, false).substr(2), kThreeContacts},
+        {"two UTF-16 exports joined: the second's mark is skipped", utf16(kThreeNames, true) + utf16(kThreeNames, true),
+         joined(kThreeContacts, kThreeContacts)},
+        {"UTF-16 with its last byte cut", utf16(kThreeNames, true).substr(0, utf16(kThreeNames, true).size() - 1),
+         kThreeContacts},
+        {"UTF-16 with NUL and controls in names: they leave them",
+         utf16(u"BEGIN:VCARD\r\nN:王" + std::u16string(1, u'\0') + u";小\u0001明;;;\r\nFN:王小明\u0007\r\n"
+               u"ORG:Acme" + std::u16string(1, u'\0') + u"\r\nEND:VCARD\r\n", true),
+         {{"王", "小明", "Acme", {}, ""}}},
+        // vCard 4.0 writes a name in several languages under one ALTID.
+        {"alternative names: the first, or the one in Chinese",
+         card("N;ALTID=1;LANGUAGE=zh-CN:王;小明;;;\nN;ALTID=1;LANGUAGE=en:Wang;Xiaoming;;;\n") +
+             card("N;ALTID=1;LANGUAGE=en:Li;Na;;;\nN;ALTID=1;LANGUAGE=zh:李;娜;;;\nORG;ALTID=2;LANGUAGE=en:AIA\n"
+                  "ORG;ALTID=2;LANGUAGE=\"zh-Hans\":友邦保险\n") +
+             card("FN;ALTID=1;LANGUAGE=en:Zhang Wei\nFN;ALTID=1;LANGUAGE=fr:Zhang Wei (fr)\n") +
+             card("N:Chen;Jing;;;\nN:陈;静;;;\n"),
+         {{"王", "小明", "", {}, ""}, {"李", "娜", "友邦保险", {}, ""}, {"", "Zhang Wei", "", {}, ""},
+          {"陈", "静", "", {}, ""}}},
         {"lines outside a card and an unterminated card",
          "N:Nobody;;;;\nBEGIN:VCARD\nN:Lost;;;;\n", {}},
         {"nothing readable", std::string("\0\xff:garbage\n;;;\n", 14), {}},

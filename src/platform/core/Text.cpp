@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -81,6 +82,7 @@ struct Reading {
     int ordinary = 1000;
     bool evidence = true;
     bool common = true;
+    bool han = false;  // it holds Han characters
 };
 
 using Converter = std::unique_ptr<UConverter, ConverterClose>;
@@ -123,16 +125,116 @@ bool beginsWithLeaner(std::string_view utf8) {
     return false;
 }
 
-// Well-formed UTF-8 (no stray or cut sequence, no overlong form, no surrogate) reads as itself.
-std::optional<Reading> readUtf8(std::string_view text) {
+// How a text reads as UTF-8. Chance bytes of the legacy sets are rarely well-formed UTF-8, and
+// the short runs that are read as odd text: a name beginning with a mark (GBK 郑爽 reads
+// "\u05a3\u02ec"), a modifier standing apart from any letter, letters of two scripts (GBK 谢伟
+// reads Cyrillic and Greek).
+enum class Utf8 {
+    kNot,     // ill-formed, with a C1 control, or a name no one writes
+    kBroken,  // UTF-8 with a stray or cut byte: ill-formed, but as many whole characters above
+              // ASCII as broken spots (a character cut at a line's end, a stray byte before it)
+    kWeak,    // plausible, but of the kinds pairs of the legacy sets make by chance
+    kText,    // plausible text
+};
+
+// The script a letter counts for when a name's letters are compared: Latin goes with any, and
+// Chinese, Japanese and Korean mix in one name.
+UScriptCode nameScript(UChar32 c) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(c, &status);
+    switch (script) {
+    case USCRIPT_HIRAGANA:
+    case USCRIPT_KATAKANA:
+    case USCRIPT_HANGUL:
+    case USCRIPT_BOPOMOFO: return USCRIPT_HAN;
+    default: return U_FAILURE(status) ? USCRIPT_COMMON : script;
+    }
+}
+
+bool isMark(UChar32 c) {
+    const int8_t type = u_charType(c);
+    return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK;
+}
+
+bool isModifier(UChar32 c) {
+    const int8_t type = u_charType(c);
+    return type == U_MODIFIER_LETTER || type == U_MODIFIER_SYMBOL;
+}
+
+// A code point no UTF-8 writer puts in a text: a C1 control (GBK pairs led by C2 read as those),
+// a private-use one, or one unassigned in the planes this library knows whole (newer emoji and
+// Han of the later planes may be unknown to it, and are not refused).
+bool isUncleanUnicode(UChar32 c) {
+    const int8_t type = u_charType(c);
+    const int32_t plane = c >> 16;
+    return (c >= 0x80 && c <= 0x9F) || type == U_PRIVATE_USE_CHAR ||
+           (type == U_UNASSIGNED && (plane == 0 || plane >= 4));
+}
+
+// `commonHan` tells whether a Han character is a common one (in GB2312 or Big5's first level).
+Utf8 readUtf8(std::string_view text, bool name, const std::function<bool(UChar32)>& commonHan) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
+    std::vector<UChar32> read;
+    size_t whole = 0, broken = 0;
+    bool onlyShortLetters = true, asciiLetter = false;
     for (int32_t i = 0; i < length;) {
+        const int32_t start = i;
         UChar32 c;
         U8_NEXT(bytes, i, length, c);
-        if (c < 0) return std::nullopt;
+        if (c < 0) {
+            ++broken;
+            continue;
+        }
+        if (c >= 0x80) {
+            ++whole;
+            onlyShortLetters = onlyShortLetters && i - start == 2 && (u_isalpha(c) || isMark(c));
+        }
+        asciiLetter = asciiLetter || isAsciiLetter(c);
+        if (isUncleanUnicode(c)) return Utf8::kNot;
+        read.push_back(c);
     }
-    return Reading{std::string(text)};
+    if (broken > 0) return whole > 0 && broken <= whole ? Utf8::kBroken : Utf8::kNot;
+    if (whole == 0) return Utf8::kText;
+    if (name) {
+        // A part may not begin with a mark; a modifier letter (ʻ in ʻAkaka) touches a letter, and
+        // a modifier symbol (a tone mark) stands in no name; the characters of two bytes are
+        // letters, marks or a middle dot between letters (signs and digits of those scripts are
+        // not in names); what is written in a script is in one script besides Latin; a Latin
+        // letter beyond ASCII stands in a name with ASCII letters ("Ó Briain"; no name is all
+        // accents), full-width ones aside.
+        std::optional<UScriptCode> other;
+        auto letter = [&](size_t k) { return k < read.size() && u_isalpha(read[k]) && !isModifier(read[k]); };
+        for (size_t k = 0; k < read.size(); ++k) {
+            const UChar32 c = read[k];
+            if (c < 0x80) continue;
+            if (isMark(c) && (k == 0 || read[k - 1] == ';')) return Utf8::kNot;
+            if (u_charType(c) == U_MODIFIER_SYMBOL) return Utf8::kNot;
+            if (isModifier(c) && !letter(k + 1) && !(k > 0 && letter(k - 1))) return Utf8::kNot;
+            if (c < 0x800 && !u_isalpha(c) && !isMark(c) && !(c == 0xB7 && k > 0 && letter(k - 1) && letter(k + 1)))
+                return Utf8::kNot;
+            const UScriptCode script = nameScript(c);
+            if (script == USCRIPT_COMMON || script == USCRIPT_INHERITED) continue;
+            if (script == USCRIPT_LATIN) {
+                if (!asciiLetter && !(c >= 0xFF00 && c <= 0xFFEF)) return Utf8::kNot;
+                continue;
+            }
+            if (other && *other != script) return Utf8::kNot;
+            other = script;
+        }
+    }
+    // Texts that pairs of the legacy sets make by chance: letters of two bytes alone (GBK 小小
+    // reads "СС"), or mostly rare Han.
+    size_t han = 0, rare = 0;
+    for (UChar32 c : read) {
+        UErrorCode status = U_ZERO_ERROR;
+        // The second and third planes hold only rare Han, some newer than this library.
+        const bool laterPlanes = c >= 0x20000 && c < 0x40000;
+        if (c < 0x2E80 || (!laterPlanes && uscript_getScript(c, &status) != USCRIPT_HAN)) continue;
+        ++han;
+        rare += laterPlanes || !commonHan(c);
+    }
+    return (onlyShortLetters && !asciiLetter) || rare * 2 > han ? Utf8::kWeak : Utf8::kText;
 }
 
 // How a double-byte set cuts its text: the bytes the character at `i` takes (0: none starts
@@ -213,6 +315,7 @@ std::optional<Reading> readDoubleByte(std::string_view text, UConverter* convert
     }
     reading.evidence = rare * 2 <= han;
     reading.common = rare == 0;
+    reading.han = han > 0;
     if (han > 0) reading.ordinary = static_cast<int>((han - rare) * 1000 / han);
     return reading;
 }
@@ -428,7 +531,6 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
     auto read = [&](std::string_view bytes, int candidate, bool name) -> std::optional<Reading> {
         std::optional<Reading> reading;
         switch (candidate) {
-        case kUtf8: reading = readUtf8(bytes); break;
         case kGb18030: reading = readDoubleByte(bytes, gb18030.get(), kGb18030Set, name); break;
         case kBig5: reading = readDoubleByte(bytes, big5.get(), kBig5Set, name); break;
         default: reading = readWindows1252(bytes, windows1252.get(), name); break;
@@ -436,80 +538,112 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
         if (reading && name && beginsWithLeaner(reading->text)) reading.reset();
         return reading;
     };
-    // Each text's reading in each candidate, made when first asked for.
+    // Each text's reading in each legacy set, made when first asked for.
     std::vector<std::array<std::optional<std::optional<Reading>>, kCandidateCount>> readings(texts.size());
     auto reading = [&](size_t i, int candidate) -> const std::optional<Reading>& {
         auto& slot = readings[i][candidate];
         if (!slot) slot = read(texts[i].bytes, candidate, texts[i].name);
         return *slot;
     };
+    auto common = [&](size_t i, int candidate) {
+        const auto& made = reading(i, candidate);
+        return made && made->common;
+    };
 
-    // The vote: each text above ASCII that is a name (else, in a file without such names, each
-    // text above ASCII) counts for every candidate it tells, by how ordinary it reads there; each
-    // labelled text counts fully for the candidate its label names.
+    // Whether a Han character is a common one: GB2312's, or in Big5's first level.
+    auto commonHan = [&](UChar32 c) {
+        UChar units[2];
+        int32_t count = 0;
+        U16_APPEND_UNSAFE(units, count, c);
+        for (int candidate : {kGb18030, kBig5}) {
+            UConverter* converter = (candidate == kGb18030 ? gb18030 : big5).get();
+            if (!converter) continue;
+            char out[8];
+            UErrorCode status = U_ZERO_ERROR;
+            ucnv_resetFromUnicode(converter);
+            const int32_t length = ucnv_fromUChars(converter, out, sizeof out, units, count, &status);
+            const auto* made = reinterpret_cast<const unsigned char*>(out);
+            if (U_SUCCESS(status) && length == 2 && (candidate == kGb18030 ? kGb18030Set : kBig5Set).common(made, 2))
+                return true;
+        }
+        return false;
+    };
+    // UTF-8 is decided text by text: files join cards of several phones, and only the legacy
+    // sets are one exporter's.
     std::vector<bool> ascii;
-    bool anyName = false;
+    std::vector<Utf8> utf8;
+    bool anyName = false, anyUtf8 = false;
+    auto legacy = [&](size_t i) { return utf8[i] == Utf8::kNot || utf8[i] == Utf8::kBroken; };
     for (const UnlabelledText& text : texts) {
         ascii.push_back(isAscii(text.bytes));
-        anyName = anyName || (!ascii.back() && text.name);
+        utf8.push_back(ascii.back() ? Utf8::kText : readUtf8(text.bytes, text.name, commonHan));
+        anyName = anyName || (legacy(utf8.size() - 1) && text.name);
+        anyUtf8 = anyUtf8 || (!ascii.back() && utf8.back() == Utf8::kText);
     }
+
+    // The legacy set is the file's: each text that is not UTF-8 and is a name (else, in a file
+    // without such names, each such text) counts for every legacy set it tells, by how ordinary
+    // it reads there; one that reads as common characters in both GBK and Big5 does not count
+    // between them. Each labelled text counts fully for the set its label names.
+    constexpr std::array<int, 3> kLegacy{kGb18030, kBig5, kWindows1252};
     std::array<int64_t, kCandidateCount> votes{}, voters{};
-    for (size_t i = 0; i < texts.size(); ++i)
-        if (!ascii[i] && (texts[i].name || !anyName))
-            for (int candidate = 0; candidate < kCandidateCount; ++candidate)
-                if (const auto& made = reading(i, candidate); made && made->evidence) {
-                    votes[candidate] += made->ordinary;
-                    ++voters[candidate];
-                }
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (ascii[i] || !legacy(i) || !(texts[i].name || !anyName)) continue;
+        const bool bothChinese = common(i, kGb18030) && common(i, kBig5);
+        for (int candidate : kLegacy)
+            if (const auto& made = reading(i, candidate); made && made->evidence && !(bothChinese && candidate != kWindows1252)) {
+                votes[candidate] += made->ordinary;
+                ++voters[candidate];
+            }
+    }
     for (std::string_view label : labels)
-        if (const auto candidate = candidateNamed(charsetName(label))) {
+        if (const auto candidate = candidateNamed(charsetName(label)); candidate && *candidate != kUtf8) {
             votes[*candidate] += 1000;
             ++voters[*candidate];
         }
-    std::array<int, kCandidateCount> ranked{kUtf8, kGb18030, kBig5, kWindows1252};
+    std::array<int, 3> ranked = kLegacy;
     std::stable_sort(ranked.begin(), ranked.end(), [&](int a, int b) {
         return votes[a] != votes[b] ? votes[a] > votes[b] : voters[a] > voters[b];
     });
-    // The file's set: the best-voted candidate, when anything tells one.
     const int fileSet = voters[ranked[0]] > 0 ? ranked[0] : -1;
 
-    // A text reads in the file's set when it reads there; else in another candidate only when it
-    // is all common characters there.
-    auto choose = [&](size_t i) -> const std::string* {
-        if (fileSet >= 0)
-            if (const auto& made = reading(i, fileSet)) return &made->text;
-        for (int candidate : ranked)
-            if (candidate != fileSet)
-                if (const auto& made = reading(i, candidate); made && made->common) return &made->text;
-        return nullptr;
-    };
     const std::string replacement = "\xef\xbf\xbd";
-    std::vector<std::string> out;
-    out.reserve(texts.size());
-    for (size_t i = 0; i < texts.size(); ++i) {
-        if (ascii[i]) {
-            out.emplace_back(texts[i].bytes);
-            continue;
+    auto choose = [&](size_t i) -> std::string {
+        const std::string_view bytes = texts[i].bytes;
+        if (utf8[i] == Utf8::kText) return std::string(bytes);
+        // Text of the kinds legacy pairs make by chance is the file's legacy set where that reads
+        // it as common Han.
+        if (utf8[i] == Utf8::kWeak) {
+            if (fileSet >= 0 && common(i, fileSet) && reading(i, fileSet)->han) return reading(i, fileSet)->text;
+            return std::string(bytes);
         }
-        if (const std::string* text = choose(i)) {
-            out.push_back(*text);
-            continue;
-        }
-        if (!texts[i].parts || fileSet < 0) {
-            out.push_back(replacement);
-            continue;
-        }
+        // A text that is not UTF-8 reads in the file's set when it is all common characters
+        // there; else in another legacy set that reads it so (a Big5 name in a GBK file, a
+        // Windows-1252 organisation); else broken UTF-8 is one U+FFFD in a file that holds
+        // UTF-8 or where the file's set reads it as mostly rare characters; else the file's set
+        // reads it as it can (rare characters of a name: 喆).
+        if (fileSet >= 0 && common(i, fileSet)) return reading(i, fileSet)->text;
+        for (int candidate : ranked)
+            if (candidate != fileSet && common(i, candidate)) return reading(i, candidate)->text;
+        const std::optional<Reading> none;
+        const auto& inFileSet = fileSet >= 0 ? reading(i, fileSet) : none;
+        if (utf8[i] == Utf8::kBroken && (anyUtf8 || !inFileSet || !inFileSet->evidence)) return replacement;
+        if (inFileSet) return inFileSet->text;
+        if (!texts[i].parts || fileSet < 0) return replacement;
         // A text of parts that reads nowhere as a whole is read part by part in the file's set.
         std::string joined;
         bool first = true;
-        for (std::string_view part : partsOf(texts[i].bytes, fileSet)) {
+        for (std::string_view part : partsOf(bytes, fileSet)) {
             if (!first) joined += ';';
             first = false;
             const auto made = read(part, fileSet, texts[i].name);
             joined += made ? made->text : replacement;
         }
-        out.push_back(std::move(joined));
-    }
+        return joined;
+    };
+    std::vector<std::string> out;
+    out.reserve(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) out.push_back(ascii[i] ? std::string(texts[i].bytes) : choose(i));
     return out;
 }
 

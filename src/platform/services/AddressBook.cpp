@@ -4,6 +4,7 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -40,18 +41,43 @@ private:
     std::optional<bool> answer_;
 };
 
+// Whether `line` begins with `word`, in any case.
+bool startsWithWord(std::string_view line, std::string_view word) {
+    return line.size() >= word.size() && upper(std::string(line.substr(0, word.size()))) == word;
+}
+
+// The physical lines of the text: a line ends at CRLF, LF or CR (older Mac exports). A byte-order
+// mark at a line's start (files joined after their first kept theirs) is dropped. Cards joined
+// without a line break between them ("END:VCARDBEGIN:VCARD") are split: a BEGIN:VCARD on a line
+// that begins with END:VCARD starts a line of its own, and what lies between the two (the end
+// mark of a file joined by "copy /a") is dropped.
+std::vector<std::string_view> physicalLines(std::string_view text) {
+    static constexpr std::string_view kMark = "\xef\xbb\xbf";
+    std::vector<std::string_view> lines;
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (line.starts_with(kMark)) line.remove_prefix(kMark.size());
+        while (startsWithWord(line, "END:VCARD") && line.size() > 9) {
+            lines.push_back(line.substr(0, 9));
+            const size_t begin = upper(std::string(line.substr(9))).find("BEGIN:VCARD");
+            line = begin == std::string::npos ? std::string_view() : line.substr(9 + begin);
+        }
+        lines.push_back(line);
+        if (end == text.size()) break;
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return lines;
+}
+
 // Content lines with folding undone: a quoted-printable value that ends in "=" continues on the
 // next line, whatever that line starts with (Outlook breaks before a space); else a line that
 // starts with a space or tab continues the one before it.
 std::vector<std::string> unfold(std::string_view text) {
     std::vector<std::string> lines;
     QuotedPrintableHead head;  // of the last line
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    for (std::string_view line : physicalLines(text)) {
         const bool softBreak = !lines.empty() && !lines.back().empty() && lines.back().back() == '=' &&
                                head.read(lines.back()).value_or(false);
         const bool continuation = !line.empty() && (line[0] == ' ' || line[0] == '\t');
@@ -64,8 +90,6 @@ std::vector<std::string> unfold(std::string_view text) {
             lines.emplace_back(line);
             head = {};
         }
-        if (end == text.size()) break;
-        start = end + 1;
     }
     return lines;
 }
@@ -170,6 +194,26 @@ Property parseLine(const std::string& line) {
     return property;
 }
 
+// The order of a UTF-16 text: a byte-order mark names it; without one, its NUL bytes tell it,
+// as the ASCII of a vCard's names and parameters leaves one in every other byte. Nothing when
+// the text is not UTF-16.
+std::optional<bool> utf16Order(std::string_view text) {
+    if (text.starts_with("\xff\xfe")) return true;
+    if (text.starts_with("\xfe\xff")) return false;
+    const size_t sample = std::min<size_t>(text.size(), 4096) & ~size_t(1);
+    size_t even = 0, odd = 0;
+    for (size_t i = 0; i < sample; i += 2) {
+        even += text[i] == '\0';
+        odd += text[i + 1] == '\0';
+    }
+    // A text with NULs here and there (a corrupt file) is not taken for UTF-16: at least a
+    // quarter of its units hold one, nearly all on the same side (U+4E00 一 leaves one on the other).
+    const size_t units = sample / 2;
+    if (units > 0 && odd * 4 >= units && even * 10 <= odd) return true;
+    if (units > 0 && even * 4 >= units && odd * 10 <= even) return false;
+    return std::nullopt;
+}
+
 // Texts become UTF-8 before their components are split: a GBK character's second byte can be a
 // backslash. Texts without a CHARSET are read together: one exporter wrote the whole file in one
 // set, and its names (N, FN) and its labelled texts tell which; addresses, notes and organisations
@@ -198,6 +242,48 @@ void readTexts(std::vector<Property>& properties, bool unicode) {
     }
 }
 
+// A parameter's value ("LANGUAGE=zh-CN" gives "ZH-CN"), empty when the property has none.
+std::string parameter(const Property& property, std::string_view name) {
+    for (const std::string& param : property.params)
+        if (param.size() > name.size() && param.starts_with(name) && param[name.size()] == '=') {
+            std::string value = param.substr(name.size() + 1);
+            std::erase(value, '"');
+            return value;
+        }
+    return {};
+}
+
+// Whether a name is taken among its alternatives (vCard 4.0 writes one name in several languages
+// under one ALTID): the first, unless a later one is in Chinese and the first is not.
+bool alternativeTaken(const Property& property, std::map<std::string, bool>& alternatives) {
+    const std::string id = parameter(property, "ALTID");
+    if (id.empty()) return true;
+    const bool chinese = parameter(property, "LANGUAGE").starts_with("ZH");
+    auto [taken, first] = alternatives.try_emplace(property.name + ";" + id, chinese);
+    if (first) return true;
+    if (taken->second || !chinese) return false;
+    taken->second = true;
+    return true;
+}
+
+// NUL and control characters leave the texts a contact is called by; tabs and line breaks stay.
+void dropControls(std::string& text) {
+    std::string kept;
+    kept.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F) continue;
+        // C1 controls, U+0080-U+009F
+        if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F &&
+            static_cast<unsigned char>(text[i + 1]) >= 0x80) {
+            ++i;
+            continue;
+        }
+        kept += text[i];
+    }
+    text = std::move(kept);
+}
+
 }  // namespace
 
 std::vector<Contact> parseVCards(std::string_view text) {
@@ -206,24 +292,39 @@ std::vector<Contact> parseVCards(std::string_view text) {
     Contact current;
     std::string fullName;  // FN of the card under way
     std::vector<Property> properties;
-    // A byte-order mark names the file's set: UTF-8, or UTF-16 in the order it shows.
+    // A byte-order mark names the file's set: UTF-8, or UTF-16 in the order it shows. UTF-16
+    // without one is told by its NUL bytes: every other byte of a vCard's ASCII lines.
     std::string converted;
     bool unicode = false;
+    std::optional<bool> littleEndian = utf16Order(text);
     if (text.starts_with("\xef\xbb\xbf")) {
         text.remove_prefix(3);
         unicode = true;
-    } else if (text.starts_with("\xff\xfe") || text.starts_with("\xfe\xff")) {
-        converted = core::utf8FromCharset(text.substr(2), text[0] == '\xff' ? "UTF-16LE" : "UTF-16BE");
+    } else if (littleEndian) {
+        if (text.starts_with("\xff\xfe") || text.starts_with("\xfe\xff")) text.remove_prefix(2);
+        // A last unit cut in half is one U+FFFD.
+        const bool cut = text.size() % 2 != 0;
+        if (cut) text.remove_suffix(1);
+        converted = core::utf8FromCharset(text, *littleEndian ? "UTF-16LE" : "UTF-16BE");
+        if (cut) converted += "\xef\xbf\xbd";
         text = converted;
         unicode = true;
     }
     for (const std::string& line : unfold(text)) properties.push_back(parseLine(line));
     readTexts(properties, unicode);
+    // The names of the card under way that had an alternative (ALTID): whether the one taken is
+    // in Chinese.
+    std::map<std::string, bool> alternatives;
     for (Property& property : properties) {
+        if (property.name == "N" || property.name == "FN" || property.name == "ORG") {
+            if (!alternativeTaken(property, alternatives)) continue;
+            dropControls(property.value);
+        }
         if (property.name == "BEGIN" && upper(property.value) == "VCARD") {
             inside = true;
             current = Contact{};
             fullName.clear();
+            alternatives.clear();
         } else if (property.name == "END" && upper(property.value) == "VCARD") {
             // FN is the contact's whole name: a card whose N names nobody takes it as its given
             // name, so the contact is called by its own name before its organisation's.

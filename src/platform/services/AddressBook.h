@@ -47,13 +47,17 @@ private:
 std::string contactName(const Contact& contact, std::string_view number = {});
 
 // Contacts of vCard text (versions 2.1, 3.0 and 4.0: folded lines, escapes, quoted-printable
-// and base64 values, CHARSET texts, "tel:" and "data:" addresses). A leading byte-order mark is
-// dropped and names the set: UTF-8, or UTF-16 (FF FE little-endian, FE FF big-endian). Without
-// one, texts without a CHARSET are read together in the file's one set, as
-// core::utf8FromUnlabelled reads one writer's texts, with N and FN as the names and the labelled
-// texts' CHARSETs as evidence. Texts come out as valid UTF-8 (U+FFFD for bytes that do not
-// decode; one U+FFFD for an unlabelled text, or part of N, ADR or ORG, no candidate set reads).
-// Malformed cards yield what could be read.
+// and base64 values, CHARSET texts, "tel:" and "data:" addresses). Lines end at CRLF, LF or CR;
+// a BEGIN:VCARD on a line that begins with END:VCARD (files joined without a last line break)
+// starts the next card. A leading byte-order mark is dropped and names the set: UTF-8, or UTF-16
+// (FF FE little-endian, FE FF big-endian); UTF-16 without one is told by its NUL bytes; a mark at
+// a line's start (joined files) is dropped, and a last unit cut in half is one U+FFFD. Otherwise
+// texts without a CHARSET are read together, as core::utf8FromUnlabelled reads one file's texts,
+// with N and FN as the names and the labelled texts' CHARSETs as evidence. Texts come out as valid
+// UTF-8 (U+FFFD for bytes that do not decode; one U+FFFD for an unlabelled text, or part of N, ADR
+// or ORG, no candidate set reads). NUL and control characters other than tabs and line breaks
+// leave N, FN and ORG. Of names written in several languages under one ALTID, the first is taken,
+// or a later one in Chinese when the first is not. Malformed cards yield what could be read.
 std::vector<Contact> parseVCards(std::string_view text);
 
 }  // namespace services
