@@ -30,7 +30,10 @@ TEST(PeoplePicker, AContactThenANumberGoToTheDelegate) {
     auto picker = std::make_shared<PeoplePickerController>();
     auto chooser = std::make_shared<Chooser>();
     picker->peoplePickerDelegate = chooser;
+    picker->view();
+    EXPECT_FALSE(picker->contactsLanded()) << "the book is read on a worker, not while the view loads";
     ui::test::showInWindow(picker);
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return picker->contactsLanded(); }));
     ASSERT_EQ(picker->contacts().size(), 2u);
     EXPECT_TRUE(ui::test::findByText("张三", picker->view()));
     EXPECT_TRUE(ui::test::findByText("平安保险", picker->view()));

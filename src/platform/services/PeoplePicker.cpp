@@ -1,5 +1,6 @@
 #include "platform/services/PeoplePicker.h"
 
+#include "platform/core/Dispatch.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
@@ -10,7 +11,6 @@ void PeoplePickerController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     const auto screen = ui::Screen::size();
     view()->setBackgroundColor(ui::Color::white());
-    contacts_ = AddressBook::shared().contacts();
     auto bar = std::make_shared<ui::View>(ui::Rect{0, 0, screen.width, 64});
     bar->setBackgroundColor(ui::Color::rgb(0xf7f7f7));
     view()->addSubview(bar);
@@ -35,6 +35,26 @@ void PeoplePickerController::viewDidLoad() {
     table_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
     table_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
     view()->addSubview(table_);
+
+    // A large book takes seconds to read and parse: on a worker, and its rows show when it lands.
+    // The picker shows no photo, so it keeps none.
+    if (!AddressBook::shared().isAccessGranted()) {
+        contactsLanded_ = true;
+        return;
+    }
+    dispatch::global([weak, file = AddressBook::path()] {
+        auto read = std::make_shared<std::vector<Contact>>(AddressBook::contactsIn(file));
+        for (Contact& contact : *read) std::string().swap(contact.photo);
+        dispatch::main([weak, read] {
+            if (auto picker = weak.lock()) picker->contactsRead(std::move(*read));
+        });
+    });
+}
+
+void PeoplePickerController::contactsRead(std::vector<Contact> contacts) {
+    contacts_ = std::move(contacts);
+    contactsLanded_ = true;
+    if (table_) table_->reloadData();
 }
 
 bool PeoplePickerController::selectContact(size_t index) {

@@ -28,7 +28,10 @@ public:
     const char* className() const override { return "ABPeoplePickerNavigationController"; }
 
     std::weak_ptr<PeoplePickerDelegate> peoplePickerDelegate;
+    // The address book's contacts, without their photos: none until the book, read on a worker
+    // once the view loads, has landed.
     const std::vector<Contact>& contacts() const { return contacts_; }
+    bool contactsLanded() const { return contactsLanded_; }
     // The contact whose numbers are shown, or none while the contacts are.
     std::optional<size_t> openedContact() const { return opened_; }
 
@@ -48,7 +51,10 @@ public:
     void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
 private:
+    void contactsRead(std::vector<Contact> contacts);
+
     std::vector<Contact> contacts_;
+    bool contactsLanded_ = false;
     std::optional<size_t> opened_;
     std::shared_ptr<ui::TableView> table_;
     std::shared_ptr<ui::Label> title_;
