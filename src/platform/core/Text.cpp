@@ -224,9 +224,9 @@ Utf8 readUtf8(std::string_view text, bool name, const std::function<bool(UChar32
         }
     }
     // Texts that pairs of the legacy sets make by chance: letters of two bytes alone (GBK 小小
-    // reads "СС"), or mostly rare Han.
+    // reads "СС"), or a name of mostly rare Han (names are short; a long note is not weighed).
     size_t han = 0, rare = 0;
-    for (UChar32 c : read) {
+    for (UChar32 c : name ? read : std::vector<UChar32>{}) {
         UErrorCode status = U_ZERO_ERROR;
         // The second and third planes hold only rare Han, some newer than this library.
         const bool laterPlanes = c >= 0x20000 && c < 0x40000;

@@ -44,8 +44,8 @@ struct UnlabelledText {
 // are letters or marks (a middle dot between letters), what is written in a script is in one
 // script besides Latin (Han, kana, Hangul and Bopomofo count as one), and Latin beyond ASCII
 // comes with an ASCII letter (full-width letters aside). A text of two-byte letters only without
-// an ASCII letter, or of mostly rare Han (outside GB2312 and Big5's first level), reads in the
-// file's legacy set instead where that reads it as common Han.
+// an ASCII letter, or a name of mostly rare Han (outside GB2312 and Big5's first level), reads
+// in the file's legacy set instead where that reads it as common Han.
 // Legacy sets: a text reads in one when it reads there cleanly (no byte the set leaves undefined;
 // no private-use, user-defined, unassigned or control character) and plausibly: no name or part
 // of one begins with a mark or a modifier; in GB18030 and Big5 no name has a Han character between
