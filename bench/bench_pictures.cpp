@@ -4,7 +4,9 @@
 // 64-megapixel PNG, and of a progressive JPEG of that size, takes against one of a baseline JPEG
 // (the floor for memory: decoded an eighth of the way by libjpeg); and the memory eight answers
 // of 250 MB each take while the image loader refuses them against eight pictures of about a
-// megabyte it loads and decodes (the floor), through a loopback server.
+// megabyte it loads and decodes (the floor), through a loopback server; and the heap twenty-one
+// photos of 12 megapixels hold once shown in views of 100 points (image views, buttons' images
+// and their backgrounds) against pictures of 0.3 megapixels in the same views (the floor).
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -31,6 +33,7 @@
 #include "platform/net/ImageLoader.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/Image.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 
 namespace {
@@ -144,9 +147,7 @@ void thumbnailPeak(benchmark::State& state, const fs::path& path) {
         resetPeak();
         const double before = residentMegabytes();
         auto image = render::Image::fromPickedFile(path.string(), {200, 200});
-        // A progressive photo this large is refused: its coefficients would pass what a
-        // thumbnail's decoder may hold.
-        if (!image && path != pictures().largeProgressive) state.SkipWithError("the thumbnail did not decode");
+        if (!image) state.SkipWithError("the thumbnail did not decode");
         added = peakMegabytes() - before;
         benchmark::DoNotOptimize(image);
     }
@@ -166,6 +167,20 @@ public:
         picture_ = tallyo::test::encodedJpeg(1400, 1000, {.quality = 85}, [&](int, unsigned char* rgb) {
             for (int x = 0; x < 1400 * 3; ++x) rgb[x] = (unsigned char)(random() & 0xFF);
         });
+        // Photos of a sky over a field, with a gradient across: a camera's 12 MP and a small one.
+        auto photo = [](int width, int height) {
+            return tallyo::test::encodedJpeg(width, height, {.quality = 90}, [width, height](int y, unsigned char* rgb) {
+                const bool sky = y < height * 3 / 5;
+                for (int x = 0; x < width; ++x) {
+                    const auto across = (unsigned char)(int64_t(x) * 120 / width);
+                    rgb[x * 3] = sky ? (unsigned char)(100 + across) : (unsigned char)(40 + across / 2);
+                    rgb[x * 3 + 1] = sky ? (unsigned char)(170 + across / 2) : (unsigned char)(90 + across / 3);
+                    rgb[x * 3 + 2] = sky ? (unsigned char)235 : (unsigned char)(50 + across / 4);
+                }
+            });
+        };
+        camera_ = photo(4000, 3000);
+        small_ = photo(632, 474);
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -193,7 +208,10 @@ private:
             request.append(buffer, size_t(got));
         }
         const bool huge = request.find("GET /huge") == 0;
-        const size_t length = huge ? size_t(250) << 20 : picture_.size();
+        const std::string& picture = request.find("GET /camera") == 0 ? camera_
+                                     : request.find("GET /small") == 0  ? small_
+                                                                        : picture_;
+        const size_t length = huge ? size_t(250) << 20 : picture.size();
         const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nConnection: close\r\nContent-Length: " +
                                  std::to_string(length) + "\r\n\r\n";
         bool open = ::send(client, head.data(), head.size(), MSG_NOSIGNAL) > 0;
@@ -202,11 +220,15 @@ private:
             for (size_t sent = 0; open && sent < length; sent += zeros.size())
                 open = ::send(client, zeros.data(), zeros.size(), MSG_NOSIGNAL) > 0;
         } else if (open) {
-            (void)::send(client, picture_.data(), picture_.size(), MSG_NOSIGNAL);
+            for (size_t sent = 0; open && sent < picture.size();) {
+                const ssize_t n = ::send(client, picture.data() + sent, picture.size() - sent, MSG_NOSIGNAL);
+                open = n > 0;
+                if (open) sent += size_t(n);
+            }
         }
         ::close(client);
     }
-    std::string picture_;
+    std::string picture_, camera_, small_;
     int listener_ = -1;
     int port_ = 0;
 };
@@ -245,6 +267,60 @@ void eightAnswersPeak(benchmark::State& state, const char* kind) {
 void EightPictures(benchmark::State& state) { eightAnswersPeak(state, "picture"); }
 void EightHugeAnswers(benchmark::State& state) { eightAnswersPeak(state, "huge"); }
 
+// Bytes the heap holds.
+size_t heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// The heap twenty-one pictures of `kind` ("camera": 12 MP, "small": 0.3 MP) hold once shown, each
+// at a new address, in views of 100 x 100 points: a third in image views, a third as buttons'
+// images, a third as their backgrounds. The pictures' bytes the loader keeps in memory are let
+// go first: what stays is what the views hold.
+void twentyOneShownHeap(benchmark::State& state, const char* kind) {
+    static int round = 0;
+    double held = 0;
+    const render::ImagePtr placeholder = render::Image::filled({10, 10}, 1, ui::Color::white());
+    for (auto _ : state) {
+        net::ImageLoader::shared().clearMemory();
+        ::malloc_trim(0);
+        const size_t before = heapInUse();
+        std::vector<ui::ImageViewPtr> views;
+        std::vector<std::shared_ptr<ui::Button>> buttons;
+        for (int i = 0; i < 21; ++i) {
+            const std::string url = answerServer().url(std::string("/") + kind + "-" + std::to_string(round++));
+            const ui::Rect frame{0, 0, 100, 100};
+            if (i % 3 == 0) {
+                views.push_back(ui::make<ui::ImageView>(frame));
+                views.back()->setContentMode(ui::ContentMode::ScaleAspectFill);
+                views.back()->setImageWithURL(url, placeholder);
+            } else {
+                buttons.push_back(std::make_shared<ui::Button>(frame));
+                if (i % 3 == 1)
+                    buttons.back()->setImageWithURL(url, placeholder);
+                else
+                    buttons.back()->setBackgroundImageWithURL(url, placeholder);
+            }
+        }
+        auto shown = [&] {
+            for (const auto& view : views)
+                if (view->image() == placeholder) return false;
+            for (size_t i = 0; i < buttons.size(); ++i)
+                if ((i % 2 == 0 ? buttons[i]->currentImage() : buttons[i]->currentBackgroundImage()) == placeholder)
+                    return false;
+            return true;
+        };
+        if (!core::RunLoop::main().runUntil(shown, 120)) state.SkipWithError("not every picture was shown");
+        net::ImageLoader::shared().clearMemory();
+        ::malloc_trim(0);
+        held = double(heapInUse()) - double(before);
+        benchmark::DoNotOptimize(views);
+    }
+    state.counters["heapMB"] = held / (1 << 20);
+}
+void TwentyOneCameraPhotosShown(benchmark::State& state) { twentyOneShownHeap(state, "camera"); }
+void TwentyOneSmallPicturesShown(benchmark::State& state) { twentyOneShownHeap(state, "small"); }
+
 BENCHMARK(OrdinaryPhoto)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TenThousandScans)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ArithmeticScans)->Unit(benchmark::kMicrosecond);
@@ -254,6 +330,8 @@ BENCHMARK(LargePngThumbnail)->Unit(benchmark::kMicrosecond)->Iterations(3);
 BENCHMARK(LargeProgressiveThumbnail)->Unit(benchmark::kMicrosecond)->Iterations(3);
 BENCHMARK(EightPictures)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(EightHugeAnswers)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(TwentyOneSmallPicturesShown)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(TwentyOneCameraPhotosShown)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 class WithCounters : public RatioReporter {
 public:
@@ -302,6 +380,15 @@ int main(int argc, char** argv) {
            "LargeProgressiveThumbnail/iterations:3", "LargeJpegThumbnail/iterations:3", 2);
     memory("EightHugeAnswers peak memory / EightPictures peak memory", "EightHugeAnswers/iterations:3",
            "EightPictures/iterations:3", 1.5);
+    {
+        const double a = reporter.counters["TwentyOneCameraPhotosShown/iterations:3.heapMB"],
+                     b = reporter.counters["TwentyOneSmallPicturesShown/iterations:3.heapMB"];
+        if (b > 0)
+            std::printf("TwentyOneCameraPhotosShown heap / TwentyOneSmallPicturesShown heap: %.3f (%.1f MB / %.1f MB; at most 2%s)\n",
+                        a / b, a, b, a / b <= 2 ? "" : ", OVER");
+        else
+            std::printf("TwentyOneCameraPhotosShown heap / TwentyOneSmallPicturesShown heap: not measured (%.1f MB / %.1f MB)\n", a, b);
+    }
     std::printf("(the pictures: %.0f KB each)\n", double(answerServer().pictureBytes()) / 1024.0);
     std::error_code ignored;
     fs::remove_all(pictures().folder, ignored);
