@@ -1,8 +1,9 @@
 // What one picture from outside can cost: a progressive JPEG of 10,000 scans that say nothing
 // (a few hundred kilobytes) and an arithmetic-coded one of 98 refinement scans (a kilobyte or
 // two) against an ordinary photo of the same size (the floor); the memory a thumbnail of a
-// 64-megapixel PNG, and of a progressive JPEG of that size, takes against one of a baseline JPEG
-// (the floor for memory: decoded an eighth of the way by libjpeg); and the memory eight answers
+// 64-megapixel PNG takes against one of a baseline JPEG (the floor for memory: decoded an eighth
+// of the way by libjpeg), and a thumbnail of a progressive JPEG of that size against its whole
+// decode; and the memory eight answers
 // of 250 MB each take while the image loader refuses them against eight pictures of about a
 // megabyte it loads and decodes (the floor), through a loopback server; and the heap twenty-one
 // photos of 12 megapixels hold once shown in views of 100 points (image views, buttons' images
@@ -33,6 +34,7 @@
 #include "platform/net/ImageLoader.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/Image.h"
+#include "platform/render/ImageCodecs.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 
@@ -140,13 +142,13 @@ void TenThousandScansSize(benchmark::State& state) {
 // The memory a thumbnail (a picker cell of 200 x 200 pixels) of `path` adds at its peak. The
 // heap first gives back what it holds free, so the decode's allocations land on pages the
 // process does not hold yet and show in its peak rather than in memory an earlier free left.
-void thumbnailPeak(benchmark::State& state, const fs::path& path) {
+void thumbnailPeak(benchmark::State& state, const fs::path& path, ui::Size fit = {200, 200}) {
     double added = 0;
     for (auto _ : state) {
         ::malloc_trim(0);
         resetPeak();
         const double before = residentMegabytes();
-        auto image = render::Image::fromPickedFile(path.string(), {200, 200});
+        auto image = render::Image::fromPickedFile(path.string(), fit);
         if (!image) state.SkipWithError("the thumbnail did not decode");
         added = peakMegabytes() - before;
         benchmark::DoNotOptimize(image);
@@ -156,6 +158,14 @@ void thumbnailPeak(benchmark::State& state, const fs::path& path) {
 void LargePngThumbnail(benchmark::State& state) { thumbnailPeak(state, pictures().largePng); }
 void LargeJpegThumbnail(benchmark::State& state) { thumbnailPeak(state, pictures().largeJpeg); }
 void LargeProgressiveThumbnail(benchmark::State& state) { thumbnailPeak(state, pictures().largeProgressive); }
+// Every pixel of the progressive photo: its coefficients and its 256 MB of pixels. No path asks
+// for this one whole, and its decode takes about as long as a decode may, so the floor is given
+// the time.
+void LargeProgressiveWhole(benchmark::State& state) {
+    const double budget = render::codecs::setJpegDecodeSeconds(60);
+    thumbnailPeak(state, pictures().largeProgressive, {});
+    render::codecs::setJpegDecodeSeconds(budget);
+}
 
 // A loopback server of two kinds of answer, written here so that the answers take no memory in
 // this process: "/huge-N" announces 250 MB and sends zeros for as long as the client reads,
@@ -267,24 +277,47 @@ void eightAnswersPeak(benchmark::State& state, const char* kind) {
 void EightPictures(benchmark::State& state) { eightAnswersPeak(state, "picture"); }
 void EightHugeAnswers(benchmark::State& state) { eightAnswersPeak(state, "huge"); }
 
-// Bytes the heap holds.
-size_t heapInUse() {
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+// Bytes the heap holds in use, over every arena (the decodes allocate on the loader's workers,
+// whose arenas mallinfo2 does not count): what the arenas took from the system, less their free
+// chunks, plus the chunks mapped on their own, from the totals glibc's malloc_info writes last.
+double heapInUse() {
+    char* text = nullptr;
+    size_t length = 0;
+    FILE* out = ::open_memstream(&text, &length);
+    if (!out) return 0;
+    ::malloc_info(0, out);
+    std::fclose(out);
+    const std::string xml(text, length);
+    std::free(text);
+    const size_t heaps = xml.rfind("</heap>");
+    const std::string totals = xml.substr(heaps == std::string::npos ? 0 : heaps);
+    auto size = [&](const std::string& tag) {
+        const size_t at = totals.find(tag);
+        if (at == std::string::npos) return 0.0;
+        const size_t value = totals.find("size=\"", at);
+        return value == std::string::npos ? 0.0 : std::stod(totals.substr(value + 6));
+    };
+    return size("<system type=\"current\"") - size("<total type=\"fast\"") - size("<total type=\"rest\"") +
+           size("<total type=\"mmap\"");
 }
 
 // The heap twenty-one pictures of `kind` ("camera": 12 MP, "small": 0.3 MP) hold once shown, each
 // at a new address, in views of 100 x 100 points: a third in image views, a third as buttons'
 // images, a third as their backgrounds. The pictures' bytes the loader keeps in memory are let
-// go first: what stays is what the views hold.
+// go first: what stays is what the views hold, and the pictures recently shown that views keep
+// for a list scrolled back (a few megabytes, whatever their kind). It is counted from the heap
+// in use before the first of these rows, so that those carried from one round to the next count
+// alike in both.
 void twentyOneShownHeap(benchmark::State& state, const char* kind) {
     static int round = 0;
+    static const double before = [] {
+        net::ImageLoader::shared().clearMemory();
+        ::malloc_trim(0);
+        return heapInUse();
+    }();
     double held = 0;
     const render::ImagePtr placeholder = render::Image::filled({10, 10}, 1, ui::Color::white());
     for (auto _ : state) {
-        net::ImageLoader::shared().clearMemory();
-        ::malloc_trim(0);
-        const size_t before = heapInUse();
         std::vector<ui::ImageViewPtr> views;
         std::vector<std::shared_ptr<ui::Button>> buttons;
         for (int i = 0; i < 21; ++i) {
@@ -313,7 +346,7 @@ void twentyOneShownHeap(benchmark::State& state, const char* kind) {
         if (!core::RunLoop::main().runUntil(shown, 120)) state.SkipWithError("not every picture was shown");
         net::ImageLoader::shared().clearMemory();
         ::malloc_trim(0);
-        held = double(heapInUse()) - double(before);
+        held = heapInUse() - before;
         benchmark::DoNotOptimize(views);
     }
     state.counters["heapMB"] = held / (1 << 20);
@@ -328,6 +361,7 @@ BENCHMARK(TenThousandScansSize)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LargeJpegThumbnail)->Unit(benchmark::kMicrosecond)->Iterations(3);
 BENCHMARK(LargePngThumbnail)->Unit(benchmark::kMicrosecond)->Iterations(3);
 BENCHMARK(LargeProgressiveThumbnail)->Unit(benchmark::kMicrosecond)->Iterations(3);
+BENCHMARK(LargeProgressiveWhole)->Unit(benchmark::kMicrosecond)->Iterations(3);
 BENCHMARK(EightPictures)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(EightHugeAnswers)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(TwentyOneSmallPicturesShown)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -376,8 +410,10 @@ int main(int argc, char** argv) {
     };
     memory("LargePngThumbnail peak memory / LargeJpegThumbnail peak memory", "LargePngThumbnail/iterations:3",
            "LargeJpegThumbnail/iterations:3", 2);
-    memory("LargeProgressiveThumbnail peak memory / LargeJpegThumbnail peak memory",
-           "LargeProgressiveThumbnail/iterations:3", "LargeJpegThumbnail/iterations:3", 2);
+    // A thumbnail of a progressive photo holds the coefficients of all its pixels, as its whole
+    // decode does, but not the whole decode's pixels.
+    memory("LargeProgressiveThumbnail peak memory / LargeProgressiveWhole peak memory",
+           "LargeProgressiveThumbnail/iterations:3", "LargeProgressiveWhole/iterations:3", 0.6);
     memory("EightHugeAnswers peak memory / EightPictures peak memory", "EightHugeAnswers/iterations:3",
            "EightPictures/iterations:3", 1.5);
     {
