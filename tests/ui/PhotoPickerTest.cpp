@@ -273,6 +273,9 @@ TEST_F(Pictures, ProgressivePhotosOfEverySizeAPickedPhotoMayHaveShowAndAreChosen
         {"64 MP, 4:2:0", 8000, 8000, false},
         {"64.1 MP, past what a picked photo may have", 9248, 6936, false, true},
     };
+    // A decode of tens of megapixels takes seconds, more on a loaded machine: the bound only
+    // ends a failure.
+    constexpr double kLargePhotoWait = 120;
     const fs::path file = photoLibraryFolder() / "photo.jpg";
     fs::create_directories(file.parent_path());
     for (const Case& c : cases) {
@@ -300,7 +303,7 @@ TEST_F(Pictures, ProgressivePhotosOfEverySizeAPickedPhotoMayHaveShowAndAreChosen
         picker->delegate = delegate;
         host->presentViewController(picker, false);
         picker->view()->layoutIfNeeded();
-        ASSERT_TRUE(core::RunLoop::main().runUntil(everyCellShowsItsThumbnail));
+        ASSERT_TRUE(core::RunLoop::main().runUntil(everyCellShowsItsThumbnail, kLargePhotoWait));
         const auto cells = cellsInView();
         ASSERT_EQ(cells.size(), 1u);
         EXPECT_EQ(thumbnailOf(cells[0]) == unreadablePicturePlaceholder(), c.tooLarge);
@@ -313,7 +316,8 @@ TEST_F(Pictures, ProgressivePhotosOfEverySizeAPickedPhotoMayHaveShowAndAreChosen
             test::settle();
             continue;
         }
-        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return delegate->picked.size() == 1 || test::topAlert(); }));
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return delegate->picked.size() == 1 || test::topAlert(); },
+                                                   kLargePhotoWait));
         ASSERT_EQ(test::topAlert(), nullptr) << test::topAlert()->message();
         test::settle();
         const ImagePtr chosen = delegate->picked[0].originalImage;
