@@ -472,7 +472,7 @@ struct JpegScanBudget {
 // The restart intervals a decode has read into and those it found corrupt data in. A scan of
 // no restart markers is one interval.
 struct JpegIntervals {
-    int scan = 0;           // the scan `inScan` and `at` are of (0: none yet)
+    int scan = 0;           // the scan `inScan` and `atLost` are of (0: none yet)
     uint64_t before = 0;    // intervals of the scans counted before it
     uint64_t inScan = 0;    // intervals of that scan
     bool atLost = false;    // whether the interval read now holds corrupt data
