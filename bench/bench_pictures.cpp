@@ -1,10 +1,13 @@
 // What one picture from outside can cost: a progressive JPEG of 10,000 scans that say nothing
 // (a few hundred kilobytes) and an arithmetic-coded one of 98 refinement scans (a kilobyte or
 // two) against an ordinary photo of the same size (the floor); the memory a thumbnail of a
-// 64-megapixel PNG, and of a progressive JPEG of that size, takes against one of a baseline JPEG
-// (the floor for memory: decoded an eighth of the way by libjpeg); and the memory eight answers
+// 64-megapixel PNG takes against one of a baseline JPEG (the floor for memory: decoded an eighth
+// of the way by libjpeg), and a thumbnail of a progressive JPEG of that size against its whole
+// decode; and the memory eight answers
 // of 250 MB each take while the image loader refuses them against eight pictures of about a
-// megabyte it loads and decodes (the floor), through a loopback server.
+// megabyte it loads and decodes (the floor), through a loopback server; and the heap twenty-one
+// photos of 12 megapixels hold once shown in views of 100 points (image views, buttons' images
+// and their backgrounds) against pictures of 0.3 megapixels in the same views (the floor).
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -31,6 +34,8 @@
 #include "platform/net/ImageLoader.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/Image.h"
+#include "platform/render/ImageCodecs.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 
 namespace {
@@ -137,16 +142,14 @@ void TenThousandScansSize(benchmark::State& state) {
 // The memory a thumbnail (a picker cell of 200 x 200 pixels) of `path` adds at its peak. The
 // heap first gives back what it holds free, so the decode's allocations land on pages the
 // process does not hold yet and show in its peak rather than in memory an earlier free left.
-void thumbnailPeak(benchmark::State& state, const fs::path& path) {
+void thumbnailPeak(benchmark::State& state, const fs::path& path, ui::Size fit = {200, 200}) {
     double added = 0;
     for (auto _ : state) {
         ::malloc_trim(0);
         resetPeak();
         const double before = residentMegabytes();
-        auto image = render::Image::fromPickedFile(path.string(), {200, 200});
-        // A progressive photo this large is refused: its coefficients would pass what a
-        // thumbnail's decoder may hold.
-        if (!image && path != pictures().largeProgressive) state.SkipWithError("the thumbnail did not decode");
+        auto image = render::Image::fromPickedFile(path.string(), fit);
+        if (!image) state.SkipWithError("the thumbnail did not decode");
         added = peakMegabytes() - before;
         benchmark::DoNotOptimize(image);
     }
@@ -155,6 +158,14 @@ void thumbnailPeak(benchmark::State& state, const fs::path& path) {
 void LargePngThumbnail(benchmark::State& state) { thumbnailPeak(state, pictures().largePng); }
 void LargeJpegThumbnail(benchmark::State& state) { thumbnailPeak(state, pictures().largeJpeg); }
 void LargeProgressiveThumbnail(benchmark::State& state) { thumbnailPeak(state, pictures().largeProgressive); }
+// Every pixel of the progressive photo: its coefficients and its 256 MB of pixels. No path asks
+// for this one whole, and its decode takes about as long as a decode may, so the floor is given
+// the time.
+void LargeProgressiveWhole(benchmark::State& state) {
+    const double budget = render::codecs::setJpegDecodeSeconds(60);
+    thumbnailPeak(state, pictures().largeProgressive, {});
+    render::codecs::setJpegDecodeSeconds(budget);
+}
 
 // A loopback server of two kinds of answer, written here so that the answers take no memory in
 // this process: "/huge-N" announces 250 MB and sends zeros for as long as the client reads,
@@ -166,6 +177,20 @@ public:
         picture_ = tallyo::test::encodedJpeg(1400, 1000, {.quality = 85}, [&](int, unsigned char* rgb) {
             for (int x = 0; x < 1400 * 3; ++x) rgb[x] = (unsigned char)(random() & 0xFF);
         });
+        // Photos of a sky over a field, with a gradient across: a camera's 12 MP and a small one.
+        auto photo = [](int width, int height) {
+            return tallyo::test::encodedJpeg(width, height, {.quality = 90}, [width, height](int y, unsigned char* rgb) {
+                const bool sky = y < height * 3 / 5;
+                for (int x = 0; x < width; ++x) {
+                    const auto across = (unsigned char)(int64_t(x) * 120 / width);
+                    rgb[x * 3] = sky ? (unsigned char)(100 + across) : (unsigned char)(40 + across / 2);
+                    rgb[x * 3 + 1] = sky ? (unsigned char)(170 + across / 2) : (unsigned char)(90 + across / 3);
+                    rgb[x * 3 + 2] = sky ? (unsigned char)235 : (unsigned char)(50 + across / 4);
+                }
+            });
+        };
+        camera_ = photo(4000, 3000);
+        small_ = photo(632, 474);
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -193,7 +218,10 @@ private:
             request.append(buffer, size_t(got));
         }
         const bool huge = request.find("GET /huge") == 0;
-        const size_t length = huge ? size_t(250) << 20 : picture_.size();
+        const std::string& picture = request.find("GET /camera") == 0 ? camera_
+                                     : request.find("GET /small") == 0  ? small_
+                                                                        : picture_;
+        const size_t length = huge ? size_t(250) << 20 : picture.size();
         const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nConnection: close\r\nContent-Length: " +
                                  std::to_string(length) + "\r\n\r\n";
         bool open = ::send(client, head.data(), head.size(), MSG_NOSIGNAL) > 0;
@@ -202,11 +230,15 @@ private:
             for (size_t sent = 0; open && sent < length; sent += zeros.size())
                 open = ::send(client, zeros.data(), zeros.size(), MSG_NOSIGNAL) > 0;
         } else if (open) {
-            (void)::send(client, picture_.data(), picture_.size(), MSG_NOSIGNAL);
+            for (size_t sent = 0; open && sent < picture.size();) {
+                const ssize_t n = ::send(client, picture.data() + sent, picture.size() - sent, MSG_NOSIGNAL);
+                open = n > 0;
+                if (open) sent += size_t(n);
+            }
         }
         ::close(client);
     }
-    std::string picture_;
+    std::string picture_, camera_, small_;
     int listener_ = -1;
     int port_ = 0;
 };
@@ -245,6 +277,83 @@ void eightAnswersPeak(benchmark::State& state, const char* kind) {
 void EightPictures(benchmark::State& state) { eightAnswersPeak(state, "picture"); }
 void EightHugeAnswers(benchmark::State& state) { eightAnswersPeak(state, "huge"); }
 
+// Bytes the heap holds in use, over every arena (the decodes allocate on the loader's workers,
+// whose arenas mallinfo2 does not count): what the arenas took from the system, less their free
+// chunks, plus the chunks mapped on their own, from the totals glibc's malloc_info writes last.
+double heapInUse() {
+    char* text = nullptr;
+    size_t length = 0;
+    FILE* out = ::open_memstream(&text, &length);
+    if (!out) return 0;
+    ::malloc_info(0, out);
+    std::fclose(out);
+    const std::string xml(text, length);
+    std::free(text);
+    const size_t heaps = xml.rfind("</heap>");
+    const std::string totals = xml.substr(heaps == std::string::npos ? 0 : heaps);
+    auto size = [&](const std::string& tag) {
+        const size_t at = totals.find(tag);
+        if (at == std::string::npos) return 0.0;
+        const size_t value = totals.find("size=\"", at);
+        return value == std::string::npos ? 0.0 : std::stod(totals.substr(value + 6));
+    };
+    return size("<system type=\"current\"") - size("<total type=\"fast\"") - size("<total type=\"rest\"") +
+           size("<total type=\"mmap\"");
+}
+
+// The heap twenty-one pictures of `kind` ("camera": 12 MP, "small": 0.3 MP) hold once shown, each
+// at a new address, in views of 100 x 100 points: a third in image views, a third as buttons'
+// images, a third as their backgrounds. The pictures' bytes the loader keeps in memory are let
+// go first: what stays is what the views hold, and the pictures recently shown that views keep
+// for a list scrolled back (a few megabytes, whatever their kind). It is counted from the heap
+// in use before the first of these rows, so that those carried from one round to the next count
+// alike in both.
+void twentyOneShownHeap(benchmark::State& state, const char* kind) {
+    static int round = 0;
+    static const double before = [] {
+        net::ImageLoader::shared().clearMemory();
+        ::malloc_trim(0);
+        return heapInUse();
+    }();
+    double held = 0;
+    const render::ImagePtr placeholder = render::Image::filled({10, 10}, 1, ui::Color::white());
+    for (auto _ : state) {
+        std::vector<ui::ImageViewPtr> views;
+        std::vector<std::shared_ptr<ui::Button>> buttons;
+        for (int i = 0; i < 21; ++i) {
+            const std::string url = answerServer().url(std::string("/") + kind + "-" + std::to_string(round++));
+            const ui::Rect frame{0, 0, 100, 100};
+            if (i % 3 == 0) {
+                views.push_back(ui::make<ui::ImageView>(frame));
+                views.back()->setContentMode(ui::ContentMode::ScaleAspectFill);
+                views.back()->setImageWithURL(url, placeholder);
+            } else {
+                buttons.push_back(std::make_shared<ui::Button>(frame));
+                if (i % 3 == 1)
+                    buttons.back()->setImageWithURL(url, placeholder);
+                else
+                    buttons.back()->setBackgroundImageWithURL(url, placeholder);
+            }
+        }
+        auto shown = [&] {
+            for (const auto& view : views)
+                if (view->image() == placeholder) return false;
+            for (size_t i = 0; i < buttons.size(); ++i)
+                if ((i % 2 == 0 ? buttons[i]->currentImage() : buttons[i]->currentBackgroundImage()) == placeholder)
+                    return false;
+            return true;
+        };
+        if (!core::RunLoop::main().runUntil(shown, 120)) state.SkipWithError("not every picture was shown");
+        net::ImageLoader::shared().clearMemory();
+        ::malloc_trim(0);
+        held = heapInUse() - before;
+        benchmark::DoNotOptimize(views);
+    }
+    state.counters["heapMB"] = held / (1 << 20);
+}
+void TwentyOneCameraPhotosShown(benchmark::State& state) { twentyOneShownHeap(state, "camera"); }
+void TwentyOneSmallPicturesShown(benchmark::State& state) { twentyOneShownHeap(state, "small"); }
+
 BENCHMARK(OrdinaryPhoto)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TenThousandScans)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ArithmeticScans)->Unit(benchmark::kMicrosecond);
@@ -252,8 +361,11 @@ BENCHMARK(TenThousandScansSize)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LargeJpegThumbnail)->Unit(benchmark::kMicrosecond)->Iterations(3);
 BENCHMARK(LargePngThumbnail)->Unit(benchmark::kMicrosecond)->Iterations(3);
 BENCHMARK(LargeProgressiveThumbnail)->Unit(benchmark::kMicrosecond)->Iterations(3);
+BENCHMARK(LargeProgressiveWhole)->Unit(benchmark::kMicrosecond)->Iterations(3);
 BENCHMARK(EightPictures)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(EightHugeAnswers)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(TwentyOneSmallPicturesShown)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(TwentyOneCameraPhotosShown)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 class WithCounters : public RatioReporter {
 public:
@@ -298,10 +410,21 @@ int main(int argc, char** argv) {
     };
     memory("LargePngThumbnail peak memory / LargeJpegThumbnail peak memory", "LargePngThumbnail/iterations:3",
            "LargeJpegThumbnail/iterations:3", 2);
-    memory("LargeProgressiveThumbnail peak memory / LargeJpegThumbnail peak memory",
-           "LargeProgressiveThumbnail/iterations:3", "LargeJpegThumbnail/iterations:3", 2);
+    // A thumbnail of a progressive photo holds the coefficients of all its pixels, as its whole
+    // decode does, but not the whole decode's pixels.
+    memory("LargeProgressiveThumbnail peak memory / LargeProgressiveWhole peak memory",
+           "LargeProgressiveThumbnail/iterations:3", "LargeProgressiveWhole/iterations:3", 0.6);
     memory("EightHugeAnswers peak memory / EightPictures peak memory", "EightHugeAnswers/iterations:3",
            "EightPictures/iterations:3", 1.5);
+    {
+        const double a = reporter.counters["TwentyOneCameraPhotosShown/iterations:3.heapMB"],
+                     b = reporter.counters["TwentyOneSmallPicturesShown/iterations:3.heapMB"];
+        if (b > 0)
+            std::printf("TwentyOneCameraPhotosShown heap / TwentyOneSmallPicturesShown heap: %.3f (%.1f MB / %.1f MB; at most 2%s)\n",
+                        a / b, a, b, a / b <= 2 ? "" : ", OVER");
+        else
+            std::printf("TwentyOneCameraPhotosShown heap / TwentyOneSmallPicturesShown heap: not measured (%.1f MB / %.1f MB)\n", a, b);
+    }
     std::printf("(the pictures: %.0f KB each)\n", double(answerServer().pictureBytes()) / 1024.0);
     std::error_code ignored;
     fs::remove_all(pictures().folder, ignored);

@@ -220,9 +220,10 @@ void QHChatImageCell::updateData() {
     QHChatBubbleCell::updateData();
     const std::string url = text(dict, "imageUrl");
     const auto size = viewSize(url);
-    imageView->setImageWithURL(url, nullptr);
     const Side side = placeBubble({size.width + 20, size.height + 20});
+    // Sized first: the picture is decoded for the bubble it shows in.
     imageView->setFrame({side == Side::Right ? 10.0 : 15.0, 10, size.width, size.height});
+    imageView->setImageWithURL(url, nullptr);
 }
 
 // ---- QHChatPlanCell

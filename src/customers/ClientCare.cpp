@@ -263,8 +263,10 @@ ui::ImagePtr QHClientDetailViewController::contactPicture(const std::string& pho
             // off the main thread. As getPersonItemByPhone matches: the number without its "-",
             // the last contact with a photo.
             std::weak_ptr<QHClientDetailViewController> weak = self();
+            // For the pixels the avatar cell's button shows.
+            const double side = QHAvatarCell::kAvatarSide * ui::Screen::scale();
             pictureDecode_ = net::ImageLoader::shared().decode(
-                [phone, file = services::AddressBook::path()]() -> net::Decoded {
+                [phone, file = services::AddressBook::path(), side]() -> net::Decoded {
                     std::string photo;
                     for (auto& contact : services::AddressBook::contactsIn(file)) {
                         const bool holds = std::any_of(contact.phones.begin(), contact.phones.end(), [&](std::string number) {
@@ -273,7 +275,7 @@ ui::ImagePtr QHClientDetailViewController::contactPicture(const std::string& pho
                         });
                         if (holds && !contact.photo.empty()) photo = std::move(contact.photo);
                     }
-                    return photo.empty() ? nullptr : render::Image::fromData(photo);
+                    return photo.empty() ? nullptr : render::Image::fromData(photo, 1, {side, side});
                 },
                 [weak](const net::Decoded& decoded) {
                     auto screen = weak.lock();
@@ -414,7 +416,7 @@ void QHClientDetailViewController::sendBtnClick() {
 QHClientCareCell::QHClientCareCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, "QHClientCareCell") {
     const double width = ui::Screen::size().width;
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    avatarImg = std::make_shared<ui::ImageView>(ui::Rect{10, 5, 50, 50});
+    avatarImg = std::make_shared<ui::ImageView>(ui::Rect{10, 5, kAvatarSide, kAvatarSide});
     avatarImg->setCornerRadius(25);
     avatarImg->setClipsToBounds(true);
     contentView()->addSubview(avatarImg);
@@ -540,8 +542,10 @@ ui::ImagePtr QHClientCareViewController::pictureOf(const std::string& phone) {
     if (found == contactPhotos_.end() || decodes_.contains(phone)) return nullptr;
     // A contact's photo is outside bytes of any size: it is decoded off the main thread.
     std::weak_ptr<QHClientCareViewController> weak = self();
+    // For the pixels a care cell's avatar shows.
+    const double side = QHClientCareCell::kAvatarSide * ui::Screen::scale();
     decodes_[phone] = net::ImageLoader::shared().decode(
-        [bytes = found->second]() -> net::Decoded { return render::Image::fromData(*bytes); },
+        [bytes = found->second, side]() -> net::Decoded { return render::Image::fromData(*bytes, 1, {side, side}); },
         [weak, phone](const net::Decoded& decoded) {
             auto screen = weak.lock();
             if (!screen) return;

@@ -139,6 +139,7 @@ public:
     QHClientCareCell();
     const char* className() const override { return "QHClientCareCell"; }
     static double cellForHeight() { return 60; }
+    static constexpr double kAvatarSide = 50;  // the avatar's side, in points
     Json dict;
     std::shared_ptr<ui::ImageView> avatarImg;
     std::shared_ptr<ui::Label> nameLabel;

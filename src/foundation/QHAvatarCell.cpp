@@ -10,7 +10,7 @@ QHAvatarCell::QHAvatarCell(ui::TableViewCellStyle style, std::string reuseIdenti
     auto label = CommonCellParts::label({20, 0, 200, 80}, 15, CommonCellParts::grey40());
     label->setText("头像");
     contentView()->addSubview(label);
-    avatarBtn = std::make_shared<ui::Button>(ui::Rect{w - 20 - 68, 6, 68, 68}, ui::ButtonType::Custom);
+    avatarBtn = std::make_shared<ui::Button>(ui::Rect{w - 20 - kAvatarSide, 6, kAvatarSide, kAvatarSide}, ui::ButtonType::Custom);
     avatarBtn->setBackgroundColor(ui::Color::clear());
     avatarBtn->setCornerRadius(34);
     avatarBtn->setClipsToBounds(true);

@@ -14,6 +14,7 @@ public:
     explicit QHAvatarCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default, std::string reuseIdentifier = {});
     const char* className() const override { return "QHAvatarCell"; }
     static double cellForHeight() { return 80; }
+    static constexpr double kAvatarSide = 68;  // the avatar button's side, in points
 
     std::shared_ptr<ui::Button> avatarBtn;
 };

@@ -16,6 +16,7 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ScreenRegistry.h"
 #include "platform/ui/Window.h"
 #include "shell/AppDelegate.h"
@@ -78,7 +79,10 @@ void AppDelegate::showLaunchAdvertisement(const std::string& imageName) {
     // the button's background it fills the screen whatever its pixel size.
     std::weak_ptr<ui::Button> shown = imageBtn;
     adPictureDecode = net::ImageLoader::shared().decode(
-        [path = (core::AppHome::tmp() / imageName).string()]() -> net::Decoded { return render::Image::fromFile(path); },
+        [path = (core::AppHome::tmp() / imageName).string(),
+         fit = ui::Size{screen.width * ui::Screen::scale(), screen.height * ui::Screen::scale()}]() -> net::Decoded {
+            return render::Image::fromFile(path, fit);
+        },
         [shown](const net::Decoded& decoded) {
             auto button = shown.lock();
             if (!button || !decoded) return;

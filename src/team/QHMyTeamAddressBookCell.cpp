@@ -60,8 +60,10 @@ void QHMyTeamAddressBookCell::updateData(const Json& record, bool contact) {
         // A contact's photo is outside bytes of any size: it is decoded off the main thread.
         icon->setImage(placeholder);
         std::weak_ptr<ui::ImageView> shown = icon;
+        // For the pixels the icon shows.
+        const ui::Size fit{icon->bounds().width * ui::Screen::scale(), icon->bounds().height * ui::Screen::scale()};
         pictureDecode_ = net::ImageLoader::shared().decode(
-            [avatar]() -> net::Decoded { return render::Image::fromFile(avatar); },
+            [avatar, fit]() -> net::Decoded { return render::Image::fromFile(avatar, fit); },
             [shown](const net::Decoded& decoded) {
                 if (auto view = shown.lock(); view && decoded) view->setImage(std::static_pointer_cast<const render::Image>(decoded));
             });

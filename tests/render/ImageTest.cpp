@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <map>
 #include <optional>
@@ -803,6 +804,39 @@ TEST(Image, JpegDecodesAreBoundedInScansWorkTimeAndMemory) {
     // restart is lost, and what decodes is stripes.
     const std::string photo = encodedJpeg(400, 304, {.restartInterval = 1});
     const std::string zeros = photo.substr(0, photo.find("\xFF\xDA") + 14) + std::string(200'000, '\0');
+    // A 16 MP photo with a restart marker after each of its 250,000 blocks of colour, 97 of its
+    // intervals spoilt: each holds a hundred bytes of ones (a 0xFF is followed by a stuffed
+    // zero), which no code reads, so each gives warnings for each block and for its leftover bytes.
+    const std::string damaged = [] {
+        const std::string whole = encodedJpeg(4000, 4000, {.restartInterval = 1, .fullChroma = true});
+        std::string out;
+        out.reserve(whole.size() + 97 * 200);
+        size_t from = whole.find("\xFF\xDA");
+        from += 2 + ((size_t(uint8_t(whole[from + 2])) << 8) | uint8_t(whole[from + 3]));
+        out.append(whole, 0, from);
+        int interval = 0, spoilt = 0;
+        for (size_t at = from; at < whole.size();) {
+            const size_t marker = whole.find('\xFF', at);
+            const bool restart = marker + 1 < whole.size() && (uint8_t(whole[marker + 1]) & 0xF8) == 0xD0;
+            if (marker == std::string::npos || !restart) {
+                const size_t end = marker == std::string::npos ? whole.size() : marker + 2;
+                out.append(whole, at, end - at);
+                at = end;
+                continue;
+            }
+            if (interval++ % 2577 == 1000 && spoilt < 97) {
+                ++spoilt;
+                for (int i = 0; i < 100; ++i) out += std::string("\xFF\x00", 2);
+            } else {
+                out.append(whole, at, marker - at);
+            }
+            out.append(whole, marker, 2);
+            at = marker + 2;
+        }
+        EXPECT_EQ(interval, 250'000 - 1) << "restart markers between the intervals";
+        EXPECT_EQ(spoilt, 97);
+        return out;
+    }();
     struct Case {
         const char* name;
         std::string bytes;
@@ -828,10 +862,11 @@ TEST(Image, JpegDecodesAreBoundedInScansWorkTimeAndMemory) {
         {"a photo with restart markers", photo, outside, true},
         {"the photo cut two thirds of the way", photo.substr(0, photo.size() * 2 / 3), outside, true},
         {"a photo's head and zeros", zeros, outside, false},
+        {"a photo with 97 of its 250,000 restart intervals lost", damaged, outside, true},
         {"a decode past its time", scanFloodJpeg(64, 48, 9), outside, false, true, 0},
-        // A thumbnail of 64 megapixels in many scans: its coefficients alone (128 MB) pass
-        // what a decode of so few pixels may hold; every pixel of it may.
-        {"a thumbnail of a progressive photo of 64 MP", scanFloodJpeg(8000, 8000, 1), picked, false},
+        // A thumbnail of 64 megapixels in many scans holds the coefficients of every pixel
+        // (128 MB), as its whole decode does: a picked photo may.
+        {"a thumbnail of a progressive photo of 64 MP", scanFloodJpeg(8000, 8000, 1), picked, true},
         {"a thumbnail of a progressive photo within the bound", scanFloodJpeg(5600, 4000, 1), picked, true},
     };
     const auto file = tallyo::test::freshHome() / "picture.jpg";
@@ -853,6 +888,91 @@ TEST(Image, JpegDecodesAreBoundedInScansWorkTimeAndMemory) {
         EXPECT_EQ(Image::sizeFromData(c.bytes).has_value(), c.soundHeader);
         EXPECT_EQ(Image::jpegFromData(c.bytes, 0.5).empty(), !c.decoded);
     }
+}
+
+// A progressive photo holds the coefficients of all its pixels until its last scan is read,
+// whatever the size it is decoded at: every photo a path accepts by its header (16 MP from
+// outside, 64 MP picked) decodes at every fit that path asks for, and one past it is refused
+// from its header, which says it is too large. (The picker's tests take the picked photos of
+// 24 to 64 MP through the picker itself.)
+TEST(Image, ProgressivePhotosDecodeAtEveryFitTheirPathAsksFor) {
+    render::MainThreadDecodeAllowed decoding;
+    using tallyo::test::encodedJpeg;
+    // A photo of libjpeg's own progression (ten scans), red growing to the right and green
+    // downwards, so that every fit shows the same colours at the same places.
+    auto photo = [](int width, int height, bool fullChroma) {
+        return encodedJpeg(width, height, {.progressive = true, .quality = 85, .fullChroma = fullChroma},
+                           [width, height](int y, unsigned char* rgb) {
+                               const auto green = static_cast<unsigned char>(int64_t(y) * 255 / (height - 1));
+                               for (int x = 0; x < width; ++x) {
+                                   rgb[x * 3] = static_cast<unsigned char>(int64_t(x) * 255 / (width - 1));
+                                   rgb[x * 3 + 1] = green;
+                                   rgb[x * 3 + 2] = 96;
+                               }
+                           });
+    };
+    // A photo's header declaring another size, for the sizes refused before any decode.
+    auto declaring = [](std::string bytes, int width, int height) {
+        const size_t frame = bytes.find("\xFF\xC2");
+        bytes[frame + 5] = char(height >> 8), bytes[frame + 6] = char(height & 0xFF);
+        bytes[frame + 7] = char(width >> 8), bytes[frame + 8] = char(width & 0xFF);
+        return bytes;
+    };
+    enum class Path { Outside, Picked };
+    // What views ask for: every pixel, a 100-point view at scale 2, a tiny view; a picker's grid
+    // cell and its chosen picture.
+    const std::vector<ui::Size> outsideFits = {{}, {200, 200}, {8, 8}};
+    const std::vector<ui::Size> pickedFits = {{182, 182}, {640, 640}};
+    struct Case {
+        const char* name;
+        std::function<std::string()> bytes;
+        Path path;
+        int width, height;
+        bool decoded = true;
+    };
+    const Case cases[] = {
+        {"12 MP, 4:2:0, from outside", [&] { return photo(4000, 3000, false); }, Path::Outside, 4000, 3000},
+        {"12 MP, 4:4:4, from outside", [&] { return photo(4000, 3000, true); }, Path::Outside, 4000, 3000},
+        {"16 MP, 4:4:4, from outside", [&] { return photo(4000, 4000, true); }, Path::Outside, 4000, 4000},
+        {"a side more than a picture from outside may have", [&] { return declaring(photo(400, 300, true), 4001, 4000); },
+         Path::Outside, 4001, 4000, false},
+        {"12 MP, 4:4:4, picked", [&] { return photo(4000, 3000, true); }, Path::Picked, 4000, 3000},
+        {"64.1 MP, past what a picked photo may have", [&] { return declaring(photo(400, 300, false), 9248, 6936); },
+         Path::Picked, 9248, 6936, false},
+    };
+    const auto file = tallyo::test::freshHome() / "photo.jpg";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = c.bytes();
+        ASSERT_FALSE(bytes.empty());
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        EXPECT_EQ(Image::pickedFileTooLarge(file.string()), c.path == Path::Picked && !c.decoded);
+        for (const ui::Size& fit : c.path == Path::Outside ? outsideFits : pickedFits) {
+            SCOPED_TRACE(testing::Message() << "fit " << fit.width << " x " << fit.height);
+            ImagePtr image;
+            if (c.path == Path::Outside) {
+                image = Image::fromData(bytes, 1, fit);
+            } else {
+                image = Image::fromPickedFile(file.string(), fit);
+            }
+            ASSERT_EQ(image != nullptr, c.decoded);
+            if (!image) continue;
+            EXPECT_EQ(image->size(), (ui::Size{double(c.width), double(c.height)}));
+            // The fewest pixels that cover the fit.
+            if (fit.width > 0) {
+                EXPECT_GE(image->pixelWidth(), fit.width);
+                EXPECT_GE(image->pixelHeight(), fit.height);
+                EXPECT_TRUE(image->pixelWidth() < fit.width + 1 || image->pixelHeight() < fit.height + 1);
+            } else {
+                EXPECT_EQ(image->pixelWidth(), c.width);
+            }
+            const int w = image->pixelWidth() - 1, h = image->pixelHeight() - 1;
+            EXPECT_TRUE(near(image->pixel(0, 0), Pixel{0, 0, 96, 255}, 24)) << describe(image->pixel(0, 0));
+            EXPECT_TRUE(near(image->pixel(w, h), Pixel{255, 255, 96, 255}, 24)) << describe(image->pixel(w, h));
+            EXPECT_TRUE(near(image->pixel(w / 2, h / 2), Pixel{128, 128, 96, 255}, 24)) << describe(image->pixel(w / 2, h / 2));
+        }
+    }
+    std::filesystem::remove(file);
 }
 
 // The tests fail a case that decodes outside bytes on the main thread; a worker may, and a test

@@ -1,7 +1,7 @@
 #pragma once
 // JPEGs written by libjpeg itself in the codings a decoder must bound, rather than kept as files:
 // arithmetic coding, progressive scans (libjpeg's own script, or one of a given number of
-// successive-approximation scans), restart markers. The picture is grey where `rows` is not
+// successive-approximation scans), restart markers, colour at every pixel or at a quarter. The picture is grey where `rows` is not
 // given, else the RGB rows it writes.
 #include <csetjmp>
 #include <cstdio>
@@ -22,6 +22,7 @@ struct JpegCoding {
     int refinementScans = 0;
     int restartInterval = 0;  // a restart marker after each this many blocks (units of all components)
     int quality = 90;
+    bool fullChroma = false;  // colour at every pixel (4:4:4), rather than libjpeg's half a side (4:2:0)
 };
 
 inline std::string encodedJpeg(int width, int height, const JpegCoding& coding,
@@ -55,6 +56,7 @@ inline std::string encodedJpeg(int width, int height, const JpegCoding& coding,
     jpeg_set_quality(&info, coding.quality, TRUE);
     info.arith_code = coding.arithmetic ? TRUE : FALSE;
     info.restart_interval = unsigned(coding.restartInterval);
+    if (coding.fullChroma && !grey) info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
     if (coding.progressive) jpeg_simple_progression(&info);
     if (grey) {
         // Each band is sent first at a precision of `al` bits less, then refined a bit a scan:

@@ -11,6 +11,8 @@
 #include "platform/render/Canvas.h"
 #include "platform/render/Image.h"
 #include "platform/render/ImageCodecs.h"
+#include "platform/net/ImageLoader.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "support/LoopbackServer.h"
 
@@ -107,6 +109,9 @@ TEST(ImageView, NetworkPicturesAreRasterOnlyDecodedOnceAndForTheViewSize) {
     const std::string jpeg = halves(300, 100)->encodeJPEG(0.9);
     const auto redBlue = [](int x, int) { return x < 150 ? 0 : 1; };
     const auto allBlue = [](int, int) { return 1; };
+    // Where the picture shows: an image view, one given its size only after the call, a
+    // button's image and a button's background.
+    enum class In { View, ViewSizedLater, ButtonImage, ButtonBackground };
     struct Case {
         const char* name;
         std::string bytes;
@@ -114,6 +119,7 @@ TEST(ImageView, NetworkPicturesAreRasterOnlyDecodedOnceAndForTheViewSize) {
         bool shown;
         uint64_t decodes;  // decodes the load costs in the whole process
         int pixelWidth;    // of the picture shown, in a 30 x 10 point view at scale 2
+        In in = In::View;
     };
     const std::vector<Case> cases = {
         {"tiny SVG with a huge blur", blurBomb, "image/svg+xml", false, 0, 0},
@@ -128,6 +134,9 @@ TEST(ImageView, NetworkPicturesAreRasterOnlyDecodedOnceAndForTheViewSize) {
         {"JPEG header only", jpeg.substr(0, 200), "image/jpeg", false, 1, 0},
         {"an HTML error page", "<html><body>502</body></html>", "image/png", false, 0, 0},
         {"garbage", std::string("\x00\x13\xFFgarbage\xD8", 11), "image/jpeg", false, 0, 0},
+        {"JPEG in a view sized after the call: reduced to that size", jpeg, "image/jpeg", true, 1, 60, In::ViewSizedLater},
+        {"JPEG as a button's image, reduced to the button", jpeg, "image/jpeg", true, 1, 60, In::ButtonImage},
+        {"PNG as a button's background, reduced to the button", png, "image/png", true, 1, 60, In::ButtonBackground},
     };
     LoopbackServer server;
     const ui::ImagePtr placeholder = Image::filled({30, 10}, 1, ui::Color::white());
@@ -136,9 +145,32 @@ TEST(ImageView, NetworkPicturesAreRasterOnlyDecodedOnceAndForTheViewSize) {
         SCOPED_TRACE(c.name);
         const std::string path = "/picture-" + std::to_string(i);
         server.on(path, Reply::text(c.bytes, c.type));
-        auto view = ui::make<ui::ImageView>(ui::Rect{0, 0, 30, 10});
+        const std::string url = server.url(path.substr(1));
         const uint64_t before = render::codecs::decodesStarted();
-        const ui::ImagePtr shown = shownAfterLoad(*view, server.url(path.substr(1)), placeholder);
+        ui::ImagePtr shown;
+        if (c.in == In::View) {
+            auto view = ui::make<ui::ImageView>(ui::Rect{0, 0, 30, 10});
+            shown = shownAfterLoad(*view, url, placeholder);
+        } else if (c.in == In::ViewSizedLater) {
+            // Without a size it has no pixels to decode for: the load waits for one.
+            auto view = ui::make<ui::ImageView>();
+            bool heard = false;
+            view->setImageWithURL(url, placeholder, [&](const ui::ImagePtr&) { heard = true; });
+            EXPECT_EQ(net::ImageLoader::shared().loadsInFlight(), 0u);
+            view->setFrame({0, 0, 30, 10});
+            EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return heard; }, 10));
+            shown = view->image();
+        } else {
+            auto button = std::make_shared<ui::Button>(ui::Rect{0, 0, 30, 10});
+            const bool background = c.in == In::ButtonBackground;
+            if (background)
+                button->setBackgroundImageWithURL(url, placeholder);
+            else
+                button->setImageWithURL(url, placeholder);
+            auto current = [&] { return background ? button->currentBackgroundImage() : button->currentImage(); };
+            EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return current() != placeholder; }, 10));
+            shown = current();
+        }
         EXPECT_EQ(render::codecs::decodesStarted() - before, c.decodes);
         EXPECT_EQ(server.requestsTo(path).size(), 1u);
         if (!c.shown) {

@@ -22,6 +22,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/test/Driver.h"
+#include "support/EncodedJpeg.h"
 #include "support/TestHygiene.h"
 
 using namespace ui;
@@ -255,13 +256,90 @@ TEST_F(Pictures, ThumbnailsArriveFromTheWorkerAtTheCellsSizeAndTheChoiceAtItsUse
     EXPECT_NEAR(sky.b, 0x60, 8);
 }
 
+// Progressive photos of every size a picked photo may have (libjpeg's own progression, colour at
+// every pixel or at a quarter) show their thumbnails and are chosen at the size they are used at;
+// a photo past it shows as unreadable, and a tap on it says it is too large.
+TEST_F(Pictures, ProgressivePhotosOfEverySizeAPickedPhotoMayHaveShowAndAreChosen) {
+    struct Case {
+        const char* name;
+        int width, height;
+        bool fullChroma;
+        bool tooLarge = false;  // declared in the header of a smaller photo
+    };
+    const Case cases[] = {
+        {"24 MP, 4:4:4", 6000, 4000, true},
+        {"38 MP, 4:2:0", 7552, 5032, false},
+        {"48 MP, 4:2:0", 8000, 6000, false},
+        {"64 MP, 4:2:0", 8000, 8000, false},
+        {"64.1 MP, past what a picked photo may have", 9248, 6936, false, true},
+    };
+    // A decode of tens of megapixels takes seconds, more on a loaded machine: the bound only
+    // ends a failure.
+    constexpr double kLargePhotoWait = 120;
+    const fs::path file = photoLibraryFolder() / "photo.jpg";
+    fs::create_directories(file.parent_path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            const int width = c.tooLarge ? 640 : c.width, height = c.tooLarge ? 480 : c.height;
+            std::string bytes = tallyo::test::encodedJpeg(
+                width, height, {.progressive = true, .quality = 85, .fullChroma = c.fullChroma}, [&](int y, unsigned char* rgb) {
+                    for (int x = 0; x < width; ++x) {
+                        rgb[x * 3] = static_cast<unsigned char>(int64_t(x) * 255 / width);
+                        rgb[x * 3 + 1] = static_cast<unsigned char>(int64_t(y) * 255 / height);
+                        rgb[x * 3 + 2] = 96;
+                    }
+                });
+            ASSERT_FALSE(bytes.empty());
+            if (c.tooLarge) {
+                const size_t frame = bytes.find("\xFF\xC2");
+                bytes[frame + 5] = char(c.height >> 8), bytes[frame + 6] = char(c.height & 0xFF);
+                bytes[frame + 7] = char(c.width >> 8), bytes[frame + 8] = char(c.width & 0xFF);
+            }
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        }
+        auto delegate = std::make_shared<Recorder>();
+        auto picker = std::make_shared<ImagePickerController>();
+        picker->delegate = delegate;
+        host->presentViewController(picker, false);
+        picker->view()->layoutIfNeeded();
+        ASSERT_TRUE(core::RunLoop::main().runUntil(everyCellShowsItsThumbnail, kLargePhotoWait));
+        const auto cells = cellsInView();
+        ASSERT_EQ(cells.size(), 1u);
+        EXPECT_EQ(thumbnailOf(cells[0]) == unreadablePicturePlaceholder(), c.tooLarge);
+        ASSERT_TRUE(test::tap(cells[0]));
+        if (c.tooLarge) {
+            ASSERT_NE(test::topAlert(), nullptr);
+            EXPECT_EQ(test::topAlert()->message(), kTooLargePictureNotice);
+            EXPECT_TRUE(test::answerAlert("确定"));
+            host->dismissViewController(false);
+            test::settle();
+            continue;
+        }
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return delegate->picked.size() == 1 || test::topAlert(); },
+                                                   kLargePhotoWait));
+        ASSERT_EQ(test::topAlert(), nullptr) << test::topAlert()->message();
+        test::settle();
+        const ImagePtr chosen = delegate->picked[0].originalImage;
+        EXPECT_EQ(chosen->size(), (Size{double(c.width), double(c.height)}));
+        EXPECT_EQ(chosen->pixelHeight(), kPickedPicturePixels);
+        const render::Pixel middle = chosen->pixel(chosen->pixelWidth() / 2, chosen->pixelHeight() / 2);
+        EXPECT_NEAR(middle.r, 128, 16);
+        EXPECT_NEAR(middle.g, 128, 16);
+        EXPECT_NEAR(middle.b, 96, 16);
+        EXPECT_EQ(host->presentedViewController(), nullptr);
+    }
+    fs::remove(file);
+}
+
 // Chosen pictures are read on the image loader's workers, in line behind the decodes under way:
 // the picker hands them on, in the order chosen, once they are in; meanwhile a HUD covers its
 // grid and it takes no second choice; cancelled or closed first, it hands nothing on, and with
 // its delegate gone it closes by itself. Files that cannot be read show a placeholder in the
 // grid, read no further than their decoder gets, and a tap on one chooses nothing: the alert
-// says so at once. A picture that could be shown but not read once chosen (spoilt meanwhile)
-// reaches no one, and a notice counts them: the one-picture picker stays open, the multi-photo
+// says so at once. A picture that could be shown but not read once chosen (spoilt meanwhile, or
+// grown past a picked photo's size) reaches no one, and a notice counts them and says which were
+// too large: the one-picture picker stays open, the multi-photo
 // picker hands on the others, or stays open with them unchosen when no other was chosen.
 TEST_F(Pictures, ChosenPicturesArriveFromTheWorkerOnceAndNeverAfterThePickerOrItsDelegateWent) {
     // A 250 MB file with a photo's head, and a photo cut inside its header.
@@ -280,6 +358,7 @@ TEST_F(Pictures, ChosenPicturesArriveFromTheWorkerOnceAndNeverAfterThePickerOrIt
         const char* notice = nullptr;                                // the alert shown, if any
         std::vector<std::string> refused = {};  // shown unreadable, tapped first: refused at once
         std::vector<std::string> spoilt = {};   // shown, then spoilt before they are chosen
+        std::vector<std::string> oversized = {};  // shown, then grown past a picked photo's size
     } cases[] = {
         {"one picture arrives", false, Then::Arrive, {"30.png"}, {{30, 30}}},
         {"several arrive in the order chosen", true, Then::Arrive},
@@ -299,6 +378,12 @@ TEST_F(Pictures, ChosenPicturesArriveFromTheWorkerOnceAndNeverAfterThePickerOrIt
          {{30, 30}}, "有2张图片无法读取", {}, {"20.png", "10.png"}},
         {"several, none of them readable once chosen", true, Then::Arrive, {"20.png", "10.png"}, {}, "有2张图片无法读取",
          {}, {"20.png", "10.png"}},
+        {"one picture refused for its size once chosen", false, Then::Arrive, {"20.png"}, {}, "该图片过大，无法读取", {}, {},
+         {"20.png"}},
+        {"several, two of them refused for their size once chosen", true, Then::Arrive, {"30.png", "20.png", "10.png"},
+         {{30, 30}}, "有2张图片过大，无法读取", {}, {}, {"20.png", "10.png"}},
+        {"several, one spoilt and one refused for its size once chosen", true, Then::Arrive,
+         {"30.png", "20.png", "10.png"}, {{30, 30}}, "有2张图片无法读取，其中1张过大", {}, {"20.png"}, {"10.png"}},
     };
     auto cell = [](const std::string& name) {
         return test::findAll([&](const View& v) { return v.accessibilityIdentifier() == name; }).at(0);
@@ -344,6 +429,13 @@ TEST_F(Pictures, ChosenPicturesArriveFromTheWorkerOnceAndNeverAfterThePickerOrIt
             }
         }
         for (const auto& name : c.spoilt) std::ofstream(photoLibraryFolder() / name, std::ios::binary) << photo.substr(0, 40);
+        for (const auto& name : c.oversized) {
+            // A PNG whose header declares 9,000 x 8,000 pixels.
+            std::string png = render::Image::filled({10, 10}, 1, Color::white())->encodePNG();
+            const char size[] = {0, 0, 0x23, 0x28, 0, 0, 0x1F, 0x40};
+            png.replace(16, 8, size, 8);
+            std::ofstream(photoLibraryFolder() / name, std::ios::binary | std::ios::trunc) << png;
+        }
 
         auto held = std::make_unique<HeldDecodes>();
         const uint64_t before = render::codecs::decodesStarted();

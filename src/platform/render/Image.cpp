@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -423,14 +424,38 @@ ImagePtr decodePictureFile(const std::string& path, double scale, ui::Size fit, 
 
 }  // namespace
 
-ImagePtr Image::fromFile(const std::string& path) {
-    return decodePictureFile(path, 1, ui::Size{}, codecs::kMaxOutsidePixels);
+ImagePtr Image::fromFile(const std::string& path) { return fromFile(path, ui::Size{}); }
+
+ImagePtr Image::fromFile(const std::string& path, ui::Size fit) {
+    return decodePictureFile(path, 1, fit, codecs::kMaxOutsidePixels);
 }
 
 ImagePtr Image::fromPickedFile(const std::string& path) { return fromPickedFile(path, ui::Size{}); }
 
 ImagePtr Image::fromPickedFile(const std::string& path, ui::Size fit) {
     return decodePictureFile(path, 1, fit, codecs::kMaxPixels);
+}
+
+bool Image::pickedFileTooLarge(const std::string& path) {
+    struct Opened {
+        const int fd;
+        ~Opened() {
+            if (fd >= 0) ::close(fd);
+        }
+    } file{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    struct stat status;
+    if (file.fd < 0 || ::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    // The header is looked for where a decode looks for it.
+    std::string head(std::min<uint64_t>(uint64_t(std::max<off_t>(status.st_size, 0)), codecs::kMaxJpegHeaderBytes), '\0');
+    size_t got = 0;
+    while (got < head.size()) {
+        const ssize_t n = ::read(file.fd, head.data() + got, head.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    head.resize(got);
+    return codecs::declaresTooLarge(head, codecs::kMaxPixels);
 }
 
 namespace {

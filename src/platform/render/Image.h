@@ -73,6 +73,8 @@ public:
     // read as it is decoded, header first, and no further than its decoder needs: a file that
     // stops being a picture is read only up to where its decoder gives up, never held whole.
     static ImagePtr fromFile(const std::string& path);
+    // The same, for drawing into `fit` pixels, as fromData(bytes, 1, fit) keeps them.
+    static ImagePtr fromFile(const std::string& path, ui::Size fit);
     // A photo the user picked from the library or the camera: read as fromFile, but up to the
     // size of the largest camera photos rather than the cap on pictures from outside.
     static ImagePtr fromPickedFile(const std::string& path);
@@ -80,6 +82,9 @@ public:
     // decoded straight at the smallest eighth of its size that covers them. An empty `fit`
     // keeps every pixel.
     static ImagePtr fromPickedFile(const std::string& path, ui::Size fit);
+    // Whether the picture file at `path` is one fromPickedFile refuses for its size: its header
+    // declares more pixels than a picked photo may have, or a side no bitmap may have.
+    static bool pickedFileTooLarge(const std::string& path);
     // Pictures from outside (servers, downloads, files): PNG, JPEG (EXIF orientation kept as the
     // flag) or GIF (its first frame) bytes, kind sniffed from the bytes; nullptr for anything else,
     // and for a picture of more than a few phone screens (about 16 megapixels), refused from its

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include <jpeglib.h>
+// For the restart marker reader, which the decoder wraps to know which interval it reads.
+#include <jpegint.h>
 #include <png.h>
 
 namespace render::codecs {
@@ -31,6 +33,14 @@ bool withinPixelLimit(double width, double height, uint64_t limit) {
 
 bool withinPictureLimits(double width, double height, uint64_t limit) {
     return withinPixelLimit(width, height, limit) && width <= kMaxPictureSide && height <= kMaxPictureSide;
+}
+
+uint64_t jpegDecoderBytes(uint64_t maxPixels) {
+    // A component's blocks are padded to whole units of up to four blocks (32 pixels) a side:
+    // at most 31 pixels more on each side, which adds most to the longest, thinnest picture.
+    const uint64_t thinnest = (maxPixels + kMaxPictureSide - 1) / kMaxPictureSide;
+    const uint64_t padded = maxPixels + 31 * (uint64_t(kMaxPictureSide) + thinnest) + 31 * 31;
+    return 4 * 2 * padded + kJpegWorkingBytes;
 }
 
 Kind sniff(std::string_view bytes) {
@@ -459,19 +469,61 @@ struct JpegScanBudget {
     }
 };
 
+// The restart intervals a decode has read into and those it found corrupt data in. A scan of
+// no restart markers is one interval.
+struct JpegIntervals {
+    int scan = 0;           // the scan `inScan` and `atLost` are of (0: none yet)
+    uint64_t before = 0;    // intervals of the scans counted before it
+    uint64_t inScan = 0;    // intervals of that scan
+    bool atLost = false;    // whether the interval read now holds corrupt data
+    uint64_t lost = 0;      // intervals holding corrupt data, over every scan
+    jpeg_marker_parser_method readRestart = nullptr;  // libjpeg's own
+
+    // Follows the decoder into the scan it reads now.
+    void follow(j_decompress_ptr info) {
+        if (info->input_scan_number == scan) return;
+        before += inScan;
+        scan = info->input_scan_number;
+        const uint64_t units = uint64_t(info->MCUs_per_row) * info->MCU_rows_in_scan;
+        inScan = info->restart_interval > 0 ? std::max<uint64_t>(1, (units + info->restart_interval - 1) / info->restart_interval) : 1;
+        atLost = false;
+    }
+    uint64_t total() const { return std::max<uint64_t>(1, before + inScan); }
+};
+
 struct JpegError {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     JpegScanBudget scans;
     int warnings = 0;
+    JpegIntervals intervals;
 };
 
 void jpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 // Warnings (level -1) are corrupt data libjpeg reads past. A few are a picture cut short or
-// damaged in places; hundreds are no picture: a head followed by zeros loses every restart
-// interval and shows as stripes.
+// damaged in places; hundreds over most of its restart intervals are no picture: a head followed
+// by zeros loses every interval and shows as stripes. So the warnings are weighed by the share of
+// intervals they fell in: hundreds within a few intervals of thousands are a photo damaged in
+// places, which shows, and a picture without restart markers (one interval) counts each.
 void jpegWarning(j_common_ptr info, int level) {
-    if (level < 0 && ++reinterpret_cast<JpegError*>(info->err)->warnings > kMaxJpegWarnings) jpegFail(info);
+    if (level >= 0) return;
+    auto* error = reinterpret_cast<JpegError*>(info->err);
+    JpegIntervals& intervals = error->intervals;
+    if (info->is_decompressor) intervals.follow(reinterpret_cast<j_decompress_ptr>(info));
+    if (!intervals.atLost) {
+        intervals.atLost = true;
+        ++intervals.lost;
+    }
+    ++error->warnings;
+    if (double(error->warnings) * double(intervals.lost) / double(intervals.total()) > kMaxJpegWarnings) jpegFail(info);
+}
+// libjpeg's reading of a restart marker, counted: what follows it is the next interval.
+boolean jpegRestart(j_decompress_ptr info) {
+    JpegIntervals& intervals = reinterpret_cast<JpegError*>(info->err)->intervals;
+    intervals.follow(info);
+    const boolean read = intervals.readRestart(info);
+    if (read) intervals.atLost = false;
+    return read;
 }
 void jpegNoMessage(j_common_ptr) {}
 
@@ -571,6 +623,9 @@ struct JpegStream {
 // `maxPixels` pixels.
 bool readJpegHeader(jpeg_decompress_struct& info, const JpegInput& input, uint64_t maxPixels, int* exif) {
     jpeg_create_decompress(&info);
+    JpegIntervals& intervals = reinterpret_cast<JpegError*>(info.err)->intervals;
+    intervals.readRestart = info.marker->read_restart_marker;
+    info.marker->read_restart_marker = jpegRestart;
     JpegScanBudget& scans = reinterpret_cast<JpegError*>(info.err)->scans;
     scans = JpegScanBudget{};
     scans.manager.progress_monitor = JpegScanBudget::check;
@@ -689,8 +744,8 @@ bool jpegScansWithinBound(jpeg_decompress_struct& info) {
 // Starts decoding rows at `want` pixels (to the nearest eighth), in RGB or, for CMYK and YCCK
 // pictures, CMYK (`*cmyk`); false when the rows would pass the largest Cairo surface, when the
 // picture has more scans than the bound, or when its decoder would hold more memory than a
-// decode of that many pixels may.
-bool startJpegRows(jpeg_decompress_struct& info, PixelSize want, bool* cmyk) {
+// decoder of the largest picture of `maxPixels` needs.
+bool startJpegRows(jpeg_decompress_struct& info, PixelSize want, uint64_t maxPixels, bool* cmyk) {
     info.scale_num = scaleEighths(info.image_width, info.image_height, want);
     info.scale_denom = 8;
     *cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
@@ -699,8 +754,7 @@ bool startJpegRows(jpeg_decompress_struct& info, PixelSize want, bool* cmyk) {
     if (info.output_width > 32767 || info.output_height > 32767 || !jpegScansWithinBound(info)) return false;
     // libjpeg holds a picture of several scans as coefficients until the last one is read; past
     // this it would need a backing store, which it does not have, and fails.
-    info.mem->max_memory_to_use = long(std::max<uint64_t>(
-        kMinJpegDecoderBytes, kJpegDecoderBytesPerPixel * uint64_t(info.output_width) * info.output_height));
+    info.mem->max_memory_to_use = long(jpegDecoderBytes(maxPixels));
     jpeg_start_decompress(&info);
     return true;
 }
@@ -743,7 +797,7 @@ bool decodeJpegInto(const JpegInput& input, PixelSize fit, uint64_t maxPixels, c
     raw->width = static_cast<int>(info.image_width);
     raw->height = static_cast<int>(info.image_height);
     bool cmyk = false;
-    if (!startJpegRows(info, reducedSize(*raw, isTurnedExif(*exif), fit), &cmyk)) {
+    if (!startJpegRows(info, reducedSize(*raw, isTurnedExif(*exif), fit), maxPixels, &cmyk)) {
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -869,7 +923,8 @@ bool reencodeJpegRows(const unsigned char* data, size_t size, int quality, std::
         return false;
     }
     bool cmyk = false;
-    if (!startJpegRows(in, {static_cast<int>(in.image_width), static_cast<int>(in.image_height)}, &cmyk)) {
+    if (!startJpegRows(in, {static_cast<int>(in.image_width), static_cast<int>(in.image_height)}, kMaxOutsidePixels,
+                       &cmyk)) {
         jpeg_destroy_decompress(&in);
         return false;
     }
@@ -976,8 +1031,14 @@ bool readJpegSize(std::string_view bytes, uint64_t maxPixels, PixelSize* raw, in
 
 }  // namespace
 
-std::optional<Header> readHeader(std::string_view bytes, uint64_t maxPixels) {
+namespace {
+
+// The header of a PNG, JPEG or GIF picture as it stands, whatever size it declares (a JPEG's
+// is read only when within `maxPixels`: `*within` says whether it was); nothing for other bytes
+// and for a header cut short.
+std::optional<Header> declaredHeader(std::string_view bytes, uint64_t maxPixels, bool* within) {
     Header header;
+    *within = true;
     auto byte = [&](size_t at) { return uint32_t(static_cast<unsigned char>(bytes[at])); };
     switch (sniff(bytes)) {
     case Kind::PNG:
@@ -992,12 +1053,28 @@ std::optional<Header> readHeader(std::string_view bytes, uint64_t maxPixels) {
         header.raw = {int(byte(6) | byte(7) << 8), int(byte(8) | byte(9) << 8)};
         break;
     case Kind::JPEG:
-        if (!readJpegSize(bytes, maxPixels, &header.raw, &header.exif)) return std::nullopt;
+        // A header that could not be read leaves no size.
+        *within = readJpegSize(bytes, maxPixels, &header.raw, &header.exif);
+        if (!header.raw.any()) return std::nullopt;
         break;
     default: return std::nullopt;
     }
-    if (!withinPictureLimits(header.raw.width, header.raw.height, maxPixels)) return std::nullopt;
     return header;
+}
+
+}  // namespace
+
+std::optional<Header> readHeader(std::string_view bytes, uint64_t maxPixels) {
+    bool within = true;
+    const std::optional<Header> header = declaredHeader(bytes, maxPixels, &within);
+    if (!header || !within || !withinPictureLimits(header->raw.width, header->raw.height, maxPixels)) return std::nullopt;
+    return header;
+}
+
+bool declaresTooLarge(std::string_view bytes, uint64_t maxPixels) {
+    bool within = true;
+    const std::optional<Header> header = declaredHeader(bytes, maxPixels, &within);
+    return header && !withinPictureLimits(header->raw.width, header->raw.height, maxPixels);
 }
 
 Decoded decodeJPEG(std::string_view bytes, PixelSize fit, uint64_t maxPixels) {

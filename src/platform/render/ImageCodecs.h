@@ -96,7 +96,9 @@ uint64_t fileBytesRead();
 // browsers and `djpeg -maxscans` bound them), counted from its markers before any is decoded, is
 // refused before work starts; past kMaxJpegScanBlocks blocks of 8 x 8 read over all its scans
 // (fifty full passes over a picture from outside of the most pixels), past kMaxJpegWarnings
-// warnings of corrupt data (a head followed by zeros: every restart interval lost), or past
+// warnings of corrupt data weighed by the share of its restart intervals they fell in (a head
+// followed by zeros loses every interval; a photo with a few damaged intervals of thousands
+// shows), or past
 // kJpegDecodeSeconds of its thread's processor time, the decode stops and the picture is refused
 // as unreadable. Its header is looked for in its first kMaxJpegHeaderBytes (a camera's EXIF,
 // colour profile and XMP fit many times over), so a start marker and then no markers ends there.
@@ -108,15 +110,16 @@ constexpr size_t kMaxJpegHeaderBytes = size_t(2) << 20;
 // The time budget decodes get from now on (for tests: 0 refuses any JPEG whose decode reaches
 // its first check); returns the one it replaces.
 double setJpegDecodeSeconds(double seconds);
-// What a JPEG decoder may hold besides the pixels it makes: a picture of many scans keeps a
-// coefficient for each of its pixels in every component until the last scan is read, however
-// few pixels the decode makes (a thumbnail of a large progressive photo would take hundreds of
-// megabytes). The most is kMinJpegDecoderBytes (the coefficients of the largest picture from
-// outside, three components at full resolution) or kJpegDecoderBytesPerPixel for each pixel
-// made, whichever is more; a picture that needs more is refused as unreadable, so a thumbnail's
-// memory stays near its pixels and a whole decode's near the picture's.
-constexpr uint64_t kMinJpegDecoderBytes = kMaxOutsidePixels * 6;
-constexpr uint64_t kJpegDecoderBytesPerPixel = 12;
+// What a JPEG decoder may hold on a path whose pictures have at most `maxPixels`: a picture of
+// many scans keeps a coefficient (two bytes) for each of its pixels in every component until the
+// last scan is read, however few pixels the decode makes, so a thumbnail of a large progressive
+// photo needs as much as its whole decode. The bound is what the largest picture the path
+// accepts needs: four components (the most a decodable JPEG has) at full resolution, blocks
+// padded to whole units on the longest side there is, and kJpegWorkingBytes besides. Every
+// picture the path accepts by its header decodes at every size within it; a decoder that would
+// hold more is refused as unreadable.
+constexpr uint64_t kJpegWorkingBytes = uint64_t(16) << 20;
+uint64_t jpegDecoderBytes(uint64_t maxPixels);
 
 // The stored size and EXIF orientation a PNG, JPEG or GIF picture declares in its header (PNG's
 // IHDR, JPEG's frame header, GIF's logical screen), read without decoding any pixel; nothing for
@@ -126,6 +129,9 @@ struct Header {
     int exif = 1;
 };
 std::optional<Header> readHeader(std::string_view bytes, uint64_t maxPixels = kMaxOutsidePixels);
+// Whether `bytes` begin with a PNG, JPEG or GIF header that declares a picture refused for its
+// size on a path of at most `maxPixels` (more pixels, or a side past kMaxPictureSide).
+bool declaresTooLarge(std::string_view bytes, uint64_t maxPixels);
 
 // Each decoder refuses a picture of more than `maxPixels` from its header, and reduces the
 // picture for `fit` (upright pixels; none keeps every pixel) as it decodes where the format

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/Screen.h"
+
 namespace ui {
 
 Button::Button(ButtonType type) : Button(Rect{}, type) {}
@@ -101,27 +103,45 @@ std::optional<AttributedString> Button::attributedTitleForState(uint32_t state) 
 
 void Button::setImageWithURL(const std::string& url, ImagePtr placeholder, uint32_t state) {
     setImage(placeholder, state);
-    if (url.empty()) {
-        imageLoads_.erase(state);
-        return;
-    }
-    std::weak_ptr<View> weak = weak_from_this();
-    imageLoads_[state] = loadRemoteImage(url, [weak, state](ImagePtr image) {
-        if (auto self = std::static_pointer_cast<Button>(weak.lock()); self && image) self->setImage(image, state);
-    });
+    loadPicture(url, state, false);
 }
 
 void Button::setBackgroundImageWithURL(const std::string& url, ImagePtr placeholder, uint32_t state) {
     setBackgroundImage(placeholder, state);
-    if (url.empty()) {
-        backgroundLoads_.erase(state);
+    loadPicture(url, state, true);
+}
+
+void Button::loadPicture(const std::string& url, uint32_t state, bool background) {
+    auto& loads = background ? backgroundLoads_ : imageLoads_;
+    auto& waiting = background ? waitingBackgrounds_ : waitingImages_;
+    loads.erase(state);
+    waiting.erase(state);
+    if (url.empty()) return;
+    // The picture keeps the pixels of the place it is drawn in (its size in points stays its
+    // own): a photo from outside costs what the button shows, not what it holds.
+    const Rect place = background ? bounds() : bounds().inset(contentInsets_).inset(imageInsets_);
+    if (!(place.width > 0) || !(place.height > 0)) {
+        waiting[state] = url;
         return;
     }
+    const Size pixels{place.width * Screen::scale(), place.height * Screen::scale()};
     std::weak_ptr<View> weak = weak_from_this();
-    backgroundLoads_[state] = loadRemoteImage(url, [weak, state](ImagePtr image) {
-        if (auto self = std::static_pointer_cast<Button>(weak.lock()); self && image)
+    loads[state] = loadRemoteImage(url, pixels, [weak, state, background](ImagePtr image) {
+        auto self = std::static_pointer_cast<Button>(weak.lock());
+        if (!self || !image) return;
+        if (background)
             self->setBackgroundImage(image, state);
+        else
+            self->setImage(image, state);
     });
+}
+
+void Button::boundsSizeDidChange(Size oldSize) {
+    Control::boundsSizeDidChange(oldSize);
+    for (bool background : {false, true}) {
+        const auto waiting = background ? waitingBackgrounds_ : waitingImages_;
+        for (const auto& [state, url] : waiting) loadPicture(url, state, background);
+    }
 }
 
 void Button::stateDidChange() {

@@ -33,7 +33,10 @@ public:
     ImagePtr backgroundImageForState(uint32_t state) const;
     void setAttributedTitle(std::optional<AttributedString> title, uint32_t state = ControlStateNormal);
     std::optional<AttributedString> attributedTitleForState(uint32_t state) const;
-    // Remote image for the normal state (placeholder meanwhile).
+    // Remote image for the normal state (placeholder meanwhile), decoded for the pixels it is
+    // drawn at: the image's place in the button (its content less the image's insets), the
+    // background's the button's bounds. A button without a size yet starts the load once it
+    // has one.
     void setImageWithURL(const std::string& url, ImagePtr placeholder, uint32_t state = ControlStateNormal);
     void setBackgroundImageWithURL(const std::string& url, ImagePtr placeholder, uint32_t state = ControlStateNormal);
 
@@ -65,6 +68,7 @@ public:
 
 protected:
     void stateDidChange() override;
+    void boundsSizeDidChange(Size oldSize) override;
 
 private:
     template <typename T>
@@ -73,6 +77,8 @@ private:
     static std::optional<T> lookup(const PerState<T>& values, uint32_t state);
     void refresh();
     Size titleSize(double maxWidth) const;
+    // Starts the load of the remote picture for `state`, or keeps it waiting for a size.
+    void loadPicture(const std::string& url, uint32_t state, bool background);
 
     ButtonType type_;
     PerState<std::string> titles_;
@@ -88,6 +94,9 @@ private:
     EdgeInsets imageInsets_;
     std::map<uint32_t, net::CancelToken> imageLoads_;
     std::map<uint32_t, net::CancelToken> backgroundLoads_;
+    // Addresses waiting for the button to have a size.
+    std::map<uint32_t, std::string> waitingImages_;
+    std::map<uint32_t, std::string> waitingBackgrounds_;
 };
 
 using ButtonPtr = std::shared_ptr<Button>;

@@ -148,6 +148,8 @@ ImageView::ImageView(ImagePtr image) : image_(std::move(image)) {
 void ImageView::setImage(ImagePtr image) {
     load_.cancel();  // a direct picture wins over a load under way
     url_.clear();
+    waitingForSize_ = false;
+    completion_ = nullptr;
     image_ = std::move(image);
     setNeedsDisplay();
 }
@@ -174,12 +176,23 @@ void ImageView::setImageWithURL(const std::string& url, ImagePtr placeholder, st
         if (completion) completion(nullptr);
         return;
     }
-    // Decoded for the pixels the view draws it at, when its content mode draws into its bounds.
+    completion_ = std::move(completion);
+    waitingForSize_ = true;
+    startLoad();
+}
+
+void ImageView::startLoad() {
+    // Decoded for the pixels the view draws it at, when its content mode draws into its bounds;
+    // a view with no size yet waits for one rather than keep every pixel.
     Size pixels;
-    if (fillsBounds(contentMode())) pixels = {bounds().width * Screen::scale(), bounds().height * Screen::scale()};
+    if (fillsBounds(contentMode())) {
+        if (!(bounds().width > 0) || !(bounds().height > 0)) return;
+        pixels = {bounds().width * Screen::scale(), bounds().height * Screen::scale()};
+    }
+    waitingForSize_ = false;
     // The token lives in the view: a released view or a newer picture drops this answer.
     std::weak_ptr<View> weak = weak_from_this();
-    load_ = loadRemoteImage(url, pixels, [weak, completion = std::move(completion)](ImagePtr image) {
+    load_ = loadRemoteImage(url_, pixels, [weak, completion = std::move(completion_)](ImagePtr image) {
         auto self = std::static_pointer_cast<ImageView>(weak.lock());
         if (self && image) {
             self->image_ = image;
@@ -187,6 +200,12 @@ void ImageView::setImageWithURL(const std::string& url, ImagePtr placeholder, st
         }
         if (completion) completion(image);
     });
+    completion_ = nullptr;
+}
+
+void ImageView::boundsSizeDidChange(Size oldSize) {
+    View::boundsSizeDidChange(oldSize);
+    if (waitingForSize_) startLoad();
 }
 
 Size ImageView::sizeThatFits(Size) const { return imageSize(currentImage()); }

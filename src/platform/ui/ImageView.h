@@ -44,8 +44,9 @@ public:
 
     // Shows `placeholder` at once, then the picture at `url` once it has loaded, decoded for the
     // view's size at the time of the call (every pixel when the content mode does not scale it).
-    // A picture that cannot be read leaves the placeholder. A later call (or setImage) wins over
-    // a load still under way. `completion` hears the outcome.
+    // A view whose content mode scales the picture but that has no size yet starts the load once
+    // it has one. A picture that cannot be read leaves the placeholder. A later call (or
+    // setImage) wins over a load still under way. `completion` hears the outcome.
     void setImageWithURL(const std::string& url, ImagePtr placeholder = nullptr,
                          std::function<void(ImagePtr)> completion = {});
     const std::string& imageURL() const { return url_; }
@@ -62,12 +63,19 @@ public:
     // The picture's size.
     Size sizeThatFits(Size size) const override;
 
+protected:
+    void boundsSizeDidChange(Size oldSize) override;
+
 private:
+    // Starts the load of url_ for the view's size, or leaves it waiting for one.
+    void startLoad();
     ImagePtr image_;
     ImagePtr highlightedImage_;
     bool highlighted_ = false;
     std::string url_;
     net::CancelToken load_;
+    bool waitingForSize_ = false;
+    std::function<void(ImagePtr)> completion_;  // of a load waiting for a size
     std::vector<ImagePtr> animationImages_;
     bool animating_ = false;
 };

@@ -196,6 +196,7 @@ public:
     // A picture the grid shows as unreadable is not chosen: the alert says why at once.
     void didSelectItem(CollectionView& collection, const IndexPath& path) override {
         collection.deselectItem(path, false);
+        if (tooLarge_.count(size_t(path.item()))) return showUnreadable(kTooLargePictureNotice);
         if (unreadable_.count(size_t(path.item()))) return showUnreadable(kUnreadablePictureNotice);
         if (onTap) onTap(size_t(path.item()));
     }
@@ -218,11 +219,15 @@ private:
         const size_t index = cell->index;
         std::weak_ptr<PictureCell> weakCell = cell;
         std::weak_ptr<ViewController> weakGrid = weak_from_this();
+        // Set on the worker before the result reaches the main thread.
+        auto tooLarge = std::make_shared<bool>(false);
         cell->load = net::ImageLoader::shared().decode(
-            [path = pictures[index].string(), fit = thumbnailPixels_]() -> net::Decoded {
-                return render::Image::fromPickedFile(path, fit);
+            [path = pictures[index].string(), fit = thumbnailPixels_, tooLarge]() -> net::Decoded {
+                ImagePtr image = render::Image::fromPickedFile(path, fit);
+                if (!image) *tooLarge = render::Image::pickedFileTooLarge(path);
+                return image;
             },
-            [weakCell, weakGrid, index](const net::Decoded& decoded) {
+            [weakCell, weakGrid, index, tooLarge](const net::Decoded& decoded) {
                 auto image = std::static_pointer_cast<const render::Image>(decoded);
                 // A file it cannot draw shows so, rather than a grey cell that seems to wait;
                 // kept as a thumbnail, it is not read again when scrolled back to.
@@ -230,6 +235,7 @@ private:
                 if (!image) {
                     image = unreadablePicturePlaceholder();
                     if (grid) grid->unreadable_.insert(index);
+                    if (grid && *tooLarge) grid->tooLarge_.insert(index);
                 }
                 if (grid) grid->keepThumbnail(index, image);
                 if (auto cell = weakCell.lock(); cell && cell->index == index) cell->thumbnail->setImage(image);
@@ -262,6 +268,7 @@ private:
     Size thumbnailPixels_;
     std::list<std::pair<size_t, ImagePtr>> kept_;  // the most recently shown last
     std::set<size_t> unreadable_;                   // the pictures shown as unreadable
+    std::set<size_t> tooLarge_;                     // those of them refused for their size
 };
 
 // Tells the person that chosen pictures could not be read, in the picker's own alert.
@@ -412,7 +419,12 @@ ImagePtr unreadablePicturePlaceholder() {
     return placeholder;
 }
 
-std::string unreadablePicturesNotice(size_t count) { return "有" + std::to_string(count) + "张图片无法读取"; }
+std::string unreadablePicturesNotice(size_t count, size_t tooLarge) {
+    const std::string pictures = "有" + std::to_string(count) + "张图片";
+    if (tooLarge == 0) return pictures + "无法读取";
+    if (tooLarge >= count) return pictures + "过大，无法读取";
+    return pictures + "无法读取，其中" + std::to_string(tooLarge) + "张过大";
+}
 
 std::vector<fs::path> picturesForSource(ImagePickerSourceType source) {
     if (source == ImagePickerSourceType::Camera) return picturesIn(cameraFolder());
@@ -452,7 +464,8 @@ bool ImagePickerController::pick(size_t index) {
         auto media = std::make_shared<PickedMedia>();
         media->path = path.string();
         media->originalImage = pickedPicture(path);
-        if (!media->originalImage) return nullptr;
+        // A picture refused for its size comes back without pixels, to say so.
+        if (!media->originalImage) return render::Image::pickedFileTooLarge(path.string()) ? media : nullptr;
         if (editing) media->editedImage = centredSquare(media->originalImage);
         return media;
     };
@@ -462,8 +475,8 @@ bool ImagePickerController::pick(size_t index) {
         if (!self) return;
         self->delivery_.reset();
         auto media = std::static_pointer_cast<const PickedMedia>(std::move(made.front()));
-        if (!media) {  // no picture: the grid stays for another choice
-            showUnreadable(kUnreadablePictureNotice);
+        if (!media || !media->originalImage) {  // no picture: the grid stays for another choice
+            showUnreadable(media ? kTooLargePictureNotice : kUnreadablePictureNotice);
             return;
         }
         if (auto d = self->delegate.lock())
@@ -545,25 +558,36 @@ void AssetsPickerController::done() {
         return;
     }
     std::vector<PictureDelivery::Make> makes;
-    for (size_t index : selection_) makes.push_back([path = pictures_[index]]() -> net::Decoded { return pickedPicture(path); });
+    // Which chosen pictures were refused for their size: each set on its worker before its
+    // result reaches the main thread.
+    auto tooLarge = std::make_shared<std::vector<char>>(selection_.size(), 0);
+    for (size_t i = 0; i < selection_.size(); ++i)
+        makes.push_back([path = pictures_[selection_[i]], tooLarge, i]() -> net::Decoded {
+            ImagePtr image = pickedPicture(path);
+            if (!image) (*tooLarge)[i] = render::Image::pickedFileTooLarge(path.string());
+            return image;
+        });
     std::weak_ptr<ViewController> weak = weak_from_this();
-    auto deliver = [weak, chosen = selection_](PictureDelivery::Made made) {
+    auto deliver = [weak, chosen = selection_, tooLarge](PictureDelivery::Made made) {
         auto self = std::static_pointer_cast<AssetsPickerController>(weak.lock());
         if (!self) return;
         self->delivery_.reset();
         std::vector<ImagePtr> images;  // the pictures among them, in the order chosen
         std::vector<size_t> unreadable;
+        size_t refusedForSize = 0;
         for (size_t i = 0; i < made.size(); ++i) {
-            if (made[i])
+            if (made[i]) {
                 images.push_back(std::static_pointer_cast<const render::Image>(std::move(made[i])));
-            else
+            } else {
                 unreadable.push_back(chosen[i]);  // one made for each chosen, in the same order
+                refusedForSize += (*tooLarge)[i] ? 1 : 0;
+            }
         }
         if (unreadable.empty()) {
             self->finish(images);
             return;
         }
-        const std::string notice = unreadablePicturesNotice(unreadable.size());
+        const std::string notice = unreadablePicturesNotice(unreadable.size(), refusedForSize);
         if (images.empty()) {
             // Nothing to hand over: the person chooses again, without the ones that failed.
             std::erase_if(self->selection_, [&](size_t index) {

@@ -47,12 +47,15 @@ inline constexpr size_t kKeptThumbnails = 32;
 std::vector<std::filesystem::path> picturesForSource(ImagePickerSourceType source);
 // What a grid cell shows for a file it cannot draw (one that is no picture, or too large to
 // read): a blank picture, crossed out, in place of its thumbnail. A tap on it chooses nothing:
-// the alert "提示" / kUnreadablePictureNotice / "确定" says why.
+// the alert "提示" / kUnreadablePictureNotice (kTooLargePictureNotice for a picture refused for
+// its size) / "确定" says why.
 ImagePtr unreadablePicturePlaceholder();
 // The notice a picker shows when chosen pictures cannot be read: for the one-picture picker's
-// one picture, and for the `count` of those chosen together.
+// one picture, and for the `count` of those chosen together, `tooLarge` of them refused for
+// their size.
 inline constexpr const char* kUnreadablePictureNotice = "该图片无法读取";
-std::string unreadablePicturesNotice(size_t count);
+inline constexpr const char* kTooLargePictureNotice = "该图片过大，无法读取";
+std::string unreadablePicturesNotice(size_t count, size_t tooLarge = 0);
 
 class ImagePickerController;
 class PictureDelivery;
