@@ -481,6 +481,7 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
         {"Return typed before a non-joiner and Arabic", "\u200C" + repeated("مرحبا ", 300), "\r\n\u200C" + repeated("مرحبا ", 300), 160, 0},
         {"a paragraph separator typed before a control and a mark", std::string("\x01\u0301") + repeated("policy ", 300),
          std::string("\u2029\x01\u0301") + repeated("policy ", 300), 100, 0},
+        {"Return typed before an override of a word's direction", "\u202E" + repeated("policy ", 100), "\n\u202E" + repeated("policy ", 100), 300, 0},
         {"Return typed before a sign of a Devanagari vowel", "\u093E" + repeated("\u0915\u094D\u0937 ", 300),
          "\n\u093E" + repeated("\u0915\u094D\u0937 ", 300), 37, 0},
     };

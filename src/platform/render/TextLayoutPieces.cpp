@@ -95,6 +95,21 @@ bool joinsForward(const std::string& text, size_t i) {
     return false;
 }
 
+// The direction a character gives a paragraph it is the first of these in, as Pango finds it:
+// a letter that runs one way, or an embedding or override of that way.
+PangoDirection strongDirection(gunichar c) {
+    switch (u_charDirection(static_cast<UChar32>(c))) {
+    case U_LEFT_TO_RIGHT:
+    case U_LEFT_TO_RIGHT_EMBEDDING:
+    case U_LEFT_TO_RIGHT_OVERRIDE: return PANGO_DIRECTION_LTR;
+    case U_RIGHT_TO_LEFT:
+    case U_RIGHT_TO_LEFT_ARABIC:
+    case U_RIGHT_TO_LEFT_EMBEDDING:
+    case U_RIGHT_TO_LEFT_OVERRIDE: return PANGO_DIRECTION_RTL;
+    default: return PANGO_DIRECTION_NEUTRAL;
+    }
+}
+
 PangoDirection simpleDirection(PangoDirection direction) {
     return direction == PANGO_DIRECTION_RTL || direction == PANGO_DIRECTION_WEAK_RTL ? PANGO_DIRECTION_RTL
                                                                                      : PANGO_DIRECTION_LTR;
@@ -221,9 +236,9 @@ private:
             }
             const Char c = readChar(text_, i);
             if (seeking && c.shown) {
-                const UCharDirection found = u_charDirection(static_cast<UChar32>(g_utf8_get_char(text_.data() + i)));
-                const bool rtl = found == U_RIGHT_TO_LEFT || found == U_RIGHT_TO_LEFT_ARABIC;
-                if (rtl || found == U_LEFT_TO_RIGHT) {
+                const PangoDirection found = strongDirection(g_utf8_get_char(text_.data() + i));
+                const bool rtl = found == PANGO_DIRECTION_RTL;
+                if (found != PANGO_DIRECTION_NEUTRAL) {
                     if ((direction == PANGO_DIRECTION_RTL) != rtl) {
                         Extent found = last.end != std::string::npos ? last : any;
                         found.read = i;
@@ -766,9 +781,8 @@ Letter firstLetter(const std::string& text, size_t byte, bool paragraph, size_t 
         }
         const Char c = readChar(text, i);
         if (c.shown) {
-            const UCharDirection found = u_charDirection(static_cast<UChar32>(g_utf8_get_char(text.data() + i)));
-            if (found == U_LEFT_TO_RIGHT) return {PANGO_DIRECTION_LTR, i};
-            if (found == U_RIGHT_TO_LEFT || found == U_RIGHT_TO_LEFT_ARABIC) return {PANGO_DIRECTION_RTL, i};
+            if (const PangoDirection found = strongDirection(g_utf8_get_char(text.data() + i)); found != PANGO_DIRECTION_NEUTRAL)
+                return {found, i};
         }
         i += c.bytes;
     }

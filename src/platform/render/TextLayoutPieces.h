@@ -84,7 +84,8 @@ uint64_t bytesHash(const std::string& text, size_t byte, size_t count, uint64_t 
 
 // The first letter with a direction (left to right, or right to left) from `byte`, up to the
 // paragraph's end when `paragraph`, else to the text's: its direction and where it is (neutral
-// and the end when there is none). A paragraph runs its first letter's way. The search stops
+// and the end when there is none). A paragraph runs its first letter's way. (An embedding or an
+// override counts as a letter of its way, as Pango counts it.) The search stops
 // before `end` when given (where it stopped when it found none).
 struct Letter {
     PangoDirection direction = PANGO_DIRECTION_NEUTRAL;
