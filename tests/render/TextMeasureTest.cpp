@@ -106,8 +106,9 @@ std::vector<size_t> lineStarts(const render::TextLayout& layout) {
 }
 
 // Where `kept` (laid out from the layout before a change) differs from `anew` (the changed text
-// laid out afresh): its lines, where they break and where the caret stands at every position
-// (every `step`th: where the caret stands costs Pango the length of its line).
+// laid out afresh): its lines, where they break, the box of each line (its width and height)
+// and where the caret stands at every position (every `step`th: where the caret stands costs
+// Pango the length of its line).
 // Empty when nothing does.
 std::string differenceFromAnew(const render::TextLayout& kept, const render::TextLayout& anew, size_t step = 1) {
     if (kept.length() != anew.length()) return "length " + std::to_string(kept.length()) + " against " + std::to_string(anew.length());
@@ -121,6 +122,15 @@ std::string differenceFromAnew(const render::TextLayout& kept, const render::Tex
         if (starts[n] != fresh[n]) return "line " + std::to_string(n) + " starts at " + std::to_string(starts[n]) + " against " + std::to_string(fresh[n]);
         if (kept.lineEnd(starts[n]) != anew.lineEnd(fresh[n])) return "line " + std::to_string(n) + " ends elsewhere";
     }
+    // Each line's box: its width and height.
+    const std::vector<ui::Rect> keptBoxes = kept.selectionRects({0, kept.length()}), freshBoxes = anew.selectionRects({0, anew.length()});
+    if (keptBoxes.size() != freshBoxes.size()) return "the whole text selected shows " + std::to_string(keptBoxes.size()) + " boxes against " + std::to_string(freshBoxes.size());
+    for (size_t n = 0; n < keptBoxes.size(); ++n)
+        if (keptBoxes[n] != freshBoxes[n])
+            return "box " + std::to_string(n) + " of the whole text selected is " + std::to_string(keptBoxes[n].width) + " x " +
+                   std::to_string(keptBoxes[n].height) + " at " + std::to_string(keptBoxes[n].x) + ", " + std::to_string(keptBoxes[n].y) +
+                   " against " + std::to_string(freshBoxes[n].width) + " x " + std::to_string(freshBoxes[n].height) + " at " +
+                   std::to_string(freshBoxes[n].x) + ", " + std::to_string(freshBoxes[n].y);
     for (size_t p = 0; p <= kept.length(); p += step) {
         const ui::Rect a = kept.caretRect(p), b = anew.caretRect(p);
         if (a.x != b.x || a.y != b.y || a.height != b.height)
@@ -459,6 +469,21 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
         {"a space and words typed after it", chain, chain + " words 字", 300, 4},
         {"tabs typed after a grapheme longer than a window that ends in a joiner", joined, joined + std::string(1000, '\t'), 300, 0},
         {"the same at 37 points", joined, joined + std::string(1000, '\t'), 37, 0},
+        // What starts the text is shaped with nothing before it; the same after a paragraph
+        // break is shaped after it.
+        {"Return typed before a text of one combining accent", "\u0301", "\n\u0301", 300, 0},
+        {"a line typed before a text starting with a combining accent", "\u0301" + repeated("policy text ", 300),
+         "policy\n\u0301" + repeated("policy text ", 300), 160, 0},
+        {"the line before a paragraph starting with a combining accent deleted", "policy\n\u0301" + repeated("policy text ", 300),
+         "\u0301" + repeated("policy text ", 300), 160, 0},
+        {"Return typed before an accent on a long run", "\u0301" + repeated(kBase64, 1200), "\n\u0301" + repeated(kBase64, 1200), 37, 0},
+        {"Return typed before a joiner and Arabic", "\u200D" + repeated("مرحبا ", 300), "\n\u200D" + repeated("مرحبا ", 300), 160, 0},
+        {"Return typed before a non-joiner and Arabic", "\u200C" + repeated("مرحبا ", 300), "\r\n\u200C" + repeated("مرحبا ", 300), 160, 0},
+        {"a paragraph separator typed before a control and a mark", std::string("\x01\u0301") + repeated("policy ", 300),
+         std::string("\u2029\x01\u0301") + repeated("policy ", 300), 100, 0},
+        {"Return typed before an override of a word's direction", "\u202E" + repeated("policy ", 100), "\n\u202E" + repeated("policy ", 100), 300, 0},
+        {"Return typed before a sign of a Devanagari vowel", "\u093E" + repeated("\u0915\u094D\u0937 ", 300),
+         "\n\u093E" + repeated("\u0915\u094D\u0937 ", 300), 37, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -477,12 +502,22 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
         "\n", "\n\n", "\t", "\u0301", "\U0001F600", "\U0001F468\u200D\U0001F469\u200D\U0001F467", "\U0001F1E8\U0001F1F3",
         "\u200D", "12,000.00 ", "A-2026", repeated("QUJDREVGR0hJ", 40), "مرحبا ", "é",
     };
-    for (const unsigned seed : {1u, 2u, 3u}) {
+    // Seeds past the first three also edit at paragraphs' starts, with these as well: marks,
+    // joiners, controls and breaks.
+    const std::string atStarts[] = {
+        "\u200C", "\u0651", "\u093E", std::string("\x01"), "\u202E", "\u2066", "\uFEFF", "\r\n", "\u2029", "\n\u0301",
+        "\n\u200D\u0628", "\u0628\u200D\n\u0301",
+    };
+    std::vector<std::string> all(std::begin(fragments), std::end(fragments));
+    all.insert(all.end(), std::begin(atStarts), std::end(atStarts));
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u}) {
         std::mt19937 random(seed);
         auto pick = [&](size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random); };
+        const bool starts = seed > 3;
+        const size_t kinds = starts ? all.size() : std::size(fragments);
         auto piece = [&] {
             std::string text;
-            for (size_t n = 1 + pick(6); n > 0; --n) text += fragments[pick(std::size(fragments))];
+            for (size_t n = 1 + pick(6); n > 0; --n) text += all[pick(kinds)];
             return text;
         };
         // A byte that starts a character.
@@ -492,16 +527,16 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
             return i;
         };
         render::TextLayoutSource source;
-        while (source.text.size() < 3000) source.text += piece();
+        while (source.text.size() < (seed == 5 ? 7000u : 3000u)) source.text += piece();
         source.font = ui::Font::system(12);
-        source.width = seed == 2 ? 100 : 220;
-        source.lineSpacing = seed == 3 ? 4 : 0;
-        source.alignment = seed == 3 ? ui::TextAlignment::Center : ui::TextAlignment::Left;
+        source.width = seed == 2 || seed == 6 ? 100 : seed == 5 ? 37 : 220;
+        source.lineSpacing = seed == 3 || seed == 7 ? 4 : 0;
+        source.alignment = seed == 3 || seed == 7 ? ui::TextAlignment::Center : ui::TextAlignment::Left;
         render::TextLayout layout(source);
         for (int edit = 0; edit < 40; ++edit) {
-            const size_t at = boundary(source.text);
+            size_t at = boundary(source.text);
             std::string& text = source.text;
-            switch (pick(3)) {
+            switch (pick(starts ? 4 : 3)) {
             case 0: text.insert(at, piece()); break;
             case 1: {
                 size_t to = at + pick(40);
@@ -509,7 +544,14 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
                 text.erase(at, std::min(to, text.size()) - at);
                 break;
             }
-            default: text.insert(at, fragments[pick(std::size(fragments))]); break;
+            case 2: text.insert(at, all[pick(kinds)]); break;
+            default: {
+                // At the text's start, or at the start of the paragraph after it.
+                const size_t paragraph = text.find_first_of("\n\r", at);
+                at = pick(2) == 0 || paragraph == std::string::npos ? 0 : paragraph + 1;
+                text.insert(at, all[pick(kinds)]);
+                break;
+            }
             }
             render::TextLayout redone(source, layout);
             const std::string difference = differenceFromAnew(redone, render::TextLayout(source));

@@ -372,13 +372,15 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
         restarted = restart.piece.get();
     }
     // The previous piece starting at `byte` of this text where the text is the previous one's,
-    // laid out from the same kind of start: everything from there on is the same.
+    // laid out from the same kind of start and shaped in the same context (after the same
+    // lead): everything from there on is the same.
     auto sameFrom = [&](size_t byte, const Cursor& cursor) -> size_t {
         if (!previous || byte < editEnd) return SIZE_MAX;
         const size_t old = static_cast<size_t>(static_cast<std::ptrdiff_t>(byte) - shift);
         const size_t m = previous->pieceAtByte(old);
         const At found = previous->at(m);
-        if (found.byte != old || !found.piece->start.sameStart(cursor)) return SIZE_MAX;
+        if (found.byte != old || !found.piece->start.sameStart(cursor) || !layout::shapedAlike(*found.piece, text, cursor))
+            return SIZE_MAX;
         return m;
     };
     // A piece that starts inside a paragraph is what the text it read makes of it wherever that
@@ -410,10 +412,10 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
         return nullptr;
     };
     // Bytes from `cursor` to the start of the first previous piece past it that starts where the
-    // text is the previous one's, when that is a paragraph's start (0: none): a piece laid out
-    // again ends there, so the pieces after it are the previous ones. (Paragraphs are laid out
-    // alike in any piece; lines inside one may not be, where Pango shapes them with more or less
-    // of the paragraph around.)
+    // text is the previous one's, when that is a paragraph's start and the piece was shaped
+    // there as it would be here (0: none): a piece laid out again ends there, so the pieces after
+    // it are the previous ones. (Paragraphs are laid out alike in any piece; lines inside one may
+    // not be, where Pango shapes them with more or less of the paragraph around.)
     auto nextStart = [&](const Cursor& cursor) -> size_t {
         if (!previous) return 0;
         const size_t from = std::max(cursor.byte + 1, editEnd);
@@ -421,7 +423,10 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
         size_t m = previous->pieceAtByte(old);
         if (previous->at(m).byte < old) ++m;
         if (m >= previous->count || !previous->at(m).piece->start.paragraphStart) return 0;
-        return static_cast<size_t>(static_cast<std::ptrdiff_t>(previous->at(m).byte) + shift) - cursor.byte;
+        Cursor there = previous->at(m).piece->start;
+        there.byte = static_cast<size_t>(static_cast<std::ptrdiff_t>(previous->at(m).byte) + shift);
+        if (!layout::shapedAlike(*previous->at(m).piece, text, there)) return 0;
+        return there.byte - cursor.byte;
     };
     for (;;) {
         PiecePtr piece = recurring(at);

@@ -73,8 +73,9 @@ bool unbrokenCandidate(gunichar c, PangoDirection direction) {
 }
 
 // Whether the character at `i` is a mark (an accent and the like). Shaped with nothing before
-// it, a mark is drawn on a dotted circle; after a paragraph break in one layout it is not, so no
-// piece starts at a paragraph that starts with one.
+// it, a mark is drawn on a dotted circle; after a paragraph break in one layout it is not, so a
+// piece starts at a paragraph that starts with one only when no other break can end the piece
+// before it, and is then laid out after a paragraph break (see leadBefore).
 bool markAt(const std::string& text, size_t i) {
     if (i >= text.size() || !readChar(text, i).shown) return false;
     return (U_GET_GC_MASK(static_cast<UChar32>(g_utf8_get_char(text.data() + i))) & U_GC_M_MASK) != 0;
@@ -92,6 +93,21 @@ bool joinsForward(const std::string& text, size_t i) {
         i = from;
     }
     return false;
+}
+
+// The direction a character gives a paragraph it is the first of these in, as Pango finds it:
+// a letter that runs one way, or an embedding or override of that way.
+PangoDirection strongDirection(gunichar c) {
+    switch (u_charDirection(static_cast<UChar32>(c))) {
+    case U_LEFT_TO_RIGHT:
+    case U_LEFT_TO_RIGHT_EMBEDDING:
+    case U_LEFT_TO_RIGHT_OVERRIDE: return PANGO_DIRECTION_LTR;
+    case U_RIGHT_TO_LEFT:
+    case U_RIGHT_TO_LEFT_ARABIC:
+    case U_RIGHT_TO_LEFT_EMBEDDING:
+    case U_RIGHT_TO_LEFT_OVERRIDE: return PANGO_DIRECTION_RTL;
+    default: return PANGO_DIRECTION_NEUTRAL;
+    }
 }
 
 PangoDirection simpleDirection(PangoDirection direction) {
@@ -194,14 +210,7 @@ private:
     // Counts `chars` characters handed to Pango.
     void spend(size_t chars) { work_ += chars; }
 
-    // What a piece starting at `at` is laid out after: a joiner when it starts inside a
-    // paragraph after a letter that joins the next (a line broken inside an Arabic word), so its
-    // first letter is shaped as in the text. Not inside a grapheme: there the joiner would be a
-    // grapheme of its own, and Pango, finding the grapheme after it too wide, would end the
-    // first line after it, holding none of the piece.
-    const char* lead(const Cursor& at) const {
-        return wraps_ && !at.paragraphStart && !at.inGrapheme && joinsForward(text_, at.byte) ? "\u200D" : "";
-    }
+    const char* lead(const Cursor& at) const { return wraps_ ? leadBefore(text_, at) : ""; }
 
     // Up to `chars` characters from `byte`: to the text's end, the last paragraph break within
     // them, or the last of them. With a `direction` (a piece laid out all one way), only up to
@@ -227,9 +236,9 @@ private:
             }
             const Char c = readChar(text_, i);
             if (seeking && c.shown) {
-                const UCharDirection found = u_charDirection(static_cast<UChar32>(g_utf8_get_char(text_.data() + i)));
-                const bool rtl = found == U_RIGHT_TO_LEFT || found == U_RIGHT_TO_LEFT_ARABIC;
-                if (rtl || found == U_LEFT_TO_RIGHT) {
+                const PangoDirection found = strongDirection(g_utf8_get_char(text_.data() + i));
+                const bool rtl = found == PANGO_DIRECTION_RTL;
+                if (found != PANGO_DIRECTION_NEUTRAL) {
                     if ((direction == PANGO_DIRECTION_RTL) != rtl) {
                         Extent found = last.end != std::string::npos ? last : any;
                         found.read = i;
@@ -249,14 +258,16 @@ private:
         return found;
     }
 
-    std::vector<TextRun> runsFor(const Cursor& at, size_t units) const {
+    // The runs over the `units` units from `at`, placed after the `lead` characters laid out
+    // before them.
+    std::vector<TextRun> runsFor(const Cursor& at, size_t units, size_t lead) const {
         std::vector<TextRun> runs;
         for (const TextRun& run : source_.runs) {
             const size_t end = run.location + std::min(run.length, SIZE_MAX / 4);
             if (end <= at.unit || run.location >= at.unit + units) continue;
             TextRun shifted = run;
-            shifted.location = std::max(run.location, at.unit) - at.unit;
-            shifted.length = std::min(end, at.unit + units) - at.unit - shifted.location;
+            shifted.location = std::max(run.location, at.unit) - at.unit + lead;
+            shifted.length = std::min(end, at.unit + units) - std::max(run.location, at.unit);
             runs.push_back(std::move(shifted));
         }
         return runs;
@@ -371,7 +382,7 @@ private:
         } else {
             PangoContext* context = directed ? directedContext(direction) : nullptr;
             piece->layout = share(context ? pango_layout_new(context) : pango::measuringLayout().release());
-            configure(piece->layout.get(), piece->text.clean, runsFor(at, piece->text.units.back()),
+            configure(piece->layout.get(), piece->text.clean, runsFor(at, piece->text.units.back(), piece->text.lead),
                       directed && direction == PANGO_DIRECTION_RTL, directed);
             if (tail || plain) pango_layout_set_width(piece->layout.get(), -1);
         }
@@ -437,7 +448,8 @@ private:
         // Pango may begin a window that starts inside a paragraph with a line holding none of
         // it (when what it starts with fits on no line): that line is not the text's, whose line
         // goes on from the one before.
-        size_t empty = 0;
+        // A piece laid out after a paragraph break begins with that break's empty line.
+        size_t empty = at.paragraphStart && piece->text.lead > 0 && piece->lines.size() > 1 ? 1 : 0;
         while (!at.paragraphStart && empty + 1 < piece->lines.size() && piece->lines[empty].end == 0 &&
                !piece->lines[empty].paragraphEnd)
             ++empty;
@@ -769,20 +781,34 @@ Letter firstLetter(const std::string& text, size_t byte, bool paragraph, size_t 
         }
         const Char c = readChar(text, i);
         if (c.shown) {
-            const UCharDirection found = u_charDirection(static_cast<UChar32>(g_utf8_get_char(text.data() + i)));
-            if (found == U_LEFT_TO_RIGHT) return {PANGO_DIRECTION_LTR, i};
-            if (found == U_RIGHT_TO_LEFT || found == U_RIGHT_TO_LEFT_ARABIC) return {PANGO_DIRECTION_RTL, i};
+            if (const PangoDirection found = strongDirection(g_utf8_get_char(text.data() + i)); found != PANGO_DIRECTION_NEUTRAL)
+                return {found, i};
         }
         i += c.bytes;
     }
     return {PANGO_DIRECTION_NEUTRAL, i};
 }
 
+const char* leadBefore(const std::string& text, const Cursor& at) {
+    // A paragraph that starts with a mark, after a paragraph break: Pango shapes the mark on a
+    // dotted circle only at the very start of what it lays out.
+    if (at.paragraphStart) return at.byte > 0 && markAt(text, at.byte) ? "\n" : "";
+    // Inside a paragraph, after a letter that joins the next (a line broken inside an Arabic
+    // word): a joiner, so its first letter is shaped as in the text. Not inside a grapheme:
+    // there the joiner would be a grapheme of its own, and Pango, finding the grapheme after it
+    // too wide, would end the first line after it, holding none of the piece.
+    return !at.inGrapheme && joinsForward(text, at.byte) ? "\u200D" : "";
+}
+
+bool shapedAlike(const Piece& piece, const std::string& text, const Cursor& at) {
+    return piece.text.clean.compare(0, piece.text.bytes[0], leadBefore(text, at)) == 0;
+}
+
 bool makesTheSame(const Piece& piece, const std::string& before, size_t byte, const std::string& text, const Cursor& at) {
     if (piece.start.paragraphStart || at.paragraphStart || piece.start.direction != at.direction) return false;
     // (A grapheme's part read what came before it.)
     if (piece.start.inGrapheme || at.inGrapheme) return false;
-    if ((piece.text.lead > 0) != joinsForward(text, at.byte)) return false;
+    if (!shapedAlike(piece, text, at)) return false;
     // What it read, the text's end included when it read that far.
     const size_t read = std::min(piece.reach, before.size() - byte);
     if (text.size() - at.byte < read || (read < piece.reach && text.size() - at.byte != read)) return false;

@@ -40,7 +40,8 @@ public:
 struct PieceText {
     std::string clean;
     // Characters of `clean` laid out before the piece's first one, only to shape it as it is
-    // shaped in the text (a joiner before a letter the one before it joins).
+    // shaped in the text (a joiner before a letter the one before it joins, a paragraph break
+    // before a mark): see leadBefore.
     uint32_t lead = 0;
     std::vector<uint32_t> bytes;   // byte offset in `clean` of each character, and the end
     std::vector<uint32_t> units;   // UTF-16 offset from the piece's start of each character, and the end
@@ -83,7 +84,8 @@ uint64_t bytesHash(const std::string& text, size_t byte, size_t count, uint64_t 
 
 // The first letter with a direction (left to right, or right to left) from `byte`, up to the
 // paragraph's end when `paragraph`, else to the text's: its direction and where it is (neutral
-// and the end when there is none). A paragraph runs its first letter's way. The search stops
+// and the end when there is none). A paragraph runs its first letter's way. (An embedding or an
+// override counts as a letter of its way, as Pango counts it.) The search stops
 // before `end` when given (where it stopped when it found none).
 struct Letter {
     PangoDirection direction = PANGO_DIRECTION_NEUTRAL;
@@ -181,6 +183,15 @@ struct Piece {
 };
 
 using PiecePtr = std::shared_ptr<Piece>;
+
+// What a piece starting at `at` of `text` is laid out after, only so its first characters are
+// shaped as they are in the text ("" when nothing): a paragraph break before a paragraph that
+// starts with a mark (but at the text's start), a joiner inside a paragraph after a letter that
+// joins the next.
+const char* leadBefore(const std::string& text, const Cursor& at);
+// Whether `piece` was shaped in the context a piece starting at `at` of `text` is: after the
+// same lead. A piece is taken into another layout only where it was.
+bool shapedAlike(const Piece& piece, const std::string& text, const Cursor& at);
 
 // Whether `piece`, made from byte `byte` of `before`, is the piece laying out `text` from `at`
 // makes (both with the same layout settings): it starts inside a paragraph running the same way,
