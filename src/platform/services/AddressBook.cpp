@@ -43,7 +43,10 @@ private:
 
 // Whether `line` begins with `word`, in any case.
 bool startsWithWord(std::string_view line, std::string_view word) {
-    return line.size() >= word.size() && upper(std::string(line.substr(0, word.size()))) == word;
+    if (line.size() < word.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(line[i])) != word[i]) return false;
+    return true;
 }
 
 // The physical lines of the text: a line ends at CRLF, LF or CR (older Mac exports). A byte-order
