@@ -43,7 +43,10 @@ private:
 
 // Whether `line` begins with `word`, in any case.
 bool startsWithWord(std::string_view line, std::string_view word) {
-    return line.size() >= word.size() && upper(std::string(line.substr(0, word.size()))) == word;
+    if (line.size() < word.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(line[i])) != word[i]) return false;
+    return true;
 }
 
 // The physical lines of the text: a line ends at CRLF, LF or CR (older Mac exports). A byte-order
@@ -54,9 +57,12 @@ bool startsWithWord(std::string_view line, std::string_view word) {
 std::vector<std::string_view> physicalLines(std::string_view text) {
     static constexpr std::string_view kMark = "\xef\xbb\xbf";
     std::vector<std::string_view> lines;
+    // The next CR and LF, each looked for again only once passed (memchr, not byte by byte).
+    size_t nextCr = text.find('\r'), nextLf = text.find('\n');
     for (size_t start = 0; start <= text.size();) {
-        size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) end = text.size();
+        if (nextCr != std::string_view::npos && nextCr < start) nextCr = text.find('\r', start);
+        if (nextLf != std::string_view::npos && nextLf < start) nextLf = text.find('\n', start);
+        const size_t end = std::min({nextCr, nextLf, text.size()});
         std::string_view line = text.substr(start, end - start);
         if (line.starts_with(kMark)) line.remove_prefix(kMark.size());
         while (startsWithWord(line, "END:VCARD") && line.size() > 9) {
