@@ -31,6 +31,7 @@
 #include "platform/desktop/AppInstance.h"
 #include "platform/desktop/Screenshot.h"
 #include "platform/desktop/Window.h"
+#include "platform/services/DesktopOpener.h"
 #include "platform/services/PushInbox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
@@ -161,6 +162,7 @@ int main(int argc, char** argv) {
     auto& app = ui::Application::shared();
     app.setDelegate(delegate);
     app.launch(Json::object());
+    services::handCallsToDesktop();
 
     if (!screenshotPath.empty()) {
         auto written = desktop::writeScreenshot(screenshotName, screenshotPath, 2, [&](const ui::ViewControllerPtr& screen) {

@@ -1,10 +1,13 @@
 #pragma once
-// Telephone numbers from records and answers, made safe to hand to the dialler.
+// Telephone calls: a saved or shown number is handed to the desktop's dialler as it was written.
 #include <optional>
 #include <string>
 
-// The text as a number to dial: digits with an optional leading "+", once spaces and "-" are
-// dropped; nullopt for anything else (letters, other signs, nothing left).
-std::optional<std::string> dialableNumber(const std::string& text);
-// Opens "tel://" with the dialable form of `text`; false (nothing opened) when it has none.
+// The address a call to `text` opens: "tel://" and the text as written, its bytes other than
+// letters, digits and "+-.()*" escaped (%XX), so it stays one address; nullopt when the text
+// holds no character other than a space.
+std::optional<std::string> callAddress(const std::string& text);
+// Hands the call to the desktop (Application::openURL). Where nothing on this desktop takes it,
+// an alert says so and shows the number, to be dialled another way. False (nothing done) when
+// the text holds no character other than a space.
 bool callNumber(const std::string& text);

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "foundation/GlobalModel.h"
 #include "foundation/JsonData.h"
 #include "platform/core/Settings.h"
 
@@ -18,4 +19,9 @@ std::optional<services::PayReq> weChatPayRequest(const Json& sign, const std::st
     request.sign = strValue(sign, "sign", "");
     request.purpose = purpose;
     return request;
+}
+
+bool sendWeChatPay(const services::PayReq& request) {
+    if (!GlobalModel::sharedInstance()->checkWeixinEnable()) return false;
+    return services::WeChatBridge::shared().sendPayReq(request);
 }

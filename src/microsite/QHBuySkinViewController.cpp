@@ -485,5 +485,5 @@ bool QHBuySkinViewController::sendPay(const Json& sign) {
                                                    std::nullopt);
         return false;
     }
-    return services::WeChatBridge::shared().sendPayReq(*request);
+    return sendWeChatPay(*request);
 }

@@ -45,5 +45,5 @@ void QHAccountRechargeViewController::payWithLink(const std::string& url) {
         return;
     }
     // The result comes back through the application's WeChat answer, which tells the user.
-    (void)services::WeChatBridge::shared().sendPayReq(*request);
+    sendWeChatPay(*request);
 }

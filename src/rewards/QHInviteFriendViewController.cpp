@@ -333,9 +333,7 @@ void QHInviteFriendViewController::actionSheetClickedButtonAtIndex(ui::ActionShe
     if (index == sheet.cancelButtonIndex()) return;
     const std::string choice = sheet.buttonTitleAtIndex(index);
     if (choice == "电话") {
-        // A number that is not one dials nothing.
-        if (auto number = dialableNumber(strValue(selectedRecord(), "to_tel", "")))
-            ui::Application::shared().openURL("tel://" + *number);
+        callNumber(strValue(selectedRecord(), "to_tel", ""));
     } else if (choice == "短信") {
         showMessageView();
     }

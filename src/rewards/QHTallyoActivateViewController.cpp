@@ -379,7 +379,7 @@ bool QHTallyoActivateViewController::sendPay(const Json& sign) {
                                                    std::nullopt);
         return false;
     }
-    return services::WeChatBridge::shared().sendPayReq(*request);
+    return sendWeChatPay(*request);
 }
 
 void QHTallyoActivateViewController::payByAlipay() {

@@ -11,6 +11,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/Screen.h"
 #include "web/QHIndustryDataWebViewController.h"
@@ -121,6 +122,9 @@ void QHIndustryDataWebViewController::takeHandOver(const std::string& url) {
                      ? handOver["params"]
                      : Json();
     ++handOverSerial_;
+    // The page may hand its data over after its load finished and the bar was built: the star
+    // follows the latest hand-over.
+    if (favBtn) favBtn->setSelected(intValue(dictionary, "isCollected") == 1);
     if (!shareContent) return;
     std::string picture = strValue(dictionary, "imgurl", "");
     shareContent->thumbImage = nullptr;

@@ -133,6 +133,8 @@ TEST_F(Prospects, RowButtonsCallAndWriteAndTheRowOpensTheCustomer) {
     ASSERT_TRUE(ui::test::tap(first->callButton));
     ASSERT_EQ(ui::Application::shared().openedURLs().size(), before + 1);
     EXPECT_EQ(ui::Application::shared().openedURLs().back(), "tel://13900000001");
+    EXPECT_EQ(alertMessages(), (std::vector<std::string>{"本机没有拨打电话的应用，请用其他方式拨打：13900000001"}));
+    closeAlerts();
     ASSERT_TRUE(ui::test::tap(std::dynamic_pointer_cast<QHProspectListCell>(page->table->cellForRow({0, 1}))->callButton));
     EXPECT_EQ(alertMessages(), (std::vector<std::string>{"您没有保存该用户的手机号"}));
     closeAlerts();

@@ -229,26 +229,30 @@ TEST_F(CustomerHome, PostsAboutOtherCustomersAreSkipped) {
     EXPECT_EQ(countRow(0), "1个保单");
 }
 
-TEST(CustomerNumber, TheFirstUsableNumberIsDialled) {
+TEST(CustomerNumber, TheFirstSavedNumberIsDialledAsWritten) {
     struct Case {
         Json record;
         std::optional<std::string> dialled;
     } cases[] = {
-        {{{"phone", "13812345678"}}, "13812345678"},
-        {{{"phone", "   "}, {"phone1", "13900000001"}}, "13900000001"},
-        {{{"phone", ""}, {"phone1", ""}, {"phone2", "13900000002"}}, "13900000002"},
-        {{{"phone2", "13900000002"}}, "13900000002"},
-        {{{"phone", "138-1234 5678"}}, "13812345678"},
-        {{{"phone", "+8613812345678"}}, "+8613812345678"},
-        {{{"phone", 13812345678LL}}, "13812345678"},
-        {{{"phone", "13812345678;rm"}}, std::nullopt},
-        {{{"phone", "1381+2345678"}}, std::nullopt},
-        {{{"phone", "--"}}, std::nullopt},
+        {{{"phone", "13812345678"}}, "tel://13812345678"},
+        {{{"phone", "   "}, {"phone1", "13900000001"}}, "tel://13900000001"},
+        {{{"phone", ""}, {"phone1", ""}, {"phone2", "13900000002"}}, "tel://13900000002"},
+        {{{"phone2", "13900000002"}}, "tel://13900000002"},
+        {{{"phone", "138-1234 5678"}}, "tel://138-1234%205678"},
+        {{{"phone", "+8613812345678"}}, "tel://+8613812345678"},
+        {{{"phone", 13812345678LL}}, "tel://13812345678"},
+        {{{"phone", "021-1234 转8"}}, "tel://021-1234%20%E8%BD%AC8"},
+        {{{"phone", "(021)62345678"}}, "tel://(021)62345678"},
+        // The number saved first is the one dialled, whatever else it holds.
+        {{{"phone", "021-1234 转8"}, {"phone1", "13900000001"}}, "tel://021-1234%20%E8%BD%AC8"},
+        {{{"phone", "13812345678;rm"}}, "tel://13812345678%3Brm"},
+        {{{"phone", "1381+2345678"}}, "tel://1381+2345678"},
+        {{{"phone", "--"}}, "tel://--"},
         {Json::object(), std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.record.dump());
-        EXPECT_EQ(dialableNumber(customers::firstNumber(c.record)), c.dialled);
+        EXPECT_EQ(callAddress(customers::firstNumber(c.record)), c.dialled);
     }
 }
 
@@ -258,7 +262,10 @@ TEST_F(CustomerHome, ContactCallsOrSaysThereIsNoNumber) {
     home->contactBtnClick();
     ASSERT_EQ(ui::Application::shared().openedURLs().size(), before + 1);
     EXPECT_EQ(ui::Application::shared().openedURLs().back(), "tel://13812345678");
-    home->tempDict = {{"id", "1001"}, {"phone", "见面再说"}};
+    // No dialler on the test's desktop: the person is told, with the number to dial another way.
+    EXPECT_EQ(alertMessages(), (std::vector<std::string>{"本机没有拨打电话的应用，请用其他方式拨打：13812345678"}));
+    closeAlerts();
+    home->tempDict = {{"id", "1001"}, {"phone", "  "}};
     home->contactBtnClick();
     EXPECT_EQ(alertMessages(), (std::vector<std::string>{"您没有保存该用户的手机号"}));
     EXPECT_EQ(ui::Application::shared().openedURLs().size(), before + 1);

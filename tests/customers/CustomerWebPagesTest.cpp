@@ -26,15 +26,15 @@ TEST(CustomerLinks, RulesInTheirOrder) {
     }
 }
 
-TEST_F(CustomersTest, DialLinksAskFirstAndDialOnlyNumbers) {
+TEST_F(CustomersTest, DialLinksAskFirstAndDialTheNumberAsWritten) {
     show(std::make_shared<ui::ViewController>());
     struct Case {
         const char* address;
-        std::optional<std::string> dialled;
+        std::string dialled;
     } cases[] = {
         {"tel:13812345678", "tel://13812345678"},
-        {"tel:138-1234-5678", "tel://13812345678"},
-        {"tel:1381234;javascript", std::nullopt},
+        {"tel:138-1234-5678", "tel://138-1234-5678"},
+        {"tel:1381234;javascript", "tel://1381234%3Bjavascript"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
@@ -46,12 +46,13 @@ TEST_F(CustomersTest, DialLinksAskFirstAndDialOnlyNumbers) {
         const size_t before = ui::Application::shared().openedURLs().size();
         ASSERT_TRUE(ui::test::answerAlert("拨打"));
         const auto& opened = ui::Application::shared().openedURLs();
-        if (c.dialled) {
-            ASSERT_EQ(opened.size(), before + 1);
-            EXPECT_EQ(opened.back(), *c.dialled);
-        } else {
-            EXPECT_EQ(opened.size(), before);
-        }
+        ASSERT_EQ(opened.size(), before + 1);
+        EXPECT_EQ(opened.back(), c.dialled);
+        // No dialler on the test's desktop: the person is told, with the number.
+        auto told = ui::test::topAlert();
+        ASSERT_TRUE(told);
+        EXPECT_EQ(told->message(), "本机没有拨打电话的应用，请用其他方式拨打：" + std::string(c.address).substr(4));
+        ASSERT_TRUE(ui::test::answerAlert("确定"));
     }
     // 取消, and Escape on the desktop: the 拨打 in the cancel place is no way out.
     for (const std::function<void()>& leave : std::vector<std::function<void()>>{

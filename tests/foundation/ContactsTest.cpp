@@ -1,13 +1,21 @@
 // Contact records for the customer and team imports.
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <fstream>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "foundation/Contacts.h"
+#include "platform/core/AppHome.h"
 #include "platform/core/Files.h"
 #include "platform/services/AddressBook.h"
+
+extern "C" char** environ;
 
 namespace {
 
@@ -69,4 +77,33 @@ TEST(Contacts, FindsTheLastContactWithANumber) {
     EXPECT_FALSE(isCanVisitAddressBook());
     EXPECT_EQ(getPersonItemByPhone("13812345678"), Json::object());
     EXPECT_EQ(getPersonItem(), Json::array());
+}
+
+// The app may be closed while it still reads a large book (a client-care or team import): the
+// exit must not take from the read's workers what they still use. A program of its own reads and
+// returns from main while its other reads match numbers; every exit is a clean one.
+TEST(Contacts, AProcessThatQuitsWhileItReadsExitsCleanly) {
+    std::string book;
+    for (int i = 0; i < 3000; ++i) {
+        book += "BEGIN:VCARD\nN:客户" + std::to_string(i) + ";;;;\n";
+        for (int k = 0; k < 6; ++k) {
+            char number[32];
+            std::snprintf(number, sizeof number, "TEL:+86 13%d-%04d-%04d\n", k, i, k * 7);
+            book += number;
+        }
+        book += "END:VCARD\n";
+    }
+    writeBook(book);
+    const std::string home = core::AppHome::root().string();
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE(run);
+        std::string program = TALLYO_BOOK_READER;
+        char* argv[] = {program.data(), const_cast<char*>(home.c_str()), nullptr};
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
 }

@@ -198,15 +198,22 @@ TEST_F(InviteFriend, ReminderCallsOrTextsTheFriend) {
     EXPECT_EQ(ui::Application::shared().openedURLs().size(), opened);
     EXPECT_FALSE(page->presentedViewController());
 
-    // "电话" dials the row's number; one that is not a number dials nothing.
-    remind(page, 1);
-    EXPECT_EQ(page->selectIndex, 1);
-    ASSERT_TRUE(ui::test::answerSheet("电话"));
-    ASSERT_EQ(ui::Application::shared().openedURLs().size(), opened + 1);
-    EXPECT_EQ(ui::Application::shared().openedURLs().back(), "tel://13912340000");
-    remind(page, 2);
-    ASSERT_TRUE(ui::test::answerSheet("电话"));
-    EXPECT_EQ(ui::Application::shared().openedURLs().size(), opened + 1);
+    // "电话" hands the row's number over as written (escaped into one address); with no dialler
+    // on the test's desktop the person is told, with the number.
+    struct Call {
+        int row;
+        const char* address;
+        const char* number;
+    };
+    for (const Call call : {Call{1, "tel://139%201234-0000", "139 1234-0000"}, Call{2, "tel://139%3Brm%20-rf", "139;rm -rf"}}) {
+        remind(page, call.row);
+        EXPECT_EQ(page->selectIndex, call.row);
+        ASSERT_TRUE(ui::test::answerSheet("电话"));
+        EXPECT_EQ(ui::Application::shared().openedURLs().back(), call.address);
+        EXPECT_EQ(alertMessages(), (std::vector<std::string>{std::string("本机没有拨打电话的应用，请用其他方式拨打：") + call.number}));
+        closeAlerts();
+    }
+    EXPECT_EQ(ui::Application::shared().openedURLs().size(), opened + 2);
 
     // "短信": to the friend alone, with the download link; the result is said after it closes.
     struct Case {

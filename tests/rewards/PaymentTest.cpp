@@ -151,10 +151,34 @@ TEST_F(PaidPage, WeChatOrderCarriesTheRestAndTheChosenIds) {
     EXPECT_EQ(request.purpose, "certification");
     EXPECT_TRUE(page->payBtn->isEnabled());
 
+    // Where no usable WeChat client is, the order goes out and the payment is said not to, as a
+    // share says it.
+    struct Unusable {
+        bool installed;
+        const char* message;
+    };
+    for (const Unusable c : {Unusable{false, "未检测到相关客户端！"}, Unusable{true, "微信版本不支持！"}}) {
+        SCOPED_TRACE(c.message);
+        core::Settings::shared().set("services.wechat.clientInstalled", c.installed);
+        core::Settings::shared().set("services.wechat.supportsApi", false);
+        const size_t orders = server.requestsTo("/rest.php").size();
+        const size_t paid = services::LinuxWeChatBridge::instance().payRequests().size();
+        pay();
+        ASSERT_TRUE(waitFor([&] { return ui::test::topAlert() != nullptr; }));
+        EXPECT_EQ(ui::test::topAlert()->message(), c.message);
+        ASSERT_TRUE(ui::test::answerAlert(ui::test::topAlert()->buttonTitleAtIndex(0)));
+        EXPECT_EQ(server.requestsTo("/rest.php").size(), orders + 1);
+        EXPECT_EQ(services::LinuxWeChatBridge::instance().payRequests().size(), paid);
+        EXPECT_TRUE(page->payBtn->isEnabled());
+    }
+    core::Settings::shared().set("services.wechat.clientInstalled", true);
+    core::Settings::shared().set("services.wechat.supportsApi", true);
+
     // A refused order is kept quiet and the page can pay again.
     server.on("/rest.php?r=rindex/Wxpaymentorder2", Reply::envelope(1, "下单失败", nullptr));
+    const size_t orders = server.requestsTo("/rest.php").size();
     pay();
-    ASSERT_TRUE(waitFor([&] { return server.requestsTo("/rest.php").size() == 2 && page->payBtn->isEnabled(); }));
+    ASSERT_TRUE(waitFor([&] { return server.requestsTo("/rest.php").size() == orders + 1 && page->payBtn->isEnabled(); }));
     settle();
     EXPECT_FALSE(ui::test::findByText("下单失败"));
     EXPECT_FALSE(ui::test::findByText("正在提交订单"));

@@ -67,7 +67,7 @@ TEST_F(WalletRecharge, AReadableLinkBecomesOneRechargeRequest) {
     EXPECT_EQ(sparse->timeStamp, 0u);
 }
 
-TEST_F(WalletRecharge, UnreadableLinksAreRefusedWithAnAlertAndSendNothing) {
+TEST_F(WalletRecharge, LinksThatCannotPayAreRefusedWithAnAlertAndSendNothing) {
     auto page = open();
     ASSERT_TRUE(page && page->web);
     Json otherApp = kOrder;
@@ -75,6 +75,9 @@ TEST_F(WalletRecharge, UnreadableLinksAreRefusedWithAnAlertAndSendNothing) {
     struct Case {
         const char* what;
         std::string url;
+        const char* message = "服务器返回数据错误";
+        bool installed = true;  // a WeChat client on this machine
+        bool supportsApi = true;
     } cases[] = {
         {"nothing after ://", "helper://"},
         {"not Base64", "helper://%%%not-base64"},
@@ -83,15 +86,20 @@ TEST_F(WalletRecharge, UnreadableLinksAreRefusedWithAnAlertAndSendNothing) {
         {"a JSON text", link(R"("wx-tallyo")")},
         {"signed for another app", link(otherApp.dump())},
         {"no app id", link(R"({"prepayid":"wx201612"})")},
+        // A readable order with no usable client is said not to go, as a share says it.
+        {"no WeChat client", link(kOrder.dump()), "未检测到相关客户端！", false},
+        {"a WeChat too old", link(kOrder.dump()), "微信版本不支持！", true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        core::Settings::shared().set("services.wechat.clientInstalled", c.installed);
+        core::Settings::shared().set("services.wechat.supportsApi", c.supportsApi);
         EXPECT_FALSE(page->webViewShouldStartLoad(*page->web, {c.url, ui::WebNavigationType::LinkClicked, true}));
         auto alert = ui::test::topAlert();
         ASSERT_TRUE(alert);
         EXPECT_EQ(alert->title(), "提示");
-        EXPECT_EQ(alert->message(), "服务器返回数据错误");
-        EXPECT_TRUE(ui::test::answerAlert("确定"));
+        EXPECT_EQ(alert->message(), c.message);
+        EXPECT_TRUE(ui::test::answerAlert(alert->buttonTitleAtIndex(0)));
         ui::test::settle();
         EXPECT_TRUE(sent().empty());
     }

@@ -54,14 +54,18 @@ TEST(HelperHandOverTest, ReadsBase64OfAsciiJsonOnly) {
 
 TEST_F(QHIndustryDataWebViewControllerTest, HandOverKeepsTheShareDataAndNeverNavigates) {
     auto article = open();
+    // The load has finished and the bar is built: the star follows each later hand-over.
+    EXPECT_FALSE(article->favBtn->isSelected());
     run(*article->webView(), R"(handOver({id: "12", imgurl: "", shortLink: "http://e.com/s", isCollected: 1}); 1)");
     ASSERT_TRUE(waitFor([&] { return !article->dictionary.is_null(); }));
     EXPECT_EQ(article->dictionary,
               (Json{{"id", "12"}, {"imgurl", ""}, {"shortLink", "http://e.com/s"}, {"isCollected", 1}}));
+    EXPECT_TRUE(article->favBtn->isSelected());
 
     for (const char* broken : {"handOverRaw('QUJD!!'); 1", "handOverRaw(btoa('{\"other\":1}')); 1"}) {
         run(*article->webView(), broken);
         ASSERT_TRUE(waitFor([&] { return article->dictionary.is_null(); })) << broken;
+        EXPECT_FALSE(article->favBtn->isSelected()) << broken;
     }
     settle();
     EXPECT_EQ(article->webView()->url(), page("web-article.html"));
