@@ -67,7 +67,9 @@ int main(int argc, char** argv) {
     const Atom selection = XInternAtom(dpy, argv[1], False);
     const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
     const Atom incr = XInternAtom(dpy, "INCR", False);
-    const Atom property = XInternAtom(dpy, "TALLYO_READ", False);
+    // A property of its own: a window of a reader that ended may come back under the same id, and
+    // the owner may still be serving that reader's property.
+    const Atom property = XInternAtom(dpy, ("TALLYO_READ_" + std::to_string(getpid())).c_str(), False);
     const Window window = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
     XSelectInput(dpy, window, PropertyChangeMask);
     XConvertSelection(dpy, selection, utf8, property, window, CurrentTime);
