@@ -2,8 +2,14 @@
 // (XTest) to fields of a screen, and the desktop's clipboard between them.
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
+#include <glib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,6 +50,69 @@ public:
         ++questions;
         return !refuses;
     }
+};
+
+// The FNV-1a hash of `bytes` (64 bits, in hex), as tallyo-clipboard-reader writes it.
+std::string fnv1a(const std::string& bytes) {
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return hex;
+}
+
+// Another program reading a selection, in a process of its own (tallyo-clipboard-reader, see
+// ClipboardReader.cpp); it ends with this object.
+class SelectionReader {
+public:
+    SelectionReader(const std::string& selection, bool stopAfterFirst) {
+        std::vector<std::string> words{TALLYO_CLIPBOARD_READER};
+        if (stopAfterFirst) words.push_back("--stop-after-first");
+        words.push_back(selection);
+        std::vector<char*> argv;
+        for (auto& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        GError* error = nullptr;
+        if (!g_spawn_async_with_pipes(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr,
+                                      &pid_, nullptr, &out_, nullptr, &error)) {
+            ADD_FAILURE() << "the reader did not start: " << (error ? error->message : "");
+            g_clear_error(&error);
+            return;
+        }
+        fcntl(out_, F_SETFL, fcntl(out_, F_GETFL) | O_NONBLOCK);
+    }
+    ~SelectionReader() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (out_ >= 0) close(out_);
+    }
+    SelectionReader(const SelectionReader&) = delete;
+    SelectionReader& operator=(const SelectionReader&) = delete;
+
+    // The first line it writes, once it wrote it (the run loop runs meanwhile, so the window
+    // serves the selection); "" when it wrote none.
+    std::string line() {
+        std::string said;
+        auto ended = [&] {
+            char buffer[256];
+            for (ssize_t n; (n = read(out_, buffer, sizeof buffer)) > 0;) said.append(buffer, size_t(n));
+            return said.find('\n') != std::string::npos;
+        };
+        if (out_ < 0 || !core::RunLoop::main().runUntil(ended, 60)) {
+            ADD_FAILURE() << "the reader said nothing";
+            return "";
+        }
+        return said.substr(0, said.find('\n'));
+    }
+
+private:
+    GPid pid_ = 0;
+    int out_ = -1;
 };
 
 class TextEditingInput : public tallyo::test::DesktopWindowTest {
@@ -275,6 +344,74 @@ TEST_F(TextEditingInput, ALongPasteIntoATextViewShowsItsEndAndClicksAndKeysStill
     ui::Clipboard::shared().clear();
 }
 
+TEST_F(TextEditingInput, AnotherProgramReadsACopyOrSelectionOfAnySizeAndTheWindowKeepsTakingKeys) {
+    // What is copied or selected here is read by another program (a paste elsewhere, a clipboard
+    // manager), in a process of its own: past a quarter megabyte it goes in pieces, at the
+    // reader's pace. After each read, and while a reader that stopped mid-way holds its piece,
+    // the window takes the next key at once.
+    auto view = std::make_shared<ui::TextView>(ui::Rect{20, 260, 300, 200});
+    root->addSubview(view);
+    const std::string page = tallyo::test::repeated(tallyo::test::kSentence + "\n", 300 * 1024);
+    std::string huge = tallyo::test::repeated(tallyo::test::kBase64, 16 * 1024 * 1024);
+    huge.resize(16 * 1024 * 1024);
+    struct Case {
+        const char* name;
+        const char* selection;
+        enum { CopiedInView, SelectedInView, CopiedByTheApp, SelectedByTheApp } how;
+        const std::string& text;
+        bool stops;  // the reader stops after the first piece
+    } cases[] = {
+        {"300 KB copied in a text view", "CLIPBOARD", Case::CopiedInView, page, false},
+        {"300 KB selected in a text view", "PRIMARY", Case::SelectedInView, page, false},
+        {"16 MB copied", "CLIPBOARD", Case::CopiedByTheApp, huge, false},
+        {"16 MB selected", "PRIMARY", Case::SelectedByTheApp, huge, false},
+        {"a reader of the clipboard that stops after its first piece", "CLIPBOARD", Case::CopiedInView, page, true},
+        {"a reader of the primary selection that stops after its first piece", "PRIMARY", Case::SelectedInView, page,
+         true},
+    };
+    std::string typed;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.how == Case::CopiedInView || c.how == Case::SelectedInView) {
+            view->setText(c.text);
+            input->click(view->convertPointTo(view->bounds().center(), nullptr));
+            input->key(XK_a, false, true);
+            if (c.how == Case::CopiedInView) input->key(XK_c, false, true);
+            input->sync();
+            ASSERT_EQ(view->selectedRange().length, ui::utf16Length(c.text));
+        } else if (c.how == Case::CopiedByTheApp) {
+            ui::Clipboard::shared().setText(c.text);  // as a copy menu copies
+        } else {
+            ui::Clipboard::shared().setPrimaryText(c.text);
+        }
+        input->click(name->convertPointTo(name->bounds().center(), nullptr));
+        input->sync();
+        ASSERT_TRUE(name->isEditing());
+        auto takesAKey = [&] {
+            typed += "k";
+            input->key(XK_k);
+            input->sync();
+            EXPECT_EQ(name->text(), typed);
+        };
+        const std::string whole = "read " + std::to_string(c.text.size()) + " " + fnv1a(c.text);
+        if (c.stops) {
+            SelectionReader stopped(c.selection, true);
+            EXPECT_EQ(stopped.line().substr(0, 8), "stopped ");
+            takesAKey();
+            // Another reader meanwhile reads it whole.
+            SelectionReader reader(c.selection, false);
+            EXPECT_EQ(reader.line(), whole);
+            takesAKey();
+        } else {
+            SelectionReader reader(c.selection, false);
+            EXPECT_EQ(reader.line(), whole);
+            takesAKey();
+        }
+    }
+    name->resignFirstResponder();
+    view->removeFromSuperview();
+}
+
 TEST_F(TextEditingInput, CopiedTextPastesIntoTheNextFieldThroughTabAndItsDelegate) {
     input->click({60, 120});
     input->typeText("13800138000");
@@ -323,6 +460,9 @@ TEST_F(TextEditingInput, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyRefus
         std::vector<std::string> targets = {"UTF8_STRING", "text/plain;charset=utf-8"};  // as offered
         bool refuses = false;  // the field's delegate refuses every change
         bool answers = true;   // the clipboard's owner gives its bytes
+        std::vector<std::string> owner = {};  // how the owner sends them (see ClipboardOwner.cpp)
+        std::vector<unsigned> meanwhile = {};  // keys typed at once after the paste's, before it lands
+        bool fromGtk = false;  // a GTK 4 program's text view copied the text instead
     } cases[] = {
         {"Ctrl+V", ui::KeyboardType::Default, "138", "0013", Case::Paste, "1380013", 1},
         {"Shift+Insert", ui::KeyboardType::Default, "138", "0013", Case::ShiftInsert, "1380013", 1},
@@ -384,6 +524,35 @@ TEST_F(TextEditingInput, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyRefus
          "Müller", 1, 11, nullptr, {"text/plain"}},
         {"UTF-8 is read as UTF-8 where it is offered too", ui::KeyboardType::Default, "", "Müller", Case::Paste,
          "Müller", 1, 11, nullptr, {"text/plain", "UTF8_STRING"}},
+        {"UTF-8 with a bad byte is UTF-8, the bad byte one U+FFFD", ui::KeyboardType::Default, "", "张三\xff李四",
+         Case::Paste, "张三\uFFFD李四", 1, SIZE_MAX},
+        {"a cut sequence and a stray continuation byte are one U+FFFD each", ui::KeyboardType::Default, "",
+         "李\xe4\xbd四\x80五", Case::Paste, "李\uFFFD四\uFFFD五", 1, SIZE_MAX},
+        {"a long Chinese text keeps its characters around a bad byte", ui::KeyboardType::Default, "",
+         tallyo::test::repeated("保险代理人", 12000) + "\xc0" + tallyo::test::repeated("客户", 10000), Case::Paste,
+         tallyo::test::repeated("保险代理人", 12000) + "\uFFFD" + tallyo::test::repeated("客户", 10000), 1, SIZE_MAX},
+        {"a paste of only invisible characters says so", ui::KeyboardType::Default, "138", "\u200b\u2060\u00ad\u202e",
+         Case::Paste, "138", 0, 11, ui::kInvisiblePasteNotice},
+        {"a text in pieces of 4 KB comes whole", ui::KeyboardType::Default, "", megabyte(120'000), Case::Paste,
+         megabyte(120'000), 1, SIZE_MAX, nullptr, {"UTF8_STRING"}, false, true, {"--piece=4096"}},
+        {"of 16 KB", ui::KeyboardType::Default, "", megabyte(1'048'576), Case::Paste, megabyte(ui::kMaxInsertedUnits),
+         1, SIZE_MAX, ui::kInsertionCutNotice, {"UTF8_STRING"}, false, true, {"--piece=16384"}},
+        {"of 64 KB, past the most a paste reads", ui::KeyboardType::Default, "", megabyte(16 * 1024 * 1024 + 1),
+         Case::Paste, megabyte(ui::kMaxInsertedUnits), 1, SIZE_MAX, ui::kInsertionCutNotice, {"UTF8_STRING"}, false,
+         true, {"--piece=65536"}},
+        {"an owner that dies after three pieces: the paste failed, and says so", ui::KeyboardType::Default, "138",
+         megabyte(1'048'576), Case::Paste, "138", 0, SIZE_MAX, ui::kPasteFailedNotice, {"UTF8_STRING"}, false, true,
+         {"--piece=65536", "--die-after=3"}},
+        {"a key typed while a paste is on its way goes in, and the paste lands at the caret after it",
+         ui::KeyboardType::Default, "138", megabyte(120'000), Case::Paste, "138x" + megabyte(120'000), 2, SIZE_MAX,
+         nullptr, {"UTF8_STRING"}, false, true, {"--piece=4096"}, {XK_x}},
+        {"a caret moved meanwhile takes the paste where it went", ui::KeyboardType::Default, "138", megabyte(120'000),
+         Case::Paste, megabyte(120'000) + "138", 1, SIZE_MAX, nullptr, {"UTF8_STRING"}, false, true, {"--piece=4096"},
+         {XK_Home}},
+        {"a GTK program's copy pastes", ui::KeyboardType::Default, "", "张三 Müller", Case::Paste, "张三 Müller", 1,
+         SIZE_MAX, nullptr, {}, false, true, {}, {}, true},
+        {"1 MB of it too", ui::KeyboardType::Default, "", megabyte(1'048'576), Case::Paste,
+         megabyte(ui::kMaxInsertedUnits), 1, SIZE_MAX, ui::kInsertionCutNotice, {}, false, true, {}, {}, true},
         {"a middle click pastes the primary selection", ui::KeyboardType::Default, "138", "0013", Case::MiddleClick,
          "1380013", 1},
         {"in ISO-8859-1 too", ui::KeyboardType::Default, "", "M\xfcller", Case::MiddleClick, "Müller", 1, 11, nullptr,
@@ -395,8 +564,11 @@ TEST_F(TextEditingInput, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyRefus
         phone->setText(c.before);
         phone->maxLength = c.limit == SIZE_MAX ? 0 : c.limit;
         limit->refuses = c.refuses;
-        if (c.how != Case::Typed)
-            input->setSelection(c.how == Case::MiddleClick ? "PRIMARY" : "CLIPBOARD", c.text, c.targets, c.answers);
+        if (c.fromGtk)
+            input->setClipboardFromGtk(c.text);
+        else if (c.how != Case::Typed)
+            input->setSelection(c.how == Case::MiddleClick ? "PRIMARY" : "CLIPBOARD", c.text, c.targets, c.answers,
+                                c.owner);
         input->click({300, 200});
         input->sync();
         ASSERT_TRUE(phone->isEditing());
@@ -416,6 +588,9 @@ TEST_F(TextEditingInput, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyRefus
                 const bool shiftInsert = c.how == Case::ShiftInsert;
                 input->key(shiftInsert ? XK_Insert : XK_v, shiftInsert, !shiftInsert);
             }
+            // Sent with the paste's key, these reach the window before any answer of the
+            // owner's can: the paste is still on its way when they land.
+            for (const unsigned key : c.meanwhile) input->key(key);
             ASSERT_TRUE(waitFor([&] { return ui::Clipboard::shared().answeredReads() > pastes; }));
         }
         EXPECT_TRUE(phone->text() == c.expected) << phone->text().size() << " bytes: " << phone->text().substr(0, 40);

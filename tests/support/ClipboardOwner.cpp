@@ -1,16 +1,19 @@
 // Another program that owns an X selection, as the command-line copy tools (xclip) own it: the
 // desktop tests start it to put text on the clipboard from outside the app's process.
 //
-//   tallyo-clipboard-owner [--refuse] SELECTION TYPE...   (the bytes come on standard input)
+//   tallyo-clipboard-owner [--refuse] [--piece=BYTES] [--die-after=PIECES] SELECTION TYPE...
+//   (the bytes come on standard input)
 //
 // With --refuse it offers its types but refuses to give the bytes (an owner that broke).
 // It reads its bytes to the end of its input, takes the selection, writes "owned" and a line
 // break on standard output, and answers each request as xclip does: TARGETS with TARGETS and its
 // types; every other target, named or not, with its bytes as they are, labelled with the
 // requested target when it is one of its types and with its first type otherwise (xclip answers
-// a request for UTF-8 with the Latin-1 bytes it was given). A text longer than a quarter of the
-// server's largest request goes in pieces (INCR, ICCCM 2.7.2): each piece follows a deletion of
-// a property on the requestor's window, and an empty piece ends it. One transfer at a time: while
+// a request for UTF-8 with the Latin-1 bytes it was given). A text longer than a piece goes in
+// pieces (INCR, ICCCM 2.7.2): each piece follows a deletion of a property on the requestor's
+// window, and an empty piece ends it. A piece is a quarter of the server's largest request, as
+// xclip sends them, or the given size. With --die-after it ends, without a word, once it has
+// sent that many pieces of a text: an owner that died mid-way. One transfer at a time: while
 // one goes on, other requests wait their turn. It ends when another owner takes the selection
 // and no transfer is under way, or when it is killed.
 #include <X11/Xatom.h>
@@ -18,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <iostream>
@@ -32,19 +36,25 @@ struct Transfer {
     Atom property = 0;
     Atom type = 0;
     size_t sent = 0;
+    size_t pieces = 0;
     bool active = false;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool refuse = argc > 1 && std::strcmp(argv[1], "--refuse") == 0;
-    if (refuse) {
-        ++argv;
-        --argc;
+    bool refuse = false;
+    size_t piece = 0;     // 0: a quarter of the largest request
+    size_t dieAfter = 0;  // 0: never
+    for (; argc > 1 && std::strncmp(argv[1], "--", 2) == 0; ++argv, --argc) {
+        if (std::strcmp(argv[1], "--refuse") == 0) refuse = true;
+        else if (std::strncmp(argv[1], "--piece=", 8) == 0) piece = std::strtoul(argv[1] + 8, nullptr, 10);
+        else if (std::strncmp(argv[1], "--die-after=", 12) == 0) dieAfter = std::strtoul(argv[1] + 12, nullptr, 10);
+        else break;
     }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s [--refuse] SELECTION TYPE... < BYTES\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--refuse] [--piece=BYTES] [--die-after=PIECES] SELECTION TYPE... < BYTES\n",
+                     argv[0]);
         return 2;
     }
     const std::string bytes{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
@@ -60,7 +70,7 @@ int main(int argc, char** argv) {
     const Atom incr = XInternAtom(dpy, "INCR", False);
     long largest = XExtendedMaxRequestSize(dpy);
     if (largest == 0) largest = XMaxRequestSize(dpy);
-    const size_t chunk = static_cast<size_t>(largest) / 4;
+    const size_t chunk = piece > 0 ? piece : static_cast<size_t>(largest) / 4;
 
     const Window window = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
     XSetSelectionOwner(dpy, selection, window, CurrentTime);
@@ -97,7 +107,7 @@ int main(int argc, char** argv) {
             if (bytes.size() > chunk) {
                 XChangeProperty(dpy, request.requestor, reply.property, incr, 32, PropModeReplace, nullptr, 0);
                 XSelectInput(dpy, request.requestor, PropertyChangeMask);
-                transfer = {request.requestor, reply.property, type, 0, true};
+                transfer = {request.requestor, reply.property, type, 0, 0, true};
             } else {
                 XChangeProperty(dpy, request.requestor, reply.property, type, 8, PropModeReplace,
                                 reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
@@ -126,8 +136,12 @@ int main(int argc, char** argv) {
             const size_t size = std::min(chunk, bytes.size() - std::min(transfer.sent, bytes.size()));
             XChangeProperty(dpy, transfer.requestor, transfer.property, transfer.type, 8, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(bytes.data() + transfer.sent), static_cast<int>(size));
-            XFlush(dpy);
             transfer.sent += size;
+            if (dieAfter > 0 && ++transfer.pieces == dieAfter) {
+                XSync(dpy, False);
+                std::_Exit(0);
+            }
+            XFlush(dpy);
             if (size == 0) {
                 XSelectInput(dpy, transfer.requestor, NoEventMask);
                 transfer.active = false;

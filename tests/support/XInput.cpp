@@ -260,7 +260,25 @@ void XInput::endOwner(const std::string& selection) {
 }
 
 void XInput::setSelection(const std::string& selection, const std::string& bytes,
-                          const std::vector<std::string>& targets, bool answers) {
+                          const std::vector<std::string>& targets, bool answers,
+                          const std::vector<std::string>& options) {
+    std::vector<std::string> command{TALLYO_CLIPBOARD_OWNER};
+    if (!answers) command.push_back("--refuse");
+    command.insert(command.end(), options.begin(), options.end());
+    command.push_back(selection);
+    command.insert(command.end(), targets.begin(), targets.end());
+    auto offers = [&](const char* target) { return std::find(targets.begin(), targets.end(), target) != targets.end(); };
+    own(selection, command, bytes, offers("UTF8_STRING") || offers("text/plain;charset=utf-8") || offers("STRING"),
+        offers("text/plain"));
+}
+
+void XInput::setClipboardFromGtk(const std::string& text) {
+    // A text view's copy offers UTF-8 text alone.
+    own("CLIPBOARD", {TALLYO_GTK_CLIPBOARD_OWNER}, text, true, false);
+}
+
+void XInput::own(const std::string& selection, std::vector<std::string> command, const std::string& bytes, bool utf8,
+                 bool plain) {
     if (!display_) return;
     auto* gtkWindow = static_cast<GtkWidget*>(window_.nativeWindow());
     GdkDisplay* display = gtk_widget_get_display(gtkWindow);
@@ -282,12 +300,8 @@ void XInput::setSelection(const std::string& selection, const std::string& bytes
                                             kEventSeconds))
             ADD_FAILURE() << "the window did not learn the " << selection << " lost its owner";
     }
-    std::vector<std::string> words{TALLYO_CLIPBOARD_OWNER};
-    if (!answers) words.push_back("--refuse");
-    words.push_back(selection);
-    words.insert(words.end(), targets.begin(), targets.end());
     std::vector<char*> argv;
-    for (auto& word : words) argv.push_back(word.data());
+    for (auto& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);
     GPid pid = 0;
     gint in = -1, out = -1;
@@ -318,9 +332,6 @@ void XInput::setSelection(const std::string& selection, const std::string& bytes
         endOwner(selection);
         return;
     }
-    auto offers = [&](const char* target) { return std::find(targets.begin(), targets.end(), target) != targets.end(); };
-    const bool utf8 = offers("UTF8_STRING") || offers("text/plain;charset=utf-8") || offers("STRING");
-    const bool plain = offers("text/plain");
     if (!core::RunLoop::main().runUntil([&] { return knows(utf8, plain); }, kEventSeconds))
         ADD_FAILURE() << "the window did not learn of the " << selection << "'s new owner";
 }

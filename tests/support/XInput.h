@@ -55,9 +55,13 @@ public:
     // with the first of them (an older program's ISO-8859-1 text comes as STRING even to a
     // request for UTF-8).
     // With `answers` false, the owner offers the targets but refuses to give the bytes.
+    // `options` go to the owner (--piece=BYTES, --die-after=PIECES: see ClipboardOwner.cpp).
     void setSelection(const std::string& selection, const std::string& bytes,
                       const std::vector<std::string>& targets = {"UTF8_STRING", "text/plain;charset=utf-8"},
-                      bool answers = true);
+                      bool answers = true, const std::vector<std::string>& options = {});
+    // Puts UTF-8 `text` on the CLIPBOARD as a GTK 4 program's text view copies it, from a process
+    // of its own (tallyo-gtk-clipboard-owner), and returns as setSelection does.
+    void setClipboardFromGtk(const std::string& text);
     // What another program reads of the named selection ("PRIMARY", "CLIPBOARD") as
     // UTF8_STRING; nullopt when it has no owner or the owner gives no text.
     std::optional<std::string> readSelection(const std::string& selection);
@@ -67,6 +71,10 @@ private:
     void flush();
     // Another program's connection and window, opened on first use; false when it cannot be.
     bool openOther();
+    // Starts `command`, gives it `bytes` and waits until it owns `selection` and the window knows
+    // the new owner offers UTF-8 text (`utf8`) and text without a charset (`plain`) or not.
+    void own(const std::string& selection, std::vector<std::string> command, const std::string& bytes, bool utf8,
+             bool plain);
     // Ends the process owning `selection`, if one does, and waits for its end.
     void endOwner(const std::string& selection);
 

@@ -367,7 +367,7 @@ TEST_F(TextInput, CopyCutAndPasteGoThroughTheClipboardAndTheDelegateAsOneChange)
     }
 }
 
-TEST_F(TextInput, APasteArrivingAfterTheFieldChangedIsDropped) {
+TEST_F(TextInput, APasteArrivingAfterKeysLandsAtTheCaretOrSaysWhyItCannot) {
     // The desktop's clipboard answers later; hold its answers.
     std::vector<Clipboard::Reply> pending;
     Clipboard::shared().setSystem([](const std::string&) {}, [&](Clipboard::Reply reply) { pending.push_back(std::move(reply)); });
@@ -378,12 +378,15 @@ TEST_F(TextInput, APasteArrivingAfterTheFieldChangedIsDropped) {
         const char* name;
         std::function<void()> meanwhile;
         std::string expected;
+        const char* notice = nullptr;  // the text shown over the window
     } cases[] = {
         {"nothing happened", [] {}, "abcXY"},
-        {"typed meanwhile", [&] { field->insertText("c"); }, "abcc"},
-        {"caret moved", [&] { window->sendKey(key(Key::Home)); }, "abc"},
-        {"left and came back", [&] { field->resignFirstResponder(); field->becomeFirstResponder(); }, "abc"},
-        {"left the window", [&] { field->removeFromSuperview(); }, "abc"},
+        {"typed meanwhile: the paste goes after it", [&] { field->insertText("c"); }, "abccXY"},
+        {"caret moved: the paste goes there", [&] { window->sendKey(key(Key::Home)); }, "XYabc"},
+        {"selected meanwhile: the paste replaces it", [&] { window->sendKey(shift(Key::Left)); }, "abXY"},
+        {"left and came back: it cannot land, and says so",
+         [&] { field->resignFirstResponder(); field->becomeFirstResponder(); }, "abc", kPasteFailedNotice},
+        {"left the window: nowhere to land or to say it", [&] { field->removeFromSuperview(); }, "abc"},
     };
     for (const auto& c : cases) {
         window->addSubview(field);
@@ -395,6 +398,10 @@ TEST_F(TextInput, APasteArrivingAfterTheFieldChangedIsDropped) {
         pending.front()({std::string("XY")});
         pending.clear();
         EXPECT_EQ(field->text(), c.expected) << c.name;
+        const auto huds = ProgressHUD::allForView(window);
+        EXPECT_EQ(huds.size(), c.notice ? 1u : 0u) << c.name;
+        if (c.notice && !huds.empty()) EXPECT_EQ(huds.back()->detailsLabelText(), c.notice) << c.name;
+        ProgressHUD::hideAllForView(window, false);
         field->resignFirstResponder();
     }
 }
@@ -470,8 +477,12 @@ TEST_F(TextInput, AnInputKeepsWhatItsKindTakesOfKeysAndPastesAndAsksAboutThatAlo
          std::nullopt, false, "e" + accents(30), {"\u0301"}},
         {"marks pasted after marks count with them", true, KeyboardType::Default, "e" + accents(20), {}, accents(20),
          false, "e" + accents(30), {accents(10)}},
-        {"a paste of controls alone changes nothing and asks nothing", false, KeyboardType::Default, "ab", {},
-         "\x1b\u202e", true, "ab", {}},
+        {"a paste of controls alone changes nothing, asks nothing and says why", false, KeyboardType::Default, "ab",
+         {}, "\x1b\u202e", true, "ab", {}, 1000, kInvisiblePasteNotice},
+        {"nor does one of invisible format characters, in a text view or on a pad", true, KeyboardType::NumberPad,
+         "1", {}, "\u200b\u2060\u00ad", false, "1", {}, 1000, kInvisiblePasteNotice},
+        {"nor one of a pad's separators alone, which it drops", false, KeyboardType::NumberPad, "1", {}, " \u00a0",
+         false, "1", {}, 1000, kInvisiblePasteNotice},
         {"typed controls are dropped as pasted ones are", false, KeyboardType::Default, "", {"a", "\x1b", "\t", "b"},
          std::nullopt, false, "a b", {"a", " ", "b"}},
         {"a text view keeps line breaks and tabs, as line feeds", true, KeyboardType::Default, "", {},

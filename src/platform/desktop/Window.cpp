@@ -372,10 +372,10 @@ constexpr gsize kClipboardChunk = 64 * 1024;
 constexpr const char* kUtf8Text = "text/plain;charset=utf-8";
 constexpr const char* kPlainText = "text/plain";
 
-// How long a read may hear nothing before it ends. GDK's reader of a text sent in pieces (X's
-// INCR, past about 1 MB from xclip) now and then never reports the end after the last piece
-// came: a read that has bytes and hears nothing more for three seconds ends with them. One that
-// heard nothing at all in ten seconds (an owner that stopped answering) failed.
+// How long a read may hear nothing before it gives up. A text comes whole only when its owner
+// says so (the empty last piece of X's INCR, the end of GDK's stream); an owner that died or
+// stalled mid-way says nothing more, so a read that hears nothing for three seconds after its
+// first bytes, or for ten before any, failed: a part of a text is never taken for the whole.
 constexpr guint kQuietAfterBytesMs = 3000;
 constexpr guint kQuietBeforeBytesMs = 10000;
 
@@ -411,30 +411,67 @@ std::string latin1ToUtf8(const std::string& bytes) {
     return text;
 }
 
-// Where `bytes` stop being UTF-8 (a NUL counts as a character), or their size.
-size_t utf8End(const std::string& bytes) {
-    const char* at = bytes.data();
-    const char* const end = at + bytes.size();
-    while (at < end) {
-        const char* stop = nullptr;
-        if (g_utf8_validate_len(at, static_cast<gsize>(end - at), &stop)) return bytes.size();
-        if (*stop != '\0') return static_cast<size_t>(stop - bytes.data());
-        at = stop + 1;
+// The length of the well-formed UTF-8 sequence (Unicode's table 3-7) that begins at `at`, or
+// that of its longest ill-formed start, negated (one bad sequence); `end` bounds it.
+int utf8Sequence(const unsigned char* at, const unsigned char* end) {
+    const unsigned char lead = *at;
+    int size = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) size = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) size = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4) size = 4;
+    else return -1;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+    int taken = 1;
+    for (; taken < size; ++taken) {
+        if (at + taken >= end) return -taken;
+        const unsigned char c = at[taken];
+        if (taken == 1 ? (c < low || c > high) : (c < 0x80 || c > 0xBF)) return -taken;
     }
-    return bytes.size();
+    return size;
 }
 
-// The clipboard's bytes as text: UTF-8 when they are UTF-8, whatever type they came under, and
-// ISO-8859-1 otherwise (every byte is a character there). A read cut at the cap may end inside
-// a character; that unfinished end goes.
+// The clipboard's bytes as text. Bytes holding a well-formed UTF-8 sequence of more than one
+// byte are UTF-8, whatever type they came under, and each ill-formed sequence in them reads as
+// one U+FFFD (a stray bad byte costs one character, not the text). Bytes holding none are
+// ISO-8859-1, where every byte is a character: owners such as xclip label Latin-1 as UTF-8. A
+// read cut at the cap may end inside a character; that unfinished end goes. A NUL is a
+// character here: the input filters it as any insertion.
 std::string clipboardText(std::string bytes, bool capped) {
-    const size_t end = utf8End(bytes);
-    if (end == bytes.size()) return bytes;
-    if (capped && bytes.size() - end < 4) {
-        bytes.resize(end);
-        return bytes;
+    const auto* const start = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = start + bytes.size();
+    bool multiByte = false;
+    bool wellFormed = true;
+    for (const unsigned char* at = start; at < end;) {
+        const int size = utf8Sequence(at, end);
+        if (capped && size < 0 && at - size == end && *at >= 0xC2 && *at <= 0xF4) {
+            end = at;  // a character the cap cut
+            break;
+        }
+        multiByte = multiByte || size > 1;
+        wellFormed = wellFormed && size > 0;
+        at += size > 0 ? size : -size;
     }
-    return latin1ToUtf8(bytes);
+    bytes.resize(size_t(end - start));
+    if (wellFormed) return bytes;
+    if (!multiByte) return latin1ToUtf8(bytes);
+    std::string text;
+    text.reserve(bytes.size() + 16);
+    for (const unsigned char* at = start; at < end;) {
+        const int size = utf8Sequence(at, end);
+        if (size > 0) {
+            text.append(reinterpret_cast<const char*>(at), size_t(size));
+            at += size;
+        } else {
+            text += "\uFFFD";
+            at += -size;
+        }
+    }
+    return text;
 }
 
 // Answers the read: with its text when `ok`, else as failed. The read is freed unless GDK still
@@ -451,6 +488,7 @@ void clipboardReadEnded(ClipboardRead* read, bool ok, bool pending = false) {
     } else {
         text.failed = true;
     }
+    std::string().swap(read->bytes);  // a read GDK still holds keeps none of them
     ui::Clipboard::Reply reply = std::move(read->reply);
     if (pending) ended.release();
     reply(std::move(text));
@@ -465,7 +503,28 @@ void awaitClipboard(ClipboardRead* read) {
         [](gpointer data) -> gboolean {
             auto* read = static_cast<ClipboardRead*>(data);
             read->quiet = 0;
-            clipboardReadEnded(read, !read->bytes.empty(), true);
+            clipboardReadEnded(read, false, true);
+            return G_SOURCE_REMOVE;
+        },
+        read, nullptr);
+}
+
+void clipboardChunk(GObject* source, GAsyncResult* result, gpointer data);
+
+// Asks GDK for the next bytes, once the loop comes round: GDK's X11 reader answers a waiting read
+// from inside its own handling of a piece and forgets, once that answer returns, a read asked
+// during it, which would then never be answered.
+void readNextChunk(ClipboardRead* read) {
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            auto* read = static_cast<ClipboardRead*>(data);
+            if (read->answered) {
+                delete read;
+                return G_SOURCE_REMOVE;
+            }
+            g_input_stream_read_bytes_async(read->stream, kClipboardChunk, G_PRIORITY_DEFAULT, nullptr, clipboardChunk,
+                                            read);
             return G_SOURCE_REMOVE;
         },
         read, nullptr);
@@ -486,7 +545,7 @@ void clipboardChunk(GObject* source, GAsyncResult* result, gpointer data) {
     g_bytes_unref(chunk);
     if (size == 0 || read->bytes.size() >= kMaxClipboardBytes) return clipboardReadEnded(read, true);
     awaitClipboard(read);
-    g_input_stream_read_bytes_async(read->stream, kClipboardChunk, G_PRIORITY_DEFAULT, nullptr, clipboardChunk, read);
+    readNextChunk(read);
 }
 
 void clipboardOpened(GObject* source, GAsyncResult* result, gpointer data) {
@@ -511,7 +570,7 @@ void clipboardOpened(GObject* source, GAsyncResult* result, gpointer data) {
         return clipboardReadEnded(read, false);
     }
     awaitClipboard(read);
-    g_input_stream_read_bytes_async(read->stream, kClipboardChunk, G_PRIORITY_DEFAULT, nullptr, clipboardChunk, read);
+    readNextChunk(read);
 }
 
 // Reads the text of the desktop's clipboard or primary selection; without a display, the app's
@@ -528,8 +587,137 @@ void readDesktopText(GdkClipboard* (*board)(GdkDisplay*), std::optional<std::str
     gdk_clipboard_read_async(board(display), kTextTypes, G_PRIORITY_DEFAULT, nullptr, clipboardOpened, read);
 }
 
+// What the app copies or selects, as the desktop's clipboard and primary selection serve it:
+// its UTF-8 bytes, written to each reader's stream a piece at a time, each piece after the last
+// was taken. Nothing here waits: GDK's X11 writer takes a piece at once and holds a write back
+// until the reader has taken the last (X's INCR, past a quarter megabyte), so a long text goes
+// at the reader's pace and a reader that stops reading holds only its own write. (GDK's own
+// text provider writes through a converting stream that, once released, closes GDK's writer
+// synchronously: on the main thread that waits for the reader, which the main thread serves.)
+struct TextProvider {
+    GdkContentProvider parent;
+    GBytes* bytes;
+};
+struct TextProviderClass {
+    GdkContentProviderClass parent;
+};
+GType textProviderType();
+TextProvider* asTextProvider(gpointer object) {
+    return G_TYPE_CHECK_INSTANCE_CAST(object, textProviderType(), TextProvider);
+}
+
+constexpr const char* kServedTypes[] = {kUtf8Text, kPlainText};
+constexpr gsize kServedPiece = 64 * 1024;
+
+// One reader's write: where it has come to in the bytes.
+struct TextWrite {
+    GBytes* bytes;
+    gsize written = 0;
+    ~TextWrite() { g_bytes_unref(bytes); }
+};
+
+void writeTextPiece(GTask* task);
+
+void textPieceWritten(GObject* stream, GAsyncResult* result, gpointer data) {
+    auto* task = static_cast<GTask*>(data);
+    GError* error = nullptr;
+    const gssize size = g_output_stream_write_finish(G_OUTPUT_STREAM(stream), result, &error);
+    if (size < 0) {
+        g_task_return_error(task, error);
+        g_object_unref(task);
+        return;
+    }
+    static_cast<TextWrite*>(g_task_get_task_data(task))->written += gsize(size);
+    // GDK's X11 writer answers a held write from inside its own flush, before it forgets that
+    // write: the next piece, or the end that lets GDK close the stream, waits for the loop.
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer task) -> gboolean {
+            writeTextPiece(static_cast<GTask*>(task));
+            return G_SOURCE_REMOVE;
+        },
+        task, nullptr);
+}
+
+void writeTextPiece(GTask* task) {
+    auto* write = static_cast<TextWrite*>(g_task_get_task_data(task));
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(write->bytes, &size));
+    if (write->written >= size) {
+        g_task_return_boolean(task, TRUE);
+        g_object_unref(task);
+        return;
+    }
+    auto* stream = static_cast<GOutputStream*>(g_object_get_data(G_OBJECT(task), "stream"));
+    g_output_stream_write_async(stream, data + write->written, std::min(kServedPiece, size - write->written),
+                                g_task_get_priority(task), g_task_get_cancellable(task), textPieceWritten, task);
+}
+
+GdkContentFormats* textProviderFormats(GdkContentProvider*) {
+    const char* types[] = {kUtf8Text, kPlainText};
+    return gdk_content_formats_new(types, G_N_ELEMENTS(types));
+}
+
+void textProviderWrite(GdkContentProvider* provider, const char* mimeType, GOutputStream* stream, int priority,
+                       GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data) {
+    GTask* task = g_task_new(provider, cancellable, callback, data);
+    g_task_set_priority(task, priority);
+    if (std::find_if(std::begin(kServedTypes), std::end(kServedTypes),
+                     [&](const char* type) { return g_strcmp0(type, mimeType) == 0; }) == std::end(kServedTypes)) {
+        g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED, "no text as %s", mimeType);
+        g_object_unref(task);
+        return;
+    }
+    g_task_set_task_data(task, new TextWrite{g_bytes_ref(asTextProvider(provider)->bytes)},
+                         [](gpointer write) { delete static_cast<TextWrite*>(write); });
+    g_object_set_data_full(G_OBJECT(task), "stream", g_object_ref(stream), g_object_unref);
+    writeTextPiece(task);
+}
+
+gboolean textProviderWriteFinish(GdkContentProvider*, GAsyncResult* result, GError** error) {
+    return g_task_propagate_boolean(G_TASK(result), error);
+}
+
+// The text as a value, for GTK's own readers in this process.
+gboolean textProviderValue(GdkContentProvider* provider, GValue* value, GError** error) {
+    if (G_VALUE_HOLDS(value, G_TYPE_STRING)) {
+        gsize size = 0;
+        const auto* data = static_cast<const char*>(g_bytes_get_data(asTextProvider(provider)->bytes, &size));
+        g_value_take_string(value, g_strndup(data, size));
+        return TRUE;
+    }
+    g_set_error(error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED, "no text as %s", G_VALUE_TYPE_NAME(value));
+    return FALSE;
+}
+
+void textProviderFinalize(GObject* object) {
+    g_bytes_unref(asTextProvider(object)->bytes);
+    G_OBJECT_CLASS(g_type_class_peek_parent(G_OBJECT_GET_CLASS(object)))->finalize(object);
+}
+
+GType textProviderType() {
+    static const GType type = g_type_register_static_simple(
+        GDK_TYPE_CONTENT_PROVIDER, "TallyoTextProvider", sizeof(TextProviderClass),
+        [](gpointer klass, gpointer) {
+            G_OBJECT_CLASS(klass)->finalize = textProviderFinalize;
+            auto* provider = GDK_CONTENT_PROVIDER_CLASS(klass);
+            provider->ref_formats = textProviderFormats;
+            provider->ref_storable_formats = textProviderFormats;
+            provider->write_mime_type_async = textProviderWrite;
+            provider->write_mime_type_finish = textProviderWriteFinish;
+            provider->get_value = textProviderValue;
+        },
+        sizeof(TextProvider), nullptr, GTypeFlags(0));
+    return type;
+}
+
 void writeDesktopText(GdkClipboard* (*board)(GdkDisplay*), const std::string& text) {
-    if (GdkDisplay* display = gdk_display_get_default()) gdk_clipboard_set_text(board(display), text.c_str());
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return;
+    auto* provider = static_cast<GdkContentProvider*>(g_object_new(textProviderType(), nullptr));
+    asTextProvider(provider)->bytes = g_bytes_new(text.data(), text.size());
+    gdk_clipboard_set_content(board(display), provider);
+    g_object_unref(provider);
 }
 
 gboolean closeRequested(GtkWindow*, gpointer data) {

@@ -143,6 +143,7 @@ protected:
     bool editingBackspace() override { return deleteBackward(); }
     bool editingReturn() override { return pressReturn(); }
     bool isMultiline() const override { return false; }
+    KeyboardType editedKeyboard() const override { return keyboardType; }
     bool allowsCopy() const override { return !secure_; }
     void scrollCaretIntoView(const Rect& caret, const render::TextLayout& layout) override;
     bool beginEditingAt(Point point) override;

@@ -283,6 +283,14 @@ void showNotice(View& input, const char* text) {
     if (auto window = input.window()) ProgressHUD::showNotice(window, text);
 }
 
+// Whether an input of this kind takes nothing of `text` though it refuses none of it: the text
+// is only what the input drops (controls, invisible format characters, a pad's separators), so
+// the person could not see what they copied.
+bool takesNothing(const std::string& text, KeyboardType keyboard, bool multiline) {
+    const auto taken = takenText(text, keyboard, multiline, {});
+    return !text.empty() && taken && taken->text.empty() && !taken->cut;
+}
+
 }  // namespace
 
 bool typeText(TextInputParts parts, TextRange range, const std::string& typed, const TextChangeQuestion& ask,
@@ -487,18 +495,22 @@ void TextEditing::pastePrimaryAt(Point point) {
 void TextEditing::pasteFrom(void (Clipboard::*read)(Clipboard::Reply) const) {
     if (!isEditingText()) return;
     std::weak_ptr<View> weak = editingView().weak_from_this();
-    (Clipboard::shared().*read)([weak, session = session_, text = editedText(),
-                                  selection = editedSelection()](ClipboardText pasted) {
+    (Clipboard::shared().*read)([weak, session = session_](ClipboardText pasted) {
         auto view = weak.lock();
         auto* self = dynamic_cast<TextEditing*>(view.get());
         if (!self) return;
         if (pasted.failed) return showNotice(*view, kPasteFailedNotice);
         if (!pasted.text || pasted.text->empty()) return;
-        if (!self->isEditingText() || self->session_ != session || self->editedSelection() != selection ||
-            self->editedText() != text)
-            return;
+        // Keys typed while the text was on its way moved the caret or changed the text: the
+        // paste lands where the caret is now, over what is selected now. Editing that ended
+        // meanwhile leaves it nowhere to land, and the person is told.
+        if (!self->isEditingText() || self->session_ != session) return showNotice(*view, kPasteFailedNotice);
         self->goalX_.reset();
-        self->replaceEdited(selection, *pasted.text);
+        if (!self->replaceEdited(self->editedSelection(), *pasted.text)) {
+            if (takesNothing(*pasted.text, self->editedKeyboard(), self->isMultiline()))
+                showNotice(*view, kInvisiblePasteNotice);
+            return;
+        }
         self->keepCaretVisible();
     });
 }

@@ -76,8 +76,13 @@ inline constexpr size_t kMaxInsertedUnits = 131072;
 inline constexpr const char* kInsertionCutNotice = "内容过长，已截断";
 // What a pad says when it refuses what it was given.
 inline constexpr const char* kPadRefusalNotice = "此处只能输入数字";
-// What a paste says when the clipboard held text that could not be read.
+// What a paste says when the clipboard held text that could not be read, or that came once the
+// input had stopped editing.
 inline constexpr const char* kPasteFailedNotice = "粘贴失败，请重试";
+// What a paste says when the input takes nothing of it though it refuses none of it: the
+// clipboard held only what the input drops (controls, invisible format characters, a pad's
+// separators), so nothing the person could see changed.
+inline constexpr const char* kInvisiblePasteNotice = "内容不可见，未粘贴";
 
 // The most combining marks in a row an insertion keeps after a base character (the Stream-Safe
 // Text Format's bound); the marks beyond go. More draw nothing a reader can tell apart, and each
@@ -166,9 +171,10 @@ public:
     // costs one layout, shared by the caret, clicks, keys, scrolling and drawing.
     std::shared_ptr<const render::TextLayout> editingLayout() const;
 
-    // The pasted text arrives later (the desktop's clipboard answers asynchronously); it is
-    // dropped when the input stopped editing or its text or selection changed meanwhile. A read
-    // that failed says so (kPasteFailedNotice).
+    // The pasted text arrives later (the desktop's clipboard answers asynchronously) and lands
+    // where the caret is then, over what is selected then, whatever keys moved it meanwhile. A
+    // read that failed, or one that came once the input had stopped editing, says so
+    // (kPasteFailedNotice); a paste of only what the input drops says that (kInvisiblePasteNotice).
     void paste();
     // A middle click at `point` (bounds coordinates): the input takes the keyboard as a tap
     // gives it, the caret goes there, and the primary selection is pasted at it as paste() does.
@@ -185,7 +191,7 @@ protected:
     void editingDragged(Point point);
     // Scrolls the input so the caret shows; inputs call it after each change.
     void keepCaretVisible();
-    // Editing began or ended: a paste under way is dropped.
+    // Editing began or ended: a paste under way then says it could not land.
     void editingSessionChanged() { ++session_; }
 
     // --- What the input gives.
@@ -200,6 +206,7 @@ protected:
     virtual bool editingBackspace() = 0;
     virtual bool editingReturn() = 0;
     virtual bool isMultiline() const = 0;
+    virtual KeyboardType editedKeyboard() const = 0;
     // Whether the selection may leave the input (a password may not).
     virtual bool allowsCopy() const { return true; }
     // Moves the input's content so `caret` (layout coordinates) shows.

@@ -108,6 +108,7 @@ protected:
     bool editingBackspace() override { return deleteBackward(); }
     bool editingReturn() override { return pressReturn(); }
     bool isMultiline() const override { return true; }
+    KeyboardType editedKeyboard() const override { return keyboardType; }
     void scrollCaretIntoView(const Rect& caret, const render::TextLayout& layout) override;
     bool beginEditingAt(Point point) override;
 

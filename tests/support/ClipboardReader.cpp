@@ -1,0 +1,119 @@
+// Another program that reads an X selection as UTF8_STRING, as a paste elsewhere or a clipboard
+// manager does: the desktop tests start it to read what the app copied or selected from outside
+// the app's process.
+//
+//   tallyo-clipboard-reader [--stop-after-first] SELECTION
+//
+// It asks the selection's owner for its text and writes on standard output, with a line break,
+// "read SIZE HASH" once the text came whole (HASH: FNV-1a of its bytes, 64 bits, in hex) or
+// "failed" when the owner refused it. A text in pieces (INCR, ICCCM 2.7.2) is taken piece by
+// piece: each piece is read and its property deleted, which asks for the next, until the empty
+// one. With --stop-after-first it stops reading once the first piece of a text in pieces came,
+// writes "stopped SIZE" (that piece's size) and waits, reading nothing more, until it is killed:
+// a reader that stopped mid-way. A text in one piece is read whole in either case.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+uint64_t fnv1a(const std::string& bytes) {
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+// Takes the property's value off the window (deleting it); false when it holds none.
+bool take(Display* dpy, Window window, Atom property, Atom* type, std::string* bytes) {
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, window, property, 0, LONG_MAX / 4, True, AnyPropertyType, type, &format, &items,
+                           &after, &data) != Success)
+        return false;
+    if (data) {
+        if (format == 8) bytes->assign(reinterpret_cast<const char*>(data), items);
+        XFree(data);
+    }
+    return *type != None;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool stopAfterFirst = argc > 1 && std::strcmp(argv[1], "--stop-after-first") == 0;
+    if (stopAfterFirst) {
+        ++argv;
+        --argc;
+    }
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s [--stop-after-first] SELECTION\n", argv[0]);
+        return 2;
+    }
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) {
+        std::fprintf(stderr, "%s: no display\n", argv[0]);
+        return 1;
+    }
+    const Atom selection = XInternAtom(dpy, argv[1], False);
+    const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    const Atom incr = XInternAtom(dpy, "INCR", False);
+    // A property of its own: a window of a reader that ended may come back under the same id, and
+    // the owner may still be serving that reader's property.
+    const Atom property = XInternAtom(dpy, ("TALLYO_READ_" + std::to_string(getpid())).c_str(), False);
+    const Window window = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(dpy, window, PropertyChangeMask);
+    XConvertSelection(dpy, selection, utf8, property, window, CurrentTime);
+    XFlush(dpy);
+
+    XEvent event;
+    do XNextEvent(dpy, &event);
+    while (event.type != SelectionNotify);
+    Atom type = None;
+    std::string bytes;
+    if (event.xselection.property == None || !take(dpy, window, property, &type, &bytes)) {
+        std::printf("failed\n");
+        return 0;
+    }
+    if (type == incr) {
+        // The deletion take() made asks for the first piece.
+        std::string text;
+        bool first = true;
+        for (;;) {
+            XNextEvent(dpy, &event);
+            if (event.type != PropertyNotify || event.xproperty.atom != property ||
+                event.xproperty.state != PropertyNewValue)
+                continue;
+            if (first && stopAfterFirst) {
+                int format = 0;
+                unsigned long items = 0, after = 0;
+                unsigned char* data = nullptr;
+                XGetWindowProperty(dpy, window, property, 0, LONG_MAX / 4, False, AnyPropertyType, &type, &format,
+                                   &items, &after, &data);
+                if (data) XFree(data);
+                std::printf("stopped %lu\n", items);
+                std::fflush(stdout);
+                for (;;) pause();
+            }
+            first = false;
+            std::string piece;
+            if (!take(dpy, window, property, &type, &piece)) continue;  // our own deletion's echo
+            if (piece.empty()) break;
+            text += piece;
+        }
+        bytes.swap(text);
+    }
+    std::printf("read %zu %016llx\n", bytes.size(), static_cast<unsigned long long>(fnv1a(bytes)));
+    XDestroyWindow(dpy, window);
+    XCloseDisplay(dpy);
+    return 0;
+}
