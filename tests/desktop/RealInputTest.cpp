@@ -1,6 +1,7 @@
 // The desktop window driven as a person drives it: real pointer, wheel and key events through
 // the X server (XTest), handled by GTK and the window's controllers.
 #include <X11/keysym.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -373,11 +374,15 @@ TEST_F(RealInput, AltLeftAndThePointersBackButtonPopThePushedScreenInFrontWhenNo
         nav->presentViewController(vc, false);
     };
     // A screen whose page fills it under the bar: the pointer over it is over the page's engine.
+    // The page counts the clicks it hears.
+    std::shared_ptr<ui::WebView> page;
     auto withPage = [&]() -> ui::ViewControllerPtr {
         auto vc = pushed();
-        auto web = std::make_shared<ui::WebView>(ui::Rect{0, 64, 375, 603});
-        web->loadHTML("<body style='margin:0'><input style='width:100%;height:600px'></body>", "http://127.0.0.1/");
-        vc->view()->addSubview(web);
+        page = std::make_shared<ui::WebView>(ui::Rect{0, 64, 375, 603});
+        page->loadHTML("<body style='margin:0' onclick='window.clicks = (window.clicks || 0) + 1'>"
+                       "<input style='width:100%;height:600px'></body>",
+                       "http://127.0.0.1/");
+        vc->view()->addSubview(page);
         return vc;
     };
     auto placePage = [&] { window->placeWebViews(); };  // as the window's next drawing would
@@ -385,6 +390,35 @@ TEST_F(RealInput, AltLeftAndThePointersBackButtonPopThePushedScreenInFrontWhenNo
         placePage();
         input->click({180, 300});
         input->sync();
+    };
+    auto pageClicks = [&] {
+        auto value = page->evaluateScriptAndWait("document.body && document.body.onclick ? window.clicks || 0 : -1",
+                                                 tallyo::test::kPageWait);
+        return value.ok() && value.value().is_number() ? value.value().get<int>() : -1;
+    };
+    // A dialog over the loaded page: the share panel, or an alert.
+    auto owner = std::make_shared<PopupOwner>();
+    auto overLoadedPage = [&](std::function<void()> dialog) {
+        return [&, dialog] {
+            ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return pageClicks() == 0; }, tallyo::test::kPageWait))
+                << "the page never loaded";
+            placePage();
+            dialog();
+        };
+    };
+    auto sharePanel = [&] {
+        owner->host = nav->topViewController().get();
+        auto panel = QHShareButtonsView::make({0, 0, 355, QHShareButtonsView::viewForHeight()});
+        panel->delegate = owner;
+        ui::Popup::present(*nav->topViewController(), panel, ui::PopupAnimation::Fade, false);
+    };
+    // The back button where it can do nothing, Escape to close the dialog, then a click on the page.
+    auto backEscapeAndClickThePage = [&] {
+        backButton();
+        settle();
+        input->key(XK_Escape);
+        settle();
+        input->click({180, 300});
     };
     struct Case {
         const char* what;
@@ -394,6 +428,7 @@ TEST_F(RealInput, AltLeftAndThePointersBackButtonPopThePushedScreenInFrontWhenNo
         bool popped;
         bool dialog = false;  // the cover is a dialog, which stays
         int ownTaps = 0;      // taps on the screen's own bar button
+        int clicksHeard = 0;  // the clicks the page heard
     } cases[] = {
         {"Alt+Left", pushed, [] {}, altLeft, true},
         {"the pointer's back button", pushed, [] {}, backButton, true},
@@ -461,6 +496,11 @@ TEST_F(RealInput, AltLeftAndThePointersBackButtonPopThePushedScreenInFrontWhenNo
                                 ui::PopupAnimation::Fade, true);
          },
          [&] { input->key(XK_Escape); }, false},
+        // A back that does nothing leaves the pointer as it was: the next click reaches the page.
+        {"the pointer's back button under a share panel over a page, Escape, then a click on the page", withPage,
+         overLoadedPage(sharePanel), backEscapeAndClickThePage, false, false, 0, 1},
+        {"the pointer's back button under an alert over a page, Escape, then a click on the page", withPage,
+         overLoadedPage(asks), backEscapeAndClickThePage, false, false, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -480,6 +520,10 @@ TEST_F(RealInput, AltLeftAndThePointersBackButtonPopThePushedScreenInFrontWhenNo
                                  (top && ui::Popup::current(*top));
         EXPECT_EQ(dialogStays, c.dialog);
         EXPECT_EQ(ownButtonTaps, c.ownTaps);
+        if (c.clicksHeard) {
+            core::RunLoop::main().runUntil([&] { return pageClicks() >= c.clicksHeard; }, tallyo::test::kPageWait);
+            EXPECT_EQ(pageClicks(), c.clicksHeard) << "the clicks the page heard";
+        }
         EXPECT_EQ(nav->presentedViewController(), nullptr) << "a presented screen left by its 关闭";
         if (nav->presentedViewController()) nav->dismissViewController(false);
         ownButtonTaps = 0;
@@ -1063,7 +1107,9 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
                            "<button style='display:block;width:100%;height:62px'>posted</button></form>"
                            "<a id='own' href='own'>own</a>"
                            "<script>addEventListener('load', () => setTimeout(() => "
-                           "document.getElementById('own').click(), 0))</script></body>",
+                           "document.getElementById('own').click(), 0)); "
+                           "addEventListener('keydown', e => { window.keys = (window.keys || '') + e.key })"
+                           "</script></body>",
                            "text/html; charset=utf-8"));
     using Type = ui::WebNavigationType;
     using Asked = std::vector<std::tuple<std::string, Type, bool>>;
@@ -1120,11 +1166,81 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
         EXPECT_EQ(asked, c.asked);
     }
 
-    // The click gave the page the keyboard; a view over it (an alert, say) takes the keys back.
+    // A click on its field gives the page the keyboard; from the moment something comes in front
+    // of the page, what is typed goes there and none of it to the page. Whether the page heard
+    // any shows when it hears the next key, typed into its field again.
+    auto pageKeys = [&] {
+        auto value = web->evaluateScriptAndWait("window.keys", tallyo::test::kPageWait);
+        return value.ok() && value.value().is_string() ? value.value().get<std::string>() : std::string("?");
+    };
+    const ui::Point pageField{140, 64 + 62 * 7 + 31};
     auto cover = std::make_shared<ui::View>(root->bounds());
-    root->addSubview(cover);
-    window->placeWebViews();
-    input->sync();
+    std::shared_ptr<ui::AlertView> alert;
+    std::function<void()> raised;
+    // Raised by a source of the main loop of its own, not at a drawing of the window.
+    auto fromLoop = [&](std::function<void()> raise) {
+        raised = std::move(raise);
+        g_idle_add(+[](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        }, &raised);
+    };
+    auto secureAlert = [&] {
+        alert = std::make_shared<ui::AlertView>("请输入密码", "", std::weak_ptr<ui::AlertViewDelegate>(), "取消",
+                                                std::vector<std::string>{"确定"});
+        alert->setAlertViewStyle(ui::AlertViewStyle::SecureTextInput);
+        alert->show();
+    };
+    struct Front {
+        const char* what;
+        std::function<void()> raiseAndType;  // brings it in front, then "abc" is typed at once
+        const char* alertHolds;              // what the alert's field holds after; null: no alert
+    } fronts[] = {
+        {"a view over all of the page, placed as a drawing places it",
+         [&] {
+             root->addSubview(cover);
+             window->placeWebViews();
+             input->typeText("abc");
+         },
+         nullptr},
+        {"a secure alert raised outside a drawing",
+         [&] {
+             fromLoop([&] {
+                 secureAlert();
+                 input->typeText("abc");
+             });
+         },
+         "abc"},
+    };
+    // A click on the page's field, and the page has the keyboard once the engine says so.
+    auto clickIntoPage = [&] {
+        input->click(pageField);
+        return core::RunLoop::main().runUntil([&] {
+            auto value = web->evaluateScriptAndWait("document.hasFocus() && document.activeElement.name == 'q'",
+                                                    tallyo::test::kPageWait);
+            return value.ok() && value.value() == Json(true);
+        }, tallyo::test::kPageWait);
+    };
+    for (const auto& f : fronts) {
+        SCOPED_TRACE(f.what);
+        ASSERT_TRUE(clickIntoPage()) << "the page's field never had the keyboard";
+        ASSERT_TRUE(web->evaluateScriptAndWait("window.keys = ''", tallyo::test::kPageWait).ok());
+        alert.reset();
+        f.raiseAndType();
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return !f.alertHolds || alert; }, tallyo::test::kPageWait));
+        input->sync();
+        if (f.alertHolds) {
+            EXPECT_EQ(alert->textFieldAtIndex(0)->text(), f.alertHolds);
+        }
+        ui::AlertView::removeAll();
+        cover->removeFromSuperview();
+        window->placeWebViews();
+        ASSERT_TRUE(clickIntoPage()) << "the page's field never had the keyboard back";
+        input->key(XK_z);
+        core::RunLoop::main().runUntil([&] { return pageKeys().find('z') != std::string::npos; },
+                                       tallyo::test::kPageWait);
+        EXPECT_EQ(pageKeys(), "z") << "the keys the page heard";
+    }
 }
 
 // What is drawn after a page (a strip over its top, a HUD, a panel over its lower part, a cover
@@ -1138,7 +1254,8 @@ TEST_F(RealWebInput, WhatIsDrawnAfterAPageShowsOverItAndTakesItsClicksAndThePage
     tallyo::test::LoopbackServer server;
     server.on("/page", tallyo::test::Reply::text(
                            "<body style='margin:0;background:#f0f;height:3000px' "
-                           "onmousedown='window.downs = (window.downs || 0) + 1'></body>",
+                           "onmousedown='window.downs = (window.downs || 0) + 1' "
+                           "onclick='window.clicks = (window.clicks || 0) + 1'></body>",
                            "text/html; charset=utf-8"));
     web->loadURL(server.url("page"));
     ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return !web->isLoading() && !web->url().empty(); }, tallyo::test::kPageWait));
@@ -1152,10 +1269,13 @@ TEST_F(RealWebInput, WhatIsDrawnAfterAPageShowsOverItAndTakesItsClicksAndThePage
         tallyo::test::showNextFrame(*window);
         return tallyo::test::sameColour(tallyo::test::composedPicture(*window).at(187, 300), 0xFFFF00FF);
     }, tallyo::test::kPageWait)) << "the page never showed";
-    double pageDowns = 0;  // the clicks the page has had
-    auto waitForDowns = [&](double count) {
-        core::RunLoop::main().runUntil([&] { return pageNumber("window.downs || 0") >= count; }, tallyo::test::kPageWait);
-        EXPECT_EQ(pageNumber("window.downs || 0"), count) << "the clicks that reached the page";
+    double pageDowns = 0, pageClicks = 0;  // the presses the page has had, and the clicks they made
+    auto waitForPage = [&](double downs, double clicks) {
+        core::RunLoop::main().runUntil([&] {
+            return pageNumber("window.downs || 0") >= downs && pageNumber("window.clicks || 0") >= clicks;
+        }, tallyo::test::kPageWait);
+        EXPECT_EQ(pageNumber("window.downs || 0"), downs) << "the presses that reached the page";
+        EXPECT_EQ(pageNumber("window.clicks || 0"), clicks) << "the clicks the page heard";
     };
 
     std::string pressed;
@@ -1188,7 +1308,11 @@ TEST_F(RealWebInput, WhatIsDrawnAfterAPageShowsOverItAndTakesItsClicksAndThePage
         ui::ViewPtr over;      // laid over the page
         ui::Point click;       // a real click there
         std::string pressing;  // what the click presses ("" for nothing of ours)
-        bool pageGetsIt;       // the page sees the click
+        bool pageGetsIt;       // the page sees the press
+        // Where the button, held down from `click`, is let go after moving there (else where it
+        // went down); and whether the page's press then makes a click.
+        std::optional<ui::Point> letGo = std::nullopt;
+        bool clicks = true;
     } cases[] = {
         {"最近一周 on the strip over the page's top", strip, {187, 84}, "最近一周", false},
         {"今天 on it", strip, {60, 84}, "今天", false},
@@ -1198,6 +1322,12 @@ TEST_F(RealWebInput, WhatIsDrawnAfterAPageShowsOverItAndTakesItsClicksAndThePage
         {"短信 on a panel over the page's lower part", panel, {60, 527}, "短信", false},
         {"the panel beside its button", panel, {300, 600}, "", false},
         {"the page above the panel", panel, {187, 200}, "", true},
+        // The page's gesture is cancelled where it is let go over our own drawing.
+        {"a press on the page let go on 短信 over it presses neither", panel, {60, 420}, "", true, ui::Point{60, 527},
+         false},
+        {"a press on the page let go on the panel beside its button clicks nothing", panel, {300, 420}, "", true,
+         ui::Point{300, 600}, false},
+        {"a press on the page let go lower on the page clicks it", panel, {60, 300}, "", true, ui::Point{60, 420}},
         {"确定 on a cover over all of it", cover, {187, 322}, "确定", false},
         {"the cover beside it", cover, {187, 200}, "", false},
     };
@@ -1218,20 +1348,24 @@ TEST_F(RealWebInput, WhatIsDrawnAfterAPageShowsOverItAndTakesItsClicksAndThePage
         }
         // Touched: a real click there.
         pressed.clear();
-        input->click(c.click);
+        if (c.letGo)
+            input->drag(c.click, *c.letGo);
+        else
+            input->click(c.click);
         input->sync();
         EXPECT_EQ(pressed, c.pressing);
         // The page answers its input in a process of its own: a click it got is waited for; one
         // it should not have got would show in the count at the next it gets.
         if (c.pageGetsIt) ++pageDowns;
-        waitForDowns(pageDowns);
+        if (c.pageGetsIt && c.clicks) ++pageClicks;
+        waitForPage(pageDowns, pageClicks);
         // The page stays where it was scrolled, under the view and after it.
         EXPECT_EQ(pageNumber("scrollY"), 500);
         c.over->removeFromSuperview();
     }
     tallyo::test::showNextFrame(*window);
     input->click({187, 300});
-    waitForDowns(pageDowns + 1);
+    waitForPage(pageDowns + 1, pageClicks + 1);
 }
 
 }  // namespace

@@ -68,6 +68,8 @@ struct Window::Impl {
     ui::Point dragStart;
     // Where the pointer is over the drawing (GTK's scroll events carry no position).
     std::optional<ui::Point> pointer;
+    // The page whose engine took the press of the primary and the middle button, while it is held.
+    GtkWidget* pressedPage[3] = {};
 
     std::shared_ptr<ui::Window> target() const {
         return fixed ? fixed : ui::Application::shared().keyWindow();
@@ -230,9 +232,63 @@ void middlePressed(GtkGestureClick*, int, double x, double y, gpointer data) {
     impl->owner->middleClick({x, y});
 }
 
+// Where a pointer event of the window lies over the drawing; nullopt for one without a position.
+std::optional<ui::Point> drawingPoint(const Window::Impl& impl, GdkEvent* event) {
+    double x = 0, y = 0, surfaceX = 0, surfaceY = 0, areaX = 0, areaY = 0;
+    if (!impl.window || !impl.area || !gdk_event_get_position(event, &x, &y)) return std::nullopt;
+    gtk_native_get_surface_transform(GTK_NATIVE(impl.window), &surfaceX, &surfaceY);
+    if (!gtk_widget_translate_coordinates(impl.window, impl.area, x - surfaceX, y - surfaceY, &areaX, &areaY))
+        return std::nullopt;
+    return ui::Point{areaX, areaY};
+}
+
+// GTK gives a press's later events to the widget it went down on until a release of buttons 1 to
+// 5 ends it: after a side button (the back button) the next click would still go where that press
+// went, to the drawing under a dialog that has since gone, or to a page under our bar. A widget
+// made insensitive loses that hold; the keyboard stays where it was.
+void endSideButtonHold(Window::Impl& impl) {
+    if (!impl.window || !impl.layer) return;
+    GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(impl.window));
+    if (focus) g_object_ref(focus);
+    gtk_widget_set_sensitive(impl.layer, FALSE);
+    gtk_widget_set_sensitive(impl.layer, TRUE);
+    if (focus) {
+        if (gtk_root_get_focus(GTK_ROOT(impl.window)) != focus && gtk_widget_get_root(focus) == GTK_ROOT(impl.window))
+            gtk_widget_grab_focus(focus);
+        g_object_unref(focus);
+    }
+}
+
+// Sees the pointer's buttons on the window before anything under it. A press that went down on a
+// page is the page's gesture; where it is let go over the app's own drawing (a button drawn over
+// the page's link, a panel) or off the window, the page never hears the release, so its press
+// clicks nothing (a link, a middle click's new window), and the drawing, which had no press,
+// takes nothing either.
+gboolean windowButtons(GtkEventControllerLegacy*, GdkEvent* event, gpointer data) {
+    auto* impl = static_cast<Window::Impl*>(data);
+    const GdkEventType type = gdk_event_get_event_type(event);
+    if (type != GDK_BUTTON_PRESS && type != GDK_BUTTON_RELEASE) return FALSE;
+    const guint button = gdk_button_event_get_button(event);
+    const auto point = drawingPoint(*impl, event);
+    if (button == GDK_BUTTON_PRIMARY || button == GDK_BUTTON_MIDDLE) {
+        if (type == GDK_BUTTON_PRESS) {
+            impl->pressedPage[button] = point ? impl->pageAt(*point) : nullptr;
+            return FALSE;
+        }
+        GtkWidget* page = std::exchange(impl->pressedPage[button], nullptr);
+        return page && (!point || impl->pageAt(*point) != page);
+    }
+    constexpr auto kHeldButtons =
+        GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK | GDK_BUTTON4_MASK | GDK_BUTTON5_MASK;
+    if (type == GDK_BUTTON_RELEASE && button > 5 && !(gdk_event_get_modifier_state(event) & kHeldButtons))
+        endSideButtonHold(*impl);
+    return FALSE;
+}
+
 // The pointer's back button goes back, as Alt+Left does, wherever the pointer is: taken before
 // a page under it sees the press (its engine would start a gesture of its own and lose the
-// clicks after it).
+// clicks after it), also where there is no back to take. What GTK keeps of the press after its
+// release ends there (see windowButtons).
 void backPressed(GtkGestureClick* gesture, int, double, double, gpointer data) {
     gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_CLAIMED);
     static_cast<Window::Impl*>(data)->owner->goBack();
@@ -327,7 +383,9 @@ gboolean keyCaptured(GtkEventControllerKey*, guint keyval, guint, GdkModifierTyp
 
 // Runs on the window before a page or the drawing sees the key: the window's own keys (the sync
 // mark, Alt+Left) wherever the keyboard is; a page with the keyboard keeps its other keys, but
-// for a dialog of the window's own in front, which takes them.
+// for a dialog of the window's own in front, which takes them from its first key on. The drawing
+// takes the keyboard back, and this key, already on its way to the page, goes to the drawing as
+// one typed there does: through the input method when a field of the dialog is editing.
 gboolean windowKeyCaptured(GtkEventControllerKey* controller, guint keyval, guint keycode, GdkModifierType state,
                            gpointer data) {
     auto* impl = static_cast<Window::Impl*>(data);
@@ -336,10 +394,10 @@ gboolean windowKeyCaptured(GtkEventControllerKey* controller, guint keyval, guin
     if (!impl->keysInPage()) return FALSE;
     auto window = impl->target();
     if (!window || !window->frontDialog()) return FALSE;
-    if (impl->area) gtk_widget_grab_focus(impl->area);
-    auto press = translateKey(keyval, state);
-    if (!press) return FALSE;
-    impl->owner->pressKey(*press);
+    if (impl->area) {
+        gtk_widget_grab_focus(impl->area);
+        gtk_event_controller_key_forward(controller, impl->area);
+    }
     return TRUE;
 }
 
@@ -792,6 +850,12 @@ Window::Window(std::shared_ptr<ui::Window> window) : impl_(std::make_unique<Impl
     gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(middle), GDK_BUTTON_MIDDLE);
     g_signal_connect(middle, "pressed", G_CALLBACK(middlePressed), impl_.get());
     gtk_widget_add_controller(impl_->area, GTK_EVENT_CONTROLLER(middle));
+
+    // Before the window's other controllers, so that it sees every press and release.
+    GtkEventController* buttons = gtk_event_controller_legacy_new();
+    gtk_event_controller_set_propagation_phase(buttons, GTK_PHASE_CAPTURE);
+    g_signal_connect(buttons, "event", G_CALLBACK(windowButtons), impl_.get());
+    gtk_widget_add_controller(impl_->window, buttons);
 
     // The window's back is the window's, over a page too: it sits on the window and goes first.
     GtkGesture* back = gtk_gesture_click_new();
