@@ -220,7 +220,8 @@ void QHChatImageCell::updateData() {
     QHChatBubbleCell::updateData();
     const std::string url = text(dict, "imageUrl");
     const auto size = viewSize(url);
-    imageView->setImageWithURL(url, nullptr);
+    // The app's picture tile shows until the picture comes, and stays where it cannot be had.
+    imageView->setImageWithURL(url, render::Image::named("common_default"));
     const Side side = placeBubble({size.width + 20, size.height + 20});
     imageView->setFrame({side == Side::Right ? 10.0 : 15.0, 10, size.width, size.height});
 }
