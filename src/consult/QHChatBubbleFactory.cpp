@@ -221,9 +221,10 @@ void QHChatImageCell::updateData() {
     const std::string url = text(dict, "imageUrl");
     const auto size = viewSize(url);
     const Side side = placeBubble({size.width + 20, size.height + 20});
-    // Sized first: the picture is decoded for the bubble it shows in.
+    // Sized first: the picture is decoded for the bubble it shows in. The app's picture tile
+    // shows until the picture comes, and stays where it cannot be had.
     imageView->setFrame({side == Side::Right ? 10.0 : 15.0, 10, size.width, size.height});
-    imageView->setImageWithURL(url, nullptr);
+    imageView->setImageWithURL(url, render::Image::named("common_default"));
 }
 
 // ---- QHChatPlanCell

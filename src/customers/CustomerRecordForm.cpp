@@ -146,8 +146,8 @@ void CustomerRecordForm::textViewDidBeginEditing(ui::TextView& view) {
     if (setup_.description) setup_.description->begin(view);
 }
 
-bool CustomerRecordForm::shouldChangeText(ui::TextView& view, ui::TextRange, const std::string& replacement) {
-    return !setup_.description || setup_.description->accepts(view, replacement);
+bool CustomerRecordForm::shouldChangeText(ui::TextView& view, ui::TextRange range, const std::string& replacement) {
+    return !setup_.description || setup_.description->accepts(view, range, replacement);
 }
 
 void CustomerRecordForm::textViewDidEndEditing(ui::TextView& view) {

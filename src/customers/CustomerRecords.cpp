@@ -4,6 +4,7 @@
 
 #include "foundation/GlobalModel.h"
 #include "foundation/JsonData.h"
+#include "foundation/PagedList.h"
 #include "foundation/QHHelper.h"
 #include "platform/core/JsonText.h"
 #include "platform/ui/Application.h"
@@ -39,6 +40,16 @@ std::string firstPhotoUrl(const Json& record) {
 std::string text(const Json& record, const std::string& key) {
     if (!record.is_object()) return "";
     return strValue(record, key).value_or("");
+}
+
+bool sameRecord(const Json& listed, const Json& copy) {
+    const Json id = PagedList::identityKey(idValue(listed, "id"));
+    if (!id.is_null()) return PagedList::identityKey(idValue(copy, "id")) == id;
+    if (!listed.is_object() || !copy.is_object()) return false;
+    Json a = listed, b = copy;
+    a.erase("isOff");
+    b.erase("isOff");
+    return a == b;
 }
 
 

@@ -28,6 +28,11 @@ std::string firstPhotoUrl(const Json& record);
 // The record's value as text ("" when missing or of another kind).
 std::string text(const Json& record, const std::string& key);
 
+// Whether `copy` (a row's changed copy, a saved record) stands for `listed`: one identity, its
+// "id" as lists compare it (PagedList::identityKey: 601 and "601" are one record; "0601", "a1" and
+// "b2" are others). A record without an identity is only its own copy, its fold ("isOff") aside.
+bool sameRecord(const Json& listed, const Json& copy);
+
 // One icon glyph (a private-use code point) as UTF-8.
 std::string glyph(char32_t codePoint);
 

@@ -254,8 +254,7 @@ void QHCustomerHomeViewController::refreshHeadCell(const Json& record) {
 void QHCustomerHomeViewController::refreshPolicyData(const Json& policy) {
     if (!policy.is_object() || longValue(policy, "address_book_id") != longValue(userDict, "id")) return;
     const std::string action = customers::text(policy, "action");
-    const int64_t id = longValue(policy, "id");
-    auto same = [id](const Json& p) { return longValue(p, "id") == id; };
+    auto same = [&policy](const Json& p) { return customers::sameRecord(p, policy); };
     if (action == "add") {
         baodan_list.insert(baodan_list.begin(), policy);
     } else if (action == "edit" || action == "del") {
@@ -364,10 +363,9 @@ void QHCustomerHomeViewController::openTalkForm(const std::optional<Json>& recor
 }
 
 void QHCustomerHomeViewController::didChangeItemWithState(const Json& record) {
-    const int64_t id = longValue(record, "id");
     const Json& records = paging.records();
     for (size_t i = 0; i < records.size(); ++i) {
-        if (longValue(records[i], "id") != id) continue;
+        if (!customers::sameRecord(records[i], record)) continue;
         paging.removeRecord(i);
         paging.insertRecord(i, record);
         (void)table->reloadRows({ui::IndexPath{2, int64_t(i)}}, ui::TableViewRowAnimation::Fade);

@@ -177,9 +177,8 @@ void QHPolicyListViewController::addPolicy() { navigationBarRightButtonPressed(n
 // --- Following the rows and the form
 
 void QHPolicyListViewController::didChangeItemWithState(const Json& record) {
-    const int64_t id = longValue(record, "id");
     for (size_t i = 0; i < dataArray.size(); ++i) {
-        if (longValue(dataArray[i], "id") != id) continue;
+        if (!customers::sameRecord(dataArray[i], record)) continue;
         dataArray[i] = record;
         (void)table->reloadSections({int64_t(i)}, ui::TableViewRowAnimation::Automatic);
         return;
@@ -196,9 +195,8 @@ void QHPolicyListViewController::refreshData(const Json& policy) {
     if (action == "add") {
         dataArray.insert(dataArray.begin(), policy);
     } else {
-        const int64_t id = longValue(policy, "id");
         for (size_t i = 0; i < dataArray.size(); ++i) {
-            if (longValue(dataArray[i], "id") != id) continue;
+            if (!customers::sameRecord(dataArray[i], policy)) continue;
             if (action == "edit") dataArray[i] = policy;
             else dataArray.erase(dataArray.begin() + int64_t(i));
             break;

@@ -83,7 +83,6 @@ ui::TableViewCellPtr customerNameCell(const Json& customer, const std::string& r
 }
 
 void DescriptionRules::begin(ui::TextView& view) const {
-    view.maxLength = limit;
     if (view.text() == placeholder) view.setText("");
     view.setTextColor(UIColor::colorWithRedi(43, 43, 43));
 }
@@ -94,10 +93,16 @@ void DescriptionRules::end(ui::TextView& view) const {
     view.setTextColor(UIColor::colorWithRedi(153, 153, 153));
 }
 
-bool DescriptionRules::accepts(ui::TextView& view, const std::string& replacement) const {
-    if (replacement != "\n") return true;
-    view.resignFirstResponder();
-    return false;
+bool DescriptionRules::accepts(ui::TextView& view, ui::TextRange range, const std::string& replacement) const {
+    if (replacement == "\n") {
+        view.resignFirstResponder();
+        return false;
+    }
+    if (range.length == 0 && core::utf16Length(view.text()) + core::utf16Length(replacement) > limit) {
+        showNotice("最多只能输入" + std::to_string(limit) + "个字符");
+        return false;
+    }
+    return true;
 }
 
 std::string DescriptionRules::take(ui::TextView& view) const {

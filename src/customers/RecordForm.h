@@ -49,15 +49,16 @@ struct DescriptionRules {
     const char* placeholder;
     size_t limit;
 
-    // Clears the placeholder as editing starts, and gives the view the limit: what is typed or
-    // pasted past it is cut at a whole character with a word (ui::typeText).
+    // Clears the placeholder as editing starts.
     void begin(ui::TextView& view) const;
     // Puts the placeholder back when editing ends on a blank text.
     void end(ui::TextView& view) const;
-    // Return ends editing.
-    bool accepts(ui::TextView& view, const std::string& replacement) const;
-    // The text to save, cut to the limit at whole characters (with a notice when cut): a text
-    // set longer than the limit (an older record) is cut as it is saved.
+    // Return ends editing; an insertion at the caret past the limit is refused whole, with the
+    // alert "最多只能输入N个字符".
+    bool accepts(ui::TextView& view, ui::TextRange range, const std::string& replacement) const;
+    // The text after a change, cut to the limit at whole characters, with the same alert when
+    // cut: a paste over a selection or an input method's text that passes it keeps its first
+    // `limit` units, and so does a text set longer than the limit (an older record).
     std::string take(ui::TextView& view) const;
 };
 

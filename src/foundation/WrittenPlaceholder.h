@@ -2,9 +2,8 @@
 // A text view's written-in placeholder and length rule, as the forms of the micro-site and the
 // team screens keep them: while empty the view shows the placeholder in grey; beginning to edit
 // on it clears it and ending on an empty text puts it back; the Return key closes the keyboard;
-// a limit (UTF-16 units) becomes the view's own as editing begins, so what is typed or pasted
-// past it, over a selection too, is cut at a whole character with a word (ui::typeText).
-// The screen, as the text view's delegate, forwards the three calls below.
+// with a limit (UTF-16 units), a change that would pass it is refused whole, with a word (see
+// admits). The screen, as the text view's delegate, forwards the three calls below.
 #include <cstddef>
 #include <string>
 
@@ -13,6 +12,7 @@
 
 namespace ui {
 class TextView;
+class View;
 }
 
 class WrittenPlaceholder {
@@ -30,10 +30,20 @@ public:
     // Empty, spaces only (U+0020) or the placeholder itself: nothing to save.
     bool isBlank(const ui::TextView& view) const;
 
-    // The delegate calls. Beginning to edit gives the view the limit.
+    // The delegate calls.
     void didBeginEditing(ui::TextView& view) const;
     void didEndEditing(ui::TextView& view) const;
     bool shouldChangeText(ui::TextView& view, ui::TextRange range, const std::string& replacement) const;
+
+    // The length rule alone, for any input: whether `replacement` over `range` of `current` may
+    // go in under a limit of `maxUnits` UTF-16 units (0: none). A change is refused whole when it
+    // would leave the text longer than the limit and longer than it was, typed or pasted, at the
+    // caret or over a selection: a deletion always passes, and a text set longer in code may
+    // still shrink. A refusal says so over `input`'s window (limitNotice, two seconds).
+    static bool admits(ui::View& input, const std::string& current, ui::TextRange range,
+                       const std::string& replacement, size_t maxUnits);
+    // What a refusal says: "最多只能输入25个字符".
+    static std::string limitNotice(size_t maxUnits);
 
 private:
     std::string placeholder_;

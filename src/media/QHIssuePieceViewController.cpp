@@ -39,12 +39,16 @@ std::string counterText(size_t length) {
 }
 
 // Shows the count of `length` units; a count too wide for the label's 60 points (a long paste
-// is 131,072) widens it to the left, so it shows whole.
+// is 131,072) widens it to the left, so it shows whole. The label is as high as its line, down
+// from the text view's bottom: a 10-point frame would draw the line's top over the text's last
+// line.
 void showCount(ui::Label& label, size_t length) {
     label.setText(counterText(length));
     const ui::Rect frame = label.frame();
-    const double width = std::max(60.0, std::ceil(label.sizeThatFits({1e6, frame.height}).width));
-    label.setFrame({frame.maxX() - width, frame.y, width, frame.height});
+    const ui::Size fits = label.sizeThatFits({1e6, 1e6});
+    const double width = std::max(60.0, std::ceil(fits.width));
+    const double height = std::max(10.0, std::ceil(fits.height));
+    label.setFrame({frame.maxX() - width, frame.y, width, height});
 }
 
 }  // namespace
@@ -92,10 +96,10 @@ void QHIssuePieceViewController::viewDidLoad() {
     container->addSubview(placeholderLbl);
 
     numLbl = std::make_shared<ui::Label>(ui::Rect{width - 75, 0.4 * width, 60, 10});
-    showCount(*numLbl, 0);
     numLbl->setTextColor(UIColor::black95());
     numLbl->setTextAlignment(ui::TextAlignment::Right);
     numLbl->setFont(UIFont::regular(10));
+    showCount(*numLbl, 0);
     container->addSubview(numLbl);
 
     addBtn = std::make_shared<ui::Button>(ui::Rect{15, 0.4 * width + 25, side, 0.75 * side});

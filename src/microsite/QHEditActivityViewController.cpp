@@ -116,8 +116,6 @@ ui::TableViewCellPtr QHEditActivityViewController::cellForRow(ui::TableView&, co
         field->setPlaceholder("填写活动名称");
         field->setText(strValue(dic, "h_title", ""));
         field->returnKeyType = ui::ReturnKeyType::Done;
-        // A long template title can still be shortened; it cannot grow.
-        field->maxLength = kTitleUnits;
         field->delegate = std::dynamic_pointer_cast<ui::TextFieldDelegate>(shared_from_this());
         field->addTarget([weakSelf](ui::Control& sender) {
             if (auto self = weakSelf.lock()) self->dic["h_title"] = static_cast<ui::TextField&>(sender).text();
@@ -220,6 +218,12 @@ void QHEditActivityViewController::QHActivityChooseTemplateViewController(const 
 }
 
 // ---- Typing
+
+bool QHEditActivityViewController::shouldChangeCharacters(ui::TextField& field, ui::TextRange range,
+                                                          const std::string& replacement) {
+    // A long template title can still be shortened; it cannot grow.
+    return WrittenPlaceholder::admits(field, field.text(), range, replacement, kTitleUnits);
+}
 
 bool QHEditActivityViewController::textFieldShouldReturn(ui::TextField& field) {
     field.resignFirstResponder();

@@ -133,6 +133,39 @@ TEST_F(ChatPictures, SizesComeFromThePictureHeader) {
     EXPECT_EQ(render::codecs::decodesStarted(), decodes) << "a measure decodes no picture";
 }
 
+// A picture that cannot be had shows the app's picture tile in its bubble, as the other lists
+// do, never an empty white bubble; one that comes takes the tile's place.
+TEST_F(ChatPictures, APictureThatCannotBeHadShowsTheTile) {
+    const auto tile = render::Image::named("common_default");
+    ASSERT_TRUE(tile);
+    struct Case {
+        const char* name;
+        Reply reply;
+        bool drawn;
+    } cases[] = {
+        {"a PNG", Reply::text(render::Image::filled({40, 30}, 1, ui::Color::black())->encodePNG(), "image/png"), true},
+        {"not found", Reply::withStatus(404), false},
+        {"no picture", Reply::text("<html>gone</html>", "text/html"), false},
+    };
+    int index = 0;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/bubble-picture-" + std::to_string(index++);
+        server.on(path, c.reply);
+        const std::string url = server.url(path);
+        auto cell = std::make_shared<QHChatImageCell>(ui::TableViewCellStyle::Default, "QHChatImageCell");
+        cell->dict = {{"imageUrl", url}};
+        cell->updateData();
+        EXPECT_EQ(cell->imageView->image(), tile) << "while it loads";
+        // The same picture asked for again is answered once the bubble's own load has been.
+        std::optional<bool> had;
+        net::CancelToken again = ui::loadRemoteImage(url, [&](render::ImagePtr image) { had = image != nullptr; });
+        until([&] { return had.has_value() && (!*had || cell->imageView->image() != tile); });
+        EXPECT_EQ(*had, c.drawn);
+        EXPECT_EQ(cell->imageView->image() != tile, c.drawn);
+    }
+}
+
 class CommonReplies : public ConsultScreenTest {
 protected:
     std::shared_ptr<QHCommonReplyViewController> open(const Json& list) {

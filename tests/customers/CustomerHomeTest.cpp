@@ -202,6 +202,36 @@ TEST_F(CustomerHome, ADeleteNamesItsRecordAsWrittenAndTakesOutItsRow) {
     ASSERT_TRUE(waitUntil([&] { return !home->paging.isLoading(); }));
 }
 
+// A fold changes the row of its own record: ids are compared as written ("a1" and "b2" are not one
+// number 0, "0601" is not 601, 601 and "601" are one).
+TEST_F(CustomerHome, AFoldChangesTheRowOfItsOwnRecord) {
+    Json records = talks(1, 4);
+    const Json ids = {"a1", "b2", "0601", 601};
+    for (size_t i = 0; i < ids.size(); ++i) records[i]["id"] = ids[i];
+    open(kCustomer, Reply::envelope(0, "ok", records));
+    struct Case {
+        Json id;       // of the copy the row reports
+        int unfolded;  // the row that unfolds; -1: none
+    } cases[] = {{"b2", 1}, {"a1", 0}, {601, 3}, {"601", 3}, {"0601", 2}, {"c3", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id.dump());
+        Json copy = records[size_t(std::max(c.unfolded, 0))];
+        copy["id"] = c.id;
+        copy["isOff"] = 0;
+        home->didChangeItemWithState(copy);
+        ASSERT_EQ(home->dataArray().size(), records.size());
+        for (size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(home->dataArray()[i]["content"], records[i]["content"]) << "row " << i << " keeps its record";
+            EXPECT_EQ(home->dataArray()[i]["isOff"], int(i) == c.unfolded ? 0 : 1) << "row " << i;
+        }
+        if (c.unfolded >= 0) {
+            Json folded = home->dataArray()[size_t(c.unfolded)];
+            folded["isOff"] = 1;
+            home->didChangeItemWithState(folded);
+        }
+    }
+}
+
 TEST_F(CustomerHome, PostsAboutOtherCustomersAreSkipped) {
     open(kCustomer, Reply::envelope(0, "ok", talks(1, 1)));
     struct Post {
@@ -218,6 +248,13 @@ TEST_F(CustomerHome, PostsAboutOtherCustomersAreSkipped) {
         {"NSNotification_Policy_AddSuccess", {{"id", "3009"}, {"address_book_id", "1001"}, {"action", "add"}}, "张伟伟", 2},
         {"NSNotification_Policy_AddSuccess", {{"id", 3001}, {"address_book_id", 1001}, {"action", "del"}}, "张伟伟", 1},
         {"NSNotification_Policy_AddSuccess", {{"id", "3009"}, {"address_book_id", "1001"}, {"action", "other"}}, "张伟伟", 1},
+        // Policies by identity: "a1" and "b2" are not one number 0, "0601" is not 601.
+        {"NSNotification_Policy_AddSuccess", {{"id", "a1"}, {"address_book_id", "1001"}, {"action", "add"}}, "张伟伟", 2},
+        {"NSNotification_Policy_AddSuccess", {{"id", "b2"}, {"address_book_id", "1001"}, {"action", "del"}}, "张伟伟", 2},
+        {"NSNotification_Policy_AddSuccess", {{"id", "a1"}, {"address_book_id", "1001"}, {"action", "del"}}, "张伟伟", 1},
+        {"NSNotification_Policy_AddSuccess", {{"id", "0601"}, {"address_book_id", "1001"}, {"action", "add"}}, "张伟伟", 2},
+        {"NSNotification_Policy_AddSuccess", {{"id", 601}, {"address_book_id", "1001"}, {"action", "del"}}, "张伟伟", 2},
+        {"NSNotification_Policy_AddSuccess", {{"id", "0601"}, {"address_book_id", "1001"}, {"action", "del"}}, "张伟伟", 1},
     };
     for (const auto& p : posts) {
         SCOPED_TRACE(p.object.dump());

@@ -99,6 +99,35 @@ TEST_F(Policies, EachPolicyIsASectionOfItsRows) {
     EXPECT_EQ(edit->dictionary["id"], "3");
 }
 
+// A fold changes the section of its own policy: ids are compared as written.
+TEST_F(Policies, AFoldChangesItsOwnPolicy) {
+    openList({{"id", "1001"},
+              {"baodan_list", Json::array({policy("a1", "甲"), policy("b2", "乙"), policy("0601", "丙"),
+                                           {{"id", 601}, {"name", "丁"}}})}});
+    struct Case {
+        Json id;       // of the copy the row reports
+        int unfolded;  // the policy that unfolds; -1: none
+    } cases[] = {{"b2", 1}, {"a1", 0}, {601, 3}, {"601", 3}, {"0601", 2}, {"c3", -1}};
+    const std::vector<std::string> names = {"甲", "乙", "丙", "丁"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id.dump());
+        Json copy = list->dataArray[size_t(std::max(c.unfolded, 0))];
+        copy["id"] = c.id;
+        copy["isOff"] = false;
+        list->didChangeItemWithState(copy);
+        ASSERT_EQ(list->dataArray.size(), names.size());
+        for (size_t i = 0; i < names.size(); ++i) {
+            EXPECT_EQ(list->dataArray[i]["name"], names[i]) << "policy " << i << " keeps its record";
+            EXPECT_EQ(list->dataArray[i]["isOff"], int(i) != c.unfolded) << "policy " << i;
+        }
+        if (c.unfolded >= 0) {
+            Json folded = list->dataArray[size_t(c.unfolded)];
+            folded["isOff"] = true;
+            list->didChangeItemWithState(folded);
+        }
+    }
+}
+
 TEST_F(Policies, TheListFollowsTheForm) {
     openList({{"id", "1001"}, {"baodan_list", Json::array({policy("1", "甲"), policy("2", "乙")})}});
     struct Step {
@@ -109,6 +138,14 @@ TEST_F(Policies, TheListFollowsTheForm) {
         {{{"id", 2}, {"name", "乙改"}, {"action", "edit"}}, {"9", "1", "2"}},
         {{{"id", "77"}, {"action", "edit"}}, {"9", "1", "2"}},
         {{{"id", "1"}, {"action", "del"}}, {"9", "2"}},
+        // By identity: "a1" and "b2" are not one number 0, "0601" is not 601.
+        {{{"id", "a1"}, {"action", "add"}}, {"a1", "9", "2"}},
+        {{{"id", "b2"}, {"action", "add"}}, {"b2", "a1", "9", "2"}},
+        {{{"id", "a1"}, {"action", "del"}}, {"b2", "9", "2"}},
+        {{{"id", "0601"}, {"action", "add"}}, {"0601", "b2", "9", "2"}},
+        {{{"id", 601}, {"action", "del"}}, {"0601", "b2", "9", "2"}},
+        {{{"id", "0601"}, {"action", "del"}}, {"b2", "9", "2"}},
+        {{{"id", "b2"}, {"action", "del"}}, {"9", "2"}},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.posted.dump());

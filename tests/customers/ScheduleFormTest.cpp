@@ -105,6 +105,37 @@ TEST_F(ScheduleForm, ANewScheduleSendsNowAndNoReminderUnlessChosen) {
     EXPECT_EQ(topName(), "UIViewController");
 }
 
+TEST_F(ScheduleForm, TheDescriptionHoldsTwoHundred) {
+    open({{"id", "1001"}, {"name", "张伟"}});
+    auto view = form->textView();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(view->becomeFirstResponder());
+    // At the caret a change past 200 is refused whole; over a selection the first 200 stay. The
+    // alert says so either way.
+    struct Case {
+        ui::TextRange range;
+        std::string typed;
+        std::string kept;
+        const char* alert;
+    } cases[] = {
+        {{200, 0}, "b", std::string(200, 'a'), "最多只能输入200个字符"},
+        {{150, 0}, std::string(51, 'b'), std::string(200, 'a'), "最多只能输入200个字符"},
+        {{190, 10}, "bc", std::string(190, 'a') + "bc", ""},
+        {{190, 10}, std::string(11, 'b'), std::string(190, 'a') + std::string(10, 'b'), "最多只能输入200个字符"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept);
+        view->setText(std::string(200, 'a'));
+        view->setSelectedRange(c.range);
+        view->insertText(c.typed);
+        EXPECT_EQ(view->text(), c.kept);
+        if (c.kept != std::string(200, 'a')) EXPECT_EQ(form->dictionary["content"], c.kept);
+        const std::vector<std::string> told = *c.alert ? std::vector<std::string>{c.alert} : std::vector<std::string>{};
+        EXPECT_EQ(alertMessages(), told);
+        closeAlerts();
+    }
+}
+
 TEST_F(ScheduleForm, AnEditFromTheCareListSendsTheWholeSchedule) {
     const Json schedule = {{"id", "88"}, {"address_book_id", "1002"}, {"name", "王芳"}, {"content", "回访"},
                            {"can_time", "2026-12-20 10:00:00"}, {"type_id", "1"}, {"note", "kept"}};

@@ -1,5 +1,6 @@
-// The talk-record form: the 200-character limit by typing and by pasting (cut, with a word), the save checks, the
-// photo limits and uploads, and the record it sends and announces.
+// The talk-record form: the 200-character limit by typing and by pasting (refused at the caret,
+// cut over a selection, with the alert), the save checks, the photo limits and uploads, and the
+// record it sends and announces.
 #include "CustomersTestSupport.h"
 #include "customers/QHAddTalkInfoViewController.h"
 #include "foundation/JsonData.h"
@@ -7,7 +8,6 @@
 #include "platform/render/Image.h"
 #include "platform/ui/PhotoPicker.h"
 #include "platform/ui/ProgressHUD.h"
-#include "platform/ui/TextInput.h"
 #include "platform/ui/Pickers.h"
 #include "platform/ui/test/Lists.h"
 
@@ -72,32 +72,38 @@ TEST_F(TalkForm, TheLimitHoldsForTypingAndPasting) {
     ASSERT_TRUE(ui::test::type(text(), full));
     EXPECT_EQ(form->dictionary["content"], full) << "exactly 200 are kept whole";
     EXPECT_FALSE(ui::test::type(text(), "b"));
-    EXPECT_EQ(takeNotice(), ui::kInsertionCutNotice) << "typing past the limit is told";
+    EXPECT_EQ(takeAlert(), "最多只能输入200个字符") << "typing past the limit is refused with the alert";
     EXPECT_EQ(text()->text(), full);
 
-    // A paste, at the caret or over a selection, goes in cut at the limit at whole characters
-    // (the emoji across the limit goes), and says so.
+    // A paste at the caret that would pass the limit is refused whole; over a selection it goes
+    // in and keeps the first 200, cut at whole characters (the emoji across the limit goes). The
+    // alert says so each time.
     struct Case {
         ui::TextRange range;
         std::string paste;
         std::string kept;
+        const char* alert;
     } cases[] = {
-        {{150, 0}, std::string(300, 'c'), std::string(150, 'a') + std::string(50, 'c')},
-        {{150, 0}, std::string(49, 'c') + "😀", std::string(150, 'a') + std::string(49, 'c')},
-        {{140, 10}, std::string(58, 'b') + "😀xyz", std::string(140, 'a') + std::string(58, 'b') + "😀"},
-        {{140, 10}, std::string(59, 'b') + "😀xyz", std::string(140, 'a') + std::string(59, 'b')},
-        {{140, 10}, std::string(70, 'b'), std::string(140, 'a') + std::string(60, 'b')},
+        {{150, 0}, std::string(300, 'c'), std::string(150, 'a'), "最多只能输入200个字符"},
+        {{150, 0}, std::string(49, 'c') + "😀", std::string(150, 'a'), "最多只能输入200个字符"},
+        {{150, 0}, std::string(50, 'c'), std::string(150, 'a') + std::string(50, 'c'), ""},
+        {{140, 10}, std::string(58, 'b') + "😀xyz", std::string(140, 'a') + std::string(58, 'b') + "😀",
+         "最多只能输入200个字符"},
+        {{140, 10}, std::string(59, 'b') + "😀xyz", std::string(140, 'a') + std::string(59, 'b'), "最多只能输入200个字符"},
+        {{140, 10}, std::string(70, 'b'), std::string(140, 'a') + std::string(60, 'b'), "最多只能输入200个字符"},
+        {{140, 10}, std::string(60, 'b'), std::string(140, 'a') + std::string(60, 'b'), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.paste.size());
         text()->setText(std::string(150, 'a'));
         text()->setSelectedRange(c.range);
-        EXPECT_TRUE(text()->insertText(c.paste));
+        const bool goesIn = c.kept != text()->text();
+        EXPECT_EQ(text()->insertText(c.paste), goesIn);
         EXPECT_EQ(text()->text(), c.kept);
-        EXPECT_EQ(form->dictionary["content"], c.kept);
+        if (goesIn) EXPECT_EQ(form->dictionary["content"], c.kept);
         EXPECT_LE(core::utf16Length(c.kept), 200u);
-        EXPECT_EQ(takeNotice(), ui::kInsertionCutNotice);
-        EXPECT_EQ(takeAlert(), "");
+        EXPECT_EQ(takeAlert(), c.alert);
+        EXPECT_EQ(takeNotice(), "") << "the alert is the only word";
     }
 
     // Return closes the keyboard and types nothing, at the limit too (where it says nothing).
@@ -107,7 +113,7 @@ TEST_F(TalkForm, TheLimitHoldsForTypingAndPasting) {
         EXPECT_FALSE(ui::test::pressReturn(text()));
         EXPECT_FALSE(text()->isEditing());
         EXPECT_EQ(text()->text(), typed);
-        EXPECT_EQ(takeNotice(), "");
+        EXPECT_EQ(takeAlert(), "");
     }
 }
 

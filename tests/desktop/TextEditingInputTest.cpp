@@ -614,7 +614,7 @@ TEST_F(TextEditingInput, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyRefus
     }
 }
 
-TEST_F(FormEditingInput, AFieldWithALimitOfItsOwnCutsWhatPassesItAtAWholeLetterAndSaysSoOverASelectionToo) {
+TEST_F(FormEditingInput, AFormFieldRefusesWholeWhatWouldPassItsLimitAndSaysSoOverASelectionToo) {
     // Another program's copy, pasted over all of a form's field with Ctrl+A, Ctrl+V, and typed
     // at the end of a full one.
     std::string han;
@@ -633,37 +633,44 @@ TEST_F(FormEditingInput, AFieldWithALimitOfItsOwnCutsWhatPassesItAtAWholeLetterA
         if (auto* view = dynamic_cast<ui::TextView*>(&field)) return view->text();
         return dynamic_cast<ui::TextField&>(field).text();
     };
+    // The notice shown over the window, taken away.
     auto told = [&] {
         const auto notices = ui::ProgressHUD::allForView(window);
-        const bool cut = notices.size() == 1 && notices.back()->detailsLabelText() == ui::kInsertionCutNotice;
+        const std::string notice = notices.size() == 1 ? notices.back()->detailsLabelText().value_or("") : "";
         ui::ProgressHUD::hideAllForView(window, false);
-        return cut;
+        return notice;
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ui::View& field = c.open();
-        clickInto(field);
-        input->typeText("abc");
-        input->sync();
-        ASSERT_EQ(textOf(field), "abc");
-        // A letter of two units across the limit goes whole.
-        const std::string pasted = han.substr(0, (c.limit - 1) * 3) + "😀xyz";
-        input->setClipboard(pasted);
+    auto pasteOverAll = [&](const std::string& text) {
+        input->setClipboard(text);
         input->key(XK_a, false, true);
         const uint64_t pastes = ui::Clipboard::shared().answeredReads();
         input->key(XK_v, false, true);
         ASSERT_TRUE(waitFor([&] { return ui::Clipboard::shared().answeredReads() > pastes; }));
         input->sync();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string notice = "最多只能输入" + std::to_string(c.limit) + "个字符";
+        ui::View& field = c.open();
+        clickInto(field);
+        input->typeText("abc");
+        input->sync();
+        ASSERT_EQ(textOf(field), "abc");
+        // A letter of two units across the limit refuses the whole paste.
+        pasteOverAll(han.substr(0, (c.limit - 1) * 3) + "😀");
+        EXPECT_EQ(textOf(field), "abc");
+        EXPECT_EQ(told(), notice);
+        pasteOverAll(han.substr(0, (c.limit - 1) * 3));
         EXPECT_EQ(textOf(field), han.substr(0, (c.limit - 1) * 3));
-        EXPECT_TRUE(told());
+        EXPECT_EQ(told(), "");
         input->typeText("d");
         input->sync();
         EXPECT_EQ(textOf(field), han.substr(0, (c.limit - 1) * 3) + "d");
-        EXPECT_FALSE(told());
+        EXPECT_EQ(told(), "");
         input->typeText("e");
         input->sync();
         EXPECT_EQ(textOf(field), han.substr(0, (c.limit - 1) * 3) + "d");
-        EXPECT_TRUE(told()) << "typing past the limit says so";
+        EXPECT_EQ(told(), notice) << "typing past the limit says so";
         pop();
     }
 }

@@ -3,11 +3,10 @@
 
 #include "foundation/WrittenPlaceholder.h"
 #include "platform/ui/ProgressHUD.h"
-#include "platform/ui/TextInput.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/test/Driver.h"
 
-TEST(WrittenPlaceholder, ItsLimitCutsWhatPassesItAtAWholeLetterAndSaysSo) {
+TEST(WrittenPlaceholder, ItsLimitRefusesAChangeThatWouldPassItWholeAndSaysSo) {
     // A form's text view, its delegate forwarding to the rule as the forms do.
     struct Form : ui::TextViewDelegate {
         WrittenPlaceholder rule{"请输入(最多5个字)", 5, ui::Color::black()};
@@ -27,15 +26,19 @@ TEST(WrittenPlaceholder, ItsLimitCutsWhatPassesItAtAWholeLetterAndSaysSo) {
         ui::TextRange range;
         std::string typed;
         std::string expected;
-        bool told;  // "内容过长，已截断"
+        bool told;  // "最多只能输入5个字符"
     } cases[] = {
         {"to the limit", "一二三四", {4, 0}, "五", "一二三四五", false},
         {"one past", "一二三四五", {5, 0}, "六", "一二三四五", true},
-        {"a paste past the limit is cut", "一二", {2, 0}, "三四五六", "一二三四五", true},
-        {"a pair counts two, and is never split", "一二三四", {4, 0}, "😀", "一二三四", true},
+        {"a paste past the limit is refused whole", "一二", {2, 0}, "三四五六", "一二", true},
+        {"a pair counts two", "一二三四", {4, 0}, "😀", "一二三四", true},
         {"deleting always passes", "一二三四五六七", {6, 1}, "", "一二三四五六", false},
-        {"a paste over a selection is held to it too", "一二三四五", {0, 2}, "甲乙丙丁", "甲乙三四五", true},
+        {"replacing a selection within the limit passes", "一二三四五", {0, 2}, "甲乙", "甲乙三四五", false},
+        {"a paste over a selection that would pass it is refused whole", "一二三四五", {0, 2}, "甲乙丙丁", "一二三四五",
+         true},
         {"typing in the middle counts the whole", "一二三四", {1, 0}, "甲", "一甲二三四", false},
+        {"a text set longer may shrink", "一二三四五六七", {0, 2}, "甲", "甲三四五六七", false},
+        {"but not grow", "一二三四五六七", {0, 1}, "甲乙", "一二三四五六七", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -47,7 +50,7 @@ TEST(WrittenPlaceholder, ItsLimitCutsWhatPassesItAtAWholeLetterAndSaysSo) {
         const auto notices = ui::ProgressHUD::allForView(window);
         ASSERT_EQ(notices.size(), c.told ? 1u : 0u);
         if (c.told) {
-            EXPECT_EQ(notices.back()->detailsLabelText(), ui::kInsertionCutNotice);
+            EXPECT_EQ(notices.back()->detailsLabelText(), "最多只能输入5个字符");
         }
         ui::ProgressHUD::hideAllForView(window, false);
         view->resignFirstResponder();

@@ -89,7 +89,7 @@ TEST_F(PublishPiece, TextLimits) {
     EXPECT_FALSE(page->shouldChangeText(*page->contentTextView, {0, 0}, "\n"));
 }
 
-TEST_F(PublishPiece, TheCounterShowsItsWholeTextHoweverLongThePaste) {
+TEST_F(PublishPiece, TheCounterShowsItsWholeTextBelowTheTextHoweverLongThePaste) {
     auto& view = *page->contentTextView;
     ASSERT_TRUE(view.becomeFirstResponder());
     const double right = page->numLbl->frame().maxX();
@@ -103,7 +103,10 @@ TEST_F(PublishPiece, TheCounterShowsItsWholeTextHoweverLongThePaste) {
         c.length ? view.insertText(std::string(c.length, 'a')) : view.deleteBackward();
         EXPECT_EQ(page->numLbl->text(), c.shown);
         const ui::Rect frame = page->numLbl->frame();
-        EXPECT_LE(page->numLbl->sizeThatFits({1e6, frame.height}).width, frame.width) << "not cut short";
+        const ui::Size fits = page->numLbl->sizeThatFits({1e6, 1e6});
+        EXPECT_LE(fits.width, frame.width) << "not cut short";
+        EXPECT_LE(fits.height, frame.height) << "its line is within its frame";
+        EXPECT_GE(frame.y, view.frame().maxY()) << "below the text, never over its last line";
         EXPECT_DOUBLE_EQ(frame.maxX(), right) << "it keeps to the right edge";
     }
 }

@@ -1,5 +1,5 @@
-// Activities: the row texts, "addarray" with today's date in the device's zone, the title's limit
-// (after a long template title too), the editor's checks and switch. (Deletes: ManagedListDeletesTest.)
+// Activities: the row texts, "addarray" with today's date in the device's zone, the title's and the
+// description's limits (after a long template text too), the editor's checks and switch. (Deletes: ManagedListDeletesTest.)
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +9,7 @@
 #include "microsite/QHActivityChooseTemplateViewController.h"
 #include "microsite/QHActivityManageViewController.h"
 #include "foundation/QHTextFiledCell.h"
+#include "foundation/QHTextViewCell.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Pickers.h"
@@ -78,46 +79,70 @@ TEST(ActivityRow, Texts) {
     }
 }
 
-TEST_F(Activities, TheTitleTakesTenAndALongTemplateTitleCanShrinkButNotGrow) {
+TEST_F(Activities, TheTitleTakesTenAndTheDescription255AndALongTemplateTextCanShrinkButNotGrow) {
     auto editor = openEditor();
-    auto cell = std::dynamic_pointer_cast<QHTextFiledCell>(editor->tableView->cellForRow({0, 0}));
-    ASSERT_TRUE(cell);
-    auto& field = *cell->editField;
+    auto titleCell = std::dynamic_pointer_cast<QHTextFiledCell>(editor->tableView->cellForRow({0, 0}));
+    auto descriptionCell = std::dynamic_pointer_cast<QHTextViewCell>(editor->tableView->cellForRow({2, 0}));
+    ASSERT_TRUE(titleCell && descriptionCell);
+    auto& title = *titleCell->editField;
+    auto& description = *descriptionCell->textView;
+    const std::string most(255, 'a');
     struct Case {
         const char* what;
+        bool inDescription;
         std::string current;
         ui::TextRange range;
         std::string typed;
         std::string expected;
-        bool told;  // "内容过长，已截断"
+        const char* told;  // the notice, if any
     } cases[] = {
-        {"tenth character", "一二三四五六七八九", {9, 0}, "十", "一二三四五六七八九十", false},
-        {"eleventh", "一二三四五六七八九十", {10, 0}, "一", "一二三四五六七八九十", true},
-        {"deleting from a long template title", "一二三四五六七八九十一二", {11, 1}, "", "一二三四五六七八九十一", false},
-        {"replacing within a long title keeps its length", "一二三四五六七八九十一二", {0, 1}, "甲",
-         "甲二三四五六七八九十一二", false},
-        {"lengthening a long title keeps its length", "一二三四五六七八九十一二", {0, 1}, "甲乙",
-         "甲二三四五六七八九十一二", true},
-        {"a paste past the limit is cut", "一二三", {3, 0}, "四五六七八九十一", "一二三四五六七八九十", true},
-        {"over a selection too", "一二三", {0, 3}, "甲乙丙丁戊己庚辛壬癸子丑", "甲乙丙丁戊己庚辛壬癸", true},
+        {"tenth character", false, "一二三四五六七八九", {9, 0}, "十", "一二三四五六七八九十", nullptr},
+        {"eleventh", false, "一二三四五六七八九十", {10, 0}, "一", "一二三四五六七八九十", "最多只能输入10个字符"},
+        {"deleting from a long template title", false, "一二三四五六七八九十一二", {11, 1}, "",
+         "一二三四五六七八九十一", nullptr},
+        {"replacing within a long title keeps its length", false, "一二三四五六七八九十一二", {0, 1}, "甲",
+         "甲二三四五六七八九十一二", nullptr},
+        {"lengthening a long title is refused", false, "一二三四五六七八九十一二", {0, 1}, "甲乙",
+         "一二三四五六七八九十一二", "最多只能输入10个字符"},
+        {"a paste past the limit is refused whole", false, "一二三", {3, 0}, "四五六七八九十一",
+         "一二三", "最多只能输入10个字符"},
+        {"over a selection too", false, "一二三", {0, 3}, "甲乙丙丁戊己庚辛壬癸子丑", "一二三",
+         "最多只能输入10个字符"},
+        {"a paste over a selection within the limit", false, "一二三", {0, 3}, "甲乙丙丁戊己庚辛壬癸",
+         "甲乙丙丁戊己庚辛壬癸", nullptr},
+        {"the 255th character of the description", true, most.substr(1), {254, 0}, "a", most, nullptr},
+        {"its 256th", true, most, {255, 0}, "b", most, "最多只能输入255个字符"},
+        {"a paste past it is refused whole", true, "abc", {3, 0}, most, "abc", "最多只能输入255个字符"},
+        {"over a selection too", true, "abc", {0, 1}, most, "abc", "最多只能输入255个字符"},
+        {"deleting always passes", true, most + "b", {255, 1}, "", most, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        field.setText(c.current);
-        ASSERT_TRUE(field.becomeFirstResponder());
-        field.setSelectedRange(c.range);
-        c.typed.empty() ? field.deleteBackward() : field.insertText(c.typed);
-        EXPECT_EQ(field.text(), c.expected);
-        if (c.expected != c.current) {
-            EXPECT_EQ(editor->dic["h_title"], c.expected) << "what is sent is what shows";
+        if (c.inDescription) {
+            description.setText(c.current);
+            ASSERT_TRUE(description.becomeFirstResponder());
+            description.setSelectedRange(c.range);
+            c.typed.empty() ? description.deleteBackward() : description.insertText(c.typed);
+            EXPECT_EQ(description.text(), c.expected);
+        } else {
+            title.setText(c.current);
+            ASSERT_TRUE(title.becomeFirstResponder());
+            title.setSelectedRange(c.range);
+            c.typed.empty() ? title.deleteBackward() : title.insertText(c.typed);
+            EXPECT_EQ(title.text(), c.expected);
         }
         const auto notices = ui::ProgressHUD::allForView(editor->view()->window());
         ASSERT_EQ(notices.size(), c.told ? 1u : 0u);
         if (c.told) {
-            EXPECT_EQ(notices.back()->detailsLabelText(), "内容过长，已截断");
+            EXPECT_EQ(notices.back()->detailsLabelText(), c.told);
         }
         ui::ProgressHUD::hideAllForView(editor->view()->window(), false);
-        field.resignFirstResponder();
+        title.resignFirstResponder();
+        description.resignFirstResponder();
+        // The title is taken as it changes, the description as its editing ends.
+        if (c.inDescription || c.expected != c.current) {
+            EXPECT_EQ(editor->dic[c.inDescription ? "h_content" : "h_title"], c.expected) << "what is sent is what shows";
+        }
     }
 }
 

@@ -8,7 +8,6 @@
 
 #include "microsite/MicrositeFixture.h"
 #include "platform/ui/ProgressHUD.h"
-#include "platform/ui/TextInput.h"
 #include "microsite/QHCreateFengcaiViewController.h"
 #include "microsite/QHPersonFengcaiViewController.h"
 #include "platform/core/AppHome.h"
@@ -119,20 +118,28 @@ TEST_F(Showcase, UploadChecksInOrderThenSendsTitleAndPicture) {
 
 TEST_F(Showcase, TitleKeepsTo25Units) {
     auto upload = openUpload();
+    // The notice shown over the page, taken away.
+    auto told = [&] {
+        const auto notices = ui::ProgressHUD::allForView(upload->view()->window());
+        const std::string notice = notices.empty() ? "" : notices.back()->detailsLabelText().value_or("");
+        ui::ProgressHUD::hideAllForView(upload->view()->window(), false);
+        return notice;
+    };
     ASSERT_TRUE(ui::test::tap(upload->editTV));
     EXPECT_EQ(upload->editTV->text(), "") << "the placeholder clears on editing";
     EXPECT_TRUE(ui::test::type(upload->editTV, std::string(24, 'a')));
     EXPECT_TRUE(ui::test::type(upload->editTV, "b"));
+    EXPECT_EQ(told(), "");
     EXPECT_FALSE(ui::test::type(upload->editTV, "c")) << "a 26th unit";
+    EXPECT_EQ(told(), "最多只能输入25个字符");
     EXPECT_EQ(ui::utf16Length(upload->editTV->text()), 25u);
     EXPECT_TRUE(ui::test::deleteBackward(upload->editTV, 3));
-    EXPECT_TRUE(ui::test::paste(upload->editTV, "四个字符")) << "22 + 4 is cut to 25, with a word";
-    EXPECT_EQ(upload->editTV->text(), std::string(22, 'a') + "四个字");
-    const auto notices = ui::ProgressHUD::allForView(upload->view()->window());
-    ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices.back()->detailsLabelText(), ui::kInsertionCutNotice);
-    ui::ProgressHUD::hideAllForView(upload->view()->window(), false);
-    EXPECT_FALSE(ui::test::paste(upload->editTV, "三个字")) << "a full title takes nothing more";
+    EXPECT_FALSE(ui::test::paste(upload->editTV, "四个字符")) << "22 + 4 is refused whole";
+    EXPECT_EQ(told(), "最多只能输入25个字符");
+    EXPECT_EQ(upload->editTV->text(), std::string(22, 'a'));
+    EXPECT_TRUE(ui::test::paste(upload->editTV, "三个字"));
+    EXPECT_EQ(told(), "");
+    EXPECT_EQ(upload->editTV->text(), std::string(22, 'a') + "三个字");
     EXPECT_EQ(upload->editTV->returnKeyType, ui::ReturnKeyType::Done);
     EXPECT_FALSE(ui::test::pressReturn(upload->editTV));
     EXPECT_EQ(upload->editTV->text().find('\n'), std::string::npos);
