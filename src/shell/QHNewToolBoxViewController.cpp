@@ -56,6 +56,18 @@ bool QHNewToolBoxViewController::needsUser(const std::string& title) {
     return std::none_of(std::begin(kOpenTools), std::end(kOpenTools), [&](const char* open) { return title == open; });
 }
 
+// A tab's root screen has no way back; pushed (as a page opens it by name) it shows its back.
+void QHNewToolBoxViewController::viewWillAppear(bool animated) {
+    QHBaseViewController::viewWillAppear(animated);
+    bool pushed = false;
+    if (auto navigation = navigationController()) {
+        const auto& stack = navigation->viewControllers();
+        const auto at = std::find(stack.begin(), stack.end(), shared_from_this());
+        pushed = at != stack.end() && at != stack.begin();
+    }
+    navBarLeftBtn->setHidden(!pushed);
+}
+
 void QHNewToolBoxViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     setTitleString("工具箱");

@@ -46,6 +46,7 @@ public:
 
     // ui::ViewController
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
 
     // AutoAdPageScrollViewDelegate

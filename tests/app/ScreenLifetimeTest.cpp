@@ -113,7 +113,6 @@ TEST_F(ScreenLifetime, EveryScreenPushedByNameShowsABackControlAndTheWindowsBack
     // leaves them.
     const std::map<std::string, std::string> noBackControl = {
         {"QHCompanyBoxViewController", "the back button hidden; the right button titled \"关闭\""},
-        {"QHNewToolBoxViewController", "title \"工具箱\", back button hidden"},
         {"QHGuideViewController", "four full-screen pictures that the agent swipes through"},
         // A tab's own screen: its bar holds other buttons.
         {"QHHomeViewController", "the first tab \"首页\"; the message button at the left"},
