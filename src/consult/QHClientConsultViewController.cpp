@@ -32,11 +32,5 @@ void QHClientConsultViewController::viewDidLoad() {
 
 void QHClientConsultViewController::viewWillAppear(bool animated) {
     QHBaseViewController::viewWillAppear(animated);
-    bool pushed = false;
-    if (auto navigation = navigationController()) {
-        const auto& stack = navigation->viewControllers();
-        const auto at = std::find(stack.begin(), stack.end(), shared_from_this());
-        pushed = at != stack.end() && at != stack.begin();
-    }
-    navBarLeftBtn->setHidden(!pushed);
+    showBackOnlyWherePushed();
 }

@@ -1,5 +1,7 @@
 #include "foundation/QHBaseViewController.h"
 
+#include <algorithm>
+
 #include <cctype>
 
 #include "foundation/AppDelegateBase.h"
@@ -180,6 +182,17 @@ void QHBaseViewController::viewWillDisappear(bool animated) {
 void QHBaseViewController::setNavigationBarLeftButtonHidden() {
     view();
     navBarLeftBtn->setHidden(true);
+}
+
+void QHBaseViewController::showBackOnlyWherePushed() {
+    bool pushed = false;
+    if (auto navigation = navigationController()) {
+        const auto& stack = navigation->viewControllers();
+        const auto at = std::find(stack.begin(), stack.end(), shared_from_this());
+        pushed = at != stack.end() && at != stack.begin();
+    }
+    view();
+    navBarLeftBtn->setHidden(!pushed);
 }
 
 void QHBaseViewController::setNavigationBarLeftButtonTitle(const std::string&) {

@@ -49,6 +49,8 @@ public:
 
     // --- The bar.
     void setNavigationBarLeftButtonHidden();
+    // Shows the bar's back only where the screen was pushed onto its stack, not as its root.
+    void showBackOnlyWherePushed();
     // The back button keeps showing its arrow only, whatever the title.
     void setNavigationBarLeftButtonTitle(const std::string& title);
     void setNavigationBarRightButtonTitle(const std::string& title);

@@ -59,13 +59,7 @@ bool QHNewToolBoxViewController::needsUser(const std::string& title) {
 // A tab's root screen has no way back; pushed (as a page opens it by name) it shows its back.
 void QHNewToolBoxViewController::viewWillAppear(bool animated) {
     QHBaseViewController::viewWillAppear(animated);
-    bool pushed = false;
-    if (auto navigation = navigationController()) {
-        const auto& stack = navigation->viewControllers();
-        const auto at = std::find(stack.begin(), stack.end(), shared_from_this());
-        pushed = at != stack.end() && at != stack.begin();
-    }
-    navBarLeftBtn->setHidden(!pushed);
+    showBackOnlyWherePushed();
 }
 
 void QHNewToolBoxViewController::viewDidLoad() {
