@@ -206,15 +206,22 @@ TEST_F(SkinPurchase, WeChatOrderRefusedUnusableOrSent) {
         Reply order;
         const char* alert;  // nullptr: none
         bool paid;
+        bool installed = true;  // a WeChat client on this machine
+        bool supportsApi = true;
     } cases[] = {
         {"refused order", Reply::envelope(1, "下单失败", nullptr), nullptr, false},
         {"no ios_sign", Reply::envelope(0, "ok", Json::object()), "服务器返回数据错误", false},
         {"another app's sign", Reply::envelope(0, "ok", {{"ios_sign", foreign}}), "服务器返回数据错误", false},
         {"sign for this app", Reply::envelope(0, "ok", {{"ios_sign", sign}}), nullptr, true},
+        // The order is placed; a machine that cannot pay it is told so, as a share is.
+        {"no WeChat client", Reply::envelope(0, "ok", {{"ios_sign", sign}}), "未检测到相关客户端！", false, false},
+        {"a WeChat too old", Reply::envelope(0, "ok", {{"ios_sign", sign}}), "微信版本不支持！", false, true, false},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         services::LinuxWeChatBridge::instance().clearRequests();
+        core::Settings::shared().set("services.wechat.clientInstalled", c.installed);
+        core::Settings::shared().set("services.wechat.supportsApi", c.supportsApi);
         server.on("/rest.php?r=rindex/Wxpaymentorder2", c.order);
         open(Reply::envelope(0, "ok", price("30.00", "5.00")));
         choose(Json::array({kPackets[0]}), 10.0);
