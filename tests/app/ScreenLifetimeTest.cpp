@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "app/screens/AppScreens.h"
+#include "customers/CustomerWebPages.h"
 #include "customers/QHCustomerHomeViewController.h"
+#include "customers/QHCustomerViewController.h"
 #include "foundation/GlobalModel.h"
 #include "platform/core/AppHome.h"
 #include "platform/desktop/Window.h"
@@ -107,7 +109,9 @@ TEST_F(ScreenLifetime, EveryRegisteredScreenIsFreedAfterItsPop) {
 }
 
 // A person leaves every screen opened by name as they came: a back control shows where the bar
-// has one, and the window's back (Alt+Left, the pointer's back button) pops the screen.
+// has one, and the window's back (Alt+Left, the pointer's back button) pops the screen. Screens
+// are opened by name two ways: pushed on a stack, and by the nearby-customers page, which a page
+// of the customer tab asks to open a screen.
 TEST_F(ScreenLifetime, EveryScreenPushedByNameShowsABackControlAndTheWindowsBackPopsIt) {
     // Screens that show no back control, in the system's own words; the window's back still
     // leaves them.
@@ -136,15 +140,44 @@ TEST_F(ScreenLifetime, EveryScreenPushedByNameShowsABackControlAndTheWindowsBack
         {"QHOtherServiceViewController", "page 1 \"钻石介绍\" of the certification upgrade pager"},
     };
     if (!desktop::initialise()) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
-    auto root = std::make_shared<ui::ViewController>();
-    show(root);
+    auto customerTab = ui::ScreenRegistry::shared().make("QHCustomerViewController");
+    ASSERT_TRUE(customerTab);
+    show(customerTab);
     desktop::Window shown(window);
+    letLoadsArrive();
+    // The nearby page asks only while it shows: its title is the tab's third.
+    auto tab = std::static_pointer_cast<QHCustomerViewController>(customerTab);
+    ASSERT_EQ(tab->buttonArray.size(), 3u);
+    ASSERT_TRUE(ui::test::tap(tab->buttonArray[2]));
+    letLoadsArrive();
+    ASSERT_EQ(tab->currentPage(), 2);
+    auto nearby = std::dynamic_pointer_cast<QHNearCustomersViewController>(tab->pageContent[2]);
+    ASSERT_TRUE(nearby && nearby->navigationController() == nav);
     // Where the bar's back button lies: the left of the 44-point bar under the status bar.
     const ui::Point backSpot{22, 42};
+    struct Opener {
+        const char* how;
+        std::function<ui::ViewControllerPtr(const std::string&)> open;
+    } openers[] = {
+        {"pushed by name", [&](const std::string& name) { return pushSettled(name, customerTab); }},
+        {"opened by the nearby page",
+         [&](const std::string& name) -> ui::ViewControllerPtr {
+             if (window->rootViewController() != nav) window->setRootViewController(nav);
+             nearby->showActivityWithArguments(Json::array({name, R"({"id":"7"})"}));
+             letLoadsArrive();
+             ui::AlertView::removeAll();
+             ui::ActionSheet::removeAll();
+             if (customerTab->presentedViewController()) customerTab->dismissViewController(false);
+             ui::test::settle();
+             return nav->viewControllers().size() > 1 ? nav->topViewController() : nullptr;
+         }},
+    };
+    for (const auto& opener : openers)
     for (const auto& name : ui::ScreenRegistry::shared().names()) {
-        SCOPED_TRACE(name);
-        auto screen = pushSettled(name, root);
+        SCOPED_TRACE(std::string(opener.how) + ": " + name);
+        auto screen = opener.open(name);
         ASSERT_TRUE(screen);
+        EXPECT_EQ(std::string(screen->className()), name);
         EXPECT_EQ(nav->topViewController(), screen) << "the screen stays once it has loaded";
         auto* control = controlAt(backSpot);
         // The screen's own bar, or the navigation bar above it. A load's HUD leaves it free.
