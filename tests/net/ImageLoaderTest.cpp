@@ -351,9 +351,12 @@ TEST(ImageLoaderTest, OnlyAFewDecodesRunAtOnceAndTheRestWaitTheirTurn) {
     }
     gate.letGo();
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return landed == kPictures - 3; }, 10));
-    ASSERT_TRUE(RunLoop::main().runUntil([] { return ImageLoader::shared().loadsInFlight() == 0; }, 10));
+    // The turns of the pictures gone still come after the last landing, on the workers: each
+    // ends at once, and the line empties.
+    ASSERT_TRUE(RunLoop::main().runUntil([] {
+        return ImageLoader::shared().loadsInFlight() == 0 && ImageLoader::shared().decodesWaiting() == 0;
+    }, 10));
     EXPECT_EQ(gate.mostAtOnce(), ImageLoader::kMaxConcurrentDecodes);
-    EXPECT_EQ(ImageLoader::shared().decodesWaiting(), 0u);
     std::lock_guard lock(mutex);
     EXPECT_EQ(begun.size(), size_t(kPictures - 3));
     for (const std::string& bytes : gone) EXPECT_EQ(std::count(begun.begin(), begun.end(), bytes), 0) << bytes;
