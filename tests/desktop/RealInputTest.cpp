@@ -19,6 +19,7 @@
 #include "customers/QHRemindCareViewController.h"
 #include "foundation/QHReadReplyView.h"
 #include "foundation/QHShareButtonsView.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
 #include "platform/render/Image.h"
@@ -1441,7 +1442,7 @@ protected:
             shown->placeWebViews();
             ui::Rect frame;
             return web && !web->isLoading() && shown->webViewPlacement(web->nativeWidget(), frame) &&
-                   customers_test::CustomersTest::hudTexts(nearby->view()).empty();
+                   hudTexts(nearby->view()).empty();
         }, tallyo::test::kPageWait);
         if (!in) return nullptr;
         auto counting = web->evaluateScriptAndWait(
@@ -1453,14 +1454,14 @@ protected:
         return counting.ok() && counting.value() == Json(3) ? web : nullptr;
     }
 
-    // The middle of the nearby page's row `row` in the window.
-    ui::Point rowPoint(ui::WebView& web, int row) {
-        auto box = web.evaluateScriptAndWait("(() => { const r = document.querySelectorAll('.row')[" +
-                                                 std::to_string(row) + "].getBoundingClientRect(); " +
+    // The middle of what `selector` finds first on the nearby page, in the window.
+    ui::Point pointOf(ui::WebView& web, const std::string& selector) {
+        auto box = web.evaluateScriptAndWait("(() => { const r = document.querySelector(" + core::dumpJson(selector) +
+                                                 ").getBoundingClientRect(); " +
                                                  "return [r.left + r.width / 2, r.top + r.height / 2]; })()",
                                              tallyo::test::kPageWait);
         if (!box.ok() || !box.value().is_array()) {
-            ADD_FAILURE() << "the page has no row " << row;
+            ADD_FAILURE() << "the page has no " << selector;
             return {};
         }
         const ui::Point origin = web.convertPointTo({0, 0}, window.get());
@@ -1480,21 +1481,27 @@ TEST_F(RealCustomerTabInput, ASwipeOverTheNearbyPageTurnsTheTabAndOpensNoRowATap
     ASSERT_TRUE(waitUntil([&] { return tab->customersPage->hasLoaded(); }));
     struct Case {
         const char* what;
-        int64_t from;  // the page shown when the pointer goes down
-        int row;       // on the nearby page, the row pressed; elsewhere, the middle of the page
-        double dx;     // how far the pointer moves sideways before it is let go
-        int64_t page;  // the page shown after
-        const char* opened;  // the customer whose home the row opened; null: none
+        int64_t from;          // the page shown when the pointer goes down
+        const char* pressed;   // on the nearby page, what the pointer goes down on; null: the page's middle
+        ui::Point move;        // how far the pointer moves before it is let go
+        int64_t page;          // the page shown after
+        int clicks;            // the clicks the nearby page hears
+        const char* opened;    // the customer whose home a row opened; null: none
     };
     const Case cases[] = {
-        {"a tap on a row of the nearby page opens its customer", 2, 1, 0, 2, "1002"},
+        {"a tap on a row of the nearby page opens its customer", 2, "[data-id='1002']", {0, 0}, 2, 1, "1002"},
         // 关怀 comes back, as the finger's swipe to the right turns back a page.
-        {"a swipe to the right over the nearby page turns back to 关怀 and opens nothing", 2, 0, 150, 1, nullptr},
+        {"a swipe to the right over the nearby page turns back to 关怀 and opens nothing", 2, "[data-id='1001']",
+         {150, 0}, 1, 0, nullptr},
         // The last page stays, and the press still opens nothing.
-        {"a swipe to the left over the nearby page, the last, opens nothing", 2, 0, -150, 2, nullptr},
-        {"a sideways move too short for a swipe stays the page's and opens the row", 2, 2, 30, 2, "1012"},
-        {"a swipe to the left over the care page turns to the nearby page", 1, -1, -150, 2, nullptr},
-        {"a swipe to the right over the care page turns back to 客户", 1, -1, 150, 0, nullptr},
+        {"a swipe to the left over the nearby page, the last, opens nothing", 2, "[data-id='1001']", {-150, 0}, 2, 0,
+         nullptr},
+        {"a sideways move too short for a swipe stays the page's and opens the row", 2, "[data-id='1012']", {30, 0}, 2,
+         1, "1012"},
+        // The tab turns by sideways swipes only: a drag down is the page's, which hears its click.
+        {"a drag down the nearby page's map stays the page's", 2, "#map", {0, 120}, 2, 1, nullptr},
+        {"a swipe to the left over the care page turns to the nearby page", 1, nullptr, {-150, 0}, 2, 0, nullptr},
+        {"a swipe to the right over the care page turns back to 客户", 1, nullptr, {150, 0}, 0, 0, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1506,16 +1513,16 @@ TEST_F(RealCustomerTabInput, ASwipeOverTheNearbyPageTurnsTheTabAndOpensNoRowATap
         if (c.from == 2) {
             web = nearbyPage();
             ASSERT_TRUE(web) << "the nearby page never showed its rows";
-            from = rowPoint(*web, c.row);
+            from = pointOf(*web, c.pressed);
             auto before = web->evaluateScriptAndWait("heard", tallyo::test::kPageWait);
             ASSERT_TRUE(before.ok());
             heard = before.value();
         }
         const size_t homes = server.requestsTo("/address_book_record").size();
-        if (c.dx == 0)
+        if (c.move.x == 0 && c.move.y == 0)
             input->click(from);
         else
-            input->drag(from, {from.x + c.dx, from.y});
+            input->drag(from, {from.x + c.move.x, from.y + c.move.y});
         input->sync();
         if (web) {
             // The page heard the press; what its release made has reached the app once the page
@@ -1526,7 +1533,7 @@ TEST_F(RealCustomerTabInput, ASwipeOverTheNearbyPageTurnsTheTabAndOpensNoRowATap
             }, tallyo::test::kPageWait)) << "the page never heard the press";
             auto clicks = web->evaluateScriptAndWait("heard.clicks", tallyo::test::kPageWait);
             ASSERT_TRUE(clicks.ok());
-            EXPECT_EQ(clicks.value(), Json(heard["clicks"].get<int>() + (c.opened ? 1 : 0))) << "the page's clicks";
+            EXPECT_EQ(clicks.value(), Json(heard["clicks"].get<int>() + c.clicks)) << "the page's clicks";
         }
         ui::test::settle();
         if (c.opened) {
