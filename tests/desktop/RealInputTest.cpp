@@ -4,6 +4,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,9 +12,16 @@
 #include <tuple>
 #include <vector>
 
+#include "customers/CustomerWebPages.h"
+#include "customers/CustomersTestSupport.h"
+#include "customers/QHCustomerHomeViewController.h"
+#include "customers/QHCustomerViewController.h"
+#include "customers/QHRemindCareViewController.h"
 #include "foundation/QHReadReplyView.h"
 #include "foundation/QHShareButtonsView.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/Settings.h"
 #include "platform/render/Image.h"
 #include "platform/desktop/Window.h"
 #include "platform/ui/Alert.h"
@@ -37,6 +45,7 @@
 #include "platform/webview/WebView.h"
 #include "desktop/DesktopWindowTest.h"
 #include "support/LoopbackServer.h"
+#include "support/TestHome.h"
 #include "support/Waits.h"
 #include "support/WindowSight.h"
 
@@ -1328,6 +1337,9 @@ TEST_F(RealWebInput, WhatIsDrawnAfterAPageShowsOverItAndTakesItsClicksAndThePage
         {"a press on the page let go on the panel beside its button clicks nothing", panel, {300, 420}, "", true,
          ui::Point{300, 600}, false},
         {"a press on the page let go lower on the page clicks it", panel, {60, 300}, "", true, ui::Point{60, 420}},
+        // No view here turns by swipes: a press moved sideways as far as one stays the page's.
+        {"a press on the page moved sideways and let go on it clicks it", panel, {40, 300}, "", true,
+         ui::Point{300, 300}},
         {"确定 on a cover over all of it", cover, {187, 322}, "确定", false},
         {"the cover beside it", cover, {187, 200}, "", false},
     };
@@ -1366,6 +1378,179 @@ TEST_F(RealWebInput, WhatIsDrawnAfterAPageShowsOverItAndTakesItsClicksAndThePage
     tallyo::test::showNextFrame(*window);
     input->click({187, 300});
     waitForPage(pageDowns + 1, pageClicks + 1);
+}
+
+}  // namespace
+
+namespace {
+
+using customers_test::Reply;
+
+// The customer tab in the window of a signed-in agent, against a loopback server: its care and
+// nearby pages are the real ones, the nearby page is the server's own, and a row of it opens the
+// real customer home.
+class RealCustomerTabInput : public customers_test::CustomersTest {
+protected:
+    void SetUp() override {
+        if (!desktop::initialise()) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
+        CustomersTest::SetUp();
+        auto& registry = ui::ScreenRegistry::shared();
+        registry.add<QHRemindCareViewController>("QHRemindCareViewController");
+        registry.add<QHNearCustomersViewController>("QHNearCustomersViewController");
+        registry.add<QHCustomerHomeViewController>("QHCustomerHomeViewController");
+        core::Settings::shared().set("web.mapLocation", Json{{"latitude", 31.2304}, {"longitude", 121.4737}});
+        server.on("/address_bookv5", "list", Reply::envelope(0, "ok", Json::array()));
+        server.on("/address_book_record", "list", Reply::envelope(0, "ok", Json::array()));
+        server.on("/address_book_news", Reply::envelope(0, "ok", Json::array()));
+        server.on("/geturl", "clientpoint",
+                  Reply::envelope(0, "ok", {{"url", server.url("pages/customers/nearby.html")}}));
+        server.on("/pages/customers/nearby.html", Reply::text(tallyo::test::readFixture("pages/customers/nearby.html"),
+                                                              "text/html; charset=utf-8"));
+        tab = std::make_shared<QHCustomerViewController>();
+        show(tab);
+        shown = std::make_unique<desktop::Window>(window);
+        shown->present();
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return shown->isOpen(); }, 5));
+        input = std::make_unique<tallyo::test::XInput>(*shown);
+        if (!input->available()) GTEST_SKIP() << "no XTest on this display";
+    }
+    void TearDown() override {
+        input.reset();
+        shown.reset();
+        CustomersTest::TearDown();
+    }
+
+    // Turns the tab to `page` by its title, and lets the turn end and the page's load.
+    void turnTo(int64_t page) {
+        ASSERT_TRUE(ui::test::tap(tab->buttonArray[size_t(page)]));
+        ui::test::settle();
+        ASSERT_EQ(tab->currentPage(), page);
+        const auto shownPage = tab->pageContent[size_t(page)]->view();
+        ASSERT_TRUE(waitUntil([&] {
+            const auto huds = ui::ProgressHUD::allForView(shownPage);
+            return std::all_of(huds.begin(), huds.end(), [](const auto& hud) { return hud->isHidden(); });
+        }));
+    }
+
+    // The nearby page's engine, once its page is in and shows in the window with nothing over it
+    // (the loading HUD gone), and it counts the presses and clicks it hears.
+    std::shared_ptr<ui::WebView> nearbyPage() {
+        auto nearby = std::dynamic_pointer_cast<QHNearCustomersViewController>(tab->pageContent[2]);
+        std::shared_ptr<ui::WebView> web;
+        const bool in = waitUntil([&] {
+            web = nearby ? nearby->web : nullptr;
+            shown->placeWebViews();
+            ui::Rect frame;
+            return web && !web->isLoading() && shown->webViewPlacement(web->nativeWidget(), frame) &&
+                   hudTexts(nearby->view()).empty();
+        }, tallyo::test::kPageWait);
+        if (!in) return nullptr;
+        auto counting = web->evaluateScriptAndWait(
+            "if (!window.heard) { window.heard = {downs: 0, clicks: 0}; "
+            "addEventListener('mousedown', () => ++heard.downs, true); "
+            "addEventListener('click', () => ++heard.clicks, true); } "
+            "document.querySelectorAll('.row').length",
+            tallyo::test::kPageWait);
+        return counting.ok() && counting.value() == Json(3) ? web : nullptr;
+    }
+
+    // The middle of what `selector` finds first on the nearby page, in the window.
+    ui::Point pointOf(ui::WebView& web, const std::string& selector) {
+        auto box = web.evaluateScriptAndWait("(() => { const r = document.querySelector(" + core::dumpJson(selector) +
+                                                 ").getBoundingClientRect(); " +
+                                                 "return [r.left + r.width / 2, r.top + r.height / 2]; })()",
+                                             tallyo::test::kPageWait);
+        if (!box.ok() || !box.value().is_array()) {
+            ADD_FAILURE() << "the page has no " << selector;
+            return {};
+        }
+        const ui::Point origin = web.convertPointTo({0, 0}, window.get());
+        return {origin.x + box.value()[0].get<double>(), origin.y + box.value()[1].get<double>()};
+    }
+
+    std::shared_ptr<QHCustomerViewController> tab;
+    std::unique_ptr<desktop::Window> shown;
+    std::unique_ptr<tallyo::test::XInput> input;
+};
+
+// The tab turns its pages by sideways swipes, over the nearby page too, whose engine takes the
+// pointer there: such a swipe is the tab's, and the page, which heard its press, never hears a
+// click of it. A press the tab takes as no swipe stays the page's, which opens the row clicked.
+TEST_F(RealCustomerTabInput, ASwipeOverTheNearbyPageTurnsTheTabAndOpensNoRowATapOpensTheRow) {
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(waitUntil([&] { return tab->customersPage->hasLoaded(); }));
+    struct Case {
+        const char* what;
+        int64_t from;          // the page shown when the pointer goes down
+        const char* pressed;   // on the nearby page, what the pointer goes down on; null: the page's middle
+        ui::Point move;        // how far the pointer moves before it is let go
+        int64_t page;          // the page shown after
+        int clicks;            // the clicks the nearby page hears
+        const char* opened;    // the customer whose home a row opened; null: none
+    };
+    const Case cases[] = {
+        {"a tap on a row of the nearby page opens its customer", 2, "[data-id='1002']", {0, 0}, 2, 1, "1002"},
+        // 关怀 comes back, as the finger's swipe to the right turns back a page.
+        {"a swipe to the right over the nearby page turns back to 关怀 and opens nothing", 2, "[data-id='1001']",
+         {150, 0}, 1, 0, nullptr},
+        // The last page stays, and the press still opens nothing.
+        {"a swipe to the left over the nearby page, the last, opens nothing", 2, "[data-id='1001']", {-150, 0}, 2, 0,
+         nullptr},
+        {"a sideways move too short for a swipe stays the page's and opens the row", 2, "[data-id='1012']", {30, 0}, 2,
+         1, "1012"},
+        // The tab turns by sideways swipes only: a drag down is the page's, which hears its click.
+        {"a drag down the nearby page's map stays the page's", 2, "#map", {0, 120}, 2, 1, nullptr},
+        {"a swipe to the left over the care page turns to the nearby page", 1, nullptr, {-150, 0}, 2, 0, nullptr},
+        {"a swipe to the right over the care page turns back to 客户", 1, nullptr, {150, 0}, 0, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        turnTo(c.from);
+        if (HasFatalFailure()) return;
+        std::shared_ptr<ui::WebView> web;
+        ui::Point from{187, 300};
+        Json heard = {{"downs", 0}, {"clicks", 0}};
+        if (c.from == 2) {
+            web = nearbyPage();
+            ASSERT_TRUE(web) << "the nearby page never showed its rows";
+            from = pointOf(*web, c.pressed);
+            auto before = web->evaluateScriptAndWait("heard", tallyo::test::kPageWait);
+            ASSERT_TRUE(before.ok());
+            heard = before.value();
+        }
+        const size_t homes = server.requestsTo("/address_book_record").size();
+        if (c.move.x == 0 && c.move.y == 0)
+            input->click(from);
+        else
+            input->drag(from, {from.x + c.move.x, from.y + c.move.y});
+        input->sync();
+        if (web) {
+            // The page heard the press; what its release made has reached the app once the page
+            // answers after it.
+            ASSERT_TRUE(core::RunLoop::main().runUntil([&] {
+                auto now = web->evaluateScriptAndWait("heard.downs", tallyo::test::kPageWait);
+                return now.ok() && now.value() == Json(heard["downs"].get<int>() + 1);
+            }, tallyo::test::kPageWait)) << "the page never heard the press";
+            auto clicks = web->evaluateScriptAndWait("heard.clicks", tallyo::test::kPageWait);
+            ASSERT_TRUE(clicks.ok());
+            EXPECT_EQ(clicks.value(), Json(heard["clicks"].get<int>() + c.clicks)) << "the page's clicks";
+        }
+        ui::test::settle();
+        if (c.opened) {
+            ASSERT_TRUE(waitUntil([&] { return server.requestsTo("/address_book_record").size() > homes; }))
+                << "the row's customer home asked for nothing";
+            EXPECT_EQ(server.lastRequestTo("/address_book_record").formValue("address_book_id"), c.opened);
+            EXPECT_EQ(topName(), "QHCustomerHomeViewController");
+            nav->popToRootViewController(false);
+            ui::test::settle();
+        } else {
+            EXPECT_EQ(nav->topViewController(), tab) << "a screen was opened";
+            EXPECT_EQ(server.requestsTo("/address_book_record").size(), homes);
+        }
+        EXPECT_EQ(tab->currentPage(), c.page);
+        for (size_t i = 0; i < tab->buttonArray.size(); ++i)
+            EXPECT_EQ(tab->buttonArray[i]->isSelected(), int64_t(i) == c.page) << "title " << i;
+    }
 }
 
 }  // namespace

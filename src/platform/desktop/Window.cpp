@@ -17,6 +17,7 @@
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/ScrollView.h"
@@ -70,6 +71,10 @@ struct Window::Impl {
     std::optional<ui::Point> pointer;
     // The page whose engine took the press of the primary and the middle button, while it is held.
     GtkWidget* pressedPage[3] = {};
+    // Where the primary button went down on a page, and the sideways swipe the window took from
+    // the page once the press moved as one that a view under it waits for (0 while it is not).
+    ui::Point pagePress;
+    uint32_t pageSwipe = 0;
 
     std::shared_ptr<ui::Window> target() const {
         return fixed ? fixed : ui::Application::shared().keyWindow();
@@ -259,6 +264,33 @@ void endSideButtonHold(Window::Impl& impl) {
     }
 }
 
+// A press on a page that moves sideways as far as a swipe goes, where a view under the press waits
+// for a swipe that way (the customer tab turns its pages so), is the screen's swipe from then on:
+// the page hears no more of it, not its moves nor its release, so it selects and clicks nothing.
+// A press no view would take as a swipe (a tap, a scroll, a selection) stays the page's.
+gboolean pageMoved(Window::Impl& impl, GdkEvent* event) {
+    if (!impl.pressedPage[GDK_BUTTON_PRIMARY]) return FALSE;
+    if (impl.pageSwipe) return TRUE;
+    const auto point = drawingPoint(impl, event);
+    auto window = impl.target();
+    if (!point || !window) return FALSE;
+    const uint32_t direction = ui::swipeDirection(impl.pagePress, *point) & (ui::SwipeLeft | ui::SwipeRight);
+    if (!direction || !window->waitsForSwipe(impl.pagePress, direction)) return FALSE;
+    impl.pageSwipe = direction;
+    return TRUE;
+}
+
+// The release of a swipe taken from a page: the screen's recognisers see the swipe the whole move
+// made, as they would a finger's; one that came back short of a swipe does nothing.
+void pageSwipeReleased(Window::Impl& impl, std::optional<ui::Point> point) {
+    impl.pageSwipe = 0;
+    auto window = impl.target();
+    if (!point || !window) return;
+    const uint32_t direction = ui::swipeDirection(impl.pagePress, *point) & (ui::SwipeLeft | ui::SwipeRight);
+    if (direction) window->sendSwipe(impl.pagePress, direction);
+    impl.dirty = true;
+}
+
 // Sees the pointer's buttons on the window before anything under it. A press that went down on a
 // page is the page's gesture; where it is let go over the app's own drawing (a button drawn over
 // the page's link, a panel) or off the window, the page never hears the release, so its press
@@ -267,15 +299,24 @@ void endSideButtonHold(Window::Impl& impl) {
 gboolean windowButtons(GtkEventControllerLegacy*, GdkEvent* event, gpointer data) {
     auto* impl = static_cast<Window::Impl*>(data);
     const GdkEventType type = gdk_event_get_event_type(event);
+    if (type == GDK_MOTION_NOTIFY) return pageMoved(*impl, event);
     if (type != GDK_BUTTON_PRESS && type != GDK_BUTTON_RELEASE) return FALSE;
     const guint button = gdk_button_event_get_button(event);
     const auto point = drawingPoint(*impl, event);
     if (button == GDK_BUTTON_PRIMARY || button == GDK_BUTTON_MIDDLE) {
         if (type == GDK_BUTTON_PRESS) {
             impl->pressedPage[button] = point ? impl->pageAt(*point) : nullptr;
+            if (button == GDK_BUTTON_PRIMARY) {
+                impl->pagePress = point.value_or(ui::Point{});
+                impl->pageSwipe = 0;
+            }
             return FALSE;
         }
         GtkWidget* page = std::exchange(impl->pressedPage[button], nullptr);
+        if (button == GDK_BUTTON_PRIMARY && impl->pageSwipe) {
+            pageSwipeReleased(*impl, point);
+            return TRUE;
+        }
         return page && (!point || impl->pageAt(*point) != page);
     }
     constexpr auto kHeldButtons =

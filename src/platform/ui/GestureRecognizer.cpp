@@ -133,14 +133,18 @@ void LongPressGestureRecognizer::reset() {
 
 // --- Swipe
 
+uint32_t swipeDirection(Point from, Point to) {
+    const double dx = to.x - from.x;
+    const double dy = to.y - from.y;
+    if (std::abs(dx) >= 50 && std::abs(dx) > 2 * std::abs(dy)) return dx > 0 ? SwipeRight : SwipeLeft;
+    if (std::abs(dy) >= 50 && std::abs(dy) > 2 * std::abs(dx)) return dy > 0 ? SwipeDown : SwipeUp;
+    return 0;
+}
+
 void SwipeGestureRecognizer::touchEnded(const Touch& touch) {
     GestureRecognizer::touchEnded(touch);
     if (state() != GestureState::Possible) return;
-    double dx = touch.locationInWindow.x - first_.locationInWindow.x;
-    double dy = touch.locationInWindow.y - first_.locationInWindow.y;
-    uint32_t moved = 0;
-    if (std::abs(dx) >= 50 && std::abs(dx) > 2 * std::abs(dy)) moved = dx > 0 ? SwipeRight : SwipeLeft;
-    if (std::abs(dy) >= 50 && std::abs(dy) > 2 * std::abs(dx)) moved = dy > 0 ? SwipeDown : SwipeUp;
+    const uint32_t moved = swipeDirection(first_.locationInWindow, touch.locationInWindow);
     transition((moved & direction) ? GestureState::Ended : GestureState::Failed);
 }
 

@@ -111,6 +111,10 @@ enum SwipeDirection : uint32_t {
     SwipeDown = 1 << 3,
 };
 
+// The direction a finger that went down at `from` and lifts at `to` swipes: at least 50 points
+// along one axis and more than twice as far as across it; 0 when the move is no swipe.
+uint32_t swipeDirection(Point from, Point to);
+
 // Recognised when the finger lifts after moving at least 50 points mostly along `direction`.
 class SwipeGestureRecognizer : public GestureRecognizer {
 public:

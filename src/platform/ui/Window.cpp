@@ -166,6 +166,18 @@ View* frontModal(const Window& window) {
     return popup && showsInWindow(*popup) ? popup.get() : nullptr;
 }
 
+// The swipe recognisers of `v` that wait for a swipe in `direction` begun on `hit`.
+std::vector<GestureRecognizerPtr> swipesWaiting(View* v, View* hit, uint32_t direction) {
+    std::vector<GestureRecognizerPtr> swipes;
+    for (auto& recognizer : v->gestureRecognizers()) {
+        auto* swipe = dynamic_cast<SwipeGestureRecognizer*>(recognizer.get());
+        if (!swipe || !swipe->isEnabled() || !(swipe->direction & direction)) continue;
+        if (v != hit && !hit->gestureRecognizerShouldBegin(*recognizer)) continue;
+        swipes.push_back(recognizer);
+    }
+    return swipes;
+}
+
 // The swipe recognisers waiting for a swipe in `direction` on `hit`, or else on the nearest
 // ancestor below `stop` that has one that takes it, recognise one at `pointer`, as after a
 // finger's swipe there (a row's delete swipe before the pager around the list); false when
@@ -173,13 +185,7 @@ View* frontModal(const Window& window) {
 bool fireSwipes(View* hit, Point pointer, uint32_t direction, const View* stop = nullptr) {
     Touch touch{TouchPhase::Ended, pointer, pointer, 1, core::now(), hit};
     for (View* v = hit; v && v != stop; v = v->superview().get()) {
-        std::vector<GestureRecognizerPtr> swipes;
-        for (auto& recognizer : v->gestureRecognizers()) {
-            auto* swipe = dynamic_cast<SwipeGestureRecognizer*>(recognizer.get());
-            if (!swipe || !swipe->isEnabled() || !(swipe->direction & direction)) continue;
-            if (v != hit && !hit->gestureRecognizerShouldBegin(*recognizer)) continue;
-            swipes.push_back(recognizer);
-        }
+        std::vector<GestureRecognizerPtr> swipes = swipesWaiting(v, hit, direction);
         bool taken = false;
         for (auto& swipe : swipes) taken = swipe->recognizeAt(touch) || taken;
         if (taken) return true;
@@ -341,6 +347,18 @@ bool Window::sendWheel(Point pointer, const WheelMove& move) {
         if (offer(WheelMove{move.dy, 0, move.steps, false})) return true;
     }
     return swipeByWheel(hit.get(), pointer, move);
+}
+
+bool Window::waitsForSwipe(Point start, uint32_t direction) {
+    ViewPtr hit = hitTest(start);
+    for (View* v = hit.get(); v; v = v->superview().get())
+        if (!swipesWaiting(v, hit.get(), direction).empty()) return true;
+    return false;
+}
+
+bool Window::sendSwipe(Point start, uint32_t direction) {
+    ViewPtr hit = hitTest(start);
+    return hit && fireSwipes(hit.get(), start, direction);
 }
 
 bool Window::swipeByWheel(View* hit, Point pointer, const WheelMove& move) {

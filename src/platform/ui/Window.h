@@ -1,6 +1,7 @@
 #pragma once
 // The screen's window: shows the root controller's view and, above it, the views of the
 // presented controllers; routes touches; tracks the first responder.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +63,12 @@ public:
     // where a swipe recogniser waits for one (a notch, or a swipe's length of touchpad);
     // false when nothing used it.
     bool sendWheel(Point pointer, const WheelMove& move);
+    // A finger's swipe in `direction` that went down at `start` and was not seen as touches (it
+    // went down on a page, whose engine takes the pointer): the swipe recognisers waiting for it
+    // on the view under `start`, or else on its nearest ancestor that has one, recognise it;
+    // false when none took it. waitsForSwipe says whether one would, and runs nothing.
+    bool sendSwipe(Point start, uint32_t direction);
+    bool waitsForSwipe(Point start, uint32_t direction);
     // A right click: the long-press recognisers of the view under the point and its ancestors
     // recognise at once, and nothing else hears of it (no tap); false when there is none.
     bool sendLongPress(Point locationInWindow);
