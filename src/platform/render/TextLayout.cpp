@@ -584,7 +584,11 @@ std::vector<ui::Rect> TextLayout::selectionRects(ui::TextRange range) const {
             int* ranges = nullptr;
             int count = 0;
             const int startByte = static_cast<int>(text.bytes[std::max<size_t>(start, line.start)]);
-            const int endByte = end > line.end ? G_MAXINT : static_cast<int>(text.bytes[end]);
+            // Past a wrapped line's end the selection covers the rest of the width; a line with
+            // no width ends where its text does (its Pango layout may be given a width it never
+            // reaches, which the selection would otherwise cover).
+            const int endByte = end > line.end ? (impl.source.width > 0 ? G_MAXINT : static_cast<int>(text.bytes[line.end]))
+                                               : static_cast<int>(text.bytes[end]);
             pango_layout_line_get_x_ranges(line.pango, startByte, endByte, &ranges, &count);
             for (int i = 0; i < count; ++i) {
                 const double x0 = points(ranges[2 * i]), x1 = points(ranges[2 * i + 1]);

@@ -552,6 +552,18 @@ private:
         pango_attr_list_unref(list);
         if (!wraps_) {
             pango_layout_set_single_paragraph_mode(layout, TRUE);
+            // A line with no width has Pango add up the whole line before each tab on it (the
+            // square of the tabs); given a width the line never reaches, Pango keeps the line's
+            // width as it goes. The line stays where it is with no width: at the left, where Pango
+            // puts a right-to-left paragraph aligned right (a line with no width is as wide as
+            // its layout).
+            if (clean.find('\t') != std::string::npos) {
+                pango_layout_set_width(layout, G_MAXINT);
+                G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+                const PangoDirection paragraph = pango_find_base_dir(clean.data(), static_cast<int>(clean.size()));
+                G_GNUC_END_IGNORE_DEPRECATIONS
+                pango_layout_set_alignment(layout, paragraph == PANGO_DIRECTION_RTL ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
+            }
             return;
         }
         if (directed) pango_layout_set_auto_dir(layout, FALSE);
