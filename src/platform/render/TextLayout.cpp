@@ -425,7 +425,8 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
         if (m >= previous->count || !previous->at(m).piece->start.paragraphStart) return 0;
         Cursor there = previous->at(m).piece->start;
         there.byte = static_cast<size_t>(static_cast<std::ptrdiff_t>(previous->at(m).byte) + shift);
-        if (!layout::shapedAlike(*previous->at(m).piece, text, there)) return 0;
+        // (Where the edit ends right before it, the text before it may no longer end a paragraph.)
+        if (!layout::startsParagraph(text, there.byte) || !layout::shapedAlike(*previous->at(m).piece, text, there)) return 0;
         return there.byte - cursor.byte;
     };
     for (;;) {

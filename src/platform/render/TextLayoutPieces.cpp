@@ -781,6 +781,14 @@ size_t paragraphStart(const std::string& text, size_t byte) {
     return 0;
 }
 
+bool startsParagraph(const std::string& text, size_t byte) {
+    if (byte == 0) return true;
+    if (byte > text.size()) return false;
+    const char c = text[byte - 1];
+    if (c == '\r') return byte == text.size() || text[byte] != '\n';
+    return c == '\n' || (byte >= 3 && text.compare(byte - 3, 3, "\xE2\x80\xA9") == 0);
+}
+
 Letter firstLetter(const std::string& text, size_t byte, bool paragraph, size_t end) {
     size_t i = byte;
     end = std::min(end, text.size());

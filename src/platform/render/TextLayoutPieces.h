@@ -77,6 +77,9 @@ struct Line {
 
 // Where the paragraph holding byte `byte` starts.
 size_t paragraphStart(const std::string& text, size_t byte);
+// Whether a paragraph starts at byte `byte`: the text's start, or right after a paragraph break
+// (not between the CR and the LF of one).
+bool startsParagraph(const std::string& text, size_t byte);
 
 // A hash of the up to `count` bytes of `text` from `byte` (FNV-1a, begun from `seed`): how the
 // layout knows a place by the text there.
