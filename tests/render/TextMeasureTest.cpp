@@ -540,6 +540,10 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
         {"Return typed before an override of a word's direction", "\u202E" + repeated("policy ", 100), "\n\u202E" + repeated("policy ", 100), 300, 0},
         {"Return typed before a sign of a Devanagari vowel", "\u093E" + repeated("\u0915\u094D\u0937 ", 300),
          "\n\u093E" + repeated("\u0915\u094D\u0937 ", 300), 37, 0},
+        // A paragraph that leaves an isolate open: laid out last in a piece, and in the
+        // layout before the edit first in one.
+        {"a line deleted before a paragraph of an open isolate", "policy\n" + repeated("policy\n", 1008) + "(\u2066\u200D\u0645\u0631\u062D\u0628\u0627 \u200C\u200C \n" + repeated("policy\n", 350),
+         repeated("policy\n", 1008) + "(\u2066\u200D\u0645\u0631\u062D\u0628\u0627 \u200C\u200C \n" + repeated("policy\n", 350), 37, 0},
         // What started the text goes on the paragraph typed before it.
         {"a word typed before a comma and a vowel sign", "\uFF0C\u093E", "plan \uFF0C\u093E", 37, 0},
         {"words typed before a flag's half and an accented letter", "\U0001F1F3\u00E9", "\u8BA1\u5212\U0001F1F3\u00E9", 37, 0},

@@ -375,6 +375,11 @@ private:
         piece->start = at;
         piece->reach = reach;
         readText(text_, at.byte, end, piece->text, lead(at));
+        // The paragraph break it ends at is laid out after it, as in the text: ending what Pango
+        // lays out, a paragraph may break into other lines (one that leaves an isolate open).
+        // The break's empty paragraph after it is not the piece's.
+        const bool trail = paragraphEnd && breakBytes > 0;
+        if (trail) piece->text.clean.append(text_, end, breakBytes);
         piece->oneLine = tail > 0;
         if (tail && same_ && same_->oneLine && !same_->start.paragraphStart && same_->start.direction == at.direction &&
             same_->text.lead == piece->text.lead && same_->text.clean == piece->text.clean) {
@@ -444,6 +449,7 @@ private:
             piece->lines.push_back(line);
         } while (pango_layout_iter_next_line(iter));
         pango_layout_iter_free(iter);
+        if (trail && piece->lines.size() > 1) piece->lines.pop_back();
         piece->lines.back().paragraphEnd = true;
         // Pango may begin a window that starts inside a paragraph with a line holding none of
         // it (when what it starts with fits on no line): that line is not the text's, whose line
