@@ -377,7 +377,7 @@ private:
         readText(text_, at.byte, end, piece->text, lead(at));
         // The paragraph break it ends at is laid out after it, as in the text: ending what Pango
         // lays out, a paragraph may break into other lines (one that leaves an isolate open).
-        // The break's empty paragraph after it is not the piece's.
+        // The break's empty paragraph after it is not the piece's: its line is left out.
         const bool trail = paragraphEnd && breakBytes > 0;
         if (trail) piece->text.clean.append(text_, end, breakBytes);
         piece->oneLine = tail > 0;
@@ -421,6 +421,7 @@ private:
         PangoLayoutIter* iter = pango_layout_get_iter(piece->layout.get());
         const size_t firstLine = piece->lines.size();
         do {
+            if (trail && pango_layout_iter_at_last_line(iter) && piece->lines.size() > firstLine) break;
             PangoLayoutLine* pangoLine = pango_layout_iter_get_line_readonly(iter);
             PangoRectangle logical;
             pango_layout_iter_get_line_extents(iter, nullptr, &logical);
@@ -449,7 +450,6 @@ private:
             piece->lines.push_back(line);
         } while (pango_layout_iter_next_line(iter));
         pango_layout_iter_free(iter);
-        if (trail && piece->lines.size() > 1) piece->lines.pop_back();
         piece->lines.back().paragraphEnd = true;
         // Pango may begin a window that starts inside a paragraph with a line holding none of
         // it (when what it starts with fits on no line): that line is not the text's, whose line
