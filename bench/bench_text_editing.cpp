@@ -12,7 +12,9 @@
 // 1 K of them, and a key at their start and in their middle against the same key in 1 K of them;
 // a key in 128 K of one emoji chain (a single grapheme), of tabs, and in the middle of 128 K of
 // Arabic with no space and of 128 K of prose, against a key at the end of 1 K of prose; and the
-// memory a text view holds for 128 K line breaks against what it holds for 128 K of prose.
+// memory a text view holds for 128 K line breaks against what it holds for 128 K of prose. And a
+// row of server text set into a field being edited, its one line holding thousands of tabs,
+// against the same row with a space for each tab.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -290,6 +292,29 @@ void TypeAt(benchmark::State& state, const Sized& sized, double where) {
     if (ui::utf16Length(editing.text()) != ui::utf16Length(sized.text) + 1) state.SkipWithError("the character did not go in");
 }
 
+// Server text set on a field being edited, then the window's frame: its one line laid out and
+// drawn. What a field shows of a table row: short fields between tabs, or the same with a space
+// for each tab.
+std::string serverRow(bool tabs) {
+    const std::string gap = tabs ? "\t" : " ";
+    std::string text;
+    while (g_utf8_strlen(text.c_str(), -1) < 7645) text += "12" + gap + gap + gap + "保" + gap + gap + "A";
+    return text;
+}
+
+void SetIntoField(benchmark::State& state, const std::string& text) {
+    Editing editing(Sample{"field", "", false});
+    for (auto _ : state) {
+        state.PauseTiming();
+        editing.setText("");
+        editing.frame();
+        state.ResumeTiming();
+        editing.setText(text);
+        editing.frame();
+    }
+    if (editing.text() != text) state.SkipWithError("the text did not go in");
+}
+
 // Bytes the heap holds.
 size_t heapInUse() {
     const struct mallinfo2 info = mallinfo2();
@@ -357,6 +382,9 @@ int main(int argc, char** argv) {
     }();
     benchmark::RegisterBenchmark("TypeBesideField/128K", TypeBesideField, longField)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("TypeBesideField/empty", TypeBesideField, std::string())->Unit(benchmark::kMillisecond);
+    static const std::string rowTabs = serverRow(true), rowSpaces = serverRow(false);
+    benchmark::RegisterBenchmark("SetIntoField/rowTabs", SetIntoField, rowTabs)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats);
+    benchmark::RegisterBenchmark("SetIntoField/rowSpaces", SetIntoField, rowSpaces)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter(RatioReporter::Clock::Cpu);
@@ -393,6 +421,7 @@ int main(int argc, char** argv) {
         {"a key typed at the start of 4 x 128 K line breaks / of 1 K of them", "TypeAtStartOfTextView/breaks4x128K", "TypeAtStartOfTextView/breaks1K", 5},
         {"a key typed in the middle of 4 x 128 K line breaks / of 1 K of them", "TypeInMiddleOfTextView/breaks4x128K", "TypeInMiddleOfTextView/breaks1K", 5},
         {"a key typed in the middle of 128 K prose / at the end of 1 K prose", "TypeInMiddleOfTextView/prose128K", "TypeIntoTextView/prose1K", 5},
+        {"a row of 7,650 characters set into a field being edited, 4,250 tabs / a space for each", "SetIntoField/rowTabs", "SetIntoField/rowSpaces", 3},
     };
     if (const double beside = reporter.times["TypeBesideField/128K"], alone = reporter.times["TypeBesideField/empty"];
         beside > 0 && alone > 0)

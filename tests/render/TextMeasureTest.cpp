@@ -59,12 +59,19 @@ using tallyo::test::repeated;
 
 // Where each line of `source` starts (in UTF-16 units) and where the caret stands there, when
 // Pango lays the whole text out in one layout (breaking words between characters without adding
-// a hyphen, as text views do).
+// a hyphen, as text views do; with no width, one paragraph, as fields do). `all`, when given,
+// takes where the caret stands at every position, by UTF-16 unit (a pair's second unit repeats
+// its first), the layout's width, and the spans (from, to) of its one line selected whole.
 struct WholeLine {
     size_t start;
     PangoRectangle caret;
 };
-std::vector<WholeLine> wholeLayoutLines(const render::TextLayoutSource& source) {
+struct EveryCaret {
+    std::vector<PangoRectangle> carets;
+    int width = 0;
+    std::vector<std::pair<double, double>> selected;
+};
+std::vector<WholeLine> wholeLayoutLines(const render::TextLayoutSource& source, EveryCaret* all = nullptr) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
     cairo_t* cr = cairo_create(surface);
     PangoLayout* layout = pango_cairo_create_layout(cr);
@@ -76,6 +83,7 @@ std::vector<WholeLine> wholeLayoutLines(const render::TextLayoutSource& source) 
     pango_attr_list_unref(attributes);
     if (source.alignment == ui::TextAlignment::Center) pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
     if (source.alignment == ui::TextAlignment::Right) pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
+    if (source.width == 0) pango_layout_set_single_paragraph_mode(layout, TRUE);
     const char* text = pango_layout_get_text(layout);
     std::vector<WholeLine> lines;
     size_t units = 0;
@@ -87,6 +95,22 @@ std::vector<WholeLine> wholeLayoutLines(const render::TextLayoutSource& source) 
         WholeLine whole{units, {}};
         pango_layout_get_cursor_pos(layout, line->start_index, &whole.caret, nullptr);
         lines.push_back(whole);
+    }
+    if (all) {
+        for (const char* at = text;; at = g_utf8_next_char(at)) {
+            PangoRectangle caret;
+            pango_layout_get_cursor_pos(layout, static_cast<int>(at - text), &caret, nullptr);
+            all->carets.push_back(caret);
+            if (!*at) break;
+            if (g_utf8_get_char(at) > 0xFFFF) all->carets.push_back(caret);
+        }
+        pango_layout_get_size(layout, &all->width, nullptr);
+        int* ranges = nullptr;
+        int count = 0;
+        pango_layout_line_get_x_ranges(pango_layout_get_line_readonly(layout, 0), 0, G_MAXINT, &ranges, &count);
+        for (int i = 0; i < count; ++i)
+            if (ranges[2 * i + 1] > ranges[2 * i]) all->selected.emplace_back(ranges[2 * i] / double(PANGO_SCALE), ranges[2 * i + 1] / double(PANGO_SCALE));
+        g_free(ranges);
     }
     g_object_unref(layout);
     cairo_destroy(cr);
@@ -284,7 +308,8 @@ TEST(TextMeasure, IconGlyphsAreSquaresOneFontSizeWide) {
 TEST(TextMeasure, AWrappedTextHasTheLinesOfOneLayoutOfItWholeThoughLaidOutInPieces) {
     // Long texts are laid out in pieces, and a long run with no break opportunity is broken into
     // lines apart from Pango; every line starts, and its caret stands, where they would in one
-    // Pango layout of the whole text.
+    // Pango layout of the whole text. A text with no width is that layout's one line, however
+    // many tabs it holds.
     struct Case {
         const char* name;
         std::string text;
@@ -306,6 +331,10 @@ TEST(TextMeasure, AWrappedTextHasTheLinesOfOneLayoutOfItWholeThoughLaidOutInPiec
                                                                 repeated(kBase64, 600) + "\u2029" + repeated(kBase64, 600)},
         {"a break at the end", repeated(kBase64, 1200) + "\n"},
         {"nothing", ""},
+        // Server text in a label: short fields between tabs, hundreds of them on one line.
+        {"fields between tabs", repeated("12\t\t保单\t", 2400)},
+        {"fields between tabs, right to left", repeated("مرحبا\t\t12\t", 2400)},
+        {"fields between tabs after an embedding right to left", "\u202B" + repeated("ab\t\tمرحبا\t", 2400)},
     };
     struct Box {
         ui::Font font;
@@ -316,6 +345,8 @@ TEST(TextMeasure, AWrappedTextHasTheLinesOfOneLayoutOfItWholeThoughLaidOutInPiec
         {ui::Font::system(12), 100, ui::TextAlignment::Left},    {ui::Font::system(12), 345, ui::TextAlignment::Left},
         {ui::Font::system(12), 100, ui::TextAlignment::Center},  {ui::Font::system(12), 345, ui::TextAlignment::Right},
         {ui::Font::named("Arial", 15), 100, ui::TextAlignment::Left}, {ui::Font::named("Arial", 15), 345, ui::TextAlignment::Left},
+        // No width: one line however long (a line break shows as a symbol).
+        {ui::Font::system(12), 0, ui::TextAlignment::Left},      {ui::Font::named("Arial", 15), 0, ui::TextAlignment::Right},
     };
     for (const Case& c : cases)
         for (const Box& box : boxes) {
@@ -327,6 +358,31 @@ TEST(TextMeasure, AWrappedTextHasTheLinesOfOneLayoutOfItWholeThoughLaidOutInPiec
                 source.width = box.width;
                 source.alignment = box.alignment;
                 const render::TextLayout layout(source);
+                if (box.width == 0) {
+                    // One line: where the caret stands at every position (where each tab ends;
+                    // runs of other fonts stand it higher or lower), its width, and what the
+                    // whole text selected covers.
+                    EveryCaret all;
+                    ASSERT_EQ(wholeLayoutLines(source, &all).size(), 1u);
+                    EXPECT_EQ(layout.lineStart(layout.length()), 0u);
+                    ASSERT_EQ(all.carets.size(), layout.length() + 1);
+                    // (Every position where a tab may have moved it: a caret costs Pango the line.)
+                    const size_t step = c.text.find('\t') != std::string::npos ? 1 : 97;
+                    for (size_t p = 0; p < all.carets.size(); p = p + 1 == all.carets.size() ? p + 1 : std::min(p + step, all.carets.size() - 1)) {
+                        const ui::Rect caret = layout.caretRect(p);
+                        ASSERT_NEAR(caret.x, all.carets[p].x / double(PANGO_SCALE), 0.01) << "at " << p;
+                        ASSERT_NEAR(caret.y, all.carets[p].y / double(PANGO_SCALE), 0.01) << "at " << p;
+                        ASSERT_NEAR(caret.height, all.carets[p].height / double(PANGO_SCALE), 0.01) << "at " << p;
+                    }
+                    EXPECT_NEAR(layout.size().width, all.width / double(PANGO_SCALE), 0.01);
+                    const std::vector<ui::Rect> boxes = layout.selectionRects({0, layout.length()});
+                    ASSERT_EQ(boxes.size(), all.selected.size());
+                    for (size_t n = 0; n < boxes.size(); ++n) {
+                        EXPECT_NEAR(boxes[n].x, all.selected[n].first, 0.01) << "box " << n;
+                        EXPECT_NEAR(boxes[n].maxX(), all.selected[n].second, 0.01) << "box " << n;
+                    }
+                    continue;
+                }
                 const std::vector<WholeLine> whole = wholeLayoutLines(source);
                 const std::vector<size_t> starts = lineStarts(layout);
                 ASSERT_EQ(starts.size(), whole.size());
@@ -484,6 +540,13 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
         {"Return typed before an override of a word's direction", "\u202E" + repeated("policy ", 100), "\n\u202E" + repeated("policy ", 100), 300, 0},
         {"Return typed before a sign of a Devanagari vowel", "\u093E" + repeated("\u0915\u094D\u0937 ", 300),
          "\n\u093E" + repeated("\u0915\u094D\u0937 ", 300), 37, 0},
+        // A paragraph that leaves an isolate open: laid out last in a piece, and in the
+        // layout before the edit first in one.
+        {"a line deleted before a paragraph of an open isolate", "policy\n" + repeated("policy\n", 1008) + "(\u2066\u200D\u0645\u0631\u062D\u0628\u0627 \u200C\u200C \n" + repeated("policy\n", 350),
+         repeated("policy\n", 1008) + "(\u2066\u200D\u0645\u0631\u062D\u0628\u0627 \u200C\u200C \n" + repeated("policy\n", 350), 37, 0},
+        // What started the text goes on the paragraph typed before it.
+        {"a word typed before a comma and a vowel sign", "\uFF0C\u093E", "plan \uFF0C\u093E", 37, 0},
+        {"words typed before a flag's half and an accented letter", "\U0001F1F3\u00E9", "\u8BA1\u5212\U0001F1F3\u00E9", 37, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -425,7 +425,8 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
         if (m >= previous->count || !previous->at(m).piece->start.paragraphStart) return 0;
         Cursor there = previous->at(m).piece->start;
         there.byte = static_cast<size_t>(static_cast<std::ptrdiff_t>(previous->at(m).byte) + shift);
-        if (!layout::shapedAlike(*previous->at(m).piece, text, there)) return 0;
+        // (Where the edit ends right before it, the text before it may no longer end a paragraph.)
+        if (!layout::startsParagraph(text, there.byte) || !layout::shapedAlike(*previous->at(m).piece, text, there)) return 0;
         return there.byte - cursor.byte;
     };
     for (;;) {
@@ -584,7 +585,11 @@ std::vector<ui::Rect> TextLayout::selectionRects(ui::TextRange range) const {
             int* ranges = nullptr;
             int count = 0;
             const int startByte = static_cast<int>(text.bytes[std::max<size_t>(start, line.start)]);
-            const int endByte = end > line.end ? G_MAXINT : static_cast<int>(text.bytes[end]);
+            // Past a wrapped line's end the selection covers the rest of the width; a line with
+            // no width ends where its text does (its Pango layout may be given a width it never
+            // reaches, which the selection would otherwise cover).
+            const int endByte = end > line.end ? (impl.source.width > 0 ? G_MAXINT : static_cast<int>(text.bytes[line.end]))
+                                               : static_cast<int>(text.bytes[end]);
             pango_layout_line_get_x_ranges(line.pango, startByte, endByte, &ranges, &count);
             for (int i = 0; i < count; ++i) {
                 const double x0 = points(ranges[2 * i]), x1 = points(ranges[2 * i + 1]);

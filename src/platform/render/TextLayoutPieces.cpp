@@ -375,6 +375,11 @@ private:
         piece->start = at;
         piece->reach = reach;
         readText(text_, at.byte, end, piece->text, lead(at));
+        // The paragraph break it ends at is laid out after it, as in the text: ending what Pango
+        // lays out, a paragraph may break into other lines (one that leaves an isolate open).
+        // The break's empty paragraph after it is not the piece's: its line is left out.
+        const bool trail = paragraphEnd && breakBytes > 0;
+        if (trail) piece->text.clean.append(text_, end, breakBytes);
         piece->oneLine = tail > 0;
         if (tail && same_ && same_->oneLine && !same_->start.paragraphStart && same_->start.direction == at.direction &&
             same_->text.lead == piece->text.lead && same_->text.clean == piece->text.clean) {
@@ -416,6 +421,7 @@ private:
         PangoLayoutIter* iter = pango_layout_get_iter(piece->layout.get());
         const size_t firstLine = piece->lines.size();
         do {
+            if (trail && pango_layout_iter_at_last_line(iter) && piece->lines.size() > firstLine) break;
             PangoLayoutLine* pangoLine = pango_layout_iter_get_line_readonly(iter);
             PangoRectangle logical;
             pango_layout_iter_get_line_extents(iter, nullptr, &logical);
@@ -552,6 +558,18 @@ private:
         pango_attr_list_unref(list);
         if (!wraps_) {
             pango_layout_set_single_paragraph_mode(layout, TRUE);
+            // A line with no width has Pango add up the whole line before each tab on it (the
+            // square of the tabs); given a width the line never reaches, Pango keeps the line's
+            // width as it goes. The line stays where it is with no width: at the left, where Pango
+            // puts a right-to-left paragraph aligned right (a line with no width is as wide as
+            // its layout).
+            if (clean.find('\t') != std::string::npos) {
+                pango_layout_set_width(layout, G_MAXINT);
+                G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+                const PangoDirection paragraph = pango_find_base_dir(clean.data(), static_cast<int>(clean.size()));
+                G_GNUC_END_IGNORE_DEPRECATIONS
+                pango_layout_set_alignment(layout, paragraph == PANGO_DIRECTION_RTL ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
+            }
             return;
         }
         if (directed) pango_layout_set_auto_dir(layout, FALSE);
@@ -767,6 +785,14 @@ size_t paragraphStart(const std::string& text, size_t byte) {
         if (c == '\xA9' && i >= 3 && data[i - 3] == '\xE2' && data[i - 2] == '\x80') return i;
     }
     return 0;
+}
+
+bool startsParagraph(const std::string& text, size_t byte) {
+    if (byte == 0) return true;
+    if (byte > text.size()) return false;
+    const char c = text[byte - 1];
+    if (c == '\r') return byte == text.size() || text[byte] != '\n';
+    return c == '\n' || (byte >= 3 && text.compare(byte - 3, 3, "\xE2\x80\xA9") == 0);
 }
 
 Letter firstLetter(const std::string& text, size_t byte, bool paragraph, size_t end) {

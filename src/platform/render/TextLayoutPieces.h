@@ -36,7 +36,8 @@ public:
 };
 
 // A piece's text as laid out: what Pango cannot show (a byte that is not UTF-8, a NUL) becomes
-// U+FFFD, one per UTF-16 unit the app counts for it, so positions stay the app's.
+// U+FFFD, one per UTF-16 unit the app counts for it, so positions stay the app's. `clean` goes
+// on past the piece's characters with the paragraph break the piece ends at, when it ends at one.
 struct PieceText {
     std::string clean;
     // Characters of `clean` laid out before the piece's first one, only to shape it as it is
@@ -77,6 +78,9 @@ struct Line {
 
 // Where the paragraph holding byte `byte` starts.
 size_t paragraphStart(const std::string& text, size_t byte);
+// Whether a paragraph starts at byte `byte`: the text's start, or right after a paragraph break
+// (not between the CR and the LF of one).
+bool startsParagraph(const std::string& text, size_t byte);
 
 // A hash of the up to `count` bytes of `text` from `byte` (FNV-1a, begun from `seed`): how the
 // layout knows a place by the text there.
