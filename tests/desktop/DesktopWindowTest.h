@@ -14,6 +14,23 @@
 
 namespace tallyo::test {
 
+// Shows `screen` in a desktop window, and waits until it is open.
+inline void present(const std::shared_ptr<ui::Window>& screen, std::unique_ptr<desktop::Window>& shown) {
+    shown = std::make_unique<desktop::Window>(screen);
+    shown->present();
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return shown->isOpen(); }, 5));
+}
+
+// present(), then opens the X input to the window; the test is skipped where XTest is missing.
+// Callers return after it when the test skipped or failed.
+inline void presentWithInput(const std::shared_ptr<ui::Window>& screen, std::unique_ptr<desktop::Window>& shown,
+                             std::unique_ptr<XInput>& input) {
+    present(screen, shown);
+    if (::testing::Test::HasFatalFailure()) return;
+    input = std::make_unique<XInput>(*shown);
+    if (!input->available()) GTEST_SKIP() << "no X server with XTest";
+}
+
 class DesktopWindowTest : public ::testing::Test {
 protected:
     // `realInput`: the test sends real X events, and is skipped where XTest is missing.
@@ -27,12 +44,10 @@ protected:
         screen->setRootViewController(std::make_shared<ui::ViewController>());
         screen->makeKeyAndVisible();
         root = screen->rootViewController()->view();
-        window = std::make_unique<desktop::Window>(screen);
-        window->present();
-        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return window->isOpen(); }, 5));
-        if (!realInput_) return;
-        input = std::make_unique<XInput>(*window);
-        if (!input->available()) GTEST_SKIP() << "no X server with XTest";
+        if (realInput_)
+            presentWithInput(screen, window, input);
+        else
+            present(screen, window);
     }
 
     // True when SetUp went through and the test body may build on it.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "desktop/DesktopWindowTest.h"
 #include "media/MediaTestSupport.h"
 #include "media/QHMenuLabel.h"
 #include "media/QHPieceCell.h"
@@ -36,11 +37,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return feed->rows().size() == 2; }));
         cell = std::dynamic_pointer_cast<QHPieceCell>(feed->table->cellForRow({0, 1}));
         ASSERT_TRUE(cell);
-        window = std::make_unique<desktop::Window>(delegate->window);
-        window->present();
-        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return window->isOpen(); }, 5));
-        input = std::make_unique<tallyo::test::XInput>(*window);
-        if (!input->available()) GTEST_SKIP() << "no XTest on this display";
+        tallyo::test::presentWithInput(delegate->window, window, input);
     }
     void TearDown() override {
         ui::MenuController::shared().setMenuVisible(false);

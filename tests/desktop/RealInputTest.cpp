@@ -1408,11 +1408,7 @@ protected:
                                                               "text/html; charset=utf-8"));
         tab = std::make_shared<QHCustomerViewController>();
         show(tab);
-        shown = std::make_unique<desktop::Window>(window);
-        shown->present();
-        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return shown->isOpen(); }, 5));
-        input = std::make_unique<tallyo::test::XInput>(*shown);
-        if (!input->available()) GTEST_SKIP() << "no XTest on this display";
+        tallyo::test::presentWithInput(window, shown, input);
     }
     void TearDown() override {
         input.reset();

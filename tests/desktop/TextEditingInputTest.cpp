@@ -171,11 +171,7 @@ protected:
         MicrositeFixture::SetUp();
         core::RunLoop::main().useVirtualClock();
         show(std::make_shared<ui::ViewController>());
-        shown = std::make_unique<desktop::Window>(window);
-        shown->present();
-        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return shown->isOpen(); }, 5));
-        input = std::make_unique<tallyo::test::XInput>(*shown);
-        if (!input->available()) GTEST_SKIP() << "no XTest on this display";
+        tallyo::test::presentWithInput(window, shown, input);
     }
     void TearDown() override {
         if (window) window->endEditing(true);
