@@ -753,8 +753,7 @@ void writeTextPiece(GTask* task) {
 }
 
 GdkContentFormats* textProviderFormats(GdkContentProvider*) {
-    const char* types[] = {kUtf8Text, kPlainText};
-    return gdk_content_formats_new(types, G_N_ELEMENTS(types));
+    return gdk_content_formats_new(const_cast<const char**>(kServedTypes), G_N_ELEMENTS(kServedTypes));
 }
 
 void textProviderWrite(GdkContentProvider* provider, const char* mimeType, GOutputStream* stream, int priority,
