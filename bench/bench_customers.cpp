@@ -3,8 +3,15 @@
 // 200 talk records (every row height, then the rows on screen) against measuring the same texts,
 // each pair in the same run. Then a contacts file with a 2 MB quoted-printable note against one
 // with a 2 MB plain note, and client care opened over a book of 1,000 contacts with photos: the
-// longest the main thread is held until the book has landed. The program ends with the figures.
+// longest the main thread is held until the book has landed; and the people picker's heap peak
+// over a book of 10,000 contacts with photos against the same contacts without. The program ends
+// with the figures.
 #include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <malloc.h>
+#include <new>
 
 #include <chrono>
 #include <cstdio>
@@ -25,12 +32,36 @@
 #include "platform/core/AppHome.h"
 #include "platform/core/Crypto.h"
 #include "platform/services/AddressBook.h"
+#include "platform/services/PeoplePicker.h"
 #include "customers/QHCustomerHomeViewController.h"
 #include "customers/QHCustomersViewController.h"
 #include "platform/render/TextMeasure.h"
 #include "tools/Extensions/UIFontAdditions.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
+
+// The bytes the program holds on its C++ heap, and the most it held since last asked.
+namespace heap {
+std::atomic<int64_t> held{0}, peak{0};
+void add(int64_t bytes) {
+    const int64_t now = held.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+    for (int64_t most = peak.load(std::memory_order_relaxed); now > most && !peak.compare_exchange_weak(most, now);) {
+    }
+}
+}  // namespace heap
+
+void* operator new(size_t size) {
+    void* block = std::malloc(size ? size : 1);
+    if (!block) throw std::bad_alloc();
+    heap::add(int64_t(malloc_usable_size(block)));
+    return block;
+}
+void operator delete(void* block) noexcept {
+    if (!block) return;
+    heap::add(-int64_t(malloc_usable_size(block)));
+    std::free(block);
+}
+void operator delete(void* block, size_t) noexcept { operator delete(block); }
 
 namespace {
 
@@ -212,6 +243,49 @@ void OpenClientCare(benchmark::State& state) {
     std::filesystem::remove_all(core::AppHome::root());
 }
 
+// An app home whose address book holds 10,000 contacts, each with an 18 KB photo folded in lines
+// of 75 (248 MB in all), or the same contacts without photos. Written card by card.
+void useBookOfTenThousand(bool photos) {
+    const auto root = std::filesystem::temp_directory_path() / ("tallyo-bench-picker-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root);
+    std::filesystem::permissions(root, std::filesystem::perms::owner_all);
+    ::setenv("TALLYO_HOME", root.c_str(), 1);
+    core::AppHome::reset();
+    std::string photo = "\xff\xd8\xff\xe0";
+    for (uint32_t seed = 7; photo.size() < 18 * 1024;) photo += char((seed = seed * 1664525u + 1013904223u) >> 24);
+    const std::string encoded = core::base64Encode(photo);
+    std::string folded;
+    for (size_t at = 0; at < encoded.size(); at += 75) folded += (at ? "\r\n " : "") + encoded.substr(at, 75);
+    std::ofstream book(services::AddressBook::path(), std::ios::binary);
+    for (int i = 0; i < 10000; ++i) {
+        book << "BEGIN:VCARD\r\nVERSION:3.0\r\nN:" << kSurnames[i % 20] << ";" << kGiven[i % 12] << kGiven[i / 12 % 12]
+             << ";;;\r\nTEL;TYPE=CELL:138" << 10000000 + i << "\r\n";
+        if (photos) book << "PHOTO;ENCODING=b;TYPE=JPEG:" << folded << "\r\n";
+        book << "END:VCARD\r\n";
+    }
+}
+
+// The people picker opened until its contacts have landed: the most its reading held on the heap
+// above what the program held before, in MB.
+void PickerHeapPeak(benchmark::State& state) {
+    std::map<bool, double> peaks;
+    for (auto _ : state)
+        for (bool photos : {false, true}) {
+            useBookOfTenThousand(photos);
+            auto picker = std::make_shared<services::PeoplePickerController>();
+            const int64_t before = heap::held.load();
+            heap::peak.store(before);
+            picker->view();
+            if (!core::RunLoop::main().runUntil([&] { return picker->contactsLanded(); }, 600))
+                state.SkipWithError("the book did not land");
+            peaks[photos] = double(heap::peak.load() - before) / (1 << 20);
+            if (picker->contacts().size() != 10000) state.SkipWithError("not every contact was read");
+            std::filesystem::remove_all(core::AppHome::root());
+        }
+    state.counters["withPhotosMB"] = peaks[true];
+    state.counters["withoutPhotosMB"] = peaks[false];
+}
+
 BENCHMARK(BareParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(CustomerList)->Unit(benchmark::kMillisecond);
 BENCHMARK(TalkTextsMeasured)->Unit(benchmark::kMillisecond);
@@ -219,6 +293,7 @@ BENCHMARK(CustomerHomeRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainNote)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(QuotedPrintableNote)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(OpenClientCare)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(PickerHeapPeak)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // Keeps each benchmark's counters too.
 class CountersKept : public RatioReporter {
@@ -256,5 +331,10 @@ int main(int argc, char** argv) {
     if (auto held = reporter.counters.find("OpenClientCare.longestMs"); held != reporter.counters.end())
         std::printf("client care over 1,000 contacts with photos, longest main-thread hold: %.1f ms (at most 50)\n",
                     held->second);
+    auto with = reporter.counters.find("PickerHeapPeak.withPhotosMB");
+    auto without = reporter.counters.find("PickerHeapPeak.withoutPhotosMB");
+    if (with != reporter.counters.end() && without != reporter.counters.end() && without->second > 0)
+        std::printf("people picker over 10,000 contacts, heap peak with photos / without: %.2f (%.1f MB / %.1f MB; at most 2)\n",
+                    with->second / without->second, with->second, without->second);
     return 0;
 }

@@ -56,8 +56,13 @@ Json getPersonItemByPhone(const std::string& phone) {
 
 namespace {
 
-// The items of getPersonItem() for these contacts; writes their pictures to `caches`.
-Json personItems(const std::vector<services::Contact>& contacts, const fs::path& caches) {
+// What the list keeps of each picture as the book is read: the file it is written to in `caches`.
+services::AddressBook::PhotoKeeper photoFiles(const fs::path& caches) {
+    return [caches](std::string bytes) { return photoPath(bytes, caches); };
+}
+
+// The items of getPersonItem() for these contacts, whose pictures were kept as files.
+Json personItems(const std::vector<services::Contact>& contacts) {
     Json items = Json::array();
     for (const services::Contact& contact : contacts) {
         Json phones = Json::array();
@@ -72,7 +77,7 @@ Json personItems(const std::vector<services::Contact>& contacts, const fs::path&
         if (phones.empty()) continue;
         const std::string name = services::contactName(contact, phones[0].get<std::string>());
         Json item;
-        item["avatar"] = contact.photo.empty() ? std::string() : photoPath(contact.photo, caches);
+        item["avatar"] = contact.photo;
         item["name"] = name;
         item["phone"] = std::move(phones);
         item["static"] = 0;
@@ -85,7 +90,7 @@ Json personItems(const std::vector<services::Contact>& contacts, const fs::path&
 
 Json getPersonItem() {
     isCanVisitAddressBook();
-    return personItems(services::AddressBook::shared().contacts(), core::AppHome::caches());
+    return personItems(services::AddressBook::shared().contacts(photoFiles(core::AppHome::caches())));
 }
 
 void readPersonItems(std::function<void(Json items)> done) {
@@ -95,7 +100,7 @@ void readPersonItems(std::function<void(Json items)> done) {
     }
     // The home's places are asked here: a worker never follows the home to another one.
     dispatch::global([file = services::AddressBook::path(), caches = core::AppHome::caches(), done = std::move(done)]() mutable {
-        auto items = std::make_shared<Json>(personItems(services::AddressBook::contactsIn(file), caches));
+        auto items = std::make_shared<Json>(personItems(services::AddressBook::contactsIn(file, photoFiles(caches))));
         dispatch::main([items, done = std::move(done)] { done(std::move(*items)); });
     });
 }

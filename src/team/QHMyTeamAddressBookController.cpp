@@ -42,7 +42,9 @@ void QHMyTeamAddressBookController::viewDidLoad() {
     }, ui::TouchUpInside);
     view()->addSubview(addBtn);
 
-    // A large book takes seconds to read: it is read on a worker, and the rows show when it lands.
+    // A large book takes seconds to read: it is read on a worker under the loading spinner, and
+    // the rows show when it lands.
+    HdMsgBox::sharedInstance()->showHUDLoading(view());
     readPersonItems([weak](Json items) {
         if (auto screen = weak.lock()) screen->contactsRead(std::move(items));
     });
@@ -50,6 +52,7 @@ void QHMyTeamAddressBookController::viewDidLoad() {
 
 void QHMyTeamAddressBookController::contactsRead(Json items) {
     loaded_ = true;
+    HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
     dataArray = items.is_array() ? std::move(items) : Json::array();
     table->setHidden(dataArray.empty());
     emptyView->setHidden(!dataArray.empty());

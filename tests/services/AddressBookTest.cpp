@@ -1,6 +1,8 @@
 // Contacts read from the vCard file of the app home, and the permission answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 
 #include <unicode/ucnv.h>
@@ -94,6 +96,25 @@ const std::vector<Person> kNewPhone = {
     {"上官", "婉儿"}, {"", "", "友邦保险"}, {"", "", "", "张伟"}, {"欧阳", "娜娜"},
     {"司马", "懿"},   {"诸葛", "亮"},         {"王", "小红"},       {"李", "明", "平安保险"}};
 
+// Three exports joined: an old mainland phone's twelve cards in GBK (朱镕基 and 王喆 beyond
+// GB2312; 李娜 and 陈静 are common Big5 characters too), a Taiwanese phone's eight in Big5 (陳國華
+// is common GBK too), and a new phone's eight in UTF-8.
+const std::vector<Person> kMainlandPhone = {
+    {"张", "伟"}, {"王", "芳"}, {"李", "娜"}, {"刘", "洋"}, {"陈", "静"},   {"杨", "帆"},
+    {"赵", "丽"}, {"黄", "磊"}, {"周", "敏"}, {"吴", "强"}, {"朱", "镕基"}, {"王", "喆"}};
+const std::vector<Person> kTaiwanPhone = {{"陳", "大文"}, {"張", "偉"},   {"王", "芳"}, {"陳", "國華"},
+                                          {"李", "明"},   {"林", "志明"}, {"黃", "美玲"}, {"劉", "德華"}};
+struct Export {
+    std::string text;
+    std::vector<Contact> contacts;
+};
+const Export kExports[] = {{cards(kMainlandPhone, gbk), contactsOf(kMainlandPhone)},
+                           {cards(kTaiwanPhone, big5), contactsOf(kTaiwanPhone)},
+                           {cards(kNewPhone, asWritten), contactsOf(kNewPhone)}};
+
+// Four cards in UTF-8, as a new phone writes them: the people of gbkNames.
+const std::string utf8Names = card("N:张;伟;;;\n") + card("N:王;芳;;;\n") + card("N:刘;洋;;;\n") + card("N:陈;静;;;\n");
+
 const std::u16string kThreeNames =
     u"BEGIN:VCARD\r\nVERSION:3.0\r\nN:王;小明;;;\r\nTEL:13812345678\r\nEND:VCARD\r\n"
     u"BEGIN:VCARD\r\nVERSION:3.0\r\nN:李;娜;;;\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:张伟\r\nEND:VCARD\r\n";
@@ -104,10 +125,11 @@ const std::vector<Contact> kThreeContacts = {
 
 TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
     struct Case {
-        const char* label;
+        std::string label;
         std::string text;
         std::vector<Contact> contacts;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"3.0 with folding and escapes",
          "BEGIN:VCARD\r\nVERSION:3.0\r\nN:张;三;;;\r\nFN:张三\r\nORG:Acme\\, Inc;Sales\r\n"
          "TEL;TYPE=CELL:+86 138-1234-\r\n 5678\r\nitem1.TEL:010-12345678\r\nEND:VCARD\r\n",
@@ -341,19 +363,35 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
          gbkNamesThen({{"ʻAkaka", "Daniel", "", {}, ""}, {"ʻIolani", "", "", {}, ""}, {"ʿAlī", "", "", {}, ""}})},
         {"GBK 谢伟 alone: as UTF-8 it reads a Cyrillic and a Greek letter", card("N:" + gbk("谢;伟") + ";;;\n"),
          {{"谢", "伟", "", {}, ""}}},
-        // 李娜's bytes are common characters in both GBK and Big5 (燠饑): they cannot tell, and read
-        // in the file's set.
         {"GBK 小小 in a GBK file: as UTF-8 it reads two Cyrillic letters, what GBK pairs make by chance",
          gbkNames + card("N:" + gbk("小;小") + ";;;\n"), gbkNamesThen({{"小", "小", "", {}, ""}})},
         {"UTF-8 Cyrillic and Greek names alone stay UTF-8",
          card("N:Иванов;Иван;;;\n") + card("N:Παπαδοπούλου;Σοφία;;;\n"),
          {{"Иванов", "Иван", "", {}, ""}, {"Παπαδοπούλου", "Σοφία", "", {}, ""}}},
+        // 李娜's bytes are common in both sets; the cards around it alternate, so no run tells,
+        // and it reads in GB18030, the set of the app's own users.
         {"Big5 names among GB2312 names",
          cards({{"王", "小明"}}, gbk) + cards({{"陳", "大文"}}, big5) + cards({{"张", "伟"}}, gbk) +
              cards({{"黃", "美玲"}}, big5) + cards({{"刘", "洋"}}, gbk) + cards({{"林", "志明"}}, big5) +
              cards({{"李", "娜"}}, gbk),
          {{"王", "小明", "", {}, ""}, {"陳", "大文", "", {}, ""}, {"张", "伟", "", {}, ""}, {"黃", "美玲", "", {}, ""},
-          {"刘", "洋", "", {}, ""}, {"林", "志明", "", {}, ""}, {"燠", "饑", "", {}, ""}}},
+          {"刘", "洋", "", {}, ""}, {"林", "志明", "", {}, ""}, {"李", "娜", "", {}, ""}}},
+        {"Big5 陳國華, common GBK characters too, after Big5 cards: the run around it tells Big5",
+         cards({{"陳", "大文"}, {"黃", "美玲"}, {"陳", "國華"}}, big5),
+         {{"陳", "大文", "", {}, ""}, {"黃", "美玲", "", {}, ""}, {"陳", "國華", "", {}, ""}}},
+        // Names hold emoji as people write them: a skin tone, a family joined by ZWJ, a heart with
+        // VS16, a flag and a keycap; C1 controls and bidi overrides leave a name.
+        {"UTF-8 names with emoji",
+         card("N:张;伟👍🏻;;;\n") + card("N:王;芳❤️;;;\n") + card("FN:👨‍👩‍👧 一家\n") + card("N:李;娜🇨🇳;;;\n") +
+             card("N:刘;洋1️⃣;;;\n") + card("N:Amy 👋🏽;;;;\n"),
+         {{"张", "伟👍🏻", "", {}, ""}, {"王", "芳❤️", "", {}, ""}, {"", "👨‍👩‍👧 一家", "", {}, ""}, {"李", "娜🇨🇳", "", {}, ""},
+          {"刘", "洋1️⃣", "", {}, ""}, {"Amy 👋🏽", "", "", {}, ""}}},
+        {"UTF-8 names with emoji among GBK cards", gbkNames + card("N:张;伟👍🏻;;;\n") + card("FN:👨‍👩‍👧\n"),
+         gbkNamesThen({{"张", "伟👍🏻", "", {}, ""}, {"", "👨‍👩‍👧", "", {}, ""}})},
+        {"UTF-8 names with a C1 control and bidi overrides: they leave the names",
+         card("N:张\u0085;伟;;;\n") + card("N:\u202e王;芳\u202c;;;\n") + card("FN:Wang\u0085\n") +
+             card("N:Li;\u2067Na\u2069;;;\nORG:Acme\u202d\n"),
+         {{"张", "伟", "", {}, ""}, {"王", "芳", "", {}, ""}, {"", "Wang", "", {}, ""}, {"Li", "Na", "Acme", {}, ""}}},
         // Files joined without a line break after the last card, as per-contact exports are.
         {"cards joined with no line end after END:VCARD, and the end mark of \"copy /a\"",
          "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Smith;John;;;\r\nTEL:111\r\nEND:VCARD"
@@ -377,6 +415,36 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
          joined(kThreeContacts, kThreeContacts)},
         {"UTF-16 with its last byte cut", utf16(kThreeNames, true).substr(0, utf16(kThreeNames, true).size() - 1),
          kThreeContacts},
+        // UTF-16 is told where it starts, as exports of several phones are joined.
+        {"4 UTF-8 cards, then a UTF-16 little-endian export", utf8Names + utf16(kThreeNames, true),
+         gbkNamesThen(kThreeContacts)},
+        {"4 UTF-8 cards, then a UTF-16 little-endian export without its mark",
+         utf8Names + utf16(kThreeNames, true).substr(2), gbkNamesThen(kThreeContacts)},
+        {"4 UTF-8 cards, then a UTF-16 big-endian export", utf8Names + utf16(kThreeNames, false),
+         gbkNamesThen(kThreeContacts)},
+        {"4 UTF-8 cards, then a UTF-16 big-endian export without its mark",
+         utf8Names + utf16(kThreeNames, false).substr(2), gbkNamesThen(kThreeContacts)},
+        {"4 GBK cards, then a UTF-16 little-endian export", gbkNames + utf16(kThreeNames, true),
+         gbkNamesThen(kThreeContacts)},
+        {"a UTF-16 little-endian export, then 4 UTF-8 cards", utf16(kThreeNames, true) + utf8Names,
+         joined(kThreeContacts, gbkNamesThen({}))},
+        {"a UTF-16 big-endian export without its mark, then 4 GBK cards", utf16(kThreeNames, false).substr(2) + gbkNames,
+         joined(kThreeContacts, gbkNamesThen({}))},
+        {"UTF-16 little-endian, then big-endian", utf16(kThreeNames, true) + utf16(kThreeNames, false),
+         joined(kThreeContacts, kThreeContacts)},
+        {"UTF-16 big-endian, then little-endian, without their marks",
+         utf16(kThreeNames, false).substr(2) + utf16(kThreeNames, true).substr(2), joined(kThreeContacts, kThreeContacts)},
+        {"UTF-16 little-endian, then big-endian, without their marks",
+         utf16(kThreeNames, true).substr(2) + utf16(kThreeNames, false).substr(2), joined(kThreeContacts, kThreeContacts)},
+        {"a UTF-8 mark, then a UTF-16 export", "\xef\xbb\xbf" + utf16(kThreeNames, true), kThreeContacts},
+        {"a UTF-8 mark and 4 UTF-8 cards, then a UTF-16 big-endian export",
+         "\xef\xbb\xbf" + utf8Names + utf16(kThreeNames, false), gbkNamesThen(kThreeContacts)},
+        {"one stray byte before a UTF-16 little-endian file without its mark", "\xa0" + utf16(kThreeNames, true).substr(2),
+         kThreeContacts},
+        {"one stray byte before a UTF-16 big-endian file without its mark", "\xa0" + utf16(kThreeNames, false).substr(2),
+         kThreeContacts},
+        {"UTF-16 little-endian, a stray byte, and UTF-16 again",
+         utf16(kThreeNames, true) + "\x1a" + utf16(kThreeNames, true).substr(2), joined(kThreeContacts, kThreeContacts)},
         {"UTF-16 with NUL and controls in names: they leave them",
          utf16(u"BEGIN:VCARD\r\nN:王" + std::u16string(1, u'\0') + u";小\u0001明;;;\r\nFN:王小明\u0007\r\n"
                u"ORG:Acme" + std::u16string(1, u'\0') + u"\r\nEND:VCARD\r\n", true),
@@ -394,6 +462,17 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
          "N:Nobody;;;;\nBEGIN:VCARD\nN:Lost;;;;\n", {}},
         {"nothing readable", std::string("\0\xff:garbage\n;;;\n", 14), {}},
     };
+    // The three exports joined in each order: every name reads as written.
+    for (std::array<size_t, 3> order = {0, 1, 2};;) {
+        Case joinedExports{"three exports joined in the order " + std::to_string(order[0]) + std::to_string(order[1]) +
+                           std::to_string(order[2])};
+        for (size_t at : order) {
+            joinedExports.text += kExports[at].text;
+            joinedExports.contacts = joined(joinedExports.contacts, kExports[at].contacts);
+        }
+        cases.push_back(joinedExports);
+        if (!std::next_permutation(order.begin(), order.end())) break;
+    }
     for (const Case& c : cases) {
         std::vector<Contact> parsed = parseVCards(c.text);
         ASSERT_EQ(parsed.size(), c.contacts.size()) << c.label;
@@ -405,6 +484,46 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
             EXPECT_EQ(parsed[i].photo, c.contacts[i].photo) << c.label;
         }
     }
+}
+
+// A book is read in pieces as it comes: a part of the file in another set may start anywhere
+// in a piece, and a reader that shows no pictures neither decodes nor keeps them.
+TEST(AddressBook, ReadsABookInPiecesAndKeepsPicturesAsAsked) {
+    const std::string jpeg = "\xff\xd8\xff\xe0picture";
+    const std::string photos = card("N:王;芳;;;\nTEL:138\nPHOTO;ENCODING=b;TYPE=JPEG:/9j/4HBp\n Y3R1cmU=\n") +
+                               card("N:刘;洋;;;\nPHOTO:data:image/jpeg;base64,/9j/4HBpY3R1cmU=\n");
+    std::ofstream(AddressBook::path(), std::ios::binary) << photos;
+    const auto kept = AddressBook::contactsIn(AddressBook::path());
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].photo, jpeg);
+    EXPECT_EQ(kept[1].photo, jpeg);
+    const auto none = AddressBook::contactsIn(AddressBook::path(), nullptr);
+    ASSERT_EQ(none.size(), 2u);
+    EXPECT_EQ(none[0].lastName + none[0].firstName, "王芳");
+    EXPECT_EQ(none[0].phones, std::vector<std::string>{"138"});
+    EXPECT_TRUE(none[0].photo.empty() && none[1].photo.empty());
+    const auto sized = AddressBook::contactsIn(AddressBook::path(), [](std::string bytes) { return std::to_string(bytes.size()); });
+    ASSERT_EQ(sized.size(), 2u);
+    EXPECT_EQ(sized[1].photo, std::to_string(jpeg.size()));
+
+    // A first card of a megabyte, then UTF-16 without its mark: the pieces break at each byte of
+    // its BEGIN:VCARD in turn, and in its line ends.
+    const std::string head = "BEGIN:VCARD\nN:Li;Na;;;\nNOTE:";
+    for (size_t shift = 0; shift < 26; ++shift) {
+        SCOPED_TRACE(shift);
+        const std::string text = head + std::string((1 << 20) - head.size() - 11 - shift, 'x') + "\nEND:VCARD\n" +
+                                 utf16(kThreeNames, shift % 2 == 0).substr(2);
+        std::ofstream(AddressBook::path(), std::ios::binary | std::ios::trunc) << text;
+        const auto read = AddressBook::contactsIn(AddressBook::path(), nullptr);
+        ASSERT_EQ(read.size(), 4u);
+        EXPECT_EQ(read[0].lastName, "Li");
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(read[i + 1].lastName, kThreeContacts[i].lastName);
+            EXPECT_EQ(read[i + 1].firstName, kThreeContacts[i].firstName);
+            EXPECT_EQ(read[i + 1].phones, kThreeContacts[i].phones);
+        }
+    }
+    std::filesystem::remove(AddressBook::path());
 }
 
 TEST(AddressBook, TakesAnyTextWithoutCrashing) {

@@ -284,20 +284,24 @@ TEST_F(Picker, NothingChosenOrNothingToChoose) {
     EXPECT_TRUE(receiver->received.empty());
     EXPECT_EQ(nav->topViewController(), picker);
 
-    // No permission, or nobody with a mobile number: the empty view, and the button refuses.
+    // No permission, nobody with a mobile number, or an empty book: the loading spinner until the
+    // book has landed, then the empty view, and the button refuses.
     struct Case {
         const char* what;
         bool granted;
         std::string book;
     } cases[] = {{"permission refused", false, "BEGIN:VCARD\nN:鲍;勃;;;\nTEL:15101511001\nEND:VCARD\n"},
-                 {"landlines only", true, "BEGIN:VCARD\nN:杨;帆;;;\nTEL:0571-88888888\nEND:VCARD\n"}};
+                 {"landlines only", true, "BEGIN:VCARD\nN:杨;帆;;;\nTEL:0571-88888888\nEND:VCARD\n"},
+                 {"an empty book", true, ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         writeBook(c.book);
         services::AddressBook::shared().setAccessGranted(c.granted);
         auto empty = std::make_shared<QHMyTeamAddressBookController>();
+        EXPECT_TRUE(spinnerShown(empty->view()));
         push(empty);
         landed(*empty);
+        EXPECT_FALSE(spinnerShown(empty->view()));
         EXPECT_TRUE(empty->table->isHidden());
         EXPECT_FALSE(empty->emptyView->isHidden());
         EXPECT_EQ(empty->emptyView->noteLabel->text(), "您没有合适的通讯录成员~");

@@ -156,10 +156,16 @@ bool isMark(UChar32 c) {
     return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK;
 }
 
+// A modifier letter or symbol. An emoji's skin tone (👍🏻) is a modifier symbol too, but of the
+// emoji, not of a letter, and stands in names as any emoji does.
 bool isModifier(UChar32 c) {
     const int8_t type = u_charType(c);
-    return type == U_MODIFIER_LETTER || type == U_MODIFIER_SYMBOL;
+    return (type == U_MODIFIER_LETTER || type == U_MODIFIER_SYMBOL) && !u_hasBinaryProperty(c, UCHAR_EMOJI_MODIFIER);
 }
+
+// Controls and bidi overrides (embeddings, overrides, isolates) leave a text before it is judged:
+// a C1 control or a U+202E in a UTF-8 name says nothing of its set, and both leave the name.
+bool leavesText(UChar32 c) { return (c >= 0x80 && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
 
 // A code point no UTF-8 writer puts in a text: a C1 control (GBK pairs led by C2 read as those),
 // a private-use one, or one unassigned in the planes this library knows whole (newer emoji and
@@ -176,7 +182,7 @@ Utf8 readUtf8(std::string_view text, bool name, const std::function<bool(UChar32
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
     std::vector<UChar32> read;
-    size_t whole = 0, broken = 0;
+    size_t whole = 0, broken = 0, controls = 0;
     bool onlyShortLetters = true, asciiLetter = false;
     for (int32_t i = 0; i < length;) {
         const int32_t start = i;
@@ -184,6 +190,10 @@ Utf8 readUtf8(std::string_view text, bool name, const std::function<bool(UChar32
         U8_NEXT(bytes, i, length, c);
         if (c < 0) {
             ++broken;
+            continue;
+        }
+        if (leavesText(c)) {
+            ++controls;
             continue;
         }
         if (c >= 0x80) {
@@ -195,7 +205,9 @@ Utf8 readUtf8(std::string_view text, bool name, const std::function<bool(UChar32
         read.push_back(c);
     }
     if (broken > 0) return whole > 0 && broken <= whole ? Utf8::kBroken : Utf8::kNot;
-    if (whole == 0) return Utf8::kText;
+    // GBK pairs led by C2 read as C1 controls: a text of nothing else above ASCII is UTF-8 only
+    // beside an ASCII letter.
+    if (whole == 0) return controls == 0 || asciiLetter ? Utf8::kText : Utf8::kNot;
     if (name) {
         // A part may not begin with a mark; a modifier letter (ʻ in ʻAkaka) touches a letter, and
         // a modifier symbol (a tone mark) stands in no name; the characters of two bytes are
@@ -209,7 +221,7 @@ Utf8 readUtf8(std::string_view text, bool name, const std::function<bool(UChar32
             const UChar32 c = read[k];
             if (c < 0x80) continue;
             if (isMark(c) && (k == 0 || read[k - 1] == ';')) return Utf8::kNot;
-            if (u_charType(c) == U_MODIFIER_SYMBOL) return Utf8::kNot;
+            if (u_charType(c) == U_MODIFIER_SYMBOL && isModifier(c)) return Utf8::kNot;
             if (isModifier(c) && !letter(k + 1) && !(k > 0 && letter(k - 1))) return Utf8::kNot;
             if (c < 0x800 && !u_isalpha(c) && !isMark(c) && !(c == 0xB7 && k > 0 && letter(k - 1) && letter(k + 1)))
                 return Utf8::kNot;
@@ -234,7 +246,9 @@ Utf8 readUtf8(std::string_view text, bool name, const std::function<bool(UChar32
         ++han;
         rare += laterPlanes || !commonHan(c);
     }
-    return (onlyShortLetters && !asciiLetter) || rare * 2 > han ? Utf8::kWeak : Utf8::kText;
+    // A text with controls is never of the weak kind, as those are what GBK pairs led by C2 make.
+    const bool weak = (onlyShortLetters && !asciiLetter) || rare * 2 > han;
+    return weak ? (controls > 0 ? Utf8::kNot : Utf8::kWeak) : Utf8::kText;
 }
 
 // How a double-byte set cuts its text: the bytes the character at `i` takes (0: none starts
@@ -607,36 +621,110 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
     });
     const int fileSet = voters[ranked[0]] > 0 ? ranked[0] : -1;
 
+    // The texts that tell one legacy set: those that vote, and are all common characters in
+    // exactly that set.
+    constexpr size_t kNone = size_t(-1);
+    std::vector<int> tells(texts.size(), -1);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (ascii[i] || !legacy(i) || !(texts[i].name || !anyName)) continue;
+        int count = 0;
+        for (int candidate : kLegacy)
+            if (common(i, candidate)) tells[i] = candidate, ++count;
+        if (count != 1) tells[i] = -1;
+    }
+    // For each text, the nearest text before and after it that tells a set; for each text that
+    // tells one, the set told by the nearest such text of another card before and after it.
+    std::vector<size_t> before(texts.size(), kNone), after(texts.size(), kNone);
+    std::vector<int> setBefore(texts.size(), -1), setAfter(texts.size(), -1);
+    for (size_t i = 0, last = kNone, lastOther = kNone; i < texts.size(); ++i) {
+        before[i] = last;
+        if (tells[i] < 0) continue;
+        if (last != kNone && texts[last].place != texts[i].place) lastOther = last;
+        setBefore[i] = lastOther == kNone ? -1 : tells[lastOther];
+        last = i;
+    }
+    for (size_t i = texts.size(), next = kNone, nextOther = kNone; i-- > 0;) {
+        after[i] = next;
+        if (tells[i] < 0) continue;
+        if (next != kNone && texts[next].place != texts[i].place) nextOther = next;
+        setAfter[i] = nextOther == kNone ? -1 : tells[nextOther];
+        next = i;
+    }
+    // The sets of the runs of cards around a text, as exports are joined whole: the one the texts
+    // that tell a set on both sides of it agree on; else those of the sides whose two nearest such
+    // texts (of two places) agree, the nearer first. `even`: two sides, as near.
+    struct Runs {
+        std::vector<int> sets;
+        bool even = false;
+    };
+    auto runsAround = [&](size_t i) {
+        Runs runs;
+        const size_t b = before[i], a = after[i];
+        if (b != kNone && a != kNone && tells[b] == tells[a]) {
+            runs.sets.push_back(tells[b]);
+            return runs;
+        }
+        const bool runBefore = b != kNone && setBefore[b] == tells[b];
+        const bool runAfter = a != kNone && setAfter[a] == tells[a];
+        if (runBefore) runs.sets.push_back(tells[b]);
+        if (runAfter) runs.sets.push_back(tells[a]);
+        if (runBefore && runAfter) {
+            const size_t back = texts[i].place - texts[b].place, ahead = texts[a].place - texts[i].place;
+            if (ahead < back) std::swap(runs.sets[0], runs.sets[1]);
+            runs.even = ahead == back;
+        }
+        return runs;
+    };
+
     const std::string replacement = "\xef\xbf\xbd";
     auto choose = [&](size_t i) -> std::string {
         const std::string_view bytes = texts[i].bytes;
         if (utf8[i] == Utf8::kText) return std::string(bytes);
-        // Text of the kinds legacy pairs make by chance is the file's legacy set where that reads
-        // it as common Han.
+        const Runs runs = runsAround(i);
+        // Text of the kinds legacy pairs make by chance is the legacy set around it (a run's,
+        // else the file's) where that reads it as common Han.
         if (utf8[i] == Utf8::kWeak) {
-            if (fileSet >= 0 && common(i, fileSet) && reading(i, fileSet)->han) return reading(i, fileSet)->text;
+            std::vector<int> sets = runs.sets.empty() && fileSet >= 0 ? std::vector<int>{fileSet} : runs.sets;
+            for (int set : sets)
+                if (common(i, set) && reading(i, set)->han) return reading(i, set)->text;
             return std::string(bytes);
         }
-        // A text that is not UTF-8 reads in the file's set when it is all common characters
-        // there; else in another legacy set that reads it so (a Big5 name in a GBK file, a
-        // Windows-1252 organisation); else broken UTF-8 is one U+FFFD in a file that holds
-        // UTF-8 or where the file's set reads it as mostly rare characters; else the file's set
-        // reads it as it can (rare characters of a name: 喆).
-        if (fileSet >= 0 && common(i, fileSet)) return reading(i, fileSet)->text;
-        for (int candidate : ranked)
-            if (candidate != fileSet && common(i, candidate)) return reading(i, candidate)->text;
+        // A text that is not UTF-8 reads in the set where it is all common characters. Where
+        // several sets read it so (GBK 李娜 is Big5 燠饑), the run around it tells (the nearer,
+        // when runs of two sets are as near), else the set of the app's own users, GB18030.
+        int only = -1, count = 0;
+        for (int candidate : kLegacy)
+            if (common(i, candidate) && count++ == 0) only = candidate;
+        if (count == 1) return reading(i, only)->text;
+        if (count > 1) {
+            std::vector<int> sets;
+            for (int set : runs.sets)
+                if (common(i, set)) sets.push_back(set);
+            const int tie = sets.size() == 1 || (!sets.empty() && !runs.even) ? sets[0]
+                            : common(i, kGb18030)                             ? kGb18030
+                                                                              : only;
+            return reading(i, tie)->text;
+        }
+        // Common nowhere: the set around it is the run's that reads it (mostly common first, the
+        // nearer first), else the file's. Broken UTF-8 is one U+FFFD in a file that holds UTF-8
+        // or where that set reads it as mostly rare characters; else that set reads it as it can
+        // (rare characters of a name: 喆).
+        int around = runs.sets.empty() ? fileSet : runs.sets[0];
+        for (bool evidence : {false, true})
+            for (auto set = runs.sets.rbegin(); set != runs.sets.rend(); ++set)
+                if (const auto& made = reading(i, *set); made && (made->evidence || !evidence)) around = *set;
         const std::optional<Reading> none;
-        const auto& inFileSet = fileSet >= 0 ? reading(i, fileSet) : none;
-        if (utf8[i] == Utf8::kBroken && (anyUtf8 || !inFileSet || !inFileSet->evidence)) return replacement;
-        if (inFileSet) return inFileSet->text;
-        if (!texts[i].parts || fileSet < 0) return replacement;
-        // A text of parts that reads nowhere as a whole is read part by part in the file's set.
+        const auto& inSet = around >= 0 ? reading(i, around) : none;
+        if (utf8[i] == Utf8::kBroken && (anyUtf8 || !inSet || !inSet->evidence)) return replacement;
+        if (inSet) return inSet->text;
+        if (!texts[i].parts || around < 0) return replacement;
+        // A text of parts that reads nowhere as a whole is read part by part in the set around it.
         std::string joined;
         bool first = true;
-        for (std::string_view part : partsOf(bytes, fileSet)) {
+        for (std::string_view part : partsOf(bytes, around)) {
             if (!first) joined += ';';
             first = false;
-            const auto made = read(part, fileSet, texts[i].name);
+            const auto made = read(part, around, texts[i].name);
             joined += made ? made->text : replacement;
         }
         return joined;

@@ -34,38 +34,49 @@ struct UnlabelledText {
     bool name = true;
     // Parts split at ";" ("\" escapes one): when the whole reads nowhere, each part is read alone.
     bool parts = false;
+    // Where the text stands in the file: texts of one record (a card) share a place, and places
+    // grow in file order.
+    size_t place = 0;
 };
 // Texts of one file, made without naming their character set, each as UTF-8. Files join the
-// exports of several phones, so UTF-8 is decided text by text, and the legacy set (GB18030 (GBK),
-// Big5 or Windows-1252), one exporter's code page, for the file.
+// exports of several phones, so UTF-8 is decided text by text, and a legacy set (GB18030 (GBK),
+// Big5 or Windows-1252) is the one where the text is common, a tie going by the run of cards
+// around it.
 // UTF-8: a well-formed text is UTF-8 when plausible: no C1 control, private-use character or
 // unassigned one of the planes this library knows whole; and in a name, no part begins with a
-// combining mark, a modifier letter touches a letter, no modifier symbol, characters of two bytes
-// are letters or marks (a middle dot between letters), what is written in a script is in one
-// script besides Latin (Han, kana, Hangul and Bopomofo count as one), and Latin beyond ASCII
-// comes with an ASCII letter (full-width letters aside). A text of two-byte letters only without
-// an ASCII letter, or a name of mostly rare Han (outside GB2312 and Big5's first level), reads
-// in the file's legacy set instead where that reads it as common Han.
+// combining mark, a modifier letter touches a letter, no modifier symbol (an emoji's skin tone is
+// the emoji's), characters of two bytes are letters or marks (a middle dot between letters), what
+// is written in a script is in one script besides Latin (Han, kana, Hangul and Bopomofo count as
+// one), and Latin beyond ASCII comes with an ASCII letter (full-width letters aside). C1 controls
+// and bidi embeddings, overrides and isolates are left out before this is judged (a text of
+// nothing else above ASCII needs an ASCII letter, and one with them is never of the weak kind
+// below). A text of two-byte letters only without an ASCII letter, or a name of mostly rare Han
+// (outside GB2312 and Big5's first level), reads in the legacy set around it (below) instead
+// where that reads it as common Han.
 // Legacy sets: a text reads in one when it reads there cleanly (no byte the set leaves undefined;
 // no private-use, user-defined, unassigned or control character) and plausibly: no name or part
 // of one begins with a mark or a modifier; in GB18030 and Big5 no name has a Han character between
 // two ASCII letters; in Windows-1252 a name holds only letters and curly quotes above ASCII, a run
-// of more than one touching an ASCII letter. The file's legacy set is decided by a vote of the
-// texts that are not UTF-8: each that is a name (in a file without such names, each) counts for
-// each set where it tells the set, by the share of its Han characters that are common there
-// (GB18030: GB2312's; Big5: its first level); it tells the set where at most half its Han
-// characters are rare, and, in Windows-1252, where each run above ASCII touches an ASCII letter
-// (outside names a lone byte may be any sign: "5 €"). A text all common in both GB18030 and Big5
-// counts for neither. Each of `labels`, the charsets the file's labelled texts name, counts fully
-// for its set (GB2312 and GBK for GB18030, ISO-8859-1 for Windows-1252). A tie goes by the count
-// of texts, then by the order above.
-// A text that is not UTF-8 reads in the file's set when it is all common characters there (Han
-// all common; in Windows-1252 each run beside an ASCII letter); else in another legacy set where
-// it is so; else, when it is UTF-8 but for stray or cut bytes (as many whole characters above
-// ASCII as broken spots), it is one U+FFFD in a file holding UTF-8 text or where the file's set
-// reads it as mostly rare characters; else it reads in the file's set as it can; else it is one
-// U+FFFD, or, for a text of parts in a file whose set is known, each part is read in that set and
-// is one U+FFFD where it does not read there. ASCII texts stay as they are.
+// of more than one touching an ASCII letter. It is common there when its Han characters are all
+// common ones (GB18030: GB2312's; Big5: its first level) and, in Windows-1252, each run above
+// ASCII touches an ASCII letter (outside names a lone byte may be any sign: "5 €").
+// A text that is not UTF-8 reads in the set where it is common. Where several are (GBK 李娜 is
+// Big5 燠饑), the run of cards around it tells: the set the nearest texts that tell one set (those
+// common in only one, names where the file has such names) on both sides of it agree on, else the
+// set of a side whose two nearest such texts, of two places, agree (the nearer side when both
+// do); else GB18030, the set of the app's own users. Where none is, the set around it is a run's
+// that reads it (mostly common first, the nearer first), else the nearer run's, else the file's:
+// decided by a vote of the texts that are not UTF-8, each that is a name
+// (in a file without such names, each) counting for each set where at most half its Han characters
+// are rare (in Windows-1252, where each run above ASCII touches an ASCII letter), by the share of
+// them that are common, a text common in both GB18030 and Big5 for neither, and each of `labels`
+// (the charsets the file's labelled texts name) fully for its set (GB2312 and GBK for GB18030,
+// ISO-8859-1 for Windows-1252), a tie going by the count of texts, then by the order above. Then
+// UTF-8 but for stray or cut bytes (as many whole characters above ASCII as broken spots) is one
+// U+FFFD in a file holding UTF-8 text or where the set around it reads it as mostly rare
+// characters; else it reads in the set around it as it can; else it is one U+FFFD, or, for a
+// text of parts where a set is around it, each part is read in that set and is one U+FFFD where
+// it does not read there. ASCII texts stay as they are.
 std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& texts,
                                             const std::vector<std::string_view>& labels = {});
 

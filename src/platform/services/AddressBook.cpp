@@ -49,57 +49,6 @@ bool startsWithWord(std::string_view line, std::string_view word) {
     return true;
 }
 
-// The physical lines of the text: a line ends at CRLF, LF or CR (older Mac exports). A byte-order
-// mark at a line's start (files joined after their first kept theirs) is dropped. Cards joined
-// without a line break between them ("END:VCARDBEGIN:VCARD") are split: a BEGIN:VCARD on a line
-// that begins with END:VCARD starts a line of its own, and what lies between the two (the end
-// mark of a file joined by "copy /a") is dropped.
-std::vector<std::string_view> physicalLines(std::string_view text) {
-    static constexpr std::string_view kMark = "\xef\xbb\xbf";
-    std::vector<std::string_view> lines;
-    // The next CR and LF, each looked for again only once passed (memchr, not byte by byte).
-    size_t nextCr = text.find('\r'), nextLf = text.find('\n');
-    for (size_t start = 0; start <= text.size();) {
-        if (nextCr != std::string_view::npos && nextCr < start) nextCr = text.find('\r', start);
-        if (nextLf != std::string_view::npos && nextLf < start) nextLf = text.find('\n', start);
-        const size_t end = std::min({nextCr, nextLf, text.size()});
-        std::string_view line = text.substr(start, end - start);
-        if (line.starts_with(kMark)) line.remove_prefix(kMark.size());
-        while (startsWithWord(line, "END:VCARD") && line.size() > 9) {
-            lines.push_back(line.substr(0, 9));
-            const size_t begin = upper(std::string(line.substr(9))).find("BEGIN:VCARD");
-            line = begin == std::string::npos ? std::string_view() : line.substr(9 + begin);
-        }
-        lines.push_back(line);
-        if (end == text.size()) break;
-        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-    }
-    return lines;
-}
-
-// Content lines with folding undone: a quoted-printable value that ends in "=" continues on the
-// next line, whatever that line starts with (Outlook breaks before a space); else a line that
-// starts with a space or tab continues the one before it.
-std::vector<std::string> unfold(std::string_view text) {
-    std::vector<std::string> lines;
-    QuotedPrintableHead head;  // of the last line
-    for (std::string_view line : physicalLines(text)) {
-        const bool softBreak = !lines.empty() && !lines.back().empty() && lines.back().back() == '=' &&
-                               head.read(lines.back()).value_or(false);
-        const bool continuation = !line.empty() && (line[0] == ' ' || line[0] == '\t');
-        if (softBreak) {
-            lines.back().pop_back();
-            lines.back() += line;
-        } else if (continuation && !lines.empty()) {
-            lines.back() += line.substr(1);
-        } else if (!line.empty()) {
-            lines.emplace_back(line);
-            head = {};
-        }
-    }
-    return lines;
-}
-
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -160,7 +109,16 @@ struct Property {
     std::string value;
     std::string charset;  // the CHARSET parameter, empty when there is none
     bool base64 = false;  // the value was base64 and is decoded
+    bool unicode = false;  // its part of the file named its set (a mark, or UTF-16's NUL bytes)
+    size_t card = 0;       // the card it is in, counted from 1 in file order
 };
+
+// The name of a content line (its group removed, in upper case) as far as the line is read.
+std::string propertyName(std::string_view line) {
+    std::string_view name = line.substr(0, line.find_first_of(";:"));
+    if (const size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
+    return upper(std::string(name));
+}
 
 Property parseLine(const std::string& line) {
     Property property;
@@ -200,35 +158,16 @@ Property parseLine(const std::string& line) {
     return property;
 }
 
-// The order of a UTF-16 text: a byte-order mark names it; without one, its NUL bytes tell it,
-// as the ASCII of a vCard's names and parameters leaves one in every other byte. Nothing when
-// the text is not UTF-16.
-std::optional<bool> utf16Order(std::string_view text) {
-    if (text.starts_with("\xff\xfe")) return true;
-    if (text.starts_with("\xfe\xff")) return false;
-    const size_t sample = std::min<size_t>(text.size(), 4096) & ~size_t(1);
-    size_t even = 0, odd = 0;
-    for (size_t i = 0; i < sample; i += 2) {
-        even += text[i] == '\0';
-        odd += text[i + 1] == '\0';
-    }
-    // A text with NULs here and there (a corrupt file) is not taken for UTF-16: at least a
-    // quarter of its units hold one, nearly all on the same side (U+4E00 一 leaves one on the other).
-    const size_t units = sample / 2;
-    if (units > 0 && odd * 4 >= units && even * 10 <= odd) return true;
-    if (units > 0 && even * 4 >= units && odd * 10 <= even) return false;
-    return std::nullopt;
-}
-
 // Texts become UTF-8 before their components are split: a GBK character's second byte can be a
 // backslash. Texts without a CHARSET are read together: one exporter wrote the whole file in one
 // set, and its names (N, FN) and its labelled texts tell which; addresses, notes and organisations
 // mix in digits, Latin letters and symbols that a name does not hold, so they only tell it in a
 // file without names. Structured values (N, ADR, ORG) that read nowhere whole are read part by
 // part. Base64 values are read alone, as sounds, keys and logos ride in base64 and say nothing of
-// the names; pictures stay bytes. A file that named its set by a byte-order mark is read in it.
-void readTexts(std::vector<Property>& properties, bool unicode) {
-    auto together = [](const Property& property) { return property.charset.empty() && !property.base64; };
+// the names; pictures stay bytes. Texts of a part of the file that named its set (a byte-order
+// mark, UTF-16) are read in it; the card a text is in tells the run of cards around it.
+void readTexts(std::vector<Property>& properties) {
+    auto together = [](const Property& property) { return property.charset.empty() && !property.base64 && !property.unicode; };
     std::vector<core::UnlabelledText> unlabelled;
     std::vector<std::string_view> labels;
     for (const Property& property : properties) {
@@ -236,15 +175,16 @@ void readTexts(std::vector<Property>& properties, bool unicode) {
         if (!property.charset.empty()) labels.push_back(property.charset);
         if (!together(property)) continue;
         const bool name = property.name == "N" || property.name == "FN";
-        unlabelled.push_back({property.value, name, name ? property.name == "N" : property.name == "ADR" || property.name == "ORG"});
+        unlabelled.push_back({property.value, name, name ? property.name == "N" : property.name == "ADR" || property.name == "ORG",
+                              property.card});
     }
-    std::vector<std::string> read;
-    if (!unicode) read = core::utf8FromUnlabelled(unlabelled, labels);
+    std::vector<std::string> read = core::utf8FromUnlabelled(unlabelled, labels);
     size_t next = 0;
     for (Property& property : properties) {
         if (property.name == "PHOTO") continue;
-        if (!together(property)) property.value = core::utf8FromCharset(property.value, property.charset);
-        else property.value = unicode ? core::utf8FromCharset(property.value, "UTF-8") : std::move(read[next++]);
+        if (!property.charset.empty() || property.base64) property.value = core::utf8FromCharset(property.value, property.charset);
+        else if (property.unicode) property.value = core::utf8FromCharset(property.value, "UTF-8");
+        else property.value = std::move(read[next++]);
     }
 }
 
@@ -285,89 +225,414 @@ void dropControls(std::string& text) {
             ++i;
             continue;
         }
+        // Bidi embeddings and overrides (U+202A-U+202E) and isolates (U+2066-U+2069)
+        if (byte == 0xE2 && i + 2 < text.size()) {
+            const auto second = static_cast<unsigned char>(text[i + 1]), third = static_cast<unsigned char>(text[i + 2]);
+            if ((second == 0x80 && third >= 0xAA && third <= 0xAE) || (second == 0x81 && third >= 0xA6 && third <= 0xA9)) {
+                i += 2;
+                continue;
+            }
+        }
         kept += text[i];
     }
     text = std::move(kept);
 }
 
-}  // namespace
-
-std::vector<Contact> parseVCards(std::string_view text) {
-    std::vector<Contact> contacts;
-    bool inside = false;
-    Contact current;
-    std::string fullName;  // FN of the card under way
-    std::vector<Property> properties;
-    // A byte-order mark names the file's set: UTF-8, or UTF-16 in the order it shows. UTF-16
-    // without one is told by its NUL bytes: every other byte of a vCard's ASCII lines.
-    std::string converted;
-    bool unicode = false;
-    std::optional<bool> littleEndian = utf16Order(text);
-    if (text.starts_with("\xef\xbb\xbf")) {
-        text.remove_prefix(3);
-        unicode = true;
-    } else if (littleEndian) {
-        if (text.starts_with("\xff\xfe") || text.starts_with("\xfe\xff")) text.remove_prefix(2);
-        // A last unit cut in half is one U+FFFD.
-        const bool cut = text.size() % 2 != 0;
-        if (cut) text.remove_suffix(1);
-        converted = core::utf8FromCharset(text, *littleEndian ? "UTF-16LE" : "UTF-16BE");
-        if (cut) converted += "\xef\xbf\xbd";
-        text = converted;
-        unicode = true;
+// Whether `text` at `at` holds BEGIN:VCARD, in any case, as UTF-16 of the order given (true:
+// little-endian) or, without one, as bytes.
+bool beginsCardAt(std::string_view text, size_t at, std::optional<bool> littleEndian) {
+    static constexpr std::string_view kBegin = "BEGIN:VCARD";
+    const size_t width = littleEndian ? 2 : 1;
+    if (at + kBegin.size() * width > text.size()) return false;
+    for (size_t k = 0; k < kBegin.size(); ++k) {
+        const size_t unit = at + k * width;
+        const char low = littleEndian && !*littleEndian ? text[unit + 1] : text[unit];
+        if (std::toupper(static_cast<unsigned char>(low)) != kBegin[k]) return false;
+        if (littleEndian && text[*littleEndian ? unit + 1 : unit] != '\0') return false;
     }
-    for (const std::string& line : unfold(text)) properties.push_back(parseLine(line));
-    readTexts(properties, unicode);
-    // The names of the card under way that had an alternative (ALTID): whether the one taken is
-    // in Chinese.
-    std::map<std::string, bool> alternatives;
-    for (Property& property : properties) {
-        if (property.name == "N" || property.name == "FN" || property.name == "ORG") {
-            if (!alternativeTaken(property, alternatives)) continue;
-            dropControls(property.value);
+    return true;
+}
+
+void appendUtf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | c >> 6);
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | c >> 12);
+        out += char(0x80 | (c >> 6 & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | c >> 18);
+        out += char(0x80 | (c >> 12 & 0x3F));
+        out += char(0x80 | (c >> 6 & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+constexpr std::string_view kReplacement = "\xef\xbf\xbd";
+
+// Reads a vCard file as its bytes come, in pieces of any size, so that a large book is never held
+// whole: its parts told apart by their sets, their lines unfolded, and each content line parsed
+// as it ends. Pictures are kept as `keep` makes them, or, without it, neither decoded nor kept
+// (their folded lines are passed over as they come). Texts are read at the end, together.
+class CardReader {
+public:
+    explicit CardReader(const AddressBook::PhotoKeeper* keep) : keep_(keep) {}
+
+    void read(std::string_view bytes) {
+        pending_ += bytes;
+        segment(false);
+    }
+
+    std::vector<Contact> finish() {
+        segment(true);
+        endSegment();
+        readTexts(properties_);
+        return contacts();
+    }
+
+private:
+    // ---- parts of the file in their sets ----
+    // A leading mark names the set of the bytes after it: UTF-8 for the whole file's bytes, or
+    // UTF-16 in the order it shows. UTF-16 is told where it starts, part by part: a mark where a
+    // line starts, or BEGIN:VCARD with NUL bytes, as files of several phones are joined. It ends
+    // where another mark or BEGIN:VCARD of other bytes starts.
+    void segment(bool last) {
+        // BEGIN:VCARD in UTF-16 takes 22 bytes: what may start one is kept for the next piece.
+        const size_t limit = last ? pending_.size() : pending_.size() > 24 ? pending_.size() - 24 : 0;
+        size_t done = 0;
+        if (!started_) {
+            if (pending_.size() < 3 && !last) return;
+            started_ = true;
+            if (pending_.starts_with("\xef\xbb\xbf")) {
+                unicodeBytes_ = true;
+                done = 3;
+            }
         }
-        if (property.name == "BEGIN" && upper(property.value) == "VCARD") {
-            inside = true;
-            current = Contact{};
-            fullName.clear();
-            alternatives.clear();
-        } else if (property.name == "END" && upper(property.value) == "VCARD") {
-            // FN is the contact's whole name: a card whose N names nobody takes it as its given
-            // name, so the contact is called by its own name before its organisation's.
-            if (current.lastName.empty() && current.firstName.empty()) current.firstName = fullName;
-            if (inside) contacts.push_back(std::move(current));
-            inside = false;
-        } else if (!inside) {
-            continue;
-        } else if (property.name == "N") {
-            std::vector<std::string> parts = components(property.value);
-            current.lastName = trimmed(parts[0]);
-            if (parts.size() > 1) current.firstName = trimmed(parts[1]);
-        } else if (property.name == "FN") {
-            // One text, not components: only the escapes are undone.
-            std::vector<std::string> parts = components(property.value);
-            fullName = parts[0];
-            for (size_t i = 1; i < parts.size(); ++i) fullName += ";" + parts[i];
-            fullName = trimmed(fullName);
-        } else if (property.name == "ORG") {
-            current.organization = components(property.value)[0];
-        } else if (property.name == "TEL") {
-            std::string number = property.value;
-            if (upper(number.substr(0, 4)) == "TEL:") number = number.substr(4);
-            current.phones.push_back(number);
-        } else if (property.name == "PHOTO") {
-            const std::string& value = property.value;
-            size_t comma = value.find(',');
-            if (upper(value.substr(0, 5)) == "DATA:" && comma != std::string::npos &&
-                upper(value.substr(0, comma)).find(";BASE64") != std::string::npos) {
-                current.photo = decodeBase64(value.substr(comma + 1));
-            } else if (property.base64) {
-                current.photo = value;
+        const std::string_view text = pending_;
+        while (done < limit) {
+            // Bytes up to where UTF-16 starts: `end` where they end, `from` where the UTF-16
+            // after them starts, in the order `next`.
+            size_t end = limit, from = limit;
+            std::optional<bool> next;
+            if (!order_) {
+                for (size_t at = done; at < limit && !next; ++at) {
+                    const auto byte = static_cast<unsigned char>(text[at]);
+                    if ((byte == 0xFF || byte == 0xFE) && at + 1 < text.size() &&
+                        static_cast<unsigned char>(text[at + 1]) == (byte ^ 1) && lineStartsAt(text, at)) {
+                        next = byte == 0xFF, end = at, from = at + 2;
+                    } else if (byte == 0 && beginsCardAt(text, at, false)) {
+                        // "\0B\0E..." is big-endian, unless a NUL-paired line break stands before
+                        // it: then its NUL ends the little-endian line break before "B\0E\0".
+                        const bool paired = byteBefore(text, at, 2) == 0 && byteBefore(text, at, 1) > 0;
+                        next = paired && beginsCardAt(text, at + 1, true);
+                        end = from = *next ? at + 1 : at;
+                    } else if ((byte == 'B' || byte == 'b') && beginsCardAt(text, at, true)) {
+                        next = true, end = from = at;
+                    }
+                }
+                bytesRead(text.substr(done, end - done));
+                if (!next) {
+                    done = limit;
+                    break;
+                }
+            } else {
+                // UTF-16 units up to another mark, BEGIN:VCARD of the other order, of this order
+                // after a stray byte, or of bytes (with the UTF-8 mark before it).
+                const bool little = *order_;
+                bool bytesNext = false;
+                size_t at = done;
+                for (; at + 1 < limit || (last && at + 1 < text.size()); at += 2) {
+                    const uint16_t unit = little ? uint16_t(uint8_t(text[at]) | uint8_t(text[at + 1]) << 8)
+                                                 : uint16_t(uint8_t(text[at]) << 8 | uint8_t(text[at + 1]));
+                    if (unit == 0xFFFE) {
+                        next = !little, end = at, from = at + 2;
+                    } else if ((unit == 0x4200 || unit == 0x6200) && beginsCardAt(text, at, !little)) {
+                        next = !little, end = from = at;
+                    } else if (beginsCardAt(text, at + 1, little)) {
+                        next = little, end = at, from = at + 1;
+                    } else {
+                        for (size_t k : {at, at + 1})
+                            if (!bytesNext && beginsCardAt(text, k, std::nullopt)) {
+                                bytesNext = true;
+                                end = from = k >= done + 3 && text.substr(k - 3, 3) == "\xef\xbb\xbf" ? k - 3 : k;
+                            }
+                    }
+                    if (next || bytesNext) break;
+                }
+                if (!next && !bytesNext) end = from = last ? text.size() : at;
+                unitsRead(text.substr(done, (end - done) & ~size_t(1)));
+                // A unit cut in half (the last of a file, or before bytes) is one U+FFFD.
+                if ((end - done) % 2) {
+                    endUnits();
+                    textRead(kReplacement);
+                }
+                if (!next && !bytesNext) {
+                    done = from;
+                    break;
+                }
+            }
+            endSegment();
+            order_ = next;
+            done = from;
+        }
+        if (last) endSegment();
+        // The last two bytes read stay known: a mark or UTF-16 is told by what stands before it.
+        history_ = (history_ + pending_.substr(done >= 2 ? done - 2 : 0, std::min<size_t>(done, 2)));
+        if (history_.size() > 2) history_.erase(0, history_.size() - 2);
+        pending_.erase(0, done);
+    }
+
+    // The byte `back` places before `at` in the file (-1 where the file starts).
+    int byteBefore(std::string_view text, size_t at, size_t back) const {
+        if (at >= back) return static_cast<unsigned char>(text[at - back]);
+        const size_t fromHistory = back - at;
+        if (fromHistory > history_.size()) return -1;
+        return static_cast<unsigned char>(history_[history_.size() - fromHistory]);
+    }
+
+    // Whether a line starts at `at`: where the file starts, after a line break, or right after
+    // the UTF-8 mark.
+    bool lineStartsAt(std::string_view text, size_t at) const {
+        const int before = byteBefore(text, at, 1);
+        return before == -1 || before == '\n' || before == '\r' ||
+               (before == 0xBF && byteBefore(text, at, 2) == 0xBB && at >= 3 && text[at - 3] == '\xef');
+    }
+
+    void bytesRead(std::string_view bytes) {
+        unicode_ = unicodeBytes_;
+        textRead(bytes);
+    }
+
+    // UTF-16 units in the order of the part as UTF-8; a lone surrogate is U+FFFD.
+    void unitsRead(std::string_view bytes) {
+        unicode_ = true;
+        std::string out;
+        out.reserve(bytes.size() * 3 / 2);
+        const bool little = order_.value_or(true);
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            const uint16_t unit = little ? uint16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8)
+                                         : uint16_t(uint8_t(bytes[i]) << 8 | uint8_t(bytes[i + 1]));
+            if (lead_) {
+                if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                    appendUtf8(out, 0x10000 + ((uint32_t(*lead_) - 0xD800) << 10) + (unit - 0xDC00));
+                    lead_.reset();
+                    continue;
+                }
+                out += kReplacement;
+                lead_.reset();
+            }
+            if (unit >= 0xD800 && unit <= 0xDBFF) lead_ = unit;
+            else if (unit >= 0xDC00 && unit <= 0xDFFF) out += kReplacement;
+            else appendUtf8(out, unit);
+        }
+        textRead(out);
+    }
+
+    void endUnits() {
+        if (lead_) textRead(kReplacement);
+        lead_.reset();
+    }
+
+    // A part of the file ends its last line.
+    void endSegment() {
+        endUnits();
+        if (!line_.empty() || inLine_) lineRead();
+        inLine_ = false;
+        passingOver_ = false;
+        afterCr_ = false;
+    }
+
+    // ---- lines ----
+    // A line ends at CRLF, LF or CR (older Mac exports). The folded lines of a picture no one keeps
+    // are passed over as they come.
+    void textRead(std::string_view text) {
+        for (size_t at = 0; at < text.size();) {
+            if (afterCr_ && text[at] == '\n') {
+                ++at;
+                afterCr_ = false;
+                continue;
+            }
+            afterCr_ = false;
+            if (!inLine_) {
+                inLine_ = true;
+                passingOver_ = skippingPhoto_ && (text[at] == ' ' || text[at] == '\t');
+            }
+            const size_t end = text.find_first_of("\r\n", at);
+            const size_t stop = end == std::string_view::npos ? text.size() : end;
+            if (!passingOver_) line_.append(text.substr(at, stop - at));
+            if (end == std::string_view::npos) break;
+            afterCr_ = text[end] == '\r';
+            at = end + 1;
+            if (passingOver_) {
+                line_.clear();
+                inLine_ = passingOver_ = false;
+            } else {
+                lineRead();
             }
         }
     }
-    return contacts;
+
+    // A physical line. A byte-order mark at its start (files joined after their first kept theirs)
+    // is dropped. Cards joined without a line break between them ("END:VCARDBEGIN:VCARD") are
+    // split: a BEGIN:VCARD on a line that begins with END:VCARD starts a line of its own, and what
+    // lies between the two (the end mark of a file joined by "copy /a") is dropped.
+    void lineRead() {
+        static constexpr std::string_view kMark = "\xef\xbb\xbf";
+        inLine_ = false;
+        std::string_view line = line_;
+        if (line.starts_with(kMark)) line.remove_prefix(kMark.size());
+        while (startsWithWord(line, "END:VCARD") && line.size() > 9) {
+            unfolded(line.substr(0, 9));
+            const size_t begin = upper(std::string(line.substr(9))).find("BEGIN:VCARD");
+            line = begin == std::string::npos ? std::string_view() : line.substr(9 + begin);
+        }
+        unfolded(line);
+        line_.clear();
+    }
+
+    // Folding undone: a quoted-printable value that ends in "=" continues on the next line,
+    // whatever that line starts with (Outlook breaks before a space); else a line that starts
+    // with a space or tab continues the one before it.
+    void unfolded(std::string_view line) {
+        const bool softBreak = !logical_.empty() && logical_.back() == '=' && head_.read(logical_).value_or(false);
+        const bool continuation = !line.empty() && (line[0] == ' ' || line[0] == '\t');
+        if (softBreak) {
+            logical_.pop_back();
+            if (!skippingPhoto_) logical_ += line;
+        } else if (continuation && anyLine_) {
+            if (!skippingPhoto_) logical_ += line.substr(1);
+        } else if (!line.empty()) {
+            logicalRead();
+            logical_ = line;
+            logicalUnicode_ = unicode_;
+            anyLine_ = true;
+            head_ = {};
+            skippingPhoto_ = !keep_ && propertyName(logical_) == "PHOTO";
+        }
+    }
+
+    // A content line has ended: parsed now, its picture made into what is kept of it.
+    void logicalRead() {
+        if (!anyLine_ || logical_.empty() || skippingPhoto_) {
+            logical_.clear();
+            return;
+        }
+        Property property = parseLine(logical_);
+        logical_.clear();
+        property.unicode = logicalUnicode_;
+        if (property.name == "BEGIN" && upper(property.value) == "VCARD") ++cards_;
+        property.card = cards_;
+        if (property.name == "PHOTO") {
+            std::string bytes;
+            const std::string& value = property.value;
+            const size_t comma = value.find(',');
+            if (upper(value.substr(0, 5)) == "DATA:" && comma != std::string::npos &&
+                upper(value.substr(0, comma)).find(";BASE64") != std::string::npos) {
+                bytes = decodeBase64(value.substr(comma + 1));
+            } else if (!property.base64 || !keep_) {
+                return;  // an address of a picture elsewhere, or a picture no one keeps
+            } else {
+                bytes = std::move(property.value);
+            }
+            property.value = (*keep_)(std::move(bytes));
+            property.base64 = true;
+        }
+        properties_.push_back(std::move(property));
+    }
+
+    void endLogical() {
+        logicalRead();
+        anyLine_ = false;
+        skippingPhoto_ = false;
+    }
+
+    // ---- cards ----
+    std::vector<Contact> contacts() {
+        endLogical();
+        std::vector<Contact> contacts;
+        bool inside = false;
+        Contact current;
+        std::string fullName;  // FN of the card under way
+        // The names of the card under way that had an alternative (ALTID): whether the one taken is
+        // in Chinese.
+        std::map<std::string, bool> alternatives;
+        for (Property& property : properties_) {
+            if (property.name == "N" || property.name == "FN" || property.name == "ORG") {
+                if (!alternativeTaken(property, alternatives)) continue;
+                dropControls(property.value);
+            }
+            if (property.name == "BEGIN" && upper(property.value) == "VCARD") {
+                inside = true;
+                current = Contact{};
+                fullName.clear();
+                alternatives.clear();
+            } else if (property.name == "END" && upper(property.value) == "VCARD") {
+                // FN is the contact's whole name: a card whose N names nobody takes it as its given
+                // name, so the contact is called by its own name before its organisation's.
+                if (current.lastName.empty() && current.firstName.empty()) current.firstName = fullName;
+                if (inside) contacts.push_back(std::move(current));
+                inside = false;
+            } else if (!inside) {
+                continue;
+            } else if (property.name == "N") {
+                std::vector<std::string> parts = components(property.value);
+                current.lastName = trimmed(parts[0]);
+                if (parts.size() > 1) current.firstName = trimmed(parts[1]);
+            } else if (property.name == "FN") {
+                // One text, not components: only the escapes are undone.
+                std::vector<std::string> parts = components(property.value);
+                fullName = parts[0];
+                for (size_t i = 1; i < parts.size(); ++i) fullName += ";" + parts[i];
+                fullName = trimmed(fullName);
+            } else if (property.name == "ORG") {
+                current.organization = components(property.value)[0];
+            } else if (property.name == "TEL") {
+                std::string number = property.value;
+                if (upper(number.substr(0, 4)) == "TEL:") number = number.substr(4);
+                current.phones.push_back(number);
+            } else if (property.name == "PHOTO") {
+                current.photo = std::move(property.value);
+            }
+        }
+        properties_.clear();
+        return contacts;
+    }
+
+    const AddressBook::PhotoKeeper* keep_;
+    // The file's bytes not yet read, and the last two read (a mark or UTF-16 is told by them).
+    std::string pending_, history_;
+    bool started_ = false;
+    bool unicodeBytes_ = false;     // the file began with the UTF-8 mark: its bytes are UTF-8
+    std::optional<bool> order_;    // the part under way is UTF-16 (true: little-endian)
+    std::optional<uint16_t> lead_;  // a lead surrogate waiting for its trail
+    bool unicode_ = false;          // the text under way is of a part that named its set
+    // The physical line under way.
+    std::string line_;
+    bool inLine_ = false, afterCr_ = false, passingOver_ = false;
+    // The content line under way.
+    std::string logical_;
+    bool logicalUnicode_ = false, anyLine_ = false, skippingPhoto_ = false;
+    QuotedPrintableHead head_;
+    size_t cards_ = 0;
+    std::vector<Property> properties_;
+};
+
+const AddressBook::PhotoKeeper kKeepBytes = [](std::string bytes) { return bytes; };
+
+std::vector<Contact> readCards(std::string_view text, const AddressBook::PhotoKeeper* keep) {
+    CardReader reader(keep);
+    // In pieces, as a file is read: the reader never copies the text whole.
+    constexpr size_t kPiece = 1 << 20;
+    for (size_t at = 0; at < text.size(); at += kPiece) reader.read(text.substr(at, kPiece));
+    return reader.finish();
 }
+
+}  // namespace
+
+std::vector<Contact> parseVCards(std::string_view text) { return readCards(text, &kKeepBytes); }
 
 std::string contactName(const Contact& contact, std::string_view number) {
     std::string name = contact.lastName + contact.firstName;
@@ -391,13 +656,24 @@ void AddressBook::requestAccess(const std::function<void(bool granted)>& complet
     if (completion) completion(granted_);
 }
 
-std::vector<Contact> AddressBook::contacts() const { return granted_ ? contactsIn(path()) : std::vector<Contact>{}; }
+std::vector<Contact> AddressBook::contacts() const { return contacts(kKeepBytes); }
 
-std::vector<Contact> AddressBook::contactsIn(const std::filesystem::path& path) {
+std::vector<Contact> AddressBook::contacts(const PhotoKeeper& keep) const {
+    return granted_ ? contactsIn(path(), keep) : std::vector<Contact>{};
+}
+
+std::vector<Contact> AddressBook::contactsIn(const std::filesystem::path& path) { return contactsIn(path, kKeepBytes); }
+
+std::vector<Contact> AddressBook::contactsIn(const std::filesystem::path& path, const PhotoKeeper& keep) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return {};
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return parseVCards(text);
+    CardReader reader(keep ? &keep : nullptr);
+    std::string piece(1 << 20, '\0');
+    while (file) {
+        file.read(piece.data(), std::streamsize(piece.size()));
+        reader.read(std::string_view(piece.data(), size_t(file.gcount())));
+    }
+    return reader.finish();
 }
 
 }  // namespace services

@@ -14,7 +14,7 @@ struct Contact {
     std::string firstName;     // given name (second component of N); FN when N names nobody
     std::string organization;  // first component of ORG
     std::vector<std::string> phones;  // TEL values as written
-    std::string photo;         // picture bytes, empty when there is none
+    std::string photo;         // picture bytes (or what the reader kept of them), empty when there is none
 };
 
 class AddressBook {
@@ -30,12 +30,21 @@ public:
     // Calls `completion` with the answer before returning.
     void requestAccess(const std::function<void(bool granted)>& completion) const;
 
+    // What a reader keeps of a contact's picture, made from its bytes as its card is read (a
+    // screen that shows pictures from files writes each and keeps its path).
+    using PhotoKeeper = std::function<std::string(std::string bytes)>;
+
     // Every contact of the file, in file order; none without access or without a readable file.
+    // Pictures are kept as bytes, or as `keep` makes them.
     std::vector<Contact> contacts() const;
+    std::vector<Contact> contacts(const PhotoKeeper& keep) const;
     // Every contact of the vCard file at `file`, whatever the access. Safe from any thread: a
     // large book takes seconds to read and parse, so screens read it on a worker (the path and
-    // the access asked on the main thread first).
+    // the access asked on the main thread first). The file is parsed as it is read, never held
+    // whole. Pictures are kept as bytes, or as `keep` makes them; a reader that shows none passes
+    // an empty keeper, and they are neither decoded nor kept.
     static std::vector<Contact> contactsIn(const std::filesystem::path& file);
+    static std::vector<Contact> contactsIn(const std::filesystem::path& file, const PhotoKeeper& keep);
 
 private:
     AddressBook() = default;
@@ -49,14 +58,16 @@ std::string contactName(const Contact& contact, std::string_view number = {});
 // Contacts of vCard text (versions 2.1, 3.0 and 4.0: folded lines, escapes, quoted-printable
 // and base64 values, CHARSET texts, "tel:" and "data:" addresses). Lines end at CRLF, LF or CR;
 // a BEGIN:VCARD on a line that begins with END:VCARD (files joined without a last line break)
-// starts the next card. A leading byte-order mark is dropped and names the set: UTF-8, or UTF-16
-// (FF FE little-endian, FE FF big-endian); UTF-16 without one is told by its NUL bytes; a mark at
-// a line's start (joined files) is dropped, and a last unit cut in half is one U+FFFD. Otherwise
-// texts without a CHARSET are read together, as core::utf8FromUnlabelled reads one file's texts,
-// with N and FN as the names and the labelled texts' CHARSETs as evidence. Texts come out as valid
+// starts the next card. A leading UTF-8 byte-order mark is dropped and names the set of the
+// file's bytes. UTF-16 is told where it starts, part by part, as files of several phones are
+// joined: by its mark (FF FE little-endian, FE FF big-endian) where a line starts, or by the NUL
+// bytes of a BEGIN:VCARD; it ends where another mark or a BEGIN:VCARD of other bytes starts. A
+// UTF-8 mark at a line's start is dropped, and a unit cut in half is one U+FFFD. Otherwise texts
+// without a CHARSET are read together, as core::utf8FromUnlabelled reads one file's texts, with N
+// and FN as the names, each card a place, and the labelled texts' CHARSETs as evidence. Texts come out as valid
 // UTF-8 (U+FFFD for bytes that do not decode; one U+FFFD for an unlabelled text, or part of N, ADR
-// or ORG, no candidate set reads). NUL and control characters other than tabs and line breaks
-// leave N, FN and ORG. Of names written in several languages under one ALTID, the first is taken,
+// or ORG, no candidate set reads). NUL and control characters other than tabs and line breaks,
+// and bidi embeddings, overrides and isolates, leave N, FN and ORG. Of names written in several languages under one ALTID, the first is taken,
 // or a later one in Chinese when the first is not. Malformed cards yield what could be read.
 std::vector<Contact> parseVCards(std::string_view text);
 

@@ -37,14 +37,13 @@ void PeoplePickerController::viewDidLoad() {
     view()->addSubview(table_);
 
     // A large book takes seconds to read and parse: on a worker, and its rows show when it lands.
-    // The picker shows no photo, so it keeps none.
+    // The picker shows no photo: it neither decodes nor keeps any.
     if (!AddressBook::shared().isAccessGranted()) {
         contactsLanded_ = true;
         return;
     }
     dispatch::global([weak, file = AddressBook::path()] {
-        auto read = std::make_shared<std::vector<Contact>>(AddressBook::contactsIn(file));
-        for (Contact& contact : *read) std::string().swap(contact.photo);
+        auto read = std::make_shared<std::vector<Contact>>(AddressBook::contactsIn(file, nullptr));
         dispatch::main([weak, read] {
             if (auto picker = weak.lock()) picker->contactsRead(std::move(*read));
         });
