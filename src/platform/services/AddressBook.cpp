@@ -120,7 +120,8 @@ std::string propertyName(std::string_view line) {
     return upper(std::string(name));
 }
 
-Property parseLine(const std::string& line) {
+// Parses a content line, taking its text.
+Property parseLine(std::string&& line) {
     Property property;
     size_t colon = std::string::npos;
     bool quoted = false;
@@ -133,7 +134,8 @@ Property parseLine(const std::string& line) {
     }
     if (colon == std::string::npos) return property;
     std::string head = line.substr(0, colon);
-    property.value = line.substr(colon + 1);
+    line.erase(0, colon + 1);
+    property.value = std::move(line);
     std::stringstream pieces(head);
     std::string piece;
     bool first = true;
@@ -281,13 +283,20 @@ class CardReader {
 public:
     explicit CardReader(const AddressBook::PhotoKeeper* keep) : keep_(keep) {}
 
+    // More of the file. Bytes are read where they stand; only the few that may begin a mark or
+    // a BEGIN:VCARD at the end of a piece wait for the next.
     void read(std::string_view bytes) {
-        pending_ += bytes;
-        segment(false);
+        if (pending_.empty()) {
+            pending_ = bytes.substr(segment(bytes, false));
+        } else {
+            pending_ += bytes;
+            pending_.erase(0, segment(pending_, false));
+        }
     }
 
     std::vector<Contact> finish() {
-        segment(true);
+        segment(pending_, true);
+        pending_.clear();
         endSegment();
         readTexts(properties_);
         return contacts();
@@ -299,19 +308,19 @@ private:
     // UTF-16 in the order it shows. UTF-16 is told where it starts, part by part: a mark where a
     // line starts, or BEGIN:VCARD with NUL bytes, as files of several phones are joined. It ends
     // where another mark or BEGIN:VCARD of other bytes starts.
-    void segment(bool last) {
+    // Reads `text` as far as it can tell its sets; how far it read.
+    size_t segment(std::string_view text, bool last) {
         // BEGIN:VCARD in UTF-16 takes 22 bytes: what may start one is kept for the next piece.
-        const size_t limit = last ? pending_.size() : pending_.size() > 24 ? pending_.size() - 24 : 0;
+        const size_t limit = last ? text.size() : text.size() > 24 ? text.size() - 24 : 0;
         size_t done = 0;
         if (!started_) {
-            if (pending_.size() < 3 && !last) return;
+            if (text.size() < 3 && !last) return 0;
             started_ = true;
-            if (pending_.starts_with("\xef\xbb\xbf")) {
+            if (text.starts_with("\xef\xbb\xbf")) {
                 unicodeBytes_ = true;
                 done = 3;
             }
         }
-        const std::string_view text = pending_;
         while (done < limit) {
             // Bytes up to where UTF-16 starts: `end` where they end, `from` where the UTF-16
             // after them starts, in the order `next`.
@@ -380,9 +389,9 @@ private:
         }
         if (last) endSegment();
         // The last two bytes read stay known: a mark or UTF-16 is told by what stands before it.
-        history_ = (history_ + pending_.substr(done >= 2 ? done - 2 : 0, std::min<size_t>(done, 2)));
+        history_ += text.substr(done >= 2 ? done - 2 : 0, std::min<size_t>(done, 2));
         if (history_.size() > 2) history_.erase(0, history_.size() - 2);
-        pending_.erase(0, done);
+        return done;
     }
 
     // The byte `back` places before `at` in the file (-1 where the file starts).
@@ -439,7 +448,7 @@ private:
     // A part of the file ends its last line.
     void endSegment() {
         endUnits();
-        if (!line_.empty() || inLine_) lineRead();
+        if (!line_.empty() || inLine_) lineRead(line_);
         inLine_ = false;
         passingOver_ = false;
         afterCr_ = false;
@@ -462,15 +471,18 @@ private:
             }
             const size_t end = text.find_first_of("\r\n", at);
             const size_t stop = end == std::string_view::npos ? text.size() : end;
-            if (!passingOver_) line_.append(text.substr(at, stop - at));
+            // A line whole in this text is read where it stands.
+            const bool whole = line_.empty() && end != std::string_view::npos;
+            if (!passingOver_ && !whole) line_.append(text.substr(at, stop - at));
             if (end == std::string_view::npos) break;
             afterCr_ = text[end] == '\r';
+            const std::string_view line = text.substr(at, stop - at);
             at = end + 1;
             if (passingOver_) {
                 line_.clear();
                 inLine_ = passingOver_ = false;
             } else {
-                lineRead();
+                lineRead(whole ? line : std::string_view(line_));
             }
         }
     }
@@ -479,10 +491,9 @@ private:
     // is dropped. Cards joined without a line break between them ("END:VCARDBEGIN:VCARD") are
     // split: a BEGIN:VCARD on a line that begins with END:VCARD starts a line of its own, and what
     // lies between the two (the end mark of a file joined by "copy /a") is dropped.
-    void lineRead() {
+    void lineRead(std::string_view line) {
         static constexpr std::string_view kMark = "\xef\xbb\xbf";
         inLine_ = false;
-        std::string_view line = line_;
         if (line.starts_with(kMark)) line.remove_prefix(kMark.size());
         while (startsWithWord(line, "END:VCARD") && line.size() > 9) {
             unfolded(line.substr(0, 9));
@@ -520,7 +531,7 @@ private:
             logical_.clear();
             return;
         }
-        Property property = parseLine(logical_);
+        Property property = parseLine(std::move(logical_));
         logical_.clear();
         property.unicode = logicalUnicode_;
         if (property.name == "BEGIN" && upper(property.value) == "VCARD") ++cards_;
@@ -624,9 +635,7 @@ const AddressBook::PhotoKeeper kKeepBytes = [](std::string bytes) { return bytes
 
 std::vector<Contact> readCards(std::string_view text, const AddressBook::PhotoKeeper* keep) {
     CardReader reader(keep);
-    // In pieces, as a file is read: the reader never copies the text whole.
-    constexpr size_t kPiece = 1 << 20;
-    for (size_t at = 0; at < text.size(); at += kPiece) reader.read(text.substr(at, kPiece));
+    reader.read(text);
     return reader.finish();
 }
 
