@@ -193,19 +193,28 @@ double threadSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-// An app home whose address book holds 1,000 contacts, each with a 24 KB photo folded in lines
-// of 75, as phones export them (24 MB in all).
-void useBookOfPhotos() {
-    const auto root = std::filesystem::temp_directory_path() / ("tallyo-bench-customers-" + std::to_string(::getpid()));
+// A new app home of the run's own for an address book, and the base64 of a JPEG-like photo of
+// `kilobytes` folded in lines of 75, as phones export them.
+void useHomeForBook(const std::string& name) {
+    const auto root = std::filesystem::temp_directory_path() / (name + std::to_string(::getpid()));
     std::filesystem::create_directories(root);
     std::filesystem::permissions(root, std::filesystem::perms::owner_all);
     ::setenv("TALLYO_HOME", root.c_str(), 1);
     core::AppHome::reset();
+}
+std::string foldedPhoto(size_t kilobytes) {
     std::string photo = "\xff\xd8\xff\xe0";
-    for (uint32_t seed = 1; photo.size() < 24 * 1024;) photo += char((seed = seed * 1664525u + 1013904223u) >> 24);
+    for (uint32_t seed = 1; photo.size() < kilobytes * 1024;) photo += char((seed = seed * 1664525u + 1013904223u) >> 24);
     const std::string encoded = core::base64Encode(photo);
     std::string folded;
     for (size_t at = 0; at < encoded.size(); at += 75) folded += (at ? "\r\n " : "") + encoded.substr(at, 75);
+    return folded;
+}
+
+// An app home whose address book holds 1,000 contacts, each with a 24 KB photo (24 MB in all).
+void useBookOfPhotos() {
+    useHomeForBook("tallyo-bench-customers-");
+    const std::string folded = foldedPhoto(24);
     std::ofstream book(services::AddressBook::path(), std::ios::binary);
     for (int i = 0; i < 1000; ++i)
         book << "BEGIN:VCARD\r\nVERSION:3.0\r\nN:" << kSurnames[i % 20] << ";" << kGiven[i % 12] << ";;;\r\nTEL;TYPE=CELL:138"
@@ -243,19 +252,11 @@ void OpenClientCare(benchmark::State& state) {
     std::filesystem::remove_all(core::AppHome::root());
 }
 
-// An app home whose address book holds 10,000 contacts, each with an 18 KB photo folded in lines
-// of 75 (248 MB in all), or the same contacts without photos. Written card by card.
+// An app home whose address book holds 10,000 contacts, each with an 18 KB photo (248 MB in
+// all), or the same contacts without photos. Written card by card.
 void useBookOfTenThousand(bool photos) {
-    const auto root = std::filesystem::temp_directory_path() / ("tallyo-bench-picker-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(root);
-    std::filesystem::permissions(root, std::filesystem::perms::owner_all);
-    ::setenv("TALLYO_HOME", root.c_str(), 1);
-    core::AppHome::reset();
-    std::string photo = "\xff\xd8\xff\xe0";
-    for (uint32_t seed = 7; photo.size() < 18 * 1024;) photo += char((seed = seed * 1664525u + 1013904223u) >> 24);
-    const std::string encoded = core::base64Encode(photo);
-    std::string folded;
-    for (size_t at = 0; at < encoded.size(); at += 75) folded += (at ? "\r\n " : "") + encoded.substr(at, 75);
+    useHomeForBook("tallyo-bench-picker-");
+    const std::string folded = foldedPhoto(18);
     std::ofstream book(services::AddressBook::path(), std::ios::binary);
     for (int i = 0; i < 10000; ++i) {
         book << "BEGIN:VCARD\r\nVERSION:3.0\r\nN:" << kSurnames[i % 20] << ";" << kGiven[i % 12] << kGiven[i / 12 % 12]
