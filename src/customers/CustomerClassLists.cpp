@@ -276,12 +276,12 @@ void QHSearchCustomerViewController::viewDidLoad() {
     auto bar = std::make_shared<ui::View>(ui::Rect{0, 64, screen.width, 50});
     bar->setBackgroundColor(ui::Color::white());
     view()->addSubview(bar);
-    auto box = std::make_shared<ui::View>(ui::Rect{10, 7.5, screen.width - 90, 35});
+    auto box = std::make_shared<ui::View>(ui::Rect{10, 7.5, screen.width - 80, 35});
     box->setBorderWidth(0.5);
     box->setBorderColor(grey(203));
     box->setCornerRadius(8);
     bar->addSubview(box);
-    editTF = std::make_shared<ui::TextField>(ui::Rect{10, 0, screen.width - 110, 35});
+    editTF = std::make_shared<ui::TextField>(ui::Rect{10, 0, screen.width - 100, 35});
     editTF->setBackgroundColor(ui::Color::clear());
     editTF->returnKeyType = ui::ReturnKeyType::Done;
     editTF->setFont(UIFont::regular(14));
@@ -290,7 +290,7 @@ void QHSearchCustomerViewController::viewDidLoad() {
     editTF->delegate = std::static_pointer_cast<ui::TextFieldDelegate>(self);
     box->addSubview(editTF);
     std::weak_ptr<QHSearchCustomerViewController> weak = self;
-    auto search = std::make_shared<ui::Button>(ui::Rect{screen.width - 75, 7.5, 70, 35});
+    auto search = std::make_shared<ui::Button>(ui::Rect{screen.width - 70, 7.5, 70, 35});
     search->setBackgroundColor(UIColor::brandBlue());
     search->setTitle("搜索");
     search->setTitleColor(ui::Color::white());

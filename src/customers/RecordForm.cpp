@@ -38,6 +38,7 @@ std::shared_ptr<DataPickerView> addDateSheet(ui::ViewController& host, std::weak
     auto sheet = DataPickerView::make(dateSheetFrame(false));
     sheet->datePicker->datePickerMode = ui::DatePickerMode::Date;
     sheet->setBackgroundColor(ui::Color::white());
+    sheet->datePicker->setBackgroundColor(ui::Color::white());
     sheet->delegate = std::move(delegate);
     host.view()->addSubview(sheet);
     return sheet;

@@ -6,6 +6,7 @@
 #include "foundation/JsonData.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -65,6 +66,19 @@ void QHMyTeamAddTaskController::viewDidLoad() {
     contentTV->delegate = std::static_pointer_cast<ui::TextViewDelegate>(self);
     box->addSubview(contentTV);
     view()->addSubview(box);
+
+    // A tap beside the text ends the editing, as on the app's other forms: the page comes down
+    // from its lift for the keyboard and "发布" is back where it was.
+    auto tap = std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& gesture) {
+        if (gesture.state() != ui::GestureState::Ended) return;
+        if (auto screen = weak.lock()) screen->view()->endEditing(true);
+    });
+    tap->setCancelsTouchesInView(false);
+    tap->shouldReceiveTouch = [weak](const ui::Touch& touch) {
+        auto screen = weak.lock();
+        return screen && !(touch.view && touch.view->isDescendantOf(screen->contentTV.get()));
+    };
+    view()->addGestureRecognizer(tap);
 }
 
 void QHMyTeamAddTaskController::addBtnClick() {
@@ -120,12 +134,13 @@ void QHMyTeamAddTaskController::navigationBarRightButtonPressed(ui::Control*) {
             if (!screen) return;
             screen->publishing_ = false;
             auto navigation = screen->navigationController();
-            // The notice outlives the page, on the screen it returns to.
+            if (auto receiver = screen->delegate.lock()) receiver->myTeamAddTaskControllerRefresh();
+            // The word outlives the page, on the screen it returns to, over the spinner of the
+            // reload it just started, whose answer leaves it its second.
             if (navigation && navigation->viewControllers().size() > 1) {
                 auto below = navigation->viewControllers()[navigation->viewControllers().size() - 2];
-                HdMsgBox::sharedInstance()->showHUDTextOnly("发布成功", 1.0, below->view());
+                HdMsgBox::sharedInstance()->showHUDTextOnly("发布成功", 1.0, below->view())->outlivesClearing = true;
             }
-            if (auto receiver = screen->delegate.lock()) receiver->myTeamAddTaskControllerRefresh();
             if (navigation) navigation->popViewController(true);
         },
         [weak] {

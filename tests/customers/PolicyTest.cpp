@@ -7,6 +7,9 @@
 #include "customers/QHNineImgCell.h"
 #include "customers/QHPolicyListViewController.h"
 #include "foundation/QHNoDataCell.h"
+#include "platform/render/Image.h"
+#include "platform/render/Snapshot.h"
+#include "platform/ui/Pickers.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/test/Lists.h"
 
@@ -185,6 +188,17 @@ TEST_F(Policies, ANewPolicyIsSavedAndAnnounced) {
         form->table->cellForRow({0, 0})->contentView()->viewWithTag(QHAddPolicyViewController::kNameTag));
     ASSERT_TRUE(field);
     ASSERT_TRUE(ui::test::type(field, "平安福"));
+    // The date comes from the sheet, whose picker shows white under its wheels.
+    ASSERT_TRUE(ui::test::tapRow(*form->table, {0, 2}));
+    ui::test::settle();
+    EXPECT_EQ(form->dataView->frame().maxY(), form->view()->bounds().height);
+    auto picker = form->dataView->datePicker;
+    const ui::Rect body = picker->convertRectTo(picker->bounds(), nullptr);
+    const auto drawn = render::snapshot(*window, 1);
+    EXPECT_EQ(drawn->pixel(int(body.x) + 2, int(body.maxY()) - 2), (render::Pixel{255, 255, 255, 255}));
+    form->dataView->submitBtnClick();
+    ui::test::settle();
+    EXPECT_EQ(form->dataView->frame().y, form->view()->bounds().height);
     server.on("/address_book_baodan", "add", Reply::envelope(0, "ok", {{"id", "3001"}, {"name", "平安福"}}));
     form->navigationBarRightButtonPressed(nullptr);
     ASSERT_TRUE(waitUntil([&] { return !saved.objects.empty(); }));

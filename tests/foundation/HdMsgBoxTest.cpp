@@ -55,11 +55,18 @@ TEST_F(HdMsgBoxTest, HideAllTakesEveryHudOfThatViewOnly) {
     test::advance(60);
     EXPECT_EQ(ProgressHUD::allForView(view).size(), 2u);
 
+    // A word left by a page that closed is not the view's to clear: it goes by its own time.
+    auto left = box->showHUDTextOnly("发布成功", 1.0, view);
+    left->outlivesClearing = true;
     box->hideAllHUDsInView(view);
+    box->hideHUDInView(view);
     test::advance(ProgressHUD::kAnimationDuration + 0.01);
     EXPECT_EQ(first->superview(), nullptr);
     EXPECT_EQ(second->superview(), nullptr);
     EXPECT_EQ(elsewhere->superview(), other);
+    EXPECT_EQ(left->superview(), view);
+    test::advance(1.0);
+    EXPECT_EQ(left->superview(), nullptr);
 
     // The topmost one alone, and a delayed hide.
     auto below = box->showHUDLoading(other);

@@ -185,19 +185,23 @@ TEST_F(PaidPage, WeChatOrderCarriesTheRestAndTheChosenIds) {
     EXPECT_EQ(server.requestsTo("/activate_account").size(), 0u);
 }
 
-TEST_F(PaidPage, SettlesAtOnceWhenNothingIsLeftToPayOutside) {
+TEST_F(PaidPage, SettlesOnceNothingIsLeftToPayOutside) {
+    const Json person = {{"name", "张晓明"}, {"idcard", "330102199001011234"}};
     struct Case {
         const char* what;
         Json receive;
         double red;
+        bool weChat;  // WeChat Pay pays the rest first
         const char* route;
         const char* money;  // the stored balance afterwards
         int64_t type;
     } cases[] = {
-        {"balance pays the rest", Json(), 60, "/activate_account", "10.00", 2},
-        {"packets above the price", Json(), 120, "/activate_account", "50.00", 2},
-        {"with a receive dictionary", {{"name", "张晓明"}, {"idcard", "330102199001011234"}}, 60,
-         "/realname_certification", "50.00", 0},
+        {"balance pays the rest", Json(), 60, false, "/activate_account", "10.00", 2},
+        {"packets above the price", Json(), 120, false, "/activate_account", "50.00", 2},
+        {"with a receive dictionary", person, 60, false, "/realname_certification", "50.00", 0},
+        // The WeChat order carries neither the name nor the ID number: they go once it is paid,
+        // as after an Alipay payment.
+        {"with a receive dictionary, after WeChat Pay", person, 30, true, "/realname_certification", "50.00", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -207,8 +211,22 @@ TEST_F(PaidPage, SettlesAtOnceWhenNothingIsLeftToPayOutside) {
         Json chosen = Json::array();
         for (const auto& record : page->redGoodsArray) chosen.push_back(record);
         page->selectRedArray(chosen, c.red);
-        EXPECT_EQ(page->valueUseCents, 0);
-        pay();
+        if (c.weChat) {
+            EXPECT_EQ(page->valueUseCents, 2000);
+            server.on("/rest.php?r=rindex/Wxpaymentorder2",
+                      Reply::envelope(0, "ok", {{"ios_sign", {{"appid", "wx-tallyo"}, {"prepayid", "wx20261212"}}}}));
+            page->selectMethod(QHTallyoActivateViewController::kWeChatTag);
+            const size_t paid = services::LinuxWeChatBridge::instance().payRequests().size();
+            pay();
+            ASSERT_TRUE(waitFor([&] { return services::LinuxWeChatBridge::instance().payRequests().size() > paid; }));
+            EXPECT_EQ(server.requestsTo(c.route).size(), 0u);
+            EXPECT_EQ(server.lastRequestTo("/rest.php").param("name"), std::nullopt);
+            // The agent dismissed WeChat Pay's success alert.
+            core::NotificationCenter::defaultCenter().post("NSNotification_Mine_Activate");
+        } else {
+            EXPECT_EQ(page->valueUseCents, 0);
+            pay();
+        }
         ASSERT_TRUE(waitForRequests(c.route, 1));
         ASSERT_TRUE(waitFor([&] { return page->payBtn->isEnabled(); }));
         const auto sent = server.lastRequestTo(c.route);

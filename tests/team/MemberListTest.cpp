@@ -312,7 +312,8 @@ TEST_F(Picker, NothingChosenOrNothingToChoose) {
 }
 
 // Only the address book names a local picture. A server's "avatar" that is a path is never read
-// from the disk: the member chooser shows the default person for it.
+// from the disk: the member chooser, and the member row with a select mark, show the default
+// person for it; an address is fetched.
 TEST_F(Picker, OnlyContactsShowALocalPicture) {
     const auto placeholder = render::Image::named("common_default_person");
     const std::string jpeg = tallyo::test::readFixture("pictures/sample-1.jpg");
@@ -324,17 +325,42 @@ TEST_F(Picker, OnlyContactsShowALocalPicture) {
     EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return contact->icon->image() && contact->icon->image() != placeholder; }, 10))
         << "a contact's own picture, once decoded off the main thread";
 
-    for (const std::string& avatar : {tallyo::test::fixturePath("pictures/sample-1.jpg").string(), std::string("/etc/passwd")}) {
-        SCOPED_TRACE(avatar);
+    server.on("/avatar/7.jpg", Reply::text(jpeg, "image/jpeg"));
+    struct Case {
+        std::string avatar;
+        bool fetched;
+    } cases[] = {{tallyo::test::fixturePath("pictures/sample-1.jpg").string(), false},
+                 {"/etc/passwd", false},
+                 {server.url("avatar/7.jpg"), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.avatar);
         Json stranger = member(1, "王明", {"13800138001"}, 1);
-        stranger["avatar"] = avatar;
+        stranger["avatar"] = c.avatar;
         server.on("/team?action=get_members", Reply::envelope(0, "ok", Json{stranger}));
+        const size_t fetches = server.requestsTo("/avatar/7.jpg").size();
         const size_t before = server.requestCount();
         auto chooser = push(std::make_shared<QHMyTeamMemberSelectController>());
         answered(before + 1, chooser->view());
         auto chosen = std::dynamic_pointer_cast<QHMyTeamAddressBookCell>(chooser->table->cellForRow({0, 0}));
         ASSERT_TRUE(chosen);
         EXPECT_EQ(chosen->txtLabel->text(), "王明");
-        EXPECT_EQ(chosen->icon->image(), placeholder);
+
+        // The row with a select mark, on the same record: no mark reads as open.
+        auto marked = QHMyTeamMemberSelectCell::make();
+        chooser->view()->addSubview(marked);
+        marked->updateData(stranger);
+        EXPECT_EQ(marked->txtLabel->text(), "王明");
+        EXPECT_EQ(marked->phoneLanel->text(), "13800138001");
+        EXPECT_EQ(marked->selectBtn->currentBackgroundImage(), render::Image::named("commn_complex_unselected"));
+        if (c.fetched) {
+            ASSERT_TRUE(core::RunLoop::main().runUntil(
+                [&] { return marked->icon->image() != placeholder && chosen->icon->image() != placeholder; }, 10));
+            EXPECT_GT(server.requestsTo("/avatar/7.jpg").size(), fetches);
+        } else {
+            EXPECT_EQ(chosen->icon->image(), placeholder);
+            EXPECT_EQ(marked->icon->image(), placeholder);
+            EXPECT_EQ(server.requestsTo("/avatar/7.jpg").size(), fetches);
+        }
+        marked->removeFromSuperview();
     }
 }

@@ -14,6 +14,7 @@
 #include "team/QHMyTeamDataAndResultController.h"
 #include "team/QHMyTeamManageController.h"
 #include "team/QHMyTeamManageMemberController.h"
+#include "team/QHMyTeamTaskController.h"
 #include "team/TeamScreens.h"
 #include "web/QHMapWebViewController.h"
 #include "TeamTestSupport.h"
@@ -206,8 +207,18 @@ TEST_F(TeamHome, MyFiguresTakeOnlyTheLatestPeriodsAnswer) {
 }
 
 TEST_F(TeamHome, ComposerChecksInOrderAndSendsIdsAsNumbers) {
-    show(std::make_shared<QHBaseViewController>());
-    auto composer = push(std::make_shared<QHMyTeamAddTaskController>());
+    // Opened by "添加" from the notice list, which asks for its first page of notices.
+    server.on("/team?action=message", Reply::envelope(0, "ok", Json::array()));
+    auto notices = show(std::make_shared<QHMyTeamTaskController>());
+    answered(1, notices->view());
+    ui::test::settle();
+    EXPECT_EQ(lastWithAction("message").param("page"), "1");
+    auto none = std::dynamic_pointer_cast<QHNoDataCell>(notices->table->cellForRow({0, 0}));
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->txtLabel->text(), "您尚未创建任务公告～");
+    ASSERT_TRUE(ui::test::tap(notices->navBarRightBtn));
+    EXPECT_EQ(top(), "QHMyTeamAddTaskController");
+    auto composer = std::static_pointer_cast<QHMyTeamAddTaskController>(nav->topViewController());
     struct Case {
         Json to;
         std::string subject, content, message;
@@ -226,7 +237,7 @@ TEST_F(TeamHome, ComposerChecksInOrderAndSendsIdsAsNumbers) {
         EXPECT_EQ(hudText(composer->view()), c.message);
         ui::test::advance(1.5);
     }
-    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_EQ(server.requestCount(), 1u);
 
     Json three = Json{member(12, "A", {"1"}, 1), member(40, "B", {"2"}, 1), member(7, "C", {"3"}, 1)};
     three[2]["tm_id"] = "7";  // numeric text goes out as a number
@@ -241,15 +252,46 @@ TEST_F(TeamHome, ComposerChecksInOrderAndSendsIdsAsNumbers) {
     EXPECT_FALSE(ui::test::type(composer->contentTV, "带好资料\n"));
     EXPECT_EQ(composer->contentTV->text(), "带好资料");
     EXPECT_FALSE(composer->contentTV->isFirstResponder());
+
+    // The page lifts while the text is edited, taking "发布" out from under the pointer; a tap
+    // in the text keeps the editing, a tap beside it ends it and brings the page down.
+    ASSERT_TRUE(ui::test::tap(composer->contentTV));
+    ui::test::advance(0.5);
+    EXPECT_TRUE(composer->contentTV->isFirstResponder());
+    EXPECT_DOUBLE_EQ(composer->view()->frame().y, -50);
+    ASSERT_TRUE(ui::test::tap(composer->contentTV));
+    ui::test::advance(0.5);
+    EXPECT_TRUE(composer->contentTV->isFirstResponder());
+    EXPECT_DOUBLE_EQ(composer->view()->frame().y, -50);
+    window->tap({100, 500});
+    ui::test::advance(0.5);
+    EXPECT_FALSE(composer->contentTV->isFirstResponder());
+    EXPECT_DOUBLE_EQ(composer->view()->frame().y, 0);
+    EXPECT_EQ(top(), "QHMyTeamAddTaskController");
+
     server.on("/team?action=add_message", Reply::envelope(0, "ok", Json::object()));
-    composer->navigationBarRightButtonPressed(nullptr);
+    server.on("/team?action=message",
+              Reply::envelope(0, "ok", Json{{{"date", "05-18"}, {"time", "09:00"}, {"to", {"A", "B", "C"}},
+                                             {"subject", "周会"}, {"content", "带好资料"}}}));
+    ASSERT_TRUE(ui::test::tap(composer->navBarRightBtn));
     composer->navigationBarRightButtonPressed(nullptr);  // while under way
-    answered(1, composer->view());
+    // The list reloads its first page once the notice went; its answer leaves the word it was
+    // told for its second.
+    answered(2, composer->view());
+    answered(3, notices->view());
+    EXPECT_EQ(hudText(notices->view()), "发布成功");
+    ui::test::advance(0.9);
+    EXPECT_EQ(hudText(notices->view()), "发布成功");
+    ui::test::advance(0.5);
+    EXPECT_EQ(hudText(notices->view()), "");
     ui::test::settle();
-    EXPECT_EQ(server.requestCount(), 1u);
-    const auto sent = server.lastRequest();
+    EXPECT_EQ(server.requestCount(), 3u);
+    const auto sent = lastWithAction("add_message");
     EXPECT_EQ(sent.param("to"), "[12,40,7]");
     EXPECT_EQ(sent.param("subject"), "周会");
     EXPECT_EQ(sent.param("content"), "带好资料");
-    EXPECT_NE(nav->topViewController(), composer);
+    EXPECT_EQ(nav->topViewController(), notices);
+    EXPECT_EQ(server.lastRequest().param("action"), "message");
+    EXPECT_EQ(server.lastRequest().param("page"), "1");
+    EXPECT_EQ(notices->items().size(), 1u);
 }

@@ -34,8 +34,16 @@ std::vector<ProgressHUDPtr> ProgressHUD::allForView(const ViewPtr& view) {
     return huds;
 }
 
+namespace {
+std::vector<ProgressHUDPtr> clearable(const ViewPtr& view) {
+    auto huds = ProgressHUD::allForView(view);
+    std::erase_if(huds, [](const ProgressHUDPtr& hud) { return hud->outlivesClearing; });
+    return huds;
+}
+}  // namespace
+
 bool ProgressHUD::hideForView(const ViewPtr& view, bool animated) {
-    auto huds = allForView(view);
+    auto huds = clearable(view);
     if (huds.empty()) return false;
     huds.back()->removeFromSuperViewOnHide = true;
     huds.back()->hide(animated);
@@ -62,7 +70,7 @@ ProgressHUDPtr ProgressHUD::showNotice(const ViewPtr& view, const std::string& t
 }
 
 size_t ProgressHUD::hideAllForView(const ViewPtr& view, bool animated) {
-    auto huds = allForView(view);
+    auto huds = clearable(view);
     for (auto& hud : huds) {
         hud->removeFromSuperViewOnHide = true;
         hud->hide(animated);

@@ -37,9 +37,10 @@ public:
 
     // Makes a HUD, adds it on top of `view` and shows it.
     static std::shared_ptr<ProgressHUD> showAddedTo(const ViewPtr& view, bool animated);
-    // Hides the topmost HUD of `view`; false when there is none.
+    // Hides the topmost HUD of `view` that may be cleared; false when there is none.
     static bool hideForView(const ViewPtr& view, bool animated);
-    // Hides every HUD of `view` (each leaves the view once hidden); returns how many.
+    // Hides every HUD of `view` that may be cleared (each leaves the view once hidden); returns
+    // how many.
     static size_t hideAllForView(const ViewPtr& view, bool animated);
     // A short text over the middle of `view` for `seconds` that lets clicks pass to what lies
     // under it: a word about what an input did with what it was given. The same text still
@@ -63,6 +64,10 @@ public:
     double progress() const { return progress_; }
     void setProgress(double progress);
     bool removeFromSuperViewOnHide = false;
+    // A word left for the person over a screen that did not put it up (a page that closes
+    // tells the screen it returns to how it went): that screen clearing its own HUDs, as each of
+    // its answers does (hideForView, hideAllForView), passes it by; it goes by its delayed hide.
+    bool outlivesClearing = false;
     bool dimBackground = false;
     double yOffset = 0;
     std::weak_ptr<ProgressHUDDelegate> delegate;
