@@ -23,7 +23,8 @@ public:
     // after `duration` seconds and leaves the view.
     ui::ProgressHUDPtr showHUDTextOnly(const std::optional<std::string>& text, double duration,
                                        const ui::ViewPtr& view);
-    // Hides every HUD laid over `view`; each leaves the view once hidden.
+    // Hides every HUD laid over `view` but a message marked to outlive clearing (it goes by its
+    // own time); each leaves the view once hidden.
     void hideAllHUDsInView(const ui::ViewPtr& view);
     // "提示" with `text` and the one button "关闭".
     ui::AlertViewPtr showAlertText(const std::optional<std::string>& text);
