@@ -368,4 +368,16 @@ std::optional<std::string> XInput::readSelection(const std::string& selection) {
     return text;
 }
 
+bool XInput::hasTopWindow(unsigned long id) {
+    if (!display_) return false;
+    Display* dpy = xdisplay(display_);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return false;
+    const bool found = std::find(children, children + count, Window(id)) != children + count;
+    if (children) XFree(children);
+    return found;
+}
+
 }  // namespace tallyo::test
