@@ -2,9 +2,11 @@
 // the X server (XTest), handled by GTK and the window's controllers.
 #include <X11/keysym.h>
 #include <glib.h>
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -1117,7 +1119,8 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
                            "<a id='own' href='own'>own</a>"
                            "<script>addEventListener('load', () => setTimeout(() => "
                            "document.getElementById('own').click(), 0)); "
-                           "addEventListener('keydown', e => { window.keys = (window.keys || '') + e.key })"
+                           "addEventListener('keydown', e => { window.keys = (window.keys || '') + e.key; "
+                           "const until = performance.now() + (window.slow || 0); while (performance.now() < until) {} })"
                            "</script></body>",
                            "text/html; charset=utf-8"));
     using Type = ui::WebNavigationType;
@@ -1200,10 +1203,30 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
         alert->setAlertViewStyle(ui::AlertViewStyle::SecureTextInput);
         alert->show();
     };
+    // Keys the page's engine hands back to the window unused come through the window a second
+    // time, as the same event: counted here, so a case can wait until the page answered each key.
+    struct HandedBack {
+        std::vector<GdkEvent*> seen;  // each with a reference
+        size_t count = 0;
+    } handedBack;
+    const guint hook = g_signal_add_emission_hook(
+        g_signal_lookup("event", GDK_TYPE_SURFACE), 0,
+        +[](GSignalInvocationHint*, guint count, const GValue* values, gpointer data) -> gboolean {
+            auto* back = static_cast<HandedBack*>(data);
+            auto* event = count > 1 ? static_cast<GdkEvent*>(g_value_peek_pointer(&values[1])) : nullptr;
+            if (!event || gdk_event_get_event_type(event) != GDK_KEY_PRESS) return TRUE;
+            if (std::find(back->seen.begin(), back->seen.end(), event) != back->seen.end())
+                ++back->count;
+            else
+                back->seen.push_back(gdk_event_ref(event));
+            return TRUE;
+        },
+        &handedBack, nullptr);
     struct Front {
         const char* what;
         std::function<void()> raiseAndType;  // brings it in front, then "abc" is typed at once
         const char* alertHolds;              // what the alert's field holds after; null: no alert
+        const char* typedBefore = "";        // typed into the page just before
     } fronts[] = {
         {"a view over all of the page, placed as a drawing places it",
          [&] {
@@ -1220,6 +1243,22 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
              });
          },
          "abc"},
+        // Keys typed into the page where no field of it has the focus: the page hears them and
+        // its engine hands each back unused, once it has looked at it. The page is slow to hear
+        // them, so the dialog comes while they are all on their way.
+        {"a secure alert raised while keys typed into the page are on their way back from it",
+         [&] {
+             ASSERT_TRUE(web->evaluateScriptAndWait("window.slow = 150; document.activeElement.blur()",
+                                                    tallyo::test::kPageWait)
+                             .ok());
+             input->typeText("vwxyz");
+             input->sync();
+             fromLoop([&] {
+                 secureAlert();
+                 input->typeText("abc");
+             });
+         },
+         "abc", "vwxyz"},
     };
     // A click on the page's field, and the page has the keyboard once the engine says so.
     auto clickIntoPage = [&] {
@@ -1237,10 +1276,15 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
         alert.reset();
         f.raiseAndType();
         ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return !f.alertHolds || alert; }, tallyo::test::kPageWait));
+        // The page uses none of the keys typed into it before: each comes back.
+        ASSERT_TRUE(core::RunLoop::main().runUntil(
+            [&] { return handedBack.count >= std::strlen(f.typedBefore); }, tallyo::test::kPageWait));
         input->sync();
         if (f.alertHolds) {
             EXPECT_EQ(alert->textFieldAtIndex(0)->text(), f.alertHolds);
         }
+        ASSERT_TRUE(web->evaluateScriptAndWait("window.slow = 0; window.keys = ''", tallyo::test::kPageWait).ok());
+        handedBack.count = 0;
         ui::AlertView::removeAll();
         cover->removeFromSuperview();
         window->placeWebViews();
@@ -1250,6 +1294,8 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
                                        tallyo::test::kPageWait);
         EXPECT_EQ(pageKeys(), "z") << "the keys the page heard";
     }
+    g_signal_remove_emission_hook(g_signal_lookup("event", GDK_TYPE_SURFACE), hook);
+    for (GdkEvent* event : handedBack.seen) gdk_event_unref(event);
 }
 
 // What is drawn after a page (a strip over its top, a HUD, a panel over its lower part, a cover

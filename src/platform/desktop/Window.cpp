@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -75,6 +76,29 @@ struct Window::Impl {
     // the page once the press moved as one that a view under it waits for (0 while it is not).
     ui::Point pagePress;
     uint32_t pageSwipe = 0;
+    // The last keys that went to a page, each with our reference: a key its engine did not use it
+    // hands back later, through the window again (see windowKeyCaptured).
+    std::deque<GdkEvent*> pageKeys;
+
+    ~Impl() {
+        for (GdkEvent* key : pageKeys) gdk_event_unref(key);
+    }
+
+    void keyWentToPage(GdkEvent* key) {
+        if (!key) return;
+        pageKeys.push_back(gdk_event_ref(key));
+        // A page hands a key back once its engine has looked at it, long before this many more.
+        constexpr size_t kKeysKept = 64;
+        if (pageKeys.size() > kKeysKept) {
+            gdk_event_unref(pageKeys.front());
+            pageKeys.pop_front();
+        }
+    }
+
+    bool wentToPage(GdkEvent* key) const {
+        return key && std::find(pageKeys.begin(), pageKeys.end(), key) != pageKeys.end();
+    }
+
     std::shared_ptr<ui::Window> target() const {
         return fixed ? fixed : ui::Application::shared().keyWindow();
     }
@@ -425,15 +449,25 @@ gboolean keyCaptured(GtkEventControllerKey*, guint keyval, guint, GdkModifierTyp
 // mark, Alt+Left) wherever the keyboard is; a page with the keyboard keeps its other keys, but
 // for a dialog of the window's own in front, which takes them from its first key on. The drawing
 // takes the keyboard back, and this key, already on its way to the page, goes to the drawing as
-// one typed there does: through the input method when a field of the dialog is editing.
+// one typed there does: through the input method when a field of the dialog is editing. A key
+// that went to a page is the page's: when its engine hands it back unused (it comes through the
+// window again, later than keys typed after it), it goes on only while that page still has the
+// keyboard and no dialog is up; otherwise it is dropped, so a dialog that came in front meanwhile
+// gets the keys typed after it, in order, and none the page was sent.
 gboolean windowKeyCaptured(GtkEventControllerKey* controller, guint keyval, guint keycode, GdkModifierType state,
                            gpointer data) {
     auto* impl = static_cast<Window::Impl*>(data);
+    GdkEvent* key = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller));
+    auto window = impl->target();
+    const bool dialog = window && window->frontDialog();
+    if (impl->wentToPage(key)) return !impl->keysInPage() || dialog;
     if (keyval == Window::kSyncMarkKey || isAltLeft(keyval, state))
         return keyCaptured(controller, keyval, keycode, state, data);
     if (!impl->keysInPage()) return FALSE;
-    auto window = impl->target();
-    if (!window || !window->frontDialog()) return FALSE;
+    if (!dialog) {
+        impl->keyWentToPage(key);
+        return FALSE;
+    }
     if (impl->area) {
         gtk_widget_grab_focus(impl->area);
         gtk_event_controller_key_forward(controller, impl->area);
