@@ -2,7 +2,6 @@
 // the X server (XTest), handled by GTK and the window's controllers.
 #include <X11/keysym.h>
 #include <glib.h>
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1203,25 +1202,6 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
         alert->setAlertViewStyle(ui::AlertViewStyle::SecureTextInput);
         alert->show();
     };
-    // Keys the page's engine hands back to the window unused come through the window a second
-    // time, as the same event: counted here, so a case can wait until the page answered each key.
-    struct HandedBack {
-        std::vector<GdkEvent*> seen;  // each with a reference
-        size_t count = 0;
-    } handedBack;
-    const guint hook = g_signal_add_emission_hook(
-        g_signal_lookup("event", GDK_TYPE_SURFACE), 0,
-        +[](GSignalInvocationHint*, guint count, const GValue* values, gpointer data) -> gboolean {
-            auto* back = static_cast<HandedBack*>(data);
-            auto* event = count > 1 ? static_cast<GdkEvent*>(g_value_peek_pointer(&values[1])) : nullptr;
-            if (!event || gdk_event_get_event_type(event) != GDK_KEY_PRESS) return TRUE;
-            if (std::find(back->seen.begin(), back->seen.end(), event) != back->seen.end())
-                ++back->count;
-            else
-                back->seen.push_back(gdk_event_ref(event));
-            return TRUE;
-        },
-        &handedBack, nullptr);
     struct Front {
         const char* what;
         std::function<void()> raiseAndType;  // brings it in front, then "abc" is typed at once
@@ -1276,15 +1256,20 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
         alert.reset();
         f.raiseAndType();
         ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return !f.alertHolds || alert; }, tallyo::test::kPageWait));
-        // The page uses none of the keys typed into it before: each comes back.
-        ASSERT_TRUE(core::RunLoop::main().runUntil(
-            [&] { return handedBack.count >= std::strlen(f.typedBefore); }, tallyo::test::kPageWait));
+        // The page hears the keys typed into it before; its engine has handed back each it did
+        // not use by the time the page answers after the last, and the window has taken them once
+        // it answers the sync that follows.
+        std::string heard;
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] {
+            heard = pageKeys();
+            return heard.size() >= std::strlen(f.typedBefore);
+        }, tallyo::test::kPageWait)) << "the page heard " << heard;
         input->sync();
+        EXPECT_EQ(heard, f.typedBefore);
         if (f.alertHolds) {
             EXPECT_EQ(alert->textFieldAtIndex(0)->text(), f.alertHolds);
         }
         ASSERT_TRUE(web->evaluateScriptAndWait("window.slow = 0; window.keys = ''", tallyo::test::kPageWait).ok());
-        handedBack.count = 0;
         ui::AlertView::removeAll();
         cover->removeFromSuperview();
         window->placeWebViews();
@@ -1294,8 +1279,6 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
                                        tallyo::test::kPageWait);
         EXPECT_EQ(pageKeys(), "z") << "the keys the page heard";
     }
-    g_signal_remove_emission_hook(g_signal_lookup("event", GDK_TYPE_SURFACE), hook);
-    for (GdkEvent* event : handedBack.seen) gdk_event_unref(event);
 }
 
 // What is drawn after a page (a strip over its top, a HUD, a panel over its lower part, a cover

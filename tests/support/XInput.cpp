@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/core/RunLoop.h"
+#include "platform/desktop/Clipboard.h"
 #include "platform/desktop/Window.h"
 
 // Xlib's macros (None, Bool, KeyPress…) would rename our own names: its headers come last.
@@ -293,11 +294,16 @@ void XInput::own(const std::string& selection, std::vector<std::string> command,
                gdk_content_formats_contain_mime_type(formats, "text/plain") == plain;
     };
     // The last owner goes first, and the window learns the selection has none (or is the app's
-    // own, after a copy there), so what it learns next is the new owner's.
+    // own, after a copy there: the app serves its text types, or a page's copy is GDK's), so what
+    // it learns next is the new owner's.
+    auto appOwns = [&] {
+        const auto serving = desktop::clipboardServing();
+        return gdk_clipboard_is_local(known) ||
+               ((selection == "PRIMARY" ? serving.primary : serving.clipboard) && knows(true, true));
+    };
     if (owners_.count(selection)) {
         endOwner(selection);
-        if (!core::RunLoop::main().runUntil([&] { return gdk_clipboard_is_local(known) || knows(false, false); },
-                                            kEventSeconds))
+        if (!core::RunLoop::main().runUntil([&] { return appOwns() || knows(false, false); }, kEventSeconds))
             ADD_FAILURE() << "the window did not learn the " << selection << " lost its owner";
     }
     std::vector<char*> argv;

@@ -380,6 +380,8 @@ public:
             if (served->bytes) copies.insert(served->bytes.get());
         for (const auto& [key, transfer] : transfers_) copies.insert(transfer.bytes.get());
         ClipboardServing serving;
+        serving.clipboard = clipboardServed_.bytes != nullptr;
+        serving.primary = primaryServed_.bytes != nullptr;
         serving.transfers = transfers_.size();
         for (const std::string* copy : copies) serving.bytes += copy->size();
         return serving;

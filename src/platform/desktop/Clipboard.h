@@ -12,9 +12,12 @@ namespace desktop {
 void connectClipboard();
 void disconnectClipboard();
 
-// What serving the app's copies holds now: the transfers to readers under way, and the bytes of
-// the copies the selections and those transfers keep, each copy counted once.
+// What serving the app's copies holds now: whether the app owns the clipboard and the primary
+// selection, the transfers to readers under way, and the bytes of the copies the selections and
+// those transfers keep, each copy counted once.
 struct ClipboardServing {
+    bool clipboard = false;
+    bool primary = false;
     size_t transfers = 0;
     size_t bytes = 0;
 };
