@@ -1119,7 +1119,8 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
                            "<script>addEventListener('load', () => setTimeout(() => "
                            "document.getElementById('own').click(), 0)); "
                            "addEventListener('keydown', e => { window.keys = (window.keys || '') + e.key; "
-                           "const until = performance.now() + (window.slow || 0); while (performance.now() < until) {} })"
+                           "const until = performance.now() + (window.slow || 0); "
+                           "while (performance.now() < until) {} })"
                            "</script></body>",
                            "text/html; charset=utf-8"));
     using Type = ui::WebNavigationType;

@@ -58,7 +58,9 @@ int main(int argc, char** argv) {
         else break;
     }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s [--refuse] [--piece=BYTES] [--die-after=PIECES] [--one-piece] SELECTION TYPE... < BYTES\n",
+        std::fprintf(stderr,
+                     "usage: %s [--refuse] [--piece=BYTES] [--die-after=PIECES] [--one-piece] SELECTION TYPE... < "
+                     "BYTES\n",
                      argv[0]);
         return 2;
     }

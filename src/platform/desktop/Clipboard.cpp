@@ -539,7 +539,8 @@ private:
                 // The reader's deletions ask for the pieces, and its window's end ends the transfer.
                 XWindowAttributes attributes{};
                 if (XGetWindowAttributes(dpy_, requestor, &attributes))
-                    XSelectInput(dpy_, requestor, attributes.your_event_mask | PropertyChangeMask | StructureNotifyMask);
+                    XSelectInput(dpy_, requestor,
+                                 attributes.your_event_mask | PropertyChangeMask | StructureNotifyMask);
                 const long size = long(bytes->size());
                 XChangeProperty(dpy_, requestor, property, incr_, 32, PropModeReplace,
                                 reinterpret_cast<const unsigned char*>(&size), 1);
