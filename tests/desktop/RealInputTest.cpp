@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -1117,7 +1118,9 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
                            "<a id='own' href='own'>own</a>"
                            "<script>addEventListener('load', () => setTimeout(() => "
                            "document.getElementById('own').click(), 0)); "
-                           "addEventListener('keydown', e => { window.keys = (window.keys || '') + e.key })"
+                           "addEventListener('keydown', e => { window.keys = (window.keys || '') + e.key; "
+                           "const until = performance.now() + (window.slow || 0); "
+                           "while (performance.now() < until) {} })"
                            "</script></body>",
                            "text/html; charset=utf-8"));
     using Type = ui::WebNavigationType;
@@ -1204,6 +1207,7 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
         const char* what;
         std::function<void()> raiseAndType;  // brings it in front, then "abc" is typed at once
         const char* alertHolds;              // what the alert's field holds after; null: no alert
+        const char* typedBefore = "";        // typed into the page just before
     } fronts[] = {
         {"a view over all of the page, placed as a drawing places it",
          [&] {
@@ -1220,6 +1224,22 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
              });
          },
          "abc"},
+        // Keys typed into the page where no field of it has the focus: the page hears them and
+        // its engine hands each back unused, once it has looked at it. The page is slow to hear
+        // them, so the dialog comes while they are all on their way.
+        {"a secure alert raised while keys typed into the page are on their way back from it",
+         [&] {
+             ASSERT_TRUE(web->evaluateScriptAndWait("window.slow = 150; document.activeElement.blur()",
+                                                    tallyo::test::kPageWait)
+                             .ok());
+             input->typeText("vwxyz");
+             input->sync();
+             fromLoop([&] {
+                 secureAlert();
+                 input->typeText("abc");
+             });
+         },
+         "abc", "vwxyz"},
     };
     // A click on the page's field, and the page has the keyboard once the engine says so.
     auto clickIntoPage = [&] {
@@ -1237,10 +1257,20 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
         alert.reset();
         f.raiseAndType();
         ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return !f.alertHolds || alert; }, tallyo::test::kPageWait));
+        // The page hears the keys typed into it before; its engine has handed back each it did
+        // not use by the time the page answers after the last, and the window has taken them once
+        // it answers the sync that follows.
+        std::string heard;
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] {
+            heard = pageKeys();
+            return heard.size() >= std::strlen(f.typedBefore);
+        }, tallyo::test::kPageWait)) << "the page heard " << heard;
         input->sync();
+        EXPECT_EQ(heard, f.typedBefore);
         if (f.alertHolds) {
             EXPECT_EQ(alert->textFieldAtIndex(0)->text(), f.alertHolds);
         }
+        ASSERT_TRUE(web->evaluateScriptAndWait("window.slow = 0; window.keys = ''", tallyo::test::kPageWait).ok());
         ui::AlertView::removeAll();
         cover->removeFromSuperview();
         window->placeWebViews();

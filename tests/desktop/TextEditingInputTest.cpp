@@ -24,6 +24,7 @@
 #include "microsite/QHCreateFengcaiViewController.h"
 #include "microsite/QHEditActivityViewController.h"
 #include "platform/core/RunLoop.h"
+#include "platform/desktop/Clipboard.h"
 #include "platform/desktop/Window.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
@@ -83,36 +84,56 @@ public:
             return;
         }
         fcntl(out_, F_SETFL, fcntl(out_, F_GETFL) | O_NONBLOCK);
+        const std::string made = line();
+        if (made.rfind("window ", 0) == 0) window_ = std::stoul(made.substr(7), nullptr, 16);
     }
     ~SelectionReader() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
+        end(SIGTERM);
         if (out_ >= 0) close(out_);
     }
     SelectionReader(const SelectionReader&) = delete;
     SelectionReader& operator=(const SelectionReader&) = delete;
 
-    // The first line it writes, once it wrote it (the run loop runs meanwhile, so the window
+    // The id of the window it reads into.
+    unsigned long window() const { return window_; }
+
+    // The next line it writes, once it wrote it (the run loop runs meanwhile, so the window
     // serves the selection); "" when it wrote none.
     std::string line() {
-        std::string said;
         auto ended = [&] {
             char buffer[256];
-            for (ssize_t n; (n = read(out_, buffer, sizeof buffer)) > 0;) said.append(buffer, size_t(n));
-            return said.find('\n') != std::string::npos;
+            for (ssize_t n; (n = read(out_, buffer, sizeof buffer)) > 0;) said_.append(buffer, size_t(n));
+            return said_.find('\n') != std::string::npos;
         };
         if (out_ < 0 || !core::RunLoop::main().runUntil(ended, 60)) {
             ADD_FAILURE() << "the reader said nothing";
             return "";
         }
-        return said.substr(0, said.find('\n'));
+        std::string first = said_.substr(0, said_.find('\n'));
+        said_.erase(0, first.size() + 1);
+        return first;
+    }
+
+    // Kills it, as a reader dies mid-way, and returns once the X server has ended its connection
+    // (its window is gone), so the next program to connect takes its client slot.
+    void kill(tallyo::test::XInput& input) {
+        end(SIGKILL);
+        if (!core::RunLoop::main().runUntil([&] { return !input.hasTopWindow(window_); }, 60))
+            ADD_FAILURE() << "the killed reader's window stayed";
     }
 
 private:
+    void end(int signal) {
+        if (pid_ <= 0) return;
+        ::kill(pid_, signal);
+        waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
+
     GPid pid_ = 0;
     int out_ = -1;
+    std::string said_;
+    unsigned long window_ = 0;
 };
 
 class TextEditingInput : public tallyo::test::DesktopWindowTest {
@@ -344,42 +365,73 @@ TEST_F(TextEditingInput, AnotherProgramReadsACopyOrSelectionOfAnySizeAndTheWindo
     // What is copied or selected here is read by another program (a paste elsewhere, a clipboard
     // manager), in a process of its own: past a quarter megabyte it goes in pieces, at the
     // reader's pace. After each read, and while a reader that stopped mid-way holds its piece,
-    // the window takes the next key at once.
+    // the window takes the next key at once. A transfer to a reader that stopped ends after a few
+    // seconds, and one to a reader that died at once: the next reader, which X gives the dead
+    // one's client slot and so its window id (and which asks into the same property, as xclip
+    // does), reads the copy of now whole, and the app holds no copy but the ones it serves.
     auto view = std::make_shared<ui::TextView>(ui::Rect{20, 260, 300, 200});
     root->addSubview(view);
     const std::string page = tallyo::test::repeated(tallyo::test::kSentence + "\n", 300 * 1024);
     std::string huge = tallyo::test::repeated(tallyo::test::kBase64, 16 * 1024 * 1024);
     huge.resize(16 * 1024 * 1024);
+    auto sized = [](const std::string& unit, size_t size) {
+        std::string text = tallyo::test::repeated(unit, size);
+        text.resize(size);
+        return text;
+    };
+    const std::string three = sized(tallyo::test::kBase64, 3 * 1024 * 1024);
+    const std::string eight = sized(tallyo::test::kSentence, 8 * 1024 * 1024);
+    const std::string zs(2 * 1024 * 1024, 'z');
     struct Case {
         const char* name;
         const char* selection;
         enum { CopiedInView, SelectedInView, CopiedByTheApp, SelectedByTheApp } how;
         const std::string& text;
-        bool stops;  // the reader stops after the first piece
+        enum { ReadsWhole, Stops, DiesMidWay } first = ReadsWhole;  // the first reader
+        int deaths = 1;                     // how many readers die mid-way, one after the other
+        const std::string* copiedAfter = nullptr;  // copied (or selected) again after each death
     } cases[] = {
-        {"300 KB copied in a text view", "CLIPBOARD", Case::CopiedInView, page, false},
-        {"300 KB selected in a text view", "PRIMARY", Case::SelectedInView, page, false},
-        {"16 MB copied", "CLIPBOARD", Case::CopiedByTheApp, huge, false},
-        {"16 MB selected", "PRIMARY", Case::SelectedByTheApp, huge, false},
-        {"a reader of the clipboard that stops after its first piece", "CLIPBOARD", Case::CopiedInView, page, true},
+        {"300 KB copied in a text view", "CLIPBOARD", Case::CopiedInView, page},
+        {"300 KB selected in a text view", "PRIMARY", Case::SelectedInView, page},
+        {"16 MB copied", "CLIPBOARD", Case::CopiedByTheApp, huge},
+        {"16 MB selected", "PRIMARY", Case::SelectedByTheApp, huge},
+        {"a reader of the clipboard that stops after its first piece", "CLIPBOARD", Case::CopiedInView, page,
+         Case::Stops},
         {"a reader of the primary selection that stops after its first piece", "PRIMARY", Case::SelectedInView, page,
-         true},
+         Case::Stops},
+        {"a reader that dies mid-way: the next in its slot reads the copy whole", "CLIPBOARD", Case::CopiedByTheApp,
+         three, Case::DiesMidWay},
+        {"a new copy between: the next reads the new copy whole", "CLIPBOARD", Case::CopiedByTheApp, three,
+         Case::DiesMidWay, 1, &zs},
+        {"of the primary selection", "PRIMARY", Case::SelectedByTheApp, eight, Case::DiesMidWay, 1, &zs},
+        {"copies that readers died reading are freed", "CLIPBOARD", Case::CopiedByTheApp, eight, Case::DiesMidWay, 3,
+         &eight},
     };
-    std::string typed;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    auto serve = [&](const Case& c, const std::string& text) {
         if (c.how == Case::CopiedInView || c.how == Case::SelectedInView) {
-            view->setText(c.text);
+            view->setText(text);
             input->click(view->convertPointTo(view->bounds().center(), nullptr));
             input->key(XK_a, false, true);
             if (c.how == Case::CopiedInView) input->key(XK_c, false, true);
             input->sync();
-            ASSERT_EQ(view->selectedRange().length, ui::utf16Length(c.text));
+            ASSERT_EQ(view->selectedRange().length, ui::utf16Length(text));
         } else if (c.how == Case::CopiedByTheApp) {
-            ui::Clipboard::shared().setText(c.text);  // as a copy menu copies
+            ui::Clipboard::shared().setText(text);  // as a copy menu copies
         } else {
-            ui::Clipboard::shared().setPrimaryText(c.text);
+            ui::Clipboard::shared().setPrimaryText(text);
         }
+    };
+    // What the app holds for serving: the copies of the clipboard and the primary selection, a
+    // copy both hold counted once.
+    auto served = [] {
+        const auto copied = ui::Clipboard::shared().text();
+        const auto selected = ui::Clipboard::shared().primaryText();
+        return (copied ? copied->size() : 0) + (selected && selected != copied ? selected->size() : 0);
+    };
+    std::string typed;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        serve(c, c.text);
         input->click(name->convertPointTo(name->bounds().center(), nullptr));
         input->sync();
         ASSERT_TRUE(name->isEditing());
@@ -389,20 +441,42 @@ TEST_F(TextEditingInput, AnotherProgramReadsACopyOrSelectionOfAnySizeAndTheWindo
             input->sync();
             EXPECT_EQ(name->text(), typed);
         };
-        const std::string whole = "read " + std::to_string(c.text.size()) + " " + fnv1a(c.text);
-        if (c.stops) {
+        const std::string* now = &c.text;
+        if (c.first == Case::Stops) {
             SelectionReader stopped(c.selection, true);
             EXPECT_EQ(stopped.line().substr(0, 8), "stopped ");
             takesAKey();
             // Another reader meanwhile reads it whole.
             SelectionReader reader(c.selection, false);
-            EXPECT_EQ(reader.line(), whole);
+            EXPECT_EQ(reader.line(), "read " + std::to_string(c.text.size()) + " " + fnv1a(c.text));
+            takesAKey();
+            // The stopped reader's transfer ends while it lives on.
+            EXPECT_TRUE(waitFor([] { return desktop::clipboardServing().transfers == 0; }));
+        } else if (c.first == Case::DiesMidWay) {
+            unsigned long slot = 0;
+            for (int death = 0; death < c.deaths; ++death) {
+                SelectionReader dying(c.selection, true);
+                EXPECT_EQ(dying.line().substr(0, 8), "stopped ");
+                EXPECT_TRUE(slot == 0 || dying.window() == slot) << "X gave the reader another window id";
+                slot = dying.window();
+                dying.kill(*input);
+                if (c.copiedAfter) {
+                    now = c.copiedAfter;
+                    serve(c, *now);
+                }
+            }
+            takesAKey();
+            SelectionReader reader(c.selection, false);
+            EXPECT_EQ(reader.window(), slot) << "X gave the next reader another window id";
+            EXPECT_EQ(reader.line(), "read " + std::to_string(now->size()) + " " + fnv1a(*now));
             takesAKey();
         } else {
             SelectionReader reader(c.selection, false);
-            EXPECT_EQ(reader.line(), whole);
+            EXPECT_EQ(reader.line(), "read " + std::to_string(c.text.size()) + " " + fnv1a(c.text));
             takesAKey();
         }
+        EXPECT_TRUE(waitFor([] { return desktop::clipboardServing().transfers == 0; }));
+        EXPECT_EQ(desktop::clipboardServing().bytes, served());
     }
     name->resignFirstResponder();
     view->removeFromSuperview();
@@ -539,6 +613,11 @@ TEST_F(TextEditingInput, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyRefus
         {"an owner that dies after three pieces: the paste failed, and says so", ui::KeyboardType::Default, "138",
          megabyte(1'048'576), Case::Paste, "138", 0, SIZE_MAX, ui::kPasteFailedNotice, {"UTF8_STRING"}, false, true,
          {"--piece=65536", "--die-after=3"}},
+        {"an owner whose text X refuses in one piece gives none: the paste failed, and says so",
+         ui::KeyboardType::Default, "138", megabyte(16 * 1024 * 1024 + 1), Case::Paste, "138", 0, SIZE_MAX,
+         ui::kPasteFailedNotice, {"UTF8_STRING"}, false, true, {"--one-piece"}},
+        {"an owner that gives an empty text pastes nothing, without a word", ui::KeyboardType::Default, "138", "",
+         Case::Paste, "138", 0, SIZE_MAX, nullptr, {"UTF8_STRING"}},
         {"a key typed while a paste is on its way goes in, and the paste lands at the caret after it",
          ui::KeyboardType::Default, "138", megabyte(120'000), Case::Paste, "138x" + megabyte(120'000), 2, SIZE_MAX,
          nullptr, {"UTF8_STRING"}, false, true, {"--piece=4096"}, {XK_x}},

@@ -1,7 +1,7 @@
 // Another program that owns an X selection, as the command-line copy tools (xclip) own it: the
 // desktop tests start it to put text on the clipboard from outside the app's process.
 //
-//   tallyo-clipboard-owner [--refuse] [--piece=BYTES] [--die-after=PIECES] SELECTION TYPE...
+//   tallyo-clipboard-owner [--refuse] [--piece=BYTES] [--die-after=PIECES] [--one-piece] SELECTION TYPE...
 //   (the bytes come on standard input)
 //
 // With --refuse it offers its types but refuses to give the bytes (an owner that broke).
@@ -13,7 +13,10 @@
 // pieces (INCR, ICCCM 2.7.2): each piece follows a deletion of a property on the requestor's
 // window, and an empty piece ends it. A piece is a quarter of the server's largest request, as
 // xclip sends them, or the given size. With --die-after it ends, without a word, once it has
-// sent that many pieces of a text: an owner that died mid-way. One transfer at a time: while
+// sent that many pieces of a text: an owner that died mid-way. With --one-piece it puts a text
+// of any size in one property, as a program that never sends pieces does; where X refuses one that
+// long (past the largest request), the answer names a property that holds nothing, and the owner
+// goes on as if it had given the text. One transfer at a time: while
 // one goes on, other requests wait their turn. It ends when another owner takes the selection
 // and no transfer is under way, or when it is killed.
 #include <X11/Xatom.h>
@@ -46,14 +49,18 @@ int main(int argc, char** argv) {
     bool refuse = false;
     size_t piece = 0;     // 0: a quarter of the largest request
     size_t dieAfter = 0;  // 0: never
+    bool onePiece = false;
     for (; argc > 1 && std::strncmp(argv[1], "--", 2) == 0; ++argv, --argc) {
         if (std::strcmp(argv[1], "--refuse") == 0) refuse = true;
         else if (std::strncmp(argv[1], "--piece=", 8) == 0) piece = std::strtoul(argv[1] + 8, nullptr, 10);
         else if (std::strncmp(argv[1], "--die-after=", 12) == 0) dieAfter = std::strtoul(argv[1] + 12, nullptr, 10);
+        else if (std::strcmp(argv[1], "--one-piece") == 0) onePiece = true;
         else break;
     }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s [--refuse] [--piece=BYTES] [--die-after=PIECES] SELECTION TYPE... < BYTES\n",
+        std::fprintf(stderr,
+                     "usage: %s [--refuse] [--piece=BYTES] [--die-after=PIECES] [--one-piece] SELECTION TYPE... < "
+                     "BYTES\n",
                      argv[0]);
         return 2;
     }
@@ -63,6 +70,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: no display\n", argv[0]);
         return 1;
     }
+    // X's refusal of a text too long for one request does not end it.
+    if (onePiece) XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     const Atom selection = XInternAtom(dpy, argv[1], False);
     std::vector<Atom> types;
     for (int i = 2; i < argc; ++i) types.push_back(XInternAtom(dpy, argv[i], False));
@@ -104,7 +113,7 @@ int main(int argc, char** argv) {
         } else {
             const bool named = std::find(types.begin(), types.end(), request.target) != types.end();
             const Atom type = named ? request.target : types.front();
-            if (bytes.size() > chunk) {
+            if (bytes.size() > chunk && !onePiece) {
                 XChangeProperty(dpy, request.requestor, reply.property, incr, 32, PropModeReplace, nullptr, 0);
                 XSelectInput(dpy, request.requestor, PropertyChangeMask);
                 transfer = {request.requestor, reply.property, type, 0, 0, true};

@@ -4,8 +4,11 @@
 //
 //   tallyo-clipboard-reader [--stop-after-first] SELECTION
 //
-// It asks the selection's owner for its text and writes on standard output, with a line break,
-// "read SIZE HASH" once the text came whole (HASH: FNV-1a of its bytes, 64 bits, in hex) or
+// It asks the selection's owner for its text into the property TALLYO_READ of a window of its
+// own, as xclip asks into XCLIP_OUT: a fixed name, so a reader X gives the window id of one that
+// ended asks into that one's property. It writes on standard output, each with a line break,
+// "window ID" (its window's id, in hex) once it made it, then "read SIZE HASH" once the text came
+// whole (HASH: FNV-1a of its bytes, 64 bits, in hex) or
 // "failed" when the owner refused it. A text in pieces (INCR, ICCCM 2.7.2) is taken piece by
 // piece: each piece is read and its property deleted, which asks for the next, until the empty
 // one. With --stop-after-first it stops reading once the first piece of a text in pieces came,
@@ -67,10 +70,10 @@ int main(int argc, char** argv) {
     const Atom selection = XInternAtom(dpy, argv[1], False);
     const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
     const Atom incr = XInternAtom(dpy, "INCR", False);
-    // A property of its own: a window of a reader that ended may come back under the same id, and
-    // the owner may still be serving that reader's property.
-    const Atom property = XInternAtom(dpy, ("TALLYO_READ_" + std::to_string(getpid())).c_str(), False);
+    const Atom property = XInternAtom(dpy, "TALLYO_READ", False);
     const Window window = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    std::printf("window %lx\n", window);
+    std::fflush(stdout);
     XSelectInput(dpy, window, PropertyChangeMask);
     XConvertSelection(dpy, selection, utf8, property, window, CurrentTime);
     XFlush(dpy);

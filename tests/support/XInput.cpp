@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/core/RunLoop.h"
+#include "platform/desktop/Clipboard.h"
 #include "platform/desktop/Window.h"
 
 // Xlib's macros (None, Bool, KeyPress…) would rename our own names: its headers come last.
@@ -293,11 +294,16 @@ void XInput::own(const std::string& selection, std::vector<std::string> command,
                gdk_content_formats_contain_mime_type(formats, "text/plain") == plain;
     };
     // The last owner goes first, and the window learns the selection has none (or is the app's
-    // own, after a copy there), so what it learns next is the new owner's.
+    // own, after a copy there: the app serves its text types, or a page's copy is GDK's), so what
+    // it learns next is the new owner's.
+    auto appOwns = [&] {
+        const auto serving = desktop::clipboardServing();
+        return gdk_clipboard_is_local(known) ||
+               ((selection == "PRIMARY" ? serving.primary : serving.clipboard) && knows(true, true));
+    };
     if (owners_.count(selection)) {
         endOwner(selection);
-        if (!core::RunLoop::main().runUntil([&] { return gdk_clipboard_is_local(known) || knows(false, false); },
-                                            kEventSeconds))
+        if (!core::RunLoop::main().runUntil([&] { return appOwns() || knows(false, false); }, kEventSeconds))
             ADD_FAILURE() << "the window did not learn the " << selection << " lost its owner";
     }
     std::vector<char*> argv;
@@ -366,6 +372,18 @@ std::optional<std::string> XInput::readSelection(const std::string& selection) {
         text = std::string(reinterpret_cast<const char*>(data), items);
     if (data) XFree(data);
     return text;
+}
+
+bool XInput::hasTopWindow(unsigned long id) {
+    if (!display_) return false;
+    Display* dpy = xdisplay(display_);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) return false;
+    const bool found = std::find(children, children + count, Window(id)) != children + count;
+    if (children) XFree(children);
+    return found;
 }
 
 }  // namespace tallyo::test

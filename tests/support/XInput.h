@@ -65,6 +65,9 @@ public:
     // What another program reads of the named selection ("PRIMARY", "CLIPBOARD") as
     // UTF8_STRING; nullopt when it has no owner or the owner gives no text.
     std::optional<std::string> readSelection(const std::string& selection);
+    // Whether the X server still has the top-level window `id` (another program's, say): it goes
+    // once the server has ended that program's connection.
+    bool hasTopWindow(unsigned long id);
 
 private:
     void keyCode(unsigned keysym, bool down);

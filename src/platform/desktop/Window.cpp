@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,10 +12,10 @@
 #include <vector>
 
 #include "platform/core/RunLoop.h"
+#include "platform/desktop/Clipboard.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/Snapshot.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Clipboard.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -75,6 +76,28 @@ struct Window::Impl {
     // the page once the press moved as one that a view under it waits for (0 while it is not).
     ui::Point pagePress;
     uint32_t pageSwipe = 0;
+    // The last keys that went to a page, each with our reference: a key its engine did not use it
+    // hands back later, through the window again (see windowKeyCaptured).
+    std::deque<GdkEvent*> pageKeys;
+
+    ~Impl() {
+        for (GdkEvent* key : pageKeys) gdk_event_unref(key);
+    }
+
+    void keyWentToPage(GdkEvent* key) {
+        if (!key) return;
+        pageKeys.push_back(gdk_event_ref(key));
+        // A page hands a key back once its engine has looked at it, long before this many more.
+        constexpr size_t kKeysKept = 64;
+        if (pageKeys.size() > kKeysKept) {
+            gdk_event_unref(pageKeys.front());
+            pageKeys.pop_front();
+        }
+    }
+
+    bool wentToPage(GdkEvent* key) const {
+        return key && std::find(pageKeys.begin(), pageKeys.end(), key) != pageKeys.end();
+    }
 
     std::shared_ptr<ui::Window> target() const {
         return fixed ? fixed : ui::Application::shared().keyWindow();
@@ -426,15 +449,25 @@ gboolean keyCaptured(GtkEventControllerKey*, guint keyval, guint, GdkModifierTyp
 // mark, Alt+Left) wherever the keyboard is; a page with the keyboard keeps its other keys, but
 // for a dialog of the window's own in front, which takes them from its first key on. The drawing
 // takes the keyboard back, and this key, already on its way to the page, goes to the drawing as
-// one typed there does: through the input method when a field of the dialog is editing.
+// one typed there does: through the input method when a field of the dialog is editing. A key
+// that went to a page is the page's: when its engine hands it back unused (it comes through the
+// window again, later than keys typed after it), it goes on only while that page still has the
+// keyboard and no dialog is up; otherwise it is dropped, so a dialog that came in front meanwhile
+// gets the keys typed after it, in order, and none the page was sent.
 gboolean windowKeyCaptured(GtkEventControllerKey* controller, guint keyval, guint keycode, GdkModifierType state,
                            gpointer data) {
     auto* impl = static_cast<Window::Impl*>(data);
+    GdkEvent* key = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller));
+    auto window = impl->target();
+    const bool dialog = window && window->frontDialog();
+    if (impl->wentToPage(key)) return !impl->keysInPage() || dialog;
     if (keyval == Window::kSyncMarkKey || isAltLeft(keyval, state))
         return keyCaptured(controller, keyval, keycode, state, data);
     if (!impl->keysInPage()) return FALSE;
-    auto window = impl->target();
-    if (!window || !window->frontDialog()) return FALSE;
+    if (!dialog) {
+        impl->keyWentToPage(key);
+        return FALSE;
+    }
     if (impl->area) {
         gtk_widget_grab_focus(impl->area);
         gtk_event_controller_key_forward(controller, impl->area);
@@ -458,364 +491,6 @@ void focusEnter(GtkEventControllerFocus*, gpointer data) {
 
 void focusLeave(GtkEventControllerFocus*, gpointer data) {
     gtk_im_context_focus_out(static_cast<Window::Impl*>(data)->im);
-}
-
-// The most a paste reads of the desktop's clipboard: far past what one insertion takes, so a
-// longer text is still known to be cut, yet bounded, so a clipboard of gigabytes cannot fill
-// memory.
-constexpr size_t kMaxClipboardBytes = 16 * 1024 * 1024;
-constexpr gsize kClipboardChunk = 64 * 1024;
-
-// The text types a paste asks for, UTF-8 first. Owners that know one charset alone (xclip,
-// xterm, older toolkits) answer every type with the same bytes, often ISO-8859-1, X's STRING.
-constexpr const char* kUtf8Text = "text/plain;charset=utf-8";
-constexpr const char* kPlainText = "text/plain";
-
-// How long a read may hear nothing before it gives up. A text comes whole only when its owner
-// says so (the empty last piece of X's INCR, the end of GDK's stream); an owner that died or
-// stalled mid-way says nothing more, so a read that hears nothing for three seconds after its
-// first bytes, or for ten before any, failed: a part of a text is never taken for the whole.
-constexpr guint kQuietAfterBytesMs = 3000;
-constexpr guint kQuietBeforeBytesMs = 10000;
-
-// One read of the desktop clipboard's text: its bytes as they come, with their length (a NUL
-// included: the input filters it as any insertion). The reply runs once. The read belongs to
-// the call GDK has under way; once it has answered (`answered`), the next callback frees it,
-// and one GDK never makes keeps it (a few bytes and the stream).
-struct ClipboardRead {
-    ui::Clipboard::Reply reply;
-    GInputStream* stream = nullptr;
-    std::string bytes;
-    guint quiet = 0;  // the timer that ends a read hearing nothing
-    bool answered = false;
-    ~ClipboardRead() {
-        if (quiet) g_source_remove(quiet);
-        if (stream) g_object_unref(stream);
-    }
-};
-
-// Each ISO-8859-1 byte is the code point of the same number.
-std::string latin1ToUtf8(const std::string& bytes) {
-    std::string text;
-    text.reserve(bytes.size() + bytes.size() / 4);
-    for (const char byte : bytes) {
-        const auto c = static_cast<unsigned char>(byte);
-        if (c < 0x80) {
-            text += byte;
-        } else {
-            text += static_cast<char>(0xC0 | (c >> 6));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return text;
-}
-
-// The length of the well-formed UTF-8 sequence (Unicode's table 3-7) that begins at `at`, or
-// that of its longest ill-formed start, negated (one bad sequence); `end` bounds it.
-int utf8Sequence(const unsigned char* at, const unsigned char* end) {
-    const unsigned char lead = *at;
-    int size = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) size = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) size = 3;
-    else if (lead >= 0xF0 && lead <= 0xF4) size = 4;
-    else return -1;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-    int taken = 1;
-    for (; taken < size; ++taken) {
-        if (at + taken >= end) return -taken;
-        const unsigned char c = at[taken];
-        if (taken == 1 ? (c < low || c > high) : (c < 0x80 || c > 0xBF)) return -taken;
-    }
-    return size;
-}
-
-// The clipboard's bytes as text. Bytes holding a well-formed UTF-8 sequence of more than one
-// byte are UTF-8, whatever type they came under, and each ill-formed sequence in them reads as
-// one U+FFFD (a stray bad byte costs one character, not the text). Bytes holding none are
-// ISO-8859-1, where every byte is a character: owners such as xclip label Latin-1 as UTF-8. A
-// read cut at the cap may end inside a character; that unfinished end goes. A NUL is a
-// character here: the input filters it as any insertion.
-std::string clipboardText(std::string bytes, bool capped) {
-    const auto* const start = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* end = start + bytes.size();
-    bool multiByte = false;
-    bool wellFormed = true;
-    for (const unsigned char* at = start; at < end;) {
-        const int size = utf8Sequence(at, end);
-        if (capped && size < 0 && at - size == end && *at >= 0xC2 && *at <= 0xF4) {
-            end = at;  // a character the cap cut
-            break;
-        }
-        multiByte = multiByte || size > 1;
-        wellFormed = wellFormed && size > 0;
-        at += size > 0 ? size : -size;
-    }
-    bytes.resize(size_t(end - start));
-    if (wellFormed) return bytes;
-    if (!multiByte) return latin1ToUtf8(bytes);
-    std::string text;
-    text.reserve(bytes.size() + 16);
-    for (const unsigned char* at = start; at < end;) {
-        const int size = utf8Sequence(at, end);
-        if (size > 0) {
-            text.append(reinterpret_cast<const char*>(at), size_t(size));
-            at += size;
-        } else {
-            text += "\uFFFD";
-            at += -size;
-        }
-    }
-    return text;
-}
-
-// Answers the read: with its text when `ok`, else as failed. The read is freed unless GDK still
-// has a call under way for it (`pending`).
-void clipboardReadEnded(ClipboardRead* read, bool ok, bool pending = false) {
-    std::unique_ptr<ClipboardRead> ended(read);
-    if (read->quiet) g_source_remove(read->quiet);
-    read->quiet = 0;
-    read->answered = true;
-    ui::ClipboardText text;
-    if (ok) {
-        const bool capped = read->bytes.size() >= kMaxClipboardBytes;
-        text.text = clipboardText(std::move(read->bytes), capped);
-    } else {
-        text.failed = true;
-    }
-    std::string().swap(read->bytes);  // a read GDK still holds keeps none of them
-    ui::Clipboard::Reply reply = std::move(read->reply);
-    if (pending) ended.release();
-    reply(std::move(text));
-}
-
-// (Re)starts the timer that ends a read hearing nothing. It runs below the events and answers
-// it waits for: after the loop was held up, what came meanwhile is taken before it counts.
-void awaitClipboard(ClipboardRead* read) {
-    if (read->quiet) g_source_remove(read->quiet);
-    read->quiet = g_timeout_add_full(
-        G_PRIORITY_LOW, read->bytes.empty() ? kQuietBeforeBytesMs : kQuietAfterBytesMs,
-        [](gpointer data) -> gboolean {
-            auto* read = static_cast<ClipboardRead*>(data);
-            read->quiet = 0;
-            clipboardReadEnded(read, false, true);
-            return G_SOURCE_REMOVE;
-        },
-        read, nullptr);
-}
-
-void clipboardChunk(GObject* source, GAsyncResult* result, gpointer data);
-
-// Asks GDK for the next bytes, once the loop comes round: GDK's X11 reader answers a waiting read
-// from inside its own handling of a piece and forgets, once that answer returns, a read asked
-// during it, which would then never be answered.
-void readNextChunk(ClipboardRead* read) {
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-            auto* read = static_cast<ClipboardRead*>(data);
-            if (read->answered) {
-                delete read;
-                return G_SOURCE_REMOVE;
-            }
-            g_input_stream_read_bytes_async(read->stream, kClipboardChunk, G_PRIORITY_DEFAULT, nullptr, clipboardChunk,
-                                            read);
-            return G_SOURCE_REMOVE;
-        },
-        read, nullptr);
-}
-
-void clipboardChunk(GObject* source, GAsyncResult* result, gpointer data) {
-    auto* read = static_cast<ClipboardRead*>(data);
-    GBytes* chunk = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, nullptr);
-    if (read->answered) {
-        if (chunk) g_bytes_unref(chunk);
-        delete read;
-        return;
-    }
-    if (!chunk) return clipboardReadEnded(read, false);
-    gsize size = 0;
-    const auto* bytes = static_cast<const char*>(g_bytes_get_data(chunk, &size));
-    if (size > 0) read->bytes.append(bytes, std::min<size_t>(size, kMaxClipboardBytes - read->bytes.size()));
-    g_bytes_unref(chunk);
-    if (size == 0 || read->bytes.size() >= kMaxClipboardBytes) return clipboardReadEnded(read, true);
-    awaitClipboard(read);
-    readNextChunk(read);
-}
-
-void clipboardOpened(GObject* source, GAsyncResult* result, gpointer data) {
-    auto* read = static_cast<ClipboardRead*>(data);
-    GError* error = nullptr;
-    read->stream = gdk_clipboard_read_finish(GDK_CLIPBOARD(source), result, nullptr, &error);
-    if (read->answered) {
-        g_clear_error(&error);
-        delete read;
-        return;
-    }
-    if (!read->stream) {
-        // A clipboard without text has nothing to paste; any other failure is told.
-        const bool noText = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED);
-        g_clear_error(&error);
-        if (noText) {
-            std::unique_ptr<ClipboardRead> ended(read);
-            if (read->quiet) g_source_remove(read->quiet);
-            read->quiet = 0;
-            return ended->reply({});
-        }
-        return clipboardReadEnded(read, false);
-    }
-    awaitClipboard(read);
-    readNextChunk(read);
-}
-
-// Reads the text of the desktop's clipboard or primary selection; without a display, the app's
-// own copy of it.
-void readDesktopText(GdkClipboard* (*board)(GdkDisplay*), std::optional<std::string> own, ui::Clipboard::Reply reply) {
-    GdkDisplay* display = gdk_display_get_default();
-    if (!display) {
-        reply({std::move(own)});
-        return;
-    }
-    static const char* kTextTypes[] = {kUtf8Text, kPlainText, nullptr};
-    auto* read = new ClipboardRead{std::move(reply)};
-    awaitClipboard(read);
-    gdk_clipboard_read_async(board(display), kTextTypes, G_PRIORITY_DEFAULT, nullptr, clipboardOpened, read);
-}
-
-// What the app copies or selects, as the desktop's clipboard and primary selection serve it:
-// its UTF-8 bytes, written to each reader's stream a piece at a time, each piece after the last
-// was taken. Nothing here waits: GDK's X11 writer takes a piece at once and holds a write back
-// until the reader has taken the last (X's INCR, past a quarter megabyte), so a long text goes
-// at the reader's pace and a reader that stops reading holds only its own write. (GDK's own
-// text provider writes through a converting stream that, once released, closes GDK's writer
-// synchronously: on the main thread that waits for the reader, which the main thread serves.)
-struct TextProvider {
-    GdkContentProvider parent;
-    GBytes* bytes;
-};
-struct TextProviderClass {
-    GdkContentProviderClass parent;
-};
-GType textProviderType();
-TextProvider* asTextProvider(gpointer object) {
-    return G_TYPE_CHECK_INSTANCE_CAST(object, textProviderType(), TextProvider);
-}
-
-constexpr const char* kServedTypes[] = {kUtf8Text, kPlainText};
-constexpr gsize kServedPiece = 64 * 1024;
-
-// One reader's write: where it has come to in the bytes.
-struct TextWrite {
-    GBytes* bytes;
-    gsize written = 0;
-    ~TextWrite() { g_bytes_unref(bytes); }
-};
-
-void writeTextPiece(GTask* task);
-
-void textPieceWritten(GObject* stream, GAsyncResult* result, gpointer data) {
-    auto* task = static_cast<GTask*>(data);
-    GError* error = nullptr;
-    const gssize size = g_output_stream_write_finish(G_OUTPUT_STREAM(stream), result, &error);
-    if (size < 0) {
-        g_task_return_error(task, error);
-        g_object_unref(task);
-        return;
-    }
-    static_cast<TextWrite*>(g_task_get_task_data(task))->written += gsize(size);
-    // GDK's X11 writer answers a held write from inside its own flush, before it forgets that
-    // write: the next piece, or the end that lets GDK close the stream, waits for the loop.
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer task) -> gboolean {
-            writeTextPiece(static_cast<GTask*>(task));
-            return G_SOURCE_REMOVE;
-        },
-        task, nullptr);
-}
-
-void writeTextPiece(GTask* task) {
-    auto* write = static_cast<TextWrite*>(g_task_get_task_data(task));
-    gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(write->bytes, &size));
-    if (write->written >= size) {
-        g_task_return_boolean(task, TRUE);
-        g_object_unref(task);
-        return;
-    }
-    auto* stream = static_cast<GOutputStream*>(g_object_get_data(G_OBJECT(task), "stream"));
-    g_output_stream_write_async(stream, data + write->written, std::min(kServedPiece, size - write->written),
-                                g_task_get_priority(task), g_task_get_cancellable(task), textPieceWritten, task);
-}
-
-GdkContentFormats* textProviderFormats(GdkContentProvider*) {
-    return gdk_content_formats_new(const_cast<const char**>(kServedTypes), G_N_ELEMENTS(kServedTypes));
-}
-
-void textProviderWrite(GdkContentProvider* provider, const char* mimeType, GOutputStream* stream, int priority,
-                       GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data) {
-    GTask* task = g_task_new(provider, cancellable, callback, data);
-    g_task_set_priority(task, priority);
-    if (std::find_if(std::begin(kServedTypes), std::end(kServedTypes),
-                     [&](const char* type) { return g_strcmp0(type, mimeType) == 0; }) == std::end(kServedTypes)) {
-        g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED, "no text as %s", mimeType);
-        g_object_unref(task);
-        return;
-    }
-    g_task_set_task_data(task, new TextWrite{g_bytes_ref(asTextProvider(provider)->bytes)},
-                         [](gpointer write) { delete static_cast<TextWrite*>(write); });
-    g_object_set_data_full(G_OBJECT(task), "stream", g_object_ref(stream), g_object_unref);
-    writeTextPiece(task);
-}
-
-gboolean textProviderWriteFinish(GdkContentProvider*, GAsyncResult* result, GError** error) {
-    return g_task_propagate_boolean(G_TASK(result), error);
-}
-
-// The text as a value, for GTK's own readers in this process.
-gboolean textProviderValue(GdkContentProvider* provider, GValue* value, GError** error) {
-    if (G_VALUE_HOLDS(value, G_TYPE_STRING)) {
-        gsize size = 0;
-        const auto* data = static_cast<const char*>(g_bytes_get_data(asTextProvider(provider)->bytes, &size));
-        g_value_take_string(value, g_strndup(data, size));
-        return TRUE;
-    }
-    g_set_error(error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED, "no text as %s", G_VALUE_TYPE_NAME(value));
-    return FALSE;
-}
-
-void textProviderFinalize(GObject* object) {
-    g_bytes_unref(asTextProvider(object)->bytes);
-    G_OBJECT_CLASS(g_type_class_peek_parent(G_OBJECT_GET_CLASS(object)))->finalize(object);
-}
-
-GType textProviderType() {
-    static const GType type = g_type_register_static_simple(
-        GDK_TYPE_CONTENT_PROVIDER, "TallyoTextProvider", sizeof(TextProviderClass),
-        [](gpointer klass, gpointer) {
-            G_OBJECT_CLASS(klass)->finalize = textProviderFinalize;
-            auto* provider = GDK_CONTENT_PROVIDER_CLASS(klass);
-            provider->ref_formats = textProviderFormats;
-            provider->ref_storable_formats = textProviderFormats;
-            provider->write_mime_type_async = textProviderWrite;
-            provider->write_mime_type_finish = textProviderWriteFinish;
-            provider->get_value = textProviderValue;
-        },
-        sizeof(TextProvider), nullptr, GTypeFlags(0));
-    return type;
-}
-
-void writeDesktopText(GdkClipboard* (*board)(GdkDisplay*), const std::string& text) {
-    GdkDisplay* display = gdk_display_get_default();
-    if (!display) return;
-    auto* provider = static_cast<GdkContentProvider*>(g_object_new(textProviderType(), nullptr));
-    asTextProvider(provider)->bytes = g_bytes_new(text.data(), text.size());
-    gdk_clipboard_set_content(board(display), provider);
-    g_object_unref(provider);
 }
 
 gboolean closeRequested(GtkWindow*, gpointer data) {
@@ -844,19 +519,7 @@ Window::Window(std::shared_ptr<ui::Window> window) : impl_(std::make_unique<Impl
     const ui::Size size = impl_->target() ? impl_->target()->bounds().size() : ui::Window::kDefaultSize;
     impl_->window = gtk_window_new();
     impl_->held = GTK_WIDGET(g_object_ref_sink(impl_->window));
-    // Text the app copies reaches the desktop's clipboard, and what is selected its primary
-    // selection (a middle click pastes it elsewhere); a paste reads the desktop's clipboard, a
-    // middle click its primary selection.
-    ui::Clipboard::shared().setSystem(
-        [](const std::string& text) { writeDesktopText(gdk_display_get_clipboard, text); },
-        [](ui::Clipboard::Reply reply) {
-            readDesktopText(gdk_display_get_clipboard, ui::Clipboard::shared().text(), std::move(reply));
-        });
-    ui::Clipboard::shared().setSystemPrimary(
-        [](const std::string& text) { writeDesktopText(gdk_display_get_primary_clipboard, text); },
-        [](ui::Clipboard::Reply reply) {
-            readDesktopText(gdk_display_get_primary_clipboard, ui::Clipboard::shared().primaryText(), std::move(reply));
-        });
+    connectClipboard();
     gtk_window_set_title(GTK_WINDOW(impl_->window), "Tallyo");
     gtk_window_set_resizable(GTK_WINDOW(impl_->window), FALSE);
 
@@ -947,8 +610,7 @@ Window::Window(std::shared_ptr<ui::Window> window) : impl_(std::make_unique<Impl
 }
 
 Window::~Window() {
-    ui::Clipboard::shared().setSystem({}, {});
-    ui::Clipboard::shared().setSystemPrimary({}, {});
+    disconnectClipboard();
     if (impl_->redrawSource) g_source_remove(impl_->redrawSource);
     if (impl_->im) {
         gtk_im_context_set_client_widget(impl_->im, nullptr);

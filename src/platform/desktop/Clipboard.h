@@ -1,0 +1,26 @@
+#pragma once
+// The desktop's clipboard and primary selection behind ui::Clipboard: what the app copies or
+// selects is served to other programs, and a paste or a middle click reads what they copied or
+// selected. The desktop window connects them while it is open. Main thread only.
+#include <cstddef>
+
+namespace desktop {
+
+// Puts the desktop's clipboard and primary selection behind ui::Clipboard (on the default
+// display; GTK must be initialised). Each connect is matched by a disconnect; the last one ends
+// every transfer to a reader and gives up what the app still serves.
+void connectClipboard();
+void disconnectClipboard();
+
+// What serving the app's copies holds now: whether the app owns the clipboard and the primary
+// selection, the transfers to readers under way, and the bytes of the copies the selections and
+// those transfers keep, each copy counted once.
+struct ClipboardServing {
+    bool clipboard = false;
+    bool primary = false;
+    size_t transfers = 0;
+    size_t bytes = 0;
+};
+ClipboardServing clipboardServing();
+
+}  // namespace desktop
