@@ -309,10 +309,13 @@ TEST(TextMeasure, AWrappedTextHasTheLinesOfOneLayoutOfItWholeThoughLaidOutInPiec
     // Long texts are laid out in pieces, and a long run with no break opportunity is broken into
     // lines apart from Pango; every line starts, and its caret stands, where they would in one
     // Pango layout of the whole text. A text with no width is that layout's one line, however
-    // many tabs it holds.
+    // many tabs it holds, and one line still where it is wider than Pango's units reach.
     struct Case {
         const char* name;
         std::string text;
+        // Wider than Pango's units reach, with no width (some two million points): one line, its
+        // caret going only on along it (Pango's own layout of it costs the square of its tabs).
+        bool pastUnits = false;
     };
     const Case cases[] = {
         {"a run with no break opportunity", repeated(kBase64, 2500)},
@@ -335,6 +338,7 @@ TEST(TextMeasure, AWrappedTextHasTheLinesOfOneLayoutOfItWholeThoughLaidOutInPiec
         {"fields between tabs", repeated("12\t\t保单\t", 2400)},
         {"fields between tabs, right to left", repeated("مرحبا\t\t12\t", 2400)},
         {"fields between tabs after an embedding right to left", "\u202B" + repeated("ab\t\tمرحبا\t", 2400)},
+        {"64,000 letters each before a tab", repeated("a\t", 2 * 64000), true},
     };
     struct Box {
         ui::Font font;
@@ -357,7 +361,21 @@ TEST(TextMeasure, AWrappedTextHasTheLinesOfOneLayoutOfItWholeThoughLaidOutInPiec
                 source.font = box.font;
                 source.width = box.width;
                 source.alignment = box.alignment;
+                if (c.pastUnits && box.width != 0) continue;
                 const render::TextLayout layout(source);
+                if (c.pastUnits) {
+                    EXPECT_EQ(layout.lineStart(layout.length()), 0u);
+                    EXPECT_EQ(layout.lineEnd(0), layout.length());
+                    EXPECT_EQ(layout.size().height, render::TextLayout({.text = "a\t", .font = box.font}).size().height);
+                    double x = layout.caretRect(0).x;
+                    for (size_t p = 0; p <= layout.length(); p = p == layout.length() ? p + 1 : std::min(p + 997, layout.length())) {
+                        const ui::Rect caret = layout.caretRect(p);
+                        ASSERT_EQ(caret.y, 0) << "at " << p;
+                        ASSERT_GE(caret.x, x) << "at " << p;
+                        x = caret.x;
+                    }
+                    continue;
+                }
                 if (box.width == 0) {
                     // One line: where the caret stands at every position (where each tab ends;
                     // runs of other fonts stand it higher or lower), its width, and what the

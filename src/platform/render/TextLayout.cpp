@@ -548,6 +548,13 @@ ui::Rect TextLayout::caretRect(size_t index) const {
         const Line& line = piece.lines[piece.lineOf(c)];
         return {points(piece.xAt(line, c)), points(top + line.top), 0, points(line.height)};
     }
+    if (c >= piece.overflow) {
+        // Past where Pango's units reach: where the one line's placed text ends.
+        const Line& line = piece.lines.front();
+        int x = 0;
+        pango_layout_line_index_to_x(line.pango, static_cast<int>(piece.text.bytes[piece.overflow - 1]), TRUE, &x);
+        return {points(static_cast<int64_t>(line.x) + x), points(top + line.top), 0, points(line.height)};
+    }
     PangoRectangle strong;
     pango_layout_get_cursor_pos(piece.layout.get(), static_cast<int>(piece.text.bytes[c]), &strong, nullptr);
     return {points(strong.x), points(top + strong.y - piece.dy), 0, points(strong.height)};

@@ -458,6 +458,15 @@ private:
         } while (pango_layout_iter_next_line(iter));
         pango_layout_iter_free(iter);
         piece->lines.back().paragraphEnd = true;
+        // Unwrapped, the one line is given a width it never reaches, short of where Pango's
+        // units end: a line wider than they reach (some two million points) is still one line,
+        // what Pango put past them standing at its end rather than on a line below.
+        if (!wraps_ && piece->lines.size() > 1) {
+            piece->overflow = piece->lines.front().end;
+            piece->lines.front().end = piece->lines.back().end;
+            piece->lines.resize(1);
+            piece->lines.front().paragraphEnd = true;
+        }
         // Pango may begin a window that starts inside a paragraph with a line holding none of
         // it (when what it starts with fits on no line): that line is not the text's, whose line
         // goes on from the one before.
