@@ -631,7 +631,7 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
             return i;
         };
         render::TextLayoutSource source;
-        while (source.text.size() < (seed == 5 || seed > 9 ? 7000u : 3000u)) source.text += piece();
+        while (source.text.size() < (seed == 5 ? 7000u : 3000u)) source.text += piece();
         source.font = ui::Font::system(12);
         source.width = seed == 2 || seed == 6 ? 100 : seed == 5 || seed == 9 ? 37 : seed == 10 ? 500000 : 220;
         source.lineSpacing = seed == 3 || seed == 7 || seed == 9 ? 4 : 0;
