@@ -309,10 +309,13 @@ TEST(TextMeasure, AWrappedTextHasTheLinesOfOneLayoutOfItWholeThoughLaidOutInPiec
     // Long texts are laid out in pieces, and a long run with no break opportunity is broken into
     // lines apart from Pango; every line starts, and its caret stands, where they would in one
     // Pango layout of the whole text. A text with no width is that layout's one line, however
-    // many tabs it holds.
+    // many tabs it holds, and one line still where it is wider than Pango's units reach.
     struct Case {
         const char* name;
         std::string text;
+        // Wider than Pango's units reach, with no width (some two million points): one line, its
+        // caret going only on along it (Pango's own layout of it costs the square of its tabs).
+        bool pastUnits = false;
     };
     const Case cases[] = {
         {"a run with no break opportunity", repeated(kBase64, 2500)},
@@ -335,6 +338,7 @@ TEST(TextMeasure, AWrappedTextHasTheLinesOfOneLayoutOfItWholeThoughLaidOutInPiec
         {"fields between tabs", repeated("12\t\t保单\t", 2400)},
         {"fields between tabs, right to left", repeated("مرحبا\t\t12\t", 2400)},
         {"fields between tabs after an embedding right to left", "\u202B" + repeated("ab\t\tمرحبا\t", 2400)},
+        {"64,000 letters each before a tab", repeated("a\t", 2 * 64000), true},
     };
     struct Box {
         ui::Font font;
@@ -357,7 +361,21 @@ TEST(TextMeasure, AWrappedTextHasTheLinesOfOneLayoutOfItWholeThoughLaidOutInPiec
                 source.font = box.font;
                 source.width = box.width;
                 source.alignment = box.alignment;
+                if (c.pastUnits && box.width != 0) continue;
                 const render::TextLayout layout(source);
+                if (c.pastUnits) {
+                    EXPECT_EQ(layout.lineStart(layout.length()), 0u);
+                    EXPECT_EQ(layout.lineEnd(0), layout.length());
+                    EXPECT_EQ(layout.size().height, render::TextLayout({.text = "a\t", .font = box.font}).size().height);
+                    double x = layout.caretRect(0).x;
+                    for (size_t p = 0; p <= layout.length(); p = p == layout.length() ? p + 1 : std::min(p + 997, layout.length())) {
+                        const ui::Rect caret = layout.caretRect(p);
+                        ASSERT_EQ(caret.y, 0) << "at " << p;
+                        ASSERT_GE(caret.x, x) << "at " << p;
+                        x = caret.x;
+                    }
+                    continue;
+                }
                 if (box.width == 0) {
                     // One line: where the caret stands at every position (where each tab ends;
                     // runs of other fonts stand it higher or lower), its width, and what the
@@ -504,6 +522,7 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
         const char* name;
         std::string before, after;
         double width, spacing;
+        ui::TextAlignment alignment = ui::TextAlignment::Left;
     };
     const Case cases[] = {
         {"brackets, spaces and accented letters appended to words and addresses", words,
@@ -547,6 +566,14 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
         // What started the text goes on the paragraph typed before it.
         {"a word typed before a comma and a vowel sign", "\uFF0C\u093E", "plan \uFF0C\u093E", 37, 0},
         {"words typed before a flag's half and an accented letter", "\U0001F1F3\u00E9", "\u8BA1\u5212\U0001F1F3\u00E9", 37, 0},
+        // A right-to-left paragraph between paragraphs that run the other way (the layout before
+        // the edit ends a piece at the last one) grows a line longer than a window: laid out
+        // again, it is cut into lines a window long as afresh, not held to the next piece.
+        {"words typed after a right-to-left mark, a line longer than a window", "\u2029\u200F\u2029a",
+         "\u2029\u200F" + repeated("ab\u00A0", 2300 * 4) + "\u2029a", 500000, 0, ui::TextAlignment::Right},
+        // A byte cut from an Arabic letter mark that started the text: what is left of it is no
+        // letter, and the text's first letter is the last paragraph's.
+        {"the rest of the text's first letter cut", "\xD8\x9C\x0B\u2069\r\u200D\r\n\x0B" "a", "\xD8\r\u200D\r\n\x0B" "a", 300, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -555,6 +582,7 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
         source.font = ui::Font::system(12);
         source.width = c.width;
         source.lineSpacing = c.spacing;
+        source.alignment = c.alignment;
         const render::TextLayout before(source);
         source.text = c.after;
         EXPECT_EQ(differenceFromAnew(render::TextLayout(source, before), render::TextLayout(source)), "");
@@ -571,30 +599,45 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
         "\u200C", "\u0651", "\u093E", std::string("\x01"), "\u202E", "\u2066", "\uFEFF", "\r\n", "\u2029", "\n\u0301",
         "\n\u200D\u0628", "\u0628\u200D\n\u0301",
     };
+    // Seeds past the seventh edit with these as well, which give paragraphs their directions
+    // (marks, embeddings, overrides and isolates of direction, right-to-left words, paragraph
+    // separators, a line longer than a window), and cut bytes anywhere: what is left of a
+    // character is bytes that are not UTF-8.
+    const std::string directions[] = {
+        "\u200F", "\u200E", "\u061C", "\u202B", "\u202A", "\u202E", "\u202C", "\u2067", "\u2066", "\u2068", "\u2069",
+        "\u2029", "\u2029\u2029", "\r", "\u05E9\u05DC\u05D5\u05DD ", "مرحبا", "12 ", "a", repeated("ab\u00A0", 300 * 4),
+    };
     std::vector<std::string> all(std::begin(fragments), std::end(fragments));
     all.insert(all.end(), std::begin(atStarts), std::end(atStarts));
-    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u}) {
+    all.insert(all.end(), std::begin(directions), std::end(directions));
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u}) {
         std::mt19937 random(seed);
         auto pick = [&](size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random); };
         const bool starts = seed > 3;
-        const size_t kinds = starts ? all.size() : std::size(fragments);
+        const bool directed = seed > 7;
+        // The last seeds pick only from these, so lines longer than a window sit between them.
+        const size_t first = seed > 9 ? all.size() - std::size(directions) : 0;
+        const size_t kinds = directed ? all.size() - first : starts ? all.size() - std::size(directions) : std::size(fragments);
+        auto kind = [&] { return all[first + pick(kinds)]; };
         auto piece = [&] {
             std::string text;
-            for (size_t n = 1 + pick(6); n > 0; --n) text += all[pick(kinds)];
+            for (size_t n = 1 + pick(6); n > 0; --n) text += kind();
             return text;
         };
-        // A byte that starts a character.
+        // A byte that starts a character (any byte, where bytes are cut anywhere).
         auto boundary = [&](const std::string& text) {
             size_t i = text.empty() ? 0 : pick(text.size() + 1);
-            while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+            while (!directed && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
             return i;
         };
         render::TextLayoutSource source;
         while (source.text.size() < (seed == 5 ? 7000u : 3000u)) source.text += piece();
         source.font = ui::Font::system(12);
-        source.width = seed == 2 || seed == 6 ? 100 : seed == 5 ? 37 : 220;
-        source.lineSpacing = seed == 3 || seed == 7 ? 4 : 0;
-        source.alignment = seed == 3 || seed == 7 ? ui::TextAlignment::Center : ui::TextAlignment::Left;
+        source.width = seed == 2 || seed == 6 ? 100 : seed == 5 || seed == 9 ? 37 : seed == 10 ? 500000 : 220;
+        source.lineSpacing = seed == 3 || seed == 7 || seed == 9 ? 4 : 0;
+        source.alignment = seed == 3 || seed == 7 ? ui::TextAlignment::Center
+                           : seed >= 9        ? ui::TextAlignment::Right
+                                              : ui::TextAlignment::Left;
         render::TextLayout layout(source);
         for (int edit = 0; edit < 40; ++edit) {
             size_t at = boundary(source.text);
@@ -603,16 +646,16 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
             case 0: text.insert(at, piece()); break;
             case 1: {
                 size_t to = at + pick(40);
-                while (to < text.size() && (static_cast<unsigned char>(text[to]) & 0xC0) == 0x80) ++to;
+                while (!directed && to < text.size() && (static_cast<unsigned char>(text[to]) & 0xC0) == 0x80) ++to;
                 text.erase(at, std::min(to, text.size()) - at);
                 break;
             }
-            case 2: text.insert(at, all[pick(kinds)]); break;
+            case 2: text.insert(at, kind()); break;
             default: {
                 // At the text's start, or at the start of the paragraph after it.
                 const size_t paragraph = text.find_first_of("\n\r", at);
                 at = pick(2) == 0 || paragraph == std::string::npos ? 0 : paragraph + 1;
-                text.insert(at, all[pick(kinds)]);
+                text.insert(at, kind());
                 break;
             }
             }

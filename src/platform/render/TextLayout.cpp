@@ -286,12 +286,18 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
             same += block;
         while (same < most && text[same] == before[same]) ++same;
     }
-    if (previous && previous->firstLetter.byte < same) {
+    // Where the first change is, moved back to where a character starts in both texts: the
+    // characters before it are whole and the same in both (a byte cut from a character's end
+    // leaves its start the same, not the character).
+    size_t settled = same;
+    if (previous) {
+        auto inside = [](const std::string& of, size_t i) { return i < of.size() && (static_cast<unsigned char>(of[i]) & 0xC0) == 0x80; };
+        while (settled > 0 && (inside(text, settled) || inside(previous->source.text, settled))) --settled;
+    }
+    if (previous && previous->firstLetter.byte < settled) {
         firstLetter = previous->firstLetter;
     } else {
-        size_t from = previous ? same : 0;
-        while (from > 0 && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) --from;
-        firstLetter = layout::firstLetter(text, from, false);
+        firstLetter = layout::firstLetter(text, previous ? settled : 0, false);
     }
     Cursor at;
     at.direction = firstLetter.direction == PANGO_DIRECTION_RTL ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR;
@@ -333,9 +339,7 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
         };
         // Where neither text holds a letter or a paragraph break in what changed, the paragraph's
         // letters are the same in both: only then is it not read to its end.
-        size_t changed = same;
-        auto inside = [&](const std::string& of) { return (static_cast<unsigned char>(of[changed]) & 0xC0) == 0x80; };
-        while (changed > paragraph && (inside(text) || inside(before))) --changed;
+        const size_t changed = std::max(settled, paragraph);
         auto untouched = [&](const std::string& of, size_t end) {
             const layout::Letter found = layout::firstLetter(of, changed, true, end);
             return found.direction == PANGO_DIRECTION_NEUTRAL && found.byte >= end;
@@ -543,6 +547,13 @@ ui::Rect TextLayout::caretRect(size_t index) const {
     if (piece.chunk) {
         const Line& line = piece.lines[piece.lineOf(c)];
         return {points(piece.xAt(line, c)), points(top + line.top), 0, points(line.height)};
+    }
+    if (c >= piece.overflow) {
+        // Past where Pango's units reach: where the one line's placed text ends.
+        const Line& line = piece.lines.front();
+        int x = 0;
+        pango_layout_line_index_to_x(line.pango, static_cast<int>(piece.text.bytes[piece.overflow - 1]), TRUE, &x);
+        return {points(static_cast<int64_t>(line.x) + x), points(top + line.top), 0, points(line.height)};
     }
     PangoRectangle strong;
     pango_layout_get_cursor_pos(piece.layout.get(), static_cast<int>(piece.text.bytes[c]), &strong, nullptr);

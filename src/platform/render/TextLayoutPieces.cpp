@@ -195,13 +195,20 @@ private:
             if (PiecePtr chunked = chunk(at)) return chunked;
             if (PiecePtr before = beforeRun(at)) return before;
         }
-        // A window reaching a few characters past `stop`, up to two windows' worth.
+        // A window reaching a few characters past `stop`, up to two windows' worth, when each
+        // paragraph in it (and what is before the first break) is shorter than a window: then
+        // the windows laid out from here afresh would each end at a paragraph break, never inside
+        // a paragraph, whose lines would be laid out apart (a line longer than a window cut, a
+        // neutral character at a piece's start taking the paragraph's direction).
         size_t chars = kPieceChars;
         if (stop) {
-            size_t count = 0;
-            for (size_t i = at.byte; i < at.byte + stop && i < text_.size() && count < 2 * kPieceChars; ++count)
+            size_t count = 0, stretch = 0;
+            for (size_t i = at.byte; i < at.byte + stop && i < text_.size() && count < 2 * kPieceChars; ++count) {
+                stretch = breakAt(text_, i) ? 0 : stretch + 1;
+                if (stretch >= kPieceChars) break;
                 i += readChar(text_, i).bytes;
-            if (count < 2 * kPieceChars - kShapedAround) chars = std::max(chars, count + kShapedAround);
+            }
+            if (count < 2 * kPieceChars - kShapedAround && stretch < kPieceChars) chars = std::max(chars, count + kShapedAround);
             else stop = 0;
         }
         return window(at, chars, 0, false, false, stop);
@@ -451,6 +458,15 @@ private:
         } while (pango_layout_iter_next_line(iter));
         pango_layout_iter_free(iter);
         piece->lines.back().paragraphEnd = true;
+        // Unwrapped, the one line is given a width it never reaches, short of where Pango's
+        // units end: a line wider than they reach (some two million points) is still one line,
+        // what Pango put past them standing at its end rather than on a line below.
+        if (!wraps_ && piece->lines.size() > 1) {
+            piece->overflow = piece->lines.front().end;
+            piece->lines.front().end = piece->lines.back().end;
+            piece->lines.resize(1);
+            piece->lines.front().paragraphEnd = true;
+        }
         // Pango may begin a window that starts inside a paragraph with a line holding none of
         // it (when what it starts with fits on no line): that line is not the text's, whose line
         // goes on from the one before.

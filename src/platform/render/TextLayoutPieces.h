@@ -136,6 +136,9 @@ struct Piece {
     bool chunk = false;
     bool oneLine = false;      // a grapheme's part: laid out unwrapped, its one line
     bool rightToLeft = false;  // a chunk's: its characters run right to left
+    // Unwrapped: the first character past where Pango's units reach on the one line (it and
+    // those after it stand at the line's end, drawn nowhere).
+    uint32_t overflow = UINT32_MAX;
     Cursor start;              // relative to the text: as laid out from
     Cursor next;               // where the following piece starts, relative to this one's start
     bool last = false;         // it ends the text
