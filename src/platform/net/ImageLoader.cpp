@@ -7,6 +7,7 @@
 #include <list>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -203,6 +204,8 @@ struct ImageLoader::State {
         };
         if (onWorker)
             run();
+        else if (quick)
+            std::thread(std::move(run)).detach();  // nor behind the shared workers' queue
         else
             dispatch::global(std::move(run));
     }
