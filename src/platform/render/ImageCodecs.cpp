@@ -545,11 +545,12 @@ void jpegWarning(j_common_ptr info, int level) {
     if (double(error->warnings) * double(intervals.lost) / double(intervals.total()) > kMaxJpegWarnings) jpegFail(info);
 }
 // libjpeg's answer to a restart marker of another number than the next. One or two ahead, it
-// keeps the intervals' places (empty ones for those lost); but further off it takes the marker
-// as the next one and counts on from the number it expected, so a run of lost intervals whose
-// count is no multiple of eight leaves every later marker off by as much, each a warning, and
-// three to one behind it skips the rest of the picture. A marker that far off is taken as the
-// next one, with one warning for the loss, and the count goes on from its own number.
+// keeps the intervals' places (empty ones for those lost); three to five ahead it takes the
+// marker as the next one but counts on from the number it expected, so a run of lost intervals
+// whose count is no multiple of eight leaves every later marker off by as much, each a warning;
+// one or two behind, it skips to the next marker, and so to the picture's end. A marker that
+// far off is taken as the next one, with one warning for the loss, and the count goes on from
+// its own number.
 boolean jpegResync(j_decompress_ptr info, int desired) {
     const int marker = info->unread_marker;
     if (marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7 && ((marker - JPEG_RST0 - desired) & 7) >= 3) {
