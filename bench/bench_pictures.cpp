@@ -7,7 +7,11 @@
 // of 250 MB each take while the image loader refuses them against eight pictures of about a
 // megabyte it loads and decodes (the floor), through a loopback server; and the heap twenty-one
 // photos of 12 megapixels hold once shown in views of 100 points (image views, buttons' images
-// and their backgrounds) against pictures of 0.3 megapixels in the same views (the floor).
+// and their backgrounds) against pictures of 0.3 megapixels in the same views (the floor). While
+// thirty progressive 16 MP pictures from a server decode: the longest the main thread is held
+// (at most 50 ms), and the wait of an ordinary picture asked a second later against its wait
+// alone (the floor). The picked 64 MP progressive photo read thirty times while every core is
+// busy: all thirty decode.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -16,11 +20,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -191,6 +198,16 @@ public:
         };
         camera_ = photo(4000, 3000);
         small_ = photo(632, 474);
+        // A progressive 16 MP picture, colour at every pixel: the most a picture from outside
+        // may have, and the longest to decode.
+        progressive_ = tallyo::test::encodedJpeg(4000, 4000, {.progressive = true, .quality = 90, .fullChroma = true},
+                                                 [](int y, unsigned char* rgb) {
+                                                     for (int x = 0; x < 4000; ++x) {
+                                                         rgb[x * 3] = (unsigned char)(x * 255 / 3999);
+                                                         rgb[x * 3 + 1] = (unsigned char)(y * 255 / 3999);
+                                                         rgb[x * 3 + 2] = (unsigned char)((x ^ y) & 0xFF);
+                                                     }
+                                                 });
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -207,6 +224,7 @@ public:
     }
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
     size_t pictureBytes() const { return picture_.size(); }
+    size_t progressiveBytes() const { return progressive_.size(); }
 
 private:
     void answer(int client) {
@@ -218,9 +236,10 @@ private:
             request.append(buffer, size_t(got));
         }
         const bool huge = request.find("GET /huge") == 0;
-        const std::string& picture = request.find("GET /camera") == 0 ? camera_
-                                     : request.find("GET /small") == 0  ? small_
-                                                                        : picture_;
+        const std::string& picture = request.find("GET /camera") == 0        ? camera_
+                                     : request.find("GET /small") == 0       ? small_
+                                     : request.find("GET /progressive") == 0 ? progressive_
+                                                                             : picture_;
         const size_t length = huge ? size_t(250) << 20 : picture.size();
         const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nConnection: close\r\nContent-Length: " +
                                  std::to_string(length) + "\r\n\r\n";
@@ -238,7 +257,7 @@ private:
         }
         ::close(client);
     }
-    std::string picture_, camera_, small_;
+    std::string picture_, camera_, small_, progressive_;
     int listener_ = -1;
     int port_ = 0;
 };
@@ -354,6 +373,126 @@ void twentyOneShownHeap(benchmark::State& state, const char* kind) {
 void TwentyOneCameraPhotosShown(benchmark::State& state) { twentyOneShownHeap(state, "camera"); }
 void TwentyOneSmallPicturesShown(benchmark::State& state) { twentyOneShownHeap(state, "small"); }
 
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// How long an ordinary picture (1400 x 1000, from the server, into a view of 750 points) takes to
+// land, from its asking, with nothing else under way: the least of a few.
+void OrdinaryPictureAlone(benchmark::State& state) {
+    static int round = 0;
+    double least = 0;
+    for (auto _ : state) {
+        bool landed = false;
+        const auto asked = std::chrono::steady_clock::now();
+        double wait = 0;
+        auto load = ui::loadRemoteImage(answerServer().url("/alone-" + std::to_string(round++)), ui::Size{1500, 1500},
+                                        [&](render::ImagePtr image) {
+                                            wait = secondsSince(asked);
+                                            landed = image != nullptr;
+                                        });
+        if (!core::RunLoop::main().runUntil([&] { return landed; }, 60)) state.SkipWithError("the picture did not land");
+        least = least > 0 ? std::min(least, wait) : wait;
+    }
+    state.counters["waitMs"] = least * 1000;
+}
+
+// The time this thread has waited to run while it could (the second figure of its schedstat):
+// what a busy machine gave other threads meanwhile.
+double queuedSeconds() {
+    std::ifstream in("/proc/thread-self/schedstat");
+    uint64_t ran = 0, queued = 0;
+    in >> ran >> queued;
+    return double(queued) / 1e9;
+}
+
+// Thirty progressive 16 MP pictures from the server, each at a new address, into views of 750
+// points (1,500 pixels); an ordinary picture asked a second later; an icon of the app's decoded
+// each second. Meanwhile the main loop runs pass after pass without waiting, as the window's
+// would. `longestMs`: the longest the main thread was held in one pass or an icon: by the wall
+// clock, since a wait for a decode place or a lock costs no processor time, less the time the
+// machine kept it waiting to run (`longestWallMs` counts that too); `ordinaryMs`: how long the
+// ordinary picture took to land.
+void ThirtyLargeProgressive(benchmark::State& state) {
+    static int round = 0;
+    // The icons, new to the process each second, as a screen's first use of its icons is.
+    std::vector<std::string> icons;
+    for (int i = 0; i < 120; ++i)
+        icons.push_back(render::Image::filled({48, 48}, 2, {(i % 7) / 7.0, (i % 11) / 11.0, (i % 13) / 13.0, 1})->encodePNG());
+    double longest = 0, longestWall = 0, ordinary = 0;
+    for (auto _ : state) {
+        int landed = 0, drawn = 0;
+        std::vector<net::CancelToken> loads;
+        for (int i = 0; i < 30; ++i)
+            loads.push_back(ui::loadRemoteImage(answerServer().url("/progressive-" + std::to_string(round++)),
+                                                ui::Size{1500, 1500}, [&](render::ImagePtr image) {
+                                                    ++landed;
+                                                    if (image) ++drawn;
+                                                }));
+        const auto start = std::chrono::steady_clock::now();
+        auto lastIcon = start;
+        std::optional<std::chrono::steady_clock::time_point> asked;
+        bool ordinaryLanded = false;
+        net::CancelToken ordinaryLoad;
+        size_t icon = 0;
+        while ((landed < 30 || !ordinaryLanded) && secondsSince(start) < 600) {
+            const auto pass = std::chrono::steady_clock::now();
+            const double queued = queuedSeconds();
+            if (!asked && secondsSince(start) >= 1) {
+                asked = pass;
+                ordinaryLoad = ui::loadRemoteImage(answerServer().url("/ordinary-" + std::to_string(round++)),
+                                                   ui::Size{1500, 1500}, [&](render::ImagePtr image) {
+                                                       ordinary = secondsSince(*asked);
+                                                       ordinaryLanded = image != nullptr;
+                                                   });
+            }
+            if (secondsSince(lastIcon) >= 1) {
+                lastIcon = pass;
+                auto image = render::Image::fromResourceData(icons[icon++ % icons.size()], 2);
+                if (!image) state.SkipWithError("an icon did not decode");
+                benchmark::DoNotOptimize(image);
+            }
+            core::RunLoop::main().runOnce(0);
+            const double wall = secondsSince(pass);
+            longest = std::max(longest, wall - (queuedSeconds() - queued));
+            longestWall = std::max(longestWall, wall);
+        }
+        if (drawn != 30 || !ordinaryLanded) state.SkipWithError("not every picture was drawn");
+        net::ImageLoader::shared().clearMemory();
+    }
+    state.counters["longestMs"] = longest * 1000;
+    state.counters["longestWallMs"] = longestWall * 1000;
+    state.counters["ordinaryMs"] = ordinary * 1000;
+}
+
+// The picked 64 MP progressive photo read thirty times at the size a chosen picture is used at,
+// two at a time as the decode places run them, while other threads keep every core busy:
+// `decoded` of the thirty decoded.
+void PickedPhotoThirtyTimesOnBusyCores(benchmark::State& state) {
+    int decodedAll = 0;
+    for (auto _ : state) {
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> spinners;
+        const unsigned cores = std::thread::hardware_concurrency();
+        for (unsigned i = 0; i + render::codecs::kMaxConcurrentDecodes < std::max(cores, 3u); ++i)
+            spinners.emplace_back([&stop] {
+                for (volatile uint64_t turns = 0; !stop.load(std::memory_order_relaxed);) turns = turns + 1;
+            });
+        std::atomic<int> next{0}, decoded{0};
+        std::vector<std::thread> readers;
+        for (int i = 0; i < render::codecs::kMaxConcurrentDecodes; ++i)
+            readers.emplace_back([&] {
+                while (next.fetch_add(1) < 30)
+                    if (render::Image::fromPickedFile(pictures().largeProgressive.string(), {640, 640})) ++decoded;
+            });
+        for (auto& reader : readers) reader.join();
+        stop = true;
+        for (auto& spinner : spinners) spinner.join();
+        decodedAll = decoded.load();
+    }
+    state.counters["decoded"] = decodedAll;
+}
+
 BENCHMARK(OrdinaryPhoto)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TenThousandScans)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ArithmeticScans)->Unit(benchmark::kMicrosecond);
@@ -366,6 +505,9 @@ BENCHMARK(EightPictures)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(EightHugeAnswers)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(TwentyOneSmallPicturesShown)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(TwentyOneCameraPhotosShown)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(OrdinaryPictureAlone)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(ThirtyLargeProgressive)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(PickedPhotoThirtyTimesOnBusyCores)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 class WithCounters : public RatioReporter {
 public:
@@ -416,16 +558,27 @@ int main(int argc, char** argv) {
            "LargeProgressiveThumbnail/iterations:3", "LargeProgressiveWhole/iterations:3", 0.6);
     memory("EightHugeAnswers peak memory / EightPictures peak memory", "EightHugeAnswers/iterations:3",
            "EightPictures/iterations:3", 1.5);
-    {
-        const double a = reporter.counters["TwentyOneCameraPhotosShown/iterations:3.heapMB"],
-                     b = reporter.counters["TwentyOneSmallPicturesShown/iterations:3.heapMB"];
+    // A ratio of two counters against its limit; not measured where the floor is none.
+    auto limited = [](const char* what, double a, double b, const char* unit, double most) {
         if (b > 0)
-            std::printf("TwentyOneCameraPhotosShown heap / TwentyOneSmallPicturesShown heap: %.3f (%.1f MB / %.1f MB; at most 2%s)\n",
-                        a / b, a, b, a / b <= 2 ? "" : ", OVER");
+            std::printf("%s: %.3f (%.1f %s / %.1f %s; at most %g%s)\n", what, a / b, a, unit, b, unit, most,
+                        a / b <= most ? "" : ", OVER");
         else
-            std::printf("TwentyOneCameraPhotosShown heap / TwentyOneSmallPicturesShown heap: not measured (%.1f MB / %.1f MB)\n", a, b);
-    }
-    std::printf("(the pictures: %.0f KB each)\n", double(answerServer().pictureBytes()) / 1024.0);
+            std::printf("%s: not measured (%.1f %s / %.1f %s)\n", what, a, unit, b, unit);
+    };
+    limited("TwentyOneCameraPhotosShown heap / TwentyOneSmallPicturesShown heap",
+            reporter.counters["TwentyOneCameraPhotosShown/iterations:3.heapMB"],
+            reporter.counters["TwentyOneSmallPicturesShown/iterations:3.heapMB"], "MB", 2);
+    const double held = reporter.counters["ThirtyLargeProgressive/iterations:1/real_time.longestMs"];
+    std::printf("ThirtyLargeProgressive longest main-thread hold: %.1f ms (at most 50%s; by the wall clock %.1f ms)\n", held,
+                held <= 50 ? "" : ", OVER", reporter.counters["ThirtyLargeProgressive/iterations:1/real_time.longestWallMs"]);
+    limited("ThirtyLargeProgressive ordinary picture's wait / OrdinaryPictureAlone",
+            reporter.counters["ThirtyLargeProgressive/iterations:1/real_time.ordinaryMs"],
+            reporter.counters["OrdinaryPictureAlone/iterations:5/real_time.waitMs"], "ms", 3);
+    const double decoded = reporter.counters["PickedPhotoThirtyTimesOnBusyCores/iterations:1/real_time.decoded"];
+    std::printf("PickedPhotoThirtyTimesOnBusyCores: %.0f of 30 decoded (all 30%s)\n", decoded, decoded == 30 ? "" : ", SHORT");
+    std::printf("(the pictures: %.0f KB each; the progressive ones %.0f KB)\n", double(answerServer().pictureBytes()) / 1024.0,
+                double(answerServer().progressiveBytes()) / 1024.0);
     std::error_code ignored;
     fs::remove_all(pictures().folder, ignored);
     fs::remove_all(home, ignored);

@@ -9,6 +9,7 @@
 #include "foundation/JsonData.h"
 #include "foundation/QHHelper.h"
 #include "foundation/QHIconLabelCell.h"
+#include "platform/net/ImageLoader.h"
 #include "platform/render/Image.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/Button.h"
@@ -274,7 +275,20 @@ void QHMineViewController::checkMessageIsHaveNORead() {
 
 void QHMineViewController::getNewAvatar(const Json& object) {
     auto path = strValue(object, "avatar");
-    avatarImg->setImage(path ? render::Image::fromFile(*path) : nullptr);
+    avatarLoad_.cancel();
+    if (!path) {
+        avatarImg->setImage(nullptr);
+        return;
+    }
+    // The file the person chose is read on a worker, for the avatar's pixels, and shown when it
+    // lands: the window never waits for it.
+    const ui::Size fit{avatarImg->bounds().width * ui::Screen::scale(), avatarImg->bounds().height * ui::Screen::scale()};
+    std::weak_ptr<ui::ImageView> shown = avatarImg;
+    avatarLoad_ = net::ImageLoader::shared().decode(
+        [file = *path, fit]() -> net::Decoded { return render::Image::fromFile(file, fit); },
+        [shown](const net::Decoded& decoded) {
+            if (auto view = shown.lock()) view->setImage(std::static_pointer_cast<const render::Image>(decoded));
+        });
 }
 
 void QHMineViewController::activateSuccess() {

@@ -8,6 +8,7 @@
 
 #include "foundation/QHBaseViewController.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/net/CancelToken.h"
 #include "platform/ui/TableView.h"
 
 class LabValueButton;
@@ -66,4 +67,5 @@ private:
     void push(const std::string& className);
     void drawRedGoods();
     std::vector<core::Observer> observers_;
+    net::CancelToken avatarLoad_;  // the new avatar's file, decoding on a worker
 };

@@ -307,17 +307,23 @@ TEST(ImageLoaderTest, OnlyAFewDecodesRunAtOnceAndTheRestWaitTheirTurn) {
     LoopbackServer server;
     constexpr int kPictures = 8;
     for (int i = 0; i < kPictures; ++i) server.on("/p" + std::to_string(i), Reply::text("bytes " + std::to_string(i), "image/png"));
+    server.on("/small", Reply::text("small picture", "image/png"));
     DecodeGate gate;
     std::mutex mutex;
     std::vector<std::string> begun;
-    ImageLoader::shared().setDecoder([&](const std::string& bytes, net::PixelFit) -> net::Decoded {
-        {
-            std::lock_guard lock(mutex);
-            begun.push_back(bytes);
-        }
-        gate.hold();
-        return std::make_shared<const std::string>(bytes);
-    });
+    // Small pictures (as their header says) decode in a lane of their own, here at once.
+    const auto small = [](const std::string& bytes) { return bytes.rfind("small", 0) == 0; };
+    ImageLoader::shared().setDecoder(
+        [&](const std::string& bytes, net::PixelFit) -> net::Decoded {
+            if (small(bytes)) return std::make_shared<const std::string>(bytes);
+            {
+                std::lock_guard lock(mutex);
+                begun.push_back(bytes);
+            }
+            gate.hold();
+            return std::make_shared<const std::string>(bytes);
+        },
+        small);
     // The decodes end even when an assertion below stops the test early.
     std::shared_ptr<void> guard(nullptr, [&](void*) {
         gate.letGo();
@@ -337,6 +343,15 @@ TEST(ImageLoaderTest, OnlyAFewDecodesRunAtOnceAndTheRestWaitTheirTurn) {
                ImageLoader::shared().decodesWaiting() == size_t(kPictures - ImageLoader::kMaxConcurrentDecodes);
     }, 10));
     EXPECT_EQ(gate.mostAtOnce(), ImageLoader::kMaxConcurrentDecodes);
+    // A small picture asked now lands while every large one still decodes or waits.
+    bool smallLanded = false;
+    auto smallToken = ImageLoader::shared().loadDecoded(server.url("small"), {},
+                                                        [&](const core::Result<Bytes>&, const net::Decoded& picture) {
+                                                            smallLanded = picture != nullptr;
+                                                        });
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return smallLanded; }, 10));
+    EXPECT_EQ(gate.runningNow(), ImageLoader::kMaxConcurrentDecodes);
+    EXPECT_EQ(ImageLoader::shared().decodesWaiting(), size_t(kPictures - ImageLoader::kMaxConcurrentDecodes));
     // The views of three waiting pictures go (a screen closed): theirs are never decoded, and
     // the rest no longer wait for them.
     std::vector<std::string> gone;

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <thread>
@@ -20,6 +24,8 @@
 #include "platform/render/Canvas.h"
 #include "platform/render/Image.h"
 #include "platform/render/ImageCodecs.h"
+#include "platform/render/Snapshot.h"
+#include "platform/ui/ImageView.h"
 
 using render::Image;
 using render::ImagePtr;
@@ -807,8 +813,8 @@ TEST(Image, JpegDecodesAreBoundedInScansWorkTimeAndMemory) {
     // A 16 MP photo with a restart marker after each of its 250,000 blocks of colour, 97 of its
     // intervals spoilt: each holds a hundred bytes of ones (a 0xFF is followed by a stuffed
     // zero), which no code reads, so each gives warnings for each block and for its leftover bytes.
-    const std::string damaged = [] {
-        const std::string whole = encodedJpeg(4000, 4000, {.restartInterval = 1, .fullChroma = true});
+    const std::string whole = encodedJpeg(4000, 4000, {.restartInterval = 1, .fullChroma = true});
+    const std::string damaged = [&whole] {
         std::string out;
         out.reserve(whole.size() + 97 * 200);
         size_t from = whole.find("\xFF\xDA");
@@ -837,22 +843,35 @@ TEST(Image, JpegDecodesAreBoundedInScansWorkTimeAndMemory) {
         EXPECT_EQ(spoilt, 97);
         return out;
     }();
+    // The same photo with 2,500 of its intervals gone in one run, markers and all, from its
+    // 1,000th: no multiple of eight, so the next marker's number is not the one expected, and
+    // every later one neither, were they counted on from it.
+    const std::string cut = [&whole] {
+        std::vector<size_t> markers;
+        size_t from = whole.find("\xFF\xDA");
+        from += 2 + ((size_t(uint8_t(whole[from + 2])) << 8) | uint8_t(whole[from + 3]));
+        for (size_t at = whole.find('\xFF', from); at != std::string::npos && at + 1 < whole.size(); at = whole.find('\xFF', at + 2))
+            if ((uint8_t(whole[at + 1]) & 0xF8) == 0xD0) markers.push_back(at);
+        EXPECT_EQ(markers.size(), 250'000u - 1);
+        return whole.substr(0, markers[999]) + whole.substr(markers[3499]);
+    }();
     struct Case {
         const char* name;
         std::string bytes;
         uint64_t maxPixels;
         bool decoded;
         bool soundHeader = true;
-        double seconds = render::codecs::kJpegDecodeSeconds;
+        double seconds = -1;  // the budget of the pixels the picture declares
     };
-    // 6400 x 4000 grey: 400,000 blocks a scan, so that the budget ends it before the bound.
+    // 6400 x 4000 grey: 400,000 blocks a scan, so that 94 scans, within the bound of scans, pass
+    // the bound of blocks read.
     const Case cases[] = {
         {"a few scans", scanFloodJpeg(64, 48, 9), outside, true},
         {"the bound's worth of scans", scanFloodJpeg(64, 48, kMaxJpegScans - 1), outside, true},
         {"one scan past the bound", scanFloodJpeg(64, 48, kMaxJpegScans), outside, false},
         {"a chat's picture of 10,000 scans", scanFloodJpeg(4000, 3000, 9999), outside, false},
         {"a large photo of a few scans", scanFloodJpeg(6400, 4000, 9), picked, true},
-        {"a large photo within the bound, past the budget", scanFloodJpeg(6400, 4000, 94), picked, false},
+        {"a large photo within the bound of scans, past the one of blocks", scanFloodJpeg(6400, 4000, 94), picked, false},
         {"a picture of 98 refinement scans", encodedJpeg(64, 48, {.refinementScans = 98}), outside, true},
         {"arithmetic-coded", encodedJpeg(64, 48, {.arithmetic = true}), outside, false, false},
         {"arithmetic-coded in 98 refinement scans", encodedJpeg(64, 48, {.arithmetic = true, .refinementScans = 98}),
@@ -863,6 +882,7 @@ TEST(Image, JpegDecodesAreBoundedInScansWorkTimeAndMemory) {
         {"the photo cut two thirds of the way", photo.substr(0, photo.size() * 2 / 3), outside, true},
         {"a photo's head and zeros", zeros, outside, false},
         {"a photo with 97 of its 250,000 restart intervals lost", damaged, outside, true},
+        {"a photo with 2,500 of its 250,000 restart intervals lost in one run", cut, outside, true},
         {"a decode past its time", scanFloodJpeg(64, 48, 9), outside, false, true, 0},
         // A thumbnail of 64 megapixels in many scans holds the coefficients of every pixel
         // (128 MB), as its whole decode does: a picked photo may.
@@ -995,27 +1015,122 @@ TEST(Image, DecodingOutsideBytesOnTheMainThreadIsReported) {
     render::setMainThreadDecodeCheck(std::move(before));
 }
 
-TEST(Image, NoMoreThanTheBoundOfDecodesRunAtOnceInTheProcess) {
-    const std::string png = cornerImage(40, 20)->encodePNG();
-    std::optional<std::thread> decoder;
-    ImagePtr decoded;
-    {
-        // Every place taken: a decode on another thread waits for one.
-        std::vector<std::unique_ptr<render::codecs::DecodeSlot>> taken;
+namespace {
+
+// Every place for large pictures taken by threads of its own until it goes. A bound ends the
+// holding only when a case failed: what waits for a place then gets one, and the case says so.
+class LargePlacesTaken {
+public:
+    LargePlacesTaken() {
         for (int i = 0; i < render::codecs::kMaxConcurrentDecodes; ++i)
-            taken.push_back(std::make_unique<render::codecs::DecodeSlot>());
-        const int waitingBefore = render::codecs::decodesWaiting();
-        const uint64_t started = render::codecs::decodesStarted();
-        decoder.emplace([&] { decoded = Image::fromData(png); });
-        while (render::codecs::decodesWaiting() == waitingBefore) std::this_thread::yield();
-        EXPECT_EQ(render::codecs::decodesStarted(), started);
-        // One place given back: the waiting decode takes it.
-        taken.pop_back();
-        decoder->join();
-        EXPECT_EQ(render::codecs::decodesStarted(), started + 1);
+            holders_.emplace_back([this] {
+                render::codecs::DecodeSlot place;
+                std::unique_lock lock(mutex_);
+                ++holding_;
+                taken_.notify_all();
+                if (!letGo_.wait_for(lock, std::chrono::seconds(60), [this] { return let_; })) boundPassed_ = true;
+            });
+        std::unique_lock lock(mutex_);
+        taken_.wait(lock, [this] { return holding_ == render::codecs::kMaxConcurrentDecodes; });
     }
-    ASSERT_NE(decoded, nullptr);
-    EXPECT_EQ(decoded->pixelWidth(), 40);
+    // Gives the places back.
+    void giveBack() {
+        {
+            std::lock_guard lock(mutex_);
+            let_ = true;
+        }
+        letGo_.notify_all();
+        for (auto& holder : holders_) holder.join();
+        holders_.clear();
+    }
+    bool boundPassed() {
+        std::lock_guard lock(mutex_);
+        return boundPassed_;
+    }
+    ~LargePlacesTaken() {
+        {
+            std::lock_guard lock(mutex_);
+            let_ = true;
+        }
+        letGo_.notify_all();
+        for (auto& holder : holders_) holder.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable taken_, letGo_;
+    int holding_ = 0;
+    bool let_ = false, boundPassed_ = false;
+    std::vector<std::thread> holders_;
+};
+
+}  // namespace
+
+// Large pictures decode at most kMaxConcurrentDecodes at once in the process; small ones (by
+// their header) and the app's own pictures never wait for them, and the main thread never waits
+// for a place: with every place taken by large decodes it draws a screen of icons it has not
+// shown before, and reads a picture file the app wrote.
+TEST(Image, LargeDecodesWaitForAPlaceAndNothingElseWaitsBehindThem) {
+    namespace fs = std::filesystem;
+    const fs::path home = tallyo::test::freshHome();
+    fs::create_directories(home / "resources" / "images" / "fresh");
+    for (int i = 0; i < 6; ++i)
+        std::ofstream(home / "resources" / "images" / "fresh" / ("icon" + std::to_string(i) + "@2x.png"), std::ios::binary)
+            << cornerImage(48, 48)->encodePNG();
+    setenv("TALLYO_RESOURCES", (home / "resources").c_str(), 1);
+    core::Bundle::reset();
+    const std::string small = cornerImage(40, 20)->encodePNG();
+    const std::string large = tallyo::test::encodedJpeg(2400, 1800, {});  // past a small picture's pixels
+    ASSERT_FALSE(render::codecs::decodesQuickly(large));
+    const fs::path file = home / "avatar.jpg";
+    std::ofstream(file, std::ios::binary) << large;
+    auto screenOfNewIcons = [] {
+        auto screen = std::make_shared<ui::View>(ui::Rect{0, 0, 320, 80});
+        for (int i = 0; i < 6; ++i) {
+            auto icon = std::make_shared<ui::ImageView>(ui::Rect{i * 52.0, 10, 48, 48});
+            icon->setImage(Image::named("fresh/icon" + std::to_string(i)));
+            if (!icon->image()) return ImagePtr();
+            screen->addSubview(icon);
+        }
+        return render::snapshot(*screen, 2);
+    };
+    struct Case {
+        const char* name;
+        std::function<ImagePtr()> decode;
+        bool onWorker;
+        bool waits;
+    };
+    const Case cases[] = {
+        {"a large picture from outside, on a worker", [&] { return Image::fromData(large); }, true, true},
+        {"a small picture from outside, on a worker", [&] { return Image::fromData(small); }, true, false},
+        {"a picture of the app's own, on a worker", [&] { return Image::fromResourceData(large); }, true, false},
+        {"a screen of new icons, on the main thread", screenOfNewIcons, false, false},
+        {"a picture file the app wrote, on the main thread", [&] { return Image::fromFile(file.string()); }, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LargePlacesTaken taken;
+        const int waitingBefore = render::codecs::decodesWaiting();
+        ImagePtr decoded;
+        std::atomic<bool> done{false};
+        if (c.onWorker) {
+            std::thread worker([&] {
+                decoded = c.decode();
+                done = true;
+            });
+            if (c.waits) {
+                while (render::codecs::decodesWaiting() == waitingBefore && !done) std::this_thread::yield();
+                EXPECT_FALSE(done.load());
+                taken.giveBack();
+            }
+            worker.join();
+        } else {
+            decoded = c.decode();
+        }
+        EXPECT_NE(decoded, nullptr);
+        EXPECT_EQ(taken.boundPassed(), false) << "it waited for a place";
+    }
+    fs::remove(file);
 }
 
 TEST(Image, NamedImagesComeFromTheImagesFolderSharpestFirst) {

@@ -8,6 +8,7 @@
 #include <future>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "platform/core/AppHome.h"
 #include "platform/core/RunLoop.h"
@@ -257,21 +258,26 @@ TEST_F(Pictures, ThumbnailsArriveFromTheWorkerAtTheCellsSizeAndTheChoiceAtItsUse
 }
 
 // Progressive photos of every size a picked photo may have (libjpeg's own progression, colour at
-// every pixel or at a quarter) show their thumbnails and are chosen at the size they are used at;
-// a photo past it shows as unreadable, and a tap on it says it is too large.
+// every pixel or at a quarter) show their thumbnails and are chosen at the size they are used at,
+// the largest while every core is busy; a photo past it, or one whose decode passed its time
+// budget, shows as unreadable, and a tap on it says it is too large.
 TEST_F(Pictures, ProgressivePhotosOfEverySizeAPickedPhotoMayHaveShowAndAreChosen) {
     struct Case {
         const char* name;
         int width, height;
         bool fullChroma;
         bool tooLarge = false;  // declared in the header of a smaller photo
+        bool busy = false;      // read while other threads keep every core busy
+        double seconds = -1;    // a flat time budget for its decodes; -1: the one of its pixels
     };
     const Case cases[] = {
         {"24 MP, 4:4:4", 6000, 4000, true},
         {"38 MP, 4:2:0", 7552, 5032, false},
         {"48 MP, 4:2:0", 8000, 6000, false},
-        {"64 MP, 4:2:0", 8000, 8000, false},
+        {"64 MP, 4:2:0, while every core is busy", 8000, 8000, false, false, true},
         {"64.1 MP, past what a picked photo may have", 9248, 6936, false, true},
+        // A decode stopped at its time budget: the picture is too large for this machine.
+        {"3 MP, its decode past its time", 2000, 1500, false, true, false, 0},
     };
     // A decode of tens of megapixels takes seconds, more on a loaded machine: the bound only
     // ends a failure.
@@ -280,8 +286,17 @@ TEST_F(Pictures, ProgressivePhotosOfEverySizeAPickedPhotoMayHaveShowAndAreChosen
     fs::create_directories(file.parent_path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const double budget = render::codecs::setJpegDecodeSeconds(c.seconds);
+        std::shared_ptr<void> restore(nullptr, [budget](void*) { render::codecs::setJpegDecodeSeconds(budget); });
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> spinners;
+        std::shared_ptr<void> stopSpinning(nullptr, [&](void*) {
+            stop = true;
+            for (auto& spinner : spinners) spinner.join();
+        });
+        const bool declared = c.tooLarge && c.seconds < 0;  // too large by its header
         {
-            const int width = c.tooLarge ? 640 : c.width, height = c.tooLarge ? 480 : c.height;
+            const int width = declared ? 640 : c.width, height = declared ? 480 : c.height;
             std::string bytes = tallyo::test::encodedJpeg(
                 width, height, {.progressive = true, .quality = 85, .fullChroma = c.fullChroma}, [&](int y, unsigned char* rgb) {
                     for (int x = 0; x < width; ++x) {
@@ -291,13 +306,18 @@ TEST_F(Pictures, ProgressivePhotosOfEverySizeAPickedPhotoMayHaveShowAndAreChosen
                     }
                 });
             ASSERT_FALSE(bytes.empty());
-            if (c.tooLarge) {
+            if (declared) {
                 const size_t frame = bytes.find("\xFF\xC2");
                 bytes[frame + 5] = char(c.height >> 8), bytes[frame + 6] = char(c.height & 0xFF);
                 bytes[frame + 7] = char(c.width >> 8), bytes[frame + 8] = char(c.width & 0xFF);
             }
             std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
         }
+        if (c.busy)
+            for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+                spinners.emplace_back([&stop] {
+                    for (volatile uint64_t turns = 0; !stop.load(std::memory_order_relaxed);) turns = turns + 1;
+                });
         auto delegate = std::make_shared<Recorder>();
         auto picker = std::make_shared<ImagePickerController>();
         picker->delegate = delegate;
@@ -347,7 +367,14 @@ TEST_F(Pictures, ChosenPicturesArriveFromTheWorkerOnceAndNeverAfterThePickerOrIt
     writeJunkPhoto(photoLibraryFolder() / "junk.jpg", junkSize);
     const std::string photo = render::Image::filled({16, 16}, 1, Color::white())->encodeJPEG(0.8);
     std::ofstream(photoLibraryFolder() / "cut.jpg", std::ios::binary) << photo.substr(0, 40);
-    const std::set<std::string> unreadable = {"junk.jpg", "cut.jpg"};
+    // Links the person keeps in the folder: to a photo elsewhere, which is theirs to choose; to
+    // itself and to a folder, which lead to no picture and show as unreadable.
+    const fs::path elsewhere = core::AppHome::root() / "elsewhere";
+    writePicture(elsewhere / "40.png", {40, 40});
+    fs::create_symlink(elsewhere / "40.png", photoLibraryFolder() / "linked.png");
+    fs::create_symlink(photoLibraryFolder() / "loop.jpg", photoLibraryFolder() / "loop.jpg");
+    fs::create_symlink(elsewhere, photoLibraryFolder() / "folder.jpg");
+    const std::set<std::string> unreadable = {"junk.jpg", "cut.jpg", "loop.jpg", "folder.jpg"};
     enum class Then { Arrive, Cancel, ClosePicker, DelegateGoes };
     struct Case {
         const char* name;
@@ -372,6 +399,10 @@ TEST_F(Pictures, ChosenPicturesArriveFromTheWorkerOnceAndNeverAfterThePickerOrIt
          {"junk.jpg", "cut.jpg"}},
         {"nor are several", true, Then::Arrive, {"30.png", "10.png"}, {{30, 30}, {10, 10}}, nullptr,
          {"junk.jpg", "cut.jpg"}},
+        {"one picture through a link arrives", false, Then::Arrive, {"linked.png"}, {{40, 40}}},
+        {"several, one through a link, arrive", true, Then::Arrive, {"linked.png", "10.png"}, {{40, 40}, {10, 10}}},
+        {"a link that loops and one to a folder are shown as unreadable and not chosen", true, Then::Arrive,
+         {"30.png"}, {{30, 30}}, nullptr, {"loop.jpg", "folder.jpg"}},
         {"one picture that cannot be read once chosen", false, Then::Arrive, {"20.png"}, {}, "该图片无法读取", {},
          {"20.png"}},
         {"several, two of them unreadable once chosen", true, Then::Arrive, {"30.png", "20.png", "10.png"},

@@ -7,6 +7,7 @@
 #include <list>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -94,13 +95,18 @@ struct ImageLoader::State {
     std::unordered_map<std::string, std::shared_ptr<Flight>> flights;
     std::mutex decoderMutex;
     ImageDecoder decoder;
+    QuickDecode quick;
     uint64_t nextWaiter = 1;
 
-    // Decodes running and waiting: a picture can take a second and its full size in memory to
-    // decode, so only a few run at once and the rest wait here rather than hold workers.
+    // Decodes running and waiting: a picture can take seconds and its full size in memory to
+    // decode, so only a few run at once and the rest wait here rather than hold workers. Bytes
+    // that decode quickly have a lane of their own, so that they never wait behind large ones.
     std::mutex laneMutex;
-    int decodesRunning = 0;
-    std::deque<std::function<void()>> decodesWaiting;
+    struct Lane {
+        int running = 0;
+        std::deque<std::function<void()>> waiting;
+    };
+    Lane large, small;
 
     void remember(const std::string& url, const Bytes& bytes) {
         forget(url);
@@ -168,34 +174,38 @@ struct ImageLoader::State {
         decodeThenLand(url, next, result.value(), false);
     }
 
-    // Runs `work` as a decode: at once (on this worker when `onWorker`) when fewer than the
-    // limit run, else after one of them ends. Work for a flight nobody waits for any more, or a
-    // decode cancelled, ends at once when its turn comes, so what is asked for now never waits
-    // behind pictures of screens gone or rows scrolled away.
-    void runDecode(std::function<void()> work, bool onWorker) {
+    // Runs `work` as a decode in its lane (`quick`: the lane of bytes that decode quickly): at
+    // once (on this worker when `onWorker`) when fewer than the limit run there, else after one of
+    // them ends. Work for a flight nobody waits for any more, or a decode cancelled, ends at once
+    // when its turn comes, so what is asked for now never waits behind pictures of screens gone
+    // or rows scrolled away.
+    void runDecode(std::function<void()> work, bool onWorker, bool quick = false) {
+        Lane& lane = quick ? small : large;
         {
             std::lock_guard lock(laneMutex);
-            if (decodesRunning >= kMaxConcurrentDecodes) {
-                decodesWaiting.push_back(std::move(work));
+            if (lane.running >= kMaxConcurrentDecodes) {
+                lane.waiting.push_back(std::move(work));
                 return;
             }
-            ++decodesRunning;
+            ++lane.running;
         }
-        auto run = [this, work = std::move(work)]() mutable {
+        auto run = [this, &lane, work = std::move(work)]() mutable {
             for (std::function<void()> next = std::move(work); next;) {
                 next();
                 std::lock_guard lock(laneMutex);
                 next = nullptr;
-                if (decodesWaiting.empty()) {
-                    --decodesRunning;
+                if (lane.waiting.empty()) {
+                    --lane.running;
                 } else {
-                    next = std::move(decodesWaiting.front());
-                    decodesWaiting.pop_front();
+                    next = std::move(lane.waiting.front());
+                    lane.waiting.pop_front();
                 }
             }
         };
         if (onWorker)
             run();
+        else if (quick)
+            std::thread(std::move(run)).detach();  // nor behind the shared workers' queue
         else
             dispatch::global(std::move(run));
     }
@@ -205,9 +215,11 @@ struct ImageLoader::State {
     // nobody wants a picture of land as they are, without waiting for a lane.
     void decodeThenLand(const std::string& url, const std::weak_ptr<Flight>& flight, const Bytes& bytes, bool onWorker) {
         ImageDecoder decode;
+        QuickDecode quickly;
         {
             std::lock_guard lock(decoderMutex);
             decode = decoder;
+            quickly = quick;
         }
         if (!decode) {
             dispatch::main([this, url, bytes] { land(url, bytes); });
@@ -230,7 +242,7 @@ struct ImageLoader::State {
             dispatch::main([this, url, bytes, decoded = std::move(decoded), flight] {
                 land(url, bytes, decoded, &flight);
             });
-        }, onWorker);
+        }, onWorker, quickly && quickly(*bytes));
     }
 
     void download(const std::string& url) {
@@ -299,9 +311,10 @@ CancelToken ImageLoader::load(const std::string& url, ImageCompletion completion
     });
 }
 
-void ImageLoader::setDecoder(ImageDecoder decoder) {
+void ImageLoader::setDecoder(ImageDecoder decoder, QuickDecode quick) {
     std::lock_guard lock(state_->decoderMutex);
     state_->decoder = std::move(decoder);
+    state_->quick = std::move(quick);
 }
 
 CancelToken ImageLoader::loadDecoded(const std::string& url, PixelFit fit, DecodedImageCompletion completion) {
@@ -400,7 +413,7 @@ size_t ImageLoader::loadsInFlight() const { return state_->flights.size(); }
 
 size_t ImageLoader::decodesWaiting() const {
     std::lock_guard lock(state_->laneMutex);
-    return state_->decodesWaiting.size();
+    return state_->large.waiting.size() + state_->small.waiting.size();
 }
 
 }  // namespace net

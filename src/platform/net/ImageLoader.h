@@ -38,6 +38,9 @@ struct PixelFit {
 using Decoded = std::shared_ptr<const void>;
 using DecodedImageCompletion = std::function<void(const core::Result<Bytes>& bytes, const Decoded& decoded)>;
 using ImageDecoder = std::function<Decoded(const std::string& bytes, PixelFit fit)>;
+// Whether bytes decode quickly (a small picture by its header): such bytes never wait behind
+// large pictures.
+using QuickDecode = std::function<bool(const std::string& bytes)>;
 
 class ImageLoader {
 public:
@@ -57,7 +60,9 @@ public:
     [[nodiscard]] CancelToken loadDecoded(const std::string& url, PixelFit fit, DecodedImageCompletion completion);
     // Runs on a worker thread for every landing's bytes, at most kMaxConcurrentDecodes at once
     // (the others wait in line without holding a worker); must be safe to call from any thread.
-    void setDecoder(ImageDecoder decoder);
+    // Bytes `quick` tells decode quickly (read on the thread they land on) have a lane of their
+    // own, of as many places: a small picture never waits behind large ones.
+    void setDecoder(ImageDecoder decoder, QuickDecode quick = {});
     static constexpr int kMaxConcurrentDecodes = 2;
     // The largest answer a picture of a view may be (its transfer's cap, below the cap of
     // pictures fetched as documents): a picture of the most pixels from outside, as a camera
@@ -81,7 +86,7 @@ public:
     void clearMemory();
     // Addresses with a read or transfer under way (for tests and diagnostics).
     size_t loadsInFlight() const;
-    // Decodes waiting in line for one of the kMaxConcurrentDecodes (for tests and diagnostics).
+    // Decodes waiting in line for a place, in both lanes (for tests and diagnostics).
     size_t decodesWaiting() const;
 
     ImageLoader(const ImageLoader&) = delete;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -377,10 +378,34 @@ ImagePtr imageOf(codecs::Decoded decoded, double scale) {
     return makeImage(std::move(decoded.surface), scale, orientationFromExif(decoded.exif), std::nullopt, false, rawPoints);
 }
 
-// A raster picture of `kind` decoded from `source` (bytes or a file), holding a decode slot.
+// Whose picture a decode reads: the app's own resources are small and known, and decode without
+// a place; others take one of their lane's.
+enum class Owner { Outside, App };
+
+// The lane of the picture in `bytes`, from its header; a file's is the large one: its header is
+// read by its decoder only, which reads no more of a file than it needs.
+codecs::Lane laneOf(std::string_view bytes) {
+    return codecs::decodesQuickly(bytes) ? codecs::Lane::Small : codecs::Lane::Large;
+}
+codecs::Lane laneOf(codecs::FileSource&) { return codecs::Lane::Large; }
+
+// A decode place, when the picture and the thread take one. The main thread never waits for a
+// place: what it decodes is the app's own (its resources, files it wrote), one picture at a time,
+// and the window waits for it.
+struct Place {
+    std::optional<codecs::DecodeSlot> slot;
+    template <class Source>
+    Place(Owner owner, Source& source) {
+        if (owner == Owner::App || dispatch::isMainThread()) return;
+        slot.emplace(laneOf(source));
+    }
+};
+
+// A raster picture of `kind` decoded from `source` (bytes or a file), holding a decode place.
 template <class Source>
-codecs::Decoded decodeRaster(codecs::Kind kind, Source& source, codecs::PixelSize pixels, uint64_t maxPixels) {
-    codecs::DecodeSlot slot;
+codecs::Decoded decodeRaster(codecs::Kind kind, Source& source, codecs::PixelSize pixels, uint64_t maxPixels,
+                             Owner owner) {
+    Place place(owner, source);
     if (kind == codecs::Kind::PNG) return codecs::decodePNG(source, pixels, maxPixels);
     if (kind == codecs::Kind::JPEG) return codecs::decodeJPEG(source, pixels, maxPixels);
     if (kind == codecs::Kind::GIF) return codecs::decodeGIF(source, pixels, maxPixels);
@@ -388,11 +413,11 @@ codecs::Decoded decodeRaster(codecs::Kind kind, Source& source, codecs::PixelSiz
 }
 
 // A PNG, JPEG or GIF picture of at most `maxPixels`, decoded for `fit` as fromData does.
-ImagePtr decodePicture(std::string_view bytes, double scale, ui::Size fit, uint64_t maxPixels) {
+ImagePtr decodePicture(std::string_view bytes, double scale, ui::Size fit, uint64_t maxPixels, Owner owner = Owner::Outside) {
     const codecs::PixelSize pixels = fitPixels(fit);
     const codecs::Kind kind = codecs::sniff(bytes);
     if (!isRaster(kind)) return nullptr;
-    return imageOf(decodeRaster(kind, bytes, pixels, maxPixels), scale);
+    return imageOf(decodeRaster(kind, bytes, pixels, maxPixels, owner), scale);
 }
 
 // The picture file at `path`, decoded as decodePicture decodes bytes while it is read: through
@@ -401,7 +426,8 @@ ImagePtr decodePicture(std::string_view bytes, double scale, ui::Size fit, uint6
 // Image::kMaxFileBytes that starts as a PNG, JPEG or GIF does. The decoder reads its header
 // first and then only what it needs, so a file that is no picture past its first bytes is read
 // no further than where its decoder gives up, and never held whole.
-ImagePtr decodePictureFile(const std::string& path, double scale, ui::Size fit, uint64_t maxPixels) {
+ImagePtr decodePictureFile(const std::string& path, double scale, ui::Size fit, uint64_t maxPixels,
+                           bool* overTime = nullptr) {
     if (path.empty()) return nullptr;
     struct Opened {
         const int fd;
@@ -419,7 +445,9 @@ ImagePtr decodePictureFile(const std::string& path, double scale, ui::Size fit, 
     const codecs::Kind kind = codecs::sniff(source.head(8));
     if (!isRaster(kind)) return nullptr;
     const codecs::PixelSize pixels = fitPixels(fit);
-    return imageOf(decodeRaster(kind, source, pixels, maxPixels), scale);
+    codecs::Decoded decoded = decodeRaster(kind, source, pixels, maxPixels, Owner::Outside);
+    if (overTime) *overTime = decoded.overTime;
+    return imageOf(std::move(decoded), scale);
 }
 
 }  // namespace
@@ -434,6 +462,13 @@ ImagePtr Image::fromPickedFile(const std::string& path) { return fromPickedFile(
 
 ImagePtr Image::fromPickedFile(const std::string& path, ui::Size fit) {
     return decodePictureFile(path, 1, fit, codecs::kMaxPixels);
+}
+
+ImagePtr Image::fromPickedFile(const std::string& path, ui::Size fit, bool* tooLarge) {
+    bool overTime = false;
+    ImagePtr image = decodePictureFile(path, 1, fit, codecs::kMaxPixels, &overTime);
+    if (tooLarge) *tooLarge = !image && (overTime || pickedFileTooLarge(path));
+    return image;
 }
 
 bool Image::pickedFileTooLarge(const std::string& path) {
@@ -505,6 +540,8 @@ std::optional<ui::Size> Image::sizeFromData(std::string_view bytes) {
     return isTurned(orientationFromExif(header->exif)) ? ui::Size{raw.height, raw.width} : raw;
 }
 
+bool Image::decodesQuickly(std::string_view bytes) { return codecs::decodesQuickly(bytes); }
+
 ImagePtr Image::fromPixels(int width, int height, const std::function<void(unsigned char* rows, size_t stride)>& fill) {
     if (width <= 0 || height <= 0 || !codecs::withinPixelLimit(width, height)) return nullptr;
     SurfacePtr surface = adoptSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
@@ -520,7 +557,7 @@ std::string Image::jpegFromData(std::string_view bytes, double quality) {
     if (codecs::sniff(bytes) == codecs::Kind::JPEG) {
         std::optional<std::string> rows;
         {
-            codecs::DecodeSlot slot;
+            Place place(Owner::Outside, bytes);
             rows = codecs::reencodeJPEG(bytes, quality);
         }
         if (rows) return *rows;
@@ -533,7 +570,7 @@ ImagePtr Image::fromResourceData(std::string_view bytes, double scale) {
     if (codecs::sniff(bytes) == codecs::Kind::SVG)
         return makeImageOf(nullptr, codecs::readSVG(bytes, codecs::kSvgScale), codecs::kSvgScale, Orientation::Up,
                            std::nullopt, true, std::nullopt);
-    return decodePicture(bytes, scale, ui::Size{}, codecs::kMaxOutsidePixels);
+    return decodePicture(bytes, scale, ui::Size{}, codecs::kMaxOutsidePixels, Owner::App);
 }
 
 ImagePtr Image::drawn(ui::Size size, double scale, const std::function<void(Canvas&)>& draw, bool opaque) {

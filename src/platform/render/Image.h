@@ -82,6 +82,10 @@ public:
     // decoded straight at the smallest eighth of its size that covers them. An empty `fit`
     // keeps every pixel.
     static ImagePtr fromPickedFile(const std::string& path, ui::Size fit);
+    // The same, setting `*tooLarge` when the picture is refused for its size: its header declares
+    // more than a picked photo may have (pickedFileTooLarge), or its decode took the most time a
+    // picture of its size may (too large for this machine, not unreadable).
+    static ImagePtr fromPickedFile(const std::string& path, ui::Size fit, bool* tooLarge);
     // Whether the picture file at `path` is one fromPickedFile refuses for its size: its header
     // declares more pixels than a picked photo may have, or a side no bitmap may have.
     static bool pickedFileTooLarge(const std::string& path);
@@ -89,9 +93,10 @@ public:
     // flag) or GIF (its first frame) bytes, kind sniffed from the bytes; nullptr for anything else,
     // and for a picture of more than a few phone screens (about 16 megapixels), refused from its
     // header before any pixel is allocated. SVG is refused: a file of a few hundred bytes can take
-    // seconds and gigabytes to draw, so vector pictures come only from the app's own resources. At
-    // most a few decodes run at once in the process; others wait for a place. `scale` is the
-    // points-to-pixels factor the image gets.
+    // seconds and gigabytes to draw, so vector pictures come only from the app's own resources. On
+    // a worker, at most a few decodes of large pictures run at once in the process, and a few of
+    // small ones (by their header) in a lane of their own; others wait for a place. The main
+    // thread never waits for one. `scale` is the points-to-pixels factor the image gets.
     static ImagePtr fromData(std::string_view bytes, double scale = 1);
     // The same, for drawing into `fit` pixels (as a view of that many device pixels fills them):
     // the picture keeps only the pixels it needs to cover them (never more than it has), and
@@ -106,13 +111,17 @@ public:
     // bytes, so it may be read on the main thread. Nothing when the bytes hold no such header or
     // the picture is one fromData refuses for its size.
     static std::optional<ui::Size> sizeFromData(std::string_view bytes);
+    // Whether `bytes` decode quickly, from their header alone: a small picture (a few megapixels
+    // at most), or nothing a decoder reads. Such pictures decode in a lane of their own, never
+    // behind large ones.
+    static bool decodesQuickly(std::string_view bytes);
     // A picture of `width` x `height` pixels whose rows `fill` writes, `stride` bytes apart, in
     // Cairo's ARGB32 (premultiplied, native-endian: GDK's default memory format): pixels the
     // process has already, taken without an encoding and a decode. nullptr for a size past the
     // pixel cap.
     static ImagePtr fromPixels(int width, int height, const std::function<void(unsigned char* rows, size_t stride)>& fill);
     // The app's own resource bytes (or bytes the app encoded from them): what fromData reads,
-    // and SVG.
+    // and SVG. Small and known, they decode at once, without waiting for a decode place.
     static ImagePtr fromResourceData(std::string_view bytes, double scale = 1);
     // A new image of `size` points at `scale` drawn by `draw`: starting transparent, or, when
     // `opaque`, black and without alpha (as a fresh opaque bitmap on the phone).

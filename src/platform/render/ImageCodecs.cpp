@@ -178,19 +178,36 @@ std::counting_semaphore<kMaxConcurrentDecodes>& decodeSlots() {
     static std::counting_semaphore<kMaxConcurrentDecodes> slots(kMaxConcurrentDecodes);
     return slots;
 }
+std::counting_semaphore<kMaxConcurrentSmallDecodes>& smallDecodeSlots() {
+    static std::counting_semaphore<kMaxConcurrentSmallDecodes> slots(kMaxConcurrentSmallDecodes);
+    return slots;
+}
 
 std::atomic<uint64_t> decodes{0};
 std::atomic<int> waiting{0};
 
 }  // namespace
 
-DecodeSlot::DecodeSlot() {
+bool decodesQuickly(std::string_view bytes) {
+    const std::optional<Header> header = readHeader(bytes, kMaxPixels);
+    return !header || uint64_t(header->raw.width) * uint64_t(header->raw.height) <= kMaxSmallPicturePixels;
+}
+
+DecodeSlot::DecodeSlot(Lane lane) : lane_(lane) {
     waiting.fetch_add(1);
-    decodeSlots().acquire();
+    if (lane_ == Lane::Small)
+        smallDecodeSlots().acquire();
+    else
+        decodeSlots().acquire();
     waiting.fetch_sub(1);
     decodes.fetch_add(1);
 }
-DecodeSlot::~DecodeSlot() { decodeSlots().release(); }
+DecodeSlot::~DecodeSlot() {
+    if (lane_ == Lane::Small)
+        smallDecodeSlots().release();
+    else
+        decodeSlots().release();
+}
 
 uint64_t decodesStarted() { return decodes.load(); }
 int decodesWaiting() { return waiting.load(); }
@@ -435,7 +452,7 @@ namespace {
 
 void jpegFail(j_common_ptr info);
 
-std::atomic<double> jpegDecodeSeconds{kJpegDecodeSeconds};
+std::atomic<double> flatDecodeSeconds{-1};
 
 // Processor time this thread has used, in seconds.
 double threadSeconds() {
@@ -455,10 +472,20 @@ struct JpegScanBudget {
     int scan = 0;
     uint64_t blocks = 0;
     double deadline = 0;  // in the thread's processor time
+    bool overTime = false;
+
+    // The deadline for a picture of `pixels`, from now.
+    void start(uint64_t pixels) {
+        const double flat = flatDecodeSeconds.load();
+        deadline = threadSeconds() + (flat >= 0 ? flat : jpegDecodeSeconds(pixels));
+    }
 
     static void check(j_common_ptr common) {
         auto* self = reinterpret_cast<JpegScanBudget*>(common->progress);
-        if (threadSeconds() > self->deadline) jpegFail(common);
+        if (threadSeconds() > self->deadline) {
+            self->overTime = true;
+            jpegFail(common);
+        }
         if (!common->is_decompressor) return;
         auto* info = reinterpret_cast<j_decompress_ptr>(common);
         if (info->input_scan_number == self->scan) return;
@@ -516,6 +543,23 @@ void jpegWarning(j_common_ptr info, int level) {
     }
     ++error->warnings;
     if (double(error->warnings) * double(intervals.lost) / double(intervals.total()) > kMaxJpegWarnings) jpegFail(info);
+}
+// libjpeg's answer to a restart marker of another number than the next. One or two ahead, it
+// keeps the intervals' places (empty ones for those lost); three to five ahead it takes the
+// marker as the next one but counts on from the number it expected, so a run of lost intervals
+// whose count is no multiple of eight leaves every later marker off by as much, each a warning;
+// one or two behind, it skips to the next marker, and so to the picture's end. A marker that
+// far off is taken as the next one, with one warning for the loss, and the count goes on from
+// its own number.
+boolean jpegResync(j_decompress_ptr info, int desired) {
+    const int marker = info->unread_marker;
+    if (marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7 && ((marker - JPEG_RST0 - desired) & 7) >= 3) {
+        (*info->err->emit_message)(reinterpret_cast<j_common_ptr>(info), -1);
+        info->unread_marker = 0;
+        info->marker->next_restart_num = marker - JPEG_RST0;  // libjpeg moves on to the one after
+        return TRUE;
+    }
+    return jpeg_resync_to_restart(info, desired);
 }
 // libjpeg's reading of a restart marker, counted: what follows it is the next interval.
 boolean jpegRestart(j_decompress_ptr info) {
@@ -629,7 +673,9 @@ bool readJpegHeader(jpeg_decompress_struct& info, const JpegInput& input, uint64
     JpegScanBudget& scans = reinterpret_cast<JpegError*>(info.err)->scans;
     scans = JpegScanBudget{};
     scans.manager.progress_monitor = JpegScanBudget::check;
-    scans.deadline = threadSeconds() + jpegDecodeSeconds.load();
+    // Until the header is read, the budget of a picture of the most pixels of its path; then
+    // the one of the pixels it declares.
+    scans.start(maxPixels);
     info.progress = &scans.manager;
     // The header is looked for in its first kMaxJpegHeaderBytes only: a start marker followed by
     // anything but markers (a file of zeros) is not read to its end.
@@ -638,6 +684,7 @@ bool readJpegHeader(jpeg_decompress_struct& info, const JpegInput& input, uint64
         JpegStream::install(info, *input.source);
     else
         jpeg_mem_src(&info, input.data, static_cast<unsigned long>(headerSize));
+    info.src->resync_to_restart = jpegResync;
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
     if (input.source) {
@@ -649,6 +696,7 @@ bool readJpegHeader(jpeg_decompress_struct& info, const JpegInput& input, uint64
         info.src->bytes_in_buffer = input.size - size_t(at - input.data);
     }
     if (!withinPictureLimits(info.image_width, info.image_height, maxPixels) || info.arith_code) return false;
+    scans.start(uint64_t(info.image_width) * info.image_height);
     for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next)
         if (marker->marker == JPEG_APP0 + 1)
             *exif = exifOrientation(std::string_view(reinterpret_cast<const char*>(marker->data), marker->data_length));
@@ -778,13 +826,14 @@ void jpegPixel(const unsigned char* row, size_t x, bool cmyk, unsigned* r, unsig
 // smaller decode still covers `fit`. No C++ objects live on the stack between setjmp and
 // longjmp.
 bool decodeJpegInto(const JpegInput& input, PixelSize fit, uint64_t maxPixels, cairo_surface_t** out, PixelSize* raw,
-                    int* exif) {
+                    int* exif, bool* overTime) {
     jpeg_decompress_struct info;
     JpegError error;
     info.err = quietErrors(error);
     JSAMPARRAY row = nullptr;
     *out = nullptr;
     if (setjmp(error.jump)) {
+        *overTime = error.scans.overTime;
         jpeg_destroy_decompress(&info);
         if (*out) cairo_surface_destroy(*out);
         *out = nullptr;
@@ -968,7 +1017,11 @@ int jpegQuality(double quality) {
 
 }  // namespace
 
-double setJpegDecodeSeconds(double seconds) { return jpegDecodeSeconds.exchange(seconds); }
+double jpegDecodeSeconds(uint64_t pixels) {
+    return kJpegDecodeBaseSeconds + kJpegDecodeSecondsPerMegapixel * double(pixels) / 1e6;
+}
+
+double setJpegDecodeSeconds(double seconds) { return flatDecodeSeconds.exchange(seconds < 0 ? -1 : seconds); }
 
 int exifOrientation(std::string_view app1) {
     // "Exif\0\0", then a TIFF header: byte order, 42, offset of the first directory.
@@ -999,7 +1052,12 @@ namespace {
 Decoded decodeJpegFrom(const JpegInput& input, PixelSize fit, uint64_t maxPixels) {
     Decoded decoded;
     cairo_surface_t* surface = nullptr;
-    if (!decodeJpegInto(input, fit, maxPixels, &surface, &decoded.raw, &decoded.exif)) return {};
+    bool overTime = false;
+    if (!decodeJpegInto(input, fit, maxPixels, &surface, &decoded.raw, &decoded.exif, &overTime)) {
+        Decoded none;
+        none.overTime = overTime;
+        return none;
+    }
     decoded.surface = adoptSurface(surface);
     if (!decoded.surface) return {};
     // The scaled decode comes in eighths; the rest of the way is a resample.

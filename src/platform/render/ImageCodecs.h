@@ -52,6 +52,7 @@ struct Decoded {
     SurfacePtr surface;  // null when the bytes are no readable picture within the decoder's cap
     PixelSize raw;       // the picture's own stored size
     int exif = 1;        // EXIF orientation value (1 when there is none)
+    bool overTime = false;  // stopped at its time budget: too large for this machine, not unreadable
 };
 // Where a decoder reads a picture from: its bytes in order, as the decoder asks for them.
 class ByteSource {
@@ -98,17 +99,28 @@ uint64_t fileBytesRead();
 // (fifty full passes over a picture from outside of the most pixels), past kMaxJpegWarnings
 // warnings of corrupt data weighed by the share of its restart intervals they fell in (a head
 // followed by zeros loses every interval; a photo with a few damaged intervals of thousands
-// shows), or past
-// kJpegDecodeSeconds of its thread's processor time, the decode stops and the picture is refused
-// as unreadable. Its header is looked for in its first kMaxJpegHeaderBytes (a camera's EXIF,
-// colour profile and XMP fit many times over), so a start marker and then no markers ends there.
+// shows), or past its time budget (jpegDecodeSeconds) in its thread's processor time, the decode
+// stops and the picture is refused: as unreadable, or, past its time, as too large for this
+// machine (Decoded::overTime). Its header is looked for in its first kMaxJpegHeaderBytes (a
+// camera's EXIF, colour profile and XMP fit many times over), so a start marker and then no
+// markers ends there.
 constexpr int kMaxJpegScans = 100;
 constexpr uint64_t kMaxJpegScanBlocks = 50 * 3 * (kMaxOutsidePixels / 64);
 constexpr int kMaxJpegWarnings = 300;
-constexpr double kJpegDecodeSeconds = 5;
+// The time budget follows the pixels the header declares: a sound progressive photo of 64 MP
+// takes about 4 s of a core, a busy machine (every core taken, caches shared) more, so each
+// megapixel gets four times what it needs and every decode a base besides. A picture of the most
+// pixels a path accepts thus decodes wherever its path accepts it, while a hostile file still
+// burns no more than the budget of the size it declares (at most about 18 s for a picked photo,
+// 6 s for a picture from outside).
+constexpr double kJpegDecodeBaseSeconds = 2;
+constexpr double kJpegDecodeSecondsPerMegapixel = 0.25;
+// The processor time a decode of a JPEG whose header declares `pixels` may take.
+double jpegDecodeSeconds(uint64_t pixels);
 constexpr size_t kMaxJpegHeaderBytes = size_t(2) << 20;
-// The time budget decodes get from now on (for tests: 0 refuses any JPEG whose decode reaches
-// its first check); returns the one it replaces.
+// A flat time budget for every decode from now on, in place of the one that follows the pixels
+// (for tests and benches: 0 refuses any JPEG whose decode reaches its first check); a negative
+// one gives the pixels' budget back. Returns the one it replaces (negative: the pixels').
 double setJpegDecodeSeconds(double seconds);
 // What a JPEG decoder may hold on a path whose pictures have at most `maxPixels`: a picture of
 // many scans keeps a coefficient (two bytes) for each of its pixels in every component until the
@@ -152,17 +164,28 @@ std::shared_ptr<const DeferredPixels> readSVG(std::string_view bytes, double sca
 // `surface` redrawn smoothly at `size` pixels, same format; null when it cannot be made.
 SurfacePtr resample(cairo_surface_t* surface, PixelSize size);
 
-// Decodes of pictures at one time, in the whole process: each may allocate a picture of its
-// cap and hold a core for a second, so more at once would multiply both.
+// Decodes of large pictures at one time, in the whole process: each may allocate a picture of its
+// cap and hold a core for seconds, so more at once would multiply both.
 constexpr int kMaxConcurrentDecodes = 2;
-// Holds one of the kMaxConcurrentDecodes places while it lives, waiting for one when all are
-// taken.
+// Small pictures (at most kMaxSmallPicturePixels by their header) decode in a lane of their own,
+// so that one never waits behind large ones: each costs a few megabytes and a few hundredths of a
+// second.
+constexpr uint64_t kMaxSmallPicturePixels = 4'000'000;
+constexpr int kMaxConcurrentSmallDecodes = 2;
+// Whether `bytes` decode quickly: a small picture by its header, or no picture the decoders read
+// (refused from its first bytes).
+bool decodesQuickly(std::string_view bytes);
+enum class Lane { Large, Small };
+// Holds one of the places of its lane while it lives, waiting for one when all are taken.
 class DecodeSlot {
 public:
-    DecodeSlot();
+    explicit DecodeSlot(Lane lane = Lane::Large);
     ~DecodeSlot();
     DecodeSlot(const DecodeSlot&) = delete;
     DecodeSlot& operator=(const DecodeSlot&) = delete;
+
+private:
+    Lane lane_;
 };
 // Decodes of pictures begun so far in the process (for tests and diagnostics).
 uint64_t decodesStarted();

@@ -117,9 +117,11 @@ net::CancelToken loadRemoteImage(const std::string& url, Size pixels, std::funct
     // Pictures are decoded on the loader's worker, for the pixels they are drawn at, so large
     // downloads neither hold the main thread nor stay in memory at their full size.
     static const bool decoderSet = [&loader] {
-        loader.setDecoder([](const std::string& bytes, net::PixelFit fit) -> net::Decoded {
-            return render::Image::fromData(bytes, 1, fit.all() ? Size{} : Size{double(fit.width), double(fit.height)});
-        });
+        loader.setDecoder(
+            [](const std::string& bytes, net::PixelFit fit) -> net::Decoded {
+                return render::Image::fromData(bytes, 1, fit.all() ? Size{} : Size{double(fit.width), double(fit.height)});
+            },
+            [](const std::string& bytes) { return render::Image::decodesQuickly(bytes); });
         return true;
     }();
     (void)decoderSet;

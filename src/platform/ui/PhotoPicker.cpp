@@ -35,15 +35,28 @@ bool isPicture(const fs::path& path) {
     return ext == ".png" || ext == ".jpg" || ext == ".jpeg";
 }
 
+// The pictures of a folder by their names: its files, and its links (a person's folder of links to
+// their photos is theirs), whatever they lead to: each is read on a worker, through pictureFile.
 std::vector<fs::path> picturesIn(const fs::path& folder) {
     std::vector<fs::path> out;
     std::error_code ec;
     for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        // Only plain files: a link could point anywhere outside the app home.
-        if (it->is_regular_file(ec) && !it->is_symlink(ec) && isPicture(it->path())) out.push_back(it->path());
+        std::error_code kind;
+        if (isPicture(it->path()) && (it->is_symlink(kind) || it->is_regular_file(kind))) out.push_back(it->path());
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// The file a picture of the library is read from: itself, or the regular file its link leads to.
+// A link that loops, leads nowhere or to anything but a regular file is read as the link itself,
+// which a picture file may not be: it shows as unreadable, so none is left out without a word.
+std::string pictureFile(const fs::path& path) {
+    std::error_code error;
+    if (!fs::is_symlink(path, error)) return path.string();
+    const fs::path target = fs::canonical(path, error);
+    if (error || !fs::is_regular_file(target, error)) return path.string();
+    return target.string();
 }
 
 // One picture of a grid: its thumbnail, decoded off the main thread for the cell's pixels while
@@ -222,10 +235,8 @@ private:
         // Set on the worker before the result reaches the main thread.
         auto tooLarge = std::make_shared<bool>(false);
         cell->load = net::ImageLoader::shared().decode(
-            [path = pictures[index].string(), fit = thumbnailPixels_, tooLarge]() -> net::Decoded {
-                ImagePtr image = render::Image::fromPickedFile(path, fit);
-                if (!image) *tooLarge = render::Image::pickedFileTooLarge(path);
-                return image;
+            [path = pictures[index], fit = thumbnailPixels_, tooLarge]() -> net::Decoded {
+                return render::Image::fromPickedFile(pictureFile(path), fit, tooLarge.get());
             },
             [weakCell, weakGrid, index, tooLarge](const net::Decoded& decoded) {
                 auto image = std::static_pointer_cast<const render::Image>(decoded);
@@ -277,10 +288,11 @@ void showUnreadable(const std::string& notice) {
     alert->show();
 }
 
-// A chosen picture, decoded once with the pixels it is used at.
-ImagePtr pickedPicture(const fs::path& path) {
+// A chosen picture, decoded once with the pixels it is used at; `*tooLarge` says whether one
+// that gave none was refused for its size.
+ImagePtr pickedPicture(const fs::path& path, bool* tooLarge) {
     const double side = double(kPickedPicturePixels);
-    return render::Image::fromPickedFile(path.string(), {side, side});
+    return render::Image::fromPickedFile(pictureFile(path), {side, side}, tooLarge);
 }
 
 // The square in the middle of a picture (what the editing frame keeps by default).
@@ -463,9 +475,10 @@ bool ImagePickerController::pick(size_t index) {
     auto make = [path = pictures_[index], editing = allowsEditing]() -> net::Decoded {
         auto media = std::make_shared<PickedMedia>();
         media->path = path.string();
-        media->originalImage = pickedPicture(path);
+        bool tooLarge = false;
+        media->originalImage = pickedPicture(path, &tooLarge);
         // A picture refused for its size comes back without pixels, to say so.
-        if (!media->originalImage) return render::Image::pickedFileTooLarge(path.string()) ? media : nullptr;
+        if (!media->originalImage) return tooLarge ? media : nullptr;
         if (editing) media->editedImage = centredSquare(media->originalImage);
         return media;
     };
@@ -563,8 +576,9 @@ void AssetsPickerController::done() {
     auto tooLarge = std::make_shared<std::vector<char>>(selection_.size(), 0);
     for (size_t i = 0; i < selection_.size(); ++i)
         makes.push_back([path = pictures_[selection_[i]], tooLarge, i]() -> net::Decoded {
-            ImagePtr image = pickedPicture(path);
-            if (!image) (*tooLarge)[i] = render::Image::pickedFileTooLarge(path.string());
+            bool refused = false;
+            ImagePtr image = pickedPicture(path, &refused);
+            (*tooLarge)[i] = refused;
             return image;
         });
     std::weak_ptr<ViewController> weak = weak_from_this();

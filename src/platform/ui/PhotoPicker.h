@@ -1,7 +1,8 @@
 #pragma once
 // Choosing and viewing pictures. Where the phone opens its photo library or its camera, these
 // read a folder: every PNG or JPEG in the library folder and its Camera/ folder is the library
-// (by file name), and Camera/ holds what "the camera" can take; without that folder (or with
+// (by file name; a link is read where it leads when that is a regular file, else it shows as
+// unreadable), and Camera/ holds what "the camera" can take; without that folder (or with
 // nothing in it) the camera is unavailable. The library folder is the app home's Pictures
 // folder, or the desktop's Pictures folder where the app follows the desktop (its window does).
 // The grids show thumbnails decoded off the main thread for the pictures in view only; a
