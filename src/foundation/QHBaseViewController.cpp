@@ -214,12 +214,16 @@ void QHBaseViewController::showBackWherePushed() {
     if (showsBack(*root)) return;
     if (navView->isHidden()) {
         // Made to lie under another screen's bar (a tab's root, a pager's page): pushed on its
-        // own, it shows its bar, and what lay under the bar's place moves below it.
+        // own, it shows its bar, and its content, where some lay in the bar's place, moves below
+        // it as a whole (what reached the bottom ends there).
         const double height = root->bounds().height;
-        for (const auto& sub : std::vector<ui::ViewPtr>(root->subviews())) {
+        const auto content = root->subviews();
+        const bool underBar = std::any_of(content.begin(), content.end(), [&](const ui::ViewPtr& sub) {
+            return sub != navView && !sub->isHidden() && sub->frame().y < kBarHeight;
+        });
+        for (const auto& sub : underBar ? content : std::vector<ui::ViewPtr>()) {
             if (sub == navView) continue;
             auto frame = sub->frame();
-            if (frame.y >= kBarHeight) continue;
             const bool fitted = frame.maxY() <= height;
             frame.y += kBarHeight;
             if (fitted && frame.maxY() > height) frame.height = std::max(0.0, height - frame.y);
