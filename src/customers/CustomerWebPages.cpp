@@ -13,7 +13,9 @@
 #include "foundation/JsonData.h"
 #include "platform/core/JsonText.h"
 #include "platform/core/Settings.h"
+#include "platform/core/Text.h"
 #include "platform/net/HttpClient.h"
+#include "platform/services/ReturnURL.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenRegistry.h"
@@ -98,7 +100,10 @@ void QHNearCustomersViewController::reloadWebView() {
             auto page = weak.lock();
             if (!page || generation != page->generation_) return;
             const auto screen = ui::Screen::size();
-            page->web = page->makeWebView({0, 0, screen.width, screen.height - kPageBar - kTabStrip});
+            // Under the customer tab's bar and above its tab strip; pushed on its own, under its bar.
+            const bool ownBar = !page->navView->isHidden();
+            page->web = page->makeWebView(ownBar ? ui::Rect{0, kPageBar, screen.width, screen.height - kPageBar}
+                                                 : ui::Rect{0, 0, screen.width, screen.height - kPageBar - kTabStrip});
             setWebViewDelegate(page->web, page->weakDelegate());
             page->setCustomJS(page->web);
             page->web->loadURL(strValue(data, "url").value_or(""));
@@ -147,9 +152,27 @@ CustomerLink customerDataLink(const std::string& address) {
     return address.find("tel:") != std::string::npos ? CustomerLink::Dial : CustomerLink::WebPage;
 }
 
-void askToDial(const std::string& address) {
+namespace {
+
+// The number a "tel:" link shows: what follows "tel:" (or "tel://"), its escapes decoded.
+std::string dialLinkNumber(const std::string& address) {
     const size_t at = address.find("tel:");
-    const std::string number = at == std::string::npos ? "" : address.substr(at + 4);
+    if (at == std::string::npos) return "";
+    // "tel://N" names the same number as "tel:N".
+    const size_t start = address.find_first_not_of('/', at + 4);
+    if (start == std::string::npos) return "";
+    // The engine hands the link over escaped; the number is the text the page wrote.
+    return core::utf8FromCharset(services::percentDecode(address.substr(start)), "UTF-8");
+}
+
+}  // namespace
+
+void askToDial(const std::string& address) {
+    const std::string number = dialLinkNumber(address);
+    if (!callAddress(number)) {
+        showNoNumberAlert();
+        return;
+    }
     auto alert = std::make_shared<ui::AlertView>(number, "", std::weak_ptr<ui::AlertViewDelegate>(), std::string("拨打"),
                                                  std::vector<std::string>{"取消"});
     alert->onClick = [number](ui::AlertView& shown, int64_t index) {

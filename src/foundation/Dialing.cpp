@@ -31,3 +31,7 @@ bool callNumber(const std::string& text) {
                                                    std::nullopt, "确定");
     return true;
 }
+
+void showNoNumberAlert() {
+    HdMsgBox::sharedInstance()->showAlertTitle("提示", "您没有保存该用户的手机号", {}, std::nullopt, "确定");
+}

@@ -11,3 +11,5 @@ std::optional<std::string> callAddress(const std::string& text);
 // an alert says so and shows the number, to be dialled another way. False (nothing done) when
 // the text holds no character other than a space.
 bool callNumber(const std::string& text);
+// Tells the person there is no number to call: the alert "提示" / "您没有保存该用户的手机号" / "确定".
+void showNoNumberAlert();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <cctype>
+#include <functional>
 
 #include "foundation/AppDelegateBase.h"
 #include "foundation/HdMsgBox.h"
@@ -168,6 +169,7 @@ void QHBaseViewController::viewDidLoad() {
 
 void QHBaseViewController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
+    showBackWherePushed();
     services::Analytics::shared().beginLogPageView(className());
 }
 
@@ -184,15 +186,56 @@ void QHBaseViewController::setNavigationBarLeftButtonHidden() {
     navBarLeftBtn->setHidden(true);
 }
 
+bool QHBaseViewController::isPushed() const {
+    auto navigation = navigationController();
+    if (!navigation) return false;
+    const auto& stack = navigation->viewControllers();
+    const auto at = std::find_if(stack.begin(), stack.end(), [this](const auto& shown) { return shown.get() == this; });
+    return at != stack.end() && at != stack.begin();
+}
+
 void QHBaseViewController::showBackOnlyWherePushed() {
-    bool pushed = false;
-    if (auto navigation = navigationController()) {
-        const auto& stack = navigation->viewControllers();
-        const auto at = std::find(stack.begin(), stack.end(), shared_from_this());
-        pushed = at != stack.end() && at != stack.begin();
-    }
+    const bool pushed = isPushed();
     view();
     navBarLeftBtn->setHidden(!pushed);
+}
+
+void QHBaseViewController::showBackWherePushed() {
+    if (!isPushed() || !navView) return;
+    auto root = view();
+    // A back control of the screen's own (its bar's, or one it draws) is its way back.
+    std::function<bool(const ui::View&)> showsBack = [&](const ui::View& shown) {
+        if (shown.isHidden() || shown.alpha() < 0.01) return false;
+        if (shown.accessibilityIdentifier() == "back") return true;
+        for (const auto& sub : shown.subviews())
+            if (showsBack(*sub)) return true;
+        return false;
+    };
+    if (showsBack(*root)) return;
+    if (navView->isHidden()) {
+        // A page drawn over the whole screen (a plan book) holds its own bar and way back.
+        for (const auto& sub : root->subviews())
+            if (!sub->isHidden() && std::string(sub->className()) == "UIWebView" && sub->frame().y < kBarHeight) return;
+        // Made to lie under another screen's bar (a tab's root, a pager's page): pushed on its
+        // own, it shows its bar, and its content, where some lay in the bar's place, moves below
+        // it as a whole (what reached the bottom ends there).
+        const double height = root->bounds().height;
+        const auto content = root->subviews();
+        const bool underBar = std::any_of(content.begin(), content.end(), [&](const ui::ViewPtr& sub) {
+            return sub != navView && !sub->isHidden() && sub->frame().y < kBarHeight;
+        });
+        for (const auto& sub : underBar ? content : std::vector<ui::ViewPtr>()) {
+            if (sub == navView) continue;
+            auto frame = sub->frame();
+            const bool fitted = frame.maxY() <= height;
+            frame.y += kBarHeight;
+            if (fitted && frame.maxY() > height) frame.height = std::max(0.0, height - frame.y);
+            sub->setFrame(frame);
+        }
+        navView->setHidden(false);
+        root->bringSubviewToFront(navView);
+    }
+    navBarLeftBtn->setHidden(false);
 }
 
 void QHBaseViewController::setNavigationBarLeftButtonTitle(const std::string&) {

@@ -49,8 +49,14 @@ public:
 
     // --- The bar.
     void setNavigationBarLeftButtonHidden();
+    // Whether the screen was pushed onto its stack (in it, not its root).
+    bool isPushed() const;
     // Shows the bar's back only where the screen was pushed onto its stack, not as its root.
     void showBackOnlyWherePushed();
+    // Every pushed screen shows a back control (marked "back"); run as the screen appears. One
+    // that shows none of its own gets the bar's back; one whose bar is hidden (made to lie under
+    // another screen's bar) shows its bar, and its content in the bar's place moves below it.
+    void showBackWherePushed();
     // The back button keeps showing its arrow only, whatever the title.
     void setNavigationBarLeftButtonTitle(const std::string& title);
     void setNavigationBarRightButtonTitle(const std::string& title);

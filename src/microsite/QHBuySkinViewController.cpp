@@ -98,6 +98,12 @@ std::shared_ptr<QHBuySkinActionView> QHBuySkinActionView::make(const ui::Rect& f
     for (size_t i = 0; i < view->methods_.size(); ++i) {
         const bool alipay = view->methods_[i] == kAlipay;
         const double y = double(i) * kRowHeight;
+        // The whole row chooses its method; the radio on it shows the choice.
+        auto row = std::make_shared<ui::Button>(ui::Rect{0, y, width, kRowHeight});
+        row->addTarget([weak, i](ui::Control&) {
+            if (auto self = weak.lock()) self->selectRow(i);
+        }, ui::TouchUpInside);
+        view->addSubview(row);
         auto line = std::make_shared<ui::View>(ui::Rect{0, y, width, 0.5});
         line->setBackgroundColor(lineGrey());
         view->addSubview(line);
@@ -132,9 +138,13 @@ int64_t QHBuySkinActionView::selectedMethod() const {
 
 void QHBuySkinActionView::selectBtnClick(ui::Button& button) {
     const int64_t index = button.tag() - 100;
-    if (index < 0 || size_t(index) >= buttons_.size()) return;
-    for (size_t i = 0; i < buttons_.size(); ++i) buttons_[i]->setSelected(int64_t(i) == index);
-    if (auto target = delegate.lock()) target->didSelectBuyType(methods_[size_t(index)]);
+    if (index >= 0) selectRow(size_t(index));
+}
+
+void QHBuySkinActionView::selectRow(size_t index) {
+    if (index >= buttons_.size()) return;
+    for (size_t i = 0; i < buttons_.size(); ++i) buttons_[i]->setSelected(i == index);
+    if (auto target = delegate.lock()) target->didSelectBuyType(methods_[index]);
 }
 
 // ---- The purchase
@@ -454,6 +464,8 @@ void QHBuySkinViewController::payByWeChat() {
     order["theme_id"] = longValue(dict, "theme_id");
     order["action"] = "buyskin";
     order["r_id"] = redIDstring;
+    // A machine that cannot pay through WeChat is told so before any order is placed.
+    if (!GlobalModel::sharedInstance()->checkWeixinEnable()) return;
     busy_ = true;
     HdMsgBox::sharedInstance()->showHUDLoadingWithText(std::string("正在提交订单"), view());
     std::weak_ptr<QHBuySkinViewController> weakSelf =

@@ -47,8 +47,10 @@ public:
     const std::vector<int64_t>& methods() const { return methods_; }
     // The method of the selected row; -1 without rows.
     int64_t selectedMethod() const;
-    // A row's radio button (tags 100 and 101): selects it and tells the delegate.
+    // A row's radio button (tags 100 and 101): selects its row.
     void selectBtnClick(ui::Button& button);
+    // Selects the row (a tap anywhere on it) and tells the delegate.
+    void selectRow(size_t index);
 
 private:
     std::vector<int64_t> methods_;

@@ -333,7 +333,7 @@ void QHInviteFriendViewController::actionSheetClickedButtonAtIndex(ui::ActionShe
     if (index == sheet.cancelButtonIndex()) return;
     const std::string choice = sheet.buttonTitleAtIndex(index);
     if (choice == "电话") {
-        callNumber(strValue(selectedRecord(), "to_tel", ""));
+        if (!callNumber(strValue(selectedRecord(), "to_tel", ""))) showNoNumberAlert();
     } else if (choice == "短信") {
         showMessageView();
     }

@@ -113,31 +113,11 @@ TEST_F(ScreenLifetime, EveryRegisteredScreenIsFreedAfterItsPop) {
 // are opened by name two ways: pushed on a stack, and by the nearby-customers page, which a page
 // of the customer tab asks to open a screen.
 TEST_F(ScreenLifetime, EveryScreenPushedByNameShowsABackControlAndTheWindowsBackPopsIt) {
-    // Screens that show no back control, in the system's own words; the window's back still
-    // leaves them.
+    // Screens whose back control is not at the bar's left, in the system's own words; the
+    // window's back still leaves them. A screen made to lie under another's bar (a tab's root, a
+    // pager's page) shows a bar of its own with its back once pushed by itself.
     const std::map<std::string, std::string> noBackControl = {
         {"QHCompanyBoxViewController", "the back button hidden; the right button titled \"关闭\""},
-        {"QHGuideViewController", "four full-screen pictures that the agent swipes through"},
-        // A tab's own screen: its bar holds other buttons.
-        {"QHHomeViewController", "the first tab \"首页\"; the message button at the left"},
-        {"QHReadV6ViewController", "the root screen of tab 1 (\"微阅读\")"},
-        {"QHMineViewController", "the root screen of tab 3 (\"我的\")"},
-        {"QHReadV5ViewController", "under a bar of its own with a settings button and a discovery button"},
-        // A pager's page: the pager's bar above it holds the back.
-        {"QHConsultViewController", "a page of the consultation tab's pager; hides its own page bar"},
-        {"QHClientOne2OneViewController", "the page \"专业咨询\"; no title and no bar of its own"},
-        {"QHMyJoinPeeViewController", "the page \"我参与的\" of \"我的交流\""},
-        {"QHMyCommentViewController", "a list page of the comments pager"},
-        {"QHCommentFailViewController", "a list page of the comments pager"},
-        {"QHMyPieceViewController", "a list page of the pager that draws a two-title bar"},
-        {"QHPieceFailedViewController", "a list page of the pager that draws a two-title bar"},
-        {"QHReadInfoViewController", "page 0 \"保险资讯\" of the reading tab"},
-        {"QHReadPieceViewController", "the page \"分享段子\"; hides the base screen's page bar"},
-        {"QHMicroReadViewController", "the page \"微阅读\" of the collections pager"},
-        {"QHRemindCareViewController", "a page of the customer tab's pager"},
-        {"QHNearCustomersViewController", "\"附近客户\": without a navigation bar of its own"},
-        {"QHNormalUserViewController", "page 0 \"付费认证\" of the certification upgrade pager"},
-        {"QHOtherServiceViewController", "page 1 \"钻石介绍\" of the certification upgrade pager"},
     };
     if (!desktop::initialise()) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
     auto customerTab = ui::ScreenRegistry::shared().make("QHCustomerViewController");

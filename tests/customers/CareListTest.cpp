@@ -1,6 +1,7 @@
 // The care list: order, bands, titles and heights as one table; the badge and kinds; what a
 // row opens; the empty view and a failed load; reloads on the care notification.
 #include "CustomersTestSupport.h"
+#include "platform/ui/Button.h"
 #include "customers/CustomerRecords.h"
 #include "customers/QHRemindCareViewController.h"
 #include "platform/ui/Label.h"
@@ -108,7 +109,10 @@ TEST_F(CareList, RowsOpenWhatTheyCallFor) {
     records[2]["schedule"] = schedule;
     records[3]["id"] = "3001";
     open(Reply::envelope(0, "ok", records));
-    EXPECT_TRUE(page->navView->isHidden());
+    // A page of the customer tab, pushed here on its own: it shows its bar with its back, the list below.
+    EXPECT_FALSE(page->navView->isHidden());
+    EXPECT_TRUE(ui::test::isVisible(*page->navBarLeftBtn));
+    EXPECT_EQ(page->table->frame().y, 64);
     EXPECT_TRUE(page->empty->isHidden());
     ASSERT_EQ(page->table->numberOfRows(0), 4);
     EXPECT_TRUE(server.lastRequest().formValue("userid") == "77");

@@ -113,6 +113,10 @@ TEST_F(CustomerTab, PagesTurnByTitlesAndSwipesAndStopAtTheEnds) {
         EXPECT_EQ(tab->currentPage(), step.page);
         EXPECT_EQ(tab->pager->pageViewController()->viewControllers().front(), tab->pageContent[size_t(step.page)]);
         for (size_t i = 0; i < 3; ++i) EXPECT_EQ(tab->buttonArray[i]->isSelected(), int64_t(i) == step.page);
+        // A page lies under the tab's bar, whose back is the way back: it shows no bar of its own.
+        auto shown = std::dynamic_pointer_cast<QHBaseViewController>(tab->pageContent[size_t(step.page)]);
+        ASSERT_TRUE(shown && shown->navView);
+        EXPECT_FALSE(ui::test::isVisible(*shown->navView));
     }
 }
 

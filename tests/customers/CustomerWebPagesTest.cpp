@@ -30,20 +30,38 @@ TEST_F(CustomersTest, DialLinksAskFirstAndDialTheNumberAsWritten) {
     show(std::make_shared<ui::ViewController>());
     struct Case {
         const char* address;
-        std::string dialled;
+        std::string number;   // the alert's title; empty: no number
+        std::string dialled;  // handed over as the customer lists hand a saved number
     } cases[] = {
-        {"tel:13812345678", "tel://13812345678"},
-        {"tel:138-1234-5678", "tel://138-1234-5678"},
-        {"tel:1381234;javascript", "tel://1381234%3Bjavascript"},
+        {"tel:13812345678", "13812345678", "tel://13812345678"},
+        {"tel:138-1234-5678", "138-1234-5678", "tel://138-1234-5678"},
+        {"tel:1381234;javascript", "1381234;javascript", "tel://1381234%3Bjavascript"},
+        // The engine hands a link over escaped; the number is what the page wrote.
+        {"tel:021-1234%20%E8%BD%AC8", "021-1234 转8", "tel://021-1234%20%E8%BD%AC8"},
+        {"tel:021-1234 %E8%BD%AC8", "021-1234 转8", "tel://021-1234%20%E8%BD%AC8"},
+        {"tel://13800138000", "13800138000", "tel://13800138000"},
+        {"tel:%E8%BD", "\xEF\xBF\xBD", "tel://%EF%BF%BD"},
+        {"tel:%20%20", "", ""},
+        {"tel:", "", ""},
+        {"tel://", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
+        const size_t before = ui::Application::shared().openedURLs().size();
         askToDial(c.address);
         auto alert = ui::test::topAlert();
         ASSERT_TRUE(alert);
-        EXPECT_EQ(alert->title(), std::string(c.address).substr(4));
+        if (c.number.empty()) {
+            // No number: said as the customer pages say it, and nothing asks to dial.
+            EXPECT_EQ(alert->title(), "提示");
+            EXPECT_EQ(alert->message(), "您没有保存该用户的手机号");
+            ASSERT_TRUE(ui::test::answerAlert("确定"));
+            EXPECT_FALSE(ui::test::topAlert());
+            EXPECT_EQ(ui::Application::shared().openedURLs().size(), before);
+            continue;
+        }
+        EXPECT_EQ(alert->title(), c.number);
         EXPECT_EQ(alert->buttonTitleAtIndex(alert->cancelButtonIndex()), "拨打");
-        const size_t before = ui::Application::shared().openedURLs().size();
         ASSERT_TRUE(ui::test::answerAlert("拨打"));
         const auto& opened = ui::Application::shared().openedURLs();
         ASSERT_EQ(opened.size(), before + 1);
@@ -51,7 +69,7 @@ TEST_F(CustomersTest, DialLinksAskFirstAndDialTheNumberAsWritten) {
         // No dialler on the test's desktop: the person is told, with the number.
         auto told = ui::test::topAlert();
         ASSERT_TRUE(told);
-        EXPECT_EQ(told->message(), "本机没有拨打电话的应用，请用其他方式拨打：" + std::string(c.address).substr(4));
+        EXPECT_EQ(told->message(), "本机没有拨打电话的应用，请用其他方式拨打：" + c.number);
         ASSERT_TRUE(ui::test::answerAlert("确定"));
     }
     // 取消, and Escape on the desktop: the 拨打 in the cancel place is no way out.
@@ -67,10 +85,11 @@ TEST_F(CustomersTest, DialLinksAskFirstAndDialTheNumberAsWritten) {
 }
 
 // A dial link asks to dial only when a person tapped it: a page that clicks it by itself (as
-// soon as it runs) raises no question.
+// soon as it runs) raises no question. The question names the number as the page shows it.
 TEST_F(CustomersTest, OnlyATappedDialLinkAsksToDial) {
     setenv("GTK_A11Y", "none", 0);
-    const std::string link = "<title>客户</title><a id='tel' href='tel:10086'>10086</a>";
+    // A number as people write one: the engine escapes the link, the question shows it as written.
+    const std::string link = "<title>客户</title><a id='tel' href='tel:021-1234 转8'>021-1234 转8</a>";
     const std::string byItself =
         link + "<script>setTimeout(function () { document.getElementById('tel').click(); "
                "document.title = '点过了'; }, 0);</script>";
@@ -108,7 +127,7 @@ TEST_F(CustomersTest, OnlyATappedDialLinkAsksToDial) {
             }
             run("document.getElementById('tel').click(); 1");
             ASSERT_TRUE(waitUntil([] { return ui::test::topAlert() != nullptr; }, 20));
-            EXPECT_EQ(ui::test::topAlert()->title(), "10086");
+            EXPECT_EQ(ui::test::topAlert()->title(), "021-1234 转8");
             ASSERT_TRUE(ui::test::answerAlert("取消"));
             EXPECT_EQ(nav->viewControllers().size(), 1u);
         }

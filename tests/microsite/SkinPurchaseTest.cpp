@@ -208,12 +208,14 @@ TEST_F(SkinPurchase, WeChatOrderRefusedUnusableOrSent) {
         bool paid;
         bool installed = true;  // a WeChat client on this machine
         bool supportsApi = true;
+        bool byTitle = false;  // WeChat Pay chosen by a tap on its row's title, not its radio
     } cases[] = {
         {"refused order", Reply::envelope(1, "下单失败", nullptr), nullptr, false},
         {"no ios_sign", Reply::envelope(0, "ok", Json::object()), "服务器返回数据错误", false},
         {"another app's sign", Reply::envelope(0, "ok", {{"ios_sign", foreign}}), "服务器返回数据错误", false},
         {"sign for this app", Reply::envelope(0, "ok", {{"ios_sign", sign}}), nullptr, true},
-        // The order is placed; a machine that cannot pay it is told so, as a share is.
+        {"chosen by the row's title", Reply::envelope(0, "ok", {{"ios_sign", sign}}), nullptr, true, true, true, true},
+        // A machine that cannot pay is told so, as a share is, before any order is placed.
         {"no WeChat client", Reply::envelope(0, "ok", {{"ios_sign", sign}}), "未检测到相关客户端！", false, false},
         {"a WeChat too old", Reply::envelope(0, "ok", {{"ios_sign", sign}}), "微信版本不支持！", false, true, false},
     };
@@ -226,15 +228,30 @@ TEST_F(SkinPurchase, WeChatOrderRefusedUnusableOrSent) {
         open(Reply::envelope(0, "ok", price("30.00", "5.00")));
         choose(Json::array({kPackets[0]}), 10.0);
         ASSERT_FALSE(buy->otherView->isHidden());
-        ASSERT_TRUE(ui::test::tap(buy->actionView->viewWithTag(101))) << "WeChat Pay row";
+        if (c.byTitle) {
+            // Where a person sees "微信支付": the row beneath the text takes the tap.
+            auto title = ui::test::findByText("微信支付", buy->actionView);
+            ASSERT_TRUE(title);
+            window->tap(title->convertPointTo({title->bounds().midX(), title->bounds().midY()}, nullptr));
+            EXPECT_TRUE(std::static_pointer_cast<ui::Button>(buy->actionView->viewWithTag(101))->isSelected());
+            EXPECT_FALSE(std::static_pointer_cast<ui::Button>(buy->actionView->viewWithTag(100))->isSelected());
+        } else {
+            ASSERT_TRUE(ui::test::tap(buy->actionView->viewWithTag(101))) << "WeChat Pay row";
+        }
         EXPECT_EQ(buy->selectIndex, 1);
         ASSERT_TRUE(tapPay());
-        ASSERT_TRUE(waitFor([&] { return !server.requestsTo("/rest.php").empty(); }));
-        settle(0.3);
-        const auto order = server.lastRequestTo("/rest.php");
-        EXPECT_EQ(order.param("money"), "15.00");
-        EXPECT_EQ(order.param("r_id"), "12");
-        EXPECT_EQ(order.param("action"), "buyskin");
+        const bool ordered = c.installed && c.supportsApi;
+        if (ordered) {
+            ASSERT_TRUE(waitFor([&] { return !server.requestsTo("/rest.php").empty(); }));
+            settle(0.3);
+            const auto order = server.lastRequestTo("/rest.php");
+            EXPECT_EQ(order.param("money"), "15.00");
+            EXPECT_EQ(order.param("r_id"), "12");
+            EXPECT_EQ(order.param("action"), "buyskin");
+        } else {
+            EXPECT_TRUE(server.requestsTo("/rest.php").empty()) << "no order is placed";
+        }
+        EXPECT_FALSE(made.count("QHAlipayViewController")) << "the Alipay checkout stays closed";
         EXPECT_FALSE(ui::test::findByText("正在提交订单")) << "the order's HUD is down";
         EXPECT_FALSE(ui::test::findByText("下单失败")) << "a refused order is kept quiet";
         auto alert = ui::test::topAlert();

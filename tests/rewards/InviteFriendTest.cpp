@@ -81,6 +81,7 @@ protected:
 
     // Opens the reminder sheet of `row` through its "提醒他".
     void remind(const std::shared_ptr<QHInviteFriendViewController>& page, int64_t row) {
+        page->table->scrollToRow({0, row}, ui::TableViewScrollPosition::Middle, false);
         auto cell = rowFor(*page, row);
         ASSERT_TRUE(cell);
         ASSERT_TRUE(ui::test::tap(cell->actionBtn));
@@ -187,7 +188,8 @@ TEST_F(InviteFriend, ReminderCallsOrTextsTheFriend) {
     core::Settings::shared().set("services.sms.canSendText", true);
     auto page = open(Reply::envelope(0, "ok", Json::array({friendRecord("13912345678", 1),
                                                            friendRecord("139 1234-0000", 2),
-                                                           friendRecord("139;rm -rf", 1)})));
+                                                           friendRecord("139;rm -rf", 1), friendRecord("", 1),
+                                                           friendRecord("   ", 2)})));
     ASSERT_TRUE(page);
     const size_t opened = ui::Application::shared().openedURLs().size();
 
@@ -199,18 +201,25 @@ TEST_F(InviteFriend, ReminderCallsOrTextsTheFriend) {
     EXPECT_FALSE(page->presentedViewController());
 
     // "电话" hands the row's number over as written (escaped into one address); with no dialler
-    // on the test's desktop the person is told, with the number.
+    // on the test's desktop the person is told, with the number. A row without a number calls
+    // nothing and says so, as the customer pages do.
     struct Call {
         int row;
-        const char* address;
-        const char* number;
+        const char* address;  // nullptr: nothing is dialled
+        std::string said;
     };
-    for (const Call call : {Call{1, "tel://139%201234-0000", "139 1234-0000"}, Call{2, "tel://139%3Brm%20-rf", "139;rm -rf"}}) {
+    const std::string noDialler = "本机没有拨打电话的应用，请用其他方式拨打：";
+    for (const Call& call : {Call{1, "tel://139%201234-0000", noDialler + "139 1234-0000"},
+                             Call{2, "tel://139%3Brm%20-rf", noDialler + "139;rm -rf"},
+                             Call{3, nullptr, "您没有保存该用户的手机号"}, Call{4, nullptr, "您没有保存该用户的手机号"}}) {
+        SCOPED_TRACE(call.row);
+        const size_t before = ui::Application::shared().openedURLs().size();
         remind(page, call.row);
         EXPECT_EQ(page->selectIndex, call.row);
         ASSERT_TRUE(ui::test::answerSheet("电话"));
-        EXPECT_EQ(ui::Application::shared().openedURLs().back(), call.address);
-        EXPECT_EQ(alertMessages(), (std::vector<std::string>{std::string("本机没有拨打电话的应用，请用其他方式拨打：") + call.number}));
+        ASSERT_EQ(ui::Application::shared().openedURLs().size(), before + (call.address ? 1 : 0));
+        if (call.address) EXPECT_EQ(ui::Application::shared().openedURLs().back(), call.address);
+        EXPECT_EQ(alertMessages(), (std::vector<std::string>{call.said}));
         closeAlerts();
     }
     EXPECT_EQ(ui::Application::shared().openedURLs().size(), opened + 2);
