@@ -204,7 +204,7 @@ void QHProspectListViewController::didSelectRow(ui::TableView& tableView, const 
 
 void QHProspectListViewController::shouldCallCustomer(const Json& record) {
     if (callNumber(customers::firstNumber(record))) return;
-    customers::showNotice("您没有保存该用户的手机号");
+    showNoNumberAlert();
 }
 
 void QHProspectListViewController::shouldEditTalkInfo(const Json& record) {

@@ -432,7 +432,7 @@ void QHCustomerHomeViewController::confirmDelete(const ui::IndexPath& path) {
 
 void QHCustomerHomeViewController::contactBtnClick() {
     if (callNumber(customers::firstNumber(tempDict))) return;
-    customers::showNotice("您没有保存该用户的手机号");
+    showNoNumberAlert();
 }
 
 void QHCustomerHomeViewController::recordBtnClick() { openTalkForm(std::nullopt); }
