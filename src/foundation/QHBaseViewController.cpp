@@ -211,11 +211,8 @@ void QHBaseViewController::showBackWherePushed() {
             if (showsBack(*sub)) return true;
         return false;
     };
-    if (showsBack(*root)) return;
+    if (showsBack(*root) || drawsItsOwnBar()) return;
     if (navView->isHidden()) {
-        // A page drawn over the whole screen (a plan book) holds its own bar and way back.
-        for (const auto& sub : root->subviews())
-            if (!sub->isHidden() && std::string(sub->className()) == "UIWebView" && sub->frame().y < kBarHeight) return;
         // Made to lie under another screen's bar (a tab's root, a pager's page): pushed on its
         // own, it shows its bar, and its content, where some lay in the bar's place, moves below
         // it as a whole (what reached the bottom ends there).

@@ -57,6 +57,9 @@ public:
     // that shows none of its own gets the bar's back; one whose bar is hidden (made to lie under
     // another screen's bar) shows its bar, and its content in the bar's place moves below it.
     void showBackWherePushed();
+    // A screen that fills the whole screen with a page holding its own bar and way back (a plan
+    // book) says so: pushed, it is given no bar.
+    virtual bool drawsItsOwnBar() const { return false; }
     // The back button keeps showing its arrow only, whatever the title.
     void setNavigationBarLeftButtonTitle(const std::string& title);
     void setNavigationBarRightButtonTitle(const std::string& title);

@@ -45,6 +45,9 @@ public:
     void webViewDidFinishLoad(ui::WebView& webView) override;
     void webViewDidFailLoad(ui::WebView& webView, const ui::WebError& error) override;
 
+    // The page has its own bar and leaves through closePlanList.
+    bool drawsItsOwnBar() const override { return true; }
+
     // ui::ViewController
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

@@ -460,10 +460,6 @@ ImagePtr Image::fromFile(const std::string& path, ui::Size fit) {
 
 ImagePtr Image::fromPickedFile(const std::string& path) { return fromPickedFile(path, ui::Size{}); }
 
-ImagePtr Image::fromPickedFile(const std::string& path, ui::Size fit) {
-    return decodePictureFile(path, 1, fit, codecs::kMaxPixels);
-}
-
 ImagePtr Image::fromPickedFile(const std::string& path, ui::Size fit, bool* tooLarge) {
     bool overTime = false;
     ImagePtr image = decodePictureFile(path, 1, fit, codecs::kMaxPixels, &overTime);

@@ -81,11 +81,10 @@ public:
     // The same, for drawing into `fit` pixels, as fromData(bytes, 1, fit) keeps them: a JPEG is
     // decoded straight at the smallest eighth of its size that covers them. An empty `fit`
     // keeps every pixel.
-    static ImagePtr fromPickedFile(const std::string& path, ui::Size fit);
-    // The same, setting `*tooLarge` when the picture is refused for its size: its header declares
-    // more than a picked photo may have (pickedFileTooLarge), or its decode took the most time a
-    // picture of its size may (too large for this machine, not unreadable).
-    static ImagePtr fromPickedFile(const std::string& path, ui::Size fit, bool* tooLarge);
+    // With `tooLarge`, it tells whether a picture that gave none was refused for its size: its
+    // header declares more than a picked photo may have (pickedFileTooLarge), or its decode took
+    // the most time a picture of its size may (too large for this machine, not unreadable).
+    static ImagePtr fromPickedFile(const std::string& path, ui::Size fit, bool* tooLarge = nullptr);
     // Whether the picture file at `path` is one fromPickedFile refuses for its size: its header
     // declares more pixels than a picked photo may have, or a side no bitmap may have.
     static bool pickedFileTooLarge(const std::string& path);
