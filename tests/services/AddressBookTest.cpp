@@ -3,10 +3,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 #include <unicode/ucnv.h>
+#include <unicode/utf8.h>
 
+#include "ContactsCorpus.h"
 #include "platform/services/AddressBook.h"
 
 using services::AddressBook;
@@ -553,4 +560,122 @@ TEST(AddressBook, AnswersAtOnceAndReadsNothingWithoutAccess) {
     EXPECT_EQ(answer, false);
     EXPECT_TRUE(book.contacts().empty());
     book.setAccessGranted(true);  // the shared book outlives the test
+}
+
+namespace {
+
+// A reading as one line of the pinned file: tabs, line breaks and other controls (and bidi
+// controls) are written as \u{…}, so each reading stays on its line and every byte shows.
+std::string shown(const std::string& text) {
+    std::string out;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        const int32_t start = i;
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        const bool hidden = c < 0 || c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
+                            (c >= 0x2066 && c <= 0x2069) || c == '\\';
+        if (!hidden) {
+            out.append(text, size_t(start), size_t(i - start));
+            continue;
+        }
+        char code[16];
+        std::snprintf(code, sizeof code, c < 0 ? "\\x{%02X}" : "\\u{%X}", c < 0 ? bytes[start] : unsigned(c));
+        out += code;
+    }
+    return out;
+}
+
+// A name as the reader keeps it: controls and bidi controls leave names.
+std::string withoutControls(const std::string& text) {
+    std::string out;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        const int32_t start = i;
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (!((c >= 0x80 && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069)))
+            out.append(text, size_t(start), size_t(i - start));
+    }
+    return out;
+}
+
+// Every card of every file of the corpus as it reads: a line per file with its count of cards,
+// and a line per field a card holds or was written with (name, organisation, phones), each that
+// does not read as written followed by what was. Cards are matched to the written ones by their
+// phone numbers (each is the corpus's only card of its number), so a card lost to a cut shows
+// as a line of its own.
+std::string corpusReadings() {
+    namespace corpus = tallyo::test::corpus;
+    std::string out;
+    auto line = [&](const std::string& file, const std::string& card, const std::string& field, const std::string& reading,
+                    const std::string& written) {
+        if (reading.empty() && written.empty()) return;
+        out += file + "\t" + card + "\t" + field + "\t" + shown(reading);
+        if (reading != written) out += "\t# written " + shown(written);
+        out += "\n";
+    };
+    for (const corpus::File& file : corpus::files()) {
+        const std::vector<Contact> read = parseVCards(file.bytes);
+        line(file.id, "-", "cards", std::to_string(read.size()), std::to_string(file.written.size()));
+        size_t next = 0;  // the first written card not yet matched
+        for (size_t i = 0; i < read.size(); ++i) {
+            const Contact& contact = read[i];
+            std::string phones;
+            for (const std::string& phone : contact.phones) phones += (phones.empty() ? "" : ",") + phone;
+            size_t match = next;
+            while (match < file.written.size() && file.written[match].phone != phones) ++match;
+            if (match == file.written.size()) match = next;
+            for (; next < match; ++next) line(file.id, "lost " + std::to_string(next + 1), "N", "", "(a card)");
+            corpus::Person person = next < file.written.size() ? file.written[next++] : corpus::Person{};
+            const bool named = !person.family.empty() || !person.given.empty();
+            const std::string card = std::to_string(i + 1);
+            line(file.id, card, "N", contact.lastName + ";" + contact.firstName,
+                 withoutControls(named ? person.family + ";" + person.given : ";" + person.full));
+            line(file.id, card, "ORG", contact.organization, withoutControls(person.organization));
+            line(file.id, card, "TEL", phones, person.phone);
+        }
+        for (; next < file.written.size(); ++next) line(file.id, "lost " + std::to_string(next + 1), "N", "", "(a card)");
+    }
+    return out;
+}
+
+}  // namespace
+
+// Every reading of a corpus of real exports, alone and joined, whole and cut, is pinned in
+// fixtures/contacts/readings.txt: a change to any shows here, line by line. When a change is
+// meant, TALLYO_PIN_READINGS=1 writes the file anew, to be read over and committed with it.
+TEST(AddressBook, ReadsTheCorpusAsPinned) {
+    const std::filesystem::path pinned = std::filesystem::path(TALLYO_SOURCE_DIR) / "fixtures/contacts/readings.txt";
+    const std::string readings = corpusReadings();
+    if (const char* pin = std::getenv("TALLYO_PIN_READINGS"); pin && std::string(pin) == "1") {
+        std::ofstream(pinned, std::ios::binary | std::ios::trunc) << readings;
+        GTEST_SKIP() << "pinned " << pinned;
+    }
+    std::ifstream file(pinned, std::ios::binary);
+    ASSERT_TRUE(file) << pinned;
+    const std::string expected((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // Lines are matched by file, card and field, so one changed reading is one difference.
+    auto keyed = [](const std::string& text) {
+        std::map<std::string, std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            size_t cut = 0;
+            for (int tab = 0; tab < 3 && cut != std::string::npos; ++tab) cut = line.find('\t', cut + (tab > 0));
+            lines[line.substr(0, cut)] = line;
+        }
+        return lines;
+    };
+    const auto want = keyed(expected), got = keyed(readings);
+    size_t differences = 0;
+    auto differ = [&](const std::string& key, const std::string& pinnedLine, const std::string& readLine) {
+        if (pinnedLine != readLine && differences++ < 60)
+            ADD_FAILURE() << key << "\n  pinned: " << pinnedLine << "\n  reads:  " << readLine;
+    };
+    for (const auto& [key, line] : want) differ(key, line, got.contains(key) ? got.at(key) : "(none)");
+    for (const auto& [key, line] : got)
+        if (!want.contains(key)) differ(key, "(none)", line);
+    EXPECT_EQ(differences, 0u) << "readings differ from " << pinned;
 }
