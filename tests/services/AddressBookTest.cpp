@@ -395,6 +395,13 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
           {"刘", "洋1️⃣", "", {}, ""}, {"Amy 👋🏽", "", "", {}, ""}}},
         {"UTF-8 names with emoji among GBK cards", gbkNames + card("N:张;伟👍🏻;;;\n") + card("FN:👨‍👩‍👧\n"),
          gbkNamesThen({{"张", "伟👍🏻", "", {}, ""}, {"", "👨‍👩‍👧", "", {}, ""}})},
+        // C1 controls are C2 80-9F in UTF-8, the bytes of GBK pairs led by C2 (聰 is C2 94): they
+        // are no sign of UTF-8.
+        {"GBK pairs led by C2 beside ASCII in a GBK file: 聰, 聯, 職",
+         gbkNames + card("N:;" + gbk("Jack 聰") + ";;;\n") + card("N:Li;" + gbk("聰") + ";;;\n") +
+             card("ORG:" + gbk("IBM 聯") + "\n") + card("FN:" + gbk("Amy 職") + "\n"),
+         gbkNamesThen({{"", "Jack 聰", "", {}, ""}, {"Li", "聰", "", {}, ""}, {"", "", "IBM 聯", {}, ""},
+                       {"", "Amy 職", "", {}, ""}})},
         {"UTF-8 names with a C1 control and bidi overrides: they leave the names",
          card("N:张\u0085;伟;;;\n") + card("N:\u202e王;芳\u202c;;;\n") + card("FN:Wang\u0085\n") +
              card("N:Li;\u2067Na\u2069;;;\nORG:Acme\u202d\n"),

@@ -133,8 +133,10 @@ enum class Utf8 {
     kNot,     // ill-formed, with a C1 control, or a name no one writes
     kBroken,  // UTF-8 with a stray or cut byte: ill-formed, but as many whole characters above
               // ASCII as broken spots (a character cut at a line's end, a stray byte before it)
-    kWeak,    // plausible, but of the kinds pairs of the legacy sets make by chance
-    kText,    // plausible text
+    kControls,  // well-formed, but nothing above ASCII besides C1 controls: GBK and GB18030 pairs
+                // led by C2 (聰 is C2 94) are those bytes, so they say nothing of UTF-8
+    kWeak,      // plausible, but of the kinds pairs of the legacy sets make by chance
+    kText,      // plausible text
 };
 
 // The script a letter counts for when a name's letters are compared: Latin goes with any, and
@@ -182,7 +184,7 @@ Utf8 readUtf8(std::string_view text, bool name, const std::function<bool(UChar32
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
     std::vector<UChar32> read;
-    size_t whole = 0, broken = 0, controls = 0;
+    size_t whole = 0, broken = 0, controls = 0, c1 = 0;
     bool onlyShortLetters = true, asciiLetter = false;
     for (int32_t i = 0; i < length;) {
         const int32_t start = i;
@@ -194,6 +196,7 @@ Utf8 readUtf8(std::string_view text, bool name, const std::function<bool(UChar32
         }
         if (leavesText(c)) {
             ++controls;
+            c1 += c <= 0x9F;
             continue;
         }
         if (c >= 0x80) {
@@ -205,9 +208,10 @@ Utf8 readUtf8(std::string_view text, bool name, const std::function<bool(UChar32
         read.push_back(c);
     }
     if (broken > 0) return whole > 0 && broken <= whole ? Utf8::kBroken : Utf8::kNot;
-    // GBK pairs led by C2 read as C1 controls: a text of nothing else above ASCII is UTF-8 only
-    // beside an ASCII letter.
-    if (whole == 0) return controls == 0 || asciiLetter ? Utf8::kText : Utf8::kNot;
+    // GBK pairs led by C2 read as C1 controls: a text of nothing else above ASCII is not told
+    // UTF-8 by them (a bidi control is a sequence of three bytes no pair makes). Without an ASCII
+    // letter it is not UTF-8 at all.
+    if (whole == 0) return !asciiLetter ? Utf8::kNot : controls > c1 ? Utf8::kText : Utf8::kControls;
     if (name) {
         // A part may not begin with a mark; a modifier letter (ʻ in ʻAkaka) touches a letter, and
         // a modifier symbol (a tone mark) stands in no name; the characters of two bytes are
@@ -587,7 +591,7 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
     std::vector<bool> ascii;
     std::vector<Utf8> utf8;
     bool anyName = false, anyUtf8 = false;
-    auto legacy = [&](size_t i) { return utf8[i] == Utf8::kNot || utf8[i] == Utf8::kBroken; };
+    auto legacy = [&](size_t i) { return utf8[i] == Utf8::kNot || utf8[i] == Utf8::kBroken || utf8[i] == Utf8::kControls; };
     for (const UnlabelledText& text : texts) {
         ascii.push_back(isAscii(text.bytes));
         utf8.push_back(ascii.back() ? Utf8::kText : readUtf8(text.bytes, text.name, commonHan));
@@ -717,6 +721,9 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
         const auto& inSet = around >= 0 ? reading(i, around) : none;
         if (utf8[i] == Utf8::kBroken && (anyUtf8 || !inSet || !inSet->evidence)) return replacement;
         if (inSet) return inSet->text;
+        // Bytes that are UTF-8 with C1 controls and read in no set around them are UTF-8: the
+        // controls leave the text later.
+        if (utf8[i] == Utf8::kControls) return std::string(bytes);
         if (!texts[i].parts || around < 0) return replacement;
         // A text of parts that reads nowhere as a whole is read part by part in the set around it.
         std::string joined;
