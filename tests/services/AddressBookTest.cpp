@@ -453,6 +453,35 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
         {"a UTF-8 mark, then a UTF-16 export", "\xef\xbb\xbf" + utf16(kThreeNames, true), kThreeContacts},
         {"a UTF-8 mark and 4 UTF-8 cards, then a UTF-16 big-endian export",
          "\xef\xbb\xbf" + utf8Names + utf16(kThreeNames, false), gbkNamesThen(kThreeContacts)},
+        // A mark names its own export: exports joined after it read as they read alone, and one
+        // joined after others starts a part of UTF-8 where a line starts.
+        {"a UTF-8 export with its mark, then a GBK export", "\xef\xbb\xbf" + utf8Names + gbkNames,
+         joined(gbkNamesThen({}), gbkNamesThen({}))},
+        {"a UTF-8 export with its mark, then a Big5 export", "\xef\xbb\xbf" + utf8Names + cards(kTaiwanPhone, big5),
+         joined(gbkNamesThen({}), contactsOf(kTaiwanPhone))},
+        {"a GBK export, then a UTF-8 export with its mark: Яна of Согаз",
+         gbkNames + "\xef\xbb\xbf" + card("N:;Яна;;;\nORG:Согаз\n") + card("N:Li;Na;;;\n"),
+         gbkNamesThen({{"", "Яна", "Согаз", {}, ""}, {"Li", "Na", "", {}, ""}})},
+        // An export cut short, then another: its first card starts where its BEGIN:VCARD does.
+        {"a UTF-16 little-endian export cut at an odd byte, then a big-endian one with its mark",
+         utf16(kThreeNames, true).substr(0, utf16(kThreeNames, true).size() - 7) +
+             utf16(u"BEGIN:VCARD\r\nN:Nguyễn;Văn An;;;\r\nEND:VCARD\r\n", false),
+         joined({kThreeContacts[0], kThreeContacts[1]}, {{"Nguyễn", "Văn An", "", {}, ""}})},
+        {"a UTF-16 big-endian export cut at an odd byte, then a little-endian one with its mark",
+         utf16(kThreeNames, false).substr(0, utf16(kThreeNames, false).size() - 7) +
+             utf16(u"BEGIN:VCARD\r\nN:Nguyễn;Văn An;;;\r\nEND:VCARD\r\n", true),
+         joined({kThreeContacts[0], kThreeContacts[1]}, {{"Nguyễn", "Văn An", "", {}, ""}})},
+        {"an export cut inside BEGIN:VCARD, then another",
+         card("N:Smith;John;;;\nTEL:13800138000\n") + "BEGIN:VC" + card("N:Wang;Fang;;;\nTEL:13912345678\n"),
+         {{"Smith", "John", "", {"13800138000"}, ""}, {"Wang", "Fang", "", {"13912345678"}, ""}}},
+        {"an export cut inside a phone number, then another with its mark",
+         card("N:Smith;John;;;\nTEL:13800138000\n") + "BEGIN:VCARD\nN:Li;Na;;;\nTEL:13800" + "\xef\xbb\xbf" +
+             card("N:;Яна;;;\nTEL:13912345678\n"),
+         {{"Smith", "John", "", {"13800138000"}, ""}, {"", "Яна", "", {"13912345678"}, ""}}},
+        {"an export cut after the soft break of a quoted-printable value, then another",
+         card("N:Smith;John;;;\n") + "BEGIN:VCARD\nVERSION:2.1\nORG;ENCODING=QUOTED-PRINTABLE:Acme=" +
+             card("N:Wang;Fang;;;\nTEL:13912345678\n"),
+         {{"Smith", "John", "", {}, ""}, {"Wang", "Fang", "", {"13912345678"}, ""}}},
         {"one stray byte before a UTF-16 little-endian file without its mark", "\xa0" + utf16(kThreeNames, true).substr(2),
          kThreeContacts},
         {"one stray byte before a UTF-16 big-endian file without its mark", "\xa0" + utf16(kThreeNames, false).substr(2),
