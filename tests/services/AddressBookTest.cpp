@@ -471,6 +471,14 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
          utf16(kThreeNames, false).substr(0, utf16(kThreeNames, false).size() - 7) +
              utf16(u"BEGIN:VCARD\r\nN:Nguyễn;Văn An;;;\r\nEND:VCARD\r\n", true),
          joined({kThreeContacts[0], kThreeContacts[1]}, {{"Nguyễn", "Văn An", "", {}, ""}})},
+        {"a UTF-16 little-endian export cut at an odd byte, then a big-endian one without its mark",
+         utf16(kThreeNames, true).substr(0, utf16(kThreeNames, true).size() - 7) +
+             utf16(u"BEGIN:VCARD\r\nN:Nguyễn;Văn An;;;\r\nEND:VCARD\r\n", false).substr(2),
+         joined({kThreeContacts[0], kThreeContacts[1]}, {{"Nguyễn", "Văn An", "", {}, ""}})},
+        {"a UTF-16 big-endian export cut at an odd byte, then a little-endian one without its mark",
+         utf16(kThreeNames, false).substr(0, utf16(kThreeNames, false).size() - 7) +
+             utf16(u"BEGIN:VCARD\r\nN:Nguyễn;Văn An;;;\r\nEND:VCARD\r\n", true).substr(2),
+         joined({kThreeContacts[0], kThreeContacts[1]}, {{"Nguyễn", "Văn An", "", {}, ""}})},
         {"an export cut inside BEGIN:VCARD, then another",
          card("N:Smith;John;;;\nTEL:13800138000\n") + "BEGIN:VC" + card("N:Wang;Fang;;;\nTEL:13912345678\n"),
          {{"Smith", "John", "", {"13800138000"}, ""}, {"Wang", "Fang", "", {"13912345678"}, ""}}},

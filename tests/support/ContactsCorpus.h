@@ -256,7 +256,7 @@ inline std::vector<File> files() {
         add(ids);
     // An export cut short, then another.
     const std::vector<std::string> cutFirst = {"gbk", "big5", "utf8", "utf8-mark", "utf16le-mark", "utf16be-mark", "cp1252"};
-    const std::vector<std::string> after = {"gbk", "big5", "utf8-mark", "utf16be-mark", "utf16le"};
+    const std::vector<std::string> after = {"gbk", "big5", "utf8-mark", "utf16be-mark", "utf16le", "utf16be"};
     for (const std::string& a : cutFirst)
         for (Cut cut : {Cut::kBegin, Cut::kBeginOdd, Cut::kPhone, Cut::kPhoneOdd, Cut::kName})
             for (const std::string& b : after) {

@@ -8,6 +8,8 @@
 #include <optional>
 #include <sstream>
 
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 #include "platform/core/AppHome.h"
@@ -398,6 +400,12 @@ private:
                         // A mark and BEGIN:VCARD one byte off: an export cut in half a unit, then
                         // another (of either order) with its mark.
                         next = order, end = at, from = at + 3;
+                    } else if (beginsCardAt(text, at + 1, !little) && !lineStartsInUnits(text, at, little) &&
+                               oddUnits(text, at + 1, !little) < oddUnits(text, at, little)) {
+                        // The other order one byte off, without its mark. Its ASCII reads in this
+                        // order too, shifted a byte, so it is taken only where a line does not
+                        // start (after a cut) and reads as fewer odd characters than this order.
+                        next = !little, end = at, from = at + 1;
                     } else {
                         for (size_t k : {at, at + 1})
                             if (!bytesNext && beginsCardAt(text, k, std::nullopt)) {
@@ -428,6 +436,41 @@ private:
         history_ += text.substr(done >= 2 ? done - 2 : 0, std::min<size_t>(done, 2));
         if (history_.size() > 2) history_.erase(0, history_.size() - 2);
         return done;
+    }
+
+    // Whether the UTF-16 unit at `at`, or the one before it, is a line break.
+    bool lineStartsInUnits(std::string_view text, size_t at, bool little) const {
+        auto isBreak = [&](int first, int second) {
+            const int unit = little ? first | second << 8 : first << 8 | second;
+            return unit == '\n' || unit == '\r';
+        };
+        const int first = byteBefore(text, at, 2), second = byteBefore(text, at, 1);
+        return isBreak(static_cast<unsigned char>(text[at]), static_cast<unsigned char>(text[at + 1])) ||
+               (first >= 0 && second >= 0 && isBreak(first, second));
+    }
+
+    // How many characters no text holds (controls, unassigned, private-use, lone surrogates) the
+    // UTF-16 units from `at` give in an order, over the next few hundred bytes: a text read a
+    // byte off gives them where its characters beyond Latin-1 stand.
+    static size_t oddUnits(std::string_view text, size_t at, bool little) {
+        size_t odd = 0;
+        const size_t stop = std::min(text.size(), at + 512);
+        for (size_t i = at; i + 1 < stop; i += 2) {
+            const auto first = static_cast<uint8_t>(text[i]), second = static_cast<uint8_t>(text[i + 1]);
+            const UChar32 unit = little ? first | second << 8 : first << 8 | second;
+            if (U16_IS_LEAD(unit) && i + 3 < stop) {
+                const auto third = static_cast<uint8_t>(text[i + 2]), fourth = static_cast<uint8_t>(text[i + 3]);
+                const UChar32 trail = little ? third | fourth << 8 : third << 8 | fourth;
+                if (U16_IS_TRAIL(trail)) {
+                    i += 2;
+                    continue;
+                }
+            }
+            const int8_t type = u_charType(unit);
+            odd += (unit < 0x20 && unit != '\n' && unit != '\r' && unit != '\t') || (unit >= 0x7F && unit <= 0x9F) ||
+                   U16_IS_SURROGATE(unit) || type == U_UNASSIGNED || type == U_PRIVATE_USE_CHAR;
+        }
+        return odd;
     }
 
     // The order a UTF-16 mark at `at` shows, if one stands there.
