@@ -654,6 +654,33 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
         setAfter[i] = nextOther == kNone ? -1 : tells[nextOther];
         next = i;
     }
+    // How long the runs are, in cards: for each text that tells a set, the cards of texts telling
+    // that set without one telling another between them, back to it and on from it; and, counted
+    // in file order, the cards of texts common in several sets that tell none.
+    std::vector<size_t> runBack(texts.size(), 0), runOn(texts.size(), 0), tiesBefore(texts.size() + 1, 0);
+    for (size_t i = 0, last = kNone; i < texts.size(); ++i) {
+        if (tells[i] < 0) continue;
+        const bool same = last != kNone && tells[last] == tells[i];
+        runBack[i] = same ? runBack[last] + (texts[last].place != texts[i].place) : 1;
+        last = i;
+    }
+    for (size_t i = texts.size(), next = kNone; i-- > 0;) {
+        if (tells[i] < 0) continue;
+        const bool same = next != kNone && tells[next] == tells[i];
+        runOn[i] = same ? runOn[next] + (texts[next].place != texts[i].place) : 1;
+        next = i;
+    }
+    for (size_t i = 0, lastTie = kNone; i < texts.size(); ++i) {
+        bool tie = false;
+        if (!ascii[i] && legacy(i) && (texts[i].name || !anyName) && tells[i] < 0) {
+            int count = 0;
+            for (int candidate : kLegacy) count += common(i, candidate);
+            tie = count > 1;
+        }
+        const bool newCard = tie && (lastTie == kNone || texts[lastTie].place != texts[i].place);
+        tiesBefore[i + 1] = tiesBefore[i] + newCard;
+        if (tie) lastTie = i;
+    }
     // The sets of the runs of cards around a text, as exports are joined whole: the one the texts
     // that tell a set on both sides of it agree on; else those of the sides whose two nearest such
     // texts (of two places) agree, the nearer first. `even`: two sides, as near.
@@ -701,9 +728,19 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
             if (common(i, candidate) && count++ == 0) only = candidate;
         if (count == 1) return reading(i, only)->text;
         if (count > 1) {
+            // A run of cards common in several sets is told by a run beside it only when that
+            // run is the longer (a long run of both sets' names is one export of its own, most
+            // likely GBK), or, with runs of one set on both sides, the two together are.
+            const size_t b = before[i], a = after[i];
+            const size_t ties = tiesBefore[a == kNone ? texts.size() : a] - tiesBefore[b == kNone ? 0 : b + 1];
+            const bool agree = b != kNone && a != kNone && tells[b] == tells[a];
+            auto told = [&](int set) {
+                if (agree) return runBack[b] + runOn[a] > ties;
+                return (b != kNone && tells[b] == set && runBack[b] > ties) || (a != kNone && tells[a] == set && runOn[a] > ties);
+            };
             std::vector<int> sets;
             for (int set : runs.sets)
-                if (common(i, set)) sets.push_back(set);
+                if (common(i, set) && told(set)) sets.push_back(set);
             const int tie = sets.size() == 1 || (!sets.empty() && !runs.even) ? sets[0]
                             : common(i, kGb18030)                             ? kGb18030
                                                                               : only;
