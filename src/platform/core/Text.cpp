@@ -634,6 +634,11 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
         int count = 0;
         for (int candidate : kLegacy)
             if (common(i, candidate)) tells[i] = candidate, ++count;
+        if (count == 0) {
+            // Common nowhere, but read in one set only, mostly common there (王喆).
+            for (int candidate : kLegacy)
+                if (const auto& made = reading(i, candidate)) tells[i] = made->evidence ? candidate : -1, ++count;
+        }
         if (count != 1) tells[i] = -1;
     }
     // For each text, the nearest text before and after it that tells a set; for each text that
