@@ -378,6 +378,77 @@ std::optional<Reading> readWindows1252(std::string_view text, UConverter* conver
     return reading;
 }
 
+// ---- sets of phones of other countries ----
+// Shift_JIS, EUC-KR, KOI8-R and Windows-1251 read what the sets above leave: a name in one of
+// them is read only when it is all of its common letters (no ASCII letter beside them).
+enum OtherSet { kShiftJis, kEucKr, kKoi8R, kWindows1251, kOtherCount };
+
+// Whether a word of Cyrillic is written as names are: its letters after the first all small, or
+// all capitals. KOI8-R and Windows-1251 both read either's bytes as letters, with the cases
+// swapped.
+bool cyrillicCase(const std::vector<UChar32>& letters) {
+    bool small = true, capitals = true;
+    for (size_t k = 0; k < letters.size(); ++k) {
+        capitals = capitals && u_isupper(letters[k]);
+        if (k > 0) small = small && u_islower(letters[k]);
+    }
+    return small || capitals;
+}
+
+// The text in one of those sets, when each of its characters above ASCII is a common letter
+// there: kana or first-level kanji (Shift_JIS), Hangul (EUC-KR), Russian letters (KOI8-R,
+// Windows-1251).
+std::optional<std::string> readOtherSet(std::string_view text, UConverter* converter, int set, bool name) {
+    if (!converter) return std::nullopt;
+    ucnv_resetToUnicode(converter);
+    std::string out;
+    std::vector<UChar32> word;
+    bool beyondAscii = false;
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    for (size_t i = 0; i <= text.size();) {
+        if (i == text.size() || byte(i) < 0x80) {
+            if (!word.empty() && !cyrillicCase(word)) return std::nullopt;
+            word.clear();
+            if (i == text.size()) break;
+            if (name && isAsciiLetter(byte(i))) return std::nullopt;
+            out += text[i++];
+            continue;
+        }
+        size_t length = 1;
+        bool common = false;
+        const unsigned char lead = byte(i), trail = i + 1 < text.size() ? byte(i + 1) : 0;
+        switch (set) {
+        case kShiftJis:
+            if (lead >= 0xA6 && lead <= 0xDF) {
+                common = true;  // half-width katakana
+            } else {
+                length = 2;
+                common = (lead == 0x81 && trail == 0x5B) || (lead == 0x82 && trail >= 0x9F && trail <= 0xF1) ||
+                         (lead == 0x83 && trail >= 0x40 && trail <= 0x96) ||
+                         (lead >= 0x88 && lead <= 0x98 && (lead != 0x88 || trail >= 0x9F) && (lead != 0x98 || trail <= 0x72));
+            }
+            break;
+        case kEucKr:
+            length = 2;
+            common = lead >= 0xB0 && lead <= 0xC8 && trail >= 0xA1 && trail <= 0xFE;
+            break;
+        case kKoi8R: common = lead >= 0xC0 || lead == 0xA3 || lead == 0xB3; break;
+        default: common = lead >= 0xC0 || lead == 0xA8 || lead == 0xB8; break;
+        }
+        if (!common || i + length > text.size()) return std::nullopt;
+        UErrorCode status = U_ZERO_ERROR;
+        const char* at = text.data() + i;
+        const UChar32 c = ucnv_getNextUChar(converter, &at, at + length, &status);
+        if (U_FAILURE(status) || at != text.data() + i + length || isUnclean(c)) return std::nullopt;
+        if (set == kKoi8R || set == kWindows1251) word.push_back(c);
+        append(out, c);
+        beyondAscii = true;
+        i += length;
+    }
+    if (!beyondAscii) return std::nullopt;
+    return out;
+}
+
 // The candidate a charset label names, if it is one of them.
 std::optional<Candidate> candidateNamed(const std::string& name) {
     if (name == "utf-8" || name == "utf8") return kUtf8;
@@ -546,6 +617,12 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
     const Converter gb18030 = strictConverter("gb18030");
     const Converter big5 = strictConverter("big5");
     const Converter windows1252 = strictConverter("windows-1252");
+    std::array<Converter, kOtherCount> others;
+    auto otherConverter = [&](int set) {
+        static constexpr const char* kNames[kOtherCount] = {"Shift_JIS", "EUC-KR", "KOI8-R", "windows-1251"};
+        if (!others[set]) others[set] = strictConverter(kNames[set]);
+        return others[set].get();
+    };
     auto read = [&](std::string_view bytes, int candidate, bool name) -> std::optional<Reading> {
         std::optional<Reading> reading;
         switch (candidate) {
@@ -759,6 +836,24 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
         for (bool evidence : {false, true})
             for (auto set = runs.sets.rbegin(); set != runs.sets.rend(); ++set)
                 if (const auto& made = reading(i, *set); made && (made->evidence || !evidence)) around = *set;
+        // A text common text in none of GB18030, Big5 and UTF-8, part by part, nor mostly common
+        // in any legacy set, is read in a set of phones of other countries where it is all
+        // common letters (山田太郎 in Shift_JIS, Ольга in KOI8-R).
+        auto commonSomewhere = [&](std::string_view part) {
+            if (isAscii(part)) return false;
+            if (readUtf8(part, texts[i].name, commonHan) == Utf8::kText) return true;
+            for (int set : {kGb18030, kBig5})
+                if (const auto made = read(part, set, texts[i].name); made && made->common) return true;
+            return false;
+        };
+        bool otherSet = utf8[i] == Utf8::kNot || utf8[i] == Utf8::kBroken;
+        for (int set : kLegacy)
+            if (const auto& made = reading(i, set); made && made->evidence) otherSet = false;
+        if (otherSet)
+            for (std::string_view part : texts[i].parts ? partsOf(bytes, -1) : std::vector<std::string_view>{bytes})
+                otherSet = otherSet && !commonSomewhere(part);
+        for (int set = 0; otherSet && set < kOtherCount; ++set)
+            if (auto made = readOtherSet(bytes, otherConverter(set), set, texts[i].name)) return *made;
         const std::optional<Reading> none;
         const auto& inSet = around >= 0 ? reading(i, around) : none;
         if (utf8[i] == Utf8::kBroken && (anyUtf8 || !inSet || !inSet->evidence)) return replacement;
