@@ -336,8 +336,8 @@ public:
 
 private:
     // ---- parts of the file in their sets ----
-    // A leading mark names the set of the bytes after it: UTF-8 for the whole file's bytes, or
-    // UTF-16 in the order it shows. UTF-16 is told where it starts, part by part: a mark where a
+    // A leading mark names the set of the bytes after it: UTF-8 for its own export (see
+    // readTexts), or UTF-16 in the order it shows. UTF-16 is told where it starts, part by part: a mark where a
     // line starts, or BEGIN:VCARD with NUL bytes, as files of several phones are joined. It ends
     // where another mark or BEGIN:VCARD of other bytes starts.
     // Reads `text` as far as it can tell its sets; how far it read.
