@@ -561,6 +561,16 @@ TEST(AddressBook, ReadsABookInPiecesAndKeepsPicturesAsAsked) {
     ASSERT_EQ(sized.size(), 2u);
     EXPECT_EQ(sized[1].photo, std::to_string(jpeg.size()));
 
+    // An export cut short inside a picture no one keeps, then another: its first card is read.
+    std::ofstream(AddressBook::path(), std::ios::binary | std::ios::trunc)
+        << card("N:Li;Na;;;\n") + "BEGIN:VCARD\nN:Wang;Fang;;;\nORG:Acme\nPHOTO;ENCODING=b;TYPE=JPEG:/9j/4HBp\n Y3R1" +
+               card("N:Zhang;Wei;;;\nTEL:13912345678\n");
+    const auto afterCut = AddressBook::contactsIn(AddressBook::path(), nullptr);
+    ASSERT_EQ(afterCut.size(), 2u);
+    EXPECT_EQ(afterCut[1].lastName + afterCut[1].firstName, "ZhangWei");
+    EXPECT_EQ(afterCut[1].phones, std::vector<std::string>{"13912345678"});
+    EXPECT_EQ(afterCut[1].organization, "") << "nothing of the cut card";
+
     // A first card of a megabyte, then UTF-16 without its mark: the pieces break at each byte of
     // its BEGIN:VCARD in turn, and in its line ends.
     const std::string head = "BEGIN:VCARD\nN:Li;Na;;;\nNOTE:";

@@ -559,6 +559,15 @@ private:
             }
             const size_t end = text.find_first_of("\r\n", at);
             const size_t stop = end == std::string_view::npos ? text.size() : end;
+            if (passingOver_) {
+                // A picture of an export cut short: the next export's card starts where its
+                // BEGIN:VCARD does (a picture's Base64 holds no ":").
+                if (const size_t begin = beginInside(text.substr(at, stop - at)); begin != std::string_view::npos) {
+                    passingOver_ = false;
+                    at += begin;
+                    continue;
+                }
+            }
             // A line whole in this text is read where it stands.
             const bool whole = line_.empty() && end != std::string_view::npos;
             if (!passingOver_ && !whole) line_.append(text.substr(at, stop - at));
