@@ -13,7 +13,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/utf8.h>
 
-#include "ContactsCorpus.h"
+#include "support/ContactsCorpus.h"
 #include "platform/services/AddressBook.h"
 
 using services::AddressBook;
