@@ -789,6 +789,19 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
         return runs;
     };
 
+    // Whether the nearest text beyond ASCII of another card before (after) a text is UTF-8 text.
+    std::vector<bool> utf8Before(texts.size(), false), utf8After(texts.size(), false);
+    for (size_t i = 0, last = kNone, lastOther = kNone; i < texts.size(); ++i) {
+        if (last != kNone && texts[last].place != texts[i].place) lastOther = last;
+        utf8Before[i] = lastOther != kNone && utf8[lastOther] == Utf8::kText;
+        if (!ascii[i]) last = i;
+    }
+    for (size_t i = texts.size(), next = kNone, nextOther = kNone; i-- > 0;) {
+        if (next != kNone && texts[next].place != texts[i].place) nextOther = next;
+        utf8After[i] = nextOther != kNone && utf8[nextOther] == Utf8::kText;
+        if (!ascii[i]) next = i;
+    }
+
     const std::string replacement = "\xef\xbf\xbd";
     auto choose = [&](size_t i) -> std::string {
         const std::string_view bytes = texts[i].bytes;
@@ -797,6 +810,8 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
         // Text of the kinds legacy pairs make by chance is the legacy set around it (a run's,
         // else the file's) where that reads it as common Han.
         if (utf8[i] == Utf8::kWeak) {
+            // Among UTF-8 cards on both sides it is of their export (Яна between UTF-8 names).
+            if (utf8Before[i] && utf8After[i]) return std::string(bytes);
             std::vector<int> sets = runs.sets.empty() && fileSet >= 0 ? std::vector<int>{fileSet} : runs.sets;
             for (int set : sets)
                 if (common(i, set) && reading(i, set)->han) return reading(i, set)->text;

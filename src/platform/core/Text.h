@@ -54,7 +54,8 @@ struct UnlabelledText {
 // only characters above ASCII are those is read as a text that is not UTF-8, and as UTF-8 only
 // where no set around it reads it. A text of two-byte letters only without an ASCII letter, or a name of mostly rare Han
 // (outside GB2312 and Big5's first level), reads in the legacy set around it (below) instead
-// where that reads it as common Han.
+// where that reads it as common Han, unless the nearest texts beyond ASCII of other cards on both
+// sides of it are UTF-8.
 // Legacy sets: a text reads in one when it reads there cleanly (no byte the set leaves undefined;
 // no private-use, user-defined, unassigned or control character) and plausibly: no name or part
 // of one begins with a mark or a modifier; in GB18030 and Big5 no name has a Han character between
