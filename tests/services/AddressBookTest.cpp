@@ -3,10 +3,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 #include <unicode/ucnv.h>
+#include <unicode/utf8.h>
 
+#include "support/ContactsCorpus.h"
 #include "platform/services/AddressBook.h"
 
 using services::AddressBook;
@@ -237,8 +244,10 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
           {"林", "志明", "", {}, ""}, {"黃", "美玲", "", {}, ""}, {"吳", "建國", "", {}, ""}, {"劉", "德華", "", {}, ""},
           {"蔡", "英文", "", {}, ""}, {"許", "家豪", "", {}, ""}}},
         {"a Big5 name alone: 陳大文", card("N:\xb3\xaf;\xa4\x6a\xa4\xe5;;;\n"), {{"陳", "大文", "", {}, ""}}},
-        {"Shift-JIS kanji alone: no set reads 山田太郎, one U+FFFD",
-         card("N:\x8e\x52\x93\x63;\x91\xbe\x98\x59;;;\n"), {{replaced(1), "", "", {}, ""}}},
+        // What is common text in no Chinese set nor UTF-8 reads in the set of a phone of another
+        // country where it is all common letters there.
+        {"Shift-JIS kanji alone: 山田太郎", card("N:\x8e\x52\x93\x63;\x91\xbe\x98\x59;;;\n"),
+         {{"山田", "太郎", "", {}, ""}}},
         {"Windows-1252 names alone: curly quotes beside Latin letters are Latin: “Li”, O’Brien",
          card("N:;\x93Li\x94;;;\n") + card("N:O\x92" "Brien;;;;\n"),
          {{"", "“Li”", "", {}, ""}, {"O’Brien", "", "", {}, ""}}},
@@ -324,16 +333,18 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
          {{"怀拍", "吕虾", "", {}, ""}}},
         {"half-width kana in Shift-JIS, an even count, read as Chinese: the bytes cannot tell, ﾔﾏﾀﾞ", card("N:\xd4\xcf\xc0\xde;;;;\n"),
          {{"韵擂", "", "", {}, ""}}},
-        {"half-width kana in Shift-JIS, an odd count: no set reads ﾀﾅｶ, one U+FFFD", card("N:\xc0\xc5\xb6;;;;\n"),
-         {{replaced(1), "", "", {}, ""}}},
+        {"half-width kana in Shift-JIS, an odd count: ﾀﾅｶ", card("N:\xc0\xc5\xb6;;;;\n"), {{"ﾀﾅｶ", "", "", {}, ""}}},
+        {"Cyrillic of an odd length in Windows-1251 and KOI8-R: the case of the letters tells which, Ольга",
+         card("N:;\xce\xeb\xfc\xe3\xe0;;;\n") + card("N:;\xef\xcc\xd8\xc7\xc1;;;\n"),
+         {{"", "Ольга", "", {}, ""}, {"", "Ольга", "", {}, ""}}},
         {"a name of GBK-extension characters only, alone: mostly rare as GBK, one U+FFFD for 喆堃",
          card("N:\x86\xb4\x88\xd2;;;;\n"), {{replaced(1), "", "", {}, ""}}},
         {"Cyrillic in KOI8-R alone pairs as common characters and reads as Chinese: the bytes cannot tell",
          card("N:\xf0\xc5\xd4\xd2\xcf\xd7;\xe9\xd7\xc1\xce;;;\n"), {{"鹋砸献", "樽廖", "", {}, ""}}},
         {"Cyrillic in KOI8-R beside a name of odd length: the one reads as Chinese, the bytes cannot tell; "
-         "the file's set does not read the other's given name, one U+FFFD",
+         "the other, common text in no Chinese set, reads as KOI8-R",
          card("N:\xf0\xc5\xd4\xd2\xcf\xd7;\xe9\xd7\xc1\xce;;;\n") + card("N:;\xef\xcc\xd8\xc7\xc1;;;\n"),
-         {{"鹋砸献", "樽廖", "", {}, ""}, {"", replaced(1), "", {}, ""}}},
+         {{"鹋砸献", "樽廖", "", {}, ""}, {"", "Ольга", "", {}, ""}}},
         {"alone, UTF-8 with a stray byte after is one U+FFFD (as GBK, two rare characters); before, it reads as "
          "GBK, mostly common characters: the bytes cannot tell",
          "BEGIN:VCARD\nN:\xe6\x98\x8e\xc3;;;;\nEND:VCARD\nBEGIN:VCARD\nN:\xb5\xe6\x98\x8e;;;;\nEND:VCARD\n",
@@ -365,6 +376,9 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
          {{"谢", "伟", "", {}, ""}}},
         {"GBK 小小 in a GBK file: as UTF-8 it reads two Cyrillic letters, what GBK pairs make by chance",
          gbkNames + card("N:" + gbk("小;小") + ";;;\n"), gbkNamesThen({{"小", "小", "", {}, ""}})},
+        {"a UTF-8 name of two-byte letters among UTF-8 cards, GBK cards after them: Яна of Согаз",
+         card("N:张;伟;;;\n") + card("N:;Яна;;;\nORG:Согаз\n") + card("N:王;芳;;;\n") + gbkNames,
+         joined({{"张", "伟", "", {}, ""}, {"", "Яна", "Согаз", {}, ""}, {"王", "芳", "", {}, ""}}, gbkNamesThen({}))},
         {"UTF-8 Cyrillic and Greek names alone stay UTF-8",
          card("N:Иванов;Иван;;;\n") + card("N:Παπαδοπούλου;Σοφία;;;\n"),
          {{"Иванов", "Иван", "", {}, ""}, {"Παπαδοπούλου", "Σοφία", "", {}, ""}}},
@@ -388,6 +402,13 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
           {"刘", "洋1️⃣", "", {}, ""}, {"Amy 👋🏽", "", "", {}, ""}}},
         {"UTF-8 names with emoji among GBK cards", gbkNames + card("N:张;伟👍🏻;;;\n") + card("FN:👨‍👩‍👧\n"),
          gbkNamesThen({{"张", "伟👍🏻", "", {}, ""}, {"", "👨‍👩‍👧", "", {}, ""}})},
+        // C1 controls are C2 80-9F in UTF-8, the bytes of GBK pairs led by C2 (聰 is C2 94): they
+        // are no sign of UTF-8.
+        {"GBK pairs led by C2 beside ASCII in a GBK file: 聰, 聯, 職",
+         gbkNames + card("N:;" + gbk("Jack 聰") + ";;;\n") + card("N:Li;" + gbk("聰") + ";;;\n") +
+             card("ORG:" + gbk("IBM 聯") + "\n") + card("FN:" + gbk("Amy 職") + "\n"),
+         gbkNamesThen({{"", "Jack 聰", "", {}, ""}, {"Li", "聰", "", {}, ""}, {"", "", "IBM 聯", {}, ""},
+                       {"", "Amy 職", "", {}, ""}})},
         {"UTF-8 names with a C1 control and bidi overrides: they leave the names",
          card("N:张\u0085;伟;;;\n") + card("N:\u202e王;芳\u202c;;;\n") + card("FN:Wang\u0085\n") +
              card("N:Li;\u2067Na\u2069;;;\nORG:Acme\u202d\n"),
@@ -439,6 +460,43 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
         {"a UTF-8 mark, then a UTF-16 export", "\xef\xbb\xbf" + utf16(kThreeNames, true), kThreeContacts},
         {"a UTF-8 mark and 4 UTF-8 cards, then a UTF-16 big-endian export",
          "\xef\xbb\xbf" + utf8Names + utf16(kThreeNames, false), gbkNamesThen(kThreeContacts)},
+        // A mark names its own export: exports joined after it read as they read alone, and one
+        // joined after others starts a part of UTF-8 where a line starts.
+        {"a UTF-8 export with its mark, then a GBK export", "\xef\xbb\xbf" + utf8Names + gbkNames,
+         joined(gbkNamesThen({}), gbkNamesThen({}))},
+        {"a UTF-8 export with its mark, then a Big5 export", "\xef\xbb\xbf" + utf8Names + cards(kTaiwanPhone, big5),
+         joined(gbkNamesThen({}), contactsOf(kTaiwanPhone))},
+        {"a GBK export, then a UTF-8 export with its mark: Яна of Согаз",
+         gbkNames + "\xef\xbb\xbf" + card("N:;Яна;;;\nORG:Согаз\n") + card("N:Li;Na;;;\n"),
+         gbkNamesThen({{"", "Яна", "Согаз", {}, ""}, {"Li", "Na", "", {}, ""}})},
+        // An export cut short, then another: its first card starts where its BEGIN:VCARD does.
+        {"a UTF-16 little-endian export cut at an odd byte, then a big-endian one with its mark",
+         utf16(kThreeNames, true).substr(0, utf16(kThreeNames, true).size() - 7) +
+             utf16(u"BEGIN:VCARD\r\nN:Nguyễn;Văn An;;;\r\nEND:VCARD\r\n", false),
+         joined({kThreeContacts[0], kThreeContacts[1]}, {{"Nguyễn", "Văn An", "", {}, ""}})},
+        {"a UTF-16 big-endian export cut at an odd byte, then a little-endian one with its mark",
+         utf16(kThreeNames, false).substr(0, utf16(kThreeNames, false).size() - 7) +
+             utf16(u"BEGIN:VCARD\r\nN:Nguyễn;Văn An;;;\r\nEND:VCARD\r\n", true),
+         joined({kThreeContacts[0], kThreeContacts[1]}, {{"Nguyễn", "Văn An", "", {}, ""}})},
+        {"a UTF-16 little-endian export cut at an odd byte, then a big-endian one without its mark",
+         utf16(kThreeNames, true).substr(0, utf16(kThreeNames, true).size() - 7) +
+             utf16(u"BEGIN:VCARD\r\nN:Nguyễn;Văn An;;;\r\nEND:VCARD\r\n", false).substr(2),
+         joined({kThreeContacts[0], kThreeContacts[1]}, {{"Nguyễn", "Văn An", "", {}, ""}})},
+        {"a UTF-16 big-endian export cut at an odd byte, then a little-endian one without its mark",
+         utf16(kThreeNames, false).substr(0, utf16(kThreeNames, false).size() - 7) +
+             utf16(u"BEGIN:VCARD\r\nN:Nguyễn;Văn An;;;\r\nEND:VCARD\r\n", true).substr(2),
+         joined({kThreeContacts[0], kThreeContacts[1]}, {{"Nguyễn", "Văn An", "", {}, ""}})},
+        {"an export cut inside BEGIN:VCARD, then another",
+         card("N:Smith;John;;;\nTEL:13800138000\n") + "BEGIN:VC" + card("N:Wang;Fang;;;\nTEL:13912345678\n"),
+         {{"Smith", "John", "", {"13800138000"}, ""}, {"Wang", "Fang", "", {"13912345678"}, ""}}},
+        {"an export cut inside a phone number, then another with its mark",
+         card("N:Smith;John;;;\nTEL:13800138000\n") + "BEGIN:VCARD\nN:Li;Na;;;\nTEL:13800" + "\xef\xbb\xbf" +
+             card("N:;Яна;;;\nTEL:13912345678\n"),
+         {{"Smith", "John", "", {"13800138000"}, ""}, {"", "Яна", "", {"13912345678"}, ""}}},
+        {"an export cut after the soft break of a quoted-printable value, then another",
+         card("N:Smith;John;;;\n") + "BEGIN:VCARD\nVERSION:2.1\nORG;ENCODING=QUOTED-PRINTABLE:Acme=" +
+             card("N:Wang;Fang;;;\nTEL:13912345678\n"),
+         {{"Smith", "John", "", {}, ""}, {"Wang", "Fang", "", {"13912345678"}, ""}}},
         {"one stray byte before a UTF-16 little-endian file without its mark", "\xa0" + utf16(kThreeNames, true).substr(2),
          kThreeContacts},
         {"one stray byte before a UTF-16 big-endian file without its mark", "\xa0" + utf16(kThreeNames, false).substr(2),
@@ -506,6 +564,16 @@ TEST(AddressBook, ReadsABookInPiecesAndKeepsPicturesAsAsked) {
     ASSERT_EQ(sized.size(), 2u);
     EXPECT_EQ(sized[1].photo, std::to_string(jpeg.size()));
 
+    // An export cut short inside a picture no one keeps, then another: its first card is read.
+    std::ofstream(AddressBook::path(), std::ios::binary | std::ios::trunc)
+        << card("N:Li;Na;;;\n") + "BEGIN:VCARD\nN:Wang;Fang;;;\nORG:Acme\nPHOTO;ENCODING=b;TYPE=JPEG:/9j/4HBp\n Y3R1" +
+               card("N:Zhang;Wei;;;\nTEL:13912345678\n");
+    const auto afterCut = AddressBook::contactsIn(AddressBook::path(), nullptr);
+    ASSERT_EQ(afterCut.size(), 2u);
+    EXPECT_EQ(afterCut[1].lastName + afterCut[1].firstName, "ZhangWei");
+    EXPECT_EQ(afterCut[1].phones, std::vector<std::string>{"13912345678"});
+    EXPECT_EQ(afterCut[1].organization, "") << "nothing of the cut card";
+
     // A first card of a megabyte, then UTF-16 without its mark: the pieces break at each byte of
     // its BEGIN:VCARD in turn, and in its line ends.
     const std::string head = "BEGIN:VCARD\nN:Li;Na;;;\nNOTE:";
@@ -553,4 +621,122 @@ TEST(AddressBook, AnswersAtOnceAndReadsNothingWithoutAccess) {
     EXPECT_EQ(answer, false);
     EXPECT_TRUE(book.contacts().empty());
     book.setAccessGranted(true);  // the shared book outlives the test
+}
+
+namespace {
+
+// A reading as one line of the pinned file: tabs, line breaks and other controls (and bidi
+// controls) are written as \u{…}, so each reading stays on its line and every byte shows.
+std::string shown(const std::string& text) {
+    std::string out;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        const int32_t start = i;
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        const bool hidden = c < 0 || c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
+                            (c >= 0x2066 && c <= 0x2069) || c == '\\';
+        if (!hidden) {
+            out.append(text, size_t(start), size_t(i - start));
+            continue;
+        }
+        char code[16];
+        std::snprintf(code, sizeof code, c < 0 ? "\\x{%02X}" : "\\u{%X}", c < 0 ? bytes[start] : unsigned(c));
+        out += code;
+    }
+    return out;
+}
+
+// A name as the reader keeps it: controls and bidi controls leave names.
+std::string withoutControls(const std::string& text) {
+    std::string out;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        const int32_t start = i;
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (!((c >= 0x80 && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069)))
+            out.append(text, size_t(start), size_t(i - start));
+    }
+    return out;
+}
+
+// Every card of every file of the corpus as it reads: a line per file with its count of cards,
+// and a line per field a card holds or was written with (name, organisation, phones), each that
+// does not read as written followed by what was. Cards are matched to the written ones by their
+// phone numbers (each is the corpus's only card of its number), so a card lost to a cut shows
+// as a line of its own.
+std::string corpusReadings() {
+    namespace corpus = tallyo::test::corpus;
+    std::string out;
+    auto line = [&](const std::string& file, const std::string& card, const std::string& field, const std::string& reading,
+                    const std::string& written) {
+        if (reading.empty() && written.empty()) return;
+        out += file + "\t" + card + "\t" + field + "\t" + shown(reading);
+        if (reading != written) out += "\t# written " + shown(written);
+        out += "\n";
+    };
+    for (const corpus::File& file : corpus::files()) {
+        const std::vector<Contact> read = parseVCards(file.bytes);
+        line(file.id, "-", "cards", std::to_string(read.size()), std::to_string(file.written.size()));
+        size_t next = 0;  // the first written card not yet matched
+        for (size_t i = 0; i < read.size(); ++i) {
+            const Contact& contact = read[i];
+            std::string phones;
+            for (const std::string& phone : contact.phones) phones += (phones.empty() ? "" : ",") + phone;
+            size_t match = next;
+            while (match < file.written.size() && file.written[match].phone != phones) ++match;
+            if (match == file.written.size()) match = next;
+            for (; next < match; ++next) line(file.id, "lost " + std::to_string(next + 1), "N", "", "(a card)");
+            corpus::Person person = next < file.written.size() ? file.written[next++] : corpus::Person{};
+            const bool named = !person.family.empty() || !person.given.empty();
+            const std::string card = std::to_string(i + 1);
+            line(file.id, card, "N", contact.lastName + ";" + contact.firstName,
+                 withoutControls(named ? person.family + ";" + person.given : ";" + person.full));
+            line(file.id, card, "ORG", contact.organization, withoutControls(person.organization));
+            line(file.id, card, "TEL", phones, person.phone);
+        }
+        for (; next < file.written.size(); ++next) line(file.id, "lost " + std::to_string(next + 1), "N", "", "(a card)");
+    }
+    return out;
+}
+
+}  // namespace
+
+// Every reading of a corpus of real exports, alone and joined, whole and cut, is pinned in
+// fixtures/contacts/readings.txt: a change to any shows here, line by line. When a change is
+// meant, TALLYO_PIN_READINGS=1 writes the file anew, to be read over and committed with it.
+TEST(AddressBook, ReadsTheCorpusAsPinned) {
+    const std::filesystem::path pinned = std::filesystem::path(TALLYO_SOURCE_DIR) / "fixtures/contacts/readings.txt";
+    const std::string readings = corpusReadings();
+    if (const char* pin = std::getenv("TALLYO_PIN_READINGS"); pin && std::string(pin) == "1") {
+        std::ofstream(pinned, std::ios::binary | std::ios::trunc) << readings;
+        GTEST_SKIP() << "pinned " << pinned;
+    }
+    std::ifstream file(pinned, std::ios::binary);
+    ASSERT_TRUE(file) << pinned;
+    const std::string expected((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // Lines are matched by file, card and field, so one changed reading is one difference.
+    auto keyed = [](const std::string& text) {
+        std::map<std::string, std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            size_t cut = 0;
+            for (int tab = 0; tab < 3 && cut != std::string::npos; ++tab) cut = line.find('\t', cut + (tab > 0));
+            lines[line.substr(0, cut)] = line;
+        }
+        return lines;
+    };
+    const auto want = keyed(expected), got = keyed(readings);
+    size_t differences = 0;
+    auto differ = [&](const std::string& key, const std::string& pinnedLine, const std::string& readLine) {
+        if (pinnedLine != readLine && differences++ < 60)
+            ADD_FAILURE() << key << "\n  pinned: " << pinnedLine << "\n  reads:  " << readLine;
+    };
+    for (const auto& [key, line] : want) differ(key, line, got.contains(key) ? got.at(key) : "(none)");
+    for (const auto& [key, line] : got)
+        if (!want.contains(key)) differ(key, "(none)", line);
+    EXPECT_EQ(differences, 0u) << "readings differ from " << pinned;
 }

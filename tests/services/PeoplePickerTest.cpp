@@ -53,3 +53,21 @@ TEST(PeoplePicker, AContactThenANumberGoToTheDelegate) {
     ASSERT_TRUE(ui::test::tapText("取消", picker->view()));
     EXPECT_EQ(chooser->cancels, 1);
 }
+
+// A GBK book whose names hold pairs led by C2 (聰 C2 94, 職 C2 9A), the bytes of C1 controls in
+// UTF-8: the picker lists the names whole.
+TEST(PeoplePicker, ListsGbkNamesWithPairsLedByC2Whole) {
+    core::RunLoop::main().useVirtualClock();
+    std::ofstream(AddressBook::path(), std::ios::binary)
+        << "BEGIN:VCARD\r\nN:\xd5\xc5;\xce\xb0;;;\r\nTEL:13800138000\r\nEND:VCARD\r\n"
+           "BEGIN:VCARD\r\nN:;Jack \xc2\x94;;;\r\nTEL:13800138001\r\nEND:VCARD\r\n"
+           "BEGIN:VCARD\r\nFN:Amy \xc2\x9a\r\nTEL:13800138002\r\nEND:VCARD\r\n";
+    auto picker = std::make_shared<PeoplePickerController>();
+    picker->view();
+    ui::test::showInWindow(picker);
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return picker->contactsLanded(); }));
+    ASSERT_EQ(picker->contacts().size(), 3u);
+    EXPECT_TRUE(ui::test::findByText("张伟", picker->view()));
+    EXPECT_TRUE(ui::test::findByText("Jack 聰", picker->view()));
+    EXPECT_TRUE(ui::test::findByText("Amy 職", picker->view()));
+}

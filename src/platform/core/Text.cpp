@@ -133,8 +133,10 @@ enum class Utf8 {
     kNot,     // ill-formed, with a C1 control, or a name no one writes
     kBroken,  // UTF-8 with a stray or cut byte: ill-formed, but as many whole characters above
               // ASCII as broken spots (a character cut at a line's end, a stray byte before it)
-    kWeak,    // plausible, but of the kinds pairs of the legacy sets make by chance
-    kText,    // plausible text
+    kControls,  // well-formed, but nothing above ASCII besides C1 controls: GBK and GB18030 pairs
+                // led by C2 (聰 is C2 94) are those bytes, so they say nothing of UTF-8
+    kWeak,      // plausible, but of the kinds pairs of the legacy sets make by chance
+    kText,      // plausible text
 };
 
 // The script a letter counts for when a name's letters are compared: Latin goes with any, and
@@ -182,7 +184,7 @@ Utf8 readUtf8(std::string_view text, bool name, const std::function<bool(UChar32
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
     std::vector<UChar32> read;
-    size_t whole = 0, broken = 0, controls = 0;
+    size_t whole = 0, broken = 0, controls = 0, c1 = 0;
     bool onlyShortLetters = true, asciiLetter = false;
     for (int32_t i = 0; i < length;) {
         const int32_t start = i;
@@ -194,6 +196,7 @@ Utf8 readUtf8(std::string_view text, bool name, const std::function<bool(UChar32
         }
         if (leavesText(c)) {
             ++controls;
+            c1 += c <= 0x9F;
             continue;
         }
         if (c >= 0x80) {
@@ -205,9 +208,10 @@ Utf8 readUtf8(std::string_view text, bool name, const std::function<bool(UChar32
         read.push_back(c);
     }
     if (broken > 0) return whole > 0 && broken <= whole ? Utf8::kBroken : Utf8::kNot;
-    // GBK pairs led by C2 read as C1 controls: a text of nothing else above ASCII is UTF-8 only
-    // beside an ASCII letter.
-    if (whole == 0) return controls == 0 || asciiLetter ? Utf8::kText : Utf8::kNot;
+    // GBK pairs led by C2 read as C1 controls: a text of nothing else above ASCII is not told
+    // UTF-8 by them (a bidi control is a sequence of three bytes no pair makes). Without an ASCII
+    // letter it is not UTF-8 at all.
+    if (whole == 0) return !asciiLetter ? Utf8::kNot : controls > c1 ? Utf8::kText : Utf8::kControls;
     if (name) {
         // A part may not begin with a mark; a modifier letter (ʻ in ʻAkaka) touches a letter, and
         // a modifier symbol (a tone mark) stands in no name; the characters of two bytes are
@@ -372,6 +376,77 @@ std::optional<Reading> readWindows1252(std::string_view text, UConverter* conver
     reading.common = reading.evidence;
     for (UChar32 c : read) append(reading.text, c);
     return reading;
+}
+
+// ---- sets of phones of other countries ----
+// Shift_JIS, EUC-KR, KOI8-R and Windows-1251 read what the sets above leave: a name in one of
+// them is read only when it is all of its common letters (no ASCII letter beside them).
+enum OtherSet { kShiftJis, kEucKr, kKoi8R, kWindows1251, kOtherCount };
+
+// Whether a word of Cyrillic is written as names are: its letters after the first all small, or
+// all capitals. KOI8-R and Windows-1251 both read either's bytes as letters, with the cases
+// swapped.
+bool cyrillicCase(const std::vector<UChar32>& letters) {
+    bool small = true, capitals = true;
+    for (size_t k = 0; k < letters.size(); ++k) {
+        capitals = capitals && u_isupper(letters[k]);
+        if (k > 0) small = small && u_islower(letters[k]);
+    }
+    return small || capitals;
+}
+
+// The text in one of those sets, when each of its characters above ASCII is a common letter
+// there: kana or first-level kanji (Shift_JIS), Hangul (EUC-KR), Russian letters (KOI8-R,
+// Windows-1251).
+std::optional<std::string> readOtherSet(std::string_view text, UConverter* converter, int set, bool name) {
+    if (!converter) return std::nullopt;
+    ucnv_resetToUnicode(converter);
+    std::string out;
+    std::vector<UChar32> word;
+    bool beyondAscii = false;
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    for (size_t i = 0; i <= text.size();) {
+        if (i == text.size() || byte(i) < 0x80) {
+            if (!word.empty() && !cyrillicCase(word)) return std::nullopt;
+            word.clear();
+            if (i == text.size()) break;
+            if (name && isAsciiLetter(byte(i))) return std::nullopt;
+            out += text[i++];
+            continue;
+        }
+        size_t length = 1;
+        bool common = false;
+        const unsigned char lead = byte(i), trail = i + 1 < text.size() ? byte(i + 1) : 0;
+        switch (set) {
+        case kShiftJis:
+            if (lead >= 0xA6 && lead <= 0xDF) {
+                common = true;  // half-width katakana
+            } else {
+                length = 2;
+                common = (lead == 0x81 && trail == 0x5B) || (lead == 0x82 && trail >= 0x9F && trail <= 0xF1) ||
+                         (lead == 0x83 && trail >= 0x40 && trail <= 0x96) ||
+                         (lead >= 0x88 && lead <= 0x98 && (lead != 0x88 || trail >= 0x9F) && (lead != 0x98 || trail <= 0x72));
+            }
+            break;
+        case kEucKr:
+            length = 2;
+            common = lead >= 0xB0 && lead <= 0xC8 && trail >= 0xA1 && trail <= 0xFE;
+            break;
+        case kKoi8R: common = lead >= 0xC0 || lead == 0xA3 || lead == 0xB3; break;
+        default: common = lead >= 0xC0 || lead == 0xA8 || lead == 0xB8; break;
+        }
+        if (!common || i + length > text.size()) return std::nullopt;
+        UErrorCode status = U_ZERO_ERROR;
+        const char* at = text.data() + i;
+        const UChar32 c = ucnv_getNextUChar(converter, &at, at + length, &status);
+        if (U_FAILURE(status) || at != text.data() + i + length || isUnclean(c)) return std::nullopt;
+        if (set == kKoi8R || set == kWindows1251) word.push_back(c);
+        append(out, c);
+        beyondAscii = true;
+        i += length;
+    }
+    if (!beyondAscii) return std::nullopt;
+    return out;
 }
 
 // The candidate a charset label names, if it is one of them.
@@ -542,6 +617,12 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
     const Converter gb18030 = strictConverter("gb18030");
     const Converter big5 = strictConverter("big5");
     const Converter windows1252 = strictConverter("windows-1252");
+    std::array<Converter, kOtherCount> others;
+    auto otherConverter = [&](int set) {
+        static constexpr const char* kNames[kOtherCount] = {"Shift_JIS", "EUC-KR", "KOI8-R", "windows-1251"};
+        if (!others[set]) others[set] = strictConverter(kNames[set]);
+        return others[set].get();
+    };
     auto read = [&](std::string_view bytes, int candidate, bool name) -> std::optional<Reading> {
         std::optional<Reading> reading;
         switch (candidate) {
@@ -587,7 +668,7 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
     std::vector<bool> ascii;
     std::vector<Utf8> utf8;
     bool anyName = false, anyUtf8 = false;
-    auto legacy = [&](size_t i) { return utf8[i] == Utf8::kNot || utf8[i] == Utf8::kBroken; };
+    auto legacy = [&](size_t i) { return utf8[i] == Utf8::kNot || utf8[i] == Utf8::kBroken || utf8[i] == Utf8::kControls; };
     for (const UnlabelledText& text : texts) {
         ascii.push_back(isAscii(text.bytes));
         utf8.push_back(ascii.back() ? Utf8::kText : readUtf8(text.bytes, text.name, commonHan));
@@ -630,6 +711,11 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
         int count = 0;
         for (int candidate : kLegacy)
             if (common(i, candidate)) tells[i] = candidate, ++count;
+        if (count == 0) {
+            // Common nowhere, but read in one set only, mostly common there (王喆).
+            for (int candidate : kLegacy)
+                if (const auto& made = reading(i, candidate)) tells[i] = made->evidence ? candidate : -1, ++count;
+        }
         if (count != 1) tells[i] = -1;
     }
     // For each text, the nearest text before and after it that tells a set; for each text that
@@ -649,6 +735,33 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
         if (next != kNone && texts[next].place != texts[i].place) nextOther = next;
         setAfter[i] = nextOther == kNone ? -1 : tells[nextOther];
         next = i;
+    }
+    // How long the runs are, in cards: for each text that tells a set, the cards of texts telling
+    // that set without one telling another between them, back to it and on from it; and, counted
+    // in file order, the cards of texts common in several sets that tell none.
+    std::vector<size_t> runBack(texts.size(), 0), runOn(texts.size(), 0), tiesBefore(texts.size() + 1, 0);
+    for (size_t i = 0, last = kNone; i < texts.size(); ++i) {
+        if (tells[i] < 0) continue;
+        const bool same = last != kNone && tells[last] == tells[i];
+        runBack[i] = same ? runBack[last] + (texts[last].place != texts[i].place) : 1;
+        last = i;
+    }
+    for (size_t i = texts.size(), next = kNone; i-- > 0;) {
+        if (tells[i] < 0) continue;
+        const bool same = next != kNone && tells[next] == tells[i];
+        runOn[i] = same ? runOn[next] + (texts[next].place != texts[i].place) : 1;
+        next = i;
+    }
+    for (size_t i = 0, lastTie = kNone; i < texts.size(); ++i) {
+        bool tie = false;
+        if (!ascii[i] && legacy(i) && (texts[i].name || !anyName) && tells[i] < 0) {
+            int count = 0;
+            for (int candidate : kLegacy) count += common(i, candidate);
+            tie = count > 1;
+        }
+        const bool newCard = tie && (lastTie == kNone || texts[lastTie].place != texts[i].place);
+        tiesBefore[i + 1] = tiesBefore[i] + newCard;
+        if (tie) lastTie = i;
     }
     // The sets of the runs of cards around a text, as exports are joined whole: the one the texts
     // that tell a set on both sides of it agree on; else those of the sides whose two nearest such
@@ -676,6 +789,19 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
         return runs;
     };
 
+    // Whether the nearest text beyond ASCII of another card before (after) a text is UTF-8 text.
+    std::vector<bool> utf8Before(texts.size(), false), utf8After(texts.size(), false);
+    for (size_t i = 0, last = kNone, lastOther = kNone; i < texts.size(); ++i) {
+        if (last != kNone && texts[last].place != texts[i].place) lastOther = last;
+        utf8Before[i] = lastOther != kNone && utf8[lastOther] == Utf8::kText;
+        if (!ascii[i]) last = i;
+    }
+    for (size_t i = texts.size(), next = kNone, nextOther = kNone; i-- > 0;) {
+        if (next != kNone && texts[next].place != texts[i].place) nextOther = next;
+        utf8After[i] = nextOther != kNone && utf8[nextOther] == Utf8::kText;
+        if (!ascii[i]) next = i;
+    }
+
     const std::string replacement = "\xef\xbf\xbd";
     auto choose = [&](size_t i) -> std::string {
         const std::string_view bytes = texts[i].bytes;
@@ -684,6 +810,8 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
         // Text of the kinds legacy pairs make by chance is the legacy set around it (a run's,
         // else the file's) where that reads it as common Han.
         if (utf8[i] == Utf8::kWeak) {
+            // Among UTF-8 cards on both sides it is of their export (Яна between UTF-8 names).
+            if (utf8Before[i] && utf8After[i]) return std::string(bytes);
             std::vector<int> sets = runs.sets.empty() && fileSet >= 0 ? std::vector<int>{fileSet} : runs.sets;
             for (int set : sets)
                 if (common(i, set) && reading(i, set)->han) return reading(i, set)->text;
@@ -697,9 +825,19 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
             if (common(i, candidate) && count++ == 0) only = candidate;
         if (count == 1) return reading(i, only)->text;
         if (count > 1) {
+            // A run of cards common in several sets is told by a run beside it only when that
+            // run is the longer (a long run of both sets' names is one export of its own, most
+            // likely GBK), or, with runs of one set on both sides, the two together are.
+            const size_t b = before[i], a = after[i];
+            const size_t ties = tiesBefore[a == kNone ? texts.size() : a] - tiesBefore[b == kNone ? 0 : b + 1];
+            const bool agree = b != kNone && a != kNone && tells[b] == tells[a];
+            auto told = [&](int set) {
+                if (agree) return runBack[b] + runOn[a] > ties;
+                return (b != kNone && tells[b] == set && runBack[b] > ties) || (a != kNone && tells[a] == set && runOn[a] > ties);
+            };
             std::vector<int> sets;
             for (int set : runs.sets)
-                if (common(i, set)) sets.push_back(set);
+                if (common(i, set) && told(set)) sets.push_back(set);
             const int tie = sets.size() == 1 || (!sets.empty() && !runs.even) ? sets[0]
                             : common(i, kGb18030)                             ? kGb18030
                                                                               : only;
@@ -713,10 +851,31 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
         for (bool evidence : {false, true})
             for (auto set = runs.sets.rbegin(); set != runs.sets.rend(); ++set)
                 if (const auto& made = reading(i, *set); made && (made->evidence || !evidence)) around = *set;
+        // A text common text in none of GB18030, Big5 and UTF-8, part by part, nor mostly common
+        // in any legacy set, is read in a set of phones of other countries where it is all
+        // common letters (山田太郎 in Shift_JIS, Ольга in KOI8-R).
+        auto commonSomewhere = [&](std::string_view part) {
+            if (isAscii(part)) return false;
+            if (readUtf8(part, texts[i].name, commonHan) == Utf8::kText) return true;
+            for (int set : {kGb18030, kBig5})
+                if (const auto made = read(part, set, texts[i].name); made && made->common) return true;
+            return false;
+        };
+        bool otherSet = utf8[i] == Utf8::kNot || utf8[i] == Utf8::kBroken;
+        for (int set : kLegacy)
+            if (const auto& made = reading(i, set); made && made->evidence) otherSet = false;
+        if (otherSet)
+            for (std::string_view part : texts[i].parts ? partsOf(bytes, -1) : std::vector<std::string_view>{bytes})
+                otherSet = otherSet && !commonSomewhere(part);
+        for (int set = 0; otherSet && set < kOtherCount; ++set)
+            if (auto made = readOtherSet(bytes, otherConverter(set), set, texts[i].name)) return *made;
         const std::optional<Reading> none;
         const auto& inSet = around >= 0 ? reading(i, around) : none;
         if (utf8[i] == Utf8::kBroken && (anyUtf8 || !inSet || !inSet->evidence)) return replacement;
         if (inSet) return inSet->text;
+        // Bytes that are UTF-8 with C1 controls and read in no set around them are UTF-8: the
+        // controls leave the text later.
+        if (utf8[i] == Utf8::kControls) return std::string(bytes);
         if (!texts[i].parts || around < 0) return replacement;
         // A text of parts that reads nowhere as a whole is read part by part in the set around it.
         std::string joined;

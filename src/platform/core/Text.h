@@ -50,9 +50,12 @@ struct UnlabelledText {
 // one), and Latin beyond ASCII comes with an ASCII letter (full-width letters aside). C1 controls
 // and bidi embeddings, overrides and isolates are left out before this is judged (a text of
 // nothing else above ASCII needs an ASCII letter, and one with them is never of the weak kind
-// below). A text of two-byte letters only without an ASCII letter, or a name of mostly rare Han
+// below). C1 controls are no sign of UTF-8, as GBK pairs led by C2 are their bytes: a text whose
+// only characters above ASCII are those is read as a text that is not UTF-8, and as UTF-8 only
+// where no set around it reads it. A text of two-byte letters only without an ASCII letter, or a name of mostly rare Han
 // (outside GB2312 and Big5's first level), reads in the legacy set around it (below) instead
-// where that reads it as common Han.
+// where that reads it as common Han, unless the nearest texts beyond ASCII of other cards on both
+// sides of it are UTF-8.
 // Legacy sets: a text reads in one when it reads there cleanly (no byte the set leaves undefined;
 // no private-use, user-defined, unassigned or control character) and plausibly: no name or part
 // of one begins with a mark or a modifier; in GB18030 and Big5 no name has a Han character between
@@ -62,9 +65,11 @@ struct UnlabelledText {
 // ASCII touches an ASCII letter (outside names a lone byte may be any sign: "5 €").
 // A text that is not UTF-8 reads in the set where it is common. Where several are (GBK 李娜 is
 // Big5 燠饑), the run of cards around it tells: the set the nearest texts that tell one set (those
-// common in only one, names where the file has such names) on both sides of it agree on, else the
-// set of a side whose two nearest such texts, of two places, agree (the nearer side when both
-// do); else GB18030, the set of the app's own users. Where none is, the set around it is a run's
+// common in only one, or common nowhere but read in only one and mostly common there, names where
+// the file has such names) on both sides of it agree on, else the set of a side whose two nearest
+// such texts, of two places, agree (the nearer side when both do); a side tells only when its run
+// holds more places than the run of places common in several sets the text stands in (with both
+// sides agreeing, the two together); else GB18030, the set of the app's own users. Where none is, the set around it is a run's
 // that reads it (mostly common first, the nearer first), else the nearer run's, else the file's:
 // decided by a vote of the texts that are not UTF-8, each that is a name
 // (in a file without such names, each) counting for each set where at most half its Han characters
@@ -76,7 +81,11 @@ struct UnlabelledText {
 // U+FFFD in a file holding UTF-8 text or where the set around it reads it as mostly rare
 // characters; else it reads in the set around it as it can; else it is one U+FFFD, or, for a
 // text of parts where a set is around it, each part is read in that set and is one U+FFFD where
-// it does not read there. ASCII texts stay as they are.
+// it does not read there. Before the set around it, a text that is common text in none of
+// GB18030, Big5 and UTF-8 (each part of it) nor mostly common in a legacy set reads in Shift_JIS,
+// EUC-KR, KOI8-R or Windows-1251 where each character above ASCII is a common letter there (kana
+// and first-level kanji; Hangul; Russian letters, a word's after its first all small or all
+// capitals) and, in a name, no ASCII letter stands with them. ASCII texts stay as they are.
 std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& texts,
                                             const std::vector<std::string_view>& labels = {});
 

@@ -8,6 +8,10 @@
 #include <optional>
 #include <sstream>
 
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
 #include "platform/core/AppHome.h"
 #include "platform/core/Crypto.h"
 #include "platform/core/Text.h"
@@ -109,7 +113,8 @@ struct Property {
     std::string value;
     std::string charset;  // the CHARSET parameter, empty when there is none
     bool base64 = false;  // the value was base64 and is decoded
-    bool unicode = false;  // its part of the file named its set (a mark, or UTF-16's NUL bytes)
+    bool unicode = false;  // its part of the file is UTF-16
+    size_t mark = 0;       // the part after a UTF-8 mark it is in (counted from 1), 0 for none
     size_t card = 0;       // the card it is in, counted from 1 in file order
 };
 
@@ -160,6 +165,18 @@ Property parseLine(std::string&& line) {
     return property;
 }
 
+// Whether bytes are well-formed UTF-8.
+bool isUtf8(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
 // Texts become UTF-8 before their components are split: a GBK character's second byte can be a
 // backslash. Texts without a CHARSET are read together: one exporter wrote the whole file in one
 // set, and its names (N, FN) and its labelled texts tell which; addresses, notes and organisations
@@ -169,7 +186,22 @@ Property parseLine(std::string&& line) {
 // the names; pictures stay bytes. Texts of a part of the file that named its set (a byte-order
 // mark, UTF-16) are read in it; the card a text is in tells the run of cards around it.
 void readTexts(std::vector<Property>& properties) {
-    auto together = [](const Property& property) { return property.charset.empty() && !property.base64 && !property.unicode; };
+    // A UTF-8 mark names its own export only: its part of the file ends at the first card with a
+    // text that is not UTF-8 (another export joined after it), and what follows is read with the
+    // rest of the file.
+    auto unlabelledText = [](const Property& property) {
+        return property.name != "PHOTO" && property.charset.empty() && !property.base64 && !property.unicode;
+    };
+    std::map<size_t, size_t> markEnds;  // a mark's part: the first card no longer of it
+    for (const Property& property : properties)
+        if (property.mark && unlabelledText(property) && !markEnds.contains(property.mark) && !isUtf8(property.value))
+            markEnds[property.mark] = property.card;
+    for (Property& property : properties)
+        if (const auto end = markEnds.find(property.mark); property.mark && end != markEnds.end() && property.card >= end->second)
+            property.mark = 0;
+    auto together = [](const Property& property) {
+        return property.charset.empty() && !property.base64 && !property.unicode && !property.mark;
+    };
     std::vector<core::UnlabelledText> unlabelled;
     std::vector<std::string_view> labels;
     for (const Property& property : properties) {
@@ -185,7 +217,7 @@ void readTexts(std::vector<Property>& properties) {
     for (Property& property : properties) {
         if (property.name == "PHOTO") continue;
         if (!property.charset.empty() || property.base64) property.value = core::utf8FromCharset(property.value, property.charset);
-        else if (property.unicode) property.value = core::utf8FromCharset(property.value, "UTF-8");
+        else if (property.unicode || property.mark) property.value = core::utf8FromCharset(property.value, "UTF-8");
         else property.value = std::move(read[next++]);
     }
 }
@@ -304,8 +336,8 @@ public:
 
 private:
     // ---- parts of the file in their sets ----
-    // A leading mark names the set of the bytes after it: UTF-8 for the whole file's bytes, or
-    // UTF-16 in the order it shows. UTF-16 is told where it starts, part by part: a mark where a
+    // A leading mark names the set of the bytes after it: UTF-8 for its own export (see
+    // readTexts), or UTF-16 in the order it shows. UTF-16 is told where it starts, part by part: a mark where a
     // line starts, or BEGIN:VCARD with NUL bytes, as files of several phones are joined. It ends
     // where another mark or BEGIN:VCARD of other bytes starts.
     // Reads `text` as far as it can tell its sets; how far it read.
@@ -317,7 +349,7 @@ private:
             if (text.size() < 3 && !last) return 0;
             started_ = true;
             if (text.starts_with("\xef\xbb\xbf")) {
-                unicodeBytes_ = true;
+                mark_ = ++marks_;
                 done = 3;
             }
         }
@@ -349,7 +381,8 @@ private:
                 }
             } else {
                 // UTF-16 units up to another mark, BEGIN:VCARD of the other order, of this order
-                // after a stray byte, or of bytes (with the UTF-8 mark before it).
+                // after a stray byte, of either order after its mark one byte off, or of bytes
+                // (with the UTF-8 mark before it).
                 const bool little = *order_;
                 bool bytesNext = false;
                 size_t at = done;
@@ -362,6 +395,17 @@ private:
                         next = !little, end = from = at;
                     } else if (beginsCardAt(text, at + 1, little)) {
                         next = little, end = at, from = at + 1;
+                    } else if (const std::optional<bool> order = markAt(text, at + 1);
+                               order && beginsCardAt(text, at + 3, *order)) {
+                        // A mark and BEGIN:VCARD one byte off: an export cut in half a unit, then
+                        // another (of either order) with its mark.
+                        next = order, end = at, from = at + 3;
+                    } else if (beginsCardAt(text, at + 1, !little) && !lineStartsInUnits(text, at, little) &&
+                               oddUnits(text, at + 1, !little) < oddUnits(text, at, little)) {
+                        // The other order one byte off, without its mark. Its ASCII reads in this
+                        // order too, shifted a byte, so it is taken only where a line does not
+                        // start (after a cut) and reads as fewer odd characters than this order.
+                        next = !little, end = at, from = at + 1;
                     } else {
                         for (size_t k : {at, at + 1})
                             if (!bytesNext && beginsCardAt(text, k, std::nullopt)) {
@@ -394,6 +438,49 @@ private:
         return done;
     }
 
+    // Whether the UTF-16 unit at `at`, or the one before it, is a line break.
+    bool lineStartsInUnits(std::string_view text, size_t at, bool little) const {
+        auto isBreak = [&](int first, int second) {
+            const int unit = little ? first | second << 8 : first << 8 | second;
+            return unit == '\n' || unit == '\r';
+        };
+        const int first = byteBefore(text, at, 2), second = byteBefore(text, at, 1);
+        return isBreak(static_cast<unsigned char>(text[at]), static_cast<unsigned char>(text[at + 1])) ||
+               (first >= 0 && second >= 0 && isBreak(first, second));
+    }
+
+    // How many characters no text holds (controls, unassigned, private-use, lone surrogates) the
+    // UTF-16 units from `at` give in an order, over the next few hundred bytes: a text read a
+    // byte off gives them where its characters beyond Latin-1 stand.
+    static size_t oddUnits(std::string_view text, size_t at, bool little) {
+        size_t odd = 0;
+        const size_t stop = std::min(text.size(), at + 512);
+        for (size_t i = at; i + 1 < stop; i += 2) {
+            const auto first = static_cast<uint8_t>(text[i]), second = static_cast<uint8_t>(text[i + 1]);
+            const UChar32 unit = little ? first | second << 8 : first << 8 | second;
+            if (U16_IS_LEAD(unit) && i + 3 < stop) {
+                const auto third = static_cast<uint8_t>(text[i + 2]), fourth = static_cast<uint8_t>(text[i + 3]);
+                const UChar32 trail = little ? third | fourth << 8 : third << 8 | fourth;
+                if (U16_IS_TRAIL(trail)) {
+                    i += 2;
+                    continue;
+                }
+            }
+            const int8_t type = u_charType(unit);
+            odd += (unit < 0x20 && unit != '\n' && unit != '\r' && unit != '\t') || (unit >= 0x7F && unit <= 0x9F) ||
+                   U16_IS_SURROGATE(unit) || type == U_UNASSIGNED || type == U_PRIVATE_USE_CHAR;
+        }
+        return odd;
+    }
+
+    // The order a UTF-16 mark at `at` shows, if one stands there.
+    static std::optional<bool> markAt(std::string_view text, size_t at) {
+        if (at + 1 >= text.size()) return std::nullopt;
+        if (text[at] == '\xff' && text[at + 1] == '\xfe') return true;
+        if (text[at] == '\xfe' && text[at + 1] == '\xff') return false;
+        return std::nullopt;
+    }
+
     // The byte `back` places before `at` in the file (-1 where the file starts).
     int byteBefore(std::string_view text, size_t at, size_t back) const {
         if (at >= back) return static_cast<unsigned char>(text[at - back]);
@@ -411,13 +498,14 @@ private:
     }
 
     void bytesRead(std::string_view bytes) {
-        unicode_ = unicodeBytes_;
+        unicode_ = false;
         textRead(bytes);
     }
 
     // UTF-16 units in the order of the part as UTF-8; a lone surrogate is U+FFFD.
     void unitsRead(std::string_view bytes) {
         unicode_ = true;
+        mark_ = 0;
         std::string out;
         out.reserve(bytes.size() * 3 / 2);
         const bool little = order_.value_or(true);
@@ -471,6 +559,15 @@ private:
             }
             const size_t end = text.find_first_of("\r\n", at);
             const size_t stop = end == std::string_view::npos ? text.size() : end;
+            if (passingOver_) {
+                // A picture of an export cut short: the next export's card starts where its
+                // BEGIN:VCARD does (a picture's Base64 holds no ":").
+                if (const size_t begin = beginInside(text.substr(at, stop - at)); begin != std::string_view::npos) {
+                    passingOver_ = false;
+                    at += begin;
+                    continue;
+                }
+            }
             // A line whole in this text is read where it stands.
             const bool whole = line_.empty() && end != std::string_view::npos;
             if (!passingOver_ && !whole) line_.append(text.substr(at, stop - at));
@@ -487,28 +584,43 @@ private:
         }
     }
 
-    // A physical line. A byte-order mark at its start (files joined after their first kept theirs)
-    // is dropped. Cards joined without a line break between them ("END:VCARDBEGIN:VCARD") are
-    // split: a BEGIN:VCARD on a line that begins with END:VCARD starts a line of its own, and what
-    // lies between the two (the end mark of a file joined by "copy /a") is dropped.
+    // A physical line. A UTF-8 mark at its start (files joined after their first kept theirs)
+    // starts a part of UTF-8 bytes, and is dropped. A BEGIN:VCARD inside a line (cards joined
+    // without a line break between them, "END:VCARDBEGIN:VCARD", or an export cut short, in the
+    // middle of a line, before the next) starts a line of its own; what lies between an
+    // END:VCARD and it (the end mark of a file joined by "copy /a") is dropped.
     void lineRead(std::string_view line) {
         static constexpr std::string_view kMark = "\xef\xbb\xbf";
         inLine_ = false;
-        if (line.starts_with(kMark)) line.remove_prefix(kMark.size());
-        while (startsWithWord(line, "END:VCARD") && line.size() > 9) {
-            unfolded(line.substr(0, 9));
-            const size_t begin = upper(std::string(line.substr(9))).find("BEGIN:VCARD");
-            line = begin == std::string::npos ? std::string_view() : line.substr(9 + begin);
+        if (line.starts_with(kMark)) {
+            line.remove_prefix(kMark.size());
+            if (!unicode_) mark_ = ++marks_;
         }
-        unfolded(line);
+        for (size_t begin; (begin = beginInside(line)) != std::string_view::npos; line.remove_prefix(begin)) {
+            std::string_view before = line.substr(0, begin);
+            // The mark of the export joined after a cut stands right before its BEGIN:VCARD.
+            const bool marked = before.ends_with(kMark);
+            if (marked) before.remove_suffix(kMark.size());
+            unfolded(startsWithWord(before, "END:VCARD") ? before.substr(0, 9) : before);
+            if (marked && !unicode_) mark_ = ++marks_;
+        }
+        unfolded(startsWithWord(line, "END:VCARD") ? line.substr(0, 9) : line);
         line_.clear();
+    }
+
+    // Where a BEGIN:VCARD starts inside a line, after its first byte.
+    static size_t beginInside(std::string_view line) {
+        for (size_t at = line.find_first_of("Bb", 1); at != std::string_view::npos; at = line.find_first_of("Bb", at + 1))
+            if (startsWithWord(line.substr(at), "BEGIN:VCARD")) return at;
+        return std::string_view::npos;
     }
 
     // Folding undone: a quoted-printable value that ends in "=" continues on the next line,
     // whatever that line starts with (Outlook breaks before a space); else a line that starts
     // with a space or tab continues the one before it.
     void unfolded(std::string_view line) {
-        const bool softBreak = !logical_.empty() && logical_.back() == '=' && head_.read(logical_).value_or(false);
+        const bool softBreak = !logical_.empty() && logical_.back() == '=' && head_.read(logical_).value_or(false) &&
+                               !startsWithWord(line, "BEGIN:VCARD");
         const bool continuation = !line.empty() && (line[0] == ' ' || line[0] == '\t');
         if (softBreak) {
             logical_.pop_back();
@@ -519,6 +631,7 @@ private:
             logicalRead();
             logical_ = line;
             logicalUnicode_ = unicode_;
+            logicalMark_ = mark_;
             anyLine_ = true;
             head_ = {};
             skippingPhoto_ = !keep_ && propertyName(logical_) == "PHOTO";
@@ -534,6 +647,7 @@ private:
         Property property = parseLine(std::move(logical_));
         logical_.clear();
         property.unicode = logicalUnicode_;
+        property.mark = logicalMark_;
         if (property.name == "BEGIN" && upper(property.value) == "VCARD") ++cards_;
         property.card = cards_;
         if (property.name == "PHOTO") {
@@ -616,7 +730,7 @@ private:
     // The file's bytes not yet read, and the last two read (a mark or UTF-16 is told by them).
     std::string pending_, history_;
     bool started_ = false;
-    bool unicodeBytes_ = false;     // the file began with the UTF-8 mark: its bytes are UTF-8
+    size_t marks_ = 0, mark_ = 0;   // UTF-8 marks met, and the one whose part is under way
     std::optional<bool> order_;    // the part under way is UTF-16 (true: little-endian)
     std::optional<uint16_t> lead_;  // a lead surrogate waiting for its trail
     bool unicode_ = false;          // the text under way is of a part that named its set
@@ -625,6 +739,7 @@ private:
     bool inLine_ = false, afterCr_ = false, passingOver_ = false;
     // The content line under way.
     std::string logical_;
+    size_t logicalMark_ = 0;
     bool logicalUnicode_ = false, anyLine_ = false, skippingPhoto_ = false;
     QuotedPrintableHead head_;
     size_t cards_ = 0;
