@@ -18,7 +18,8 @@
 // Each then asks the owner for TARGETS and waits for that answer: the owner has handled what came
 // before it. It then writes "done", or for multiple "answered" or "refused" (the MULTIPLE's own
 // answer), or for burst "answered N" (the requests given a property) on standard output, with a
-// line break, and waits until it is killed, so what it holds lives as long as it does.
+// line break, and waits until it is killed (or its display ends), so what it holds lives as long as it
+// does.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
@@ -141,5 +142,6 @@ int main(int argc, char** argv) {
     }
     std::printf("%s\n", said.c_str());
     std::fflush(stdout);
-    for (;;) pause();
+    // Until it is killed, or its display ends.
+    for (XEvent ignored;;) XNextEvent(dpy, &ignored);
 }
