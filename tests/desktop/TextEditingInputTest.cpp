@@ -65,37 +65,30 @@ std::string fnv1a(const std::string& bytes) {
     return hex;
 }
 
-// Another program reading a selection, in a process of its own (tallyo-clipboard-reader, see
-// ClipboardReader.cpp); it ends with this object.
-class SelectionReader {
+// Another program, in a process of its own, that says what it did on its standard output and
+// takes lines on its standard input; it ends with this object.
+class OtherProgram {
 public:
-    SelectionReader(const std::string& selection, bool stopAfterFirst) {
-        std::vector<std::string> words{TALLYO_CLIPBOARD_READER};
-        if (stopAfterFirst) words.push_back("--stop-after-first");
-        words.push_back(selection);
+    explicit OtherProgram(std::vector<std::string> words) {
         std::vector<char*> argv;
         for (auto& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
         GError* error = nullptr;
         if (!g_spawn_async_with_pipes(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr,
-                                      &pid_, nullptr, &out_, nullptr, &error)) {
-            ADD_FAILURE() << "the reader did not start: " << (error ? error->message : "");
+                                      &pid_, &in_, &out_, nullptr, &error)) {
+            ADD_FAILURE() << words.front() << " did not start: " << (error ? error->message : "");
             g_clear_error(&error);
             return;
         }
         fcntl(out_, F_SETFL, fcntl(out_, F_GETFL) | O_NONBLOCK);
-        const std::string made = line();
-        if (made.rfind("window ", 0) == 0) window_ = std::stoul(made.substr(7), nullptr, 16);
     }
-    ~SelectionReader() {
+    ~OtherProgram() {
         end(SIGTERM);
         if (out_ >= 0) close(out_);
+        if (in_ >= 0) close(in_);
     }
-    SelectionReader(const SelectionReader&) = delete;
-    SelectionReader& operator=(const SelectionReader&) = delete;
-
-    // The id of the window it reads into.
-    unsigned long window() const { return window_; }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
 
     // The next line it writes, once it wrote it (the run loop runs meanwhile, so the window
     // serves the selection); "" when it wrote none.
@@ -106,13 +99,49 @@ public:
             return said_.find('\n') != std::string::npos;
         };
         if (out_ < 0 || !core::RunLoop::main().runUntil(ended, 60)) {
-            ADD_FAILURE() << "the reader said nothing";
+            ADD_FAILURE() << "the other program said nothing";
             return "";
         }
         std::string first = said_.substr(0, said_.find('\n'));
         said_.erase(0, first.size() + 1);
         return first;
     }
+
+    // Gives it a line.
+    void tell(const std::string& line) {
+        const std::string text = line + "\n";
+        void (*before)(int) = signal(SIGPIPE, SIG_IGN);  // it may have ended
+        if (in_ < 0 || write(in_, text.data(), text.size()) != ssize_t(text.size())) ADD_FAILURE() << "not told";
+        signal(SIGPIPE, before);
+    }
+
+protected:
+    void end(int signal) {
+        if (pid_ <= 0) return;
+        ::kill(pid_, signal);
+        waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
+
+private:
+    GPid pid_ = 0;
+    int in_ = -1;
+    int out_ = -1;
+    std::string said_;
+};
+
+// Another program reading a selection (tallyo-clipboard-reader, see ClipboardReader.cpp), with
+// its options (--stop-after-first…).
+class SelectionReader : public OtherProgram {
+public:
+    SelectionReader(const std::string& selection, std::vector<std::string> options = {})
+        : OtherProgram(command(selection, std::move(options))) {
+        const std::string made = line();
+        if (made.rfind("window ", 0) == 0) window_ = std::stoul(made.substr(7), nullptr, 16);
+    }
+
+    // The id of the window it reads into.
+    unsigned long window() const { return window_; }
 
     // Kills it, as a reader dies mid-way, and returns once the X server has ended its connection
     // (its window is gone), so the next program to connect takes its client slot.
@@ -123,16 +152,12 @@ public:
     }
 
 private:
-    void end(int signal) {
-        if (pid_ <= 0) return;
-        ::kill(pid_, signal);
-        waitpid(pid_, nullptr, 0);
-        pid_ = 0;
+    static std::vector<std::string> command(const std::string& selection, std::vector<std::string> options) {
+        options.insert(options.begin(), TALLYO_CLIPBOARD_READER);
+        options.push_back(selection);
+        return options;
     }
 
-    GPid pid_ = 0;
-    int out_ = -1;
-    std::string said_;
     unsigned long window_ = 0;
 };
 
@@ -369,6 +394,12 @@ TEST_F(TextEditingInput, AnotherProgramReadsACopyOrSelectionOfAnySizeAndTheWindo
     // seconds, and one to a reader that died at once: the next reader, which X gives the dead
     // one's client slot and so its window id (and which asks into the same property, as xclip
     // does), reads the copy of now whole, and the app holds no copy but the ones it serves.
+    // Readers of the older types get the copy as ISO-8859-1 (STRING) or with its Chinese
+    // (COMPOUND_TEXT). Another program that turns the protocol against the app (in a process of
+    // its own: tallyo-clipboard-hostile, see ClipboardHostile.cpp) neither ends it nor holds its
+    // window: a retyped stamp or a request naming the app's own window, a flood of MULTIPLE pairs
+    // or of requests, deletions of its making that would move a transfer on. The window takes the
+    // next key, the next copy is made and read whole, and what the flood held is freed.
     auto view = std::make_shared<ui::TextView>(ui::Rect{20, 260, 300, 200});
     root->addSubview(view);
     const std::string page = tallyo::test::repeated(tallyo::test::kSentence + "\n", 300 * 1024);
@@ -382,14 +413,22 @@ TEST_F(TextEditingInput, AnotherProgramReadsACopyOrSelectionOfAnySizeAndTheWindo
     const std::string three = sized(tallyo::test::kBase64, 3 * 1024 * 1024);
     const std::string eight = sized(tallyo::test::kSentence, 8 * 1024 * 1024);
     const std::string zs(2 * 1024 * 1024, 'z');
+    const std::string megabyte = sized(tallyo::test::kBase64, 1024 * 1024);
+    const std::string chinese = tallyo::test::repeated("保险代理人 Agent 客户\n", 20);
+    const std::string manyChinese = tallyo::test::repeated("保险代理人客户张三\n", 600 * 1024);
+    const std::string mixed = "Müller café 张三\n";
     struct Case {
         const char* name;
         const char* selection;
         enum { CopiedInView, SelectedInView, CopiedByTheApp, SelectedByTheApp } how;
         const std::string& text;
-        enum { ReadsWhole, Stops, DiesMidWay } first = ReadsWhole;  // the first reader
+        enum { ReadsWhole, Stops, DiesMidWay, WaitsWhileFaked } first = ReadsWhole;  // the first reader
         int deaths = 1;                     // how many readers die mid-way, one after the other
-        const std::string* copiedAfter = nullptr;  // copied (or selected) again after each death
+        const std::string* copiedAfter = nullptr;  // copied (or selected) again after each death, or the rest
+        std::vector<std::string> asks = {};        // the reader's options (--target=…)
+        std::string read = {};                     // what it reads, where that is not the text
+        std::vector<std::string> hostile = {};     // what another program does first
+        const char* says = "done";                 // what it says once the app handled it
     } cases[] = {
         {"300 KB copied in a text view", "CLIPBOARD", Case::CopiedInView, page},
         {"300 KB selected in a text view", "PRIMARY", Case::SelectedInView, page},
@@ -406,6 +445,28 @@ TEST_F(TextEditingInput, AnotherProgramReadsACopyOrSelectionOfAnySizeAndTheWindo
         {"of the primary selection", "PRIMARY", Case::SelectedByTheApp, eight, Case::DiesMidWay, 1, &zs},
         {"copies that readers died reading are freed", "CLIPBOARD", Case::CopiedByTheApp, eight, Case::DiesMidWay, 3,
          &eight},
+        {"a reader of COMPOUND_TEXT gets the Chinese", "CLIPBOARD", Case::CopiedByTheApp, chinese, Case::ReadsWhole, 1,
+         &zs, {"--target=COMPOUND_TEXT"}},
+        {"in pieces", "PRIMARY", Case::SelectedByTheApp, manyChinese, Case::ReadsWhole, 1, &zs,
+         {"--target=COMPOUND_TEXT"}},
+        {"a reader of STRING gets ISO-8859-1, a question mark for the rest", "CLIPBOARD", Case::CopiedByTheApp, mixed,
+         Case::ReadsWhole, 1, &zs, {"--target=STRING"}, "M\xfcller caf\xe9 ??\n"},
+        {"another program retypes the app's stamp: the next copy is made", "CLIPBOARD", Case::CopiedByTheApp, three,
+         Case::ReadsWhole, 1, &zs, {}, {}, {"poison-stamp"}},
+        {"or asks the app to write into its own window: refused, and the next copy is made", "CLIPBOARD",
+         Case::CopiedByTheApp, three, Case::ReadsWhole, 1, &zs, {}, {}, {"self-request"}},
+        {"a MULTIPLE of 30 STRING pairs of 16 MB: a few transfers", "CLIPBOARD", Case::CopiedByTheApp, huge,
+         Case::ReadsWhole, 1, &zs, {}, {}, {"multiple", "30", "STRING"}, "answered"},
+        {"of 300 pairs of 1 MB: refused", "CLIPBOARD", Case::CopiedByTheApp, megabyte, Case::ReadsWhole, 1, &zs, {},
+         {}, {"multiple", "300", "STRING"}, "refused"},
+        {"of a million pairs: refused", "PRIMARY", Case::SelectedByTheApp, huge, Case::ReadsWhole, 1, &zs, {}, {},
+         {"multiple", "1000000", "STRING"}, "refused"},
+        {"40 STRING requests of 16 MB at once: two transfers", "CLIPBOARD", Case::CopiedByTheApp, huge,
+         Case::ReadsWhole, 1, &zs, {}, {}, {"burst", "40", "STRING"}, "answered 2"},
+        {"of COMPOUND_TEXT", "CLIPBOARD", Case::CopiedByTheApp, manyChinese, Case::ReadsWhole, 1, &zs, {}, {},
+         {"burst", "40", "COMPOUND_TEXT"}, "answered 2"},
+        {"deletions another program sends move no transfer on: the reader gets the whole text", "CLIPBOARD",
+         Case::CopiedByTheApp, three, Case::WaitsWhileFaked},
     };
     auto serve = [&](const Case& c, const std::string& text) {
         if (c.how == Case::CopiedInView || c.how == Case::SelectedInView) {
@@ -442,12 +503,39 @@ TEST_F(TextEditingInput, AnotherProgramReadsACopyOrSelectionOfAnySizeAndTheWindo
             EXPECT_EQ(name->text(), typed);
         };
         const std::string* now = &c.text;
-        if (c.first == Case::Stops) {
-            SelectionReader stopped(c.selection, true);
+        auto readsWhole = [&](const std::string& text, const std::vector<std::string>& asks, const std::string& read) {
+            SelectionReader reader(c.selection, asks);
+            const std::string& bytes = read.empty() ? text : read;
+            EXPECT_EQ(reader.line(), "read " + std::to_string(bytes.size()) + " " + fnv1a(bytes));
+        };
+        if (!c.hostile.empty()) {
+            std::vector<std::string> words{TALLYO_CLIPBOARD_HOSTILE, c.selection};
+            words.insert(words.end(), c.hostile.begin(), c.hostile.end());
+            OtherProgram hostile(words);
+            EXPECT_EQ(hostile.line(), c.says);
+            takesAKey();
+            // While it lives: the few transfers the app keeps for all readers at most.
+            EXPECT_LE(desktop::clipboardServing().transfers, 8u);
+            now = c.copiedAfter;
+            serve(c, *now);
+            readsWhole(*now, {}, {});
+            takesAKey();
+        } else if (c.first == Case::WaitsWhileFaked) {
+            SelectionReader waiting(c.selection, {"--wait-after-first"});
+            EXPECT_EQ(waiting.line().substr(0, 8), "waiting ");
+            char window[32];
+            std::snprintf(window, sizeof window, "%lx", waiting.window());
+            OtherProgram hostile({TALLYO_CLIPBOARD_HOSTILE, c.selection, "fake-deletes", window, "TALLYO_READ", "100"});
+            EXPECT_EQ(hostile.line(), "done");
+            waiting.tell("go");
+            EXPECT_EQ(waiting.line(), "read " + std::to_string(c.text.size()) + " " + fnv1a(c.text));
+            takesAKey();
+        } else if (c.first == Case::Stops) {
+            SelectionReader stopped(c.selection, {"--stop-after-first"});
             EXPECT_EQ(stopped.line().substr(0, 8), "stopped ");
             takesAKey();
             // Another reader meanwhile reads it whole.
-            SelectionReader reader(c.selection, false);
+            SelectionReader reader(c.selection);
             EXPECT_EQ(reader.line(), "read " + std::to_string(c.text.size()) + " " + fnv1a(c.text));
             takesAKey();
             // The stopped reader's transfer ends while it lives on.
@@ -455,7 +543,7 @@ TEST_F(TextEditingInput, AnotherProgramReadsACopyOrSelectionOfAnySizeAndTheWindo
         } else if (c.first == Case::DiesMidWay) {
             unsigned long slot = 0;
             for (int death = 0; death < c.deaths; ++death) {
-                SelectionReader dying(c.selection, true);
+                SelectionReader dying(c.selection, {"--stop-after-first"});
                 EXPECT_EQ(dying.line().substr(0, 8), "stopped ");
                 EXPECT_TRUE(slot == 0 || dying.window() == slot) << "X gave the reader another window id";
                 slot = dying.window();
@@ -466,14 +554,19 @@ TEST_F(TextEditingInput, AnotherProgramReadsACopyOrSelectionOfAnySizeAndTheWindo
                 }
             }
             takesAKey();
-            SelectionReader reader(c.selection, false);
+            SelectionReader reader(c.selection);
             EXPECT_EQ(reader.window(), slot) << "X gave the next reader another window id";
             EXPECT_EQ(reader.line(), "read " + std::to_string(now->size()) + " " + fnv1a(*now));
             takesAKey();
         } else {
-            SelectionReader reader(c.selection, false);
-            EXPECT_EQ(reader.line(), "read " + std::to_string(c.text.size()) + " " + fnv1a(c.text));
+            readsWhole(c.text, c.asks, c.read);
             takesAKey();
+            if (c.copiedAfter) {
+                // What the older types made of it goes with it.
+                now = c.copiedAfter;
+                serve(c, *now);
+                readsWhole(*now, {}, {});
+            }
         }
         EXPECT_TRUE(waitFor([] { return desktop::clipboardServing().transfers == 0; }));
         EXPECT_EQ(desktop::clipboardServing().bytes, served());
@@ -618,6 +711,17 @@ TEST_F(TextEditingInput, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyRefus
          ui::kPasteFailedNotice, {"UTF8_STRING"}, false, true, {"--one-piece"}},
         {"an owner that gives an empty text pastes nothing, without a word", ui::KeyboardType::Default, "138", "",
          Case::Paste, "138", 0, SIZE_MAX, nullptr, {"UTF8_STRING"}},
+        {"an owner that gives nothing, then names an atom that does not exist when asked again: the paste failed",
+         ui::KeyboardType::Default, "138", "0013", Case::Paste, "138", 0, SIZE_MAX, ui::kPasteFailedNotice,
+         {"UTF8_STRING"}, false, true, {"--then=bad-atom"}},
+        {"or starts a text in pieces and sends none", ui::KeyboardType::Default, "138", "0013", Case::Paste, "138", 0,
+         SIZE_MAX, ui::kPasteFailedNotice, {"UTF8_STRING"}, false, true, {"--then=incr"}},
+        {"or puts its text in another property than the one asked", ui::KeyboardType::Default, "138", "0013",
+         Case::Paste, "138", 0, SIZE_MAX, ui::kPasteFailedNotice, {"UTF8_STRING"}, false, true,
+         {"--then=other-property"}},
+        {"an older program that offers TEXT alone and labels it TEXT: the paste failed, and says so",
+         ui::KeyboardType::Default, "138", "0013", Case::Paste, "138", 0, SIZE_MAX, ui::kPasteFailedNotice, {"TEXT"},
+         false, true, {"--strict"}},
         {"a key typed while a paste is on its way goes in, and the paste lands at the caret after it",
          ui::KeyboardType::Default, "138", megabyte(120'000), Case::Paste, "138x" + megabyte(120'000), 2, SIZE_MAX,
          nullptr, {"UTF8_STRING"}, false, true, {"--piece=4096"}, {XK_x}},

@@ -1,7 +1,8 @@
 // Another program that owns an X selection, as the command-line copy tools (xclip) own it: the
 // desktop tests start it to put text on the clipboard from outside the app's process.
 //
-//   tallyo-clipboard-owner [--refuse] [--piece=BYTES] [--die-after=PIECES] [--one-piece] SELECTION TYPE...
+//   tallyo-clipboard-owner [--refuse] [--strict] [--piece=BYTES] [--die-after=PIECES] [--one-piece]
+//                          [--then=incr|bad-atom|other-property] SELECTION TYPE...
 //   (the bytes come on standard input)
 //
 // With --refuse it offers its types but refuses to give the bytes (an owner that broke).
@@ -16,7 +17,14 @@
 // sent that many pieces of a text: an owner that died mid-way. With --one-piece it puts a text
 // of any size in one property, as a program that never sends pieces does; where X refuses one that
 // long (past the largest request), the answer names a property that holds nothing, and the owner
-// goes on as if it had given the text. One transfer at a time: while
+// goes on as if it had given the text. With --strict it refuses a target it does not offer, as an
+// owner that keeps to ICCCM does, and labels its answer with the target asked (an older program
+// that offers TEXT alone answers it as TEXT, which names no encoding). With --then it answers the
+// first request for text with a property that holds nothing (as --one-piece past the largest
+// request) and every later one as a broken or hostile owner does: "incr" starts a transfer in
+// pieces and sends none, "bad-atom" names a property atom that does not exist, "other-property"
+// puts the bytes in another property of the requestor's window and names that one. One transfer
+// at a time: while
 // one goes on, other requests wait their turn. It ends when another owner takes the selection
 // and no transfer is under way, or when it is killed.
 #include <X11/Xatom.h>
@@ -50,17 +58,21 @@ int main(int argc, char** argv) {
     size_t piece = 0;     // 0: a quarter of the largest request
     size_t dieAfter = 0;  // 0: never
     bool onePiece = false;
+    bool strict = false;
+    std::string then;
     for (; argc > 1 && std::strncmp(argv[1], "--", 2) == 0; ++argv, --argc) {
         if (std::strcmp(argv[1], "--refuse") == 0) refuse = true;
         else if (std::strncmp(argv[1], "--piece=", 8) == 0) piece = std::strtoul(argv[1] + 8, nullptr, 10);
         else if (std::strncmp(argv[1], "--die-after=", 12) == 0) dieAfter = std::strtoul(argv[1] + 12, nullptr, 10);
         else if (std::strcmp(argv[1], "--one-piece") == 0) onePiece = true;
+        else if (std::strcmp(argv[1], "--strict") == 0) strict = true;
+        else if (std::strncmp(argv[1], "--then=", 7) == 0) then = argv[1] + 7;
         else break;
     }
     if (argc < 3) {
         std::fprintf(stderr,
-                     "usage: %s [--refuse] [--piece=BYTES] [--die-after=PIECES] [--one-piece] SELECTION TYPE... < "
-                     "BYTES\n",
+                     "usage: %s [--refuse] [--strict] [--piece=BYTES] [--die-after=PIECES] [--one-piece] "
+                     "[--then=incr|bad-atom|other-property] SELECTION TYPE... < BYTES\n",
                      argv[0]);
         return 2;
     }
@@ -92,6 +104,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     Transfer transfer;
+    int textAnswers = 0;
     std::deque<XSelectionRequestEvent> waiting;
     bool cleared = false;
     auto answer = [&](const XSelectionRequestEvent& request) {
@@ -108,8 +121,20 @@ int main(int argc, char** argv) {
             offered.insert(offered.end(), types.begin(), types.end());
             XChangeProperty(dpy, request.requestor, reply.property, XA_ATOM, 32, PropModeReplace,
                             reinterpret_cast<unsigned char*>(offered.data()), static_cast<int>(offered.size()));
-        } else if (refuse) {
+        } else if (refuse || (strict && std::find(types.begin(), types.end(), request.target) == types.end())) {
             reply.property = None;
+        } else if (!then.empty() && textAnswers++ == 0) {
+            // The property named holds nothing.
+        } else if (then == "incr") {
+            const long size = long(bytes.size());
+            XChangeProperty(dpy, request.requestor, reply.property, incr, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&size), 1);
+        } else if (then == "bad-atom") {
+            reply.property = 0x1FFFFFF0;  // far past any atom the server made
+        } else if (then == "other-property") {
+            reply.property = XInternAtom(dpy, "TALLYO_OTHER", False);
+            XChangeProperty(dpy, request.requestor, reply.property, types.front(), 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
         } else {
             const bool named = std::find(types.begin(), types.end(), request.target) != types.end();
             const Atom type = named ? request.target : types.front();

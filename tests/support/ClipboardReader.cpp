@@ -2,7 +2,7 @@
 // manager does: the desktop tests start it to read what the app copied or selected from outside
 // the app's process.
 //
-//   tallyo-clipboard-reader [--stop-after-first] SELECTION
+//   tallyo-clipboard-reader [--stop-after-first | --wait-after-first] [--target=TARGET] SELECTION
 //
 // It asks the selection's owner for its text into the property TALLYO_READ of a window of its
 // own, as xclip asks into XCLIP_OUT: a fixed name, so a reader X gives the window id of one that
@@ -13,10 +13,16 @@
 // piece: each piece is read and its property deleted, which asks for the next, until the empty
 // one. With --stop-after-first it stops reading once the first piece of a text in pieces came,
 // writes "stopped SIZE" (that piece's size) and waits, reading nothing more, until it is killed:
-// a reader that stopped mid-way. A text in one piece is read whole in either case.
+// a reader that stopped mid-way. With --wait-after-first it writes "waiting SIZE" there instead
+// and goes on once a line comes on its standard input. A text in one piece is read whole in
+// either case. With --target it asks for that target instead of UTF8_STRING; an answer of
+// COMPOUND_TEXT is turned into UTF-8 (as Xlib turns it) before it is counted and hashed.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <unistd.h>
+
+#include <clocale>
 
 #include <climits>
 #include <cstdint>
@@ -53,29 +59,36 @@ bool take(Display* dpy, Window window, Atom property, Atom* type, std::string* b
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool stopAfterFirst = argc > 1 && std::strcmp(argv[1], "--stop-after-first") == 0;
-    if (stopAfterFirst) {
-        ++argv;
-        --argc;
+    bool stopAfterFirst = false;
+    bool waitAfterFirst = false;
+    const char* target = "UTF8_STRING";
+    for (; argc > 1 && std::strncmp(argv[1], "--", 2) == 0; ++argv, --argc) {
+        if (std::strcmp(argv[1], "--stop-after-first") == 0) stopAfterFirst = true;
+        else if (std::strcmp(argv[1], "--wait-after-first") == 0) waitAfterFirst = true;
+        else if (std::strncmp(argv[1], "--target=", 9) == 0) target = argv[1] + 9;
+        else break;
     }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s [--stop-after-first] SELECTION\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--stop-after-first | --wait-after-first] [--target=TARGET] SELECTION\n",
+                     argv[0]);
         return 2;
     }
+    std::setlocale(LC_ALL, "");
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy) {
         std::fprintf(stderr, "%s: no display\n", argv[0]);
         return 1;
     }
     const Atom selection = XInternAtom(dpy, argv[1], False);
-    const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    const Atom asked = XInternAtom(dpy, target, False);
+    const Atom compound = XInternAtom(dpy, "COMPOUND_TEXT", False);
     const Atom incr = XInternAtom(dpy, "INCR", False);
     const Atom property = XInternAtom(dpy, "TALLYO_READ", False);
     const Window window = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
     std::printf("window %lx\n", window);
     std::fflush(stdout);
     XSelectInput(dpy, window, PropertyChangeMask);
-    XConvertSelection(dpy, selection, utf8, property, window, CurrentTime);
+    XConvertSelection(dpy, selection, asked, property, window, CurrentTime);
     XFlush(dpy);
 
     XEvent event;
@@ -96,16 +109,19 @@ int main(int argc, char** argv) {
             if (event.type != PropertyNotify || event.xproperty.atom != property ||
                 event.xproperty.state != PropertyNewValue)
                 continue;
-            if (first && stopAfterFirst) {
+            if (first && (stopAfterFirst || waitAfterFirst)) {
                 int format = 0;
                 unsigned long items = 0, after = 0;
                 unsigned char* data = nullptr;
                 XGetWindowProperty(dpy, window, property, 0, LONG_MAX / 4, False, AnyPropertyType, &type, &format,
                                    &items, &after, &data);
                 if (data) XFree(data);
-                std::printf("stopped %lu\n", items);
+                std::printf("%s %lu\n", stopAfterFirst ? "stopped" : "waiting", items);
                 std::fflush(stdout);
-                for (;;) pause();
+                if (stopAfterFirst)
+                    for (;;) pause();
+                for (char c = 0; read(0, &c, 1) == 1 && c != '\n';) {
+                }
             }
             first = false;
             std::string piece;
@@ -114,6 +130,19 @@ int main(int argc, char** argv) {
             text += piece;
         }
         bytes.swap(text);
+    }
+    if (type == compound) {
+        XTextProperty text{reinterpret_cast<unsigned char*>(bytes.data()), compound, 8, bytes.size()};
+        char** list = nullptr;
+        int count = 0;
+        if (Xutf8TextPropertyToTextList(dpy, &text, &list, &count) < Success) {
+            std::printf("failed\n");
+            return 0;
+        }
+        std::string utf8;
+        for (int i = 0; i < count; ++i) utf8 += std::string(i ? "\0" : "", i ? 1 : 0) + list[i];
+        XFreeStringList(list);
+        bytes.swap(utf8);
     }
     std::printf("read %zu %016llx\n", bytes.size(), static_cast<unsigned long long>(fnv1a(bytes)));
     XDestroyWindow(dpy, window);

@@ -269,7 +269,9 @@ void XInput::setSelection(const std::string& selection, const std::string& bytes
     command.push_back(selection);
     command.insert(command.end(), targets.begin(), targets.end());
     auto offers = [&](const char* target) { return std::find(targets.begin(), targets.end(), target) != targets.end(); };
-    own(selection, command, bytes, offers("UTF8_STRING") || offers("text/plain;charset=utf-8") || offers("STRING"),
+    own(selection, command, bytes,
+        offers("UTF8_STRING") || offers("text/plain;charset=utf-8") || offers("STRING") || offers("TEXT") ||
+            offers("COMPOUND_TEXT"),
         offers("text/plain"));
 }
 

@@ -55,7 +55,7 @@ public:
     // with the first of them (an older program's ISO-8859-1 text comes as STRING even to a
     // request for UTF-8).
     // With `answers` false, the owner offers the targets but refuses to give the bytes.
-    // `options` go to the owner (--piece=BYTES, --die-after=PIECES: see ClipboardOwner.cpp).
+    // `options` go to the owner (--piece=BYTES, --die-after=PIECES, --strict…: see ClipboardOwner.cpp).
     void setSelection(const std::string& selection, const std::string& bytes,
                       const std::vector<std::string>& targets = {"UTF8_STRING", "text/plain;charset=utf-8"},
                       bool answers = true, const std::vector<std::string>& options = {});

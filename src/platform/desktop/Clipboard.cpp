@@ -15,11 +15,19 @@
 // gets only its own answer. On X the app answers the selection requests itself: GDK's writer
 // keeps listening on a reader's window and property for as long as the reader does not take its
 // piece, which for a reader that died is for ever.
+//
+// Answering them itself, the app keeps what GDK guarantees: another program may name any window,
+// property or atom in what it asks or answers, so every call on them runs in the display's error
+// trap (an error outside it ends the process), nothing waits on X without a deadline, a request
+// costs the main thread a bounded piece of work whatever it lists, and only the server's own
+// events move a transfer on.
 #include "platform/desktop/Clipboard.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <gdk/x11/gdkx.h>
 #include <gtk/gtk.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <climits>
@@ -227,10 +235,11 @@ void clipboardChunk(GObject* source, GAsyncResult* result, gpointer data) {
     const auto* bytes = static_cast<const char*>(g_bytes_get_data(chunk, &size));
     if (size > 0) read->bytes.append(bytes, std::min<size_t>(size, kMaxClipboardBytes - read->bytes.size()));
     g_bytes_unref(chunk);
-    if (size == 0 && read->bytes.empty()) {
+    if (size == 0 && (read->bytes.empty() || read->bytes == std::string(1, '\0'))) {
         // GDK gives an answer that holds no property (the owner's text did not fit in one and X
-        // refused it) as an empty text: the owner is asked once more, and the read failed unless
-        // it gives a text then.
+        // refused it) as an empty text, and one it cannot decode (an older program's TEXT labelled
+        // TEXT, which names no encoding) as a lone NUL: the owner is asked once more, for UTF-8,
+        // and the read failed unless it gives a text then.
         if (read->quiet) g_source_remove(read->quiet);
         read->quiet = 0;
         if (checkGivesText(read->primary, [read](bool gave) { clipboardReadEnded(read, gave); })) return;
@@ -285,24 +294,71 @@ void readDesktopText(GdkClipboard* (*board)(GdkDisplay*), std::optional<std::str
 // How long a transfer waits for its reader to take the piece it was given.
 constexpr guint kReaderQuietMs = 5000;
 
+// The most of the copy one piece of COMPOUND_TEXT is made of (a few milliseconds of Xlib's work);
+// a copy longer than that goes in pieces.
+constexpr size_t kCompoundPart = 32 * 1024;
+
+// What one request may cost the main thread, whatever another program asks: a MULTIPLE converts
+// its first pairs and refuses the rest, and one listing more than any reader needs is refused
+// whole (reading and writing back a list of a million pairs alone holds the window); a reader
+// has at most a few transfers under way, and all readers together a few more, so the pieces
+// one turn of the loop writes stay small.
+constexpr size_t kMaxMultiplePairs = 8;
+constexpr long kMaxMultipleListed = 256;
+constexpr size_t kMaxTransfersPerReader = 2;
+constexpr size_t kMaxTransfers = 8;
+
+// How long taking the server's time may wait for the server's answer before the copy takes the
+// selection at the current time instead.
+constexpr gint64 kServerTimeWaitUs = 1000 * 1000;
+
 using Bytes = std::shared_ptr<const std::string>;
 
-// ISO-8859-1 for X's STRING: each character up to U+00FF is its byte, any other a question mark.
+// ISO-8859-1 for X's STRING: each character up to U+00FF is its byte, any other a question mark,
+// and so is each byte of an ill-formed sequence.
 std::string latin1(const std::string& utf8) {
-    std::string bytes;
-    bytes.reserve(utf8.size());
-    const char* at = utf8.data();
-    const char* const end = at + utf8.size();
+    std::string bytes(utf8.size(), '\0');
+    const auto* at = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* const end = at + utf8.size();
+    char* out = bytes.data();
     while (at < end) {
-        const gunichar c = *at ? g_utf8_get_char_validated(at, end - at) : 0;
-        if (c == gunichar(-1) || c == gunichar(-2)) {
-            bytes += '?';
+        if (*at < 0x80) {
+            *out++ = char(*at++);
+            continue;
+        }
+        const int size = utf8Sequence(at, end);
+        if (size <= 0) {
+            *out++ = '?';
             ++at;
             continue;
         }
-        bytes += c <= 0xFF ? char(c) : '?';
-        at = *at ? g_utf8_next_char(at) : at + 1;
+        *out++ = size == 2 && *at <= 0xC3 ? char(((at[0] & 0x1F) << 6) | (at[1] & 0x3F)) : '?';
+        at += size;
     }
+    bytes.resize(size_t(out - bytes.data()));
+    return bytes;
+}
+
+// COMPOUND_TEXT, as Xlib makes it from UTF-8 (the charsets of the older programs that ask for
+// it: GB 2312 for Chinese among them); a NUL parts the text's lines, as that type's lists do.
+// Xlib's converter is slow (about a tenth of a second a megabyte), so a long text is made a part
+// at a time; a part after the first begins by naming the charsets a text begins with (ASCII,
+// then ISO-8859-1's upper half), so the parts joined read as one text. Empty where Xlib cannot
+// make it.
+std::string compoundText(Display* dpy, const std::string& utf8, bool first) {
+    std::vector<std::string> lines(1);
+    for (const char c : utf8) {
+        if (c == '\0') lines.emplace_back();
+        else lines.back() += c;
+    }
+    std::vector<char*> list;
+    for (auto& line : lines) list.push_back(line.data());
+    XTextProperty property{};
+    const int status = Xutf8TextListToTextProperty(dpy, list.data(), int(list.size()), XCompoundTextStyle, &property);
+    if (status < Success || !property.value) return {};
+    std::string bytes = first ? "" : "\x1b(B\x1b-A";
+    bytes.append(reinterpret_cast<const char*>(property.value), property.nitems);
+    XFree(property.value);
     return bytes;
 }
 
@@ -327,6 +383,7 @@ public:
         incr_ = atom("INCR");
         utf8_ = atom("UTF8_STRING");
         text_ = atom("TEXT");
+        compound_ = atom("COMPOUND_TEXT");
         utf8Text_ = atom("text/plain;charset=utf-8");
         plainText_ = atom("text/plain");
         stamp_ = atom("TALLYO_TIMESTAMP");
@@ -370,6 +427,9 @@ public:
     // Asks the owner of `selection` once more for its UTF-8 text and tells whether it gave a
     // text, empty or not, or none (no answer, or an answer with no property in it).
     void checkGivesText(Atom selection, std::function<void(bool)> done) {
+        // The app answers no request of its own window (another program may name it); its own
+        // copy is a text.
+        if (XGetSelectionOwner(dpy_, selection) == window_) return done(served(selection) && served(selection)->bytes);
         checks_.push_back({selection, std::move(done)});
         if (checks_.size() == 1) startCheck();
     }
@@ -392,11 +452,15 @@ private:
         Bytes bytes;
         Time time = CurrentTime;
     };
+    // What a reader is given: the copy as it is (UTF-8), or made into an older type a piece at a
+    // time as the reader takes it, so a long copy is never made whole in another type.
+    enum class Form { Utf8, Latin1, Compound };
     struct Transfer {
         Atom selection = None;
         Atom type = None;
-        Bytes bytes;
-        size_t sent = 0;
+        Form form = Form::Utf8;
+        Bytes bytes;    // the copy, as it is
+        size_t sent = 0;  // of it, given in pieces so far
         guint quiet = 0;
     };
     using Key = std::pair<::Window, Atom>;  // the reader's window and property
@@ -415,16 +479,30 @@ private:
         return nullptr;
     }
 
-    // The server's time now: what a zero-length append to the app's window is stamped with.
+    // The server's time now: what a zero-length write to the app's window is stamped with. The
+    // write replaces the property, whatever another program made of it (appending to one of
+    // another type fails), and the wait for its stamp has a deadline: past it, the current time.
     Time serverTime() {
-        XChangeProperty(dpy_, window_, stamp_, XA_STRING, 8, PropModeAppend, nullptr, 0);
+        gdk_x11_display_error_trap_push(display_);
+        XChangeProperty(dpy_, window_, stamp_, XA_STRING, 8, PropModeReplace, nullptr, 0);
+        gdk_x11_display_error_trap_pop_ignored(display_);
+        XFlush(dpy_);
+        const gint64 deadline = g_get_monotonic_time() + kServerTimeWaitUs;
         XEvent event;
-        XIfEvent(dpy_, &event, [](Display*, XEvent* event, XPointer self) -> Bool {
-            auto* server = reinterpret_cast<SelectionServer*>(self);
-            return event->type == PropertyNotify && event->xproperty.window == server->window_ &&
-                   event->xproperty.atom == server->stamp_;
-        }, reinterpret_cast<XPointer>(this));
-        return event.xproperty.time;
+        for (;;) {
+            // Only the server's own event: another program may send one of its making.
+            if (XCheckIfEvent(dpy_, &event, [](Display*, XEvent* event, XPointer self) -> Bool {
+                    auto* server = reinterpret_cast<SelectionServer*>(self);
+                    return event->type == PropertyNotify && !event->xproperty.send_event &&
+                           event->xproperty.window == server->window_ && event->xproperty.atom == server->stamp_ &&
+                           event->xproperty.state == PropertyNewValue;
+                }, reinterpret_cast<XPointer>(this)))
+                return event.xproperty.time;
+            const gint64 left = deadline - g_get_monotonic_time();
+            if (left <= 0) return CurrentTime;
+            pollfd connection{ConnectionNumber(dpy_), POLLIN, 0};
+            poll(&connection, 1, int((left + 999) / 1000));
+        }
     }
 
     static gboolean onEvent(GdkX11Display*, const XEvent* event, gpointer data) {
@@ -443,11 +521,13 @@ private:
                 server->checked(event->xselection);
                 return TRUE;
             case PropertyNotify:
-                // GDK's own readers in this process may wait for the same window's events.
-                if (event->xproperty.state == PropertyDelete)
+                // GDK's own readers in this process may wait for the same window's events. A
+                // deletion another program sent (not the server's own) takes no piece.
+                if (event->xproperty.state == PropertyDelete && !event->xproperty.send_event)
                     server->taken(event->xproperty.window, event->xproperty.atom);
                 return FALSE;
             case DestroyNotify: {
+                if (event->xdestroywindow.send_event) return FALSE;
                 const ::Window gone = event->xdestroywindow.window;
                 server->endTransfers([&](const Transfer&) { return false; }, gone);
                 return FALSE;
@@ -457,6 +537,9 @@ private:
     }
 
     void answer(const XSelectionRequestEvent& request) {
+        // Another program may name the app's own window as the requestor, to have the app write
+        // into its own properties: nothing is written, and no answer goes there.
+        if (request.requestor == window_) return;
         XSelectionEvent reply{};
         reply.type = SelectionNotify;
         reply.display = dpy_;
@@ -483,17 +566,18 @@ private:
     }
 
     // MULTIPLE: each (target, property) pair the requestor listed is converted on its own; a pair
-    // that could not be has its property set to None.
+    // that could not be, or one past the first few, has its property set to None. A list longer
+    // than any reader needs is refused whole.
     bool convertEach(::Window requestor, Atom property, const Served& served, Atom selection) {
         Atom type = None;
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         gdk_x11_display_error_trap_push(display_);
-        const int status = XGetWindowProperty(dpy_, requestor, property, 0, LONG_MAX / 4, False, AnyPropertyType,
-                                              &type, &format, &count, &after, &data);
+        const int status = XGetWindowProperty(dpy_, requestor, property, 0, kMaxMultipleListed * 2, False,
+                                              AnyPropertyType, &type, &format, &count, &after, &data);
         gdk_x11_display_error_trap_pop_ignored(display_);
-        if (status != Success || !data || format != 32) {
+        if (status != Success || !data || format != 32 || after > 0) {
             if (data) XFree(data);
             return false;
         }
@@ -501,7 +585,7 @@ private:
         XFree(data);
         for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
             const Atom target = Atom(pairs[i]);
-            if (target == multiple_ || pairs[i + 1] == None ||
+            if (i / 2 >= kMaxMultiplePairs || target == multiple_ || pairs[i + 1] == None ||
                 !convert(requestor, Atom(pairs[i + 1]), target, served, selection))
                 pairs[i + 1] = None;
         }
@@ -512,52 +596,91 @@ private:
     }
 
     // Puts the copy as `target` in the requestor's property, or starts a transfer in pieces
-    // there; false for a target it is not served as.
+    // there; false for a target it is not served as, and for a transfer past the bounds.
     bool convert(::Window requestor, Atom property, Atom target, const Served& served, Atom selection) {
         const Key key{requestor, property};
         // A request for a pair ends what was under way for it: that reader is gone or asks again.
         if (auto found = transfers_.find(key); found != transfers_.end()) end(found);
+        Form form = Form::Utf8;
+        Atom type = target;
+        if (target == text_) {
+            type = utf8_;  // TEXT leaves the encoding to the owner: UTF-8
+        } else if (target == XA_STRING) {
+            form = Form::Latin1;
+        } else if (target == compound_) {
+            form = Form::Compound;
+        } else if (target != utf8_ && target != utf8Text_ && target != plainText_ && target != targets_ &&
+                   target != timestamp_) {
+            return false;
+        }
+        const std::string& copy = *served.bytes;
+        std::string whole;  // the copy in its form, where it goes in one property
+        const bool inOne = copy.size() <= (form == Form::Compound ? compoundPart() : piece_);
+        if (inOne && form != Form::Utf8) {
+            whole = piece(form, copy, 0, copy.size());
+            if (whole.empty() && !copy.empty()) return false;  // Xlib could not make it
+        }
         gdk_x11_display_error_trap_push(display_);
         if (target == targets_) {
-            const Atom offered[] = {targets_, timestamp_, multiple_, utf8_, utf8Text_, plainText_, text_, XA_STRING};
+            const Atom offered[] = {targets_, timestamp_, multiple_, utf8_,    utf8Text_,
+                                    plainText_, text_,    compound_, XA_STRING};
             XChangeProperty(dpy_, requestor, property, XA_ATOM, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(offered), int(G_N_ELEMENTS(offered)));
         } else if (target == timestamp_) {
             const long time = long(served.time);
             XChangeProperty(dpy_, requestor, property, XA_INTEGER, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(&time), 1);
-        } else if (target == utf8_ || target == utf8Text_ || target == plainText_ || target == text_ ||
-                   target == XA_STRING) {
-            // TEXT leaves the encoding to the owner: UTF-8. STRING is ISO-8859-1.
-            const Atom type = target == text_ ? utf8_ : target;
-            Bytes bytes = target == XA_STRING ? std::make_shared<const std::string>(latin1(*served.bytes))
-                                              : served.bytes;
-            if (bytes->size() <= piece_) {
-                XChangeProperty(dpy_, requestor, property, type, 8, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(bytes->data()), int(bytes->size()));
-            } else {
-                // The reader's deletions ask for the pieces, and its window's end ends the transfer.
-                XWindowAttributes attributes{};
-                if (XGetWindowAttributes(dpy_, requestor, &attributes))
-                    XSelectInput(dpy_, requestor,
-                                 attributes.your_event_mask | PropertyChangeMask | StructureNotifyMask);
-                const long size = long(bytes->size());
-                XChangeProperty(dpy_, requestor, property, incr_, 32, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(&size), 1);
-                if (gdk_x11_display_error_trap_pop(display_) != Success) return false;  // its window is gone
-                Transfer& transfer = transfers_[key];
-                transfer.selection = selection;
-                transfer.type = type;
-                transfer.bytes = std::move(bytes);
-                awaitReader(key, transfer);
-                return true;
-            }
+        } else if (inOne && whole.size() <= piece_) {
+            const std::string& bytes = form == Form::Utf8 ? copy : whole;
+            XChangeProperty(dpy_, requestor, property, type, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
         } else {
-            gdk_x11_display_error_trap_pop_ignored(display_);
-            return false;
+            size_t own = 0;
+            for (const auto& [other, transfer] : transfers_) own += other.first == requestor;
+            if (own >= kMaxTransfersPerReader || transfers_.size() >= kMaxTransfers) {
+                gdk_x11_display_error_trap_pop_ignored(display_);
+                return false;
+            }
+            // The reader's deletions ask for the pieces, and its window's end ends the transfer.
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(dpy_, requestor, &attributes))
+                XSelectInput(dpy_, requestor, attributes.your_event_mask | PropertyChangeMask | StructureNotifyMask);
+            // At least this many bytes come: a character of UTF-8 is at most four bytes, one in
+            // the older types at least one.
+            const long size = long(form == Form::Utf8 ? copy.size() : copy.size() / 4);
+            XChangeProperty(dpy_, requestor, property, incr_, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&size), 1);
+            if (gdk_x11_display_error_trap_pop(display_) != Success) return false;  // its window is gone
+            Transfer& transfer = transfers_[key];
+            transfer.selection = selection;
+            transfer.type = type;
+            transfer.form = form;
+            transfer.bytes = served.bytes;
+            awaitReader(key, transfer);
+            return true;
         }
         gdk_x11_display_error_trap_pop_ignored(display_);
         return true;
+    }
+
+    // The most of the copy one piece of COMPOUND_TEXT is made of: what its charsets' names, at
+    // worst around each character, leave within a piece.
+    size_t compoundPart() const { return std::min(kCompoundPart, piece_ / 8); }
+
+    // The next piece of a transfer: of the copy from `at`, at most `size` bytes (fewer, to end at
+    // a character), in the form; the copy's bytes it took go to `taken`.
+    std::string piece(Form form, const std::string& copy, size_t at, size_t size, size_t* taken = nullptr) const {
+        size_t end = std::min(copy.size(), at + size);
+        if (form != Form::Utf8) {
+            size_t start = end;
+            while (start > at && start < copy.size() && (static_cast<unsigned char>(copy[start]) & 0xC0) == 0x80)
+                --start;
+            if (start > at) end = start;
+        }
+        if (taken) *taken = end - at;
+        if (form == Form::Utf8) return copy.substr(at, end - at);
+        if (form == Form::Latin1) return latin1(copy.substr(at, end - at));
+        return compoundText(dpy_, copy.substr(at, end - at), at == 0);
     }
 
     // The reader deleted a property: where that is a transfer's, it took the piece, and gets the
@@ -566,14 +689,22 @@ private:
         auto found = transfers_.find({window, property});
         if (found == transfers_.end()) return;
         Transfer& transfer = found->second;
-        const size_t size = std::min(piece_, transfer.bytes->size() - transfer.sent);
+        size_t taken = 0;
+        const std::string bytes =
+            transfer.sent < transfer.bytes->size()
+                ? piece(transfer.form, *transfer.bytes, transfer.sent,
+                        transfer.form == Form::Compound ? compoundPart() : piece_, &taken)
+                : std::string();
+        // A part Xlib could not make: the transfer ends unfinished (an empty piece would tell the
+        // reader it has the whole text).
+        if (taken > 0 && bytes.empty()) return end(found);
         gdk_x11_display_error_trap_push(display_);
         XChangeProperty(dpy_, window, property, transfer.type, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(transfer.bytes->data() + transfer.sent), int(size));
+                        reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
         gdk_x11_display_error_trap_pop_ignored(display_);
         XFlush(dpy_);
-        transfer.sent += size;
-        if (size == 0)
+        transfer.sent += taken;
+        if (taken == 0)
             end(found);
         else
             awaitReader(found->first, transfer);
@@ -636,20 +767,25 @@ private:
             this, nullptr);
     }
 
+    // The owner's answer to the second ask. Only the app's own property is read, whatever the
+    // answer names, and only bytes there are a text: a transfer in pieces (GDK's read found none
+    // in it) or a property of atoms is none.
     void checked(const XSelectionEvent& event) {
         if (checks_.empty() || event.selection != checks_.front().selection || event.target != utf8_) return;
         bool gave = false;
-        if (event.property != None) {
+        if (event.property == check_) {
             Atom type = None;
             int format = 0;
             unsigned long count = 0, after = 0;
             unsigned char* data = nullptr;
-            XGetWindowProperty(dpy_, window_, event.property, 0, 0, False, AnyPropertyType, &type, &format, &count,
-                               &after, &data);
+            gdk_x11_display_error_trap_push(display_);
+            XGetWindowProperty(dpy_, window_, check_, 0, 0, False, AnyPropertyType, &type, &format, &count, &after,
+                               &data);
             if (data) XFree(data);
-            gave = type != None;
+            gave = type != None && type != incr_ && format == 8;
             // A text in pieces is left where it is: deleting it would ask for them.
-            if (type != incr_) XDeleteProperty(dpy_, window_, event.property);
+            if (type != incr_) XDeleteProperty(dpy_, window_, check_);
+            gdk_x11_display_error_trap_pop_ignored(display_);
         }
         finishCheck(gave);
     }
@@ -668,8 +804,8 @@ private:
     Display* dpy_;
     ::Window window_ = None;
     gulong handler_ = 0;
-    Atom clipboard_, primary_, targets_, timestamp_, multiple_, atomPair_, incr_, utf8_, text_, utf8Text_,
-        plainText_, stamp_, check_;
+    Atom clipboard_, primary_, targets_, timestamp_, multiple_, atomPair_, incr_, utf8_, text_, compound_,
+        utf8Text_, plainText_, stamp_, check_;
     size_t piece_ = 0;
     Served clipboardServed_;
     Served primaryServed_;

@@ -1,0 +1,147 @@
+// Another program on the display that turns the selection protocol against the selection's owner:
+// the desktop tests start it, in a process of its own, against the app while it owns a selection.
+//
+//   tallyo-clipboard-hostile SELECTION poison-stamp
+//   tallyo-clipboard-hostile SELECTION self-request
+//   tallyo-clipboard-hostile SELECTION multiple PAIRS TARGET
+//   tallyo-clipboard-hostile SELECTION burst REQUESTS TARGET
+//   tallyo-clipboard-hostile SELECTION fake-deletes WINDOW PROPERTY COUNT
+//
+// poison-stamp gives the owner's window property TALLYO_TIMESTAMP the type ATOM itself;
+// self-request asks the owner to convert its TARGETS into that property of its own window. multiple
+// asks once for MULTIPLE with PAIRS pairs of TARGET, each into a property of its own window
+// (thirty names, over and over); burst asks REQUESTS times for TARGET, each into another property.
+// Neither reads what it is given: its transfers stay the owner's to end. fake-deletes sends COUNT
+// PropertyNotify events of its own making to WINDOW (hex), each telling of a deletion of PROPERTY,
+// as a reader's deletion that asks for the next piece would.
+//
+// Each then asks the owner for TARGETS and waits for that answer: the owner has handled what came
+// before it. It then writes "done", or for multiple "answered" or "refused" (the MULTIPLE's own
+// answer), or for burst "answered N" (the requests given a property) on standard output, with a
+// line break, and waits until it is killed (or its display ends), so what it holds lives as long as it
+// does.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The next SelectionNotify for `window`; false when nobody answers within a minute.
+bool answer(Display* dpy, Window window, XSelectionEvent* event) {
+    for (int waited = 0; waited < 60 * 100;) {
+        XEvent next;
+        if (XCheckTypedWindowEvent(dpy, window, SelectionNotify, &next)) {
+            *event = next.xselection;
+            return true;
+        }
+        usleep(10000);
+        ++waited;
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s SELECTION poison-stamp|self-request|multiple|burst|fake-deletes ...\n",
+                     argv[0]);
+        return 2;
+    }
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) {
+        std::fprintf(stderr, "%s: no display\n", argv[0]);
+        return 1;
+    }
+    // The owner's windows are not this program's: an error on one does not end it.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const Atom selection = XInternAtom(dpy, argv[1], False);
+    const std::string mode = argv[2];
+    const Atom stamp = XInternAtom(dpy, "TALLYO_TIMESTAMP", False);
+    const Atom targets = XInternAtom(dpy, "TARGETS", False);
+    const Window owner = XGetSelectionOwner(dpy, selection);
+    const Window window = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    auto property = [&](size_t i) { return XInternAtom(dpy, ("TALLYO_HOSTILE_" + std::to_string(i % 30)).c_str(), False); };
+    std::string said = "done";
+
+    if (mode == "poison-stamp") {
+        const Atom atom = XA_ATOM;
+        XChangeProperty(dpy, owner, stamp, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&atom),
+                        1);
+    } else if (mode == "self-request") {
+        XConvertSelection(dpy, selection, targets, stamp, owner, CurrentTime);
+    } else if (mode == "multiple" && argc == 5) {
+        const size_t pairs = std::strtoul(argv[3], nullptr, 10);
+        const Atom target = XInternAtom(dpy, argv[4], False);
+        std::vector<long> list;
+        list.reserve(pairs * 2);
+        for (size_t i = 0; i < pairs; ++i) {
+            list.push_back(long(target));
+            list.push_back(long(property(i)));
+        }
+        const Atom listed = XInternAtom(dpy, "TALLYO_HOSTILE_LIST", False);
+        XChangeProperty(dpy, window, listed, XInternAtom(dpy, "ATOM_PAIR", False), 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(list.data()), int(list.size()));
+        XConvertSelection(dpy, selection, XInternAtom(dpy, "MULTIPLE", False), listed, window, CurrentTime);
+        XFlush(dpy);
+        XSelectionEvent event{};
+        if (!answer(dpy, window, &event)) {
+            std::printf("no answer\n");
+            return 1;
+        }
+        said = event.property == None ? "refused" : "answered";
+    } else if (mode == "burst" && argc == 5) {
+        const size_t requests = std::strtoul(argv[3], nullptr, 10);
+        const Atom target = XInternAtom(dpy, argv[4], False);
+        for (size_t i = 0; i < requests; ++i)
+            XConvertSelection(dpy, selection, target, XInternAtom(dpy, ("TALLYO_BURST_" + std::to_string(i)).c_str(), False),
+                              window, CurrentTime);
+        XFlush(dpy);
+        size_t given = 0;
+        for (size_t i = 0; i < requests; ++i) {
+            XSelectionEvent event{};
+            if (!answer(dpy, window, &event)) {
+                std::printf("no answer\n");
+                return 1;
+            }
+            given += event.property != None;
+        }
+        said = "answered " + std::to_string(given);
+    } else if (mode == "fake-deletes" && argc == 6) {
+        const Window reader = std::strtoul(argv[3], nullptr, 16);
+        const Atom deleted = XInternAtom(dpy, argv[4], False);
+        const int count = std::atoi(argv[5]);
+        for (int i = 0; i < count; ++i) {
+            XEvent event{};
+            event.xproperty.type = PropertyNotify;
+            event.xproperty.window = reader;
+            event.xproperty.atom = deleted;
+            event.xproperty.time = CurrentTime;
+            event.xproperty.state = PropertyDelete;
+            XSendEvent(dpy, reader, False, PropertyChangeMask, &event);
+        }
+    } else {
+        std::fprintf(stderr, "%s: unknown mode or arguments\n", argv[0]);
+        return 2;
+    }
+
+    // The owner answers requests in turn: once this one's answer came, what came before was
+    // handled.
+    XConvertSelection(dpy, selection, targets, XInternAtom(dpy, "TALLYO_HOSTILE_TARGETS", False), window, CurrentTime);
+    XFlush(dpy);
+    XSelectionEvent event{};
+    if (!answer(dpy, window, &event)) {
+        std::printf("no answer\n");
+        return 1;
+    }
+    std::printf("%s\n", said.c_str());
+    std::fflush(stdout);
+    // Until it is killed, or its display ends.
+    for (XEvent ignored;;) XNextEvent(dpy, &ignored);
+}
