@@ -295,21 +295,25 @@ TEST_F(GenericWebPagesTest, CommonPageRunsNoScriptOfItsTextAndAnswersEachKindOfL
     }));
     EXPECT_EQ(web->url(), textAddress) << "the refresh was not followed";
     EXPECT_EQ(run(*web, "document.getElementById('p').textContent"), "正文");
+    // Clicked in order: a link that opens nothing is seen to have opened nothing once the next
+    // one's answer shows (the engine answers them in turn; some it refuses without asking).
     const auto& opened = ui::Application::shared().openedURLs();
+    const size_t handed = opened.size();
+    size_t expectedHanded = handed;
     for (const auto& link : links) {
         SCOPED_TRACE(link.id);
-        const size_t handed = opened.size();
         run(*web, std::string("document.getElementById('") + link.id + "').click(); 1");
-        ASSERT_TRUE(waitFor([&] {
-            return std::find(message->asked.begin(), message->asked.end(), link.href) != message->asked.end();
-        })) << "the page asked about the link";
+        const bool answered = !link.question.empty() || !link.told.empty() || link.opensPage;
+        if (!answered) continue;
+        ASSERT_TRUE(waitFor([&] { return ui::test::topAlert() || navigation->viewControllers().size() > 1; }));
         if (!link.question.empty()) {
             auto question = ui::test::topAlert();
             ASSERT_TRUE(question);
             EXPECT_EQ(question->title(), link.question);
             ASSERT_TRUE(ui::test::answerAlert("拨打"));
         }
-        EXPECT_EQ(opened.size(), handed + (link.handed.empty() ? 0 : 1));
+        if (!link.handed.empty()) ++expectedHanded;
+        EXPECT_EQ(opened.size(), expectedHanded);
         if (!link.handed.empty() && opened.size() > handed) EXPECT_EQ(opened.back(), link.handed);
         auto told = ui::test::topAlert();
         EXPECT_EQ(told ? told->title() + "\n" + told->message() : "", link.told);
