@@ -152,35 +152,6 @@ CustomerLink customerDataLink(const std::string& address) {
     return address.find("tel:") != std::string::npos ? CustomerLink::Dial : CustomerLink::WebPage;
 }
 
-namespace {
-
-// The number a "tel:" link shows: what follows "tel:" (or "tel://"), its escapes decoded.
-std::string dialLinkNumber(const std::string& address) {
-    const size_t at = address.find("tel:");
-    if (at == std::string::npos) return "";
-    // "tel://N" names the same number as "tel:N".
-    const size_t start = address.find_first_not_of('/', at + 4);
-    if (start == std::string::npos) return "";
-    // The engine hands the link over escaped; the number is the text the page wrote.
-    return core::utf8FromCharset(services::percentDecode(address.substr(start)), "UTF-8");
-}
-
-}  // namespace
-
-void askToDial(const std::string& address) {
-    const std::string number = dialLinkNumber(address);
-    if (!callAddress(number)) {
-        showNoNumberAlert();
-        return;
-    }
-    auto alert = std::make_shared<ui::AlertView>(number, "", std::weak_ptr<ui::AlertViewDelegate>(), std::string("拨打"),
-                                                 std::vector<std::string>{"取消"});
-    alert->onClick = [number](ui::AlertView& shown, int64_t index) {
-        if (index == shown.cancelButtonIndex()) callNumber(number);
-    };
-    alert->show();
-}
-
 // --- The customisation page
 
 std::string QHCustomizationViewController::pageAddress() {

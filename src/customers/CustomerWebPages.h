@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/Dialing.h"
 #include "foundation/QHHelper.h"
 #include "platform/core/NotificationCenter.h"
 #include "web/QHCommonWebViewController.h"
@@ -45,8 +46,6 @@ enum class CustomerLink { Load, Dial, CustomerData, MicroSite, WebPage };
 // The rules, tested in order: "tel:", then (customisation page only) "customerdata" and "me".
 CustomerLink customizationLink(const std::string& address);
 CustomerLink customerDataLink(const std::string& address);
-// Asks whether to dial the link's number and dials it on "拨打"; a link with no number says so.
-void askToDial(const std::string& address);
 
 // "客户管理": the current user's customer customisation page.
 class QHCustomizationViewController : public QHWebBaseViewController {

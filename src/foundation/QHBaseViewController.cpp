@@ -23,6 +23,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PhotoPicker.h"
 #include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
@@ -213,11 +214,41 @@ void QHBaseViewController::showBackWherePushed() {
     };
     if (showsBack(*root) || drawsItsOwnBar()) return;
     if (navView->isHidden()) {
-        // Made to lie under another screen's bar (a tab's root, a pager's page): pushed on its
-        // own, it shows its bar, and its content, where some lay in the bar's place, moves below
-        // it as a whole (what reached the bottom ends there).
-        const double height = root->bounds().height;
         const auto content = root->subviews();
+        const double width = root->bounds().width;
+        // A bar the screen draws itself (a tab's root): across the top, the bar's height. The back
+        // goes in it at its left, and what lay there moves right to make room: one bar, nothing
+        // of it covered.
+        const auto own = std::find_if(content.begin(), content.end(), [&](const ui::ViewPtr& sub) {
+            const auto frame = sub->frame();
+            const auto& colour = sub->backgroundColor();
+            return sub != navView && !sub->isHidden() && sub->alpha() >= 0.01 && colour && colour->a >= 0.99 &&
+                   frame.x == 0 && frame.y == 0 && frame.width >= width && frame.height == kBarHeight;
+        });
+        if (own != content.end()) {
+            const auto& bar = *own;
+            const double half = bar->bounds().width / 2;
+            const ui::Rect back{0, kStatusBarHeight, kBarButtonHeight, kBarButtonHeight};
+            double left = back.maxX();
+            for (const auto& sub : bar->subviews())
+                if (!sub->isHidden() && sub->frame().maxX() <= half) left = std::min(left, sub->frame().x);
+            for (const auto& sub : bar->subviews()) {
+                if (sub->isHidden() || sub->frame().maxX() > half) continue;
+                auto frame = sub->frame();
+                frame.x += back.maxX() - left;
+                sub->setFrame(frame);
+            }
+            navBarLeftBtn->setFrame(back);
+            bar->addSubview(navBarLeftBtn);
+            navBarLeftBtn->setHidden(false);
+            return;
+        }
+        // Made to lie under another screen's bar (a tab's root, a pager's page) or to fill the
+        // screen: pushed on its own, it shows its bar, and its content, where some lay in the
+        // bar's place, moves below it as a whole (what reached the bottom ends there, so a
+        // full-screen screen lays out in the height left, and a scroll view that did not scroll
+        // up and down still does not).
+        const double height = root->bounds().height;
         const bool underBar = std::any_of(content.begin(), content.end(), [&](const ui::ViewPtr& sub) {
             return sub != navView && !sub->isHidden() && sub->frame().y < kBarHeight;
         });
@@ -227,7 +258,11 @@ void QHBaseViewController::showBackWherePushed() {
             const bool fitted = frame.maxY() <= height;
             frame.y += kBarHeight;
             if (fitted && frame.maxY() > height) frame.height = std::max(0.0, height - frame.y);
+            auto* scroller = dynamic_cast<ui::ScrollView*>(sub.get());
+            const bool level = scroller && scroller->contentSize().height <= sub->frame().height;
             sub->setFrame(frame);
+            if (level && scroller->contentSize().height > frame.height)
+                scroller->setContentSize({scroller->contentSize().width, frame.height});
         }
         navView->setHidden(false);
         root->bringSubviewToFront(navView);

@@ -8,8 +8,10 @@
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextInput.h"
+#include "platform/ui/Window.h"
 #include "tools/Extensions/NSStringAdditions.h"
 #include "tools/Extensions/UIColorAdditions.h"
 #include "tools/Extensions/UIFontAdditions.h"
@@ -19,6 +21,13 @@ namespace {
 std::string counterText(size_t count, int64_t max) {
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%d/%d", int(count), int(max));
+    return buffer;
+}
+
+// What a limit of `count` characters says: "最多输入N个字".
+std::string limitText(int64_t count) {
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "最多输入%d个字", int(count));
     return buffer;
 }
 
@@ -140,15 +149,18 @@ bool QHReadReplyView::shouldChangeText(ui::TextView& view, ui::TextRange range, 
     const size_t length = core::utf16Length(result);
     if (length > kMaxEditLength) {
         // Typed or pasted, over a selection or not: what does not fit is cut off at a whole
-        // character, the rest goes in, and the person is told.
+        // character, the rest goes in, and the person is told; when nothing fits, the limit says so.
         const std::string fitting = ui::fittingStart(old, range, replacement, kMaxEditLength);
         if (!fitting.empty()) {
             view.insertText(fitting);
-        } else if (resignAfterChange_) {
+            ui::showInsertionCutNotice(view);
+            return false;
+        }
+        if (resignAfterChange_) {
             resignAfterChange_ = false;
             view.resignFirstResponder();
         }
-        ui::showInsertionCutNotice(view);
+        if (auto window = view.window()) ui::ProgressHUD::showNotice(window, limitText(kMaxEditLength));
         return false;
     }
     setCount(core::utf16Length(NSString::trim(result)));
@@ -174,9 +186,7 @@ void QHReadReplyView::submitBtnClick() {
         return;
     }
     if (int64_t(core::utf16Length(text)) > maxCount_) {
-        char message[64];
-        std::snprintf(message, sizeof message, "最多输入%d个字", int(maxCount_));
-        showAlert(message);
+        showAlert(limitText(maxCount_));
         return;
     }
     auto keep = shared_from_this();

@@ -347,6 +347,9 @@ void QHTallyoActivateViewController::payBtnClick() {
 }
 
 void QHTallyoActivateViewController::payByWeChat() {
+    // An order placed where WeChat cannot pay it would stay unpaid on the server: a machine
+    // without a usable client is told so before any order is placed.
+    if (!GlobalModel::sharedInstance()->checkWeixinEnable()) return;
     payBtn->setEnabled(false);
     dictAskreq["money"] = yuanText(valueUseCents);
     dictAskreq["r_id"] = redIDstring;

@@ -31,6 +31,8 @@ void QHGuideViewController::viewDidLoad() {
     for (size_t i = 0; i < imageArray.size(); ++i) {
         auto picture = std::make_shared<ui::ImageView>(imageArray[i]);
         picture->setFrame({static_cast<double>(i) * W, 0, W, H});
+        // Pushed over a screen the guide lies under the bar: the pictures fill the height left.
+        picture->setAutoresizingMask(ui::FlexibleHeight);
         bgScrollView->addSubview(picture);
     }
 
@@ -38,6 +40,8 @@ void QHGuideViewController::viewDidLoad() {
     goBtn = std::make_shared<ui::Button>();
     goBtn->setFrame({W * 3 + (W - 200) / 2, H - 90, 200, 60});
     goBtn->setBackgroundColor(ui::Color::clear());
+    // It keeps its place over the fourth picture's button, from the bottom.
+    goBtn->setAutoresizingMask(ui::FlexibleTopMargin);
     std::weak_ptr<QHGuideViewController> guard = std::static_pointer_cast<QHGuideViewController>(shared_from_this());
     goBtn->addTarget(
         [guard](ui::Control&) {

@@ -15,7 +15,13 @@
 
 void registerShellScreens() {
     auto& registry = ui::ScreenRegistry::shared();
-    registry.add<QHGuideViewController>("QHGuideViewController");
+    // Opened by name the guide is pushed over a screen: leaving it goes back there, as from the
+    // About page; only the start-up's guide enters the app.
+    registry.add("QHGuideViewController", [] {
+        auto guide = std::make_shared<QHGuideViewController>();
+        guide->from = 1;
+        return guide;
+    });
     registry.add<QHHomeViewController>("QHHomeViewController");
     registry.add<QHLoginViewController>("QHLoginViewController");
     registry.add<QHVerifyLoginViewController>("QHVerifyLoginViewController");

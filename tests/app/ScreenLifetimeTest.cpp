@@ -2,6 +2,7 @@
 // request block, an observer, a timer, a page) keeps it alive afterwards.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "customers/QHCustomerHomeViewController.h"
 #include "customers/QHCustomerViewController.h"
 #include "foundation/GlobalModel.h"
+#include "foundation/QHBaseViewController.h"
 #include "platform/core/AppHome.h"
 #include "platform/desktop/Window.h"
 #include "platform/net/HttpClient.h"
@@ -23,6 +25,7 @@
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/ScreenRegistry.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/test/Driver.h"
 #include "platform/ui/ViewController.h"
@@ -30,6 +33,7 @@
 #include "support/ScreenFixture.h"
 #include "support/StandIn.h"
 #include "support/TestHome.h"
+#include "tools/Extensions/UIColorAdditions.h"
 
 namespace {
 
@@ -85,6 +89,48 @@ protected:
         return control;
     }
 };
+
+// How a screen lies in the window: each visible control (a part of it shows) that reaches out of
+// the window, but for what a scroll view around it scrolls away, described; and the bars drawn
+// across it (the bar's blue, the window's width, 64 points high), one for each place they show.
+struct Layout {
+    std::vector<std::string> outside;
+    size_t bars = 0;
+};
+Layout layoutIn(ui::View& root, ui::Window& window) {
+    Layout layout;
+    std::set<long> barRows;
+    const ui::Rect inside = window.bounds();
+    auto within = [&](const ui::Rect& r) {
+        return r.x >= inside.x - 0.5 && r.y >= inside.y - 0.5 && r.maxX() <= inside.maxX() + 0.5 &&
+               r.maxY() <= inside.maxY() + 0.5;
+    };
+    std::function<void(ui::View&, ui::Rect, ui::Rect)> visit = [&](ui::View& v, ui::Rect clip, ui::Rect scrolled) {
+        if (v.isHidden() || v.alpha() < 0.01) return;
+        const ui::Rect at = v.convertRectTo(v.bounds(), &window);
+        const ui::Rect shown = at.intersection(clip);
+        const bool shows = shown.width >= 1 && shown.height >= 1;
+        if (shows && dynamic_cast<ui::Control*>(&v) && !within(at.intersection(scrolled))) {
+            std::string text = ui::test::textOf(v);
+            if (text.empty()) text = v.accessibilityIdentifier();
+            layout.outside.push_back(std::string(v.className()) + " \"" + text + "\" at (" + std::to_string(int(at.x)) +
+                                     ", " + std::to_string(int(at.y)) + ", " + std::to_string(int(at.width)) + ", " +
+                                     std::to_string(int(at.height)) + ")");
+        }
+        if (shows && v.backgroundColor() == UIColor::brandBlue() && std::abs(at.width - inside.width) < 0.5 &&
+            std::abs(at.height - 64) < 0.5)
+            barRows.insert(std::lround(at.y));
+        if (v.clipsToBounds()) {
+            clip = clip.intersection(at);
+            if (dynamic_cast<ui::ScrollView*>(&v)) scrolled = scrolled.intersection(at);
+        }
+        for (const auto& sub : std::vector<ui::ViewPtr>(v.subviews())) visit(*sub, clip, scrolled);
+    };
+    const ui::Rect everywhere{-1e6, -1e6, 2e6, 2e6};
+    visit(root, inside, everywhere);
+    layout.bars = barRows.size();
+    return layout;
+}
 
 TEST_F(ScreenLifetime, EveryRegisteredScreenIsFreedAfterItsPop) {
     auto root = std::make_shared<ui::ViewController>();
@@ -164,6 +210,13 @@ TEST_F(ScreenLifetime, EveryScreenPushedByNameShowsABackControlAndTheWindowsBack
         const bool hasBack = control && control->isEnabled() && control->accessibilityIdentifier() == "back" &&
                              control->isDescendantOf(nav->view().get());
         EXPECT_EQ(hasBack, !noBackControl.count(name)) << "a back control at the bar's left";
+        // The back leaves the screen whole: what shows of it lies in the window, under one bar
+        // (where its page draws the bar, none of ours unless the page failed).
+        const auto layout = layoutIn(*screen->view(), *window);
+        EXPECT_EQ(layout.outside, std::vector<std::string>{}) << "controls reaching out of the window";
+        const auto* base = dynamic_cast<const QHBaseViewController*>(screen.get());
+        if (base && base->drawsItsOwnBar()) EXPECT_LE(layout.bars, 1u) << "bars across the top";
+        else EXPECT_EQ(layout.bars, 1u) << "bars across the top";
         EXPECT_TRUE(shown.goBack());
         ui::test::settle();
         // Popped; or, for a screen that enters the app on its back, the app's main interface.

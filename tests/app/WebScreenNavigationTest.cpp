@@ -126,6 +126,11 @@ TEST_F(WebScreenNavigation, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneFo
         {"QHEliteListWebViewController", {"storm/other.html", false}},
         {"QHMyShellShopWebViewController", {"storm/other.html", false}},
     };
+    // The screens whose tapped links follow the common page's rule (a web link opens a page of
+    // its kind, a dial link asks to dial, a mail link goes to the desktop).
+    const std::set<std::string> commonLinkRule = {"QHCommonWebViewController", "QHCustomerDataViewController",
+                                                  "QHEliteListWebViewController", "QHIndustryDataViewController",
+                                                  "QHMyShellShopWebViewController"};
     // What a person does on a page, with the address it leads to.
     enum class Opens { One, AsPressed, None };  // AsPressed: one where the screen opens for a press
     struct Act {
@@ -220,9 +225,14 @@ TEST_F(WebScreenNavigation, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneFo
             if (auto presented = screen->presentedViewController()) screen->dismissViewController(false);
             ui::AlertView::removeAll();
         }
-        // A person's tap on a mail link, which no page shows, opens nothing.
+        // A person's tap on a mail link opens no screen; the screens on the common page's link
+        // rule hand it to the desktop's mail program (none on the test's desktop: the person is
+        // told), the others do nothing with it.
         asked.clear();
         const std::string mail = "mailto:storm@example.com";
+        const auto& handed = ui::Application::shared().openedURLs();
+        const size_t handedBefore = handed.size();
+        const bool handsMail = commonLinkRule.count(name) > 0;
         auto mailed = web->evaluateScriptAndWait("link('" + mail + "').click(); 1", kPageWait);
         ASSERT_TRUE(mailed.ok()) << mailed.error();
         ASSERT_TRUE(web->evaluateScriptAndWait("1").ok());
@@ -231,7 +241,15 @@ TEST_F(WebScreenNavigation, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneFo
         EXPECT_TRUE(tapped->madeByPerson);
         EXPECT_EQ(nav->viewControllers().back(), screen) << "mail link opened " << nav->topViewController()->className();
         EXPECT_EQ(screen->presentedViewController(), nullptr);
-        EXPECT_EQ(ui::test::topAlert(), nullptr);
+        ASSERT_EQ(handed.size(), handedBefore + (handsMail ? 1 : 0));
+        auto told = ui::test::topAlert();
+        if (handsMail) {
+            EXPECT_EQ(handed.back(), mail);
+            ASSERT_TRUE(told);
+            EXPECT_EQ(told->message(), "本机没有发送邮件的应用，请用其他方式发送：storm@example.com");
+        } else {
+            EXPECT_EQ(told, nullptr);
+        }
         nav->popToViewController(screen, false);
         nav->popToRootViewController(false);
         ui::AlertView::removeAll();

@@ -1,5 +1,6 @@
-// Calls go to the desktop's own handler for tel: addresses, the number as it was written; where
-// the desktop has none, the person is told and shown the number.
+// Calls go to the desktop's own handler for tel: addresses, the number as it was written, and a
+// page's mail links to its handler for mailto: addresses; where the desktop has none, the person
+// is told and shown the number or the address.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -68,29 +69,29 @@ Outcome callInOwnProcess(const std::string& text, const fs::path& desktop) {
     return run;
 }
 
-// A desktop whose handler for tel: addresses writes the address it was given to `called`.
-void installDialler(const fs::path& desktop, const fs::path& called) {
-    const fs::path handler = desktop / "dialler.sh";
+// A desktop whose handler for `scheme` addresses writes the address it was given to `called`.
+void installHandler(const fs::path& desktop, const fs::path& called, const std::string& scheme) {
+    const fs::path handler = desktop / "handler.sh";
     std::ofstream(handler) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << called.string() << ".part' && mv '"
                            << called.string() << ".part' '" << called.string() << "'\n";
     fs::permissions(handler, fs::perms::owner_all);
     fs::create_directories(desktop / "data" / "applications");
-    std::ofstream(desktop / "data" / "applications" / "tallyo-test-dialler.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Test dialler\nExec=" << handler.string()
-        << " %u\nMimeType=x-scheme-handler/tel;\n";
+    std::ofstream(desktop / "data" / "applications" / "tallyo-test-handler.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Test handler\nExec=" << handler.string()
+        << " %u\nMimeType=x-scheme-handler/" << scheme << ";\n";
     fs::create_directories(desktop / "config");
     std::ofstream(desktop / "config" / "mimeapps.list")
-        << "[Default Applications]\nx-scheme-handler/tel=tallyo-test-dialler.desktop\n";
+        << "[Default Applications]\nx-scheme-handler/" << scheme << "=tallyo-test-handler.desktop\n";
 }
 
 }  // namespace
 
-TEST(Dialing, TheDesktopsDiallerGetsTheNumberAsWrittenOrThePersonIsToldWithTheNumber) {
+TEST(Dialing, TheDesktopsHandlerGetsTheAddressAsWrittenOrThePersonIsToldWithTheNumber) {
     struct Case {
         const char* label;
-        bool dialler;                          // the desktop has a handler for tel:
-        std::string text;                      // the number as saved
-        std::optional<std::string> address;    // the address of the call
+        bool handler;                          // the desktop has a handler for the scheme
+        std::string text;                      // the number as saved, or a page's mail link
+        std::optional<std::string> address;    // the address handed over
         std::string shown;                     // what the app showed (alerts: title, message)
     } cases[] = {
         {"a mobile number", true, "13812345678", "tel://13812345678", ""},
@@ -99,28 +100,44 @@ TEST(Dialing, TheDesktopsDiallerGetsTheNumberAsWrittenOrThePersonIsToldWithTheNu
         {"signs that would end the address", true, "138;rm&x#1", "tel://138%3Brm%26x%231", ""},
         {"no dialler on this desktop", false, "021-1234 转8", "tel://021-1234%20%E8%BD%AC8",
          "无法拨打电话\n本机没有拨打电话的应用，请用其他方式拨打：021-1234 转8\n"},
+        // A number goes without its controls; the person is shown it so.
+        {"controls in a number", true, "138\t1234\n5678\x7f", "tel://13812345678", ""},
+        {"no dialler, a number ending in a line break", false, "021-1234\r\n", "tel://021-1234",
+         "无法拨打电话\n本机没有拨打电话的应用，请用其他方式拨打：021-1234\n"},
+        // White space, controls and invisible characters alone are no number.
         {"only spaces", true, "   ", std::nullopt, "no number\n"},
+        {"only a tab", true, "\t", std::nullopt, "no number\n"},
+        {"an ideographic space", true, "\u3000", std::nullopt, "no number\n"},
+        {"no-break and line separator spaces", true, "\u00a0\u2028", std::nullopt, "no number\n"},
+        {"line breaks and controls", true, "\r\n\x01\x1b\xc2\x85", std::nullopt, "no number\n"},
+        {"a zero-width space", true, "\u200b", std::nullopt, "no number\n"},
+        // A page's mail link goes to the desktop's mail program as it was written.
+        {"a mail link", true, "mailto:li@example.cn?subject=%E4%BD%A0%E5%A5%BD",
+         "mailto:li@example.cn?subject=%E4%BD%A0%E5%A5%BD", ""},
+        {"no mail program on this desktop", false, "mailto:%E6%9D%8E@example.cn?subject=x",
+         "mailto:%E6%9D%8E@example.cn?subject=x", "无法发送邮件\n本机没有发送邮件的应用，请用其他方式发送：李@example.cn\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        const bool mail = c.text.starts_with("mailto:");
         const fs::path desktop = core::AppHome::root() / "desktop";
         const fs::path called = desktop / "called";
         fs::create_directories(desktop / "none");
-        if (c.dialler) installDialler(desktop, called);
+        if (c.handler) installHandler(desktop, called, mail ? "mailto" : "tel");
 
         const Outcome run = callInOwnProcess(c.text, desktop);
         ASSERT_TRUE(WIFEXITED(run.status));
         EXPECT_EQ(WEXITSTATUS(run.status), 0);
         EXPECT_EQ(run.output, c.shown);
-        if (c.dialler && c.address) {
-            ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return fs::exists(called); }, 30)) << "the dialler never ran";
+        if (c.handler && c.address) {
+            ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return fs::exists(called); }, 30)) << "the handler never ran";
             auto got = core::readFile(called);
             ASSERT_TRUE(got.ok());
-            EXPECT_EQ(got.value(), *c.address) << "the dialler got the address";
+            EXPECT_EQ(got.value(), *c.address) << "the handler got the address";
         } else {
             EXPECT_FALSE(fs::exists(called));
         }
-        EXPECT_EQ(callAddress(c.text), c.address);
+        if (!mail) EXPECT_EQ(callAddress(c.text), c.address);
         fs::remove_all(desktop);
     }
 }

@@ -117,8 +117,9 @@ TEST_F(QHReadReplyViewTest, NoChangeMakesTheTextLongerThan255) {
         TextRange selection;
         std::string pasted;
         std::string after;
-        bool cut = true;  // the cut notice shows
+        const char* notice = kInsertionCutNotice;  // what shows over the window, if anything
     };
+    const char* const nothingFits = "最多输入255个字";
     const std::string a250 = repeat("a", 250);
     const Case cases[] = {
         // A paste is cut to what fits, and the box says so.
@@ -127,13 +128,15 @@ TEST_F(QHReadReplyViewTest, NoChangeMakesTheTextLongerThan255) {
         // Over a selection too: only the rest of the text counts.
         {a250, {0, 10}, repeat("b", 20), repeat("b", 15) + repeat("a", 240)},
         // Never half a character: a pair that does not fit stays out, nor a letter without its mark.
-        {repeat("a", 254), {254, 0}, "😀x", repeat("a", 254)},
+        {repeat("a", 254), {254, 0}, "😀x", repeat("a", 254), nothingFits},
         {repeat("a", 253), {253, 0}, "😀x", repeat("a", 253) + "😀"},
         {repeat("a", 253), {253, 0}, "xe\u0301", repeat("a", 253) + "x"},
-        {repeat("a", 255), {255, 0}, "x", repeat("a", 255)},
+        // A full box takes nothing more, and says so in its limit's words rather than as a cut.
+        {repeat("a", 255), {255, 0}, "x", repeat("a", 255), nothingFits},
+        {repeat("a", 255), {255, 0}, repeat("字", 40), repeat("a", 255), nothingFits},
         // What fits goes in without a word; shortening is always fine.
-        {a250, {250, 0}, "01234", a250 + "01234", false},
-        {repeat("a", 255), {0, 200}, "", repeat("a", 55), false},
+        {a250, {250, 0}, "01234", a250 + "01234", nullptr},
+        {repeat("a", 255), {0, 200}, "", repeat("a", 55), nullptr},
     };
     auto box = show(40);
     for (const auto& c : cases) {
@@ -150,8 +153,8 @@ TEST_F(QHReadReplyViewTest, NoChangeMakesTheTextLongerThan255) {
         EXPECT_LE(core::utf16Length(box->editView()->text()), QHReadReplyView::kMaxEditLength);
         EXPECT_EQ(counter(box), std::to_string(core::utf16Length(c.after)) + "/40");
         const auto notices = ProgressHUD::allForView(box->window());
-        EXPECT_EQ(notices.size(), c.cut ? 1u : 0u);
-        for (const auto& notice : notices) EXPECT_EQ(notice->detailsLabelText(), kInsertionCutNotice);
+        EXPECT_EQ(notices.size(), c.notice ? 1u : 0u);
+        for (const auto& notice : notices) EXPECT_EQ(notice->detailsLabelText(), c.notice);
         ProgressHUD::hideAllForView(box->window(), false);
     }
 }

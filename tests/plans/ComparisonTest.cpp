@@ -129,8 +129,8 @@ TEST_F(Comparison, TabPagersAtBothEnds) {
 }
 
 // The compared page comes from the server: it is asked about and bridged from its first load,
-// and a tapped link opens a general page only for a web address (a page command or a dial link
-// opens nothing); what the page clicks by itself loads in place.
+// and a tapped link opens a general page only for a web address (a page command opens nothing, a
+// dial link asks to dial); what the page clicks by itself loads in place.
 TEST_F(Comparison, ComparedPageOpensAGeneralPageOnlyForATappedWebLink) {
     setenv("GTK_A11Y", "none", 0);
     server.on("/pages/compared", Reply::text("<title>对比</title><a id='command' href='kvthelper:PersonData'>c</a>"
@@ -165,6 +165,10 @@ TEST_F(Comparison, ComparedPageOpensAGeneralPageOnlyForATappedWebLink) {
     EXPECT_EQ(opened->url, server.url("pages/other"));
     EXPECT_TRUE(opened->hidesBottomBarWhenPushed());
     EXPECT_EQ(web.url(), address);
+    auto question = ui::test::topAlert();
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->title(), "10086");
+    ASSERT_TRUE(ui::test::answerAlert("取消"));
     EXPECT_EQ(ui::test::topAlert(), nullptr);
     nav->popViewController(false);
     ui::test::settle();

@@ -354,11 +354,17 @@ TEST_F(ReaderTest, TheEliteListPageOpensTappedWebLinksInTheGenericPage) {
     navigation = show(list);
     EXPECT_TRUE(list->webViewShouldStartLoad(*list->webView(), {server.url("texunlist?ac_id=1"), ui::WebNavigationType::Other, false}));
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
-    // A tapped link no page can show (a mail or dial link) opens nothing and does not load.
+    // A tapped link no page can show (a mail or dial link) opens no page and does not load: the
+    // mail goes to the desktop (none here: the person is told), the number is asked about.
     for (const char* address : {"mailto:course@example.com", "tel:10086"}) {
         SCOPED_TRACE(address);
         EXPECT_FALSE(list->webViewShouldStartLoad(*list->webView(), {address, ui::WebNavigationType::LinkClicked, true}));
         EXPECT_EQ(navigation->viewControllers().size(), 1u);
+        auto alert = ui::test::topAlert();
+        ASSERT_TRUE(alert);
+        const bool dial = std::string(address).starts_with("tel:");
+        EXPECT_EQ(alert->title(), dial ? "10086" : "无法发送邮件");
+        ASSERT_TRUE(ui::test::answerAlert(dial ? "取消" : "确定"));
     }
     EXPECT_FALSE(
         list->webViewShouldStartLoad(*list->webView(), {server.url("texunlist?ac_id=2"), ui::WebNavigationType::LinkClicked, true}));

@@ -8,6 +8,7 @@
 
 #include "foundation/Money.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/net/HttpClient.h"
 #include "platform/services/WeChatBridge.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Screen.h"
@@ -151,8 +152,8 @@ TEST_F(PaidPage, WeChatOrderCarriesTheRestAndTheChosenIds) {
     EXPECT_EQ(request.purpose, "certification");
     EXPECT_TRUE(page->payBtn->isEnabled());
 
-    // Where no usable WeChat client is, the order goes out and the payment is said not to, as a
-    // share says it.
+    // Where no usable WeChat client is, no order goes out, and the person is told so as a share
+    // says it.
     struct Unusable {
         bool installed;
         const char* message;
@@ -167,7 +168,10 @@ TEST_F(PaidPage, WeChatOrderCarriesTheRestAndTheChosenIds) {
         ASSERT_TRUE(waitFor([&] { return ui::test::topAlert() != nullptr; }));
         EXPECT_EQ(ui::test::topAlert()->message(), c.message);
         ASSERT_TRUE(ui::test::answerAlert(ui::test::topAlert()->buttonTitleAtIndex(0)));
-        EXPECT_EQ(server.requestsTo("/rest.php").size(), orders + 1);
+        // Neither under way nor answered.
+        EXPECT_EQ(net::HttpClient::shared().activeCount(), 0u);
+        EXPECT_EQ(server.requestsTo("/rest.php").size(), orders);
+        EXPECT_FALSE(ui::test::findByText("正在提交订单"));
         EXPECT_EQ(services::LinuxWeChatBridge::instance().payRequests().size(), paid);
         EXPECT_TRUE(page->payBtn->isEnabled());
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -24,6 +25,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/QHGuideViewController.h"
 #include "shell/QHLoginViewController.h"
+#include "shell/ShellScreens.h"
 #include "support/LoopbackServer.h"
 #include "support/TestHome.h"
 
@@ -149,20 +151,59 @@ TEST_F(LaunchScreensTest, GuideStartAreaEntersTheAppAndRemembersTheBuild) {
     EXPECT_EQ(rootClass(), "QHAppIndexViewController");
 }
 
-TEST_F(LaunchScreensTest, GuideFromTheAboutPageOnlyGoesBack) {
-    launch();
-    auto about = std::make_shared<ui::ViewController>();
-    auto nav = std::make_shared<ui::NavigationController>(about);
-    delegate->window->setRootViewController(nav);
-    auto guide = std::make_shared<QHGuideViewController>();
-    guide->from = 1;
-    nav->pushViewController(guide, false);
-    ui::test::settle();
-    guide->goBtnClick();
-    ui::test::settle();
-    EXPECT_EQ(nav->viewControllers().size(), 1u);
-    EXPECT_EQ(delegate->window->rootViewController(), nav);
-    EXPECT_FALSE(core::UserDefaults::standard().boolForKey(AppDelegate::guideFlagKey()));
+// A guide pushed over a screen (from the About page, or opened by name from a page) lies whole
+// under the bar that brings its back: the pictures fill the height left and scroll only sideways,
+// and the fourth one's start area, all of it in the window, only goes back.
+TEST_F(LaunchScreensTest, APushedGuideLiesWholeUnderItsBarAndOnlyGoesBack) {
+    struct Case {
+        const char* how;
+        std::function<std::shared_ptr<QHGuideViewController>()> make;
+    } cases[] = {
+        {"from the About page",
+         [] {
+             auto guide = std::make_shared<QHGuideViewController>();
+             guide->from = 1;
+             return guide;
+         }},
+        {"by name", [] { return std::dynamic_pointer_cast<QHGuideViewController>(ui::ScreenRegistry::shared().make("QHGuideViewController")); }},
+    };
+    registerShellScreens();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        launch();
+        auto about = std::make_shared<ui::ViewController>();
+        auto nav = std::make_shared<ui::NavigationController>(about);
+        delegate->window->setRootViewController(nav);
+        auto guide = c.make();
+        ASSERT_TRUE(guide);
+        nav->pushViewController(guide, false);
+        ui::test::settle();
+
+        const ui::Rect window = delegate->window->bounds();
+        auto pictures = guide->bgScrollView;
+        const ui::Rect shown = pictures->convertRectTo(pictures->bounds(), delegate->window.get());
+        EXPECT_EQ(shown.y, 64) << "under the bar";
+        EXPECT_EQ(shown.maxY(), window.height) << "to the bottom";
+        EXPECT_EQ(shown.width, window.width);
+        EXPECT_EQ(pictures->contentSize().height, shown.height);
+        const ui::Point middle = shown.center();
+        delegate->window->sendWheel(middle, {0, 3 * ui::kWheelStep});
+        ui::test::settle();
+        EXPECT_EQ(pictures->contentOffset().y, 0) << "the wheel does not move the pictures up";
+
+        pictures->setContentOffset({shown.width * 3, 0});
+        ui::test::settle();
+        const ui::Rect start = guide->goBtn->convertRectTo(guide->goBtn->bounds(), delegate->window.get());
+        const ui::Rect whole = shown.intersection(start);
+        EXPECT_TRUE(whole.y == start.y && whole.height == start.height && whole.width == start.width)
+            << "the start area shows whole";
+        EXPECT_EQ(shown.maxY() - start.maxY(), 30) << "over the fourth picture's button";
+        ASSERT_TRUE(ui::test::tap(guide->goBtn));
+        ui::test::settle();
+        EXPECT_EQ(nav->viewControllers().size(), 1u);
+        EXPECT_EQ(delegate->window->rootViewController(), nav);
+        EXPECT_FALSE(core::UserDefaults::standard().boolForKey(AppDelegate::guideFlagKey()));
+    }
 }
 
 TEST_F(LaunchScreensTest, AdvertisementCountsFiveSecondsThenLeavesTheWindow) {

@@ -3,9 +3,11 @@
 //
 //   tallyo-call TEXT
 //
-// It hands calls to the desktop as the app does, calls TEXT, and writes each alert it showed on
-// standard output as its title, a line break, its message and a line break.
+// It hands calls and mails to the desktop as the app does, calls TEXT (or, for a "mailto:" TEXT,
+// opens it as a page's mail link), and writes each alert it showed on standard output as its
+// title, a line break, its message and a line break.
 #include <iostream>
+#include <string>
 
 #include "foundation/Dialing.h"
 #include "platform/services/DesktopOpener.h"
@@ -17,7 +19,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     services::handCallsToDesktop();
-    if (!callNumber(argv[1])) std::cout << "no number\n";
+    const std::string text = argv[1];
+    if (text.starts_with("mailto:")) openMailLink(text);
+    else if (!callNumber(text)) std::cout << "no number\n";
     for (const auto& alert : ui::AlertView::visibleAlerts())
         std::cout << alert->title() << "\n" << alert->message() << "\n";
     return 0;

@@ -257,16 +257,35 @@ TEST_F(GenericWebPagesTest, PagesOpenOnlyForAPersonsTapAndOnePerTap) {
 }
 
 // HTML text comes from outside (a push message): its scripts do not run, a refresh it carries
-// opens nothing, and of its links only web addresses open a page.
-TEST_F(GenericWebPagesTest, CommonPageRunsNoScriptOfItsTextAndOpensOnlyItsWebLinks) {
+// opens nothing, and its tapped links are answered by kind: a web address opens a page, a dial
+// link asks to dial its number, a mail link goes to the desktop's mail program, and a link of
+// another scheme opens nothing. (The test's desktop has neither dialler nor mail program.)
+TEST_F(GenericWebPagesTest, CommonPageRunsNoScriptOfItsTextAndAnswersEachKindOfLink) {
+    struct Link {
+        const char* id;
+        std::string href;
+        std::string question;  // the dial question's title (the number), answered 拨打
+        std::string handed;    // the address handed to the desktop
+        std::string told;      // the alert that follows: title, a line break, message
+        bool opensPage = false;
+    };
+    const Link links[] = {
+        {"file", "file:///etc/passwd", "", "", ""},
+        {"ftp", "ftp://127.0.0.1/x", "", "", ""},
+        {"data", "data:text/html,x", "", "", ""},
+        {"sms", "sms:10086", "", "", ""},
+        {"tel", "tel:95511", "95511", "tel://95511", "无法拨打电话\n本机没有拨打电话的应用，请用其他方式拨打：95511"},
+        {"tel-blank", "tel:%E3%80%80", "", "", "提示\n您没有保存该用户的手机号"},
+        {"mail", "mailto:li@example.cn?subject=%E4%BD%A0%E5%A5%BD", "",
+         "mailto:li@example.cn?subject=%E4%BD%A0%E5%A5%BD", "无法发送邮件\n本机没有发送邮件的应用，请用其他方式发送：li@example.cn"},
+        {"web", page("web-second.html"), "", "", "", true},
+    };
     const std::string refreshTarget = page("web-article.html");
     auto message = std::make_shared<AskingCommonPage>();
     message->htmlStr = "<title>推送</title><meta http-equiv='refresh' content='0; url=" + refreshTarget + "'>"
                        "<p id='p'>正文</p>"
-                       "<script>document.getElementById('p').textContent = '脚本';</script>"
-                       "<a id='file' href='file:///etc/passwd'>f</a><a id='ftp' href='ftp://127.0.0.1/x'>f</a>"
-                       "<a id='data' href='data:text/html,x'>d</a><a id='tel' href='tel:10086'>t</a>"
-                       "<a id='web' href='" + page("web-second.html") + "'>w</a>";
+                       "<script>document.getElementById('p').textContent = '脚本';</script>";
+    for (const auto& link : links) message->htmlStr += "<a id='" + std::string(link.id) + "' href='" + link.href + "'>" + link.id + "</a>";
     auto navigation = show(message);
     ASSERT_TRUE(waitFor([&] { return message->titleString() == "推送"; })) << "the app still reads the page";
     auto web = webOf(message);
@@ -276,16 +295,39 @@ TEST_F(GenericWebPagesTest, CommonPageRunsNoScriptOfItsTextAndOpensOnlyItsWebLin
     }));
     EXPECT_EQ(web->url(), textAddress) << "the refresh was not followed";
     EXPECT_EQ(run(*web, "document.getElementById('p').textContent"), "正文");
-    // Clicked in order; the web link, last, shows when the others have been answered.
-    for (const char* link : {"file", "ftp", "data", "tel", "web"})
-        run(*web, std::string("document.getElementById('") + link + "').click(); 1");
-    ASSERT_TRUE(waitFor([&] { return navigation->viewControllers().size() >= 2; }));
-    settle();
-    ASSERT_EQ(navigation->viewControllers().size(), 2u);
-    auto opened = std::dynamic_pointer_cast<QHCommonWebViewController>(navigation->viewControllers().back());
-    ASSERT_TRUE(opened);
-    EXPECT_EQ(opened->url, page("web-second.html"));
-    EXPECT_EQ(web->url(), textAddress);
+    // Clicked in order: a link that opens nothing is seen to have opened nothing once the next
+    // one's answer shows (the engine answers them in turn; some it refuses without asking).
+    const auto& opened = ui::Application::shared().openedURLs();
+    const size_t handed = opened.size();
+    size_t expectedHanded = handed;
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.id);
+        run(*web, std::string("document.getElementById('") + link.id + "').click(); 1");
+        const bool answered = !link.question.empty() || !link.told.empty() || link.opensPage;
+        if (!answered) continue;
+        ASSERT_TRUE(waitFor([&] { return ui::test::topAlert() || navigation->viewControllers().size() > 1; }));
+        if (!link.question.empty()) {
+            auto question = ui::test::topAlert();
+            ASSERT_TRUE(question);
+            EXPECT_EQ(question->title(), link.question);
+            ASSERT_TRUE(ui::test::answerAlert("拨打"));
+        }
+        if (!link.handed.empty()) ++expectedHanded;
+        EXPECT_EQ(opened.size(), expectedHanded);
+        if (!link.handed.empty() && opened.size() > handed) EXPECT_EQ(opened.back(), link.handed);
+        auto told = ui::test::topAlert();
+        EXPECT_EQ(told ? told->title() + "\n" + told->message() : "", link.told);
+        if (told) ASSERT_TRUE(ui::test::answerAlert("确定"));
+        if (link.opensPage) {
+            ASSERT_TRUE(waitFor([&] { return navigation->viewControllers().size() == 2; }));
+            auto page = std::dynamic_pointer_cast<QHCommonWebViewController>(navigation->viewControllers().back());
+            ASSERT_TRUE(page);
+            EXPECT_EQ(page->url, link.href);
+        } else {
+            EXPECT_EQ(navigation->viewControllers().size(), 1u);
+        }
+        EXPECT_EQ(web->url(), textAddress);
+    }
     EXPECT_TRUE(server.requestsTo("/pages/web-article.html").empty());
 }
 

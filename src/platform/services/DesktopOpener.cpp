@@ -46,9 +46,10 @@ void handCallsToDesktop() {
     auto& app = ui::Application::shared();
     auto earlier = app.openURLHandler;
     app.openURLHandler = [earlier](const std::string& url) {
-        if (!sameScheme(schemeOf(url), "tel")) return earlier ? earlier(url) : false;
+        const std::string scheme = schemeOf(url);
+        if (!sameScheme(scheme, "tel") && !sameScheme(scheme, "mailto")) return earlier ? earlier(url) : false;
         auto opened = openWithDesktop(url);
-        if (!opened) std::cerr << "tallyo: a call was not handed over: " << opened.error() << "\n";
+        if (!opened) std::cerr << "tallyo: " << scheme << ": address not handed over: " << opened.error() << "\n";
         return opened.ok();
     };
 }
