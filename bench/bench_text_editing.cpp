@@ -14,14 +14,19 @@
 // Arabic with no space and of 128 K of prose, against a key at the end of 1 K of prose; and the
 // memory a text view holds for 128 K line breaks against what it holds for 128 K of prose. And a
 // row of server text set into a field being edited, its one line holding thousands of tabs,
-// against the same row with a space for each tab.
+// against the same row with a space for each tab. And a paste of 16 MB as a person makes it: the
+// heap after pasting it into a text view and a one-line field and deleting it again against the
+// heap before, and the longest the main thread is busy with one key and its frame in the keys
+// typed into that text view after the paste.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -333,6 +338,86 @@ double heldByTextView(const std::string& text) {
     return after > before ? double(after - before) : 0;
 }
 
+// The process's anonymous memory (its heaps), as the system counts it: what it holds, not only
+// what is in use.
+double anonymousBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("RssAnon:", 0) == 0) return std::stod(line.substr(8)) * 1024;
+    return 0;
+}
+
+// 16 MB of prose on the clipboard, pasted as a person pastes it (Ctrl+V), each input then
+// emptied (Ctrl+A, Backspace): the process's heap after that against before it, once a short
+// paste of the same text showed its letters; and the longest one key typed into the text view
+// holding the paste keeps the main thread, its frame included.
+struct LargePaste {
+    double heapBefore = 0, heapAfter = 0, pasteSeconds = 0, longestKeySeconds = 0;
+};
+LargePaste largePaste() {
+    // The main thread's own time: on a shared machine other work only adds to the time a clock
+    // on the wall counts.
+    auto threadSeconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    };
+    const std::string large = [] {
+        std::string text;
+        const std::string& prose = samples().front().text;
+        while (text.size() < 16 * 1000 * 1000) text += prose;
+        return text;
+    }();
+    LargePaste found;
+    Editing view(Sample{"view", "", true});
+    Editing field(Sample{"field", "", false});
+    auto empty = [](Editing& editing) {
+        editing.window->sendKey({ui::Key::A, false, true});
+        editing.window->sendKey({ui::Key::Backspace, false, false});
+        editing.frame();
+    };
+    auto paste = [](Editing& editing, const std::string& text) {
+        editing.input->becomeFirstResponder();
+        ui::Clipboard::shared().setText(text);
+        editing.window->sendKey({ui::Key::V, false, true});
+        editing.frame();
+    };
+    for (Editing* editing : {&view, &field}) {
+        paste(*editing, samples().front().text.substr(0, 3000));
+        empty(*editing);
+    }
+    core::RunLoop::main().drain();
+    found.heapBefore = anonymousBytes();
+
+    const double pasted = threadSeconds();
+    paste(view, large);
+    found.pasteSeconds = threadSeconds() - pasted;
+    // Keys as a person types them for a while: characters at the end and in the middle, a
+    // backspace, moves of the caret, each with the frame it shows.
+    auto* textView = static_cast<ui::TextView*>(view.input.get());
+    const size_t length = ui::utf16Length(view.text());
+    for (int key = 0; key < 60; ++key) {
+        if (key % 20 == 0) textView->setSelectedRange({key == 20 ? length / 2 : key == 40 ? 0 : length, 0});
+        core::RunLoop::main().drain();
+        const double typed = threadSeconds();
+        switch (key % 5) {
+        case 3: view.window->sendKey({ui::Key::Backspace, false, false}); break;
+        case 4: view.window->sendKey({ui::Key::Down, false, false}); break;
+        default: textView->insertText("字"); break;
+        }
+        view.frame();
+        found.longestKeySeconds = std::max(found.longestKeySeconds, threadSeconds() - typed);
+    }
+    empty(view);
+    paste(field, large);
+    empty(field);
+    ui::Clipboard::shared().clear();
+    core::RunLoop::main().drain();
+    found.heapAfter = anonymousBytes();
+    return found;
+}
+
 void PasteIntoTextView(benchmark::State& state, const Sized& sized) {
     PasteAndDraw(state, Sample{sized.name, sized.text, true});
 }
@@ -348,6 +433,8 @@ int main(int argc, char** argv) {
     // on a shared machine a burst of other work would otherwise land on one side only.
     constexpr int kRepeats = 3;
     core::RunLoop::main();
+    // Before the timings, while the heap holds only what the program started with.
+    const LargePaste large = largePaste();
     for (const Sample& sample : samples()) {
         const std::string name = sample.name;
         benchmark::RegisterBenchmark(("OneLayout/" + name).c_str(), OneLayout, sample)->Unit(benchmark::kMillisecond);
@@ -443,5 +530,12 @@ int main(int argc, char** argv) {
     if (breaksHeld > 0 && proseHeld > 0)
         std::printf("heap a text view holds, 128 K line breaks / 128 K prose: %.2f (%.1f MB / %.1f MB; at most 2%s)\n",
                     breaksHeld / proseHeld, breaksHeld / 1e6, proseHeld / 1e6, breaksHeld / proseHeld <= 2 ? "" : ", OVER");
+    if (large.heapBefore > 0) {
+        const double ratio = large.heapAfter / large.heapBefore;
+        std::printf("heap after pasting 16 MB into a text view and a field and deleting it / before: %.2f (%.1f MB / %.1f MB; at most 1.5%s)\n",
+                    ratio, large.heapAfter / 1e6, large.heapBefore / 1e6, ratio <= 1.5 ? "" : ", OVER");
+    }
+    std::printf("the longest a key and its frame keep the main thread after a 16 MB paste: %.1f ms (at most 50%s; the paste itself %.0f ms)\n",
+                large.longestKeySeconds * 1e3, large.longestKeySeconds <= 0.05 ? "" : ", OVER", large.pasteSeconds * 1e3);
     return 0;
 }
