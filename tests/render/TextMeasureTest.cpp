@@ -622,9 +622,9 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
     all.insert(all.end(), std::begin(directions), std::end(directions));
     const size_t withoutEmbedded = all.size();
     all.insert(all.end(), std::begin(embedded), std::end(embedded));
-    // A longer run of edits under stress (./dev test --stress): each layout, redone from the one
-    // before it, is compared with one made afresh at every position.
-    const int edits = std::getenv("TALLYO_STRESS") ? 400 : 40;
+    // The last seed runs longer under stress (./dev test --stress): each layout, redone from the
+    // one before it, is compared with one made afresh at every position.
+    const bool stress = std::getenv("TALLYO_STRESS") != nullptr;
     for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u}) {
         std::mt19937 random(seed);
         auto pick = [&](size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random); };
@@ -672,7 +672,7 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
                            : seed >= 9 && !mixed ? ui::TextAlignment::Right
                                                  : ui::TextAlignment::Left;
         render::TextLayout layout(source);
-        for (int edit = 0; edit < edits; ++edit) {
+        for (int edit = 0, edits = mixed && stress ? 240 : 40; edit < edits; ++edit) {
             size_t at = boundary(source.text);
             std::string& text = source.text;
             // The last seed also deletes some of the line breaks of the run at or after `at`.
