@@ -370,17 +370,11 @@ constexpr size_t kLargeTextBytes = 1 << 20;
 constexpr size_t kLargeTextUnits = 1 << 16;
 
 // Gives back what the heap holds free, in a later run-loop pass (once what is let go now is
-// gone), once however many large texts go in one pass. glibc keeps freed memory in its heap, and
-// after freeing a large block it takes the next large ones from the heap rather than mapping
-// them: the process would stay as large as the largest text it ever held.
+// gone). glibc keeps freed memory in its heap, and after freeing a large block it takes the next
+// large ones from the heap rather than mapping them: the process would stay as large as the
+// largest text it ever held.
 void trimHeapSoon() {
-    static bool pending = false;
-    if (pending) return;
-    pending = true;
-    dispatch::main([] {
-        pending = false;
-        malloc_trim(0);
-    });
+    dispatch::main([] { malloc_trim(0); });
 }
 
 std::string substring(const std::string& text, TextRange range) {
