@@ -16,8 +16,8 @@
 // row of server text set into a field being edited, its one line holding thousands of tabs,
 // against the same row with a space for each tab. And a paste of 16 MB as a person makes it: the
 // heap after pasting it into a text view and a one-line field and deleting it again against the
-// heap before, and the longest the main thread is busy with one key and its frame in the keys
-// typed into that text view after the paste.
+// heap before, and the longest slice the main thread runs while a person types and scrolls in that
+// text view after the paste (a key or a wheel move with its frame, or a pass of the run loop).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -27,6 +27,7 @@
 #include <ctime>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -350,10 +351,13 @@ double anonymousBytes() {
 
 // 16 MB of prose on the clipboard, pasted as a person pastes it (Ctrl+V), each input then
 // emptied (Ctrl+A, Backspace): the process's heap after that against before it, once a short
-// paste of the same text showed its letters; and the longest one key typed into the text view
-// holding the paste keeps the main thread, its frame included.
+// paste of the same text showed its letters. And the main thread's slices after the paste into
+// the text view, as a person types and scrolls on: each key or wheel move with its frame, and
+// each pass of the run loop between them (what was left to do, timers), the longest of them; the
+// paste's own slice (the key and its frame) beside it.
 struct LargePaste {
-    double heapBefore = 0, heapAfter = 0, pasteSeconds = 0, longestKeySeconds = 0;
+    double heapBefore = 0, heapAfter = 0, pasteSeconds = 0, longestSliceSeconds = 0;
+    int slices = 0;
 };
 LargePaste largePaste() {
     // The main thread's own time: on a shared machine other work only adds to the time a clock
@@ -377,11 +381,15 @@ LargePaste largePaste() {
         editing.window->sendKey({ui::Key::Backspace, false, false});
         editing.frame();
     };
-    auto paste = [](Editing& editing, const std::string& text) {
+    // The copy is made before the paste (mostly by another program): the paste is the key and
+    // its frame.
+    auto paste = [&](Editing& editing, const std::string& text) {
         editing.input->becomeFirstResponder();
         ui::Clipboard::shared().setText(text);
+        const double pasted = threadSeconds();
         editing.window->sendKey({ui::Key::V, false, true});
         editing.frame();
+        return threadSeconds() - pasted;
     };
     for (Editing* editing : {&view, &field}) {
         paste(*editing, samples().front().text.substr(0, 3000));
@@ -390,25 +398,38 @@ LargePaste largePaste() {
     core::RunLoop::main().drain();
     found.heapBefore = anonymousBytes();
 
-    const double pasted = threadSeconds();
-    paste(view, large);
-    found.pasteSeconds = threadSeconds() - pasted;
+    found.pasteSeconds = paste(view, large);
+    auto slice = [&](const std::function<void()>& work) {
+        const double began = threadSeconds();
+        work();
+        found.longestSliceSeconds = std::max(found.longestSliceSeconds, threadSeconds() - began);
+        ++found.slices;
+    };
+    // What the run loop does between two events, a pass at a time: a key that came meanwhile
+    // waits for the pass.
+    auto passes = [&] {
+        for (int pass = 0; pass < 4; ++pass) slice([] { core::RunLoop::main().runOnce(0); });
+    };
     // Keys as a person types them for a while: characters at the end and in the middle, a
-    // backspace, moves of the caret, each with the frame it shows.
+    // backspace, moves of the caret, the wheel, each with the frame it shows.
     auto* textView = static_cast<ui::TextView*>(view.input.get());
     const size_t length = ui::utf16Length(view.text());
-    for (int key = 0; key < 60; ++key) {
-        if (key % 20 == 0) textView->setSelectedRange({key == 20 ? length / 2 : key == 40 ? 0 : length, 0});
-        core::RunLoop::main().drain();
-        const double typed = threadSeconds();
-        switch (key % 5) {
-        case 3: view.window->sendKey({ui::Key::Backspace, false, false}); break;
-        case 4: view.window->sendKey({ui::Key::Down, false, false}); break;
-        default: textView->insertText("字"); break;
-        }
-        view.frame();
-        found.longestKeySeconds = std::max(found.longestKeySeconds, threadSeconds() - typed);
+    const ui::Point over{10 + kViewWidth / 2, 100 + kViewHeight / 2};
+    for (int key = 0; key < 150; ++key) {
+        passes();
+        if (key % 50 == 0)
+            slice([&] { textView->setSelectedRange({key == 50 ? length / 2 : key == 100 ? 0 : length, 0}); });
+        slice([&] {
+            switch (key % 6) {
+            case 3: view.window->sendKey({ui::Key::Backspace, false, false}); break;
+            case 4: view.window->sendKey({ui::Key::Down, false, false}); break;
+            case 5: view.window->sendWheel(over, {0, key % 12 < 6 ? 3.0 : -3.0}); break;
+            default: textView->insertText("字"); break;
+            }
+            view.frame();
+        });
     }
+    passes();
     empty(view);
     paste(field, large);
     empty(field);
@@ -535,7 +556,9 @@ int main(int argc, char** argv) {
         std::printf("heap after pasting 16 MB into a text view and a field and deleting it / before: %.2f (%.1f MB / %.1f MB; at most 1.5%s)\n",
                     ratio, large.heapAfter / 1e6, large.heapBefore / 1e6, ratio <= 1.5 ? "" : ", OVER");
     }
-    std::printf("the longest a key and its frame keep the main thread after a 16 MB paste: %.1f ms (at most 50%s; the paste itself %.0f ms)\n",
-                large.longestKeySeconds * 1e3, large.longestKeySeconds <= 0.05 ? "" : ", OVER", large.pasteSeconds * 1e3);
+    std::printf("the longest main-thread slice while typing and scrolling after a 16 MB paste into a text view: %.1f ms "
+                "(of %d; at most 50%s); the paste's own slice: %.0f ms (at most 50%s)\n",
+                large.longestSliceSeconds * 1e3, large.slices, large.longestSliceSeconds <= 0.05 ? "" : ", OVER",
+                large.pasteSeconds * 1e3, large.pasteSeconds <= 0.05 ? "" : ", OVER");
     return 0;
 }
