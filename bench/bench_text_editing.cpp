@@ -423,7 +423,7 @@ LargePaste largePaste() {
             switch (key % 6) {
             case 3: view.window->sendKey({ui::Key::Backspace, false, false}); break;
             case 4: view.window->sendKey({ui::Key::Down, false, false}); break;
-            case 5: view.window->sendWheel(over, {0, key % 12 < 6 ? 3.0 : -3.0}); break;
+            case 5: view.window->sendWheel(over, {0, (key % 12 < 6 ? -3 : 3) * ui::kWheelStep}); break;
             default: textView->insertText("字"); break;
             }
             view.frame();
