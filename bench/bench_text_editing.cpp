@@ -14,14 +14,20 @@
 // Arabic with no space and of 128 K of prose, against a key at the end of 1 K of prose; and the
 // memory a text view holds for 128 K line breaks against what it holds for 128 K of prose. And a
 // row of server text set into a field being edited, its one line holding thousands of tabs,
-// against the same row with a space for each tab.
+// against the same row with a space for each tab. And a paste of 16 MB as a person makes it: the
+// heap after pasting it into a text view and a one-line field and deleting it again against the
+// heap before, and the longest slice the main thread runs while a person types and scrolls in that
+// text view after the paste (a key or a wheel move with its frame, or a pass of the run loop).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -333,6 +339,106 @@ double heldByTextView(const std::string& text) {
     return after > before ? double(after - before) : 0;
 }
 
+// The process's anonymous memory (its heaps), as the system counts it: what it holds, not only
+// what is in use.
+double anonymousBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("RssAnon:", 0) == 0) return std::stod(line.substr(8)) * 1024;
+    return 0;
+}
+
+// 16 MB of prose on the clipboard, pasted as a person pastes it (Ctrl+V), each input then
+// emptied (Ctrl+A, Backspace): the process's heap after that against before it, once a short
+// paste of the same text showed its letters. And the main thread's slices after the paste into
+// the text view, as a person types and scrolls on: each key or wheel move with its frame, and
+// each pass of the run loop between them (what was left to do, timers), the longest of them; the
+// paste's own slice (the key and its frame) beside it.
+struct LargePaste {
+    double heapBefore = 0, heapAfter = 0, pasteSeconds = 0, longestSliceSeconds = 0;
+    int slices = 0;
+};
+LargePaste largePaste() {
+    // The main thread's own time: on a shared machine other work only adds to the time a clock
+    // on the wall counts.
+    auto threadSeconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    };
+    const std::string large = [] {
+        std::string text;
+        const std::string& prose = samples().front().text;
+        while (text.size() < 16 * 1000 * 1000) text += prose;
+        return text;
+    }();
+    LargePaste found;
+    Editing view(Sample{"view", "", true});
+    Editing field(Sample{"field", "", false});
+    auto empty = [](Editing& editing) {
+        editing.window->sendKey({ui::Key::A, false, true});
+        editing.window->sendKey({ui::Key::Backspace, false, false});
+        editing.frame();
+    };
+    // The copy is made before the paste (mostly by another program): the paste is the key and
+    // its frame.
+    auto paste = [&](Editing& editing, const std::string& text) {
+        editing.input->becomeFirstResponder();
+        ui::Clipboard::shared().setText(text);
+        const double pasted = threadSeconds();
+        editing.window->sendKey({ui::Key::V, false, true});
+        editing.frame();
+        return threadSeconds() - pasted;
+    };
+    for (Editing* editing : {&view, &field}) {
+        paste(*editing, samples().front().text.substr(0, 3000));
+        empty(*editing);
+    }
+    core::RunLoop::main().drain();
+    found.heapBefore = anonymousBytes();
+
+    found.pasteSeconds = paste(view, large);
+    auto slice = [&](const std::function<void()>& work) {
+        const double began = threadSeconds();
+        work();
+        found.longestSliceSeconds = std::max(found.longestSliceSeconds, threadSeconds() - began);
+        ++found.slices;
+    };
+    // What the run loop does between two events, a pass at a time: a key that came meanwhile
+    // waits for the pass.
+    auto passes = [&] {
+        for (int pass = 0; pass < 4; ++pass) slice([] { core::RunLoop::main().runOnce(0); });
+    };
+    // Keys as a person types them for a while: characters at the end and in the middle, a
+    // backspace, moves of the caret, the wheel, each with the frame it shows.
+    auto* textView = static_cast<ui::TextView*>(view.input.get());
+    const size_t length = ui::utf16Length(view.text());
+    const ui::Point over{10 + kViewWidth / 2, 100 + kViewHeight / 2};
+    for (int key = 0; key < 150; ++key) {
+        passes();
+        if (key % 50 == 0)
+            slice([&] { textView->setSelectedRange({key == 50 ? length / 2 : key == 100 ? 0 : length, 0}); });
+        slice([&] {
+            switch (key % 6) {
+            case 3: view.window->sendKey({ui::Key::Backspace, false, false}); break;
+            case 4: view.window->sendKey({ui::Key::Down, false, false}); break;
+            case 5: view.window->sendWheel(over, {0, (key % 12 < 6 ? -3 : 3) * ui::kWheelStep}); break;
+            default: textView->insertText("字"); break;
+            }
+            view.frame();
+        });
+    }
+    passes();
+    empty(view);
+    paste(field, large);
+    empty(field);
+    ui::Clipboard::shared().clear();
+    core::RunLoop::main().drain();
+    found.heapAfter = anonymousBytes();
+    return found;
+}
+
 void PasteIntoTextView(benchmark::State& state, const Sized& sized) {
     PasteAndDraw(state, Sample{sized.name, sized.text, true});
 }
@@ -348,6 +454,8 @@ int main(int argc, char** argv) {
     // on a shared machine a burst of other work would otherwise land on one side only.
     constexpr int kRepeats = 3;
     core::RunLoop::main();
+    // Before the timings, while the heap holds only what the program started with.
+    const LargePaste large = largePaste();
     for (const Sample& sample : samples()) {
         const std::string name = sample.name;
         benchmark::RegisterBenchmark(("OneLayout/" + name).c_str(), OneLayout, sample)->Unit(benchmark::kMillisecond);
@@ -443,5 +551,14 @@ int main(int argc, char** argv) {
     if (breaksHeld > 0 && proseHeld > 0)
         std::printf("heap a text view holds, 128 K line breaks / 128 K prose: %.2f (%.1f MB / %.1f MB; at most 2%s)\n",
                     breaksHeld / proseHeld, breaksHeld / 1e6, proseHeld / 1e6, breaksHeld / proseHeld <= 2 ? "" : ", OVER");
+    if (large.heapBefore > 0) {
+        const double ratio = large.heapAfter / large.heapBefore;
+        std::printf("heap after pasting 16 MB into a text view and a field and deleting it / before: %.2f (%.1f MB / %.1f MB; at most 1.5%s)\n",
+                    ratio, large.heapAfter / 1e6, large.heapBefore / 1e6, ratio <= 1.5 ? "" : ", OVER");
+    }
+    std::printf("the longest main-thread slice while typing and scrolling after a 16 MB paste into a text view: %.1f ms "
+                "(of %d; at most 50%s); the paste's own slice: %.0f ms (at most 50%s)\n",
+                large.longestSliceSeconds * 1e3, large.slices, large.longestSliceSeconds <= 0.05 ? "" : ", OVER",
+                large.pasteSeconds * 1e3, large.pasteSeconds <= 0.05 ? "" : ", OVER");
     return 0;
 }

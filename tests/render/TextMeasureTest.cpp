@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <random>
@@ -607,18 +608,39 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
         "\u200F", "\u200E", "\u061C", "\u202B", "\u202A", "\u202E", "\u202C", "\u2067", "\u2066", "\u2068", "\u2069",
         "\u2029", "\u2029\u2029", "\r", "\u05E9\u05DC\u05D5\u05DD ", "مرحبا", "12 ", "a", repeated("ab\u00A0", 300 * 4),
     };
+    // The last seed picks only from these: paragraphs whose directions embeddings and overrides
+    // set (around tabs and Hebrew), runs of empty paragraphs that take the direction of the one
+    // before them, paragraph separators, and Arabic with its vowel marks; and it deletes runs
+    // of line breaks as well.
+    const std::string embedded[] = {
+        "\u202A", "\u202B", "\u202D", "\u202E", "\u202C", "\t", "\t\t", "\u05E9\u05DC\u05D5\u05DD ", "\u05D0\u05D1\t",
+        "plan ", "12 ", std::string(3, '\n'), std::string(24, '\n'), "\u2029", "\u2029\u2029",
+        "\u0645\u064E\u0631\u0652\u062D\u064E\u0628\u064B\u0627 ", "\u0628\u064E\u062A\u064E\u062B\u064E",
+    };
     std::vector<std::string> all(std::begin(fragments), std::end(fragments));
     all.insert(all.end(), std::begin(atStarts), std::end(atStarts));
     all.insert(all.end(), std::begin(directions), std::end(directions));
-    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u}) {
+    const size_t withoutEmbedded = all.size();
+    all.insert(all.end(), std::begin(embedded), std::end(embedded));
+    // The last seed runs longer under stress (./dev test --stress): each layout, redone from the
+    // one before it, is compared with one made afresh at every position.
+    const bool stress = std::getenv("TALLYO_STRESS") != nullptr;
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u}) {
         std::mt19937 random(seed);
         auto pick = [&](size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random); };
         const bool starts = seed > 3;
         const bool directed = seed > 7;
+        const bool mixed = seed == 12;
         // The last seeds pick only from these, so lines longer than a window sit between them.
-        const size_t first = seed > 9 ? all.size() - std::size(directions) : 0;
-        const size_t kinds = directed ? all.size() - first : starts ? all.size() - std::size(directions) : std::size(fragments);
+        const size_t first = mixed ? withoutEmbedded : seed > 9 ? withoutEmbedded - std::size(directions) : 0;
+        const size_t kinds = mixed      ? std::size(embedded)
+                             : directed ? withoutEmbedded - first
+                             : starts   ? withoutEmbedded - std::size(directions)
+                                        : std::size(fragments);
         auto kind = [&] { return all[first + pick(kinds)]; };
+        // Seeds that give paragraphs directions cut bytes anywhere, but the last, whose text
+        // stays UTF-8.
+        const bool cuts = directed && !mixed;
         auto piece = [&] {
             std::string text;
             for (size_t n = 1 + pick(6); n > 0; --n) text += kind();
@@ -627,26 +649,43 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
         // A byte that starts a character (any byte, where bytes are cut anywhere).
         auto boundary = [&](const std::string& text) {
             size_t i = text.empty() ? 0 : pick(text.size() + 1);
-            while (!directed && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+            while (!cuts && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
             return i;
         };
         render::TextLayoutSource source;
+        if (mixed) {
+            // A paragraph longer than a window of embeddings, overrides, tabs and Hebrew, a run
+            // of line breaks and a paragraph of Arabic between separators.
+            while (source.text.size() < 2200) {
+                const std::string& part = kind();
+                if (part.find('\n') == std::string::npos && part.find("\u2029") == std::string::npos) source.text += part;
+            }
+            source.text += std::string(40, '\n') + "\u2029";
+            while (source.text.size() < 2800) source.text += "\u0645\u064E\u0631\u0652\u062D\u064E\u0628\u064B\u0627 ";
+            source.text += "\u2029";
+        }
         while (source.text.size() < (seed == 5 ? 7000u : 3000u)) source.text += piece();
         source.font = ui::Font::system(12);
-        source.width = seed == 2 || seed == 6 ? 100 : seed == 5 || seed == 9 ? 37 : seed == 10 ? 500000 : 220;
+        source.width = seed == 2 || seed == 6 ? 100 : seed == 5 || seed == 9 ? 37 : seed == 10 ? 500000 : mixed ? 300 : 220;
         source.lineSpacing = seed == 3 || seed == 7 || seed == 9 ? 4 : 0;
         source.alignment = seed == 3 || seed == 7 ? ui::TextAlignment::Center
-                           : seed >= 9        ? ui::TextAlignment::Right
-                                              : ui::TextAlignment::Left;
+                           : seed >= 9 && !mixed ? ui::TextAlignment::Right
+                                                 : ui::TextAlignment::Left;
         render::TextLayout layout(source);
-        for (int edit = 0; edit < 40; ++edit) {
+        for (int edit = 0, edits = mixed && stress ? 240 : 40; edit < edits; ++edit) {
             size_t at = boundary(source.text);
             std::string& text = source.text;
-            switch (pick(starts ? 4 : 3)) {
+            // The last seed also deletes some of the line breaks of the run at or after `at`.
+            const size_t run = mixed && pick(3) == 0 ? text.find('\n', at) : std::string::npos;
+            if (run != std::string::npos) {
+                const size_t end = std::min(text.find_first_not_of('\n', run), text.size());
+                at = run + pick(end - run);
+                text.erase(at, 1 + pick(end - at));
+            } else switch (pick(starts ? 4 : 3)) {
             case 0: text.insert(at, piece()); break;
             case 1: {
                 size_t to = at + pick(40);
-                while (!directed && to < text.size() && (static_cast<unsigned char>(text[to]) & 0xC0) == 0x80) ++to;
+                while (!cuts && to < text.size() && (static_cast<unsigned char>(text[to]) & 0xC0) == 0x80) ++to;
                 text.erase(at, std::min(to, text.size()) - at);
                 break;
             }

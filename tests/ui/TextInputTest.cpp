@@ -550,6 +550,15 @@ TEST_F(TextInput, AnInputKeepsWhatItsKindTakesOfKeysAndPastesAndAsksAboutThatAlo
          std::nullopt, false, "一二三", {"一二三", "四"}, 1000, kInsertionCutNotice, 3},
         {"a text set longer than its limit may shrink but not grow", true, KeyboardType::Default, "一二三四五六七",
          {"八"}, "甲乙", true, "甲乙", {"八", "甲乙"}, 1000, kInsertionCutNotice, 5},
+        // A one-line field with no limit of its own holds what one line lays out: pastes of the
+        // most one brings stop at it, cut with a word, where a text view takes them on.
+        {"a one-line field with no limit of its own stops at the most one line holds", false, KeyboardType::Default,
+         std::string(kMaxOneLineUnits - 2, 'a'), {}, "一二😀", false, std::string(kMaxOneLineUnits - 2, 'a') + "一二",
+         {"一二"}, SIZE_MAX, kInsertionCutNotice},
+        {"and a key past it goes nowhere", false, KeyboardType::Default, std::string(kMaxOneLineUnits, 'a'), {"b"},
+         std::nullopt, false, std::string(kMaxOneLineUnits, 'a'), {"b"}, SIZE_MAX, kInsertionCutNotice},
+        {"a text view takes the same paste whole", true, KeyboardType::Default, std::string(kMaxOneLineUnits - 2, 'a'),
+         {}, "一二😀", false, std::string(kMaxOneLineUnits - 2, 'a') + "一二😀", {"一二😀"}, SIZE_MAX},
     };
     auto view = make<TextView>(Rect{0, 300, 300, 100});
     window->addSubview(view);

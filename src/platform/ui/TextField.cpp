@@ -142,7 +142,8 @@ bool TextField::type(TextRange range, const std::string& replacement) {
         auto d = delegate.lock();
         return !d || d->shouldChangeCharacters(*this, r, text);
     };
-    if (!typeText({text_, attributed_, selection_, keyboardType, false, this, maxLength}, range, replacement, ask,
+    const size_t limit = maxLength > 0 ? maxLength : kMaxOneLineUnits;
+    if (!typeText({text_, attributed_, selection_, keyboardType, false, this, limit}, range, replacement, ask,
                   [this](TextRange r) { setSelectedRange(r); }))
         return false;
     changed();

@@ -70,8 +70,9 @@ public:
     AutocapitalizationType autocapitalizationType = AutocapitalizationType::Sentences;
     bool autocorrection = true;
     bool clearsOnBeginEditing = false;
-    // The most UTF-16 units typing and pastes leave in the field (0: no limit); what passes it
-    // is cut at a whole character, with a word (see typeText). Text set in code is not held to it.
+    // The most UTF-16 units typing and pastes leave in the field (0: none of its own, and then
+    // kMaxOneLineUnits); what passes it is cut at a whole character, with a word (see typeText).
+    // Text set in code is not held to it.
     size_t maxLength = 0;
     TextFieldViewMode clearButtonMode = TextFieldViewMode::Never;
 

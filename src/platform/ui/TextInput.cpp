@@ -1,5 +1,6 @@
 #include "platform/ui/TextInput.h"
 
+#include <malloc.h>
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -15,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Dispatch.h"
 #include "platform/render/TextLayout.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -362,6 +364,19 @@ namespace ui {
 
 namespace {
 
+// A text this large let go (a pasted clipboard, the layout of a text deleted) gives the heap's
+// free pages back to the system.
+constexpr size_t kLargeTextBytes = 1 << 20;
+constexpr size_t kLargeTextUnits = 1 << 16;
+
+// Gives back what the heap holds free, in a later run-loop pass (once what is let go now is
+// gone). glibc keeps freed memory in its heap, and after freeing a large block it takes the next
+// large ones from the heap rather than mapping them: the process would stay as large as the
+// largest text it ever held.
+void trimHeapSoon() {
+    dispatch::main([] { malloc_trim(0); });
+}
+
 std::string substring(const std::string& text, TextRange range) {
     size_t begin = utf8Offset(text, range.location);
     size_t end = std::max(begin, utf8Offset(text, range.end()));
@@ -411,7 +426,10 @@ std::shared_ptr<const render::TextLayout> TextEditing::editingLayout() const {
     } else if (!(layout_->source() == source)) {
         // A change of the text alone is laid out again only where it reaches: a key typed into
         // a long text costs the lines it reaches, not the whole text again.
+        const size_t before = layout_->length();
         layout_ = std::make_shared<const render::TextLayout>(source, *layout_);
+        // A large text deleted gives back what its layout's pieces held.
+        if (before >= layout_->length() + kLargeTextUnits) trimHeapSoon();
     }
     return layout_;
 }
@@ -506,6 +524,8 @@ void TextEditing::pasteFrom(void (Clipboard::*read)(Clipboard::Reply) const) {
         // meanwhile leaves it nowhere to land, and the person is told.
         if (!self->isEditingText() || self->session_ != session) return showNotice(*view, kPasteFailedNotice);
         self->goalX_.reset();
+        // What a large paste brought is let go once it is in (the input keeps what it takes).
+        if (pasted.text->size() >= kLargeTextBytes) trimHeapSoon();
         if (!self->replaceEdited(self->editedSelection(), *pasted.text)) {
             if (takesNothing(*pasted.text, self->editedKeyboard(), self->isMultiline()))
                 showNotice(*view, kInvisiblePasteNotice);

@@ -74,6 +74,12 @@ struct TextInputParts {
 // over the window says so (kInsertionCutNotice).
 inline constexpr size_t kMaxInsertedUnits = 131072;
 inline constexpr const char* kInsertionCutNotice = "内容过长，已截断";
+// The most a one-line field with no limit of its own (maxLength) holds, in UTF-16 units, as if
+// it were its limit: its one line is one Pango layout, whose units end some two million points
+// along it (past them glyphs pile up at the line's end), and which costs memory and time in step
+// with the whole line. Several pastes of the most one brings stop here, cut with
+// kInsertionCutNotice.
+inline constexpr size_t kMaxOneLineUnits = 131072;
 // What a pad says when it refuses what it was given.
 inline constexpr const char* kPadRefusalNotice = "此处只能输入数字";
 // What a paste says when the clipboard held text that could not be read, or that came once the
