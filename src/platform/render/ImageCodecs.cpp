@@ -186,11 +186,23 @@ std::counting_semaphore<kMaxConcurrentSmallDecodes>& smallDecodeSlots() {
 std::atomic<uint64_t> decodes{0};
 std::atomic<int> waiting{0};
 
+// The scans of the JPEG in `bytes`, counted from its markers (below), up to one past `most`.
+int jpegScans(std::string_view bytes, int most);
+
 }  // namespace
 
 bool decodesQuickly(std::string_view bytes) {
     const std::optional<Header> header = readHeader(bytes, kMaxPixels);
-    return !header || uint64_t(header->raw.width) * uint64_t(header->raw.height) <= kMaxSmallPicturePixels;
+    if (!header) return true;
+    const uint64_t pixels = std::max<uint64_t>(1, uint64_t(header->raw.width) * uint64_t(header->raw.height));
+    if (pixels > kMaxSmallPicturePixels) return false;
+    if (sniff(bytes) != Kind::JPEG) return true;
+    // A JPEG's decoder passes over its blocks once a scan, so its work is its pixels times its
+    // scans. Where even the most scans a decode reads stay within a small decode's work, there is
+    // nothing to count: past that bound the decoder refuses it before reading any.
+    const uint64_t mostScans = kMaxSmallDecodeWork / pixels;
+    if (mostScans >= uint64_t(kMaxJpegScans)) return true;
+    return jpegScans(bytes, int(mostScans)) <= int(mostScans);
 }
 
 DecodeSlot::DecodeSlot(Lane lane) : lane_(lane) {
@@ -766,6 +778,13 @@ private:
     int scans_, most_;
     bool ended_ = false;
 };
+
+int jpegScans(std::string_view bytes, int most) {
+    // From the start marker on: the segments before the first scan are skipped by their lengths.
+    JpegScanCounter counter(0, most);
+    counter.feed(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    return counter.scans();
+}
 
 // Whether the JPEG whose header `info` read holds at most kMaxJpegScans scans, counted from the
 // markers that follow, before any is decoded. A picture of one scan with every component is
