@@ -735,6 +735,7 @@ public:
                 break;
             }
             case State::Marker: {
+                ++marks_;
                 const unsigned char marker = *bytes++;
                 if (marker == 0xFF) break;  // fill before a marker
                 state_ = State::Data;
@@ -769,6 +770,8 @@ public:
         return !done();
     }
     int scans() const { return scans_; }
+    // The 0xFF bytes read so far: a picture's coded data holds about one in 256 of its bytes.
+    uint64_t marks() const { return marks_; }
 
 private:
     bool done() const { return ended_ || scans_ > most_; }
@@ -776,13 +779,23 @@ private:
     State state_ = State::Data;
     size_t skip_ = 0;
     int scans_, most_;
+    uint64_t marks_ = 0;
     bool ended_ = false;
 };
 
 int jpegScans(std::string_view bytes, int most) {
     // From the start marker on: the segments before the first scan are skipped by their lengths.
+    // The count may run on the main thread (the lane is chosen where the bytes land), so bytes
+    // that are mostly marks (runs of 0xFF, stuffed zeros), which no sound picture of this size
+    // holds, are not read through: they count as past `most`.
+    constexpr uint64_t kMostMarks = uint64_t(1) << 20;
+    constexpr size_t kPiece = 64 * 1024;
     JpegScanCounter counter(0, most);
-    counter.feed(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (size_t at = 0; at < bytes.size(); at += kPiece) {
+        if (!counter.feed(data + at, std::min(kPiece, bytes.size() - at))) break;
+        if (counter.marks() > kMostMarks) return most + 1;
+    }
     return counter.scans();
 }
 
