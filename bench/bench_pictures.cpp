@@ -10,8 +10,10 @@
 // and their backgrounds) against pictures of 0.3 megapixels in the same views (the floor). While
 // thirty progressive 16 MP pictures from a server decode: the longest the main thread is held
 // (at most 50 ms), and the wait of an ordinary picture asked a second later against its wait
-// alone (the floor). The picked 64 MP progressive photo read thirty times while every core is
-// busy: all thirty decode.
+// alone (the floor). While thirty sound 4 MP progressive JPEGs of 77 scans from a server decode
+// (few pixels, but a second of work each): the wait of an ordinary 200 x 150 picture against its
+// wait alone (the floor), each the least of several. The picked 64 MP progressive photo read
+// thirty times while every core is busy: all thirty decode.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -198,6 +200,15 @@ public:
         };
         camera_ = photo(4000, 3000);
         small_ = photo(632, 474);
+        little_ = photo(200, 150);
+        // A sound grey picture of 4 MP (a small one by its pixels) sent in 77 scans: each a pass
+        // over all its blocks, refining a band of coefficients a bit at a time.
+        manyScans_ = tallyo::test::encodedJpeg(2000, 2000, {.refinementScans = 77}, [&](int y, unsigned char* rgb) {
+            for (int x = 0; x < 2000; ++x) {
+                const auto shade = (unsigned char)((x / 40 + y / 40) % 2 ? 60 : 190);
+                rgb[x * 3] = rgb[x * 3 + 1] = rgb[x * 3 + 2] = (unsigned char)(shade + (random() & 0x3F) - 32);
+            }
+        });
         // A progressive 16 MP picture, colour at every pixel: the most a picture from outside
         // may have, and the longest to decode.
         progressive_ = tallyo::test::encodedJpeg(4000, 4000, {.progressive = true, .quality = 90, .fullChroma = true},
@@ -225,6 +236,7 @@ public:
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
     size_t pictureBytes() const { return picture_.size(); }
     size_t progressiveBytes() const { return progressive_.size(); }
+    size_t manyScansBytes() const { return manyScans_.size(); }
 
 private:
     void answer(int client) {
@@ -239,6 +251,8 @@ private:
         const std::string& picture = request.find("GET /camera") == 0        ? camera_
                                      : request.find("GET /small") == 0       ? small_
                                      : request.find("GET /progressive") == 0 ? progressive_
+                                     : request.find("GET /scans") == 0       ? manyScans_
+                                     : request.find("GET /little") == 0      ? little_
                                                                              : picture_;
         const size_t length = huge ? size_t(250) << 20 : picture.size();
         const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nConnection: close\r\nContent-Length: " +
@@ -257,7 +271,7 @@ private:
         }
         ::close(client);
     }
-    std::string picture_, camera_, small_, progressive_;
+    std::string picture_, camera_, small_, progressive_, little_, manyScans_;
     int listener_ = -1;
     int port_ = 0;
 };
@@ -397,6 +411,66 @@ void OrdinaryPictureAlone(benchmark::State& state) {
     state.counters["waitMs"] = least * 1000;
 }
 
+// How long an ordinary small picture (200 x 150, from the server, into a view of 100 points) takes
+// to land, from its asking, with nothing else under way: the least of a few.
+constexpr int kLittleSamples = 5;
+double littleWait(int round) {
+    double wait = -1;
+    const auto asked = std::chrono::steady_clock::now();
+    auto load = ui::loadRemoteImage(answerServer().url("/little-" + std::to_string(round)), ui::Size{200, 200},
+                                    [&](render::ImagePtr image) { wait = image ? secondsSince(asked) : 0; });
+    core::RunLoop::main().runUntil([&] { return wait >= 0; }, 120);
+    return wait;
+}
+void LittlePictureAlone(benchmark::State& state) {
+    static int round = 0;
+    double least = 0;
+    for (auto _ : state) {
+        const double wait = littleWait(round++);
+        if (wait <= 0) state.SkipWithError("the picture did not land");
+        least = least > 0 ? std::min(least, wait) : wait;
+    }
+    state.counters["waitMs"] = least * 1000;
+}
+
+// Thirty progressive 4 MP pictures of 77 scans from the server, each at a new address, into views
+// of 750 points; once they wait for their decodes, ordinary small pictures asked one after the
+// other, each once the last landed, while the thirty are still decoding. `littleMs`: the least
+// of their waits; `samples`: how many landed while the thirty were not all done.
+void ThirtyManyScanPictures(benchmark::State& state) {
+    static int round = 0;
+    double least = 0;
+    int samples = 0;
+    for (auto _ : state) {
+        int landed = 0, drawn = 0;
+        std::vector<net::CancelToken> loads;
+        for (int i = 0; i < 30; ++i)
+            loads.push_back(ui::loadRemoteImage(answerServer().url("/scans-" + std::to_string(round++)),
+                                                ui::Size{1500, 1500}, [&](render::ImagePtr image) {
+                                                    ++landed;
+                                                    if (image) ++drawn;
+                                                }));
+        // Every one of them has come and waits for a decode, or is decoding.
+        const int queued = 30 - 2 * render::codecs::kMaxConcurrentDecodes;
+        core::RunLoop::main().runUntil(
+            [&] { return int(net::ImageLoader::shared().decodesWaiting()) >= queued || landed == 30; }, 120);
+        for (int i = 0; i < kLittleSamples && landed < 30; ++i) {
+            const double wait = littleWait(1000 + round++);
+            if (wait <= 0) state.SkipWithError("an ordinary picture did not land");
+            // Counted only when it landed among the thirty.
+            if (landed < 30) {
+                ++samples;
+                least = least > 0 ? std::min(least, wait) : wait;
+            }
+        }
+        core::RunLoop::main().runUntil([&] { return landed == 30; }, 600);
+        if (drawn != 30) state.SkipWithError("not every picture of many scans was drawn");
+        net::ImageLoader::shared().clearMemory();
+    }
+    state.counters["littleMs"] = least * 1000;
+    state.counters["samples"] = samples;
+}
+
 // The time this thread has waited to run while it could (the second figure of its schedstat):
 // what a busy machine gave other threads meanwhile.
 double queuedSeconds() {
@@ -507,6 +581,8 @@ BENCHMARK(TwentyOneSmallPicturesShown)->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(TwentyOneCameraPhotosShown)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(OrdinaryPictureAlone)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(ThirtyLargeProgressive)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(LittlePictureAlone)->Unit(benchmark::kMillisecond)->Iterations(kLittleSamples)->UseRealTime();
+BENCHMARK(ThirtyManyScanPictures)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(PickedPhotoThirtyTimesOnBusyCores)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 class WithCounters : public RatioReporter {
@@ -575,10 +651,20 @@ int main(int argc, char** argv) {
     limited("ThirtyLargeProgressive ordinary picture's wait / OrdinaryPictureAlone",
             reporter.counters["ThirtyLargeProgressive/iterations:1/real_time.ordinaryMs"],
             reporter.counters["OrdinaryPictureAlone/iterations:5/real_time.waitMs"], "ms", 3);
+    // Each side the least of several waits, so neither is one sample.
+    const double samples = reporter.counters["ThirtyManyScanPictures/iterations:1/real_time.samples"];
+    if (samples >= 2)
+        limited("ThirtyManyScanPictures ordinary 200 x 150 picture's wait / LittlePictureAlone",
+                reporter.counters["ThirtyManyScanPictures/iterations:1/real_time.littleMs"],
+                reporter.counters["LittlePictureAlone/iterations:5/real_time.waitMs"], "ms", 3);
+    else
+        std::printf("ThirtyManyScanPictures ordinary 200 x 150 picture's wait: not measured (%.0f landed among the "
+                    "thirty, at least 2), OVER\n", samples);
     const double decoded = reporter.counters["PickedPhotoThirtyTimesOnBusyCores/iterations:1/real_time.decoded"];
     std::printf("PickedPhotoThirtyTimesOnBusyCores: %.0f of 30 decoded (all 30%s)\n", decoded, decoded == 30 ? "" : ", SHORT");
-    std::printf("(the pictures: %.0f KB each; the progressive ones %.0f KB)\n", double(answerServer().pictureBytes()) / 1024.0,
-                double(answerServer().progressiveBytes()) / 1024.0);
+    std::printf("(the pictures: %.0f KB each; the progressive ones %.0f KB; those of 77 scans %.0f KB)\n",
+                double(answerServer().pictureBytes()) / 1024.0, double(answerServer().progressiveBytes()) / 1024.0,
+                double(answerServer().manyScansBytes()) / 1024.0);
     std::error_code ignored;
     fs::remove_all(pictures().folder, ignored);
     fs::remove_all(home, ignored);

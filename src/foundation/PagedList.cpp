@@ -14,6 +14,9 @@
 struct PagedList::State {
     Options options;
     int64_t page = 1;
+    // The last page that arrived since the records were last forgotten (0: none). A load-more
+    // asks the page after it, so a list whose first page never came asks page 1 again.
+    int64_t arrived = 0;
     Json records = Json::array();
     bool loading = false;
     bool loadingMore = false;
@@ -36,7 +39,7 @@ struct PagedList::State {
         ++generation;
         loading = true;
         loadingMore = more;
-        page = more ? page + 1 : 1;
+        page = more ? arrived + 1 : 1;
         return page;
     }
 
@@ -52,6 +55,14 @@ struct PagedList::State {
         // Only a load-more is ever refused: the footer that began refreshing for it ends again,
         // unless the load under way is its own.
         if (!loadingMore) endFooter();
+    }
+
+    // The footer offers another page only below a page that came: hidden while none did, and,
+    // where short pages hide it, once the last page came.
+    void placeFooter() {
+        if (auto scroll = scrollView.lock())
+            if (auto& footer = scroll->refreshFooter())
+                footer->setHidden(arrived == 0 || (options.hidesFooterWhenShort && !hasMore));
     }
 
     void endFooter() {
@@ -142,11 +153,10 @@ bool PagedList::finishPage(Generation generation, const Json& pageRecords, std::
         }
         s.records.push_back(record);
     }
+    s.arrived = s.page;
     s.hasMore = totalCount ? int64_t(s.records.size()) < *totalCount : count >= s.options.pageSize;
     s.endControls();
-    if (auto scroll = s.scrollView.lock())
-        if (auto& footer = scroll->refreshFooter(); footer && s.options.hidesFooterWhenShort)
-            footer->setHidden(!s.hasMore);
+    s.placeFooter();
     return true;
 }
 
@@ -155,8 +165,9 @@ void PagedList::fail(Generation generation) {
     if (!s.isCurrent(generation)) return;
     s.loading = false;
     // The page that did not come is asked for again by the next load-more.
-    if (s.loadingMore && s.page > 1) s.page -= 1;
+    if (s.loadingMore) s.page = std::max<int64_t>(s.arrived, 1);
     s.endControls();
+    s.placeFooter();
 }
 
 void PagedList::reset() {
@@ -164,10 +175,12 @@ void PagedList::reset() {
     ++state_->generation;
     ++state_->recordsGeneration;
     state_->page = 1;
+    state_->arrived = 0;
     state_->records = Json::array();
     state_->loading = false;
     state_->hasMore = false;
     state_->goneSinceAsked.clear();
+    state_->placeFooter();
 }
 
 void PagedList::recordGone(const Json& identity) {
@@ -194,6 +207,7 @@ void PagedList::attach(const std::shared_ptr<ui::ScrollView>& scrollView, Reques
     state_->scrollView = scrollView;
     state_->request = std::move(request);
     if (!scrollView) return;
+    state_->placeFooter();
     // The controls hold the list's state weakly: a screen that is gone sends nothing.
     std::weak_ptr<State> weak = state_;
     if (auto& header = scrollView->refreshHeader())

@@ -1,7 +1,9 @@
 #pragma once
 // The paged list every list screen loads through: the page number starts at 1, page 1
 // replaces the records and later pages append, a page with fewer records than a full page is
-// the last (the load-more footer hides), a failed load-more gives its page number back. A refresh
+// the last (the load-more footer hides). A load-more asks the page after the last one that
+// arrived: page 1 while none has (a first page that failed), so a failed page is asked again and
+// no page is skipped. Below a list with no page the load-more footer hides. A refresh
 // supersedes the load under way and goes out at once; a load-more is not sent while another load
 // is under way. Each load has a generation: an answer carries the generation of the load it
 // answers, so the answer of a superseded load (or of one begun before reset()) changes nothing
@@ -25,7 +27,8 @@ public:
     struct Options {
         // A page with fewer records than this is the last one.
         int64_t pageSize = 10;
-        // Lists whose footer always stays turn this off.
+        // Lists whose footer stays below every page turn this off (below a list with no page it
+        // hides all the same).
         bool hidesFooterWhenShort = true;
         // Lists that keep what they show when a refresh brings nothing turn this on.
         bool keepsRecordsOnEmptyFirstPage = false;
@@ -56,7 +59,8 @@ public:
     PagedList& operator=(const PagedList&) = delete;
 
     const Options& options() const;
-    // The page last asked for (1 before any load).
+    // The page last asked for (1 before any load); after a failed load-more, the last page that
+    // arrived.
     int64_t page() const;
     // The records so far, in order (a JSON array).
     const Json& records() const;
@@ -76,8 +80,8 @@ public:
     // Start a load of page 1, superseding any load under way (whose answer will be dropped);
     // the page to ask for, 1.
     int64_t beginRefresh();
-    // Start a load of the page after the last; the page to ask for, or nothing while a load is
-    // under way.
+    // Start a load of the page after the last that arrived (page 1 when none did); the page to
+    // ask for, or nothing while a load is under way.
     std::optional<int64_t> beginLoadMore();
     // The records of load `generation` (anything that is not an array counts as none).
     // Returns false, changing nothing, when that load is not the one under way.
@@ -85,7 +89,7 @@ public:
     // The same for lists whose answers say how many records match in all: the list is complete
     // (the footer hides) once its records reach `totalCount`, however many a page brought.
     bool finish(Generation generation, const Json& pageRecords, int64_t totalCount);
-    // Load `generation` failed, or was not sent: a load-more gives its page number back. Nothing
+    // Load `generation` failed, or was not sent: the next load-more asks its page again. Nothing
     // happens when that load is not the one under way.
     void fail(Generation generation);
     // Forgets the records and goes back to page 1; the answer of a load under way is dropped.
@@ -103,7 +107,8 @@ public:
 
     // Ties the list to a scroll view's pull-to-refresh header and load-more footer: pulling
     // asks for page 1, the footer for the next page, each through `request`; finish() and
-    // fail() end both controls' refreshing and hide or show the footer.
+    // fail() end both controls' refreshing and hide or show the footer (hidden until a page
+    // arrives).
     void attach(const std::shared_ptr<ui::ScrollView>& scrollView, Request request);
     // What the header and the footer do, for code that starts a load itself.
     void refresh();

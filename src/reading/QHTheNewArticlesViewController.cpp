@@ -32,7 +32,7 @@ void NewestArticlesPage::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
     const auto screen = ui::Screen::size();
     Options options;
-    // The footer stays whatever a page brings; no row stands for an empty list.
+    // The footer stays below whatever a page brings; no row stands for an empty list.
     options.paging.hidesFooterWhenShort = false;
     options.emptyRow = false;
     buildTable({0, 94, screen.width, screen.height - 64 - 30 - 49}, options);
@@ -45,7 +45,12 @@ void NewestArticlesPage::requestPage(int64_t page) {
     Json parameters = currentUser()->mustParameters();
     if (auto asked = requestType()) parameters["type"] = *asked;
     parameters["page"] = page;
-    track(HTTPManager::getMicroReading(parameters, pageArrivedBlock(), pageFailedBlock()));
+    // The server's refusals come quietly from this call; the page says each, as it says a
+    // failed transfer, rather than leave a blank list.
+    track(HTTPManager::getMicroReading(parameters, pageArrivedBlock(),
+                                       guarded([this, load = list().generation()](bool, const api::Message& message) {
+                                           pageFailed(load, true, message);
+                                       })));
 }
 
 ui::TableViewCellPtr NewestArticlesPage::cellForRow(ui::TableView& tableView, const ui::IndexPath& indexPath) {

@@ -11,8 +11,8 @@
 #include "foundation/QHHelper.h"
 #include "platform/ui/TableView.h"
 
-// What both lists share: the table under the 30-point strip, paging with the footer always
-// there, and the taps.
+// What both lists share: the table under the 30-point strip, paging with the footer below
+// every page, whatever it brought, and the taps.
 class NewestArticlesPage : public PagedListScreen, public QHScreenValues {
 public:
     // The article type the page asks for; the newest list always asks for 0.

@@ -88,6 +88,30 @@ TEST(PagedListTest, PageRules) {
         {"a failed refresh keeps what is shown",
          {},
          {{Refresh, 10, 1, range(100, 10), true}, {FailRefresh, 0, 1, range(100, 10), true}}},
+        {"a load-more after a failed first page asks page 1, then page 2",
+         {},
+         {{FailRefresh, 0, 1, {}, false},
+          {FailMore, 0, 1, {}, false},
+          {More, 10, 1, range(100, 10), true},
+          {More, 10, 2, join(range(100, 10), range(200, 10)), true}}},
+        {"a load-more after a failed refresh asks the page after those shown",
+         {},
+         {{Refresh, 10, 1, range(100, 10), true},
+          {More, 10, 2, join(range(100, 10), range(200, 10)), true},
+          {FailRefresh, 0, 1, join(range(100, 10), range(200, 10)), true},
+          {More, 3, 3, join(join(range(100, 10), range(200, 10)), range(300, 3)), false}}},
+        {"a refresh after a failed load-more asks page 1, and the next load-more page 2",
+         {},
+         {{Refresh, 10, 1, range(100, 10), true},
+          {FailMore, 0, 1, range(100, 10), true},
+          {Refresh, 10, 1, range(100, 10), true},
+          {More, 10, 2, join(range(100, 10), range(200, 10)), true}}},
+        {"a load-more after a reset asks page 1",
+         {},
+         {{Refresh, 10, 1, range(100, 10), true},
+          {More, 10, 2, join(range(100, 10), range(200, 10)), true},
+          {Reset, 0, 1, {}, false},
+          {More, 10, 1, range(100, 10), true}}},
         {"an empty first page keeps the rows when asked",
          {10, true, true},
          {{Refresh, 4, 1, range(100, 4), false}, {Refresh, 0, 1, range(100, 4), false}}},
@@ -148,7 +172,7 @@ TEST(PagedListTest, PageRules) {
         {"records shown ahead count: a load-more after a failed first load lists none of them again",
          identified,
          {{.action = FailRefresh, .page = 1, .records = {}, .more = false},
-          {.action = More, .page = 2, .records = {6}, .more = true,
+          {.action = More, .page = 1, .records = {6}, .more = true,
            .brings = {{{"id", 5}, {"t", "新"}}, {{"id", 6}}},
            .shows = {{{"id", 4}}, {{"id", 5}, {"t", "新"}}, {{"id", 6}}}}},
          Json::array({{{"id", 4}}, {{"id", 5}}})},
@@ -286,4 +310,45 @@ TEST(PagedListTest, DrivenByTheTablesControls) {
     always.refresh();
     always.finish(always.generation(), page(100, 2));
     EXPECT_FALSE(table->refreshFooter()->isHidden());
+}
+
+TEST(PagedListTest, NoLoadMoreFooterBelowAListWithNoPage) {
+    core::RunLoop::main().useVirtualClock();
+    struct Case {
+        const char* name;
+        PagedList::Options options;
+        int brings;        // records the first page that comes brings
+        bool footerAfter;  // whether the footer shows below it
+    };
+    const Case cases[] = {
+        {"a full page shows it", {}, 10, true},
+        {"a short page hides it", {}, 3, false},
+        {"a list that keeps its footer shows it below a short page", {10, false, false}, 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto table = std::make_shared<TableView>(Rect{0, 0, 375, 600}, TableViewStyle::Plain);
+        table->setRefreshHeader(std::make_shared<RefreshHeader>());
+        table->setRefreshFooter(RefreshFooter::make({}));
+        PagedList list(c.options);
+        std::vector<int64_t> asked;
+        list.attach(table, [&](int64_t p) { asked.push_back(p); });
+        const auto& footer = table->refreshFooter();
+        EXPECT_TRUE(footer->isHidden());
+
+        // The first page fails: still no page, so no footer to pull; a pull-down asks page 1.
+        table->refreshHeader()->beginRefreshing();
+        list.fail(list.generation());
+        EXPECT_TRUE(footer->isHidden());
+        footer->beginRefreshing();
+        EXPECT_EQ(asked, std::vector<int64_t>{1});
+        // A load-more started in code asks the page that never came.
+        list.loadMore();
+        EXPECT_EQ(asked, (std::vector<int64_t>{1, 1}));
+        list.finish(list.generation(), page(100, c.brings));
+        EXPECT_EQ(footer->isHidden(), !c.footerAfter);
+
+        list.reset();
+        EXPECT_TRUE(footer->isHidden());
+    }
 }

@@ -233,6 +233,44 @@ TEST_F(OlderPagesTest, NewestListsSendTheirOwnTypeAndLeaveTheSharedParametersAlo
     EXPECT_EQ(page->id_, 2);
 }
 
+TEST_F(OlderPagesTest, ANewestListWhoseFirstPageFailedSaysSoAndStartsAgainAtPage1) {
+    logIn();
+    struct Case {
+        const char* name;
+        Reply reply;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a refusal", Reply::envelope(1, "文章暂时无法获取", nullptr), "文章暂时无法获取"},
+        {"a server error", Reply::withStatus(500), "请求失败（500）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.reset();
+        server.on("/getNewMicroReading", c.reply);
+        auto newest = std::make_shared<QHTheNewArticlesViewController>();
+        show(newest);
+        ASSERT_TRUE(waitFor([&] { return newest->firstLoadAnswered(); }));
+        EXPECT_TRUE(showsText(c.said));
+        EXPECT_TRUE(newest->rows().empty());
+        // No page came, so there is none to load after it: no footer to pull up.
+        const auto& footer = newest->table->refreshFooter();
+        EXPECT_TRUE(footer->isHidden());
+        EXPECT_FALSE(ui::test::triggerLoadMore(*newest->table));
+        EXPECT_EQ(server.requestsTo("/getNewMicroReading").size(), 1u);
+
+        server.on("/getNewMicroReading", Reply::envelope(0, "", olderArticles(1, 10)));
+        ASSERT_TRUE(ui::test::pullToRefresh(*newest->table));
+        ASSERT_TRUE(waitFor([&] { return newest->rows().size() == 10; }));
+        EXPECT_EQ(server.lastRequestTo("/getNewMicroReading").param("page"), "1");
+        EXPECT_FALSE(footer->isHidden());
+        server.on("/getNewMicroReading", Reply::envelope(0, "", olderArticles(11, 3)));
+        ASSERT_TRUE(ui::test::triggerLoadMore(*newest->table));
+        ASSERT_TRUE(waitFor([&] { return newest->rows().size() == 13; }));
+        EXPECT_EQ(server.lastRequestTo("/getNewMicroReading").param("page"), "2");
+    }
+}
+
 TEST_F(OlderPagesTest, TheEarlierSearchLaysOutItsKeywords) {
     server.on("/getcommonkeywords", Reply::envelope(0, "", Json::array({"寿险", "年金", "理赔", "医疗", "养老", "意外"})));
     auto search = std::make_shared<QHReadSearchV6ViewController>();

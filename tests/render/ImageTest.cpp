@@ -1082,6 +1082,12 @@ TEST(Image, LargeDecodesWaitForAPlaceAndNothingElseWaitsBehindThem) {
     const std::string small = cornerImage(40, 20)->encodePNG();
     const std::string large = tallyo::test::encodedJpeg(2400, 1800, {});  // past a small picture's pixels
     ASSERT_FALSE(render::codecs::decodesQuickly(large));
+    // Few pixels, but work of a large one: each of its scans is a pass over all of them.
+    const std::string manyScans = tallyo::test::encodedJpeg(1000, 1000, {.refinementScans = 77});
+    // A photo of a small picture's pixels in libjpeg's own ten scans, and a thumbnail of as many
+    // scans as the first: both the work of small ones.
+    const std::string progressive = tallyo::test::encodedJpeg(2000, 1500, {.progressive = true});
+    const std::string thumbnail = tallyo::test::encodedJpeg(300, 300, {.refinementScans = 77});
     const fs::path file = home / "avatar.jpg";
     std::ofstream(file, std::ios::binary) << large;
     auto screenOfNewIcons = [] {
@@ -1103,6 +1109,9 @@ TEST(Image, LargeDecodesWaitForAPlaceAndNothingElseWaitsBehindThem) {
     const Case cases[] = {
         {"a large picture from outside, on a worker", [&] { return Image::fromData(large); }, true, true},
         {"a small picture from outside, on a worker", [&] { return Image::fromData(small); }, true, false},
+        {"a picture of few pixels and many scans, on a worker", [&] { return Image::fromData(manyScans); }, true, true},
+        {"a small progressive photo, on a worker", [&] { return Image::fromData(progressive); }, true, false},
+        {"a thumbnail of many scans, on a worker", [&] { return Image::fromData(thumbnail); }, true, false},
         {"a picture of the app's own, on a worker", [&] { return Image::fromResourceData(large); }, true, false},
         {"a screen of new icons, on the main thread", screenOfNewIcons, false, false},
         {"a picture file the app wrote, on the main thread", [&] { return Image::fromFile(file.string()); }, false, false},

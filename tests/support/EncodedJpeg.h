@@ -2,7 +2,7 @@
 // JPEGs written by libjpeg itself in the codings a decoder must bound, rather than kept as files:
 // arithmetic coding, progressive scans (libjpeg's own script, or one of a given number of
 // successive-approximation scans), restart markers, colour at every pixel or at a quarter. The picture is grey where `rows` is not
-// given, else the RGB rows it writes.
+// given, else the RGB rows it writes (a grey picture of refinement scans takes their average).
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +39,7 @@ inline std::string encodedJpeg(int width, int height, const JpegCoding& coding,
     unsigned char* out = nullptr;
     unsigned long size = 0;
     std::vector<jpeg_scan_info> script;
-    std::vector<unsigned char> row;
+    std::vector<unsigned char> row, rgb;
     if (setjmp(failure.jump)) {
         jpeg_destroy_compress(&info);
         std::free(out);
@@ -81,8 +81,14 @@ inline std::string encodedJpeg(int width, int height, const JpegCoding& coding,
     }
     jpeg_start_compress(&info, TRUE);
     row.assign(size_t(width) * size_t(info.input_components), 128);
+    if (grey && rows) rgb.assign(size_t(width) * 3, 0);
     for (int y = 0; y < height; ++y) {
         if (rows && !grey) rows(y, row.data());
+        if (rows && grey) {
+            rows(y, rgb.data());
+            for (size_t x = 0; x < size_t(width); ++x)
+                row[x] = (unsigned char)((rgb[x * 3] + rgb[x * 3 + 1] + rgb[x * 3 + 2]) / 3);
+        }
         JSAMPROW line = row.data();
         jpeg_write_scanlines(&info, &line, 1);
     }

@@ -38,8 +38,8 @@ struct PixelFit {
 using Decoded = std::shared_ptr<const void>;
 using DecodedImageCompletion = std::function<void(const core::Result<Bytes>& bytes, const Decoded& decoded)>;
 using ImageDecoder = std::function<Decoded(const std::string& bytes, PixelFit fit)>;
-// Whether bytes decode quickly (a small picture by its header): such bytes never wait behind
-// large pictures.
+// Whether bytes decode quickly (a small picture by the work its decode needs, as its header and
+// markers tell): such bytes never wait behind large pictures.
 using QuickDecode = std::function<bool(const std::string& bytes)>;
 
 class ImageLoader {

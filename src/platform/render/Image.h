@@ -110,8 +110,9 @@ public:
     // bytes, so it may be read on the main thread. Nothing when the bytes hold no such header or
     // the picture is one fromData refuses for its size.
     static std::optional<ui::Size> sizeFromData(std::string_view bytes);
-    // Whether `bytes` decode quickly, from their header alone: a small picture (a few megapixels
-    // at most), or nothing a decoder reads. Such pictures decode in a lane of their own, never
+    // Whether `bytes` decode quickly, from what they tell before any decode: a small picture by
+    // the work its decode needs (a few megapixels at most, and for a JPEG its pixels times its
+    // scans), or nothing a decoder reads. Such pictures decode in a lane of their own, never
     // behind large ones.
     static bool decodesQuickly(std::string_view bytes);
     // A picture of `width` x `height` pixels whose rows `fill` writes, `stride` bytes apart, in

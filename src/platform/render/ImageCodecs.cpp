@@ -186,11 +186,23 @@ std::counting_semaphore<kMaxConcurrentSmallDecodes>& smallDecodeSlots() {
 std::atomic<uint64_t> decodes{0};
 std::atomic<int> waiting{0};
 
+// The scans of the JPEG in `bytes`, counted from its markers (below), up to one past `most`.
+int jpegScans(std::string_view bytes, int most);
+
 }  // namespace
 
 bool decodesQuickly(std::string_view bytes) {
     const std::optional<Header> header = readHeader(bytes, kMaxPixels);
-    return !header || uint64_t(header->raw.width) * uint64_t(header->raw.height) <= kMaxSmallPicturePixels;
+    if (!header) return true;
+    const uint64_t pixels = std::max<uint64_t>(1, uint64_t(header->raw.width) * uint64_t(header->raw.height));
+    if (pixels > kMaxSmallPicturePixels) return false;
+    if (sniff(bytes) != Kind::JPEG) return true;
+    // A JPEG's decoder passes over its blocks once a scan, so its work is its pixels times its
+    // scans. Where even the most scans a decode reads stay within a small decode's work, there is
+    // nothing to count: past that bound the decoder refuses it before reading any.
+    const uint64_t mostScans = kMaxSmallDecodeWork / pixels;
+    if (mostScans >= uint64_t(kMaxJpegScans)) return true;
+    return jpegScans(bytes, int(mostScans)) <= int(mostScans);
 }
 
 DecodeSlot::DecodeSlot(Lane lane) : lane_(lane) {
@@ -723,6 +735,7 @@ public:
                 break;
             }
             case State::Marker: {
+                ++marks_;
                 const unsigned char marker = *bytes++;
                 if (marker == 0xFF) break;  // fill before a marker
                 state_ = State::Data;
@@ -757,6 +770,8 @@ public:
         return !done();
     }
     int scans() const { return scans_; }
+    // The 0xFF bytes read so far: a picture's coded data holds about one in 256 of its bytes.
+    uint64_t marks() const { return marks_; }
 
 private:
     bool done() const { return ended_ || scans_ > most_; }
@@ -764,8 +779,25 @@ private:
     State state_ = State::Data;
     size_t skip_ = 0;
     int scans_, most_;
+    uint64_t marks_ = 0;
     bool ended_ = false;
 };
+
+int jpegScans(std::string_view bytes, int most) {
+    // From the start marker on: the segments before the first scan are skipped by their lengths.
+    // The count may run on the main thread (the lane is chosen where the bytes land), so bytes
+    // that are mostly marks (runs of 0xFF, stuffed zeros), which no sound picture of this size
+    // holds, are not read through: they count as past `most`.
+    constexpr uint64_t kMostMarks = uint64_t(1) << 20;
+    constexpr size_t kPiece = 64 * 1024;
+    JpegScanCounter counter(0, most);
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (size_t at = 0; at < bytes.size(); at += kPiece) {
+        if (!counter.feed(data + at, std::min(kPiece, bytes.size() - at))) break;
+        if (counter.marks() > kMostMarks) return most + 1;
+    }
+    return counter.scans();
+}
 
 // Whether the JPEG whose header `info` read holds at most kMaxJpegScans scans, counted from the
 // markers that follow, before any is decoded. A picture of one scan with every component is

@@ -167,13 +167,18 @@ SurfacePtr resample(cairo_surface_t* surface, PixelSize size);
 // Decodes of large pictures at one time, in the whole process: each may allocate a picture of its
 // cap and hold a core for seconds, so more at once would multiply both.
 constexpr int kMaxConcurrentDecodes = 2;
-// Small pictures (at most kMaxSmallPicturePixels by their header) decode in a lane of their own,
-// so that one never waits behind large ones: each costs a few megabytes and a few hundredths of a
-// second.
+// Small pictures decode in a lane of their own, so that one never waits behind large ones: each
+// costs a few megabytes and at most a tenth or two of a second. Small is judged by the work a
+// decode needs, as the bytes tell before any is decoded: at most kMaxSmallPicturePixels by the
+// header, and, for a JPEG, whose decoder passes over the picture once a scan, at most
+// kMaxSmallDecodeWork pixels times scans counted from its markers: a photo of that size in the
+// ten scans of libjpeg's own progression. A picture of few pixels and many scans (a sound 4 MP
+// JPEG of 77 scans takes over a second) is a large one.
 constexpr uint64_t kMaxSmallPicturePixels = 4'000'000;
+constexpr uint64_t kMaxSmallDecodeWork = 10 * kMaxSmallPicturePixels;
 constexpr int kMaxConcurrentSmallDecodes = 2;
-// Whether `bytes` decode quickly: a small picture by its header, or no picture the decoders read
-// (refused from its first bytes).
+// Whether `bytes` decode quickly: a small picture by the work its decode needs, or no picture the
+// decoders read (refused from its first bytes, or, past kMaxJpegScans, from its markers).
 bool decodesQuickly(std::string_view bytes);
 enum class Lane { Large, Small };
 // Holds one of the places of its lane while it lives, waiting for one when all are taken.
