@@ -1,38 +1,144 @@
 #include "foundation/Contacts.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "foundation/InputChecks.h"
 #include "platform/core/AppHome.h"
+#include "platform/core/Crypto.h"
 #include "platform/core/Dispatch.h"
-#include "platform/core/Files.h"
-#include "platform/services/AddressBook.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Pictures are handed on as files in the caches, named by their content, so image views load
-// them like any other local picture.
-std::string photoPath(const std::string& bytes, const fs::path& caches = core::AppHome::caches()) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%016zx", std::hash<std::string>{}(bytes));
-    fs::path path = caches / "ContactPhotos" / name;
-    std::error_code error;
-    if (!fs::exists(path, error)) {
-        core::makeOwnerOnlyDirectories(path.parent_path());
-        if (!core::writeFileAtomically(path, bytes).ok()) return "";
-    }
-    return path.string();
+// The photo folder's reads under way: what each has named so far, so that a read that ends
+// clears from the folder only what no other read still names or writes. Made once and never
+// destroyed: a read may still run on a worker while the app quits.
+struct PhotoReads {
+    std::mutex mutex;
+    uint64_t started = 0;
+    uint64_t lastCleared = 0;  // the read that last cleared the folder
+    std::map<uint64_t, std::set<std::string>> underWay;
+};
+
+PhotoReads& photoReads() {
+    static PhotoReads* reads = new PhotoReads;
+    return *reads;
 }
 
+constexpr std::string_view kTemporary = ".tmp-";
+
+// Pictures are handed on as files in the caches' ContactPhotos, so image views load them like any
+// other local picture. A file is named by the digest of its bytes (one picture shared by several
+// contacts is one file), is written to a temporary name and renamed, so a reader never sees half
+// of one, and is not synced: a cache file lost in a crash is written again at the next read. A
+// read that ends leaves the folder holding only the pictures of the book it read, and removes
+// the temporary files of writes a quit cut short.
+class PhotoFolder {
+public:
+    explicit PhotoFolder(const fs::path& caches) : folder_(caches / "ContactPhotos") {
+        PhotoReads& reads = photoReads();
+        std::lock_guard lock(reads.mutex);
+        read_ = ++reads.started;
+        reads.underWay[read_];
+    }
+    ~PhotoFolder() {
+        if (!ended_) end(false);
+    }
+    PhotoFolder(const PhotoFolder&) = delete;
+    PhotoFolder& operator=(const PhotoFolder&) = delete;
+
+    // The file holding `bytes`, written unless it already holds them; "" when it cannot be.
+    std::string keep(const std::string& bytes) {
+        const std::string name = core::sha1Hex(bytes);
+        {
+            PhotoReads& reads = photoReads();
+            std::lock_guard lock(reads.mutex);
+            reads.underWay[read_].insert(name);
+        }
+        const fs::path path = folder_ / name;
+        struct stat held {};
+        // A file cut short (a crash before its bytes reached the disk) is written again.
+        if (::lstat(path.c_str(), &held) == 0 && S_ISREG(held.st_mode) && uint64_t(held.st_size) == bytes.size())
+            return path.string();
+        if (!folderMade_ && !core::makeOwnerOnlyDirectories(folder_)) return "";
+        folderMade_ = true;
+        return write(path, bytes) ? path.string() : "";
+    }
+
+    // The read is over: with `cleared`, every file of the folder that this read did not name
+    // goes, unless a read begun later has cleared it already (its book is the newer one) or
+    // another read under way names it; temporary files go once no other read is under way.
+    void end(bool cleared) {
+        ended_ = true;
+        PhotoReads& reads = photoReads();
+        std::lock_guard lock(reads.mutex);
+        std::set<std::string> named = std::move(reads.underWay[read_]);
+        reads.underWay.erase(read_);
+        if (!cleared || read_ < reads.lastCleared) return;
+        reads.lastCleared = read_;
+        for (const auto& [other, names] : reads.underWay) named.insert(names.begin(), names.end());
+        const bool alone = reads.underWay.empty();
+        std::error_code error;
+        for (fs::directory_iterator entry(folder_, error), last; !error && entry != last; entry.increment(error)) {
+            const std::string name = entry->path().filename().string();
+            if (named.contains(name) || (!alone && name.find(kTemporary) != std::string::npos)) continue;
+            std::error_code ignored;
+            fs::remove(entry->path(), ignored);
+        }
+    }
+
+private:
+    static bool write(const fs::path& path, const std::string& bytes) {
+        std::string temporary = path.string() + std::string(kTemporary) + "XXXXXX";
+        const int fd = ::mkstemp(temporary.data());
+        if (fd < 0) return false;
+        ::fchmod(fd, S_IRUSR | S_IWUSR);
+        const char* data = bytes.data();
+        size_t left = bytes.size();
+        while (left > 0) {
+            const ssize_t written = ::write(fd, data, left);
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) break;
+            data += written;
+            left -= size_t(written);
+        }
+        if (::close(fd) != 0 || left > 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
+            ::unlink(temporary.c_str());
+            return false;
+        }
+        return true;
+    }
+
+    fs::path folder_;
+    uint64_t read_ = 0;
+    bool folderMade_ = false;
+    bool ended_ = false;
+};
+
 }  // namespace
+
+std::vector<services::Contact> contactsWithPhotoFiles(const fs::path& file, const fs::path& caches) {
+    PhotoFolder folder(caches);
+    std::vector<services::Contact> contacts =
+        services::AddressBook::contactsIn(file, [&folder](std::string bytes) { return folder.keep(bytes); });
+    folder.end(true);
+    return contacts;
+}
 
 bool isCanVisitAddressBook() {
     bool granted = false;
@@ -43,24 +149,18 @@ bool isCanVisitAddressBook() {
 Json getPersonItemByPhone(const std::string& phone) {
     Json item = Json::object();
     if (!isCanVisitAddressBook()) return item;
-    for (const services::Contact& contact : services::AddressBook::shared().contacts()) {
+    for (const services::Contact& contact : contactsWithPhotoFiles(services::AddressBook::path(), core::AppHome::caches())) {
         for (std::string number : contact.phones) {
             std::erase(number, '-');
             if (number != phone) continue;
             item["phone"] = phone;
-            if (!contact.photo.empty()) item["avatar"] = photoPath(contact.photo);
+            if (!contact.photo.empty()) item["avatar"] = contact.photo;
         }
     }
     return item;
 }
 
 namespace {
-
-// What the list keeps of each picture as the book is read: the file it is written to in `caches`.
-services::AddressBook::PhotoKeeper photoFiles(const fs::path& caches) {
-    return [caches](std::string bytes) { return photoPath(bytes, caches); };
-}
-
 // The items of getPersonItem() for these contacts, whose pictures were kept as files.
 Json personItems(const std::vector<services::Contact>& contacts) {
     Json items = Json::array();
@@ -89,8 +189,8 @@ Json personItems(const std::vector<services::Contact>& contacts) {
 }  // namespace
 
 Json getPersonItem() {
-    isCanVisitAddressBook();
-    return personItems(services::AddressBook::shared().contacts(photoFiles(core::AppHome::caches())));
+    if (!isCanVisitAddressBook()) return Json::array();
+    return personItems(contactsWithPhotoFiles(services::AddressBook::path(), core::AppHome::caches()));
 }
 
 void readPersonItems(std::function<void(Json items)> done) {
@@ -100,7 +200,7 @@ void readPersonItems(std::function<void(Json items)> done) {
     }
     // The home's places are asked here: a worker never follows the home to another one.
     dispatch::global([file = services::AddressBook::path(), caches = core::AppHome::caches(), done = std::move(done)]() mutable {
-        auto items = std::make_shared<Json>(personItems(services::AddressBook::contactsIn(file, photoFiles(caches))));
+        auto items = std::make_shared<Json>(personItems(contactsWithPhotoFiles(file, caches)));
         dispatch::main([items, done = std::move(done)] { done(std::move(*items)); });
     });
 }
