@@ -232,6 +232,8 @@ void ImportTenThousand(benchmark::State& state) {
     std::ofstream(services::AddressBook::path(), std::ios::binary) << setup().text;
 }
 
+// First: the openings below leave reads of the book queued on the workers.
+BENCHMARK(ImportTenThousand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(PlanFirstScreen)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlanScrollOneScreen)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseVCards)->Unit(benchmark::kMillisecond);
@@ -239,7 +241,6 @@ BENCHMARK(ReadContacts)->Unit(benchmark::kMillisecond);
 BENCHMARK(MarkPresent)->Unit(benchmark::kMillisecond);
 BENCHMARK(GroupSections)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenPicker)->Unit(benchmark::kMillisecond);
-BENCHMARK(ImportTenThousand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 
