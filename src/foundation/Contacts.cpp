@@ -3,7 +3,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -12,6 +14,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -47,7 +50,8 @@ constexpr std::string_view kTemporary = ".tmp-";
 // contacts is one file), is written to a temporary name and renamed, so a reader never sees half
 // of one, and is not synced: a cache file lost in a crash is written again at the next read. A
 // read that ends leaves the folder holding only the pictures of the book it read, and removes
-// the temporary files of writes a quit cut short.
+// the temporary files of writes a quit cut short. The files are written on a thread of the read's
+// own while the book is parsed: a large book's pictures take as long to write as to read.
 class PhotoFolder {
 public:
     explicit PhotoFolder(const fs::path& caches) : folder_(caches / "ContactPhotos") {
@@ -62,34 +66,43 @@ public:
     PhotoFolder(const PhotoFolder&) = delete;
     PhotoFolder& operator=(const PhotoFolder&) = delete;
 
-    // The file holding `bytes`, written unless it already holds them; "" when it cannot be.
-    std::string keep(const std::string& bytes) {
-        const std::string name = core::sha1Hex(bytes);
+    // The path of the file that will hold `bytes`; written unless it already holds them. Whether
+    // it could be is told by end().
+    std::string keep(std::string bytes) {
+        std::string name = core::sha1Hex(bytes);
+        std::string path = (folder_ / name).string();
         {
             PhotoReads& reads = photoReads();
             std::lock_guard lock(reads.mutex);
-            reads.underWay[read_].insert(name);
+            // A picture this read named already is written once.
+            if (!reads.underWay[read_].insert(name).second) return path;
         }
-        const fs::path path = folder_ / name;
-        struct stat held {};
-        // A file cut short (a crash before its bytes reached the disk) is written again.
-        if (::lstat(path.c_str(), &held) == 0 && S_ISREG(held.st_mode) && uint64_t(held.st_size) == bytes.size())
-            return path.string();
-        if (!folderMade_ && !core::makeOwnerOnlyDirectories(folder_)) return "";
-        folderMade_ = true;
-        return write(path, bytes) ? path.string() : "";
+        std::unique_lock lock(mutex_);
+        if (!writer_.joinable()) writer_ = std::thread([this] { writeQueued(); });
+        // A few pictures wait at most: the parse never runs far ahead of the disk.
+        roomy_.wait(lock, [this] { return queue_.size() < kQueued; });
+        queue_.push_back({std::move(name), std::move(bytes)});
+        queued_.notify_one();
+        return path;
     }
 
-    // The read is over: with `cleared`, every file of the folder that this read did not name
-    // goes, unless a read begun later has cleared it already (its book is the newer one) or
-    // another read under way names it; temporary files go once no other read is under way.
-    void end(bool cleared) {
+    // The read is over, its files written: the names of those that could not be. With `cleared`,
+    // every file of the folder that this read did not name goes, unless a read begun later has
+    // cleared it already (its book is the newer one) or another read under way names it;
+    // temporary files go once no other read is under way.
+    std::set<std::string> end(bool cleared) {
         ended_ = true;
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+            queued_.notify_one();
+        }
+        if (writer_.joinable()) writer_.join();
         PhotoReads& reads = photoReads();
         std::lock_guard lock(reads.mutex);
         std::set<std::string> named = std::move(reads.underWay[read_]);
         reads.underWay.erase(read_);
-        if (!cleared || read_ < reads.lastCleared) return;
+        if (!cleared || read_ < reads.lastCleared) return std::move(failed_);
         reads.lastCleared = read_;
         for (const auto& [other, names] : reads.underWay) named.insert(names.begin(), names.end());
         const bool alone = reads.underWay.empty();
@@ -100,14 +113,53 @@ public:
             std::error_code ignored;
             fs::remove(entry->path(), ignored);
         }
+        return std::move(failed_);
     }
 
 private:
-    static bool write(const fs::path& path, const std::string& bytes) {
-        std::string temporary = path.string() + std::string(kTemporary) + "XXXXXX";
-        const int fd = ::mkstemp(temporary.data());
+    struct Picture {
+        std::string name, bytes;
+    };
+    static constexpr size_t kQueued = 16;
+
+    // The writer's thread: each queued picture in turn until the read ends.
+    void writeQueued() {
+        bool folderMade = false;
+        for (;;) {
+            std::unique_lock lock(mutex_);
+            queued_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            Picture picture = std::move(queue_.front());
+            queue_.pop_front();
+            roomy_.notify_one();
+            lock.unlock();
+            const fs::path path = folder_ / picture.name;
+            struct stat held {};
+            // A file cut short (a crash before its bytes reached the disk) is written again.
+            bool written = ::lstat(path.c_str(), &held) == 0 && S_ISREG(held.st_mode) &&
+                           uint64_t(held.st_size) == picture.bytes.size();
+            if (!written) {
+                folderMade = folderMade || core::makeOwnerOnlyDirectories(folder_);
+                written = folderMade && write(path, picture.bytes);
+            }
+            if (!written) {
+                lock.lock();
+                failed_.insert(path.string());
+            }
+        }
+    }
+
+    // Opened afresh under a temporary name of this read's own, written whole, then renamed.
+    bool write(const fs::path& path, const std::string& bytes) {
+        std::string temporary;
+        int fd = -1;
+        for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
+            temporary = path.string() + std::string(kTemporary) + std::to_string(::getpid()) + "-" +
+                        std::to_string(read_) + "-" + std::to_string(++temporaries_);
+            fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+            if (fd < 0 && errno != EEXIST) return false;  // a name left by an earlier run is passed over
+        }
         if (fd < 0) return false;
-        ::fchmod(fd, S_IRUSR | S_IWUSR);
         const char* data = bytes.data();
         size_t left = bytes.size();
         while (left > 0) {
@@ -126,8 +178,15 @@ private:
 
     fs::path folder_;
     uint64_t read_ = 0;
-    bool folderMade_ = false;
     bool ended_ = false;
+    // The writer and its queue; failed_ is the writer's until it is joined.
+    std::mutex mutex_;
+    std::condition_variable queued_, roomy_;
+    std::deque<Picture> queue_;
+    bool closing_ = false;
+    std::set<std::string> failed_;
+    uint64_t temporaries_ = 0;
+    std::thread writer_;
 };
 
 }  // namespace
@@ -135,8 +194,12 @@ private:
 std::vector<services::Contact> contactsWithPhotoFiles(const fs::path& file, const fs::path& caches) {
     PhotoFolder folder(caches);
     std::vector<services::Contact> contacts =
-        services::AddressBook::contactsIn(file, [&folder](std::string bytes) { return folder.keep(bytes); });
-    folder.end(true);
+        services::AddressBook::contactsIn(file, [&folder](std::string bytes) { return folder.keep(std::move(bytes)); });
+    // A picture that could not be written leaves its contacts without one.
+    const std::set<std::string> failed = folder.end(true);
+    if (!failed.empty())
+        for (services::Contact& contact : contacts)
+            if (failed.contains(contact.photo)) contact.photo.clear();
     return contacts;
 }
 
