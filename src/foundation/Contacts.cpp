@@ -66,31 +66,25 @@ public:
     PhotoFolder(const PhotoFolder&) = delete;
     PhotoFolder& operator=(const PhotoFolder&) = delete;
 
-    // The path of the file that will hold `bytes`; written unless it already holds them. Whether
-    // it could be is told by end().
+    // Hands `bytes` to the writer; what is kept is a ticket, the number of the picture in the
+    // read, whose file end() tells. The digest and the write are the writer's.
     std::string keep(std::string bytes) {
-        std::string name = core::sha1Hex(bytes);
-        std::string path = (folder_ / name).string();
-        {
-            PhotoReads& reads = photoReads();
-            std::lock_guard lock(reads.mutex);
-            // A picture this read named already is written once.
-            if (!reads.underWay[read_].insert(name).second) return path;
-        }
         std::unique_lock lock(mutex_);
         if (!writer_.joinable()) writer_ = std::thread([this] { writeQueued(); });
         // A few pictures wait at most: the parse never runs far ahead of the disk.
         roomy_.wait(lock, [this] { return queue_.size() < kQueued; });
-        queue_.push_back({std::move(name), std::move(bytes)});
+        const size_t ticket = tickets_++;
+        queue_.push_back({ticket, std::move(bytes)});
         queued_.notify_one();
-        return path;
+        return std::to_string(ticket);
     }
 
-    // The read is over, its files written: the names of those that could not be. With `cleared`,
+    // The read is over, its files written: the path of each ticket's file, "" for one that could
+    // not be written. With `cleared`,
     // every file of the folder that this read did not name goes, unless a read begun later has
     // cleared it already (its book is the newer one) or another read under way names it;
     // temporary files go once no other read is under way.
-    std::set<std::string> end(bool cleared) {
+    std::vector<std::string> end(bool cleared) {
         ended_ = true;
         {
             std::lock_guard lock(mutex_);
@@ -102,7 +96,7 @@ public:
         std::lock_guard lock(reads.mutex);
         std::set<std::string> named = std::move(reads.underWay[read_]);
         reads.underWay.erase(read_);
-        if (!cleared || read_ < reads.lastCleared) return std::move(failed_);
+        if (!cleared || read_ < reads.lastCleared) return std::move(paths_);
         reads.lastCleared = read_;
         for (const auto& [other, names] : reads.underWay) named.insert(names.begin(), names.end());
         const bool alone = reads.underWay.empty();
@@ -113,18 +107,21 @@ public:
             std::error_code ignored;
             fs::remove(entry->path(), ignored);
         }
-        return std::move(failed_);
+        return std::move(paths_);
     }
 
 private:
     struct Picture {
-        std::string name, bytes;
+        size_t ticket;
+        std::string bytes;
     };
     static constexpr size_t kQueued = 16;
 
-    // The writer's thread: each queued picture in turn until the read ends.
+    // The writer's thread: each queued picture in turn until the read ends. A picture this read
+    // named already is written once.
     void writeQueued() {
         bool folderMade = false;
+        std::map<std::string, bool> named;  // whether each file named is there whole
         for (;;) {
             std::unique_lock lock(mutex_);
             queued_.wait(lock, [this] { return closing_ || !queue_.empty(); });
@@ -133,19 +130,28 @@ private:
             queue_.pop_front();
             roomy_.notify_one();
             lock.unlock();
-            const fs::path path = folder_ / picture.name;
-            struct stat held {};
-            // A file cut short (a crash before its bytes reached the disk) is written again.
-            bool written = ::lstat(path.c_str(), &held) == 0 && S_ISREG(held.st_mode) &&
-                           uint64_t(held.st_size) == picture.bytes.size();
-            if (!written) {
-                folderMade = folderMade || core::makeOwnerOnlyDirectories(folder_);
-                written = folderMade && write(path, picture.bytes);
+            std::string name = core::sha1Hex(picture.bytes);
+            const fs::path path = folder_ / name;
+            auto [known, added] = named.try_emplace(name, false);
+            if (added) {
+                {
+                    // Named before it is written: a read that ends meanwhile leaves it.
+                    PhotoReads& reads = photoReads();
+                    std::lock_guard readsLock(reads.mutex);
+                    reads.underWay[read_].insert(std::move(name));
+                }
+                struct stat held {};
+                // A file cut short (a crash before its bytes reached the disk) is written again.
+                known->second = ::lstat(path.c_str(), &held) == 0 && S_ISREG(held.st_mode) &&
+                                uint64_t(held.st_size) == picture.bytes.size();
+                if (!known->second) {
+                    folderMade = folderMade || core::makeOwnerOnlyDirectories(folder_);
+                    known->second = folderMade && write(path, picture.bytes);
+                }
             }
-            if (!written) {
-                lock.lock();
-                failed_.insert(path.string());
-            }
+            lock.lock();
+            if (paths_.size() <= picture.ticket) paths_.resize(picture.ticket + 1);
+            if (known->second) paths_[picture.ticket] = path.string();
         }
     }
 
@@ -179,12 +185,13 @@ private:
     fs::path folder_;
     uint64_t read_ = 0;
     bool ended_ = false;
-    // The writer and its queue; failed_ is the writer's until it is joined.
+    // The writer and its queue; the path of each ticket as the writer leaves it.
     std::mutex mutex_;
     std::condition_variable queued_, roomy_;
     std::deque<Picture> queue_;
     bool closing_ = false;
-    std::set<std::string> failed_;
+    size_t tickets_ = 0;
+    std::vector<std::string> paths_;
     uint64_t temporaries_ = 0;
     std::thread writer_;
 };
@@ -195,11 +202,11 @@ std::vector<services::Contact> contactsWithPhotoFiles(const fs::path& file, cons
     PhotoFolder folder(caches);
     std::vector<services::Contact> contacts =
         services::AddressBook::contactsIn(file, [&folder](std::string bytes) { return folder.keep(std::move(bytes)); });
-    // A picture that could not be written leaves its contacts without one.
-    const std::set<std::string> failed = folder.end(true);
-    if (!failed.empty())
-        for (services::Contact& contact : contacts)
-            if (failed.contains(contact.photo)) contact.photo.clear();
+    // Each ticket becomes its file's path; a picture that could not be written leaves its
+    // contacts without one.
+    const std::vector<std::string> paths = folder.end(true);
+    for (services::Contact& contact : contacts)
+        if (!contact.photo.empty()) contact.photo = paths.at(std::stoul(contact.photo));
     return contacts;
 }
 

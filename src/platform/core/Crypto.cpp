@@ -172,10 +172,23 @@ constexpr std::array<uint8_t, 256> kBase64Values = [] {
 std::string base64DecodeLenient(std::string_view text) {
     std::string out(text.size() / 4 * 3 + 2, '\0');
     char* at = out.data();
+    const auto* next = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = next + text.size();
     uint32_t group = 0;
     int count = 0;
-    for (unsigned char c : text) {
-        const uint32_t value = kBase64Values[c];
+    while (next < end) {
+        // Whole groups of four as they come, until one holds a byte outside the alphabet.
+        for (; count == 0 && end - next >= 4; next += 4) {
+            const uint32_t a = kBase64Values[next[0]], b = kBase64Values[next[1]], c = kBase64Values[next[2]],
+                           d = kBase64Values[next[3]];
+            if ((a | b | c | d) & 64) break;
+            const uint32_t whole = a << 18 | b << 12 | c << 6 | d;
+            *at++ = char(whole >> 16);
+            *at++ = char(whole >> 8);
+            *at++ = char(whole);
+        }
+        if (next == end) break;
+        const uint32_t value = kBase64Values[*next++];
         if (value == 64) continue;
         group = group << 6 | value;
         if (++count == 4) {

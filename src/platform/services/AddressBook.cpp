@@ -460,6 +460,7 @@ private:
     // A line ends at CRLF, LF or CR (older Mac exports). The folded lines of a picture no one keeps
     // are passed over as they come.
     void textRead(std::string_view text) {
+        size_t lf = text.find('\n');
         for (size_t at = 0; at < text.size();) {
             if (afterCr_ && text[at] == '\n') {
                 ++at;
@@ -471,9 +472,11 @@ private:
                 inLine_ = true;
                 passingOver_ = skippingPhoto_ && (text[at] == ' ' || text[at] == '\t');
             }
-            size_t stop = at;
-            while (stop < text.size() && text[stop] != '\r' && text[stop] != '\n') ++stop;
-            const size_t end = stop == text.size() ? std::string_view::npos : stop;
+            // The next LF is looked for once per text, not once per line: a file of CR line ends
+            // holds none.
+            if (lf != std::string_view::npos && lf < at) lf = text.find('\n', at);
+            const size_t end = std::min(lf, text.substr(0, lf).find('\r', at));
+            const size_t stop = end == std::string_view::npos ? text.size() : end;
             // A line whole in this text is read where it stands.
             const bool whole = line_.empty() && end != std::string_view::npos;
             if (!passingOver_ && !whole) line_.append(text.substr(at, stop - at));
