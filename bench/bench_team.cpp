@@ -258,8 +258,10 @@ int main(int argc, char** argv) {
         const double small = reporter.times[std::string(name) + "/20"];
         if (small > 0) std::printf("%s 1000 / 20 rows: %.2f\n", name, reporter.times[std::string(name) + "/1000"] / small);
     }
-    if (importTimes[false] > 0 && importTimes[true] > 0)
-        std::printf("team import of 10,000 cards with photos / without, until rows: %.2f (%.2f s / %.2f s; at most 3)\n",
-                    importTimes[true] / importTimes[false], importTimes[true], importTimes[false]);
+    if (importTimes[false] > 0 && importTimes[true] > 0) {
+        const double ratio = importTimes[true] / importTimes[false];
+        std::printf("team import of 10,000 cards with photos / without, until rows: %.2f (%.2f s / %.2f s; at most 3%s)\n",
+                    ratio, importTimes[true], importTimes[false], ratio <= 3 ? "" : ", OVER");
+    }
     return 0;
 }

@@ -73,6 +73,10 @@ TEST(Contacts, KeepsPeopleWithMobileNumbersOnly) {
 }
 
 TEST(Contacts, NamesAPersonByNameThenFullNameThenOrganisationThenNumber) {
+    // More pictures than wait at once for the writer: the read waits for it, and each contact
+    // still gets its own.
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; ++i) many.push_back("\xff\xd8\xff\xe0many" + std::to_string(i));
     struct Case {
         const char* label;
         const char* lines;
@@ -146,6 +150,10 @@ TEST(Contacts, ThePhotoFolderHoldsThePicturesOfTheBookLastRead) {
         fs::create_directories(photoFolder());
         std::ofstream(photoFolder() / name, std::ios::binary) << bytes;
     };
+    // More pictures than wait at once for the writer: the read waits for it, and each contact
+    // still gets its own.
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; ++i) many.push_back("\xff\xd8\xff\xe0many" + std::to_string(i));
     struct Case {
         const char* label;
         std::function<void()> before;
@@ -166,6 +174,7 @@ TEST(Contacts, ThePhotoFolderHoldsThePicturesOfTheBookLastRead) {
          },
          {one}, {one}},
         {"a book without pictures leaves none", [] {}, {""}, {}},
+        {"forty pictures, each its contact's own", [] {}, many, {many.begin(), many.end()}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -189,6 +198,23 @@ TEST(Contacts, ThePhotoFolderHoldsThePicturesOfTheBookLastRead) {
         }
         EXPECT_EQ(folderHolds(), c.held);
     }
+}
+
+// A picture that cannot be written (the folder's place is taken by a file) leaves its contacts,
+// both of those that share it, without one; the contacts themselves are all read.
+TEST(Contacts, APictureThatCannotBeWrittenLeavesItsContactsWithoutOne) {
+    const fs::path caches = core::AppHome::root() / "BlockedCaches", book = core::AppHome::root() / "Blocked.vcf";
+    fs::create_directories(caches);
+    std::ofstream(caches / "ContactPhotos") << "a file where the folder goes";
+    std::ofstream(book) << card(0, "\xff\xd8\xff\xe0one") << card(1, "") << card(2, "\xff\xd8\xff\xe0one");
+    const std::vector<services::Contact> contacts = contactsWithPhotoFiles(book, caches);
+    ASSERT_EQ(contacts.size(), 3u);
+    for (const services::Contact& contact : contacts) {
+        EXPECT_EQ(contact.photo, "") << contact.lastName;
+        EXPECT_EQ(contact.phones.size(), 1u) << contact.lastName;
+    }
+    fs::remove_all(caches);
+    fs::remove(book);
 }
 
 // Two screens may read at once (the team's import while client care reads). A read that ends
