@@ -80,10 +80,9 @@ public:
     }
 
     // The read is over, its files written: the path of each ticket's file, "" for one that could
-    // not be written. With `cleared`,
-    // every file of the folder that this read did not name goes, unless a read begun later has
-    // cleared it already (its book is the newer one) or another read under way names it;
-    // temporary files go once no other read is under way.
+    // not be written. With `cleared`, every file of the folder that this read did not name goes,
+    // unless a read begun later has cleared it already (its book is the newer one) or another read
+    // under way names it; temporary files go once no other read is under way.
     std::vector<std::string> end(bool cleared) {
         ended_ = true;
         {
