@@ -2,13 +2,18 @@
 // of the opener's records to mark, against parsing the same vCard file alone; the parts are
 // measured apart too (reading the contacts, marking, grouping), so the program shows where the
 // time goes. And a plan list of 1,000 records in the plan rows against one of 20: the first
-// screen laid out and one screen scrolled (the ratios 1000 / 20).
+// screen laid out and one screen scrolled (the ratios 1000 / 20). Then the team's import of a book
+// of 10,000 cards, each with an 18 KB photo, until its rows show, against the same cards without
+// photos: every photo is written to the caches as its card is read, a first import each time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -17,6 +22,8 @@
 #include "RatioReporter.h"
 #include "foundation/AppDelegateBase.h"
 #include "foundation/GlobalModel.h"
+#include "platform/core/AppHome.h"
+#include "platform/core/Crypto.h"
 #include "platform/core/RunLoop.h"
 #include "platform/services/AddressBook.h"
 #include "platform/ui/Application.h"
@@ -172,6 +179,61 @@ void PlanScrollOneScreen(benchmark::State& state) {
     }
 }
 
+// A book of 10,000 cards at the address book's place, each with an 18 KB JPEG-like photo folded
+// in lines of 75 as phones export them (248 MB in all), or the same cards without photos.
+void writeBookOfTenThousand(bool photos) {
+    std::string folded;
+    if (photos) {
+        std::string photo = "\xff\xd8\xff\xe0";
+        for (uint32_t seed = 1; photo.size() < 18 * 1024;) photo += char((seed = seed * 1664525u + 1013904223u) >> 24);
+        const std::string encoded = core::base64Encode(photo);
+        for (size_t at = 0; at < encoded.size(); at += 75) folded += (at ? "\r\n " : "") + encoded.substr(at, 75);
+    }
+    std::ofstream book(services::AddressBook::path(), std::ios::binary);
+    for (int i = 0; i < 10000; ++i) {
+        book << "BEGIN:VCARD\r\nVERSION:3.0\r\nN:" << kFamilies[i % 30] << ";" << kGiven[i % 15] << kGiven[i / 15 % 15]
+             << ";;;\r\nTEL;TYPE=CELL:" << phone(i) << "\r\n";
+        // Each photo its own: a book's photos are of different people.
+        if (photos) book << "PHOTO;ENCODING=b;TYPE=JPEG:" << std::to_string(100000 + i) << folded.substr(6) << "\r\n";
+        book << "END:VCARD\r\n";
+    }
+}
+
+// The least wall time of one import, with photos (true) and without, in seconds.
+std::map<bool, double> importTimes;
+
+// The team's import opened over the book until its rows show: the book read on a worker, its
+// photos written, the rows sorted and laid out. The photo folder is emptied before each import.
+void ImportTenThousand(benchmark::State& state) {
+    const bool photos = state.range(0) != 0;
+    writeBookOfTenThousand(photos);
+    const auto folder = core::AppHome::caches() / "ContactPhotos";
+    double least = 1e9;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(folder);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        auto picker = std::make_shared<QHMyTeamAddressBookController>();
+        picker->setScreenValue("memberArray", setup().opener);
+        picker->view()->layoutIfNeeded();
+        if (!core::RunLoop::main().runUntil([&] { return picker->hasLoaded(); }, 600)) {
+            state.SkipWithError("the book did not land");
+            break;
+        }
+        picker->table->layoutIfNeeded();
+        benchmark::DoNotOptimize(picker->table->visibleCells().size());
+        least = std::min(least, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (picker->dataArray.size() != 10000) state.SkipWithError("not every contact was read");
+    }
+    importTimes[photos] = least;
+    // The other figures read the book of 2,000 cards.
+    std::filesystem::remove_all(folder);
+    std::ofstream(services::AddressBook::path(), std::ios::binary) << setup().text;
+}
+
+// First: the openings below leave reads of the book queued on the workers.
+BENCHMARK(ImportTenThousand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(PlanFirstScreen)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlanScrollOneScreen)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseVCards)->Unit(benchmark::kMillisecond);
@@ -195,6 +257,11 @@ int main(int argc, char** argv) {
     for (const char* name : {"PlanFirstScreen", "PlanScrollOneScreen"}) {
         const double small = reporter.times[std::string(name) + "/20"];
         if (small > 0) std::printf("%s 1000 / 20 rows: %.2f\n", name, reporter.times[std::string(name) + "/1000"] / small);
+    }
+    if (importTimes[false] > 0 && importTimes[true] > 0) {
+        const double ratio = importTimes[true] / importTimes[false];
+        std::printf("team import of 10,000 cards with photos / without, until rows: %.2f (%.2f s / %.2f s; at most 3%s)\n",
+                    ratio, importTimes[true], importTimes[false], ratio <= 3 ? "" : ", OVER");
     }
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "foundation/QHAvatarCell.h"
 #include "foundation/QHLabelValueCell.h"
 #include "foundation/QHTextFiledCell.h"
+#include "platform/core/AppHome.h"
 #include "platform/core/Dispatch.h"
 #include "platform/core/RunLoop.h"
 #include "platform/net/ImageLoader.h"
@@ -260,22 +261,23 @@ ui::ImagePtr QHClientDetailViewController::contactPicture(const std::string& pho
         pictureDecode_.cancel();
         if (isCanVisitAddressBook()) {
             // The book and the contact's photo, outside bytes of any size, are read and decoded
-            // off the main thread. As getPersonItemByPhone matches: the number without its "-",
-            // the last contact with a photo.
+            // off the main thread; the photos are kept as files, never all held at once. As
+            // getPersonItemByPhone matches: the number without its "-", the last contact with a
+            // photo.
             std::weak_ptr<QHClientDetailViewController> weak = self();
             // For the pixels the avatar cell's button shows.
             const double side = QHAvatarCell::kAvatarSide * ui::Screen::scale();
             pictureDecode_ = net::ImageLoader::shared().decode(
-                [phone, file = services::AddressBook::path(), side]() -> net::Decoded {
+                [phone, file = services::AddressBook::path(), caches = core::AppHome::caches(), side]() -> net::Decoded {
                     std::string photo;
-                    for (auto& contact : services::AddressBook::contactsIn(file)) {
+                    for (auto& contact : contactsWithPhotoFiles(file, caches)) {
                         const bool holds = std::any_of(contact.phones.begin(), contact.phones.end(), [&](std::string number) {
                             std::erase(number, '-');
                             return number == phone;
                         });
                         if (holds && !contact.photo.empty()) photo = std::move(contact.photo);
                     }
-                    return photo.empty() ? nullptr : render::Image::fromData(photo, 1, {side, side});
+                    return photo.empty() ? nullptr : render::Image::fromFile(photo, {side, side});
                 },
                 [weak](const net::Decoded& decoded) {
                     auto screen = weak.lock();
@@ -505,17 +507,17 @@ void QHClientCareViewController::readContactPhotos() {
         return;
     }
     // A large book takes seconds to read and parse: on a worker, as its photos are decoded. The
-    // rows show the photos of the last book read until this one lands.
+    // rows show the photos of the last book read until this one lands. The photos are kept as
+    // files, and only those of the rows shown are decoded: the list holds their paths alone.
     std::weak_ptr<QHClientCareViewController> weak = self();
-    dispatch::global([weak, read, file = services::AddressBook::path()] {
+    dispatch::global([weak, read, file = services::AddressBook::path(), caches = core::AppHome::caches()] {
         // As getPersonItemByPhone matches: the number without its "-", the last contact with a photo.
         auto photos = std::make_shared<ContactPhotos>();
-        for (auto& contact : services::AddressBook::contactsIn(file)) {
+        for (auto& contact : contactsWithPhotoFiles(file, caches)) {
             if (contact.photo.empty()) continue;
-            auto photo = std::make_shared<const std::string>(std::move(contact.photo));
             for (std::string number : contact.phones) {
                 std::erase(number, '-');
-                (*photos)[number] = photo;
+                (*photos)[number] = contact.photo;
             }
         }
         dispatch::main([weak, read, photos] {
@@ -545,7 +547,7 @@ ui::ImagePtr QHClientCareViewController::pictureOf(const std::string& phone) {
     // For the pixels a care cell's avatar shows.
     const double side = QHClientCareCell::kAvatarSide * ui::Screen::scale();
     decodes_[phone] = net::ImageLoader::shared().decode(
-        [bytes = found->second, side]() -> net::Decoded { return render::Image::fromData(*bytes, 1, {side, side}); },
+        [file = found->second, side]() -> net::Decoded { return render::Image::fromFile(file, {side, side}); },
         [weak, phone](const net::Decoded& decoded) {
             auto screen = weak.lock();
             if (!screen) return;

@@ -192,8 +192,8 @@ protected:
 
 private:
     std::shared_ptr<QHClientCareViewController> self();
-    // The address book's photos by number, read on a worker when a load is asked.
-    using ContactPhotos = std::map<std::string, std::shared_ptr<const std::string>>;
+    // The files of the address book's photos by number, read on a worker when a load is asked.
+    using ContactPhotos = std::map<std::string, std::string>;
     void readContactPhotos();
     void contactPhotosRead(uint64_t read, ContactPhotos photos);
     uint64_t photoReads_ = 0;

@@ -1,38 +1,213 @@
 #include "foundation/Contacts.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
 #include <system_error>
+#include <thread>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "foundation/InputChecks.h"
 #include "platform/core/AppHome.h"
+#include "platform/core/Crypto.h"
 #include "platform/core/Dispatch.h"
-#include "platform/core/Files.h"
-#include "platform/services/AddressBook.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Pictures are handed on as files in the caches, named by their content, so image views load
-// them like any other local picture.
-std::string photoPath(const std::string& bytes, const fs::path& caches = core::AppHome::caches()) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%016zx", std::hash<std::string>{}(bytes));
-    fs::path path = caches / "ContactPhotos" / name;
-    std::error_code error;
-    if (!fs::exists(path, error)) {
-        core::makeOwnerOnlyDirectories(path.parent_path());
-        if (!core::writeFileAtomically(path, bytes).ok()) return "";
-    }
-    return path.string();
+// The photo folder's reads under way: what each has named so far, so that a read that ends
+// clears from the folder only what no other read still names or writes. Made once and never
+// destroyed: a read may still run on a worker while the app quits.
+struct PhotoReads {
+    std::mutex mutex;
+    uint64_t started = 0;
+    uint64_t lastCleared = 0;  // the read that last cleared the folder
+    std::map<uint64_t, std::set<std::string>> underWay;
+};
+
+PhotoReads& photoReads() {
+    static PhotoReads* reads = new PhotoReads;
+    return *reads;
 }
 
+constexpr std::string_view kTemporary = ".tmp-";
+
+// Pictures are handed on as files in the caches' ContactPhotos, so image views load them like any
+// other local picture. A file is named by the digest of its bytes (one picture shared by several
+// contacts is one file), is written to a temporary name and renamed, so a reader never sees half
+// of one, and is not synced: a cache file lost in a crash is written again at the next read. A
+// read that ends leaves the folder holding only the pictures of the book it read, and removes
+// the temporary files of writes a quit cut short. The files are written on a thread of the read's
+// own while the book is parsed: a large book's pictures take as long to write as to read.
+class PhotoFolder {
+public:
+    explicit PhotoFolder(const fs::path& caches) : folder_(caches / "ContactPhotos") {
+        PhotoReads& reads = photoReads();
+        std::lock_guard lock(reads.mutex);
+        read_ = ++reads.started;
+        reads.underWay[read_];
+    }
+    ~PhotoFolder() {
+        if (!ended_) end(false);
+    }
+    PhotoFolder(const PhotoFolder&) = delete;
+    PhotoFolder& operator=(const PhotoFolder&) = delete;
+
+    // Hands `bytes` to the writer; what is kept is a ticket, the number of the picture in the
+    // read, whose file end() tells. The digest and the write are the writer's.
+    std::string keep(std::string bytes) {
+        std::unique_lock lock(mutex_);
+        if (!writer_.joinable()) writer_ = std::thread([this] { writeQueued(); });
+        // A few pictures wait at most: the parse never runs far ahead of the disk.
+        roomy_.wait(lock, [this] { return queue_.size() < kQueued; });
+        const size_t ticket = tickets_++;
+        queue_.push_back({ticket, std::move(bytes)});
+        queued_.notify_one();
+        return std::to_string(ticket);
+    }
+
+    // The read is over, its files written: the path of each ticket's file, "" for one that could
+    // not be written. With `cleared`, every file of the folder that this read did not name goes,
+    // unless a read begun later has cleared it already (its book is the newer one) or another read
+    // under way names it; temporary files go once no other read is under way.
+    std::vector<std::string> end(bool cleared) {
+        ended_ = true;
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+            queued_.notify_one();
+        }
+        if (writer_.joinable()) writer_.join();
+        PhotoReads& reads = photoReads();
+        std::lock_guard lock(reads.mutex);
+        std::set<std::string> named = std::move(reads.underWay[read_]);
+        reads.underWay.erase(read_);
+        if (!cleared || read_ < reads.lastCleared) return std::move(paths_);
+        reads.lastCleared = read_;
+        for (const auto& [other, names] : reads.underWay) named.insert(names.begin(), names.end());
+        const bool alone = reads.underWay.empty();
+        std::error_code error;
+        for (fs::directory_iterator entry(folder_, error), last; !error && entry != last; entry.increment(error)) {
+            const std::string name = entry->path().filename().string();
+            if (named.contains(name) || (!alone && name.find(kTemporary) != std::string::npos)) continue;
+            std::error_code ignored;
+            fs::remove(entry->path(), ignored);
+        }
+        return std::move(paths_);
+    }
+
+private:
+    struct Picture {
+        size_t ticket;
+        std::string bytes;
+    };
+    static constexpr size_t kQueued = 16;
+
+    // The writer's thread: each queued picture in turn until the read ends. A picture this read
+    // named already is written once.
+    void writeQueued() {
+        bool folderMade = false;
+        std::map<std::string, bool> named;  // whether each file named is there whole
+        for (;;) {
+            std::unique_lock lock(mutex_);
+            queued_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            Picture picture = std::move(queue_.front());
+            queue_.pop_front();
+            roomy_.notify_one();
+            lock.unlock();
+            std::string name = core::sha1Hex(picture.bytes);
+            const fs::path path = folder_ / name;
+            auto [known, added] = named.try_emplace(name, false);
+            if (added) {
+                {
+                    // Named before it is written: a read that ends meanwhile leaves it.
+                    PhotoReads& reads = photoReads();
+                    std::lock_guard readsLock(reads.mutex);
+                    reads.underWay[read_].insert(std::move(name));
+                }
+                struct stat held {};
+                // A file cut short (a crash before its bytes reached the disk) is written again.
+                known->second = ::lstat(path.c_str(), &held) == 0 && S_ISREG(held.st_mode) &&
+                                uint64_t(held.st_size) == picture.bytes.size();
+                if (!known->second) {
+                    folderMade = folderMade || core::makeOwnerOnlyDirectories(folder_);
+                    known->second = folderMade && write(path, picture.bytes);
+                }
+            }
+            lock.lock();
+            if (paths_.size() <= picture.ticket) paths_.resize(picture.ticket + 1);
+            if (known->second) paths_[picture.ticket] = path.string();
+        }
+    }
+
+    // Opened afresh under a temporary name of this read's own, written whole, then renamed.
+    bool write(const fs::path& path, const std::string& bytes) {
+        std::string temporary;
+        int fd = -1;
+        for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
+            temporary = path.string() + std::string(kTemporary) + std::to_string(::getpid()) + "-" +
+                        std::to_string(read_) + "-" + std::to_string(++temporaries_);
+            fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+            if (fd < 0 && errno != EEXIST) return false;  // a name left by an earlier run is passed over
+        }
+        if (fd < 0) return false;
+        const char* data = bytes.data();
+        size_t left = bytes.size();
+        while (left > 0) {
+            const ssize_t written = ::write(fd, data, left);
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) break;
+            data += written;
+            left -= size_t(written);
+        }
+        if (::close(fd) != 0 || left > 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
+            ::unlink(temporary.c_str());
+            return false;
+        }
+        return true;
+    }
+
+    fs::path folder_;
+    uint64_t read_ = 0;
+    bool ended_ = false;
+    // The writer and its queue; the path of each ticket as the writer leaves it.
+    std::mutex mutex_;
+    std::condition_variable queued_, roomy_;
+    std::deque<Picture> queue_;
+    bool closing_ = false;
+    size_t tickets_ = 0;
+    std::vector<std::string> paths_;
+    uint64_t temporaries_ = 0;
+    std::thread writer_;
+};
+
 }  // namespace
+
+std::vector<services::Contact> contactsWithPhotoFiles(const fs::path& file, const fs::path& caches) {
+    PhotoFolder folder(caches);
+    std::vector<services::Contact> contacts =
+        services::AddressBook::contactsIn(file, [&folder](std::string bytes) { return folder.keep(std::move(bytes)); });
+    // Each ticket becomes its file's path; a picture that could not be written leaves its
+    // contacts without one.
+    const std::vector<std::string> paths = folder.end(true);
+    for (services::Contact& contact : contacts)
+        if (!contact.photo.empty()) contact.photo = paths.at(std::stoul(contact.photo));
+    return contacts;
+}
 
 bool isCanVisitAddressBook() {
     bool granted = false;
@@ -43,24 +218,18 @@ bool isCanVisitAddressBook() {
 Json getPersonItemByPhone(const std::string& phone) {
     Json item = Json::object();
     if (!isCanVisitAddressBook()) return item;
-    for (const services::Contact& contact : services::AddressBook::shared().contacts()) {
+    for (const services::Contact& contact : contactsWithPhotoFiles(services::AddressBook::path(), core::AppHome::caches())) {
         for (std::string number : contact.phones) {
             std::erase(number, '-');
             if (number != phone) continue;
             item["phone"] = phone;
-            if (!contact.photo.empty()) item["avatar"] = photoPath(contact.photo);
+            if (!contact.photo.empty()) item["avatar"] = contact.photo;
         }
     }
     return item;
 }
 
 namespace {
-
-// What the list keeps of each picture as the book is read: the file it is written to in `caches`.
-services::AddressBook::PhotoKeeper photoFiles(const fs::path& caches) {
-    return [caches](std::string bytes) { return photoPath(bytes, caches); };
-}
-
 // The items of getPersonItem() for these contacts, whose pictures were kept as files.
 Json personItems(const std::vector<services::Contact>& contacts) {
     Json items = Json::array();
@@ -89,8 +258,8 @@ Json personItems(const std::vector<services::Contact>& contacts) {
 }  // namespace
 
 Json getPersonItem() {
-    isCanVisitAddressBook();
-    return personItems(services::AddressBook::shared().contacts(photoFiles(core::AppHome::caches())));
+    if (!isCanVisitAddressBook()) return Json::array();
+    return personItems(contactsWithPhotoFiles(services::AddressBook::path(), core::AppHome::caches()));
 }
 
 void readPersonItems(std::function<void(Json items)> done) {
@@ -100,7 +269,7 @@ void readPersonItems(std::function<void(Json items)> done) {
     }
     // The home's places are asked here: a worker never follows the home to another one.
     dispatch::global([file = services::AddressBook::path(), caches = core::AppHome::caches(), done = std::move(done)]() mutable {
-        auto items = std::make_shared<Json>(personItems(services::AddressBook::contactsIn(file, photoFiles(caches))));
+        auto items = std::make_shared<Json>(personItems(contactsWithPhotoFiles(file, caches)));
         dispatch::main([items, done = std::move(done)] { done(std::move(*items)); });
     });
 }

@@ -1,10 +1,20 @@
 #pragma once
 // Contacts of the phone's address book as the customer and team screens use them.
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Json.h"
+#include "platform/services/AddressBook.h"
 
+// Every contact of the vCard file at `file`, each picture kept as a file in `caches`/ContactPhotos
+// (the contact's `photo` is its path; "" when it has none or it could not be written). A file is
+// named by the digest of its bytes and written only when it is not there whole. Once the book is
+// read, the folder holds only its pictures: those of earlier books go, and so do the temporary
+// files of writes a quit cut short. Safe from any thread, as AddressBook::contactsIn is.
+std::vector<services::Contact> contactsWithPhotoFiles(const std::filesystem::path& file,
+                                                      const std::filesystem::path& caches);
 // Whether the address book may be read; the answer comes at once.
 bool isCanVisitAddressBook();
 // {"phone": phone, "avatar": picture path} of the (last) contact that has `phone` once its "-"

@@ -93,6 +93,7 @@ TEST(CryptoTest, Base64DecodingToleratesLayoutButNotJunk) {
 
     const std::pair<const char*, const char*> lenient[] = {
         {"Zm$$9v@@", "foo"}, {"Z=g=", "f"}, {"Zm9vY", "foo"}, {"\xe4\xb8\xadZm9v", "foo"}, {"", ""},
+        {"Zm\n9vYmFyYm\r\n E", "foobarba"},
     };
     for (const auto& [text, bytes] : lenient) EXPECT_EQ(core::base64DecodeLenient(text), bytes) << text;
 }

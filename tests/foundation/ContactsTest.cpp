@@ -2,17 +2,26 @@
 #include <gtest/gtest.h>
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "foundation/Contacts.h"
 #include "platform/core/AppHome.h"
+#include "platform/core/Crypto.h"
 #include "platform/core/Files.h"
+#include "platform/core/RunLoop.h"
 #include "platform/services/AddressBook.h"
 
 extern "C" char** environ;
@@ -20,6 +29,25 @@ extern "C" char** environ;
 namespace {
 
 void writeBook(const std::string& text) { std::ofstream(services::AddressBook::path()) << text; }
+
+namespace fs = std::filesystem;
+
+fs::path photoFolder() { return core::AppHome::caches() / "ContactPhotos"; }
+
+// A card with a mobile number and, unless empty, a picture of these bytes.
+std::string card(int number, const std::string& photo) {
+    std::string text = "BEGIN:VCARD\nN:客户" + std::to_string(number) + ";;;;\nTEL:138000000" + std::to_string(10 + number) + "\n";
+    if (!photo.empty()) text += "PHOTO;ENCODING=b;TYPE=JPEG:" + core::base64Encode(photo) + "\n";
+    return text + "END:VCARD\n";
+}
+
+// The bytes of each file in the photo folder.
+std::multiset<std::string> folderHolds() {
+    std::multiset<std::string> held;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(photoFolder(), error)) held.insert(core::readFile(entry.path()).value());
+    return held;
+}
 
 }  // namespace
 
@@ -45,6 +73,10 @@ TEST(Contacts, KeepsPeopleWithMobileNumbersOnly) {
 }
 
 TEST(Contacts, NamesAPersonByNameThenFullNameThenOrganisationThenNumber) {
+    // More pictures than wait at once for the writer: the read waits for it, and each contact
+    // still gets its own.
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; ++i) many.push_back("\xff\xd8\xff\xe0many" + std::to_string(i));
     struct Case {
         const char* label;
         const char* lines;
@@ -106,4 +138,123 @@ TEST(Contacts, AProcessThatQuitsWhileItReadsExitsCleanly) {
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }
+}
+
+// The team's import and client care write the book's pictures to the caches as files. The folder
+// holds the pictures of the book last read, each once, whole, under a name no other picture takes;
+// what earlier books and cut-short writes left there goes at the next read.
+TEST(Contacts, ThePhotoFolderHoldsThePicturesOfTheBookLastRead) {
+    // Same length, different bytes: only a name made from all of them tells them apart.
+    const std::string one = "\xff\xd8\xff\xe0one", two = "\xff\xd8\xff\xe0two", three = "\xff\xd8\xff\xe0333";
+    const auto plant = [](const std::string& name, const std::string& bytes) {
+        fs::create_directories(photoFolder());
+        std::ofstream(photoFolder() / name, std::ios::binary) << bytes;
+    };
+    // More pictures than wait at once for the writer: the read waits for it, and each contact
+    // still gets its own.
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; ++i) many.push_back("\xff\xd8\xff\xe0many" + std::to_string(i));
+    struct Case {
+        const char* label;
+        std::function<void()> before;
+        std::vector<std::string> photos;  // one card each; "" for a card without a picture
+        std::multiset<std::string> held;
+    } cases[] = {
+        {"a picture shared by two contacts is one file; what an earlier run left goes",
+         [&] {
+             plant("00c0ffee00c0ffee", "an old book's picture");
+             plant("00c0ffee00c0ffee.tmp-Ab12Cd", "\xff\xd8");  // a write a quit cut short
+         },
+         {one, two, one}, {one, two}},
+        {"a second book takes the first's place", [] {}, {three, "", one}, {one, three}},
+        {"a file cut short by a crash is written again",
+         [&] {
+             for (const auto& entry : fs::directory_iterator(photoFolder()))
+                 if (core::readFile(entry.path()).value() == one) fs::resize_file(entry.path(), 2);
+         },
+         {one}, {one}},
+        {"a book without pictures leaves none", [] {}, {""}, {}},
+        {"forty pictures, each its contact's own", [] {}, many, {many.begin(), many.end()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.before();
+        std::string book;
+        for (size_t i = 0; i < c.photos.size(); ++i) book += card(int(i), c.photos[i]);
+        writeBook(book);
+        const Json items = getPersonItem();
+        ASSERT_EQ(items.size(), c.photos.size());
+        for (size_t i = 0; i < c.photos.size(); ++i) {
+            const std::string avatar = items[i]["avatar"];
+            if (c.photos[i].empty()) {
+                EXPECT_EQ(avatar, "");
+                continue;
+            }
+            EXPECT_EQ(fs::path(avatar).parent_path(), photoFolder());
+            EXPECT_EQ(core::readFile(avatar).value(), c.photos[i]);
+            struct stat held {};
+            ASSERT_EQ(::stat(avatar.c_str(), &held), 0);
+            EXPECT_EQ(held.st_mode & 0777, 0600u);
+        }
+        EXPECT_EQ(folderHolds(), c.held);
+    }
+}
+
+// A picture that cannot be written (the folder's place is taken by a file) leaves its contacts,
+// both of those that share it, without one; the contacts themselves are all read.
+TEST(Contacts, APictureThatCannotBeWrittenLeavesItsContactsWithoutOne) {
+    const fs::path caches = core::AppHome::root() / "BlockedCaches", book = core::AppHome::root() / "Blocked.vcf";
+    fs::create_directories(caches);
+    std::ofstream(caches / "ContactPhotos") << "a file where the folder goes";
+    std::ofstream(book) << card(0, "\xff\xd8\xff\xe0one") << card(1, "") << card(2, "\xff\xd8\xff\xe0one");
+    const std::vector<services::Contact> contacts = contactsWithPhotoFiles(book, caches);
+    ASSERT_EQ(contacts.size(), 3u);
+    for (const services::Contact& contact : contacts) {
+        EXPECT_EQ(contact.photo, "") << contact.lastName;
+        EXPECT_EQ(contact.phones.size(), 1u) << contact.lastName;
+    }
+    fs::remove_all(caches);
+    fs::remove(book);
+}
+
+// Two screens may read at once (the team's import while client care reads). A read that ends
+// clears the folder of what only older books named, never of what a read still under way wrote;
+// that read, older than the one that cleared, leaves its pictures until the next read.
+TEST(Contacts, AReadThatEndsLeavesThePicturesOfAReadUnderWay) {
+    const std::string early = "\xff\xd8\xff\xe0early", later = "\xff\xd8\xff\xe0later";
+    const fs::path pipe = core::AppHome::root() / "Slow.vcf";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::vector<services::Contact> read;
+    std::thread underWay([&, caches = core::AppHome::caches()] { read = contactsWithPhotoFiles(pipe, caches); });
+    std::ofstream slow(pipe, std::ios::binary);
+    // However the case ends, the read under way ends with it.
+    struct Ending {
+        std::ofstream& slow;
+        std::thread& underWay;
+        ~Ending() {
+            slow.close();
+            if (underWay.joinable()) underWay.join();
+        }
+    } ending{slow, underWay};
+    // The reader takes the file a piece at a time: a long note after the card hands it the card
+    // whole while the read goes on.
+    slow << card(0, early) << "BEGIN:VCARD\nNOTE:" << std::string(3 << 20, 'x') << std::flush;
+    const auto holdsEarly = [&] { return folderHolds().contains(early); };
+    ASSERT_TRUE(core::RunLoop::main().runUntil(holdsEarly, 10));
+
+    writeBook(card(1, later));
+    const Json items = getPersonItem();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(folderHolds(), (std::multiset<std::string>{early, later}));
+
+    slow << "\nEND:VCARD\n";
+    slow.close();
+    underWay.join();
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(core::readFile(read[0].photo).value(), early);
+    EXPECT_EQ(folderHolds(), (std::multiset<std::string>{early, later}));
+
+    EXPECT_EQ(getPersonItem(), items);
+    EXPECT_EQ(folderHolds(), std::multiset<std::string>{later});
+    fs::remove(pipe);
 }

@@ -53,6 +53,55 @@ TEST_F(Overlays, HudsLeaveTheirViewOnTime) {
     EXPECT_EQ(ProgressHUD::hideAllForView(view, true), 0u);
 }
 
+// A page that closes leaves a word over the screen it returns to ("发布成功"), whose reload then
+// fails: the failure's word waits until the first has gone, then shows for its whole time. A
+// spinner does not wait, and a waiting word that is cleared never shows.
+TEST_F(Overlays, AWordWaitsForTheWordLeftBeforeIt) {
+    auto view = screen->view();
+    const auto word = [&](const std::string& text, double seconds) {
+        auto hud = std::make_shared<ProgressHUD>(view);
+        view->addSubview(hud);
+        hud->setMode(HUDMode::Text);
+        hud->setDetailsLabelText(text);
+        hud->removeFromSuperViewOnHide = true;
+        hud->show(true);
+        hud->hide(true, seconds);
+        return hud;
+    };
+    const auto shown = [&] { return test::visibleTexts(view); };
+    using Texts = std::vector<std::string>;
+
+    auto left = word("发布成功", 1.0);
+    left->outlivesClearing = true;
+    auto spinner = ProgressHUD::showAddedTo(view, true);
+    test::advance(ProgressHUD::kAnimationDuration);
+    EXPECT_TRUE(test::isVisible(*spinner));
+    ProgressHUD::hideAllForView(view, true);
+    auto failure = word("网络不给力", 2.0);
+    EXPECT_TRUE(failure->isShowing());
+    test::advance(0.5);
+    EXPECT_EQ(shown(), Texts{"发布成功"});
+    test::advance(0.2 + ProgressHUD::kAnimationDuration / 2);
+    EXPECT_EQ(left->superview(), view);
+    EXPECT_FALSE(test::isVisible(*failure)) << "it waits while the first fades out";
+    test::advance(ProgressHUD::kAnimationDuration);
+    EXPECT_EQ(left->superview(), nullptr);
+    EXPECT_EQ(shown(), Texts{"网络不给力"});
+    test::advance(1.9 - ProgressHUD::kAnimationDuration / 2);
+    EXPECT_EQ(shown(), Texts{"网络不给力"}) << "its two seconds count from its showing";
+    test::advance(0.1 + ProgressHUD::kAnimationDuration + 0.01);
+    EXPECT_EQ(failure->superview(), nullptr);
+
+    left = word("发布成功", 1.0);
+    left->outlivesClearing = true;
+    failure = word("网络不给力", 2.0);
+    EXPECT_EQ(ProgressHUD::hideAllForView(view, true), 1u);
+    EXPECT_EQ(failure->superview(), nullptr);
+    test::advance(1.0 + ProgressHUD::kAnimationDuration + 0.01);
+    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(left->superview(), nullptr);
+}
+
 TEST_F(Overlays, HudShowsItsTextsAndTakesTouches) {
     auto hud = ProgressHUD::showAddedTo(screen->view(), false);
     hud->setLabelText("加载中");

@@ -160,12 +160,53 @@ Result<std::string> base64Decode(std::string_view text) {
     return decodeValues(values);
 }
 
+// The value of each byte in the alphabet; 64 for every byte outside it.
+constexpr std::array<uint8_t, 256> kBase64Values = [] {
+    std::array<uint8_t, 256> values{};
+    values.fill(64);
+    for (uint8_t i = 0; i < 64; ++i) values[static_cast<unsigned char>(kAlphabet[i])] = i;
+    return values;
+}();
+
+// One pass straight into the output: a picture of a large contacts book is megabytes of it.
 std::string base64DecodeLenient(std::string_view text) {
-    std::string values;
-    values.reserve(text.size());
-    for (unsigned char c : text)
-        if (int value = base64Value(c); value >= 0) values += char(value);
-    return decodeValues(values);
+    std::string out(text.size() / 4 * 3 + 2, '\0');
+    char* at = out.data();
+    const auto* next = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = next + text.size();
+    uint32_t group = 0;
+    int count = 0;
+    while (next < end) {
+        // Whole groups of four as they come, until one holds a byte outside the alphabet.
+        for (; count == 0 && end - next >= 4; next += 4) {
+            const uint32_t a = kBase64Values[next[0]], b = kBase64Values[next[1]], c = kBase64Values[next[2]],
+                           d = kBase64Values[next[3]];
+            if ((a | b | c | d) & 64) break;
+            const uint32_t whole = a << 18 | b << 12 | c << 6 | d;
+            *at++ = char(whole >> 16);
+            *at++ = char(whole >> 8);
+            *at++ = char(whole);
+        }
+        if (next == end) break;
+        const uint32_t value = kBase64Values[*next++];
+        if (value == 64) continue;
+        group = group << 6 | value;
+        if (++count == 4) {
+            *at++ = char(group >> 16);
+            *at++ = char(group >> 8);
+            *at++ = char(group);
+            group = 0;
+            count = 0;
+        }
+    }
+    // A last group of 2 or 3 values gives 1 or 2 bytes; a lone value gives nothing.
+    if (count >= 2) {
+        group <<= 6 * (4 - count);
+        *at++ = char(group >> 16);
+        if (count == 3) *at++ = char(group >> 8);
+    }
+    out.resize(size_t(at - out.data()));
+    return out;
 }
 
 }  // namespace core

@@ -73,7 +73,7 @@ std::string decodeQuotedPrintable(const std::string& value) {
     return out;
 }
 
-std::string decodeBase64(const std::string& value) { return core::base64DecodeLenient(value); }
+std::string decodeBase64(std::string_view value) { return core::base64DecodeLenient(value); }
 
 // Splits a structured value at unescaped ";" and undoes the escapes of each component.
 std::vector<std::string> components(const std::string& value) {
@@ -125,18 +125,20 @@ std::string propertyName(std::string_view line) {
     return upper(std::string(name));
 }
 
-// Parses a content line, taking its text.
-Property parseLine(std::string&& line) {
-    Property property;
-    size_t colon = std::string::npos;
+// Where a content line's value starts: after its first colon outside quotes (npos: none).
+size_t valueColon(std::string_view line) {
     bool quoted = false;
     for (size_t i = 0; i < line.size(); ++i) {
         if (line[i] == '"') quoted = !quoted;
-        else if (line[i] == ':' && !quoted) {
-            colon = i;
-            break;
-        }
+        else if (line[i] == ':' && !quoted) return i;
     }
+    return std::string::npos;
+}
+
+// Parses a content line, taking its text.
+Property parseLine(std::string&& line) {
+    Property property;
+    const size_t colon = valueColon(line);
     if (colon == std::string::npos) return property;
     std::string head = line.substr(0, colon);
     line.erase(0, colon + 1);
@@ -546,6 +548,7 @@ private:
     // A line ends at CRLF, LF or CR (older Mac exports). The folded lines of a picture no one keeps
     // are passed over as they come.
     void textRead(std::string_view text) {
+        size_t lf = text.find('\n');
         for (size_t at = 0; at < text.size();) {
             if (afterCr_ && text[at] == '\n') {
                 ++at;
@@ -557,7 +560,10 @@ private:
                 inLine_ = true;
                 passingOver_ = skippingPhoto_ && (text[at] == ' ' || text[at] == '\t');
             }
-            const size_t end = text.find_first_of("\r\n", at);
+            // The next LF is looked for once per text, not once per line: a file of CR line ends
+            // holds none.
+            if (lf != std::string_view::npos && lf < at) lf = text.find('\n', at);
+            const size_t end = std::min(lf, text.substr(0, lf).find('\r', at));
             const size_t stop = end == std::string_view::npos ? text.size() : end;
             if (passingOver_) {
                 // A picture of an export cut short: the next export's card starts where its
@@ -629,12 +635,15 @@ private:
             if (!skippingPhoto_) logical_ += line.substr(1);
         } else if (!line.empty()) {
             logicalRead();
+            photo_ = propertyName(line) == "PHOTO";
+            skippingPhoto_ = !keep_ && photo_;
+            // A kept picture's folded lines are gathered in a buffer kept from picture to picture.
+            if (photo_ && keep_) logical_.swap(photoBuffer_);
             logical_ = line;
             logicalUnicode_ = unicode_;
             logicalMark_ = mark_;
             anyLine_ = true;
             head_ = {};
-            skippingPhoto_ = !keep_ && propertyName(logical_) == "PHOTO";
         }
     }
 
@@ -644,8 +653,9 @@ private:
             logical_.clear();
             return;
         }
-        Property property = parseLine(std::move(logical_));
+        Property property = photo_ ? photoLine() : parseLine(std::move(logical_));
         logical_.clear();
+        if (photo_) logical_.swap(photoBuffer_);
         property.unicode = logicalUnicode_;
         property.mark = logicalMark_;
         if (property.name == "BEGIN" && upper(property.value) == "VCARD") ++cards_;
@@ -666,6 +676,30 @@ private:
             property.base64 = true;
         }
         properties_.push_back(std::move(property));
+    }
+
+    // A picture's line. Its value, most of a large book, is decoded from where it stands (only the
+    // head before it is parsed apart), so the line's buffer is kept for the next; a base64 data
+    // address gives its bytes the same way. Any other value is parsed as other lines are.
+    Property photoLine() {
+        const size_t colon = valueColon(logical_);
+        if (colon == std::string::npos) return parseLine(std::move(logical_));
+        Property property = parseLine(logical_.substr(0, colon + 1));
+        if (std::ranges::any_of(property.params, [](const std::string& param) {
+                return param == "ENCODING=QUOTED-PRINTABLE" || param == "QUOTED-PRINTABLE";
+            }))
+            return parseLine(std::move(logical_));
+        const std::string_view value = std::string_view(logical_).substr(colon + 1);
+        if (property.base64) {
+            property.value = decodeBase64(value);
+            return property;
+        }
+        const size_t comma = upper(std::string(value.substr(0, 5))) == "DATA:" ? value.find(',') : std::string::npos;
+        if (comma == std::string::npos || upper(std::string(value.substr(0, comma))).find(";BASE64") == std::string::npos)
+            return parseLine(std::move(logical_));
+        property.value = decodeBase64(value.substr(comma + 1));
+        property.base64 = true;
+        return property;
     }
 
     void endLogical() {
@@ -738,9 +772,9 @@ private:
     std::string line_;
     bool inLine_ = false, afterCr_ = false, passingOver_ = false;
     // The content line under way.
-    std::string logical_;
+    std::string logical_, photoBuffer_;
     size_t logicalMark_ = 0;
-    bool logicalUnicode_ = false, anyLine_ = false, skippingPhoto_ = false;
+    bool logicalUnicode_ = false, anyLine_ = false, skippingPhoto_ = false, photo_ = false;
     QuotedPrintableHead head_;
     size_t cards_ = 0;
     std::vector<Property> properties_;

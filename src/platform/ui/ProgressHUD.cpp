@@ -212,23 +212,58 @@ void ProgressHUD::layoutSubviews() {
     }
 }
 
+std::shared_ptr<ProgressHUD> ProgressHUD::wordBefore() const {
+    auto parent = superview();
+    if (mode_ != HUDMode::Text || outlivesClearing || !parent) return nullptr;
+    for (const auto& sub : parent->subviews()) {
+        auto hud = std::dynamic_pointer_cast<ProgressHUD>(sub);
+        if (hud && hud.get() != this && hud->outlivesClearing && hud->present_) return hud;
+    }
+    return nullptr;
+}
+
 void ProgressHUD::show(bool animated) {
     ++hideGeneration_;
     delayedHide_.invalidate();
     showing_ = true;
+    animatedShow_ = animated;
+    hideOnceShown_.reset();
+    appear();
+}
+
+void ProgressHUD::appear() {
+    // A word over a word left by a page that closed would be read as one: it waits its turn.
+    if (auto before = wordBefore()) {
+        waiting_ = true;
+        setHidden(true);
+        before->waiters_.push_back(std::static_pointer_cast<ProgressHUD>(shared_from_this()));
+        return;
+    }
+    const bool waited = std::exchange(waiting_, false);
+    if (waited) setHidden(false);
+    present_ = true;
     setNeedsLayout();
     layoutIfNeeded();
-    if (animated)
+    if (animatedShow_)
         animate(kAnimationDuration, [this] { setAlpha(1); });
     else
         setAlpha(1);
+    if (auto delayed = std::exchange(hideOnceShown_, std::nullopt)) hide(delayed->first, delayed->second);
 }
 
 void ProgressHUD::hide(bool animated) {
     if (!showing_) return;
     showing_ = false;
     delayedHide_.invalidate();
+    hideOnceShown_.reset();
     uint64_t generation = ++hideGeneration_;
+    if (waiting_) {
+        // It never showed: it is done at once.
+        waiting_ = false;
+        setHidden(false);
+        done();
+        return;
+    }
     if (!animated) {
         setAlpha(0);
         done();
@@ -244,6 +279,10 @@ void ProgressHUD::hide(bool animated) {
 }
 
 void ProgressHUD::hide(bool animated, double delay) {
+    if (waiting_) {
+        hideOnceShown_ = {animated, delay};
+        return;
+    }
     std::weak_ptr<View> weak = weak_from_this();
     delayedHide_ = core::Timer::scheduled(delay, false, [weak, animated](core::Timer&) {
         if (auto self = std::static_pointer_cast<ProgressHUD>(weak.lock())) self->hide(animated);
@@ -252,6 +291,7 @@ void ProgressHUD::hide(bool animated, double delay) {
 
 void ProgressHUD::done() {
     auto keep = shared_from_this();
+    present_ = false;
     if (removeFromSuperViewOnHide) removeFromSuperview();
     if (completionBlock) {
         auto block = std::move(completionBlock);
@@ -259,6 +299,8 @@ void ProgressHUD::done() {
         block();
     }
     if (auto d = delegate.lock()) d->hudWasHidden(*this);
+    for (const auto& waiting : std::exchange(waiters_, {}))
+        if (auto hud = waiting.lock(); hud && hud->waiting_) hud->appear();
 }
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,8 @@ public:
     // A word left for the person over a screen that did not put it up (a page that closes
     // tells the screen it returns to how it went): that screen clearing its own HUDs, as each of
     // its answers does (hideForView, hideAllForView), passes it by; it goes by its delayed hide.
+    // A text HUD shown over the same view while such a word is there waits until it is gone,
+    // then shows, and a delayed hide asked meanwhile counts from then: two words never overlap.
     bool outlivesClearing = false;
     bool dimBackground = false;
     double yOffset = 0;
@@ -89,6 +92,10 @@ public:
 private:
     void ensureSubviews();
     void done();
+    // The word left over the same view that this text HUD waits for, if any.
+    std::shared_ptr<ProgressHUD> wordBefore() const;
+    // Shows now, or waits for the word before it (and shows once that is gone).
+    void appear();
 
     HUDMode mode_ = HUDMode::Indeterminate;
     std::optional<std::string> labelText_;
@@ -98,6 +105,12 @@ private:
     ViewPtr customView_;
     double progress_ = 0;
     bool showing_ = false;
+    bool present_ = false;  // on show from its appearing until its hide is done
+    // Waiting for the word before it: how it shows, and the delayed hide asked meanwhile.
+    bool waiting_ = false;
+    bool animatedShow_ = false;
+    std::optional<std::pair<bool, double>> hideOnceShown_;
+    std::vector<std::weak_ptr<ProgressHUD>> waiters_;  // HUDs waiting for this word to go
     uint64_t hideGeneration_ = 0;
     core::ScopedTimer delayedHide_;
     ViewPtr box_;
