@@ -625,41 +625,44 @@ TEST(AddressBook, AnswersAtOnceAndReadsNothingWithoutAccess) {
 
 namespace {
 
-// A reading as one line of the pinned file: tabs, line breaks and other controls (and bidi
-// controls) are written as \u{…}, so each reading stays on its line and every byte shows.
-std::string shown(const std::string& text) {
-    std::string out;
+// Calls visit(c, piece) for each character of a UTF-8 text: c < 0 for an ill-formed byte, and
+// piece the bytes it was read from.
+template <typename Visit>
+void eachCharacter(const std::string& text, Visit visit) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
     for (int32_t i = 0; i < length;) {
         const int32_t start = i;
         UChar32 c;
         U8_NEXT(bytes, i, length, c);
+        visit(c, std::string_view(text).substr(size_t(start), size_t(i - start)));
+    }
+}
+
+// A reading as one line of the pinned file: tabs, line breaks and other controls (and bidi
+// controls) are written as \u{…}, so each reading stays on its line and every byte shows.
+std::string shown(const std::string& text) {
+    std::string out;
+    eachCharacter(text, [&](UChar32 c, std::string_view piece) {
         const bool hidden = c < 0 || c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
                             (c >= 0x2066 && c <= 0x2069) || c == '\\';
         if (!hidden) {
-            out.append(text, size_t(start), size_t(i - start));
-            continue;
+            out += piece;
+            return;
         }
         char code[16];
-        std::snprintf(code, sizeof code, c < 0 ? "\\x{%02X}" : "\\u{%X}", c < 0 ? bytes[start] : unsigned(c));
+        std::snprintf(code, sizeof code, c < 0 ? "\\x{%02X}" : "\\u{%X}", c < 0 ? uint8_t(piece[0]) : unsigned(c));
         out += code;
-    }
+    });
     return out;
 }
 
 // A name as the reader keeps it: controls and bidi controls leave names.
 std::string withoutControls(const std::string& text) {
     std::string out;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
-        const int32_t start = i;
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        if (!((c >= 0x80 && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069)))
-            out.append(text, size_t(start), size_t(i - start));
-    }
+    eachCharacter(text, [&](UChar32 c, std::string_view piece) {
+        if (!((c >= 0x80 && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069))) out += piece;
+    });
     return out;
 }
 
