@@ -614,10 +614,11 @@ private:
         line_.clear();
     }
 
-    // Where a BEGIN:VCARD starts inside a line, after its first byte.
+    // Where a BEGIN:VCARD starts inside a line, after its first byte. Found by its colon: one
+    // memchr over a picture's base64, which holds none, rather than a look at every letter B.
     static size_t beginInside(std::string_view line) {
-        for (size_t at = line.find_first_of("Bb", 1); at != std::string_view::npos; at = line.find_first_of("Bb", at + 1))
-            if (startsWithWord(line.substr(at), "BEGIN:VCARD")) return at;
+        for (size_t colon = line.find(':', 6); colon != std::string_view::npos; colon = line.find(':', colon + 1))
+            if (startsWithWord(line.substr(colon - 5), "BEGIN:VCARD")) return colon - 5;
         return std::string_view::npos;
     }
 
