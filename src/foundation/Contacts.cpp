@@ -1,5 +1,6 @@
 #include "foundation/Contacts.h"
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -50,8 +51,9 @@ constexpr std::string_view kTemporary = ".tmp-";
 // contacts is one file), is written to a temporary name and renamed, so a reader never sees half
 // of one, and is not synced: a cache file lost in a crash is written again at the next read. A
 // read that ends leaves the folder holding only the pictures of the book it read, and removes
-// the temporary files of writes a quit cut short. The files are written on a thread of the read's
-// own while the book is parsed: a large book's pictures take as long to write as to read.
+// the temporary files of writes a quit cut short. The files are written on threads of the read's
+// own while the book is parsed: a large book's pictures take as long to write as to read, and
+// two writers keep up with the parse where one falls behind (digests are made side by side).
 class PhotoFolder {
 public:
     explicit PhotoFolder(const fs::path& caches) : folder_(caches / "ContactPhotos") {
@@ -66,14 +68,17 @@ public:
     PhotoFolder(const PhotoFolder&) = delete;
     PhotoFolder& operator=(const PhotoFolder&) = delete;
 
-    // Hands `bytes` to the writer; what is kept is a ticket, the number of the picture in the
-    // read, whose file end() tells. The digest and the write are the writer's.
+    // Hands `bytes` to the writers; what is kept is a ticket, the number of the picture in the
+    // read, whose file end() tells. The digest and the write are the writers'.
     std::string keep(std::string bytes) {
         std::unique_lock lock(mutex_);
-        if (!writer_.joinable()) writer_ = std::thread([this] { writeQueued(); });
-        // A few pictures wait at most: the parse never runs far ahead of the disk.
-        roomy_.wait(lock, [this] { return queue_.size() < kQueued; });
+        if (writers_.empty())
+            for (size_t i = 0; i < kWriters; ++i) writers_.emplace_back([this] { writeQueued(); });
+        // A few megabytes wait at most: the parse never runs far ahead of the disk, and runs on
+        // while the writers catch up with a burst.
+        roomy_.wait(lock, [this] { return queuedBytes_ < kQueuedBytes; });
         const size_t ticket = tickets_++;
+        queuedBytes_ += bytes.size();
         queue_.push_back({ticket, std::move(bytes)});
         queued_.notify_one();
         return std::to_string(ticket);
@@ -88,14 +93,17 @@ public:
         {
             std::lock_guard lock(mutex_);
             closing_ = true;
-            queued_.notify_one();
+            queued_.notify_all();
         }
-        if (writer_.joinable()) writer_.join();
+        for (std::thread& writer : writers_) writer.join();
+        std::vector<std::string> paths(names_.size());
+        for (size_t ticket = 0; ticket < names_.size(); ++ticket)
+            if (whole_[names_[ticket]]) paths[ticket] = (folder_ / names_[ticket]).string();
         PhotoReads& reads = photoReads();
         std::lock_guard lock(reads.mutex);
         std::set<std::string> named = std::move(reads.underWay[read_]);
         reads.underWay.erase(read_);
-        if (!cleared || read_ < reads.lastCleared) return std::move(paths_);
+        if (!cleared || read_ < reads.lastCleared) return paths;
         reads.lastCleared = read_;
         for (const auto& [other, names] : reads.underWay) named.insert(names.begin(), names.end());
         const bool alone = reads.underWay.empty();
@@ -106,7 +114,7 @@ public:
             std::error_code ignored;
             fs::remove(entry->path(), ignored);
         }
-        return std::move(paths_);
+        return paths;
     }
 
 private:
@@ -114,44 +122,65 @@ private:
         size_t ticket;
         std::string bytes;
     };
-    static constexpr size_t kQueued = 16;
+    static constexpr size_t kQueuedBytes = 8 << 20;
+    static constexpr size_t kWriters = 2;
 
-    // The writer's thread: each queued picture in turn until the read ends. A picture this read
-    // named already is written once.
+    // A writer's thread: queued pictures in turn until the read ends. A picture this read named
+    // already is written once.
     void writeQueued() {
-        bool folderMade = false;
-        std::map<std::string, bool> named;  // whether each file named is there whole
         for (;;) {
             std::unique_lock lock(mutex_);
             queued_.wait(lock, [this] { return closing_ || !queue_.empty(); });
             if (queue_.empty()) return;
             Picture picture = std::move(queue_.front());
             queue_.pop_front();
+            queuedBytes_ -= picture.bytes.size();
             roomy_.notify_one();
             lock.unlock();
             std::string name = core::sha1Hex(picture.bytes);
+            lock.lock();
+            if (names_.size() <= picture.ticket) names_.resize(picture.ticket + 1);
+            names_[picture.ticket] = name;
+            auto [known, added] = whole_.try_emplace(name, false);
+            lock.unlock();
+            if (!added) continue;
+            {
+                // Named before it is written: a read that ends meanwhile leaves it.
+                PhotoReads& reads = photoReads();
+                std::lock_guard readsLock(reads.mutex);
+                reads.underWay[read_].insert(name);
+            }
             const fs::path path = folder_ / name;
-            auto [known, added] = named.try_emplace(name, false);
-            if (added) {
-                {
-                    // Named before it is written: a read that ends meanwhile leaves it.
-                    PhotoReads& reads = photoReads();
-                    std::lock_guard readsLock(reads.mutex);
-                    reads.underWay[read_].insert(std::move(name));
-                }
+            bool whole = false;
+            if (listed(name)) {
                 struct stat held {};
                 // A file cut short (a crash before its bytes reached the disk) is written again.
-                known->second = ::lstat(path.c_str(), &held) == 0 && S_ISREG(held.st_mode) &&
-                                uint64_t(held.st_size) == picture.bytes.size();
-                if (!known->second) {
-                    folderMade = folderMade || core::makeOwnerOnlyDirectories(folder_);
-                    known->second = folderMade && write(path, picture.bytes);
-                }
+                whole = ::lstat(path.c_str(), &held) == 0 && S_ISREG(held.st_mode) &&
+                        uint64_t(held.st_size) == picture.bytes.size();
             }
+            if (!whole) whole = folderMade() && write(path, picture.bytes);
             lock.lock();
-            if (paths_.size() <= picture.ticket) paths_.resize(picture.ticket + 1);
-            if (known->second) paths_[picture.ticket] = path.string();
+            known->second = whole;
         }
+    }
+
+    // Whether the folder held a file of this name when the read's first picture came: only such
+    // a file may be whole already. One written since (by another read) is found by the write.
+    bool listed(const std::string& name) {
+        std::lock_guard lock(folderMutex_);
+        if (!listed_) {
+            listed_ = true;
+            std::error_code error;
+            for (fs::directory_iterator entry(folder_, error), last; !error && entry != last; entry.increment(error))
+                listing_.insert(entry->path().filename().string());
+        }
+        return listing_.contains(name);
+    }
+
+    bool folderMade() {
+        std::lock_guard lock(folderMutex_);
+        made_ = made_ || core::makeOwnerOnlyDirectories(folder_);
+        return made_;
     }
 
     // Opened afresh under a temporary name of this read's own, written whole, then renamed.
@@ -184,15 +213,22 @@ private:
     fs::path folder_;
     uint64_t read_ = 0;
     bool ended_ = false;
-    // The writer and its queue; the path of each ticket as the writer leaves it.
+    // The writers and their queue; the name of each ticket's file, and whether each file named is
+    // there whole, as the writers leave them.
     std::mutex mutex_;
     std::condition_variable queued_, roomy_;
     std::deque<Picture> queue_;
+    size_t queuedBytes_ = 0;
     bool closing_ = false;
     size_t tickets_ = 0;
-    std::vector<std::string> paths_;
-    uint64_t temporaries_ = 0;
-    std::thread writer_;
+    std::vector<std::string> names_;
+    std::map<std::string, bool> whole_;
+    std::vector<std::thread> writers_;
+    // The folder as the writers found it.
+    std::mutex folderMutex_;
+    bool listed_ = false, made_ = false;
+    std::set<std::string> listing_;
+    std::atomic<uint64_t> temporaries_ = 0;
 };
 
 }  // namespace

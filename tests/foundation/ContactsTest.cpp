@@ -150,10 +150,10 @@ TEST(Contacts, ThePhotoFolderHoldsThePicturesOfTheBookLastRead) {
         fs::create_directories(photoFolder());
         std::ofstream(photoFolder() / name, std::ios::binary) << bytes;
     };
-    // More pictures than wait at once for the writer: the read waits for it, and each contact
-    // still gets its own.
+    // More picture bytes than wait at once for the writers (a few megabytes): the read waits for
+    // them, and each contact still gets its own.
     std::vector<std::string> many;
-    for (int i = 0; i < 40; ++i) many.push_back("\xff\xd8\xff\xe0many" + std::to_string(i));
+    for (int i = 0; i < 40; ++i) many.push_back("\xff\xd8\xff\xe0many" + std::to_string(i) + std::string(256 << 10, 'x'));
     struct Case {
         const char* label;
         std::function<void()> before;

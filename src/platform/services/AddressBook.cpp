@@ -1,7 +1,9 @@
 #include "platform/services/AddressBook.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -317,20 +319,15 @@ class CardReader {
 public:
     explicit CardReader(const AddressBook::PhotoKeeper* keep) : keep_(keep) {}
 
-    // More of the file. Bytes are read where they stand; only the few that may begin a mark or
-    // a BEGIN:VCARD at the end of a piece wait for the next.
-    void read(std::string_view bytes) {
-        if (pending_.empty()) {
-            pending_ = bytes.substr(segment(bytes, false));
-        } else {
-            pending_ += bytes;
-            pending_.erase(0, segment(pending_, false));
-        }
-    }
+    // More of the file: what the last call did not read, then the next piece. Bytes are read
+    // where they stand; only the few that may begin a mark or a BEGIN:VCARD at the end wait for
+    // the next piece. How far it read: the caller keeps the rest before the next piece, so a
+    // large book's bytes are not copied on their way.
+    size_t read(std::string_view bytes) { return segment(bytes, false); }
 
-    std::vector<Contact> finish() {
-        segment(pending_, true);
-        pending_.clear();
+    // The end of the file: what no call read.
+    std::vector<Contact> finish(std::string_view rest) {
+        segment(rest, true);
         endSegment();
         readTexts(properties_);
         return contacts();
@@ -361,7 +358,7 @@ private:
             size_t end = limit, from = limit;
             std::optional<bool> next;
             if (!order_) {
-                for (size_t at = done; at < limit && !next; ++at) {
+                for (size_t at = done; !next && (at = partMayStart(text, at, limit)) < limit; ++at) {
                     const auto byte = static_cast<unsigned char>(text[at]);
                     if ((byte == 0xFF || byte == 0xFE) && at + 1 < text.size() &&
                         static_cast<unsigned char>(text[at + 1]) == (byte ^ 1) && lineStartsAt(text, at)) {
@@ -438,6 +435,34 @@ private:
         history_ += text.substr(done >= 2 ? done - 2 : 0, std::min<size_t>(done, 2));
         if (history_.size() > 2) history_.erase(0, history_.size() - 2);
         return done;
+    }
+
+    // The first place from `at` below `limit` where a part in another set may start: a NUL, 0xFE
+    // or 0xFF byte (a mark, or big-endian BEGIN:VCARD), or a B before a NUL (little-endian);
+    // `limit` when there is none. Bytes of text hold none of these, so a book's pictures and
+    // names are passed over a word at a time.
+    static size_t partMayStart(std::string_view text, size_t at, size_t limit) {
+        // One past the limit: a B just before it shows by the NUL after it.
+        const size_t end = std::min(limit + 1, text.size()), from = at;
+        size_t found = end;
+        if constexpr (std::endian::native == std::endian::little) {
+            constexpr uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+            const auto nulBytes = [](uint64_t word) { return (word - kOnes) & ~word & kHighs; };
+            for (; at + 8 <= end; at += 8) {
+                uint64_t word;
+                std::memcpy(&word, text.data() + at, sizeof word);
+                // 0xFE and 0xFF are the bytes whose complement is 0 or 1.
+                if (const uint64_t hits = nulBytes(word) | nulBytes(~word & ~kOnes)) {
+                    found = at + size_t(std::countr_zero(hits)) / 8;
+                    break;
+                }
+            }
+        }
+        for (; found == end && at < end; ++at)
+            if (const auto byte = static_cast<unsigned char>(text[at]); byte == 0 || byte >= 0xFE) found = at;
+        if (found < end && text[found] == 0 && found > from && (text[found - 1] == 'B' || text[found - 1] == 'b'))
+            return found - 1;
+        return std::min(found, limit);
     }
 
     // Whether the UTF-16 unit at `at`, or the one before it, is a line break.
@@ -557,6 +582,12 @@ private:
             }
             afterCr_ = false;
             if (!inLine_) {
+                if (const size_t end = pictureLineEnd(text, at); end != std::string_view::npos) {
+                    logical_.append(text.substr(at + 1, end - at - 1));
+                    afterCr_ = text[end] == '\r';
+                    at = end + 1;
+                    continue;
+                }
                 inLine_ = true;
                 passingOver_ = skippingPhoto_ && (text[at] == ' ' || text[at] == '\t');
             }
@@ -588,6 +619,34 @@ private:
                 lineRead(whole ? line : std::string_view(line_));
             }
         }
+    }
+
+    // Where the physical line at `at` ends, when it is one of a kept picture's folded lines that
+    // only continues its value: most of a large book, so they are appended as they stand. Such a
+    // line starts with a space or tab, ends in this text, holds no ":" (so no BEGIN:VCARD), and
+    // follows no "=" (a soft break). npos for any other line.
+    size_t pictureLineEnd(std::string_view text, size_t at) const {
+        if (!photo_ || !keep_ || !anyLine_ || skippingPhoto_ || logical_.empty() || logical_.back() == '=' ||
+            (text[at] != ' ' && text[at] != '\t'))
+            return std::string_view::npos;
+        size_t end = at + 1;
+        if constexpr (std::endian::native == std::endian::little) {
+            constexpr uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+            const auto has = [](uint64_t word, char byte) {
+                const uint64_t match = word ^ (kOnes * uint8_t(byte));
+                return (match - kOnes) & ~match & kHighs;
+            };
+            for (; end + 8 <= text.size(); end += 8) {
+                uint64_t word;
+                std::memcpy(&word, text.data() + end, sizeof word);
+                if (has(word, '\r') | has(word, '\n') | has(word, ':')) break;
+            }
+        }
+        for (; end < text.size(); ++end) {
+            if (text[end] == '\r' || text[end] == '\n') return end;
+            if (text[end] == ':') break;
+        }
+        return std::string_view::npos;
     }
 
     // A physical line. A UTF-8 mark at its start (files joined after their first kept theirs)
@@ -762,8 +821,8 @@ private:
     }
 
     const AddressBook::PhotoKeeper* keep_;
-    // The file's bytes not yet read, and the last two read (a mark or UTF-16 is told by them).
-    std::string pending_, history_;
+    // The last two bytes read (a mark or UTF-16 is told by them).
+    std::string history_;
     bool started_ = false;
     size_t marks_ = 0, mark_ = 0;   // UTF-8 marks met, and the one whose part is under way
     std::optional<bool> order_;    // the part under way is UTF-16 (true: little-endian)
@@ -785,8 +844,7 @@ const AddressBook::PhotoKeeper kKeepBytes = [](std::string bytes) { return bytes
 
 std::vector<Contact> readCards(std::string_view text, const AddressBook::PhotoKeeper* keep) {
     CardReader reader(keep);
-    reader.read(text);
-    return reader.finish();
+    return reader.finish(text.substr(reader.read(text)));
 }
 
 }  // namespace
@@ -827,12 +885,19 @@ std::vector<Contact> AddressBook::contactsIn(const std::filesystem::path& path, 
     std::ifstream file(path, std::ios::binary);
     if (!file) return {};
     CardReader reader(keep ? &keep : nullptr);
-    std::string piece(1 << 20, '\0');
+    // Each piece is read in after the few bytes the last left.
+    constexpr size_t kPiece = 1 << 20;
+    std::string buffer;
+    size_t held = 0;
     while (file) {
-        file.read(piece.data(), std::streamsize(piece.size()));
-        reader.read(std::string_view(piece.data(), size_t(file.gcount())));
+        buffer.resize(held + kPiece);
+        file.read(buffer.data() + held, std::streamsize(kPiece));
+        const size_t size = held + size_t(file.gcount());
+        const size_t read = reader.read(std::string_view(buffer.data(), size));
+        held = size - read;
+        std::memmove(buffer.data(), buffer.data() + read, held);
     }
-    return reader.finish();
+    return reader.finish(std::string_view(buffer.data(), held));
 }
 
 }  // namespace services
