@@ -14,6 +14,7 @@
 #include <unicode/utf8.h>
 
 #include "support/ContactsCorpus.h"
+#include "platform/core/Crypto.h"
 #include "platform/services/AddressBook.h"
 
 using services::AddressBook;
@@ -589,6 +590,31 @@ TEST(AddressBook, ReadsABookInPiecesAndKeepsPicturesAsAsked) {
             EXPECT_EQ(read[i + 1].lastName, kThreeContacts[i].lastName);
             EXPECT_EQ(read[i + 1].firstName, kThreeContacts[i].firstName);
             EXPECT_EQ(read[i + 1].phones, kThreeContacts[i].phones);
+        }
+    }
+
+    // A kept picture's folded lines (CRLF, as phones export) across the pieces' boundary at each
+    // byte of a line in turn, then one cut short by the next export's BEGIN:VCARD: read as the
+    // whole text reads.
+    const std::string folded = "/9j/4" + std::string(300, 'A') + "Q==";
+    std::string lines;
+    for (size_t at = 0; at < folded.size(); at += 75) lines += (at ? "\r\n " : "") + folded.substr(at, 75);
+    const std::string pictures = "\r\nEND:VCARD\r\nBEGIN:VCARD\r\nN:Wang;Fang;;;\r\nPHOTO;ENCODING=b:" + lines +
+                                 "\r\nEND:VCARD\r\nBEGIN:VCARD\r\nN:Cut;;;;\r\nPHOTO;ENCODING=b:" + lines.substr(0, 170) +
+                                 card("N:Zhang;Wei;;;\nTEL:13912345678\n");
+    for (size_t shift = 0; shift < 80; ++shift) {
+        SCOPED_TRACE(shift);
+        const std::string text = head + std::string((1 << 20) - head.size() - 120 - shift, 'x') + pictures;
+        std::ofstream(AddressBook::path(), std::ios::binary | std::ios::trunc) << text;
+        const auto read = AddressBook::contactsIn(AddressBook::path());
+        const auto whole = parseVCards(text);
+        ASSERT_EQ(read.size(), 3u) << "nothing of the cut card";
+        ASSERT_EQ(whole.size(), read.size());
+        EXPECT_EQ(read[1].photo, core::base64DecodeLenient(folded));
+        for (size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(read[i].lastName, whole[i].lastName) << i;
+            EXPECT_EQ(read[i].phones, whole[i].phones) << i;
+            EXPECT_EQ(read[i].photo, whole[i].photo) << i;
         }
     }
     std::filesystem::remove(AddressBook::path());
