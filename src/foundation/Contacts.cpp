@@ -53,7 +53,8 @@ constexpr std::string_view kTemporary = ".tmp-";
 // read that ends leaves the folder holding only the pictures of the book it read, and removes
 // the temporary files of writes a quit cut short. The files are written on threads of the read's
 // own while the book is parsed: a large book's pictures take as long to write as to read, and
-// two writers keep up with the parse where one falls behind (digests are made side by side).
+// two writers keep up with the parse where one falls behind (pictures are decoded and digested
+// side by side, off the parse).
 class PhotoFolder {
 public:
     explicit PhotoFolder(const fs::path& caches) : folder_(caches / "ContactPhotos") {
@@ -68,9 +69,10 @@ public:
     PhotoFolder(const PhotoFolder&) = delete;
     PhotoFolder& operator=(const PhotoFolder&) = delete;
 
-    // Hands `bytes` to the writers; what is kept is a ticket, the number of the picture in the
-    // read, whose file end() tells. The digest and the write are the writers'.
-    std::string keep(std::string bytes) {
+    // Hands a picture to the writers; what is kept is a ticket, the number of the picture in the
+    // read, whose file end() tells. Its bytes (decoded from its base64), digest and write are the
+    // writers'.
+    std::string keep(services::HeldPicture picture) {
         std::unique_lock lock(mutex_);
         if (writers_.empty())
             for (size_t i = 0; i < kWriters; ++i) writers_.emplace_back([this] { writeQueued(); });
@@ -78,8 +80,8 @@ public:
         // while the writers catch up with a burst.
         roomy_.wait(lock, [this] { return queuedBytes_ < kQueuedBytes; });
         const size_t ticket = tickets_++;
-        queuedBytes_ += bytes.size();
-        queue_.push_back({ticket, std::move(bytes)});
+        queuedBytes_ += picture.text.size();
+        queue_.push_back({ticket, std::move(picture)});
         queued_.notify_one();
         return std::to_string(ticket);
     }
@@ -120,7 +122,7 @@ public:
 private:
     struct Picture {
         size_t ticket;
-        std::string bytes;
+        services::HeldPicture held;
     };
     static constexpr size_t kQueuedBytes = 8 << 20;
     static constexpr size_t kWriters = 2;
@@ -134,10 +136,11 @@ private:
             if (queue_.empty()) return;
             Picture picture = std::move(queue_.front());
             queue_.pop_front();
-            queuedBytes_ -= picture.bytes.size();
+            queuedBytes_ -= picture.held.text.size();
             roomy_.notify_one();
             lock.unlock();
-            std::string name = core::sha1Hex(picture.bytes);
+            const std::string bytes = services::pictureBytes(std::move(picture.held));
+            std::string name = core::sha1Hex(bytes);
             lock.lock();
             if (names_.size() <= picture.ticket) names_.resize(picture.ticket + 1);
             names_[picture.ticket] = name;
@@ -156,9 +159,9 @@ private:
                 struct stat held {};
                 // A file cut short (a crash before its bytes reached the disk) is written again.
                 whole = ::lstat(path.c_str(), &held) == 0 && S_ISREG(held.st_mode) &&
-                        uint64_t(held.st_size) == picture.bytes.size();
+                        uint64_t(held.st_size) == bytes.size();
             }
-            if (!whole) whole = folderMade() && write(path, picture.bytes);
+            if (!whole) whole = folderMade() && write(path, bytes);
             lock.lock();
             known->second = whole;
         }
@@ -236,7 +239,9 @@ private:
 std::vector<services::Contact> contactsWithPhotoFiles(const fs::path& file, const fs::path& caches) {
     PhotoFolder folder(caches);
     std::vector<services::Contact> contacts =
-        services::AddressBook::contactsIn(file, [&folder](std::string bytes) { return folder.keep(std::move(bytes)); });
+        services::AddressBook::contactsHoldingPictures(file, [&folder](services::HeldPicture picture) {
+            return folder.keep(std::move(picture));
+        });
     // Each ticket becomes its file's path; a picture that could not be written leaves its
     // contacts without one.
     const std::vector<std::string> paths = folder.end(true);

@@ -118,7 +118,18 @@ struct Property {
     bool unicode = false;  // its part of the file is UTF-16
     size_t mark = 0;       // the part after a UTF-8 mark it is in (counted from 1), 0 for none
     size_t card = 0;       // the card it is in, counted from 1 in file order
+    bool encoded = false;  // a picture whose value is still its base64
 };
+
+// Where the comma of a base64 data address ("data:image/jpeg;base64,...") stands; npos when
+// `text` is none.
+size_t base64AddressComma(std::string_view text) {
+    if (upper(std::string(text.substr(0, 5))) != "DATA:") return std::string_view::npos;
+    const size_t comma = text.find(',');
+    if (comma == std::string_view::npos || upper(std::string(text.substr(0, comma))).find(";BASE64") == std::string::npos)
+        return std::string_view::npos;
+    return comma;
+}
 
 // The name of a content line (its group removed, in upper case) as far as the line is read.
 std::string propertyName(std::string_view line) {
@@ -317,7 +328,7 @@ constexpr std::string_view kReplacement = "\xef\xbf\xbd";
 // (their folded lines are passed over as they come). Texts are read at the end, together.
 class CardReader {
 public:
-    explicit CardReader(const AddressBook::PhotoKeeper* keep) : keep_(keep) {}
+    explicit CardReader(const AddressBook::HeldPictureKeeper* keep) : keep_(keep) {}
 
     // More of the file: what the last call did not read, then the next piece. Bytes are read
     // where they stand; only the few that may begin a mark or a BEGIN:VCARD at the end wait for
@@ -721,26 +732,19 @@ private:
         if (property.name == "BEGIN" && upper(property.value) == "VCARD") ++cards_;
         property.card = cards_;
         if (property.name == "PHOTO") {
-            std::string bytes;
-            const std::string& value = property.value;
-            const size_t comma = value.find(',');
-            if (upper(value.substr(0, 5)) == "DATA:" && comma != std::string::npos &&
-                upper(value.substr(0, comma)).find(";BASE64") != std::string::npos) {
-                bytes = decodeBase64(value.substr(comma + 1));
-            } else if (!property.base64 || !keep_) {
-                return;  // an address of a picture elsewhere, or a picture no one keeps
-            } else {
-                bytes = std::move(property.value);
-            }
-            property.value = (*keep_)(std::move(bytes));
+            // An address of a picture elsewhere, or a picture no one keeps, is passed over.
+            if (!keep_ || (!property.encoded && !property.base64 && base64AddressComma(property.value) == std::string::npos))
+                return;
+            property.value = (*keep_)(HeldPicture{std::move(property.value), property.encoded});
             property.base64 = true;
         }
         properties_.push_back(std::move(property));
     }
 
-    // A picture's line. Its value, most of a large book, is decoded from where it stands (only the
-    // head before it is parsed apart), so the line's buffer is kept for the next; a base64 data
-    // address gives its bytes the same way. Any other value is parsed as other lines are.
+    // A picture's line. Its value, most of a large book, is taken as the base64 it is (only the
+    // head before it is parsed apart), so the line's buffer is kept for the next, and decoded
+    // where its keeper likes; a base64 data address gives its base64 the same way. Any other
+    // value is parsed as other lines are.
     Property photoLine() {
         const size_t colon = valueColon(logical_);
         if (colon == std::string::npos) return parseLine(std::move(logical_));
@@ -751,14 +755,14 @@ private:
             return parseLine(std::move(logical_));
         const std::string_view value = std::string_view(logical_).substr(colon + 1);
         if (property.base64) {
-            property.value = decodeBase64(value);
-            return property;
-        }
-        const size_t comma = upper(std::string(value.substr(0, 5))) == "DATA:" ? value.find(',') : std::string::npos;
-        if (comma == std::string::npos || upper(std::string(value.substr(0, comma))).find(";BASE64") == std::string::npos)
+            property.value = std::string(value);
+        } else if (const size_t comma = base64AddressComma(value); comma != std::string_view::npos) {
+            property.value = std::string(value.substr(comma + 1));
+            property.base64 = true;
+        } else {
             return parseLine(std::move(logical_));
-        property.value = decodeBase64(value.substr(comma + 1));
-        property.base64 = true;
+        }
+        property.encoded = true;
         return property;
     }
 
@@ -820,7 +824,7 @@ private:
         return contacts;
     }
 
-    const AddressBook::PhotoKeeper* keep_;
+    const AddressBook::HeldPictureKeeper* keep_;
     // The last two bytes read (a mark or UTF-16 is told by them).
     std::string history_;
     bool started_ = false;
@@ -842,14 +846,28 @@ private:
 
 const AddressBook::PhotoKeeper kKeepBytes = [](std::string bytes) { return bytes; };
 
-std::vector<Contact> readCards(std::string_view text, const AddressBook::PhotoKeeper* keep) {
-    CardReader reader(keep);
+// A keeper of bytes, handed each picture's bytes as it is read.
+AddressBook::HeldPictureKeeper keepingBytes(const AddressBook::PhotoKeeper& keep) {
+    return [&keep](HeldPicture picture) { return keep(pictureBytes(std::move(picture))); };
+}
+
+std::vector<Contact> readCards(std::string_view text, const AddressBook::PhotoKeeper& keep) {
+    const AddressBook::HeldPictureKeeper held = keepingBytes(keep);
+    CardReader reader(&held);
     return reader.finish(text.substr(reader.read(text)));
 }
 
 }  // namespace
 
-std::vector<Contact> parseVCards(std::string_view text) { return readCards(text, &kKeepBytes); }
+std::vector<Contact> parseVCards(std::string_view text) { return readCards(text, kKeepBytes); }
+
+std::string pictureBytes(HeldPicture picture) {
+    std::string bytes = picture.base64 ? decodeBase64(picture.text) : std::move(picture.text);
+    // Bytes that are themselves a base64 data address give that address's bytes.
+    if (const size_t comma = base64AddressComma(bytes); comma != std::string::npos)
+        return decodeBase64(std::string_view(bytes).substr(comma + 1));
+    return bytes;
+}
 
 std::string contactName(const Contact& contact, std::string_view number) {
     std::string name = contact.lastName + contact.firstName;
@@ -882,6 +900,10 @@ std::vector<Contact> AddressBook::contacts(const PhotoKeeper& keep) const {
 std::vector<Contact> AddressBook::contactsIn(const std::filesystem::path& path) { return contactsIn(path, kKeepBytes); }
 
 std::vector<Contact> AddressBook::contactsIn(const std::filesystem::path& path, const PhotoKeeper& keep) {
+    return keep ? contactsHoldingPictures(path, keepingBytes(keep)) : contactsHoldingPictures(path, nullptr);
+}
+
+std::vector<Contact> AddressBook::contactsHoldingPictures(const std::filesystem::path& path, const HeldPictureKeeper& keep) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return {};
     CardReader reader(keep ? &keep : nullptr);

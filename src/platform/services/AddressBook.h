@@ -17,6 +17,15 @@ struct Contact {
     std::string photo;         // picture bytes (or what the reader kept of them), empty when there is none
 };
 
+// A contact's picture as its card holds it: its base64 (`base64`), or its bytes.
+struct HeldPicture {
+    std::string text;
+    bool base64 = false;
+};
+
+// The bytes of a picture as its card holds it, as a reader makes them.
+std::string pictureBytes(HeldPicture picture);
+
 class AddressBook {
 public:
     static AddressBook& shared();
@@ -45,6 +54,11 @@ public:
     // an empty keeper, and they are neither decoded nor kept.
     static std::vector<Contact> contactsIn(const std::filesystem::path& file);
     static std::vector<Contact> contactsIn(const std::filesystem::path& file, const PhotoKeeper& keep);
+    // The same, each picture handed to `keep` before its bytes are made (pictureBytes makes
+    // them): a large book's pictures take as long to decode as its cards to parse, so a keeper
+    // that writes them to files decodes them on its writers.
+    using HeldPictureKeeper = std::function<std::string(HeldPicture picture)>;
+    static std::vector<Contact> contactsHoldingPictures(const std::filesystem::path& file, const HeldPictureKeeper& keep);
 
 private:
     AddressBook() = default;
