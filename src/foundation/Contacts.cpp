@@ -82,7 +82,9 @@ public:
         const size_t ticket = tickets_++;
         queuedBytes_ += picture.text.size();
         queue_.push_back({ticket, std::move(picture)});
-        queued_.notify_one();
+        // A sleeping writer is woken only for more than the writers awake will take: a wake is a
+        // system call, and the writers mostly keep up.
+        if (waiting_ > 0 && queue_.size() > kWriters - waiting_) queued_.notify_one();
         return std::to_string(ticket);
     }
 
@@ -132,7 +134,11 @@ private:
     void writeQueued() {
         for (;;) {
             std::unique_lock lock(mutex_);
-            queued_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+            if (!closing_ && queue_.empty()) {
+                ++waiting_;
+                queued_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+                --waiting_;
+            }
             if (queue_.empty()) return;
             Picture picture = std::move(queue_.front());
             queue_.pop_front();
@@ -221,7 +227,7 @@ private:
     std::mutex mutex_;
     std::condition_variable queued_, roomy_;
     std::deque<Picture> queue_;
-    size_t queuedBytes_ = 0;
+    size_t queuedBytes_ = 0, waiting_ = 0;
     bool closing_ = false;
     size_t tickets_ = 0;
     std::vector<std::string> names_;
