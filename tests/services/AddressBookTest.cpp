@@ -338,6 +338,10 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
         {"Cyrillic of an odd length in Windows-1251 and KOI8-R: the case of the letters tells which, Ольга",
          card("N:;\xce\xeb\xfc\xe3\xe0;;;\n") + card("N:;\xef\xcc\xd8\xc7\xc1;;;\n"),
          {{"", "Ольга", "", {}, ""}, {"", "Ольга", "", {}, ""}}},
+        {"Cyrillic capitals in Windows-1251 and small letters in KOI8-R of an odd length, bytes that are also "
+         "half-width kana: ОЛЬГА, ИГОРЬ, an organization приветы",
+         card("N:\xce\xcb\xdc\xc3\xc0;;;;\n") + card("N:;\xc8\xc3\xce\xd0\xdc;;;\nORG:\xd0\xd2\xc9\xd7\xc5\xd4\xd9\n"),
+         {{"ОЛЬГА", "", "", {}, ""}, {"", "ИГОРЬ", "приветы", {}, ""}}},
         {"a name of GBK-extension characters only, alone: mostly rare as GBK, one U+FFFD for 喆堃",
          card("N:\x86\xb4\x88\xd2;;;;\n"), {{replaced(1), "", "", {}, ""}}},
         {"Cyrillic in KOI8-R alone pairs as common characters and reads as Chinese: the bytes cannot tell",

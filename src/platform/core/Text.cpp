@@ -383,11 +383,12 @@ std::optional<Reading> readWindows1252(std::string_view text, UConverter* conver
 // them is read only when it is all of its common letters (no ASCII letter beside them).
 enum OtherSet { kShiftJis, kEucKr, kKoi8R, kWindows1251, kOtherCount };
 
-// Whether a word of Cyrillic is written as names are: its letters after the first all small, or
-// all capitals. KOI8-R and Windows-1251 both read either's bytes as letters, with the cases
-// swapped.
-bool cyrillicCase(const std::vector<UChar32>& letters) {
-    bool small = true, capitals = true;
+// Whether a word of Cyrillic is written as words are: its letters after the first all small, or
+// all capitals; in a name, a word all small is not one (a name starts with a capital). KOI8-R and
+// Windows-1251 both read either's bytes as letters, with the cases swapped: ОЛЬГА in Windows-1251
+// is олэцю in KOI8-R.
+bool cyrillicCase(const std::vector<UChar32>& letters, bool name) {
+    bool small = !name || u_isupper(letters.front()), capitals = true;
     for (size_t k = 0; k < letters.size(); ++k) {
         capitals = capitals && u_isupper(letters[k]);
         if (k > 0) small = small && u_islower(letters[k]);
@@ -407,7 +408,7 @@ std::optional<std::string> readOtherSet(std::string_view text, UConverter* conve
     auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
     for (size_t i = 0; i <= text.size();) {
         if (i == text.size() || byte(i) < 0x80) {
-            if (!word.empty() && !cyrillicCase(word)) return std::nullopt;
+            if (!word.empty() && !cyrillicCase(word, name)) return std::nullopt;
             word.clear();
             if (i == text.size()) break;
             if (name && isAsciiLetter(byte(i))) return std::nullopt;
@@ -867,8 +868,17 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
         if (otherSet)
             for (std::string_view part : texts[i].parts ? partsOf(bytes, -1) : std::vector<std::string_view>{bytes})
                 otherSet = otherSet && !commonSomewhere(part);
-        for (int set = 0; otherSet && set < kOtherCount; ++set)
-            if (auto made = readOtherSet(bytes, otherConverter(set), set, texts[i].name)) return *made;
+        // Bytes of C0-DF alone are the back half of Shift_JIS's half-width katakana and Cyrillic
+        // letters in both Cyrillic sets: where a Cyrillic set reads them as words are written,
+        // they are Cyrillic (ОЛЬГА, not ﾎﾋﾜﾃﾀ).
+        const bool cyrillicFirst = std::all_of(bytes.begin(), bytes.end(), [](char c) {
+            const auto b = static_cast<unsigned char>(c);
+            return b < 0x80 || (b >= 0xC0 && b <= 0xDF);
+        });
+        const int order[kOtherCount] = {cyrillicFirst ? kKoi8R : kShiftJis, cyrillicFirst ? kWindows1251 : kEucKr,
+                                         cyrillicFirst ? kShiftJis : kKoi8R, cyrillicFirst ? kEucKr : kWindows1251};
+        for (int set : order)
+            if (auto made = otherSet ? readOtherSet(bytes, otherConverter(set), set, texts[i].name) : std::nullopt) return *made;
         const std::optional<Reading> none;
         const auto& inSet = around >= 0 ? reading(i, around) : none;
         if (utf8[i] == Utf8::kBroken && (anyUtf8 || !inSet || !inSet->evidence)) return replacement;
