@@ -838,6 +838,7 @@ TEST_F(TextInput, ALongPasteIsLaidOutASliceAPassAndTheViewGoesToItsEndOnceThatIs
         ASSERT_EQ(view->text(), text);
         EXPECT_FALSE(view->editingLayout()->complete()) << "laid out whole in the paste";
         EXPECT_EQ(view->bounds().y, 0) << "gone to where the lines laid out so far end";
+        EXPECT_EQ(view->caretRect(), Rect{}) << "a caret drawn where the lines laid out so far end";
         if (c.typeMeanwhile) {
             ASSERT_TRUE(view->insertText("字"));
             text += "字";
@@ -855,6 +856,11 @@ TEST_F(TextInput, ALongPasteIsLaidOutASliceAPassAndTheViewGoesToItsEndOnceThatIs
         EXPECT_EQ(caret.y, anew.caretRect(utf16Length(text)).y + view->editingTextOrigin(anew).y);
         view->resignFirstResponder();
     }
+    // A text view not being edited is drawn from the same layout: a long text set in code is
+    // laid out alike, to its end.
+    view->setText(cases[0].text.substr(0, kMaxInsertedUnits));
+    EXPECT_FALSE(view->editingLayout()->complete());
+    EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return view->editingLayout()->complete(); }));
     Clipboard::shared().clear();
     view->removeFromSuperview();
 }

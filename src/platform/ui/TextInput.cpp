@@ -454,8 +454,8 @@ std::shared_ptr<const render::TextLayout> TextEditing::wholeLayout() const {
 void TextEditing::layOutRestLater() const {
     if (sliceScheduled_) return;
     sliceScheduled_ = true;
-    // Below the window's input and drawing (an idle of the loop's own context), one slice a
-    // pass: a key that comes meanwhile waits for one slice at most.
+    // Below the window's input and drawing (an idle of the loop's own context), a pass at a
+    // time: a key that comes meanwhile waits for one pass of slices at most.
     auto* weak = new std::weak_ptr<const View>(editingView().weak_from_this());
     g_idle_add_full(
         G_PRIORITY_DEFAULT_IDLE,
@@ -469,7 +469,8 @@ void TextEditing::layOutRestLater() const {
 
 void TextEditing::layOutNextSlice() {
     sliceScheduled_ = false;
-    if (!layout_ || layout_->complete() || !isEditingText()) return;
+    // (A text view not being edited is drawn from this layout too, and laid out alike.)
+    if (!layout_ || layout_->complete()) return;
     auto keep = editingView().shared_from_this();
     // Slices until the pass has taken about a frame's part: as much as the machine lays out in
     // that time, so the rest comes soon on a fast one and no pass runs long on a slow one.
@@ -488,8 +489,11 @@ void TextEditing::layOutNextSlice() {
 Rect TextEditing::caretRect() const {
     if (!isEditingText()) return {};
     auto layout = editingLayout();
+    const size_t at = activeEnd(editedSelection());
+    // Past the lines laid out so far the caret is not drawn (nor placed) until they reach it.
+    if (!layout->complete() && at >= layout->length()) return {};
     Point origin = editingTextOrigin(*layout);
-    Rect caret = layout->caretRect(activeEnd(editedSelection()));
+    Rect caret = layout->caretRect(at);
     return {origin.x + caret.x - 1, origin.y + caret.y, 2, caret.height};  // centred on the boundary
 }
 

@@ -169,7 +169,8 @@ public:
     virtual ~TextEditing() = default;
 
     // The caret (the moving end of a selection), in the input's bounds coordinates: where an
-    // input method shows what is being composed. Empty when the input is not being edited.
+    // input method shows what is being composed. Empty when the input is not being edited, or
+    // while the caret lies past the lines laid out so far (see editingLayout).
     Rect caretRect() const;
     // The text as it is laid out and drawn while editing, and where its top left lies in the
     // input's bounds. render draws the text, the selection and the caret from these.
