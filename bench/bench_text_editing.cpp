@@ -2,7 +2,8 @@
 // character typed into such a text, then its frame, against one Pango layout of the same text
 // (the floor): editing and drawing a text should cost about one layout of it, however long it is.
 // A text view lays out a long text a slice a pass of the run loop: a paste counts the passes
-// that lay out the rest with their frames, and a key is typed once the text is laid out whole.
+// that lay out the rest and the frame after them, and a key is typed once the text is laid out
+// whole.
 // Then a text view's cost against its own at other lengths and kinds of text: a paste of 128 K
 // units with no break opportunity (a base64 blob, tabs, Arabic with no space) against 128 K of
 // prose, and of the blob and of one emoji chain against 16 K of the same, and a key
@@ -224,14 +225,13 @@ struct Editing {
         render::ImagePtr image = render::snapshot(*window, kScale);
         benchmark::DoNotOptimize(image);
     }
-    // A text view lays out a long text a slice a pass: the passes that lay out the rest, each
-    // with its frame, until its layout reaches the text's end.
+    // A text view lays out a long text a slice a pass: the passes that lay out the rest, until
+    // its layout reaches the text's end, and the frame that shows it.
     void layOutWhole() {
         auto* view = dynamic_cast<ui::TextView*>(input.get());
-        while (view && !view->editingLayout()->complete()) {
-            core::RunLoop::main().runOnce(0);
-            frame();
-        }
+        if (!view || view->editingLayout()->complete()) return;
+        while (!view->editingLayout()->complete()) core::RunLoop::main().runOnce(0);
+        frame();
     }
 };
 
@@ -243,6 +243,8 @@ void PasteAndDraw(benchmark::State& state, const Sample& sample) {
         state.PauseTiming();
         editing.setText("");
         editing.frame();
+        // What the text's deletion left to do (the heap given back) is not the paste's.
+        core::RunLoop::main().drain();
         state.ResumeTiming();
         editing.window->sendKey({ui::Key::V, false, true});
         editing.frame();

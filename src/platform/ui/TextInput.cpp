@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <ctime>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -472,12 +473,18 @@ void TextEditing::layOutNextSlice() {
     // (A text view not being edited is drawn from this layout too, and laid out alike.)
     if (!layout_ || layout_->complete()) return;
     auto keep = editingView().shared_from_this();
-    // Slices until the pass has taken about a frame's part: as much as the machine lays out in
-    // that time, so the rest comes soon on a fast one and no pass runs long on a slow one.
-    const auto began = std::chrono::steady_clock::now();
+    // Slices until the pass has worked about a frame's part: as much as the machine lays out in
+    // that time, so the rest comes soon on a fast one and no pass runs long on a slow one. The
+    // thread's own time: other processes on the machine leave the pass as much work as ever.
+    auto worked = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    };
+    const auto began = worked();
     do {
         layout_ = std::make_shared<const render::TextLayout>(render::TextLayout::continuing(*layout_, kLayoutSliceWork));
-    } while (!layout_->complete() && std::chrono::steady_clock::now() - began < kLayoutPassTime);
+    } while (!layout_->complete() && worked() - began < kLayoutPassTime);
     if (!layout_->complete()) layOutRestLater();
     editingView().setNeedsDisplay();
     if (caretOwed_) keepCaretVisible();
