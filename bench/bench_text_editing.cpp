@@ -1,6 +1,9 @@
 // A large paste into a text view and into a one-line field, then the input's first frame, and one
 // character typed into such a text, then its frame, against one Pango layout of the same text
 // (the floor): editing and drawing a text should cost about one layout of it, however long it is.
+// A text view lays out a long text a slice a pass of the run loop: a paste counts the passes
+// that lay out the rest and the frame after them, and a key is typed once the text is laid out
+// whole.
 // Then a text view's cost against its own at other lengths and kinds of text: a paste of 128 K
 // units with no break opportunity (a base64 blob, tabs, Arabic with no space) against 128 K of
 // prose, and of the blob and of one emoji chain against 16 K of the same, and a key
@@ -35,7 +38,9 @@
 #include "RatioReporter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/render/Snapshot.h"
+#include "platform/render/TextLayout.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
@@ -220,6 +225,14 @@ struct Editing {
         render::ImagePtr image = render::snapshot(*window, kScale);
         benchmark::DoNotOptimize(image);
     }
+    // A text view lays out a long text a slice a pass: the passes that lay out the rest, until
+    // its layout reaches the text's end, and the frame that shows it.
+    void layOutWhole() {
+        auto* view = dynamic_cast<ui::TextView*>(input.get());
+        if (!view || view->editingLayout()->complete()) return;
+        while (!view->editingLayout()->complete()) core::RunLoop::main().runOnce(0);
+        frame();
+    }
 };
 
 // Ctrl+V with the sample on the clipboard into an empty input, then the window's next frame.
@@ -230,9 +243,12 @@ void PasteAndDraw(benchmark::State& state, const Sample& sample) {
         state.PauseTiming();
         editing.setText("");
         editing.frame();
+        // What the text's deletion left to do (the heap given back) is not the paste's.
+        core::RunLoop::main().drain();
         state.ResumeTiming();
         editing.window->sendKey({ui::Key::V, false, true});
         editing.frame();
+        editing.layOutWhole();
     }
     if (editing.text() != sample.shown()) state.SkipWithError("the paste did not bring what the input keeps");
     ui::Clipboard::shared().clear();
@@ -243,6 +259,7 @@ void PasteAndDraw(benchmark::State& state, const Sample& sample) {
 void TypeAndDraw(benchmark::State& state, const Sample& sample) {
     Editing editing(sample);
     editing.setText(sample.shown());
+    editing.layOutWhole();
     auto* view = dynamic_cast<ui::TextView*>(editing.input.get());
     auto* field = dynamic_cast<ui::TextField*>(editing.input.get());
     for (auto _ : state) {
@@ -283,6 +300,7 @@ void TypeAt(benchmark::State& state, const Sized& sized, double where) {
     auto* view = static_cast<ui::TextView*>(editing.input.get());
     const auto at = static_cast<size_t>(static_cast<double>(ui::utf16Length(sized.text)) * where);
     editing.setText(sized.text);
+    editing.layOutWhole();
     for (auto _ : state) {
         state.PauseTiming();
         if (editing.text() != sized.text) {
@@ -335,6 +353,7 @@ double heldByTextView(const std::string& text) {
     const size_t before = heapInUse();
     editing.setText(text);
     editing.frame();
+    editing.layOutWhole();
     const size_t after = heapInUse();
     return after > before ? double(after - before) : 0;
 }
@@ -395,6 +414,12 @@ LargePaste largePaste() {
         paste(*editing, samples().front().text.substr(0, 3000));
         empty(*editing);
     }
+    // The notice a cut paste shows, once before: the process's first notice loads what every
+    // notice draws with (its font, its faces), which an app has done long before a paste, and
+    // which is no part of what a paste costs.
+    ui::ProgressHUD::showNotice(view.window, ui::kInsertionCutNotice);
+    view.frame();
+    ui::ProgressHUD::hideAllForView(view.window, false);
     core::RunLoop::main().drain();
     found.heapBefore = anonymousBytes();
 

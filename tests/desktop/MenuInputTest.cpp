@@ -62,7 +62,7 @@ protected:
         bool answered = false;
         std::optional<std::string> text;
         ui::Clipboard::shared().readText([&](ui::ClipboardText read) {
-            text = std::move(read.text);
+            if (read.text) text = *read.text;
             answered = true;
         });
         waitUntil([&] { return answered; }, 10);

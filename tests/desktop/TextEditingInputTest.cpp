@@ -26,6 +26,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/desktop/Clipboard.h"
 #include "platform/desktop/Window.h"
+#include "platform/render/TextLayout.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Clipboard.h"
@@ -358,6 +359,8 @@ TEST_F(TextEditingInput, ALongPasteIntoATextViewShowsItsEndAndClicksAndKeysStill
     ASSERT_TRUE(waitFor([&] { return view->text().size() == blob.size(); })) << view->text().size();
     EXPECT_EQ(view->text(), blob);
     EXPECT_EQ(view->selectedRange(), (ui::TextRange{blob.size(), 0}));
+    // The text is laid out a slice a pass; the view goes to its end once that is laid out.
+    ASSERT_TRUE(waitFor([&] { return view->editingLayout()->complete(); }));
     const ui::Rect end = view->caretRect();
     EXPECT_GT(view->bounds().y, 0) << "scrolled to the end";
     EXPECT_GE(end.y, view->bounds().y);

@@ -672,6 +672,13 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
                            : seed >= 9 && !mixed ? ui::TextAlignment::Right
                                                  : ui::TextAlignment::Left;
         render::TextLayout layout(source);
+        // Beside it the same edits on a layout laid out a slice at a time: each made from the one
+        // before it with a budget that stops it early (the edit past or before where that one
+        // stopped), sometimes taken a slice further before the next edit; laid out to its end,
+        // it is the one made afresh.
+        auto budget = [](int edit) { return size_t(300) * size_t(1 + edit % 5); };
+        render::TextLayout sliced(source, budget(0));
+        int stoppedEarly = 0;
         for (int edit = 0, edits = mixed && stress ? 240 : 40; edit < edits; ++edit) {
             size_t at = boundary(source.text);
             std::string& text = source.text;
@@ -699,10 +706,17 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
             }
             }
             render::TextLayout redone(source, layout);
-            const std::string difference = differenceFromAnew(redone, render::TextLayout(source));
+            const render::TextLayout anew(source);
+            const std::string difference = differenceFromAnew(redone, anew);
             ASSERT_EQ(difference, "") << "seed " << seed << ", edit " << edit << " at byte " << at;
             layout = std::move(redone);
+            render::TextLayout slice(source, sliced, budget(edit));
+            ASSERT_EQ(differenceFromAnew(render::TextLayout::continuing(slice, 0), anew), "")
+                << "sliced, seed " << seed << ", edit " << edit << " at byte " << at;
+            stoppedEarly += slice.complete() ? 0 : 1;
+            sliced = edit % 3 == 0 ? render::TextLayout::continuing(slice, budget(edit + 1)) : std::move(slice);
         }
+        EXPECT_GT(stoppedEarly, 0) << "seed " << seed << ": no budget stopped a layout";
     }
 
     // Texts of long graphemes, tabs, spaces, line breaks and controls, each kind followed by

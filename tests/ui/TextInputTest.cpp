@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
 #include "platform/render/TextLayout.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Keyboard.h"
@@ -395,7 +396,7 @@ TEST_F(TextInput, APasteArrivingAfterKeysLandsAtTheCaretOrSaysWhyItCannot) {
         window->sendKey(ctrl(Key::V));
         ASSERT_EQ(pending.size(), 1u);
         c.meanwhile();
-        pending.front()({std::string("XY")});
+        pending.front()({std::make_shared<const std::string>("XY")});
         pending.clear();
         EXPECT_EQ(field->text(), c.expected) << c.name;
         const auto huds = ProgressHUD::allForView(window);
@@ -808,6 +809,59 @@ TEST_F(TextInput, ATextViewsCaretAndSelectionGoOverEveryLineOfALongTextAsOfAShor
         EXPECT_LT(view->selectedRange().location, starts[59]);
         view->resignFirstResponder();
     }
+    view->removeFromSuperview();
+}
+
+TEST_F(TextInput, ALongPasteIsLaidOutASliceAPassAndTheViewGoesToItsEndOnceThatIsLaidOut) {
+    // The longest paste a text view takes: the paste lays out its first lines only and leaves
+    // the view where it was (the end of those lines is not where the caret is); the passes of
+    // the loop lay out the rest, and then the view shows the caret. A key typed meanwhile goes
+    // in at the caret; what is laid out at last is the text as one layout made afresh.
+    using tallyo::test::repeated;
+    struct Case {
+        const char* name;
+        std::string text;
+        bool typeMeanwhile;
+    } cases[] = {
+        {"paragraphs", repeated("policy 2026 for Zhang San, premium 12,000.00\nholder and insured\n\n", kMaxInsertedUnits), false},
+        {"a run with no break opportunity, a key typed meanwhile", repeated(tallyo::test::kBase64, kMaxInsertedUnits), true},
+    };
+    auto view = make<TextView>(Rect{0, 300, 200, 80});
+    window->addSubview(view);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = c.text.substr(0, kMaxInsertedUnits);
+        Clipboard::shared().setText(text);
+        view->setText("");
+        ASSERT_TRUE(view->becomeFirstResponder());
+        ASSERT_TRUE(window->sendKey(ctrl(Key::V)));
+        ASSERT_EQ(view->text(), text);
+        EXPECT_FALSE(view->editingLayout()->complete()) << "laid out whole in the paste";
+        EXPECT_EQ(view->bounds().y, 0) << "gone to where the lines laid out so far end";
+        EXPECT_EQ(view->caretRect(), Rect{}) << "a caret drawn where the lines laid out so far end";
+        if (c.typeMeanwhile) {
+            ASSERT_TRUE(view->insertText("字"));
+            text += "字";
+        }
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return view->editingLayout()->complete(); }));
+        EXPECT_EQ(view->text(), text);
+        EXPECT_EQ(view->selectedRange(), (TextRange{utf16Length(text), 0}));
+        const Rect caret = view->caretRect();
+        EXPECT_GT(view->bounds().y, 0);
+        EXPECT_GE(caret.y, view->bounds().y);
+        EXPECT_LE(caret.maxY(), view->bounds().maxY());
+        const render::TextLayout anew(view->editingLayoutSource());
+        EXPECT_EQ(view->editingLayout()->size(), anew.size());
+        EXPECT_EQ(view->editingLayout()->length(), anew.length());
+        EXPECT_EQ(caret.y, anew.caretRect(utf16Length(text)).y + view->editingTextOrigin(anew).y);
+        view->resignFirstResponder();
+    }
+    // A text view not being edited is drawn from the same layout: a long text set in code is
+    // laid out alike, to its end.
+    view->setText(cases[0].text.substr(0, kMaxInsertedUnits));
+    EXPECT_FALSE(view->editingLayout()->complete());
+    EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return view->editingLayout()->complete(); }));
+    Clipboard::shared().clear();
     view->removeFromSuperview();
 }
 

@@ -70,6 +70,15 @@ constexpr const char* kPlainText = "text/plain";
 constexpr guint kQuietAfterBytesMs = 3000;
 constexpr guint kQuietBeforeBytesMs = 10000;
 
+// What a look over a read's bytes as UTF-8 found so far, and where it stopped: the bytes come
+// in pieces, and each piece is looked over as it comes (all but a sequence that may go on in the
+// next), so the end of a read of 16 MB does not scan them all at once.
+struct Utf8Scan {
+    size_t at = 0;
+    bool multiByte = false;
+    bool wellFormed = true;
+};
+
 // One read of the desktop clipboard's text: its bytes as they come, with their length (a NUL
 // included: the input filters it as any insertion). The reply runs once. The read belongs to
 // the call GDK has under way; once it has answered (`answered`), the next callback frees it,
@@ -78,6 +87,7 @@ struct ClipboardRead {
     ui::Clipboard::Reply reply;
     GInputStream* stream = nullptr;
     std::string bytes;
+    Utf8Scan scan;  // of `bytes`, as they came
     guint quiet = 0;  // the timer that ends a read hearing nothing
     bool answered = false;
     bool primary = false;  // of the primary selection, not the clipboard
@@ -127,29 +137,40 @@ int utf8Sequence(const unsigned char* at, const unsigned char* end) {
     return size;
 }
 
+// Looks over `bytes` from where `scan` stopped: to their end when `whole` (then a read cut at the
+// cap may end inside a character, and that unfinished end goes: the bytes are cut before it),
+// else up to the last few bytes, which may start a sequence the next piece ends.
+void scanUtf8(std::string& bytes, Utf8Scan& scan, bool whole, bool capped) {
+    const auto* const start = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = start + bytes.size();
+    const unsigned char* const stop = whole ? end : end - std::min<size_t>(bytes.size(), 3);
+    const unsigned char* at = start + scan.at;
+    while (at < stop) {
+        const int size = utf8Sequence(at, end);
+        if (whole && capped && size < 0 && at - size == end && *at >= 0xC2 && *at <= 0xF4) {
+            bytes.resize(size_t(at - start));  // a character the cap cut
+            break;
+        }
+        scan.multiByte = scan.multiByte || size > 1;
+        scan.wellFormed = scan.wellFormed && size > 0;
+        at += size > 0 ? size : -size;
+    }
+    scan.at = std::min(size_t(at - start), bytes.size());
+}
+
 // The clipboard's bytes as text. Bytes holding a well-formed UTF-8 sequence of more than one
 // byte are UTF-8, whatever type they came under, and each ill-formed sequence in them reads as
 // one U+FFFD (a stray bad byte costs one character, not the text). Bytes holding none are
 // ISO-8859-1, where every byte is a character: owners such as xclip label Latin-1 as UTF-8. A
 // read cut at the cap may end inside a character; that unfinished end goes. A NUL is a
-// character here: the input filters it as any insertion.
-std::string clipboardText(std::string bytes, bool capped) {
-    const auto* const start = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* end = start + bytes.size();
-    bool multiByte = false;
-    bool wellFormed = true;
-    for (const unsigned char* at = start; at < end;) {
-        const int size = utf8Sequence(at, end);
-        if (capped && size < 0 && at - size == end && *at >= 0xC2 && *at <= 0xF4) {
-            end = at;  // a character the cap cut
-            break;
-        }
-        multiByte = multiByte || size > 1;
-        wellFormed = wellFormed && size > 0;
-        at += size > 0 ? size : -size;
-    }
-    bytes.resize(size_t(end - start));
+// character here: the input filters it as any insertion. `scan` is what a look over the bytes
+// found as they came; the rest of them is looked over here.
+std::string clipboardText(std::string bytes, bool capped, Utf8Scan scan = {}) {
+    scanUtf8(bytes, scan, true, capped);
+    const bool multiByte = scan.multiByte, wellFormed = scan.wellFormed;
     if (wellFormed) return bytes;
+    const auto* const start = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = start + bytes.size();
     if (!multiByte) return latin1ToUtf8(bytes);
     std::string text;
     text.reserve(bytes.size() + 16);
@@ -176,7 +197,7 @@ void clipboardReadEnded(ClipboardRead* read, bool ok, bool pending = false) {
     ui::ClipboardText text;
     if (ok) {
         const bool capped = read->bytes.size() >= kMaxClipboardBytes;
-        text.text = clipboardText(std::move(read->bytes), capped);
+        text.text = std::make_shared<const std::string>(clipboardText(std::move(read->bytes), capped, read->scan));
     } else {
         text.failed = true;
     }
@@ -233,7 +254,15 @@ void clipboardChunk(GObject* source, GAsyncResult* result, gpointer data) {
     if (!chunk) return clipboardReadEnded(read, false);
     gsize size = 0;
     const auto* bytes = static_cast<const char*>(g_bytes_get_data(chunk, &size));
-    if (size > 0) read->bytes.append(bytes, std::min<size_t>(size, kMaxClipboardBytes - read->bytes.size()));
+    if (size > 0) {
+        // A text that comes in more than one piece is given the room the most a read takes at
+        // once (memory the system gives as it is written): grown piece by piece, all that came
+        // so far would be copied again at each doubling, 8 MB at once near the end.
+        if (read->bytes.size() + size > kClipboardChunk && read->bytes.capacity() < kMaxClipboardBytes)
+            read->bytes.reserve(kMaxClipboardBytes);
+        read->bytes.append(bytes, std::min<size_t>(size, kMaxClipboardBytes - read->bytes.size()));
+        scanUtf8(read->bytes, read->scan, false, false);
+    }
     g_bytes_unref(chunk);
     if (size == 0 && (read->bytes.empty() || read->bytes == std::string(1, '\0'))) {
         // GDK gives an answer that holds no property (the owner's text did not fit in one and X
@@ -275,8 +304,8 @@ void clipboardOpened(GObject* source, GAsyncResult* result, gpointer data) {
 }
 
 // Reads the text of the desktop's clipboard or primary selection; without a display, the app's
-// own copy of it.
-void readDesktopText(GdkClipboard* (*board)(GdkDisplay*), std::optional<std::string> own, ui::Clipboard::Reply reply) {
+// own copy of it, shared.
+void readDesktopText(GdkClipboard* (*board)(GdkDisplay*), std::shared_ptr<const std::string> own, ui::Clipboard::Reply reply) {
     GdkDisplay* display = gdk_display_get_default();
     if (!display) {
         reply({std::move(own)});
@@ -844,12 +873,12 @@ void connectClipboard() {
     ui::Clipboard::shared().setSystem(
         [](const std::string& text) { writeDesktopText(false, text); },
         [](ui::Clipboard::Reply reply) {
-            readDesktopText(gdk_display_get_clipboard, ui::Clipboard::shared().text(), std::move(reply));
+            readDesktopText(gdk_display_get_clipboard, ui::Clipboard::shared().heldText(), std::move(reply));
         });
     ui::Clipboard::shared().setSystemPrimary(
         [](const std::string& text) { writeDesktopText(true, text); },
         [](ui::Clipboard::Reply reply) {
-            readDesktopText(gdk_display_get_primary_clipboard, ui::Clipboard::shared().primaryText(), std::move(reply));
+            readDesktopText(gdk_display_get_primary_clipboard, ui::Clipboard::shared().heldPrimaryText(), std::move(reply));
         });
 }
 

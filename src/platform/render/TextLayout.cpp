@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 
@@ -91,6 +92,8 @@ struct TextLayout::Impl {
     size_t length = 0;
     size_t lines = 0;
     size_t work = 0;
+    // Where the next piece starts when a budget stopped laying out before the text's end.
+    std::optional<Cursor> stopped;
     int64_t height = 0;
     int left = 0, right = 0;
     int spacing = 0;
@@ -141,7 +144,8 @@ struct TextLayout::Impl {
         }
     }
 
-    void build(const TextLayout::Impl* previous);
+    void build(const TextLayout::Impl* previous, size_t budget);
+    void buildFrom(Cursor at, size_t budget);
 
     // --- Finding things
 
@@ -273,7 +277,7 @@ struct TextLayout::Impl {
     }
 };
 
-void TextLayout::Impl::build(const TextLayout::Impl* previous) {
+void TextLayout::Impl::build(const TextLayout::Impl* previous, size_t budget) {
     const std::string& text = source.text;
     spacing = layout::lineSpacing(source);
     // The text's first letter; the part of the text before the first change that held none of
@@ -484,24 +488,71 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous) {
         }
         if (piece->last) break;
         at = after;
+        if (budget > 0 && work >= budget) {
+            stopped = at;
+            break;
+        }
+    }
+    // Pieces taken from a previous layout that had stopped take its end too: what follows its
+    // last piece is still to be laid out, from where it stopped, moved as that piece moved.
+    if (!stopped && previous && previous->stopped && !this->at(count - 1).piece->last) {
+        const At last = this->at(count - 1), was = previous->at(previous->count - 1);
+        stopped = previous->stopped;
+        stopped->byte = stopped->byte - was.byte + last.byte;
+        stopped->unit = stopped->unit - was.unit + last.unit;
     }
     finish();
 }
 
-TextLayout::TextLayout(const TextLayoutSource& source) : impl_(std::make_unique<Impl>()) {
-    impl_->source = source;
-    Measuring lock;
-    impl_->build(nullptr);
+// Laying out on from `at`, as a layout made afresh goes on there (no previous piece to take).
+void TextLayout::Impl::buildFrom(Cursor at, size_t budget) {
+    stopped.reset();
+    for (;;) {
+        PiecePtr piece = layout::makePiece(source, at, nullptr, 0);
+        work += piece->work;
+        Cursor after = piece->next;
+        after.byte += at.byte;
+        after.unit += at.unit;
+        place(piece, at.unit, at.byte);
+        if (piece->last) break;
+        at = after;
+        if (budget > 0 && work >= budget) {
+            stopped = at;
+            break;
+        }
+    }
+    finish();
 }
 
-TextLayout::TextLayout(const TextLayoutSource& source, const TextLayout& previous) : impl_(std::make_unique<Impl>()) {
+TextLayout::TextLayout(const TextLayoutSource& source, size_t budget) : impl_(std::make_unique<Impl>()) {
+    impl_->source = source;
+    Measuring lock;
+    impl_->build(nullptr, budget);
+}
+
+TextLayout::TextLayout() = default;
+
+TextLayout TextLayout::continuing(const TextLayout& stopped, size_t budget) {
+    TextLayout layout;
+    // Its pieces are shared: the blocks are copied as pointers, and the text once.
+    layout.impl_ = std::make_unique<Impl>(*stopped.impl_);
+    Impl& impl = *layout.impl_;
+    impl.work = 0;
+    if (impl.stopped) {
+        Measuring lock;
+        impl.buildFrom(*impl.stopped, budget);
+    }
+    return layout;
+}
+
+TextLayout::TextLayout(const TextLayoutSource& source, const TextLayout& previous, size_t budget) : impl_(std::make_unique<Impl>()) {
     impl_->source = source;
     const TextLayoutSource& before = previous.source();
     const bool keeps = source.width > 0 && before.width == source.width && before.font == source.font &&
                        before.alignment == source.alignment && before.lineSpacing == source.lineSpacing &&
                        before.kern == source.kern && before.runs.empty() && source.runs.empty();
     Measuring lock;
-    impl_->build(keeps ? previous.impl_.get() : nullptr);
+    impl_->build(keeps ? previous.impl_.get() : nullptr, budget);
 }
 
 TextLayout::~TextLayout() {
@@ -519,6 +570,8 @@ TextLayout& TextLayout::operator=(TextLayout&& other) noexcept {
 }
 
 const TextLayoutSource& TextLayout::source() const { return impl_->source; }
+
+bool TextLayout::complete() const { return !impl_->stopped; }
 
 size_t TextLayout::length() const { return impl_->length; }
 

@@ -45,17 +45,26 @@ struct TextLayoutSource {
 
 class TextLayout {
 public:
-    explicit TextLayout(const TextLayoutSource& source);
+    // `budget`, when not 0, lets laying out stop between pieces once it has handed Pango that
+    // many characters: the layout then holds the text's first lines only (complete() is false,
+    // and length, size and positions are those of what it holds), and continuing() lays out
+    // more. A long text is laid out so a slice at a time, each bounded, rather than in one go.
+    explicit TextLayout(const TextLayoutSource& source, size_t budget = 0);
     // The same, keeping what `previous` laid out where the text did not change (when only the
-    // text differs and it has no runs).
-    TextLayout(const TextLayoutSource& source, const TextLayout& previous);
+    // text differs and it has no runs). A `previous` that stopped early gives what it holds.
+    TextLayout(const TextLayoutSource& source, const TextLayout& previous, size_t budget = 0);
+    // The layout of `stopped`'s text from where it stopped, up to another `budget` (0: to the
+    // end): its pieces, and those that follow them.
+    static TextLayout continuing(const TextLayout& stopped, size_t budget);
     ~TextLayout();
     TextLayout(TextLayout&&) noexcept;
     TextLayout& operator=(TextLayout&&) noexcept;
 
     // What was laid out.
     const TextLayoutSource& source() const;
-    // UTF-16 units of the text.
+    // Whether it reaches the text's end (a budget may have stopped it before).
+    bool complete() const;
+    // UTF-16 units of the text (of its part laid out, when not complete).
     size_t length() const;
     // Characters Pango was handed to make this layout's own pieces (not those it kept from the
     // layout before it): a bounded number per piece, each piece holding some of the text.
@@ -88,6 +97,7 @@ public:
     void draw(Canvas& canvas, ui::Point origin, const ui::Color& colour) const;
 
 private:
+    TextLayout();
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

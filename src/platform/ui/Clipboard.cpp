@@ -8,13 +8,15 @@ Clipboard& Clipboard::shared() {
 }
 
 void Clipboard::setText(const std::string& text) {
-    text_ = text;
+    // One copy held for both: the primary selection shares the clipboard's.
+    text_ = std::make_shared<const std::string>(text);
+    primary_ = text_;
     if (systemWrite_) systemWrite_(text);
-    setPrimaryText(text);
+    if (primaryWrite_) primaryWrite_(text);
 }
 
 void Clipboard::setPrimaryText(const std::string& text) {
-    primary_ = text;
+    primary_ = std::make_shared<const std::string>(text);
     if (primaryWrite_) primaryWrite_(text);
 }
 
@@ -22,7 +24,7 @@ void Clipboard::readText(Reply reply) const { read(systemRead_, text_, std::move
 
 void Clipboard::readPrimaryText(Reply reply) const { read(primaryRead_, primary_, std::move(reply)); }
 
-void Clipboard::read(const Reader& system, const std::optional<std::string>& own, Reply reply) const {
+void Clipboard::read(const Reader& system, const std::shared_ptr<const std::string>& own, Reply reply) const {
     if (!reply) return;
     if (system) {
         system([this, reply = std::move(reply)](ClipboardText text) {

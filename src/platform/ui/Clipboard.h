@@ -7,15 +7,17 @@
 // reads what they copied or selected. Main thread only.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace ui {
 
-// What a read of a clipboard gives: its text, nullopt when it holds none; `failed` when it held
-// text that could not be read (its owner stopped answering, or the transfer broke off).
+// What a read of a clipboard gives: its text, null when it holds none; `failed` when it held
+// text that could not be read (its owner stopped answering, or the transfer broke off). The text
+// is shared, not copied: a paste of the app's own copy of 16 MB hands over the copy itself.
 struct ClipboardText {
-    std::optional<std::string> text;
+    std::shared_ptr<const std::string> text;
     bool failed = false;
 };
 
@@ -30,14 +32,17 @@ public:
     // A copy: the clipboard and the primary selection both take it.
     void setText(const std::string& text);
     // The last text this app copied, nullopt before any (or after clear()).
-    std::optional<std::string> text() const { return text_; }
+    std::optional<std::string> text() const { return text_ ? std::optional(*text_) : std::nullopt; }
+    // The same, shared: what a read hands over without a copy.
+    std::shared_ptr<const std::string> heldText() const { return text_; }
     // Reads the clipboard's text: the desktop's when a window installed it (its answer comes
     // later, on the main thread), otherwise the last text copied here, at once.
     void readText(Reply reply) const;
 
     // A selection made in an input: the primary selection alone takes it.
     void setPrimaryText(const std::string& text);
-    std::optional<std::string> primaryText() const { return primary_; }
+    std::optional<std::string> primaryText() const { return primary_ ? std::optional(*primary_) : std::nullopt; }
+    std::shared_ptr<const std::string> heldPrimaryText() const { return primary_; }
     // Reads the primary selection as readText reads the clipboard.
     void readPrimaryText(Reply reply) const;
 
@@ -55,10 +60,10 @@ public:
     }
 
 private:
-    void read(const Reader& system, const std::optional<std::string>& own, Reply reply) const;
+    void read(const Reader& system, const std::shared_ptr<const std::string>& own, Reply reply) const;
 
-    std::optional<std::string> text_;
-    std::optional<std::string> primary_;
+    std::shared_ptr<const std::string> text_;
+    std::shared_ptr<const std::string> primary_;
     mutable uint64_t answered_ = 0;
     Writer systemWrite_;
     Reader systemRead_;

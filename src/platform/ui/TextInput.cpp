@@ -1,5 +1,6 @@
 #include "platform/ui/TextInput.h"
 
+#include <glib.h>
 #include <malloc.h>
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
@@ -8,7 +9,9 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <ctime>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -369,6 +372,10 @@ namespace {
 constexpr size_t kLargeTextBytes = 1 << 20;
 constexpr size_t kLargeTextUnits = 1 << 16;
 
+// How long a pass of the run loop lays out a long text, slice after slice, before it leaves the
+// rest to the next: well within a frame, with room for the frame.
+constexpr std::chrono::milliseconds kLayoutPassTime{10};
+
 // Gives back what the heap holds free, in a later run-loop pass (once what is let go now is
 // gone). glibc keeps freed memory in its heap, and after freeing a large block it takes the next
 // large ones from the heap rather than mapping them: the process would stay as large as the
@@ -416,41 +423,101 @@ void TextEditing::moveCaret(size_t to, bool extend) {
         hasAnchor_ = true;
         selectEdited({to, 0});
     }
+    // A caret moved past the lines laid out so far (Ctrl+End) is shown at once: the rest of the
+    // text is laid out now.
+    if (auto layout = editingLayout(); !layout->complete() && activeEnd(editedSelection()) >= layout->length()) wholeLayout();
     keepCaretVisible();
 }
 
 std::shared_ptr<const render::TextLayout> TextEditing::editingLayout() const {
     render::TextLayoutSource source = editingLayoutSource();
     if (!layout_) {
-        layout_ = std::make_shared<const render::TextLayout>(source);
+        layout_ = std::make_shared<const render::TextLayout>(source, kLayoutSliceWork);
     } else if (!(layout_->source() == source)) {
         // A change of the text alone is laid out again only where it reaches: a key typed into
         // a long text costs the lines it reaches, not the whole text again.
         const size_t before = layout_->length();
-        layout_ = std::make_shared<const render::TextLayout>(source, *layout_);
+        layout_ = std::make_shared<const render::TextLayout>(source, *layout_, kLayoutSliceWork);
         // A large text deleted gives back what its layout's pieces held.
         if (before >= layout_->length() + kLargeTextUnits) trimHeapSoon();
     }
+    if (!layout_->complete()) layOutRestLater();
     return layout_;
+}
+
+std::shared_ptr<const render::TextLayout> TextEditing::wholeLayout() const {
+    auto layout = editingLayout();
+    if (layout->complete()) return layout;
+    layout_ = std::make_shared<const render::TextLayout>(render::TextLayout::continuing(*layout, 0));
+    return layout_;
+}
+
+void TextEditing::layOutRestLater() const {
+    if (sliceScheduled_) return;
+    sliceScheduled_ = true;
+    // Below the window's input and drawing (an idle of the loop's own context), a pass at a
+    // time: a key that comes meanwhile waits for one pass of slices at most.
+    auto* weak = new std::weak_ptr<const View>(editingView().weak_from_this());
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer data) -> gboolean {
+            auto view = std::const_pointer_cast<View>(static_cast<std::weak_ptr<const View>*>(data)->lock());
+            if (auto* self = dynamic_cast<TextEditing*>(view.get())) self->layOutNextSlice();
+            return G_SOURCE_REMOVE;
+        },
+        weak, [](gpointer data) { delete static_cast<std::weak_ptr<const View>*>(data); });
+}
+
+void TextEditing::layOutNextSlice() {
+    sliceScheduled_ = false;
+    // (A text view not being edited is drawn from this layout too, and laid out alike.)
+    if (!layout_ || layout_->complete()) return;
+    auto keep = editingView().shared_from_this();
+    // Slices until the pass has worked about a frame's part: as much as the machine lays out in
+    // that time, so the rest comes soon on a fast one and no pass runs long on a slow one. The
+    // thread's own time: other processes on the machine leave the pass as much work as ever.
+    auto worked = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    };
+    const auto began = worked();
+    do {
+        layout_ = std::make_shared<const render::TextLayout>(render::TextLayout::continuing(*layout_, kLayoutSliceWork));
+    } while (!layout_->complete() && worked() - began < kLayoutPassTime);
+    if (!layout_->complete()) layOutRestLater();
+    editingView().setNeedsDisplay();
+    if (caretOwed_) keepCaretVisible();
+    // The desktop window draws again after a pass that ran a task (an idle is none): one that
+    // does nothing has it draw what this slice laid out.
+    dispatch::main([] {});
 }
 
 Rect TextEditing::caretRect() const {
     if (!isEditingText()) return {};
     auto layout = editingLayout();
+    const size_t at = activeEnd(editedSelection());
+    // Past the lines laid out so far the caret is not drawn (nor placed) until they reach it.
+    if (!layout->complete() && at >= layout->length()) return {};
     Point origin = editingTextOrigin(*layout);
-    Rect caret = layout->caretRect(activeEnd(editedSelection()));
+    Rect caret = layout->caretRect(at);
     return {origin.x + caret.x - 1, origin.y + caret.y, 2, caret.height};  // centred on the boundary
 }
 
 void TextEditing::keepCaretVisible() {
     if (!isEditingText()) return;
     auto layout = editingLayout();
-    scrollCaretIntoView(layout->caretRect(activeEnd(editedSelection())), *layout);
+    const size_t caret = activeEnd(editedSelection());
+    // A caret past the lines laid out so far is shown once the slices reach it: the end of
+    // what is laid out now is not where it is.
+    caretOwed_ = !layout->complete() && caret >= layout->length();
+    if (caretOwed_) return;
+    scrollCaretIntoView(layout->caretRect(caret), *layout);
 }
 
 void TextEditing::editingPressed(Point point) {
     if (!isEditingText()) return;
-    auto layout = editingLayout();
+    auto layout = wholeLayout();
     Point origin = editingTextOrigin(*layout);
     goalX_.reset();
     moveCaret(snapped(layout->indexAt({point.x - origin.x, point.y - origin.y}), false), false);
@@ -458,7 +525,7 @@ void TextEditing::editingPressed(Point point) {
 
 void TextEditing::editingDragged(Point point) {
     if (!isEditingText()) return;
-    auto layout = editingLayout();
+    auto layout = wholeLayout();
     Point origin = editingTextOrigin(*layout);
     goalX_.reset();
     moveCaret(snapped(layout->indexAt({point.x - origin.x, point.y - origin.y}), false), true);
@@ -557,7 +624,7 @@ bool TextEditing::editingKeyPressed(const KeyPress& press) {
         if (selection.length > 0) {
             replaceEdited(selection, "");
         } else if (selection.location < length) {
-            size_t next = snapped(editingLayout()->nextPosition(selection.location), true);
+            size_t next = snapped(wholeLayout()->nextPosition(selection.location), true);
             if (next > selection.location) replaceEdited({selection.location, next - selection.location}, "");
         }
         keepCaretVisible();
@@ -569,7 +636,7 @@ bool TextEditing::editingKeyPressed(const KeyPress& press) {
             moveCaret(forward ? selection.end() : selection.location, false);
             return true;
         }
-        auto layout = editingLayout();
+        auto layout = wholeLayout();
         size_t to = press.control ? (forward ? layout->nextWordEnd(active) : layout->previousWordStart(active))
                                   : (forward ? layout->nextPosition(active) : layout->previousPosition(active));
         moveCaret(snapped(to, forward), press.shift);
@@ -580,7 +647,7 @@ bool TextEditing::editingKeyPressed(const KeyPress& press) {
         const bool toEnd = press.key == Key::End;
         size_t to = toEnd ? length : 0;
         if (isMultiline() && !press.control) {
-            auto layout = editingLayout();
+            auto layout = wholeLayout();
             to = toEnd ? layout->lineEnd(active) : layout->lineStart(active);
         }
         moveCaret(snapped(to, toEnd), press.shift);
@@ -592,7 +659,7 @@ bool TextEditing::editingKeyPressed(const KeyPress& press) {
         const bool down = press.key == Key::Down;
         size_t from = active;
         if (selection.length > 0 && !press.shift) from = down ? selection.end() : selection.location;
-        auto layout = editingLayout();
+        auto layout = wholeLayout();
         double x = goal && goalIndex_ == from ? *goal : layout->caretRect(from).x;
         moveCaret(snapped(layout->indexOnLine(from, down ? 1 : -1, x), down), press.shift);
         goalX_ = x;

@@ -80,6 +80,9 @@ inline constexpr const char* kInsertionCutNotice = "内容过长，已截断";
 // with the whole line. Several pastes of the most one brings stop here, cut with
 // kInsertionCutNotice.
 inline constexpr size_t kMaxOneLineUnits = 131072;
+// The characters one slice of a long text's layout hands Pango: a few milliseconds of work. A
+// change lays out one slice past what it reaches; a pass of the run loop, slices for about 10 ms.
+inline constexpr size_t kLayoutSliceWork = 4096;
 // What a pad says when it refuses what it was given.
 inline constexpr const char* kPadRefusalNotice = "此处只能输入数字";
 // What a paste says when the clipboard held text that could not be read, or that came once the
@@ -166,7 +169,8 @@ public:
     virtual ~TextEditing() = default;
 
     // The caret (the moving end of a selection), in the input's bounds coordinates: where an
-    // input method shows what is being composed. Empty when the input is not being edited.
+    // input method shows what is being composed. Empty when the input is not being edited, or
+    // while the caret lies past the lines laid out so far (see editingLayout).
     Rect caretRect() const;
     // The text as it is laid out and drawn while editing, and where its top left lies in the
     // input's bounds. render draws the text, the selection and the caret from these.
@@ -174,7 +178,12 @@ public:
     virtual Point editingTextOrigin(const render::TextLayout& layout) const = 0;
     // That text laid out. The layout is kept and given again until what it lays out changes
     // (the text, its attributes, the font, the width), so however long the text, one change
-    // costs one layout, shared by the caret, clicks, keys, scrolling and drawing.
+    // costs one layout, shared by the caret, clicks, keys, scrolling and drawing. A long text
+    // is laid out a slice at a time (kLayoutSliceWork characters): a change lays out the lines
+    // it reaches and up to a slice more, and the rest follows in later passes of the run loop
+    // (about 10 ms of slices each), each redrawing the input, so no key or paste waits for the
+    // whole text. Until then the
+    // layout holds the text's first lines (render::TextLayout::complete).
     std::shared_ptr<const render::TextLayout> editingLayout() const;
 
     // The pasted text arrives later (the desktop's clipboard answers asynchronously) and lands
@@ -197,6 +206,9 @@ protected:
     void editingDragged(Point point);
     // Scrolls the input so the caret shows; inputs call it after each change.
     void keepCaretVisible();
+    // The layout of the whole text, its rest laid out now if need be: what a move of the caret
+    // by lines, words or to a point reads, and a size to fit the text.
+    std::shared_ptr<const render::TextLayout> wholeLayout() const;
     // Editing began or ended: a paste under way then says it could not land.
     void editingSessionChanged() { ++session_; }
 
@@ -230,6 +242,9 @@ private:
     size_t snapped(size_t index, bool forward) const;
     // Pastes what `read` reads over the selection.
     void pasteFrom(void (Clipboard::*read)(std::function<void(ClipboardText)>) const);
+    // Lays out the next slice of the text in a later pass, once.
+    void layOutRestLater() const;
+    void layOutNextSlice();
     // What is selected becomes the primary selection.
     void fillPrimary() const;
 
@@ -240,6 +255,9 @@ private:
     size_t goalIndex_ = 0;
     uint64_t session_ = 0;
     mutable std::shared_ptr<const render::TextLayout> layout_;
+    mutable bool sliceScheduled_ = false;
+    // The caret lay past the lines laid out when it was to be shown: it is, once they reach it.
+    bool caretOwed_ = false;
 };
 
 // Taking and giving up the keyboard: already there counts as done; an input that cannot take

@@ -266,7 +266,7 @@ Size TextView::sizeThatFits(Size size) const {
         // view's own width that is the layout already made.
         render::TextLayoutSource source = editingLayoutSource();
         if (source.width == inner) {
-            h = editingLayout()->size().height;
+            h = wholeLayout()->size().height;
         } else {
             source.width = inner;
             h = render::TextLayout(source).size().height;
