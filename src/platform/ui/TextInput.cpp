@@ -370,7 +370,6 @@ namespace {
 // A text this large let go (a pasted clipboard, the layout of a text deleted) gives the heap's
 // free pages back to the system.
 constexpr size_t kLargeTextBytes = 1 << 20;
-constexpr size_t kLargeTextUnits = 1 << 16;
 
 // How long a pass of the run loop lays out a long text, slice after slice, before it leaves the
 // rest to the next: well within a frame, with room for the frame.
@@ -436,10 +435,11 @@ std::shared_ptr<const render::TextLayout> TextEditing::editingLayout() const {
     } else if (!(layout_->source() == source)) {
         // A change of the text alone is laid out again only where it reaches: a key typed into
         // a long text costs the lines it reaches, not the whole text again.
-        const size_t before = layout_->length();
+        const size_t before = layout_->source().text.size();
         layout_ = std::make_shared<const render::TextLayout>(source, *layout_, kLayoutSliceWork);
-        // A large text deleted gives back what its layout's pieces held.
-        if (before >= layout_->length() + kLargeTextUnits) trimHeapSoon();
+        // A large text deleted gives back what its layout's pieces held. (The text tells, not the
+        // layout: one laid out a slice at a time holds less than its text until it is whole.)
+        if (before >= source.text.size() + kLargeTextBytes) trimHeapSoon();
     }
     if (!layout_->complete()) layOutRestLater();
     return layout_;
@@ -483,7 +483,7 @@ void TextEditing::layOutNextSlice() {
     };
     const auto began = worked();
     do {
-        layout_ = std::make_shared<const render::TextLayout>(render::TextLayout::continuing(*layout_, kLayoutSliceWork));
+        layout_ = std::make_shared<const render::TextLayout>(render::TextLayout::continuing(*layout_, 4 * kLayoutSliceWork));
     } while (!layout_->complete() && worked() - began < kLayoutPassTime);
     if (!layout_->complete()) layOutRestLater();
     editingView().setNeedsDisplay();
