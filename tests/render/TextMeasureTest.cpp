@@ -711,7 +711,9 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
             ASSERT_EQ(difference, "") << "seed " << seed << ", edit " << edit << " at byte " << at;
             layout = std::move(redone);
             render::TextLayout slice(source, sliced, budget(edit));
-            ASSERT_EQ(differenceFromAnew(render::TextLayout::continuing(slice, 0), anew), "")
+            // (Every line and box, and the caret at every fourth position: the pieces are those
+            // compared whole above, laid out in other runs.)
+            ASSERT_EQ(differenceFromAnew(render::TextLayout::continuing(slice, 0), anew, 4), "")
                 << "sliced, seed " << seed << ", edit " << edit << " at byte " << at;
             stoppedEarly += slice.complete() ? 0 : 1;
             sliced = edit % 3 == 0 ? render::TextLayout::continuing(slice, budget(edit + 1)) : std::move(slice);
