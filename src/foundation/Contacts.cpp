@@ -53,7 +53,7 @@ constexpr std::string_view kTemporary = ".tmp-";
 // read that ends leaves the folder holding only the pictures of the book it read, and removes
 // the temporary files of writes a quit cut short. The files are written on threads of the read's
 // own while the book is parsed: a large book's pictures take as long to write as to read, and
-// two writers keep up with the parse where one falls behind (pictures are decoded and digested
+// four writers keep up with the parse where fewer fall behind (pictures are decoded and digested
 // side by side, off the parse).
 class PhotoFolder {
 public:
@@ -127,7 +127,7 @@ private:
         services::HeldPicture held;
     };
     static constexpr size_t kQueuedBytes = 8 << 20;
-    static constexpr size_t kWriters = 2;
+    static constexpr size_t kWriters = 4;
 
     // A writer's thread: queued pictures in turn until the read ends. A picture this read named
     // already is written once.
