@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <optional>
 #include <iterator>
 #include <random>
 
@@ -500,6 +502,125 @@ TEST(TextMeasure, ATextLaidOutFromItsLayoutBeforeAChangeIsTheChangedTextLaidOutA
         }
 }
 
+// Chains of random edits of mixed text, seed by seed: `started` is given each chain's first
+// text, `edited` the text after each edit (the seed, the edit's number, the byte it was made at).
+void randomEditChains(const std::function<void(const render::TextLayoutSource&, unsigned)>& started,
+                      const std::function<void(const render::TextLayoutSource&, unsigned, int, size_t)>& edited) {
+    const std::string fragments[] = {
+        "保险", "计划书", "，", "。", "Insurance ", "plan ", "proposal", "https://example.com/a/b?c=d ", "(", ")", " ", "  ",
+        "\n", "\n\n", "\t", "\u0301", "\U0001F600", "\U0001F468\u200D\U0001F469\u200D\U0001F467", "\U0001F1E8\U0001F1F3",
+        "\u200D", "12,000.00 ", "A-2026", repeated("QUJDREVGR0hJ", 40), "مرحبا ", "é",
+    };
+    // Seeds past the first three also edit at paragraphs' starts, with these as well: marks,
+    // joiners, controls and breaks.
+    const std::string atStarts[] = {
+        "\u200C", "\u0651", "\u093E", std::string("\x01"), "\u202E", "\u2066", "\uFEFF", "\r\n", "\u2029", "\n\u0301",
+        "\n\u200D\u0628", "\u0628\u200D\n\u0301",
+    };
+    // Seeds past the seventh edit with these as well, which give paragraphs their directions
+    // (marks, embeddings, overrides and isolates of direction, right-to-left words, paragraph
+    // separators, a line longer than a window), and cut bytes anywhere: what is left of a
+    // character is bytes that are not UTF-8.
+    const std::string directions[] = {
+        "\u200F", "\u200E", "\u061C", "\u202B", "\u202A", "\u202E", "\u202C", "\u2067", "\u2066", "\u2068", "\u2069",
+        "\u2029", "\u2029\u2029", "\r", "\u05E9\u05DC\u05D5\u05DD ", "مرحبا", "12 ", "a", repeated("ab\u00A0", 300 * 4),
+    };
+    // The last seed picks only from these: paragraphs whose directions embeddings and overrides
+    // set (around tabs and Hebrew), runs of empty paragraphs that take the direction of the one
+    // before them, paragraph separators, and Arabic with its vowel marks; and it deletes runs
+    // of line breaks as well.
+    const std::string embedded[] = {
+        "\u202A", "\u202B", "\u202D", "\u202E", "\u202C", "\t", "\t\t", "\u05E9\u05DC\u05D5\u05DD ", "\u05D0\u05D1\t",
+        "plan ", "12 ", std::string(3, '\n'), std::string(24, '\n'), "\u2029", "\u2029\u2029",
+        "\u0645\u064E\u0631\u0652\u062D\u064E\u0628\u064B\u0627 ", "\u0628\u064E\u062A\u064E\u062B\u064E",
+    };
+    std::vector<std::string> all(std::begin(fragments), std::end(fragments));
+    all.insert(all.end(), std::begin(atStarts), std::end(atStarts));
+    all.insert(all.end(), std::begin(directions), std::end(directions));
+    const size_t withoutEmbedded = all.size();
+    all.insert(all.end(), std::begin(embedded), std::end(embedded));
+    // The last seed runs longer under stress (./dev test --stress): each layout, redone from the
+    // one before it, is compared with one made afresh at every position.
+    const bool stress = std::getenv("TALLYO_STRESS") != nullptr;
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u}) {
+        std::mt19937 random(seed);
+        auto pick = [&](size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random); };
+        const bool starts = seed > 3;
+        const bool directed = seed > 7;
+        const bool mixed = seed == 12;
+        // The last seeds pick only from these, so lines longer than a window sit between them.
+        const size_t first = mixed ? withoutEmbedded : seed > 9 ? withoutEmbedded - std::size(directions) : 0;
+        const size_t kinds = mixed      ? std::size(embedded)
+                             : directed ? withoutEmbedded - first
+                             : starts   ? withoutEmbedded - std::size(directions)
+                                        : std::size(fragments);
+        auto kind = [&] { return all[first + pick(kinds)]; };
+        // Seeds that give paragraphs directions cut bytes anywhere, but the last, whose text
+        // stays UTF-8.
+        const bool cuts = directed && !mixed;
+        auto piece = [&] {
+            std::string text;
+            for (size_t n = 1 + pick(6); n > 0; --n) text += kind();
+            return text;
+        };
+        // A byte that starts a character (any byte, where bytes are cut anywhere).
+        auto boundary = [&](const std::string& text) {
+            size_t i = text.empty() ? 0 : pick(text.size() + 1);
+            while (!cuts && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+            return i;
+        };
+        render::TextLayoutSource source;
+        if (mixed) {
+            // A paragraph longer than a window of embeddings, overrides, tabs and Hebrew, a run
+            // of line breaks and a paragraph of Arabic between separators.
+            while (source.text.size() < 2200) {
+                const std::string& part = kind();
+                if (part.find('\n') == std::string::npos && part.find("\u2029") == std::string::npos) source.text += part;
+            }
+            source.text += std::string(40, '\n') + "\u2029";
+            while (source.text.size() < 2800) source.text += "\u0645\u064E\u0631\u0652\u062D\u064E\u0628\u064B\u0627 ";
+            source.text += "\u2029";
+        }
+        while (source.text.size() < (seed == 5 ? 7000u : 3000u)) source.text += piece();
+        source.font = ui::Font::system(12);
+        source.width = seed == 2 || seed == 6 ? 100 : seed == 5 || seed == 9 ? 37 : seed == 10 ? 500000 : mixed ? 300 : 220;
+        source.lineSpacing = seed == 3 || seed == 7 || seed == 9 ? 4 : 0;
+        source.alignment = seed == 3 || seed == 7 ? ui::TextAlignment::Center
+                           : seed >= 9 && !mixed ? ui::TextAlignment::Right
+                                                 : ui::TextAlignment::Left;
+        started(source, seed);
+        for (int edit = 0, edits = mixed && stress ? 240 : 40; edit < edits; ++edit) {
+            size_t at = boundary(source.text);
+            std::string& text = source.text;
+            // The last seed also deletes some of the line breaks of the run at or after `at`.
+            const size_t run = mixed && pick(3) == 0 ? text.find('\n', at) : std::string::npos;
+            if (run != std::string::npos) {
+                const size_t end = std::min(text.find_first_not_of('\n', run), text.size());
+                at = run + pick(end - run);
+                text.erase(at, 1 + pick(end - at));
+            } else switch (pick(starts ? 4 : 3)) {
+            case 0: text.insert(at, piece()); break;
+            case 1: {
+                size_t to = at + pick(40);
+                while (!cuts && to < text.size() && (static_cast<unsigned char>(text[to]) & 0xC0) == 0x80) ++to;
+                text.erase(at, std::min(to, text.size()) - at);
+                break;
+            }
+            case 2: text.insert(at, kind()); break;
+            default: {
+                // At the text's start, or at the start of the paragraph after it.
+                const size_t paragraph = text.find_first_of("\n\r", at);
+                at = pick(2) == 0 || paragraph == std::string::npos ? 0 : paragraph + 1;
+                text.insert(at, kind());
+                break;
+            }
+            }
+            edited(source, seed, edit, at);
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+    }
+}
+
 TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
     // Shapes whose lines depend on what comes before them in their paragraph: brackets and the
     // spaces after them, a paragraph starting with a mark, a long word, a joined emoji; then
@@ -589,137 +710,15 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
         EXPECT_EQ(differenceFromAnew(render::TextLayout(source, before), render::TextLayout(source)), "");
     }
 
-    const std::string fragments[] = {
-        "保险", "计划书", "，", "。", "Insurance ", "plan ", "proposal", "https://example.com/a/b?c=d ", "(", ")", " ", "  ",
-        "\n", "\n\n", "\t", "\u0301", "\U0001F600", "\U0001F468\u200D\U0001F469\u200D\U0001F467", "\U0001F1E8\U0001F1F3",
-        "\u200D", "12,000.00 ", "A-2026", repeated("QUJDREVGR0hJ", 40), "مرحبا ", "é",
-    };
-    // Seeds past the first three also edit at paragraphs' starts, with these as well: marks,
-    // joiners, controls and breaks.
-    const std::string atStarts[] = {
-        "\u200C", "\u0651", "\u093E", std::string("\x01"), "\u202E", "\u2066", "\uFEFF", "\r\n", "\u2029", "\n\u0301",
-        "\n\u200D\u0628", "\u0628\u200D\n\u0301",
-    };
-    // Seeds past the seventh edit with these as well, which give paragraphs their directions
-    // (marks, embeddings, overrides and isolates of direction, right-to-left words, paragraph
-    // separators, a line longer than a window), and cut bytes anywhere: what is left of a
-    // character is bytes that are not UTF-8.
-    const std::string directions[] = {
-        "\u200F", "\u200E", "\u061C", "\u202B", "\u202A", "\u202E", "\u202C", "\u2067", "\u2066", "\u2068", "\u2069",
-        "\u2029", "\u2029\u2029", "\r", "\u05E9\u05DC\u05D5\u05DD ", "مرحبا", "12 ", "a", repeated("ab\u00A0", 300 * 4),
-    };
-    // The last seed picks only from these: paragraphs whose directions embeddings and overrides
-    // set (around tabs and Hebrew), runs of empty paragraphs that take the direction of the one
-    // before them, paragraph separators, and Arabic with its vowel marks; and it deletes runs
-    // of line breaks as well.
-    const std::string embedded[] = {
-        "\u202A", "\u202B", "\u202D", "\u202E", "\u202C", "\t", "\t\t", "\u05E9\u05DC\u05D5\u05DD ", "\u05D0\u05D1\t",
-        "plan ", "12 ", std::string(3, '\n'), std::string(24, '\n'), "\u2029", "\u2029\u2029",
-        "\u0645\u064E\u0631\u0652\u062D\u064E\u0628\u064B\u0627 ", "\u0628\u064E\u062A\u064E\u062B\u064E",
-    };
-    std::vector<std::string> all(std::begin(fragments), std::end(fragments));
-    all.insert(all.end(), std::begin(atStarts), std::end(atStarts));
-    all.insert(all.end(), std::begin(directions), std::end(directions));
-    const size_t withoutEmbedded = all.size();
-    all.insert(all.end(), std::begin(embedded), std::end(embedded));
-    // The last seed runs longer under stress (./dev test --stress): each layout, redone from the
-    // one before it, is compared with one made afresh at every position.
-    const bool stress = std::getenv("TALLYO_STRESS") != nullptr;
-    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u}) {
-        std::mt19937 random(seed);
-        auto pick = [&](size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random); };
-        const bool starts = seed > 3;
-        const bool directed = seed > 7;
-        const bool mixed = seed == 12;
-        // The last seeds pick only from these, so lines longer than a window sit between them.
-        const size_t first = mixed ? withoutEmbedded : seed > 9 ? withoutEmbedded - std::size(directions) : 0;
-        const size_t kinds = mixed      ? std::size(embedded)
-                             : directed ? withoutEmbedded - first
-                             : starts   ? withoutEmbedded - std::size(directions)
-                                        : std::size(fragments);
-        auto kind = [&] { return all[first + pick(kinds)]; };
-        // Seeds that give paragraphs directions cut bytes anywhere, but the last, whose text
-        // stays UTF-8.
-        const bool cuts = directed && !mixed;
-        auto piece = [&] {
-            std::string text;
-            for (size_t n = 1 + pick(6); n > 0; --n) text += kind();
-            return text;
-        };
-        // A byte that starts a character (any byte, where bytes are cut anywhere).
-        auto boundary = [&](const std::string& text) {
-            size_t i = text.empty() ? 0 : pick(text.size() + 1);
-            while (!cuts && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-            return i;
-        };
-        render::TextLayoutSource source;
-        if (mixed) {
-            // A paragraph longer than a window of embeddings, overrides, tabs and Hebrew, a run
-            // of line breaks and a paragraph of Arabic between separators.
-            while (source.text.size() < 2200) {
-                const std::string& part = kind();
-                if (part.find('\n') == std::string::npos && part.find("\u2029") == std::string::npos) source.text += part;
-            }
-            source.text += std::string(40, '\n') + "\u2029";
-            while (source.text.size() < 2800) source.text += "\u0645\u064E\u0631\u0652\u062D\u064E\u0628\u064B\u0627 ";
-            source.text += "\u2029";
-        }
-        while (source.text.size() < (seed == 5 ? 7000u : 3000u)) source.text += piece();
-        source.font = ui::Font::system(12);
-        source.width = seed == 2 || seed == 6 ? 100 : seed == 5 || seed == 9 ? 37 : seed == 10 ? 500000 : mixed ? 300 : 220;
-        source.lineSpacing = seed == 3 || seed == 7 || seed == 9 ? 4 : 0;
-        source.alignment = seed == 3 || seed == 7 ? ui::TextAlignment::Center
-                           : seed >= 9 && !mixed ? ui::TextAlignment::Right
-                                                 : ui::TextAlignment::Left;
-        render::TextLayout layout(source);
-        // Beside it the same edits on a layout laid out a slice at a time: each made from the one
-        // before it with a budget that stops it early (the edit past or before where that one
-        // stopped), sometimes taken a slice further before the next edit; laid out to its end,
-        // it is the one made afresh.
-        auto budget = [](int edit) { return size_t(300) * size_t(1 + edit % 5); };
-        render::TextLayout sliced(source, budget(0));
-        int stoppedEarly = 0;
-        for (int edit = 0, edits = mixed && stress ? 240 : 40; edit < edits; ++edit) {
-            size_t at = boundary(source.text);
-            std::string& text = source.text;
-            // The last seed also deletes some of the line breaks of the run at or after `at`.
-            const size_t run = mixed && pick(3) == 0 ? text.find('\n', at) : std::string::npos;
-            if (run != std::string::npos) {
-                const size_t end = std::min(text.find_first_not_of('\n', run), text.size());
-                at = run + pick(end - run);
-                text.erase(at, 1 + pick(end - at));
-            } else switch (pick(starts ? 4 : 3)) {
-            case 0: text.insert(at, piece()); break;
-            case 1: {
-                size_t to = at + pick(40);
-                while (!cuts && to < text.size() && (static_cast<unsigned char>(text[to]) & 0xC0) == 0x80) ++to;
-                text.erase(at, std::min(to, text.size()) - at);
-                break;
-            }
-            case 2: text.insert(at, kind()); break;
-            default: {
-                // At the text's start, or at the start of the paragraph after it.
-                const size_t paragraph = text.find_first_of("\n\r", at);
-                at = pick(2) == 0 || paragraph == std::string::npos ? 0 : paragraph + 1;
-                text.insert(at, kind());
-                break;
-            }
-            }
-            render::TextLayout redone(source, layout);
-            const render::TextLayout anew(source);
-            const std::string difference = differenceFromAnew(redone, anew);
-            ASSERT_EQ(difference, "") << "seed " << seed << ", edit " << edit << " at byte " << at;
-            layout = std::move(redone);
-            render::TextLayout slice(source, sliced, budget(edit));
-            // (Every line and box, and the caret at every fourth position: the pieces are those
-            // compared whole above, laid out in other runs.)
-            ASSERT_EQ(differenceFromAnew(render::TextLayout::continuing(slice, 0), anew, 4), "")
-                << "sliced, seed " << seed << ", edit " << edit << " at byte " << at;
-            stoppedEarly += slice.complete() ? 0 : 1;
-            sliced = edit % 3 == 0 ? render::TextLayout::continuing(slice, budget(edit + 1)) : std::move(slice);
-        }
-        EXPECT_GT(stoppedEarly, 0) << "seed " << seed << ": no budget stopped a layout";
-    }
+    // Random edits of mixed text, each layout made from the one before it.
+    std::optional<render::TextLayout> layout;
+    randomEditChains([&](const render::TextLayoutSource& source, unsigned) { layout.emplace(source); },
+                     [&](const render::TextLayoutSource& source, unsigned seed, int edit, size_t at) {
+                         render::TextLayout redone(source, *layout);
+                         ASSERT_EQ(differenceFromAnew(redone, render::TextLayout(source)), "")
+                             << "seed " << seed << ", edit " << edit << " at byte " << at;
+                         layout.emplace(std::move(redone));
+                     });
 
     // Texts of long graphemes, tabs, spaces, line breaks and controls, each kind followed by
     // every kind somewhere, in lengths and orders the seed picks: each is laid out at every width
@@ -776,4 +775,29 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
             }
         }
     }
+}
+
+TEST(TextMeasure, ALayoutLaidOutASliceAtATimeAfterEachEditIsTheOneMadeAfreshOnceWhole) {
+    // The same edits on a layout laid out a slice at a time: each made from the one before it
+    // with a budget that stops it early (the edit past or before where that one stopped),
+    // sometimes taken a slice further before the next edit; laid out to its end, it is the one
+    // made afresh.
+    auto budget = [](int edit) { return size_t(300) * size_t(1 + edit % 5); };
+    std::optional<render::TextLayout> sliced;
+    std::map<unsigned, int> stoppedEarly;
+    randomEditChains(
+        [&](const render::TextLayoutSource& source, unsigned seed) {
+            sliced.emplace(source, budget(0));
+            stoppedEarly[seed] = 0;
+        },
+        [&](const render::TextLayoutSource& source, unsigned seed, int edit, size_t at) {
+            render::TextLayout slice(source, *sliced, budget(edit));
+            // (Every line and box, and the caret at every fourth position.)
+            ASSERT_EQ(differenceFromAnew(render::TextLayout::continuing(slice, 0), render::TextLayout(source), 4), "")
+                << "sliced, seed " << seed << ", edit " << edit << " at byte " << at;
+            stoppedEarly[seed] += slice.complete() ? 0 : 1;
+            if (edit % 3 == 0) sliced.emplace(render::TextLayout::continuing(slice, budget(edit + 1)));
+            else sliced.emplace(std::move(slice));
+        });
+    for (const auto& [seed, count] : stoppedEarly) EXPECT_GT(count, 0) << "seed " << seed << ": no budget stopped a layout";
 }
