@@ -30,7 +30,8 @@ int pangoX(double points) { return static_cast<int>(std::lround(std::clamp(point
 }  // namespace
 
 struct TextLayout::Impl {
-    TextLayoutSource source;
+    // What it lays out, shared with the layouts that go on from it (a continuation copies no text).
+    std::shared_ptr<const TextLayoutSource> shared;
     // A piece as placed: where it starts, its top and its first line's number.
     struct Placed {
         size_t unit = 0, byte = 0;
@@ -278,13 +279,13 @@ struct TextLayout::Impl {
 };
 
 void TextLayout::Impl::build(const TextLayout::Impl* previous, size_t budget) {
-    const std::string& text = source.text;
-    spacing = layout::lineSpacing(source);
+    const std::string& text = shared->text;
+    spacing = layout::lineSpacing(*shared);
     // The text's first letter; the part of the text before the first change that held none of
     // the previous text's holds none of this one's either.
     size_t same = 0;
     if (previous) {
-        const std::string& before = previous->source.text;
+        const std::string& before = previous->shared->text;
         const size_t most = std::min(before.size(), text.size());
         for (constexpr size_t block = 4096; same + block <= most && std::memcmp(text.data() + same, before.data() + same, block) == 0;)
             same += block;
@@ -296,7 +297,7 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous, size_t budget) {
     size_t settled = same;
     if (previous) {
         auto inside = [](const std::string& of, size_t i) { return i < of.size() && (static_cast<unsigned char>(of[i]) & 0xC0) == 0x80; };
-        while (settled > 0 && (inside(text, settled) || inside(previous->source.text, settled))) --settled;
+        while (settled > 0 && (inside(text, settled) || inside(previous->shared->text, settled))) --settled;
     }
     if (previous && previous->firstLetter.byte < settled) {
         firstLetter = previous->firstLetter;
@@ -315,7 +316,7 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous, size_t budget) {
     std::ptrdiff_t shift = 0;
     if (previous) {
         // How much of the end is the same.
-        const std::string& before = previous->source.text;
+        const std::string& before = previous->shared->text;
         const size_t most = std::min(before.size(), text.size());
         size_t tail = 0;
         for (constexpr size_t block = 4096; tail + block <= most - same &&
@@ -405,7 +406,7 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous, size_t budget) {
     };
     auto recurring = [&](const Cursor& cursor) -> PiecePtr {
         if (!previous || cursor.paragraphStart) return nullptr;
-        const std::string& before = previous->source.text;
+        const std::string& before = previous->shared->text;
         const size_t old = static_cast<size_t>(static_cast<std::ptrdiff_t>(std::max(cursor.byte, editEnd)) - shift);
         for (const size_t to = std::min(previous->count, previous->pieceAtByte(old) + kNear); indexedTo < to; ++indexedTo) {
             const At placed = previous->at(indexedTo);
@@ -440,7 +441,7 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous, size_t budget) {
     for (;;) {
         PiecePtr piece = recurring(at);
         if (!piece) {
-            piece = layout::makePiece(source, at, restarted, nextStart(at));
+            piece = layout::makePiece(*shared, at, restarted, nextStart(at));
             work += piece->work;
         }
         restarted = nullptr;
@@ -508,7 +509,7 @@ void TextLayout::Impl::build(const TextLayout::Impl* previous, size_t budget) {
 void TextLayout::Impl::buildFrom(Cursor at, size_t budget) {
     stopped.reset();
     for (;;) {
-        PiecePtr piece = layout::makePiece(source, at, nullptr, 0);
+        PiecePtr piece = layout::makePiece(*shared, at, nullptr, 0);
         work += piece->work;
         Cursor after = piece->next;
         after.byte += at.byte;
@@ -525,7 +526,7 @@ void TextLayout::Impl::buildFrom(Cursor at, size_t budget) {
 }
 
 TextLayout::TextLayout(const TextLayoutSource& source, size_t budget) : impl_(std::make_unique<Impl>()) {
-    impl_->source = source;
+    impl_->shared = std::make_shared<const TextLayoutSource>(source);
     Measuring lock;
     impl_->build(nullptr, budget);
 }
@@ -546,7 +547,7 @@ TextLayout TextLayout::continuing(const TextLayout& stopped, size_t budget) {
 }
 
 TextLayout::TextLayout(const TextLayoutSource& source, const TextLayout& previous, size_t budget) : impl_(std::make_unique<Impl>()) {
-    impl_->source = source;
+    impl_->shared = std::make_shared<const TextLayoutSource>(source);
     const TextLayoutSource& before = previous.source();
     const bool keeps = source.width > 0 && before.width == source.width && before.font == source.font &&
                        before.alignment == source.alignment && before.lineSpacing == source.lineSpacing &&
@@ -569,7 +570,7 @@ TextLayout& TextLayout::operator=(TextLayout&& other) noexcept {
     return *this;
 }
 
-const TextLayoutSource& TextLayout::source() const { return impl_->source; }
+const TextLayoutSource& TextLayout::source() const { return *impl_->shared; }
 
 bool TextLayout::complete() const { return !impl_->stopped; }
 
@@ -639,7 +640,7 @@ std::vector<ui::Rect> TextLayout::selectionRects(ui::TextRange range) const {
             if (piece.chunk) {
                 // A selection that goes on past this line's end covers the rest of the line's width.
                 int x0 = piece.xAt(line, std::max<size_t>(start, line.start));
-                int x1 = end > line.end ? std::max(line.left + line.width, static_cast<int>(std::min(impl.source.width, layout::kUnwrappedWidth) * PANGO_SCALE))
+                int x1 = end > line.end ? std::max(line.left + line.width, static_cast<int>(std::min(impl.shared->width, layout::kUnwrappedWidth) * PANGO_SCALE))
                                         : piece.xAt(line, end);
                 if (piece.rightToLeft) x1 = end > line.end ? std::min(line.left, 0) : x1;
                 if (x1 < x0) std::swap(x0, x1);
@@ -652,7 +653,7 @@ std::vector<ui::Rect> TextLayout::selectionRects(ui::TextRange range) const {
             // Past a wrapped line's end the selection covers the rest of the width; a line with
             // no width ends where its text does (its Pango layout may be given a width it never
             // reaches, which the selection would otherwise cover).
-            const int endByte = end > line.end ? (impl.source.width > 0 ? G_MAXINT : static_cast<int>(text.bytes[line.end]))
+            const int endByte = end > line.end ? (impl.shared->width > 0 ? G_MAXINT : static_cast<int>(text.bytes[line.end]))
                                                : static_cast<int>(text.bytes[end]);
             pango_layout_line_get_x_ranges(line.pango, startByte, endByte, &ranges, &count);
             for (int i = 0; i < count; ++i) {
