@@ -268,11 +268,17 @@ void collectLater(const ui::View& web, std::vector<ui::View*>& later) {
     }
 }
 
+// The screens opened by name, walked in this many parts, each a test of its own: a part is
+// every screen whose place in the list of names leaves this remainder.
+constexpr int kWalkParts = 4;
+
+class WebScreenPages : public WebScreenNavigation, public ::testing::WithParamInterface<int> {};
+
 // Every screen that shows a page, in the real window, as it first shows and with the panel of
 // its bar's right button open: each view drawn after the page and over it shows there, and a
 // click where the window's hit test reaches it goes to the drawing, not to the page; the page
 // takes the clicks where the hit test reaches the page itself.
-TEST_F(WebScreenNavigation, EveryViewDrawnOverAScreensPageShowsOverItAndTakesTheClickThere) {
+TEST_P(WebScreenPages, EveryViewDrawnOverAScreensPageShowsOverItAndTakesTheClickThere) {
     if (!desktop::initialise()) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
     // Every page is one colour, which nothing drawn by the app is.
     const uint32_t pageColour = 0xFFFF00FF;
@@ -360,7 +366,10 @@ TEST_F(WebScreenNavigation, EveryViewDrawnOverAScreensPageShowsOverItAndTakesThe
             tested.insert(nav->topViewController() ? nav->topViewController()->className() : "");
         }
     };
-    for (const auto& name : ui::ScreenRegistry::shared().names()) {
+    const auto names = ui::ScreenRegistry::shared().names();
+    std::vector<std::string> part;
+    for (size_t n = static_cast<size_t>(GetParam()); n < names.size(); n += kWalkParts) part.push_back(names[n]);
+    for (const auto& name : part) {
         auto screen = ui::ScreenRegistry::shared().make(name);
         if (!screen) continue;
         SCOPED_TRACE(name);
@@ -391,8 +400,13 @@ TEST_F(WebScreenNavigation, EveryViewDrawnOverAScreensPageShowsOverItAndTakesThe
         if (window->rootViewController() != nav) window->setRootViewController(nav);
         nav->popToRootViewController(false);
     }
-    EXPECT_TRUE(tested.count("QHMyTeamMovementWebController")) << "the team's work-track page was not reached";
-    EXPECT_GE(tested.size(), 16u) << testing::PrintToString(tested);
+    if (std::find(part.begin(), part.end(), "QHMyTeamMovementWebController") != part.end())
+        EXPECT_TRUE(tested.count("QHMyTeamMovementWebController")) << "the team's work-track page was not reached";
+    // Some 40 screens show a page, about as many in each part.
+    EXPECT_GE(tested.size(), 16u / kWalkParts) << testing::PrintToString(tested);
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, WebScreenPages, ::testing::Range(0, kWalkParts),
+                         [](const ::testing::TestParamInfo<int>& info) { return "part" + std::to_string(info.param); });
 
 }  // namespace

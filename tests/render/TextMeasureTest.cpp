@@ -5,10 +5,13 @@
 
 #include <cstdlib>
 #include <functional>
-#include <map>
-#include <optional>
 #include <iterator>
+#include <map>
+#include <numeric>
+#include <optional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "platform/render/PangoText.h"
 #include "platform/render/TextLayout.h"
@@ -502,9 +505,20 @@ TEST(TextMeasure, ATextLaidOutFromItsLayoutBeforeAChangeIsTheChangedTextLaidOutA
         }
 }
 
-// Chains of random edits of mixed text, seed by seed: `started` is given each chain's first
-// text, `edited` the text after each edit (the seed, the edit's number, the byte it was made at).
-void randomEditChains(const std::function<void(const render::TextLayoutSource&, unsigned)>& started,
+// One grapheme of 3,001 characters, emoji joined.
+std::string longChain() { return "\U0001F469" + repeated("\u200D\U0001F469", 1500 * 7); }
+
+// One grapheme longer than a window that ends in a joiner: no line may end after it.
+std::string longJoined() { return repeated("\U0001F468\u200D", 861 * 7); }
+
+// The seeds of the chains of random edits below.
+constexpr unsigned kEditSeeds = 12;
+
+// Chains of random edits of mixed text, one for each seed (1 to kEditSeeds): `started` is given
+// each chain's first text, `edited` the text after each edit (the seed, the edit's number, the
+// byte it was made at).
+void randomEditChains(const std::vector<unsigned>& seeds,
+                      const std::function<void(const render::TextLayoutSource&, unsigned)>& started,
                       const std::function<void(const render::TextLayoutSource&, unsigned, int, size_t)>& edited) {
     const std::string fragments[] = {
         "保险", "计划书", "，", "。", "Insurance ", "plan ", "proposal", "https://example.com/a/b?c=d ", "(", ")", " ", "  ",
@@ -542,12 +556,12 @@ void randomEditChains(const std::function<void(const render::TextLayoutSource&, 
     // The last seed runs longer under stress (./dev test --stress): each layout, redone from the
     // one before it, is compared with one made afresh at every position.
     const bool stress = std::getenv("TALLYO_STRESS") != nullptr;
-    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u}) {
+    for (const unsigned seed : seeds) {
         std::mt19937 random(seed);
         auto pick = [&](size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random); };
         const bool starts = seed > 3;
         const bool directed = seed > 7;
-        const bool mixed = seed == 12;
+        const bool mixed = seed == kEditSeeds;
         // The last seeds pick only from these, so lines longer than a window sit between them.
         const size_t first = mixed ? withoutEmbedded : seed > 9 ? withoutEmbedded - std::size(directions) : 0;
         const size_t kinds = mixed      ? std::size(embedded)
@@ -623,11 +637,10 @@ void randomEditChains(const std::function<void(const render::TextLayoutSource&, 
 
 TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
     // Shapes whose lines depend on what comes before them in their paragraph: brackets and the
-    // spaces after them, a paragraph starting with a mark, a long word, a joined emoji; then
-    // random edits of mixed text, each layout made from the one before it.
+    // spaces after them, a paragraph starting with a mark, a long word, a joined emoji.
     const std::string words = repeated("aaaa words https://example.com/plan?id=2026&kind=a ", 591).substr(0, 591);
     // Arabic with no space, its lines broken between letters, a word repeated and letters in no
-    // order; one grapheme of 3,001 characters.
+    // order.
     const std::string arabic = repeated("مرحباباكم", 24000);
     const size_t middle = arabic.size() / 4 * 2;
     const std::string letters = [] {
@@ -637,9 +650,8 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
         while (text.size() < 24000) text += alphabet.substr(2 * (random() % (alphabet.size() / 2)), 2);
         return text;
     }();
-    const std::string chain = "\U0001F469" + repeated("\u200D\U0001F469", 1500 * 7);
-    // One grapheme longer than a window that ends in a joiner: no line may end after it.
-    const std::string joined = repeated("\U0001F468\u200D", 861 * 7);
+    const std::string chain = longChain();
+    const std::string joined = longJoined();
     struct Case {
         const char* name;
         std::string before, after;
@@ -709,20 +721,32 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
         source.text = c.after;
         EXPECT_EQ(differenceFromAnew(render::TextLayout(source, before), render::TextLayout(source)), "");
     }
+}
 
-    // Random edits of mixed text, each layout made from the one before it.
+// Random edits of mixed text, each layout made from the one before it; a chain for each seed, in
+// a test of its own.
+class TextMeasureEdits : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(TextMeasureEdits, ALayoutRedoneFromItsPiecesAfterEachEditIsTheOneMadeAfresh) {
     std::optional<render::TextLayout> layout;
-    randomEditChains([&](const render::TextLayoutSource& source, unsigned) { layout.emplace(source); },
+    randomEditChains({GetParam()}, [&](const render::TextLayoutSource& source, unsigned) { layout.emplace(source); },
                      [&](const render::TextLayoutSource& source, unsigned seed, int edit, size_t at) {
                          render::TextLayout redone(source, *layout);
                          ASSERT_EQ(differenceFromAnew(redone, render::TextLayout(source)), "")
                              << "seed " << seed << ", edit " << edit << " at byte " << at;
                          layout.emplace(std::move(redone));
                      });
+}
 
+INSTANTIATE_TEST_SUITE_P(Seeds, TextMeasureEdits, ::testing::Range(1u, kEditSeeds + 1),
+                         [](const ::testing::TestParamInfo<unsigned>& info) { return "seed" + std::to_string(info.param); });
+
+TEST(TextMeasure, LongGraphemesTabsSpacesBreaksAndControlsInEveryOrderAreLaidOutWithinABoundAndRedoneAsAfresh) {
     // Texts of long graphemes, tabs, spaces, line breaks and controls, each kind followed by
     // every kind somewhere, in lengths and orders the seed picks: each is laid out at every width
     // within a bound of work in step with its length, and again after edits as afresh.
+    const std::string joined = longJoined();
+    const std::string chain = longChain();
     const std::string kinds[][4] = {
         {joined.substr(0, 7 * 520), chain.substr(0, 4 + 7 * 520), "a" + repeated("\u0301", 2 * 1040), "\u0915" + repeated("\u094D\u0915", 6 * 520)},
         {"\t", "\t\t\t", "\t ", "\t\u200D"},
@@ -785,7 +809,10 @@ TEST(TextMeasure, ALayoutLaidOutASliceAtATimeAfterEachEditIsTheOneMadeAfreshOnce
     auto budget = [](int edit) { return size_t(300) * size_t(1 + edit % 5); };
     std::optional<render::TextLayout> sliced;
     std::map<unsigned, int> stoppedEarly;
+    std::vector<unsigned> seeds(kEditSeeds);
+    std::iota(seeds.begin(), seeds.end(), 1u);
     randomEditChains(
+        seeds,
         [&](const render::TextLayoutSource& source, unsigned seed) {
             sliced.emplace(source, budget(0));
             stoppedEarly[seed] = 0;
