@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/screens/AppScreens.h"
 #include "foundation/GlobalModel.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/webview/WebView.h"
 #include "shell/AppDelegate.h"
+#include "support/InParts.h"
 #include "support/ScreenFixture.h"
 #include "support/WindowSight.h"
 #include "web/QHWebBaseViewController.h"
@@ -103,7 +105,20 @@ protected:
     }
 };
 
-TEST_F(WebScreenNavigation, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneForEach) {
+// The screens opened by name, walked in parts.
+class WebScreenParts : public tallyo::test::InParts<WebScreenNavigation, 4> {
+protected:
+    // The names of the screens in this test's part.
+    std::vector<std::string> partOfNames() const {
+        const auto names = ui::ScreenRegistry::shared().names();
+        std::vector<std::string> part;
+        for (size_t n = 0; n < names.size(); ++n)
+            if (inPart(n)) part.push_back(names[n]);
+        return part;
+    }
+};
+
+TEST_P(WebScreenParts, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneForEach) {
     // The screens that route an address: what a tap on a link to it opens, and whether a button
     // that sets the location opens it too (screens that route by the link's type open only for
     // a clicked link).
@@ -158,7 +173,8 @@ TEST_F(WebScreenNavigation, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneFo
     auto root = std::make_shared<ui::ViewController>();
     show(root);
     std::vector<std::string> tested;
-    for (const auto& name : ui::ScreenRegistry::shared().names()) {
+    const std::vector<std::string> part = partOfNames();
+    for (const auto& name : part) {
         auto screen = ui::ScreenRegistry::shared().make(name);
         if (!std::dynamic_pointer_cast<QHWebBaseViewController>(screen)) continue;
         SCOPED_TRACE(name);
@@ -255,7 +271,9 @@ TEST_F(WebScreenNavigation, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneFo
         ui::AlertView::removeAll();
     }
     for (const auto& [name, route] : routed)
-        EXPECT_NE(std::find(tested.begin(), tested.end(), name), tested.end()) << name << " was not tried";
+        if (std::find(part.begin(), part.end(), name) != part.end()) {
+            EXPECT_NE(std::find(tested.begin(), tested.end(), name), tested.end()) << name << " was not tried";
+        }
 }
 
 // The views of a window drawn after `web`: the later siblings of the page and of each view that
@@ -268,17 +286,11 @@ void collectLater(const ui::View& web, std::vector<ui::View*>& later) {
     }
 }
 
-// The screens opened by name, walked in this many parts, each a test of its own: a part is
-// every screen whose place in the list of names leaves this remainder.
-constexpr int kWalkParts = 4;
-
-class WebScreenPages : public WebScreenNavigation, public ::testing::WithParamInterface<int> {};
-
 // Every screen that shows a page, in the real window, as it first shows and with the panel of
 // its bar's right button open: each view drawn after the page and over it shows there, and a
 // click where the window's hit test reaches it goes to the drawing, not to the page; the page
 // takes the clicks where the hit test reaches the page itself.
-TEST_P(WebScreenPages, EveryViewDrawnOverAScreensPageShowsOverItAndTakesTheClickThere) {
+TEST_P(WebScreenParts, EveryViewDrawnOverAScreensPageShowsOverItAndTakesTheClickThere) {
     if (!desktop::initialise()) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
     // Every page is one colour, which nothing drawn by the app is.
     const uint32_t pageColour = 0xFFFF00FF;
@@ -366,9 +378,7 @@ TEST_P(WebScreenPages, EveryViewDrawnOverAScreensPageShowsOverItAndTakesTheClick
             tested.insert(nav->topViewController() ? nav->topViewController()->className() : "");
         }
     };
-    const auto names = ui::ScreenRegistry::shared().names();
-    std::vector<std::string> part;
-    for (size_t n = static_cast<size_t>(GetParam()); n < names.size(); n += kWalkParts) part.push_back(names[n]);
+    const std::vector<std::string> part = partOfNames();
     for (const auto& name : part) {
         auto screen = ui::ScreenRegistry::shared().make(name);
         if (!screen) continue;
@@ -400,13 +410,13 @@ TEST_P(WebScreenPages, EveryViewDrawnOverAScreensPageShowsOverItAndTakesTheClick
         if (window->rootViewController() != nav) window->setRootViewController(nav);
         nav->popToRootViewController(false);
     }
-    if (std::find(part.begin(), part.end(), "QHMyTeamMovementWebController") != part.end())
+    if (std::find(part.begin(), part.end(), "QHMyTeamMovementWebController") != part.end()) {
         EXPECT_TRUE(tested.count("QHMyTeamMovementWebController")) << "the team's work-track page was not reached";
+    }
     // Some 40 screens show a page, about as many in each part.
-    EXPECT_GE(tested.size(), 16u / kWalkParts) << testing::PrintToString(tested);
+    EXPECT_GE(tested.size(), 16u / kParts) << testing::PrintToString(tested);
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, WebScreenPages, ::testing::Range(0, kWalkParts),
-                         [](const ::testing::TestParamInfo<int>& info) { return "part" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Parts, WebScreenParts, ::testing::Range(0, WebScreenParts::kParts), tallyo::test::partName);
 
 }  // namespace

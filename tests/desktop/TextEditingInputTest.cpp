@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,7 @@
 #include "platform/ui/Window.h"
 #include "desktop/DesktopWindowTest.h"
 #include "microsite/MicrositeFixture.h"
+#include "support/InParts.h"
 #include "support/LongText.h"
 #include "support/XInput.h"
 
@@ -208,6 +210,9 @@ protected:
     std::shared_ptr<ui::TextField> phone;
     std::shared_ptr<Limit> limit = std::make_shared<Limit>();
 };
+
+// The long tables of pastes and reads run in parts.
+class TextEditingInputRows : public tallyo::test::InParts<TextEditingInput, 3> {};
 
 // A real form in the window: the micro-site's activity editor, whose list ends editing when a
 // drag begins to move it.
@@ -389,7 +394,7 @@ TEST_F(TextEditingInput, ALongPasteIntoATextViewShowsItsEndAndClicksAndKeysStill
     ui::Clipboard::shared().clear();
 }
 
-TEST_F(TextEditingInput, AnotherProgramReadsACopyOrSelectionOfAnySizeAndTheWindowKeepsTakingKeys) {
+TEST_P(TextEditingInputRows, AnotherProgramReadsACopyOrSelectionOfAnySizeAndTheWindowKeepsTakingKeys) {
     // What is copied or selected here is read by another program (a paste elsewhere, a clipboard
     // manager), in a process of its own: past a quarter megabyte it goes in pieces, at the
     // reader's pace. After each read, and while a reader that stopped mid-way holds its piece,
@@ -493,7 +498,9 @@ TEST_F(TextEditingInput, AnotherProgramReadsACopyOrSelectionOfAnySizeAndTheWindo
         return (copied ? copied->size() : 0) + (selected && selected != copied ? selected->size() : 0);
     };
     std::string typed;
-    for (const auto& c : cases) {
+    for (size_t row = 0; row < std::size(cases); ++row) {
+        if (!inPart(row)) continue;
+        const Case& c = cases[row];
         SCOPED_TRACE(c.name);
         serve(c, c.text);
         input->click(name->convertPointTo(name->bounds().center(), nullptr));
@@ -596,7 +603,7 @@ TEST_F(TextEditingInput, CopiedTextPastesIntoTheNextFieldThroughTabAndItsDelegat
     EXPECT_TRUE(name->isEditing());
 }
 
-TEST_F(TextEditingInput, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyRefuseOrCutOrCouldNotRead) {
+TEST_P(TextEditingInputRows, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyRefuseOrCutOrCouldNotRead) {
     using namespace std::string_literals;
     // A notice stays until the case looks at it, however long a long text takes to lay out.
     core::RunLoop::main().useVirtualClock();
@@ -740,7 +747,9 @@ TEST_F(TextEditingInput, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyRefus
         {"in ISO-8859-1 too", ui::KeyboardType::Default, "", "M\xfcller", Case::MiddleClick, "Müller", 1, 11, nullptr,
          {"STRING"}},
     };
-    for (const auto& c : cases) {
+    for (size_t row = 0; row < std::size(cases); ++row) {
+        if (!inPart(row)) continue;
+        const Case& c = cases[row];
         SCOPED_TRACE(c.name);
         phone->keyboardType = c.keyboard;
         phone->setText(c.before);
@@ -795,6 +804,9 @@ TEST_F(TextEditingInput, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyRefus
         phone->resignFirstResponder();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, TextEditingInputRows, ::testing::Range(0, TextEditingInputRows::kParts),
+                         tallyo::test::partName);
 
 TEST_F(FormEditingInput, AFormFieldRefusesWholeWhatWouldPassItsLimitAndSaysSoOverASelectionToo) {
     // Another program's copy, pasted over all of a form's field with Ctrl+A, Ctrl+V, and typed

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <future>
 #include <random>
 #include <set>
@@ -24,6 +25,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/test/Driver.h"
 #include "support/EncodedJpeg.h"
+#include "support/InParts.h"
 #include "support/TestHygiene.h"
 
 using namespace ui;
@@ -261,7 +263,10 @@ TEST_F(Pictures, ThumbnailsArriveFromTheWorkerAtTheCellsSizeAndTheChoiceAtItsUse
 // every pixel or at a quarter) show their thumbnails and are chosen at the size they are used at,
 // the largest while every core is busy; a photo past it, or one whose decode passed its time
 // budget, shows as unreadable, and a tap on it says it is too large.
-TEST_F(Pictures, ProgressivePhotosOfEverySizeAPickedPhotoMayHaveShowAndAreChosen) {
+// Decodes of tens of megapixels: a photo a test.
+class PictureSizes : public tallyo::test::InParts<Pictures, 6> {};
+
+TEST_P(PictureSizes, ProgressivePhotosOfEverySizeAPickedPhotoMayHaveShowAndAreChosen) {
     struct Case {
         const char* name;
         int width, height;
@@ -284,7 +289,9 @@ TEST_F(Pictures, ProgressivePhotosOfEverySizeAPickedPhotoMayHaveShowAndAreChosen
     constexpr double kLargePhotoWait = 120;
     const fs::path file = photoLibraryFolder() / "photo.jpg";
     fs::create_directories(file.parent_path());
-    for (const Case& c : cases) {
+    for (size_t row = 0; row < std::size(cases); ++row) {
+        if (!inPart(row)) continue;
+        const Case& c = cases[row];
         SCOPED_TRACE(c.name);
         const double budget = render::codecs::setJpegDecodeSeconds(c.seconds);
         std::shared_ptr<void> restore(nullptr, [budget](void*) { render::codecs::setJpegDecodeSeconds(budget); });
@@ -351,6 +358,8 @@ TEST_F(Pictures, ProgressivePhotosOfEverySizeAPickedPhotoMayHaveShowAndAreChosen
     }
     fs::remove(file);
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, PictureSizes, ::testing::Range(0, PictureSizes::kParts), tallyo::test::partName);
 
 // Chosen pictures are read on the image loader's workers, in line behind the decodes under way:
 // the picker hands them on, in the order chosen, once they are in; meanwhile a HUD covers its
