@@ -481,12 +481,12 @@ double queuedSeconds() {
 }
 
 // Thirty progressive 16 MP pictures from the server, each at a new address, into views of 750
-// points (1,500 pixels); an ordinary picture asked a second later; an icon of the app's decoded
+// points (1,500 pixels); ordinary pictures asked from a second later; an icon of the app's decoded
 // each second. Meanwhile the main loop runs pass after pass without waiting, as the window's
 // would. `longestMs`: the longest the main thread was held in one pass or an icon: by the wall
 // clock, since a wait for a decode place or a lock costs no processor time, less the time the
 // machine kept it waiting to run (`longestWallMs` counts that too); `ordinaryMs`: how long the
-// ordinary picture took to land.
+// ordinary pictures took to land, the least of them (one sample is noise).
 void ThirtyLargeProgressive(benchmark::State& state) {
     static int round = 0;
     // The icons, new to the process each second, as a screen's first use of its icons is.
@@ -505,20 +505,29 @@ void ThirtyLargeProgressive(benchmark::State& state) {
                                                 }));
         const auto start = std::chrono::steady_clock::now();
         auto lastIcon = start;
-        std::optional<std::chrono::steady_clock::time_point> asked;
-        bool ordinaryLanded = false;
-        net::CancelToken ordinaryLoad;
+        // Ordinary pictures asked one after another from the first second on, each once the one
+        // before it landed, while the large ones are still coming: the least wait counts.
+        constexpr int kOrdinarySamples = 5;
+        std::chrono::steady_clock::time_point asked;
+        int ordinaryAsked = 0, ordinaryLanded = 0;
+        bool ordinaryFailed = false;
+        std::vector<net::CancelToken> ordinaryLoads;
         size_t icon = 0;
-        while ((landed < 30 || !ordinaryLanded) && secondsSince(start) < 600) {
+        while ((landed < 30 || ordinaryLanded < ordinaryAsked || ordinaryAsked == 0) && secondsSince(start) < 600) {
             const auto pass = std::chrono::steady_clock::now();
             const double queued = queuedSeconds();
-            if (!asked && secondsSince(start) >= 1) {
+            if (ordinaryAsked == ordinaryLanded && ordinaryAsked < kOrdinarySamples && landed < 30 &&
+                secondsSince(start) >= 1) {
                 asked = pass;
-                ordinaryLoad = ui::loadRemoteImage(answerServer().url("/ordinary-" + std::to_string(round++)),
-                                                   ui::Size{1500, 1500}, [&](render::ImagePtr image) {
-                                                       ordinary = secondsSince(*asked);
-                                                       ordinaryLanded = image != nullptr;
-                                                   });
+                ++ordinaryAsked;
+                ordinaryLoads.push_back(ui::loadRemoteImage(
+                    answerServer().url("/ordinary-" + std::to_string(round++)), ui::Size{1500, 1500},
+                    [&](render::ImagePtr image) {
+                        const double wait = secondsSince(asked);
+                        ordinary = ordinary > 0 ? std::min(ordinary, wait) : wait;
+                        ordinaryFailed = ordinaryFailed || image == nullptr;
+                        ++ordinaryLanded;
+                    }));
             }
             if (secondsSince(lastIcon) >= 1) {
                 lastIcon = pass;
@@ -531,7 +540,8 @@ void ThirtyLargeProgressive(benchmark::State& state) {
             longest = std::max(longest, wall - (queuedSeconds() - queued));
             longestWall = std::max(longestWall, wall);
         }
-        if (drawn != 30 || !ordinaryLanded) state.SkipWithError("not every picture was drawn");
+        if (drawn != 30 || ordinaryAsked == 0 || ordinaryFailed || ordinaryLanded < ordinaryAsked)
+            state.SkipWithError("not every picture was drawn");
         net::ImageLoader::shared().clearMemory();
     }
     state.counters["longestMs"] = longest * 1000;
