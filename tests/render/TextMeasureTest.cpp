@@ -506,10 +506,10 @@ TEST(TextMeasure, ATextLaidOutFromItsLayoutBeforeAChangeIsTheChangedTextLaidOutA
 }
 
 // One grapheme of 3,001 characters, emoji joined.
-std::string longChain() { return "\U0001F469" + repeated("\u200D\U0001F469", 1500 * 7); }
+static std::string longChain() { return "\U0001F469" + repeated("\u200D\U0001F469", 1500 * 7); }
 
 // One grapheme longer than a window that ends in a joiner: no line may end after it.
-std::string longJoined() { return repeated("\U0001F468\u200D", 861 * 7); }
+static std::string longJoined() { return repeated("\U0001F468\u200D", 861 * 7); }
 
 // The seeds of the chains of random edits below.
 constexpr unsigned kEditSeeds = 12;

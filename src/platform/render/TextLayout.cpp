@@ -535,7 +535,7 @@ TextLayout::TextLayout() = default;
 
 TextLayout TextLayout::continuing(const TextLayout& stopped, size_t budget) {
     TextLayout layout;
-    // Its pieces are shared: the blocks are copied as pointers, and the text once.
+    // Its pieces and its text are shared: the blocks are copied as pointers, the text not at all.
     layout.impl_ = std::make_unique<Impl>(*stopped.impl_);
     Impl& impl = *layout.impl_;
     impl.work = 0;
