@@ -1093,8 +1093,11 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
     // band whose click handler clicks a link 0.7 s later and then keeps the page busy for
     // 0.8 s (as a loaded machine may, so that what the click queued without delay runs after the
     // late timer is due, while the engine still gives the timer the click's gesture, which lasts
-    // a second), a form sent by GET (a field at the left, its submit button at the right) and a
-    // form sent by POST (its submit button). The page also clicks a link by itself once loaded.
+    // a second), a form sent by GET (a field at the left, its submit button at the right) and two
+    // forms sent by POST (their submit buttons): at the right one whose own submit handler keeps
+    // the page busy for half a second, as a slow page checking what was typed may, so that the
+    // form goes after the person's window by the page's clock, as it would on a starved process.
+    // The page also clicks a link by itself once loaded.
     tallyo::test::LoopbackServer server;
     server.on("/page", tallyo::test::Reply::text(
                            "<body style='margin:0'>"
@@ -1113,8 +1116,12 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
                            "const until = performance.now() + 800; while (performance.now() < until) {}\"></div>"
                            "<form action='sent' style='display:flex;margin:0;height:62px'>"
                            "<input name='q' value='一 x' style='width:50%'><button style='width:50%'>sent</button></form>"
-                           "<form action='posted' method='post' style='margin:0'>"
+                           "<div style='display:flex;height:62px'>"
+                           "<form action='posted' method='post' style='margin:0;width:50%'>"
                            "<button style='display:block;width:100%;height:62px'>posted</button></form>"
+                           "<form action='checked' method='post' style='margin:0;width:50%' onsubmit=\"const until = "
+                           "performance.now() + 500; while (performance.now() < until) {}\">"
+                           "<button style='display:block;width:100%;height:62px'>checked</button></form></div>"
                            "<a id='own' href='own'>own</a>"
                            "<script>addEventListener('load', () => setTimeout(() => "
                            "document.getElementById('own').click(), 0)); "
@@ -1164,6 +1171,9 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
         // The page keeps its own keys: Return in its field sends the form.
         {"Return in a form's field", 7, XK_Return, {{server.url("sent?q=%E4%B8%80+x"), Type::FormSubmitted, true}}, 140},
         {"a POST form's submit button", 8, {}, {{server.url("posted"), Type::FormSubmitted, true}}},
+        // The page's slow handler does not stop the form the person sent from being theirs.
+        {"a POST form whose submit handler keeps the page busy", 8, {},
+         {{server.url("checked"), Type::FormSubmitted, true}}, 280},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

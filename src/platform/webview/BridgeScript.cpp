@@ -79,7 +79,10 @@ std::string personInputScript(const std::string& handler, double windowSeconds) 
     // scripts cannot replace), taken as the document starts answering each event: an input that
     // waited while the page was busy keeps its window for when it is answered. Two turns of
     // zero-delay timers: the first comes before any the event's handlers queued (the engine's
-    // scheduled location change or form submission), the second after them.
+    // scheduled location change or form submission), the second after them. The engine's
+    // navigation for a person's submitted form (or clicked link) is told again as it starts, in
+    // that queued work: it keeps the input's word on the address the submit or click named, however
+    // late a busy page or a starved process lets it run, since it comes before the second turn.
     return "(function () {\n"
            "  var handlers = window.webkit && window.webkit.messageHandlers;\n"
            "  var channel = handlers && handlers[" + literal(handler) + "];\n"
@@ -89,7 +92,14 @@ std::string personInputScript(const std::string& handler, double windowSeconds) 
            "  var input = 0, answered = 0, queuedRun = true;\n"
            "  var starts = { pointerdown: 1, keydown: 1 };\n"
            "  function current() { return input && !queuedRun && performance.now() - answered <= windowMs ? input : 0; }\n"
-           "  function announce(url) { channel.postMessage('nav:' + current() + ':' + url); }\n"
+           // The address the live input's own click or submit named (and which input).
+           "  var named = '', namedBy = 0;\n"
+           "  function announce(url, own) {\n"
+           "    var by = current();\n"
+           "    if (own) { named = by ? url : ''; namedBy = by; }\n"
+           "    else if (!by && !queuedRun && input && input === namedBy && url === named) by = input;\n"
+           "    channel.postMessage('nav:' + by + ':' + url);\n"
+           "  }\n"
            // A clicked link or a submitted form is announced only when it moves the main document
            // or opens a new window (which this view opens in place): its own target, else the
            // document's base target, is none, _self, _parent, _top or _blank. One aimed at a name
@@ -129,12 +139,12 @@ std::string personInputScript(const std::string& handler, double windowSeconds) 
            "    if (event.type !== 'click') return;\n"
            "    var target = event.target;\n"
            "    var link = target && target.closest ? target.closest('a[href], area[href]') : null;\n"
-           "    if (link && typeof link.href === 'string' && leadsHere(ownTarget(link, 'target'))) announce(link.href);\n"
+           "    if (link && typeof link.href === 'string' && leadsHere(ownTarget(link, 'target'))) announce(link.href, true);\n"
            "  }\n"
            "  window.addEventListener('submit', function (event) {\n"
            "    if (!event.isTrusted || !(event.target instanceof HTMLFormElement)) return;\n"
            "    var url = submitted(event.target, event.submitter);\n"
-           "    if (url) announce(url);\n"
+           "    if (url) announce(url, true);\n"
            "  }, true);\n"
            "  ['pointerdown', 'pointerup', 'click', 'keydown', 'keyup'].forEach(function (type) {\n"
            "    window.addEventListener(type, seen, true);\n"
