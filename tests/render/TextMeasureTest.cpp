@@ -355,6 +355,8 @@ TEST(TextMeasure, AWrappedTextHasTheLinesOfOneLayoutOfItWholeThoughLaidOutInPiec
         {ui::Font::system(12), 100, ui::TextAlignment::Left},    {ui::Font::system(12), 345, ui::TextAlignment::Left},
         {ui::Font::system(12), 100, ui::TextAlignment::Center},  {ui::Font::system(12), 345, ui::TextAlignment::Right},
         {ui::Font::named("Arial", 15), 100, ui::TextAlignment::Left}, {ui::Font::named("Arial", 15), 345, ui::TextAlignment::Left},
+        // Natural: each paragraph's lines at its start side.
+        {ui::Font::system(12), 100, ui::TextAlignment::Natural},
         // No width: one line however long (a line break shows as a symbol).
         {ui::Font::system(12), 0, ui::TextAlignment::Left},      {ui::Font::named("Arial", 15), 0, ui::TextAlignment::Right},
     };
@@ -512,7 +514,7 @@ static std::string longChain() { return "\U0001F469" + repeated("\u200D\U0001F46
 static std::string longJoined() { return repeated("\U0001F468\u200D", 861 * 7); }
 
 // The seeds of the chains of random edits below.
-constexpr unsigned kEditSeeds = 12;
+constexpr unsigned kEditSeeds = 13;
 
 // Chains of random edits of mixed text, one for each seed (1 to kEditSeeds): `started` is given
 // each chain's first text, `edited` the text after each edit (the seed, the edit's number, the
@@ -539,7 +541,7 @@ void randomEditChains(const std::vector<unsigned>& seeds,
         "\u200F", "\u200E", "\u061C", "\u202B", "\u202A", "\u202E", "\u202C", "\u2067", "\u2066", "\u2068", "\u2069",
         "\u2029", "\u2029\u2029", "\r", "\u05E9\u05DC\u05D5\u05DD ", "مرحبا", "12 ", "a", repeated("ab\u00A0", 300 * 4),
     };
-    // The last seed picks only from these: paragraphs whose directions embeddings and overrides
+    // The last two seeds pick only from these: paragraphs whose directions embeddings and overrides
     // set (around tabs and Hebrew), runs of empty paragraphs that take the direction of the one
     // before them, paragraph separators, and Arabic with its vowel marks; and it deletes runs
     // of line breaks as well.
@@ -553,15 +555,15 @@ void randomEditChains(const std::vector<unsigned>& seeds,
     all.insert(all.end(), std::begin(directions), std::end(directions));
     const size_t withoutEmbedded = all.size();
     all.insert(all.end(), std::begin(embedded), std::end(embedded));
-    // The last seed runs longer under stress (./dev test --stress): each layout, redone from the
-    // one before it, is compared with one made afresh at every position.
+    // The last two seeds run longer under stress (./dev test --stress): each layout, redone from
+    // the one before it, is compared with one made afresh at every position.
     const bool stress = std::getenv("TALLYO_STRESS") != nullptr;
     for (const unsigned seed : seeds) {
         std::mt19937 random(seed);
         auto pick = [&](size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random); };
         const bool starts = seed > 3;
         const bool directed = seed > 7;
-        const bool mixed = seed == kEditSeeds;
+        const bool mixed = seed >= kEditSeeds - 1;
         // The last seeds pick only from these, so lines longer than a window sit between them.
         const size_t first = mixed ? withoutEmbedded : seed > 9 ? withoutEmbedded - std::size(directions) : 0;
         const size_t kinds = mixed      ? std::size(embedded)
@@ -569,7 +571,7 @@ void randomEditChains(const std::vector<unsigned>& seeds,
                              : starts   ? withoutEmbedded - std::size(directions)
                                         : std::size(fragments);
         auto kind = [&] { return all[first + pick(kinds)]; };
-        // Seeds that give paragraphs directions cut bytes anywhere, but the last, whose text
+        // Seeds that give paragraphs directions cut bytes anywhere, but the last two, whose text
         // stays UTF-8.
         const bool cuts = directed && !mixed;
         auto piece = [&] {
@@ -599,14 +601,16 @@ void randomEditChains(const std::vector<unsigned>& seeds,
         source.font = ui::Font::system(12);
         source.width = seed == 2 || seed == 6 ? 100 : seed == 5 || seed == 9 ? 37 : seed == 10 ? 500000 : mixed ? 300 : 220;
         source.lineSpacing = seed == 3 || seed == 7 || seed == 9 ? 4 : 0;
-        source.alignment = seed == 3 || seed == 7 ? ui::TextAlignment::Center
-                           : seed >= 9 && !mixed ? ui::TextAlignment::Right
-                                                 : ui::TextAlignment::Left;
+        // (The last justified: a right-to-left paragraph's last line stands at its right.)
+        source.alignment = seed == 3 || seed == 7     ? ui::TextAlignment::Center
+                           : seed >= 9 && !mixed     ? ui::TextAlignment::Right
+                           : seed == kEditSeeds      ? ui::TextAlignment::Justified
+                                                     : ui::TextAlignment::Left;
         started(source, seed);
         for (int edit = 0, edits = mixed && stress ? 240 : 40; edit < edits; ++edit) {
             size_t at = boundary(source.text);
             std::string& text = source.text;
-            // The last seed also deletes some of the line breaks of the run at or after `at`.
+            // The last two seeds also delete some of the line breaks of the run at or after `at`.
             const size_t run = mixed && pick(3) == 0 ? text.find('\n', at) : std::string::npos;
             if (run != std::string::npos) {
                 const size_t end = std::min(text.find_first_not_of('\n', run), text.size());

@@ -115,6 +115,18 @@ PangoDirection simpleDirection(PangoDirection direction) {
                                                                                      : PANGO_DIRECTION_LTR;
 }
 
+// Where a right-to-left paragraph's lines stand, as Pango puts them when it finds the direction
+// itself: lines aligned to the left (or naturally, to the start side) stand at the right, lines
+// aligned to the right at the left, and a justified paragraph's last line at the right.
+ui::TextAlignment rightToLeft(ui::TextAlignment alignment) {
+    switch (alignment) {
+    case ui::TextAlignment::Left:
+    case ui::TextAlignment::Natural: return ui::TextAlignment::Right;
+    case ui::TextAlignment::Right: return ui::TextAlignment::Left;
+    default: return alignment;
+    }
+}
+
 // A context on the measuring font map whose paragraphs run `direction` whatever they hold: a
 // piece that starts inside a paragraph keeps the direction the paragraph's start gave it.
 // Callers hold the measure lock.
@@ -589,15 +601,16 @@ private:
             return;
         }
         if (directed) pango_layout_set_auto_dir(layout, FALSE);
-        ui::TextAlignment alignment = source_.alignment;
         // Pango puts a right-to-left paragraph's lines at the other side when it finds the
         // direction itself; a directed piece does the same.
-        if (flip && alignment == ui::TextAlignment::Left) alignment = ui::TextAlignment::Right;
-        else if (flip && alignment == ui::TextAlignment::Right) alignment = ui::TextAlignment::Left;
+        const ui::TextAlignment alignment = flip ? rightToLeft(source_.alignment) : source_.alignment;
         switch (alignment) {
         case ui::TextAlignment::Center: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
         case ui::TextAlignment::Right: pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); break;
-        case ui::TextAlignment::Justified: pango_layout_set_justify(layout, TRUE); break;
+        case ui::TextAlignment::Justified:
+            pango_layout_set_justify(layout, TRUE);
+            pango_layout_set_alignment(layout, flip ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
+            break;
         default: pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT); break;
         }
     }
@@ -726,10 +739,7 @@ private:
             visual.pango = line;
             visual.width = xs[best] - xs[s] - endAdjust[lead + best];
             // Pango puts a right-to-left paragraph's lines at the other side.
-            ui::TextAlignment alignment = source_.alignment;
-            if (rtl && alignment == ui::TextAlignment::Left) alignment = ui::TextAlignment::Right;
-            else if (rtl && alignment == ui::TextAlignment::Right) alignment = ui::TextAlignment::Left;
-            switch (alignment) {
+            switch (rtl ? rightToLeft(source_.alignment) : source_.alignment) {
             case ui::TextAlignment::Center:
                 visual.left = (wrapWidth_ - visual.width) / 2;
                 if (((wrapWidth_ | visual.width) & (PANGO_SCALE - 1)) == 0) visual.left = PANGO_UNITS_ROUND(visual.left);
