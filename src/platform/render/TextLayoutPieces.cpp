@@ -117,7 +117,8 @@ PangoDirection simpleDirection(PangoDirection direction) {
 
 // Where a right-to-left paragraph's lines stand, as Pango puts them when it finds the direction
 // itself: lines aligned to the left (or naturally, to the start side) stand at the right, lines
-// aligned to the right at the left, and a justified paragraph's last line at the right.
+// aligned to the right at the left. (A justified paragraph's last line, which is not justified,
+// stands at the right too: its caller sets that side beside the justification.)
 ui::TextAlignment rightToLeft(ui::TextAlignment alignment) {
     switch (alignment) {
     case ui::TextAlignment::Left:
