@@ -29,6 +29,7 @@ namespace core {
 
 namespace {
 
+
 icu::UnicodeString utf16(std::string_view text) {
     return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
 }
@@ -37,428 +38,6 @@ std::string utf8(const icu::UnicodeString& text) {
     std::string out;
     text.toUTF8String(out);
     return out;
-}
-
-// ---- character sets ----
-
-struct ConverterClose {
-    void operator()(UConverter* converter) const { ucnv_close(converter); }
-};
-
-// `bytes` read in the character set `name` as UTF-8, bytes it does not define as U+FFFD; nothing
-// when the set is unknown.
-std::optional<std::string> decoded(std::string_view bytes, const char* name) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UConverter, ConverterClose> converter(ucnv_open(name, &status));
-    if (U_FAILURE(status) || !converter) return std::nullopt;
-    icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()), converter.get(), status);
-    if (U_FAILURE(status)) return std::nullopt;
-    return utf8(text);
-}
-
-bool isAsciiLetter(UChar32 c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// A character no writer puts in a name or a note: a private-use or user-defined cell, an
-// unassigned code point, a C1 control (Windows-1252 reads its five undefined bytes as those), or
-// the replacement a conversion left.
-bool isUnclean(UChar32 c) {
-    const int8_t type = u_charType(c);
-    return type == U_PRIVATE_USE_CHAR || type == U_UNASSIGNED || (c >= 0x80 && c <= 0x9F) || c == 0xFFFD;
-}
-
-bool isAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
-}
-
-// The character sets a writer that names none uses, in the order that settles a tie.
-enum Candidate { kUtf8, kGb18030, kBig5, kWindows1252, kCandidateCount };
-
-// A text as one candidate reads it cleanly and plausibly: the UTF-8 it gives; how ordinary it is
-// there, in thousandths (the share of its Han characters that are common ones in that set, 1000
-// without Han); whether it tells the writer's set (mostly common Han, Latin accents beside Latin
-// letters); and whether it is all common characters.
-struct Reading {
-    std::string text;
-    int ordinary = 1000;
-    bool evidence = true;
-    bool common = true;
-    bool han = false;  // it holds Han characters
-};
-
-using Converter = std::unique_ptr<UConverter, ConverterClose>;
-
-// A converter that stops at the first byte sequence it does not map.
-Converter strictConverter(const char* name) {
-    UErrorCode status = U_ZERO_ERROR;
-    Converter converter(ucnv_open(name, &status));
-    if (converter) ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    if (U_FAILURE(status)) converter.reset();
-    return converter;
-}
-
-void append(std::string& out, UChar32 c) {
-    char bytes[U8_MAX_LENGTH];
-    int32_t length = 0;
-    U8_APPEND_UNSAFE(bytes, length, c);
-    out.append(bytes, static_cast<size_t>(length));
-}
-
-// A mark or a modifier cannot begin a name or a part of one: it leans on a letter before it.
-bool leansOnLetter(UChar32 c) {
-    const int8_t type = u_charType(c);
-    return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK ||
-           type == U_MODIFIER_LETTER || type == U_MODIFIER_SYMBOL;
-}
-
-// Whether a name (its parts split at ";") begins a part with a mark or a modifier: GBK and Big5
-// pairs read as UTF-8 give such texts (郑爽 reads "\u05a3\u02ec").
-bool beginsWithLeaner(std::string_view utf8) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
-    const auto length = static_cast<int32_t>(utf8.size());
-    bool start = true;
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        if (start && c >= 0x80 && leansOnLetter(c)) return true;
-        start = c == ';';
-    }
-    return false;
-}
-
-// How a text reads as UTF-8. Chance bytes of the legacy sets are rarely well-formed UTF-8, and
-// the short runs that are read as odd text: a name beginning with a mark (GBK 郑爽 reads
-// "\u05a3\u02ec"), a modifier standing apart from any letter, letters of two scripts (GBK 谢伟
-// reads Cyrillic and Greek).
-enum class Utf8 {
-    kNot,     // ill-formed, with a C1 control, or a name no one writes
-    kBroken,  // UTF-8 with a stray or cut byte: ill-formed, but as many whole characters above
-              // ASCII as broken spots (a character cut at a line's end, a stray byte before it)
-    kControls,  // well-formed, but nothing above ASCII besides C1 controls: GBK and GB18030 pairs
-                // led by C2 (聰 is C2 94) are those bytes, so they say nothing of UTF-8
-    kWeak,      // plausible, but of the kinds pairs of the legacy sets make by chance
-    kText,      // plausible text
-};
-
-// The script a letter counts for when a name's letters are compared: Latin goes with any, and
-// Chinese, Japanese and Korean mix in one name.
-UScriptCode nameScript(UChar32 c) {
-    UErrorCode status = U_ZERO_ERROR;
-    const UScriptCode script = uscript_getScript(c, &status);
-    switch (script) {
-    case USCRIPT_HIRAGANA:
-    case USCRIPT_KATAKANA:
-    case USCRIPT_HANGUL:
-    case USCRIPT_BOPOMOFO: return USCRIPT_HAN;
-    default: return U_FAILURE(status) ? USCRIPT_COMMON : script;
-    }
-}
-
-bool isMark(UChar32 c) {
-    const int8_t type = u_charType(c);
-    return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK;
-}
-
-// A modifier letter or symbol. An emoji's skin tone (👍🏻) is a modifier symbol too, but of the
-// emoji, not of a letter, and stands in names as any emoji does.
-bool isModifier(UChar32 c) {
-    const int8_t type = u_charType(c);
-    return (type == U_MODIFIER_LETTER || type == U_MODIFIER_SYMBOL) && !u_hasBinaryProperty(c, UCHAR_EMOJI_MODIFIER);
-}
-
-// Controls and bidi overrides (embeddings, overrides, isolates) leave a text before it is judged:
-// a C1 control or a U+202E in a UTF-8 name says nothing of its set, and both leave the name.
-bool leavesText(UChar32 c) { return (c >= 0x80 && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
-
-// A code point no UTF-8 writer puts in a text: a C1 control (GBK pairs led by C2 read as those),
-// a private-use one, or one unassigned in the planes this library knows whole (newer emoji and
-// Han of the later planes may be unknown to it, and are not refused).
-bool isUncleanUnicode(UChar32 c) {
-    const int8_t type = u_charType(c);
-    const int32_t plane = c >> 16;
-    return (c >= 0x80 && c <= 0x9F) || type == U_PRIVATE_USE_CHAR ||
-           (type == U_UNASSIGNED && (plane == 0 || plane >= 4));
-}
-
-// `commonHan` tells whether a Han character is a common one (in GB2312 or Big5's first level).
-Utf8 readUtf8(std::string_view text, bool name, const std::function<bool(UChar32)>& commonHan) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    std::vector<UChar32> read;
-    size_t whole = 0, broken = 0, controls = 0, c1 = 0;
-    bool onlyShortLetters = true, asciiLetter = false;
-    for (int32_t i = 0; i < length;) {
-        const int32_t start = i;
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0) {
-            ++broken;
-            continue;
-        }
-        if (leavesText(c)) {
-            ++controls;
-            c1 += c <= 0x9F;
-            continue;
-        }
-        if (c >= 0x80) {
-            ++whole;
-            onlyShortLetters = onlyShortLetters && i - start == 2 && (u_isalpha(c) || isMark(c));
-        }
-        asciiLetter = asciiLetter || isAsciiLetter(c);
-        if (isUncleanUnicode(c)) return Utf8::kNot;
-        read.push_back(c);
-    }
-    if (broken > 0) return whole > 0 && broken <= whole ? Utf8::kBroken : Utf8::kNot;
-    // GBK pairs led by C2 read as C1 controls: a text of nothing else above ASCII is not told
-    // UTF-8 by them (a bidi control is a sequence of three bytes no pair makes). Without an ASCII
-    // letter it is not UTF-8 at all.
-    if (whole == 0) return !asciiLetter ? Utf8::kNot : controls > c1 ? Utf8::kText : Utf8::kControls;
-    if (name) {
-        // A part may not begin with a mark; a modifier letter (ʻ in ʻAkaka) touches a letter, and
-        // a modifier symbol (a tone mark) stands in no name; the characters of two bytes are
-        // letters, marks or a middle dot between letters (signs and digits of those scripts are
-        // not in names); what is written in a script is in one script besides Latin; a Latin
-        // letter beyond ASCII stands in a name with ASCII letters ("Ó Briain"; no name is all
-        // accents), full-width ones aside.
-        std::optional<UScriptCode> other;
-        auto letter = [&](size_t k) { return k < read.size() && u_isalpha(read[k]) && !isModifier(read[k]); };
-        for (size_t k = 0; k < read.size(); ++k) {
-            const UChar32 c = read[k];
-            if (c < 0x80) continue;
-            if (isMark(c) && (k == 0 || read[k - 1] == ';')) return Utf8::kNot;
-            if (u_charType(c) == U_MODIFIER_SYMBOL && isModifier(c)) return Utf8::kNot;
-            if (isModifier(c) && !letter(k + 1) && !(k > 0 && letter(k - 1))) return Utf8::kNot;
-            if (c < 0x800 && !u_isalpha(c) && !isMark(c) && !(c == 0xB7 && k > 0 && letter(k - 1) && letter(k + 1)))
-                return Utf8::kNot;
-            const UScriptCode script = nameScript(c);
-            if (script == USCRIPT_COMMON || script == USCRIPT_INHERITED) continue;
-            if (script == USCRIPT_LATIN) {
-                if (!asciiLetter && !(c >= 0xFF00 && c <= 0xFFEF)) return Utf8::kNot;
-                continue;
-            }
-            if (other && *other != script) return Utf8::kNot;
-            other = script;
-        }
-    }
-    // Texts that pairs of the legacy sets make by chance: letters of two bytes alone (GBK 小小
-    // reads "СС"), or a name of mostly rare Han (names are short; a long note is not weighed).
-    size_t han = 0, rare = 0;
-    for (UChar32 c : name ? read : std::vector<UChar32>{}) {
-        UErrorCode status = U_ZERO_ERROR;
-        // The second and third planes hold only rare Han, some newer than this library.
-        const bool laterPlanes = c >= 0x20000 && c < 0x40000;
-        if (c < 0x2E80 || (!laterPlanes && uscript_getScript(c, &status) != USCRIPT_HAN)) continue;
-        ++han;
-        rare += laterPlanes || !commonHan(c);
-    }
-    // A text with controls is never of the weak kind, as those are what GBK pairs led by C2 make.
-    const bool weak = (onlyShortLetters && !asciiLetter) || rare * 2 > han;
-    return weak ? (controls > 0 ? Utf8::kNot : Utf8::kWeak) : Utf8::kText;
-}
-
-// How a double-byte set cuts its text: the bytes the character at `i` takes (0: none starts
-// there), and whether the character of those bytes is a common one.
-struct DoubleByteSet {
-    size_t (*length)(std::string_view text, size_t i);
-    bool (*common)(const unsigned char* bytes, size_t length);
-};
-
-bool isLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
-
-// GBK pairs (lead 0x81-0xFE, trail 0x40-0x7E or 0x80-0xFE) and GB18030's four-byte characters
-// (lead, digit, lead, digit); the common characters are GB2312's (lead 0xB0-0xF7, trail 0xA1-0xFE),
-// its second level included, as it holds ordinary given-name characters (婷).
-const DoubleByteSet kGb18030Set = {
-    [](std::string_view text, size_t i) -> size_t {
-        auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-        auto isDigit = [](unsigned char b) { return b >= 0x30 && b <= 0x39; };
-        if (!isLeadByte(byte(i))) return 0;
-        if (i + 3 < text.size() && isDigit(byte(i + 1)) && isLeadByte(byte(i + 2)) && isDigit(byte(i + 3))) return 4;
-        if (i + 1 < text.size() && byte(i + 1) >= 0x40 && byte(i + 1) != 0x7F && byte(i + 1) != 0xFF) return 2;
-        return 0;
-    },
-    [](const unsigned char* bytes, size_t length) {
-        return length == 2 && bytes[0] >= 0xB0 && bytes[0] <= 0xF7 && bytes[1] >= 0xA1;
-    }};
-
-// Big5 pairs (trail 0x40-0x7E or 0xA1-0xFE); the common characters are its first level
-// (0xA440-0xC67E), the 5,401 in everyday use. Its user-defined rows read as private use.
-const DoubleByteSet kBig5Set = {
-    [](std::string_view text, size_t i) -> size_t {
-        if (!isLeadByte(static_cast<unsigned char>(text[i])) || i + 1 >= text.size()) return 0;
-        const auto trail = static_cast<unsigned char>(text[i + 1]);
-        return (trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE) ? 2 : 0;
-    },
-    [](const unsigned char* bytes, size_t) {
-        const unsigned code = bytes[0] << 8 | bytes[1];
-        return code >= 0xA440 && code <= 0xC67E;
-    }};
-
-// The text in a double-byte set when every character decodes to a clean one. It tells the set
-// when most of its Han characters are common there: bytes of other sets pair too, but mostly as
-// rare characters. In a name, a Han character between two ASCII letters is an accented Latin
-// letter misread ("R鲞ler" for "Rößler"); one Latin letter beside Chinese is ordinary ("ABC保险",
-// "T恤"), and an address holds letters between characters ("B栋A座").
-std::optional<Reading> readDoubleByte(std::string_view text, UConverter* converter, const DoubleByteSet& set,
-                                      bool name) {
-    if (!converter) return std::nullopt;
-    ucnv_resetToUnicode(converter);
-    Reading reading;
-    size_t han = 0, rare = 0;
-    enum Kind { kOther, kLetter, kHan } before2 = kOther, before = kOther;
-    for (size_t i = 0; i < text.size();) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data() + i);
-        Kind kind = kOther;
-        if (bytes[0] < 0x80) {
-            reading.text += text[i];
-            kind = isAsciiLetter(bytes[0]) ? kLetter : kOther;
-            ++i;
-        } else {
-            const size_t length = set.length(text, i);
-            if (length == 0) return std::nullopt;
-            UErrorCode status = U_ZERO_ERROR;
-            const char* at = text.data() + i;
-            const UChar32 c = ucnv_getNextUChar(converter, &at, at + length, &status);
-            if (U_FAILURE(status) || at != text.data() + i + length || isUnclean(c)) return std::nullopt;
-            if (uscript_getScript(c, &status) == USCRIPT_HAN) {
-                kind = kHan;
-                ++han;
-                rare += !set.common(bytes, length);
-            }
-            append(reading.text, c);
-            i += length;
-        }
-        if (name && before == kHan && before2 == kLetter && kind == kLetter) return std::nullopt;
-        before2 = before;
-        before = kind;
-    }
-    reading.evidence = rare * 2 <= han;
-    reading.common = rare == 0;
-    reading.han = han > 0;
-    if (han > 0) reading.ordinary = static_cast<int>((han - rare) * 1000 / han);
-    return reading;
-}
-
-bool isCurlyQuote(UChar32 c) { return c == 0x2018 || c == 0x2019 || c == 0x201A || c == 0x201C || c == 0x201D || c == 0x201E; }
-
-// Latin text in Windows-1252: no undefined byte, and in a name only letters and curly quotes above
-// ASCII, a run of more than one of them touching an ASCII letter ("Ó Briain", "Rößler"). It tells
-// the set when each run above ASCII touches an ASCII letter: accents and quotes inside or around
-// Latin words ("O’Brien", "“Li”"); Cyrillic words and Chinese pairs read as letters too, but
-// never beside an ASCII one. Outside names a byte above ASCII may be any sign ("5 € ab 2°C"),
-// and tells the set when it stands alone.
-std::optional<Reading> readWindows1252(std::string_view text, UConverter* converter, bool name) {
-    if (!converter) return std::nullopt;
-    ucnv_resetToUnicode(converter);
-    std::vector<UChar32> read;
-    read.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        UErrorCode status = U_ZERO_ERROR;
-        const char* at = text.data() + i;
-        const UChar32 c = ucnv_getNextUChar(converter, &at, at + 1, &status);
-        if (U_FAILURE(status) || isUnclean(c)) return std::nullopt;
-        read.push_back(c);
-    }
-    Reading reading;
-    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    for (size_t i = 0; i < text.size();) {
-        if (byte(i) < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t end = i;
-        bool latin = true;
-        for (; end < text.size() && byte(end) >= 0x80; ++end) latin = latin && (u_isalpha(read[end]) || isCurlyQuote(read[end]));
-        const bool besideLetter = (i > 0 && isAsciiLetter(byte(i - 1))) || (end < text.size() && isAsciiLetter(byte(end)));
-        if (name && !(latin && (besideLetter || end - i == 1))) return std::nullopt;
-        reading.evidence = reading.evidence && ((latin && besideLetter) || (!name && end - i == 1));
-        i = end;
-    }
-    reading.common = reading.evidence;
-    for (UChar32 c : read) append(reading.text, c);
-    return reading;
-}
-
-// ---- sets of phones of other countries ----
-// Shift_JIS, EUC-KR, KOI8-R and Windows-1251 read what the sets above leave: a name in one of
-// them is read only when it is all of its common letters (no ASCII letter beside them).
-enum OtherSet { kShiftJis, kEucKr, kKoi8R, kWindows1251, kOtherCount };
-
-// Whether a word of Cyrillic is written as words are: its letters after the first all small, or
-// all capitals; in a name, a word all small is not one (a name starts with a capital). KOI8-R and
-// Windows-1251 both read either's bytes as letters, with the cases swapped: ОЛЬГА in Windows-1251
-// is олэцю in KOI8-R.
-bool cyrillicCase(const std::vector<UChar32>& letters, bool name) {
-    bool small = !name || u_isupper(letters.front()), capitals = true;
-    for (size_t k = 0; k < letters.size(); ++k) {
-        capitals = capitals && u_isupper(letters[k]);
-        if (k > 0) small = small && u_islower(letters[k]);
-    }
-    return small || capitals;
-}
-
-// The text in one of those sets, when each of its characters above ASCII is a common letter
-// there: kana or first-level kanji (Shift_JIS), Hangul (EUC-KR), Russian letters (KOI8-R,
-// Windows-1251).
-std::optional<std::string> readOtherSet(std::string_view text, UConverter* converter, int set, bool name) {
-    if (!converter) return std::nullopt;
-    ucnv_resetToUnicode(converter);
-    std::string out;
-    std::vector<UChar32> word;
-    bool beyondAscii = false;
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    for (size_t i = 0; i <= text.size();) {
-        if (i == text.size() || byte(i) < 0x80) {
-            if (!word.empty() && !cyrillicCase(word, name)) return std::nullopt;
-            word.clear();
-            if (i == text.size()) break;
-            if (name && isAsciiLetter(byte(i))) return std::nullopt;
-            out += text[i++];
-            continue;
-        }
-        size_t length = 1;
-        bool common = false;
-        const unsigned char lead = byte(i), trail = i + 1 < text.size() ? byte(i + 1) : 0;
-        switch (set) {
-        case kShiftJis:
-            if (lead >= 0xA6 && lead <= 0xDF) {
-                common = true;  // half-width katakana
-            } else {
-                length = 2;
-                common = (lead == 0x81 && trail == 0x5B) || (lead == 0x82 && trail >= 0x9F && trail <= 0xF1) ||
-                         (lead == 0x83 && trail >= 0x40 && trail <= 0x96) ||
-                         (lead >= 0x88 && lead <= 0x98 && (lead != 0x88 || trail >= 0x9F) && (lead != 0x98 || trail <= 0x72));
-            }
-            break;
-        case kEucKr:
-            length = 2;
-            common = lead >= 0xB0 && lead <= 0xC8 && trail >= 0xA1 && trail <= 0xFE;
-            break;
-        case kKoi8R: common = lead >= 0xC0 || lead == 0xA3 || lead == 0xB3; break;
-        default: common = lead >= 0xC0 || lead == 0xA8 || lead == 0xB8; break;
-        }
-        if (!common || i + length > text.size()) return std::nullopt;
-        UErrorCode status = U_ZERO_ERROR;
-        const char* at = text.data() + i;
-        const UChar32 c = ucnv_getNextUChar(converter, &at, at + length, &status);
-        if (U_FAILURE(status) || at != text.data() + i + length || isUnclean(c)) return std::nullopt;
-        if (set == kKoi8R || set == kWindows1251) word.push_back(c);
-        append(out, c);
-        beyondAscii = true;
-        i += length;
-    }
-    if (!beyondAscii) return std::nullopt;
-    return out;
-}
-
-// The candidate a charset label names, if it is one of them.
-std::optional<Candidate> candidateNamed(const std::string& name) {
-    if (name == "utf-8" || name == "utf8") return kUtf8;
-    if (name == "gb18030") return kGb18030;
-    if (name == "big5" || name == "big5-hkscs" || name == "cp950" || name == "x-big5") return kBig5;
-    if (name == "windows-1252" || name == "cp1252" || name == "iso-8859-1" || name == "latin1" ||
-        name == "iso-8859-15")
-        return kWindows1252;
-    return std::nullopt;
 }
 
 // ---- time zone ----
@@ -568,6 +147,449 @@ std::string utf16Substring(std::string_view text, size_t start, size_t length) {
 
 namespace {
 
+// ---- character sets ----
+// A text without a charset label is read by one decision over its file: each card's texts get a
+// cost under each set that reads them (how unlikely they are as written text there), a change of
+// set between neighbouring cards costs (a file is one export or a few joined whole), evidence (a
+// byte-order mark, a CHARSET label its set reads, a vCard 3.0 or 4.0 card) lowers a set's cost
+// on its card, and the assignment of sets to cards with the least total is the reading
+// (`utf8FromUnlabelled`). Costs are in steps of about half a bit: a frequent character of a
+// set costs about 20, a rare one 36.
+
+struct ConverterClose {
+    void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+using Converter = std::unique_ptr<UConverter, ConverterClose>;
+
+// `bytes` read in the character set `name` as UTF-8, bytes it does not define as U+FFFD; nothing
+// when the set is unknown.
+std::optional<std::string> decoded(std::string_view bytes, const char* name) {
+    UErrorCode status = U_ZERO_ERROR;
+    Converter converter(ucnv_open(name, &status));
+    if (U_FAILURE(status) || !converter) return std::nullopt;
+    icu::UnicodeString text(bytes.data(), static_cast<int32_t>(bytes.size()), converter.get(), status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return utf8(text);
+}
+
+// A converter that stops at the first byte sequence it does not map.
+Converter strictConverter(const char* name) {
+    UErrorCode status = U_ZERO_ERROR;
+    Converter converter(ucnv_open(name, &status));
+    if (converter) ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    if (U_FAILURE(status)) converter.reset();
+    return converter;
+}
+
+bool isAsciiLetter(UChar32 c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// A character no writer puts in a name or a note: a private-use or user-defined cell, an
+// unassigned code point, a C1 control (Windows-1252 reads its five undefined bytes as those), or
+// the replacement a conversion left.
+bool isUnclean(UChar32 c) {
+    const int8_t type = u_charType(c);
+    return type == U_PRIVATE_USE_CHAR || type == U_UNASSIGNED || (c >= 0x80 && c <= 0x9F) || c == 0xFFFD;
+}
+
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
+void append(std::string& out, UChar32 c) {
+    char bytes[U8_MAX_LENGTH];
+    int32_t length = 0;
+    U8_APPEND_UNSAFE(bytes, length, c);
+    out.append(bytes, static_cast<size_t>(length));
+}
+
+// The sets a text without a label may be in, and the state of a card no set tells.
+enum Set { kUtf8, kGb18030, kBig5, kWindows1252, kShiftJis, kEucKr, kKoi8R, kWindows1251, kSetCount };
+constexpr int kNoSet = kSetCount;
+constexpr int kStates = kSetCount + 1;
+
+// The costs. A frequent character costs 20; a change of set between cards as much as three;
+// reading one text of a card in another set than its card's more; a part no set of its card
+// reads (one U+FFFD) more still, so a set that reads every part beats one that leaves a part
+// unread. Evidence outweighs the plausibility of a few characters.
+constexpr int kImpossible = 1 << 28;
+constexpr int kSwitch = 60;        // a change of set between neighbouring cards
+constexpr int kAside = 30;         // one text of a card read in another set than the card's
+constexpr int kUnread = 30;        // a text, or a part of one, left one U+FFFD: this and its bytes
+constexpr int kNoSetPerByte = 16;  // a byte beyond ASCII of a card no set tells, or of a text left unread
+constexpr int kBrokenUtf8PerByte = 8;  // UTF-8 with a stray or cut byte, in a UTF-8 card: one U+FFFD
+constexpr int kOddUtf8 = 300;      // well-formed UTF-8 no one writes (a name beginning with a mark)
+constexpr int kMarkEvidence = 400;  // the card a byte-order mark stands before
+constexpr int kLabelEvidence = 80;  // a CHARSET label its set reads, or a vCard 3.0/4.0 card (UTF-8)
+
+// A mark or a modifier cannot begin a name or a part of one: it leans on a letter before it.
+bool leansOnLetter(UChar32 c) {
+    const int8_t type = u_charType(c);
+    return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK ||
+           type == U_MODIFIER_LETTER || type == U_MODIFIER_SYMBOL;
+}
+
+// Whether a name (its parts split at ";") begins a part with a mark or a modifier: GBK and Big5
+// pairs read as UTF-8 give such texts (郑爽 reads "\u05a3\u02ec").
+bool beginsWithLeaner(std::string_view utf8) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+    const auto length = static_cast<int32_t>(utf8.size());
+    bool start = true;
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (start && c >= 0x80 && leansOnLetter(c)) return true;
+        start = c == ';';
+    }
+    return false;
+}
+
+// The script a letter counts for when a name's letters are compared: Latin goes with any, and
+// Chinese, Japanese and Korean mix in one name.
+UScriptCode nameScript(UChar32 c) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(c, &status);
+    switch (script) {
+    case USCRIPT_HIRAGANA:
+    case USCRIPT_KATAKANA:
+    case USCRIPT_HANGUL:
+    case USCRIPT_BOPOMOFO: return USCRIPT_HAN;
+    default: return U_FAILURE(status) ? USCRIPT_COMMON : script;
+    }
+}
+
+bool isMark(UChar32 c) {
+    const int8_t type = u_charType(c);
+    return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK;
+}
+
+// A modifier letter or symbol. An emoji's skin tone (👍🏻) is a modifier symbol too, but of the
+// emoji, not of a letter, and stands in names as any emoji does.
+bool isModifier(UChar32 c) {
+    const int8_t type = u_charType(c);
+    return (type == U_MODIFIER_LETTER || type == U_MODIFIER_SYMBOL) && !u_hasBinaryProperty(c, UCHAR_EMOJI_MODIFIER);
+}
+
+// Controls and bidi overrides (embeddings, overrides, isolates) leave a text before it is judged:
+// a C1 control or a U+202E in a UTF-8 name says nothing of its set, and both leave the name.
+bool leavesText(UChar32 c) { return (c >= 0x80 && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+
+// A code point no UTF-8 writer puts in a text: a private-use one, or one unassigned in the planes
+// this library knows whole (newer emoji and Han of the later planes may be unknown to it).
+bool isUncleanUnicode(UChar32 c) {
+    const int8_t type = u_charType(c);
+    const int32_t plane = c >> 16;
+    return type == U_PRIVATE_USE_CHAR || (type == U_UNASSIGNED && (plane == 0 || plane >= 4));
+}
+
+bool isHan(UChar32 c) {
+    UErrorCode status = U_ZERO_ERROR;
+    return c >= 0x2E80 && ((c >= 0x20000 && c < 0x40000) || uscript_getScript(c, &status) == USCRIPT_HAN);
+}
+
+// A text as one set reads it: the UTF-8 it gives and what it costs.
+struct Reading {
+    std::string text;
+    int cost = 0;
+};
+
+// How a text reads as UTF-8: its cost, or, for bytes with a stray or cut byte (as many whole
+// characters above ASCII as broken spots), nothing but `broken`. Chance bytes of the legacy sets
+// are rarely well-formed UTF-8, and the short runs that are read as odd text: a name beginning
+// with a mark (GBK 郑爽 reads "\u05a3\u02ec"), a modifier standing apart from any letter, letters
+// of two scripts (GBK 谢伟 reads Cyrillic and Greek), accented Latin with no ASCII letter. Letters
+// of two bytes alone (GBK 小小 reads "СС") cost more than beside ASCII letters. C1 controls are
+// the bytes of GBK pairs led by C2 (聰 is C2 94): they cost as a rare character does, so they are
+// no sign of UTF-8.
+struct Utf8Cost {
+    int cost = kImpossible;
+    bool broken = false;
+};
+Utf8Cost readUtf8(std::string_view text, bool name, const std::function<bool(UChar32)>& commonHan) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    std::vector<UChar32> read;
+    size_t whole = 0, broken = 0;
+    int controls = 0;
+    bool asciiLetter = false;
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) {
+            ++broken;
+            continue;
+        }
+        if (leavesText(c)) {
+            controls += c <= 0x9F;
+            continue;
+        }
+        if (isUncleanUnicode(c)) return {};
+        whole += c >= 0x80;
+        asciiLetter = asciiLetter || isAsciiLetter(c);
+        read.push_back(c);
+    }
+    if (broken > 0) return {kImpossible, whole > 0 && broken <= whole};
+    Utf8Cost result{controls * 40, false};
+    if (name) {
+        // A part may not begin with a mark; a modifier letter (ʻ in ʻAkaka) touches a letter, and
+        // a modifier symbol (a tone mark) stands in no name; the characters of two bytes are
+        // letters, marks or a middle dot between letters; what is written in a script is in one
+        // script besides Latin; a Latin letter beyond ASCII stands in a name with ASCII letters
+        // ("Ó Briain"), full-width ones aside.
+        std::optional<UScriptCode> other;
+        auto letter = [&](size_t k) { return k < read.size() && u_isalpha(read[k]) && !isModifier(read[k]); };
+        bool odd = false;
+        for (size_t k = 0; k < read.size() && !odd; ++k) {
+            const UChar32 c = read[k];
+            if (c < 0x80) continue;
+            odd = (isMark(c) && (k == 0 || read[k - 1] == ';')) || (u_charType(c) == U_MODIFIER_SYMBOL && isModifier(c)) ||
+                  (isModifier(c) && !letter(k + 1) && !(k > 0 && letter(k - 1))) ||
+                  (c < 0x800 && !u_isalpha(c) && !isMark(c) && !(c == 0xB7 && k > 0 && letter(k - 1) && letter(k + 1)));
+            const UScriptCode script = nameScript(c);
+            if (odd || script == USCRIPT_COMMON || script == USCRIPT_INHERITED) continue;
+            if (script == USCRIPT_LATIN) {
+                odd = !asciiLetter && !(c >= 0xFF00 && c <= 0xFFEF);
+                continue;
+            }
+            odd = other && *other != script;
+            other = script;
+        }
+        if (odd) result.cost += kOddUtf8;
+    }
+    for (UChar32 c : read) {
+        if (c < 0x80) continue;
+        if (c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || c == 0x20E3 || u_hasBinaryProperty(c, UCHAR_EMOJI_MODIFIER) ||
+            (c >= 0xE0020 && c <= 0xE007F))
+            continue;  // an emoji's joiner, variation, skin tone or tag rides with the emoji
+        if (c < 0x800) result.cost += isMark(c) ? 4 : asciiLetter ? 12 : 16;
+        else if (isHan(c)) result.cost += c >= 0x20000 ? 32 : commonHan(c) ? 20 : 28;
+        else result.cost += 20;
+    }
+    return result;
+}
+
+// How a double-byte set cuts its text: the bytes the character at `i` takes (0: none starts
+// there), and what the character of those bytes costs (by its level in the set's tables).
+struct DoubleByteSet {
+    size_t (*length)(std::string_view text, size_t i);
+    int (*cost)(const unsigned char* bytes, size_t length, bool han);
+};
+
+bool isLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+
+// GBK pairs (lead 0x81-0xFE, trail 0x40-0x7E or 0x80-0xFE) and GB18030's four-byte characters
+// (lead, digit, lead, digit). GB2312's first level (lead 0xB0-0xD7) holds the frequent Han, its
+// second level (0xD8-0xF7) the common ones (婷); the rest of GBK is rare Han (喆, 堃, 镕).
+const DoubleByteSet kGb18030Set = {
+    [](std::string_view text, size_t i) -> size_t {
+        auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+        auto isDigit = [](unsigned char b) { return b >= 0x30 && b <= 0x39; };
+        if (!isLeadByte(byte(i))) return 0;
+        if (i + 3 < text.size() && isDigit(byte(i + 1)) && isLeadByte(byte(i + 2)) && isDigit(byte(i + 3))) return 4;
+        if (i + 1 < text.size() && byte(i + 1) >= 0x40 && byte(i + 1) != 0x7F && byte(i + 1) != 0xFF) return 2;
+        return 0;
+    },
+    [](const unsigned char* bytes, size_t length, bool han) {
+        if (length == 4) return 40;
+        if (!han) return 32;
+        if (bytes[1] >= 0xA1 && bytes[0] >= 0xB0 && bytes[0] <= 0xD7) return 20;
+        if (bytes[1] >= 0xA1 && bytes[0] >= 0xD8 && bytes[0] <= 0xF7) return 24;
+        return 36;
+    }};
+
+// Big5 pairs (trail 0x40-0x7E or 0xA1-0xFE): its first level (0xA440-0xC67E) holds the 5,401
+// characters in everyday use, its second level the less common. Its user-defined rows read as
+// private use. (A first-level character that GB2312 holds only in its second level is a rare
+// one written alike on both sides: see readDoubleByte.)
+const DoubleByteSet kBig5Set = {
+    [](std::string_view text, size_t i) -> size_t {
+        if (!isLeadByte(static_cast<unsigned char>(text[i])) || i + 1 >= text.size()) return 0;
+        const auto trail = static_cast<unsigned char>(text[i + 1]);
+        return (trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE) ? 2 : 0;
+    },
+    [](const unsigned char* bytes, size_t, bool han) {
+        const unsigned code = bytes[0] << 8 | bytes[1];
+        if (!han) return 32;
+        return code >= 0xA440 && code <= 0xC67E ? 22 : 48;
+    }};
+
+// The text in a double-byte set when every character decodes to a clean one. In a name, a Han
+// character between two ASCII letters is an accented Latin letter misread ("R鲞ler" for
+// "Rößler"); one Latin letter beside Chinese is ordinary ("ABC保险", "T恤"), and an address holds
+// letters between characters ("B栋A座").
+// `rareOnBothSides` tells a Big5 character that GB2312 holds in its second level: the first
+// levels of both sets hold the characters in everyday use, traditional or simplified, so one
+// that is in both but in GB2312's second level is rare on both sides (GBK 李娜 reads 燠饑 in Big5).
+std::optional<Reading> readDoubleByte(std::string_view text, UConverter* converter, const DoubleByteSet& set, bool name,
+                                      const std::function<bool(UChar32)>& rareOnBothSides = {}) {
+    if (!converter) return std::nullopt;
+    ucnv_resetToUnicode(converter);
+    Reading reading;
+    enum Kind { kOther, kLetter, kHanKind } before2 = kOther, before = kOther;
+    for (size_t i = 0; i < text.size();) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data() + i);
+        Kind kind = kOther;
+        if (bytes[0] < 0x80) {
+            reading.text += text[i];
+            kind = isAsciiLetter(bytes[0]) ? kLetter : kOther;
+            ++i;
+        } else {
+            const size_t length = set.length(text, i);
+            if (length == 0) return std::nullopt;
+            UErrorCode status = U_ZERO_ERROR;
+            const char* at = text.data() + i;
+            const UChar32 c = ucnv_getNextUChar(converter, &at, at + length, &status);
+            if (U_FAILURE(status) || at != text.data() + i + length || isUnclean(c)) return std::nullopt;
+            const bool han = isHan(c);
+            if (han) kind = kHanKind;
+            const int cost = set.cost(bytes, length, han);
+            reading.cost += han && cost < 30 && rareOnBothSides && rareOnBothSides(c) ? 34 : cost;
+            append(reading.text, c);
+            i += length;
+        }
+        if (name && before == kHanKind && before2 == kLetter && kind == kLetter) return std::nullopt;
+        // A name seldom joins Han to a Latin letter ("驶Akaka" is UTF-8 ʻAkaka).
+        if (name && ((before == kHanKind && kind == kLetter) || (before == kLetter && kind == kHanKind))) reading.cost += 24;
+        before2 = before;
+        before = kind;
+    }
+    return reading;
+}
+
+bool isCurlyQuote(UChar32 c) { return c == 0x2018 || c == 0x2019 || c == 0x201A || c == 0x201C || c == 0x201D || c == 0x201E; }
+
+// Latin text in Windows-1252: no undefined byte, and in a name only letters and curly quotes above
+// ASCII, a run of more than one of them touching an ASCII letter ("Ó Briain", "Rößler"). Accents
+// and quotes inside or around Latin words ("O’Brien", "“Li”") are ordinary; Cyrillic words and
+// Chinese pairs read as letters too, but never beside an ASCII one, and cost more. Outside names
+// a byte above ASCII may be any sign ("5 € ab 2°C").
+std::optional<Reading> readWindows1252(std::string_view text, UConverter* converter, bool name) {
+    if (!converter) return std::nullopt;
+    ucnv_resetToUnicode(converter);
+    std::vector<UChar32> read;
+    read.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        UErrorCode status = U_ZERO_ERROR;
+        const char* at = text.data() + i;
+        const UChar32 c = ucnv_getNextUChar(converter, &at, at + 1, &status);
+        if (U_FAILURE(status) || isUnclean(c)) return std::nullopt;
+        read.push_back(c);
+    }
+    Reading reading;
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    for (size_t i = 0; i < text.size();) {
+        if (byte(i) < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        bool latin = true;
+        for (; end < text.size() && byte(end) >= 0x80; ++end) latin = latin && (u_isalpha(read[end]) || isCurlyQuote(read[end]));
+        const bool besideLetter = (i > 0 && isAsciiLetter(byte(i - 1))) || (end < text.size() && isAsciiLetter(byte(end)));
+        if (name && !(latin && (besideLetter || end - i == 1))) return std::nullopt;
+        const int each = latin && besideLetter ? 12 : !name && end - i == 1 ? 16 : 24;
+        reading.cost += each * int(end - i);
+        i = end;
+    }
+    for (UChar32 c : read) append(reading.text, c);
+    return reading;
+}
+
+// Whether a word of Cyrillic is written as words are: its letters after the first all small, or
+// all capitals; in a name, a word all small is not one (a name starts with a capital). KOI8-R and
+// Windows-1251 both read either's bytes as letters, with the cases swapped: ОЛЬГА in Windows-1251
+// is олэцю in KOI8-R.
+bool cyrillicCase(const std::vector<UChar32>& letters, bool name) {
+    bool small = !name || u_isupper(letters.front()), capitals = true;
+    for (size_t k = 0; k < letters.size(); ++k) {
+        capitals = capitals && u_isupper(letters[k]);
+        if (k > 0) small = small && u_islower(letters[k]);
+    }
+    return small || capitals;
+}
+
+// The text in a set of phones of other countries: Shift_JIS (kana and first-level kanji frequent,
+// second-level kanji rare, half-width kana a byte each), EUC-KR (Hangul frequent, hanja rare) or
+// KOI8-R and Windows-1251 (Russian letters, a byte each, in words cased as words are). In a name
+// no ASCII letter stands with them.
+std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter, int set, bool name) {
+    if (!converter) return std::nullopt;
+    ucnv_resetToUnicode(converter);
+    Reading reading;
+    std::vector<UChar32> word;
+    const bool cyrillic = set == kKoi8R || set == kWindows1251;
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    for (size_t i = 0; i <= text.size();) {
+        if (i == text.size() || byte(i) < 0x80) {
+            if (!word.empty() && !cyrillicCase(word, name)) return std::nullopt;
+            // Outside names, Russian is written in small letters more than in capitals.
+            if (!name && word.size() > 1 && std::all_of(word.begin(), word.end(), [](UChar32 c) { return u_isupper(c); }))
+                reading.cost += 6 * int(word.size() - 1);
+            // No word mixes Latin and Russian letters ("MЭller" is Müller).
+            if (i < text.size() && isAsciiLetter(byte(i)) && (name || !word.empty())) return std::nullopt;
+            word.clear();
+            if (i == text.size()) break;
+            reading.text += text[i++];
+            continue;
+        }
+        size_t length = 1;
+        int cost = 32;
+        const unsigned char lead = byte(i), trail = i + 1 < text.size() ? byte(i + 1) : 0;
+        switch (set) {
+        case kShiftJis:
+            if (lead >= 0xA1 && lead <= 0xDF) {
+                cost = lead >= 0xA6 ? 14 : 32;  // half-width katakana
+            } else {
+                length = 2;
+                if ((lead == 0x81 && trail == 0x5B) || (lead == 0x82 && trail >= 0x9F && trail <= 0xF1) ||
+                    (lead == 0x83 && trail >= 0x40 && trail <= 0x96))
+                    cost = 20;
+                else if (lead >= 0x88 && lead <= 0x98 && (lead != 0x88 || trail >= 0x9F) && (lead != 0x98 || trail <= 0x72))
+                    cost = 24;
+                else if (lead >= 0x98 && lead <= 0xEA)
+                    cost = 34;
+            }
+            break;
+        case kEucKr:
+            length = 2;
+            cost = lead >= 0xB0 && lead <= 0xC8 && trail >= 0xA1 ? 24 : lead >= 0xCA && lead <= 0xFD && trail >= 0xA1 ? 34 : 32;
+            break;
+        case kKoi8R: cost = lead >= 0xC0 || lead == 0xA3 || lead == 0xB3 ? 11 : 32; break;
+        default: cost = lead >= 0xC0 || lead == 0xA8 || lead == 0xB8 ? 11 : 32; break;
+        }
+        if (i + length > text.size()) return std::nullopt;
+        UErrorCode status = U_ZERO_ERROR;
+        const char* at = text.data() + i;
+        const UChar32 c = ucnv_getNextUChar(converter, &at, at + length, &status);
+        if (U_FAILURE(status) || at != text.data() + i + length || isUnclean(c)) return std::nullopt;
+        if (cyrillic && cost == 11) {
+            if (!name && i > 0 && isAsciiLetter(byte(i - 1))) return std::nullopt;
+            word.push_back(c);
+        } else {
+            if (!word.empty() && !cyrillicCase(word, name)) return std::nullopt;
+            word.clear();
+            if (name && cyrillic) return std::nullopt;  // a name of Russian letters holds no other sign
+        }
+        reading.cost += cost;
+        append(reading.text, c);
+        i += length;
+    }
+    return reading;
+}
+
+// The set a charset label names, if it is one of them.
+std::optional<int> setNamed(const std::string& name) {
+    if (name == "utf-8" || name == "utf8") return kUtf8;
+    if (name == "gb18030") return kGb18030;
+    if (name == "big5" || name == "big5-hkscs" || name == "cp950" || name == "x-big5") return kBig5;
+    if (name == "windows-1252" || name == "cp1252" || name == "iso-8859-1" || name == "latin1" || name == "iso-8859-15")
+        return kWindows1252;
+    if (name == "shift_jis" || name == "sjis" || name == "cp932" || name == "windows-31j") return kShiftJis;
+    if (name == "euc-kr" || name == "cp949" || name == "ks_c_5601-1987") return kEucKr;
+    if (name == "koi8-r") return kKoi8R;
+    if (name == "windows-1251" || name == "cp1251") return kWindows1251;
+    return std::nullopt;
+}
+
 // A charset label in lower case without quotes or spaces. Texts labelled GB2312 or GBK are read
 // as GB18030, their superset, as browsers do: phones that say GB2312 write GBK characters too.
 std::string charsetName(std::string_view charset) {
@@ -594,12 +616,189 @@ std::vector<std::string_view> partsOf(std::string_view text, int set) {
             start = ++i;
         } else if (byte >= 0x80 && (set == kGb18030 || set == kBig5)) {
             i += std::max<size_t>(1, (set == kGb18030 ? kGb18030Set : kBig5Set).length(text, i));
+        } else if (byte >= 0x80 && (set == kShiftJis || set == kEucKr) && !(set == kShiftJis && byte >= 0xA1 && byte <= 0xDF)) {
+            i += i + 1 < text.size() ? 2 : 1;
         } else {
             ++i;
         }
     }
     parts.push_back(text.substr(start));
     return parts;
+}
+
+// The readers of one file's texts: converters made once per file.
+class SetReader {
+public:
+    SetReader() {
+        static constexpr const char* kNames[kSetCount] = {"UTF-8",     "gb18030", "big5",   "windows-1252",
+                                                          "Shift_JIS", "EUC-KR",  "KOI8-R", "windows-1251"};
+        for (int set = kGb18030; set < kSetCount; ++set) converters_[set] = strictConverter(kNames[set]);
+    }
+
+    // Whether a Han character is a common one: GB2312's, or in Big5's first level.
+    bool commonHan(UChar32 c) {
+        UChar units[2];
+        int32_t count = 0;
+        U16_APPEND_UNSAFE(units, count, c);
+        for (int set : {kGb18030, kBig5}) {
+            UConverter* converter = converters_[set].get();
+            if (!converter) continue;
+            char out[8];
+            UErrorCode status = U_ZERO_ERROR;
+            ucnv_resetFromUnicode(converter);
+            const int32_t length = ucnv_fromUChars(converter, out, sizeof out, units, count, &status);
+            const auto* made = reinterpret_cast<const unsigned char*>(out);
+            if (U_SUCCESS(status) && length == 2 && (set == kGb18030 ? kGb18030Set : kBig5Set).cost(made, 2, true) <= 24)
+                return true;
+        }
+        return false;
+    }
+
+    // The level of GB2312 that holds a character (1, 2), 0 where it holds none.
+    int gb2312Level(UChar32 c) {
+        if (!gbOut_) return 0;
+        UChar units[2];
+        int32_t count = 0;
+        U16_APPEND_UNSAFE(units, count, c);
+        char out[8];
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_resetFromUnicode(gbOut_.get());
+        const int32_t length = ucnv_fromUChars(gbOut_.get(), out, sizeof out, units, count, &status);
+        const auto lead = static_cast<unsigned char>(out[0]), trail = static_cast<unsigned char>(out[1]);
+        if (U_FAILURE(status) || length != 2 || trail < 0xA1 || lead < 0xB0 || lead > 0xF7) return 0;
+        return lead <= 0xD7 ? 1 : 2;
+    }
+
+    // The text in a set, whole; nothing where the set cannot read it. UTF-8 with a stray or cut
+    // byte reads nowhere whole.
+    std::optional<Reading> read(std::string_view bytes, int set, bool name) {
+        std::optional<Reading> reading;
+        switch (set) {
+        case kUtf8:
+            if (const Utf8Cost cost = utf8(bytes, name); cost.cost < kImpossible) reading = Reading{std::string(bytes), cost.cost};
+            return reading;
+        case kGb18030: reading = readDoubleByte(bytes, converters_[set].get(), kGb18030Set, name); break;
+        case kBig5:
+            reading = readDoubleByte(bytes, converters_[set].get(), kBig5Set, name, [this](UChar32 c) { return gb2312Level(c) == 2; });
+            break;
+        case kWindows1252: reading = readWindows1252(bytes, converters_[set].get(), name); break;
+        default: reading = readOtherSet(bytes, converters_[set].get(), set, name); break;
+        }
+        if (reading && name && beginsWithLeaner(reading->text)) reading.reset();
+        return reading;
+    }
+
+    Utf8Cost utf8(std::string_view bytes, bool name) {
+        return readUtf8(bytes, name, [this](UChar32 c) { return commonHan(c); });
+    }
+
+    // Whether a set reads the bytes with no byte it leaves undefined.
+    bool reads(std::string_view bytes, int set) {
+        if (set == kUtf8) {
+            const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+            const auto length = static_cast<int32_t>(bytes.size());
+            for (int32_t i = 0; i < length;) {
+                UChar32 c;
+                U8_NEXT(data, i, length, c);
+                if (c < 0) return false;
+            }
+            return true;
+        }
+        UConverter* converter = converters_[set].get();
+        if (!converter) return false;
+        ucnv_resetToUnicode(converter);
+        UErrorCode status = U_ZERO_ERROR;
+        const char* at = bytes.data();
+        while (at < bytes.data() + bytes.size() && U_SUCCESS(status)) ucnv_getNextUChar(converter, &at, bytes.data() + bytes.size(), &status);
+        return U_SUCCESS(status);
+    }
+
+private:
+    std::array<Converter, kSetCount> converters_;
+    Converter gbOut_ = strictConverter("gb18030");
+};
+
+// How a text reads in a card of a state: whole in that set, part by part in it (a part it cannot
+// read one U+FFFD), alone in another set, or one U+FFFD.
+struct Choice {
+    int cost = kImpossible;
+    enum Kind { kWhole, kParts, kAsideIn, kReplaced } kind = kReplaced;
+    int set = kNoSet;
+};
+
+// The bytes of a text that are not plain ASCII: those above it, and an ASCII byte that ends a
+// pair a byte above it leads (GBK 乂 is 81 56).
+int bytesAbove(std::string_view bytes) {
+    int count = 0;
+    size_t run = 0;
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) & 0x80) {
+            ++count, ++run;
+            continue;
+        }
+        count += run % 2 == 1 && c >= 0x40;
+        run = 0;
+    }
+    return count;
+}
+
+// What a text, or a part of one, left one U+FFFD costs: more than the bytes in a card of no set.
+int unread(std::string_view bytes) { return kUnread + kNoSetPerByte * bytesAbove(bytes); }
+
+// A text's costs, made once: whole in each set, part by part in each set, and as UTF-8 with a
+// stray byte.
+struct TextCosts {
+    std::array<int, kSetCount> whole{};
+    std::array<int, kSetCount> parts{};
+    bool brokenUtf8 = false;
+    int bytesAbove = 0;
+};
+
+TextCosts costsOf(SetReader& reader, const UnlabelledText& text) {
+    TextCosts costs;
+    costs.whole.fill(kImpossible);
+    costs.parts.fill(kImpossible);
+    costs.bytesAbove = bytesAbove(text.bytes);
+    for (int set = 0; set < kSetCount; ++set) {
+        if (set == kUtf8) {
+            const Utf8Cost cost = reader.utf8(text.bytes, text.name);
+            costs.whole[set] = cost.cost;
+            costs.brokenUtf8 = cost.broken;
+        } else if (const auto reading = reader.read(text.bytes, set, text.name)) {
+            costs.whole[set] = reading->cost;
+        }
+        if (costs.whole[set] < kImpossible || !text.parts || set == kUtf8) continue;
+        int sum = 0;
+        bool anyRead = false;
+        for (std::string_view part : partsOf(text.bytes, set)) {
+            if (isAscii(part)) continue;
+            const auto reading = reader.read(part, set, text.name);
+            sum += reading ? reading->cost : unread(part);
+            anyRead = anyRead || reading;
+        }
+        if (anyRead) costs.parts[set] = sum;
+    }
+    return costs;
+}
+
+// The least cost of a text in a card of `state`, and how. On the card a UTF-8 mark stands
+// before, well-formed UTF-8 is UTF-8, whatever it reads as.
+Choice choose(const TextCosts& costs, int state, bool marked) {
+    if (marked && state == kUtf8 && costs.whole[kUtf8] < kImpossible) return {0, Choice::kWhole, kUtf8};
+    Choice best{kUnread + costs.bytesAbove * kNoSetPerByte, Choice::kReplaced, kNoSet};
+    auto consider = [&](int cost, Choice::Kind kind, int set) {
+        if (cost < best.cost) best = {cost, kind, set};
+    };
+    if (state == kNoSet) {
+        consider(costs.bytesAbove * kNoSetPerByte, Choice::kReplaced, kNoSet);
+    } else {
+        consider(costs.whole[state], Choice::kWhole, state);
+        consider(costs.parts[state], Choice::kParts, state);
+        if (state == kUtf8 && costs.brokenUtf8) consider(kUnread + kBrokenUtf8PerByte * costs.bytesAbove, Choice::kReplaced, kNoSet);
+    }
+    for (int set = 0; set < kSetCount; ++set)
+        if (set != state && costs.whole[set] < kImpossible) consider(costs.whole[set] + kAside, Choice::kAsideIn, set);
+    return best;
 }
 
 }  // namespace
@@ -613,294 +812,95 @@ std::string utf8FromCharset(std::string_view bytes, std::string_view charset) {
     return utf8(utf16(bytes));
 }
 
-std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& texts,
-                                            const std::vector<std::string_view>& labels) {
-    const Converter gb18030 = strictConverter("gb18030");
-    const Converter big5 = strictConverter("big5");
-    const Converter windows1252 = strictConverter("windows-1252");
-    std::array<Converter, kOtherCount> others;
-    auto otherConverter = [&](int set) {
-        static constexpr const char* kNames[kOtherCount] = {"Shift_JIS", "EUC-KR", "KOI8-R", "windows-1251"};
-        if (!others[set]) others[set] = strictConverter(kNames[set]);
-        return others[set].get();
-    };
-    auto read = [&](std::string_view bytes, int candidate, bool name) -> std::optional<Reading> {
-        std::optional<Reading> reading;
-        switch (candidate) {
-        case kGb18030: reading = readDoubleByte(bytes, gb18030.get(), kGb18030Set, name); break;
-        case kBig5: reading = readDoubleByte(bytes, big5.get(), kBig5Set, name); break;
-        default: reading = readWindows1252(bytes, windows1252.get(), name); break;
-        }
-        if (reading && name && beginsWithLeaner(reading->text)) reading.reset();
-        return reading;
-    };
-    // Each text's reading in each legacy set, made when first asked for.
-    std::vector<std::array<std::optional<std::optional<Reading>>, kCandidateCount>> readings(texts.size());
-    auto reading = [&](size_t i, int candidate) -> const std::optional<Reading>& {
-        auto& slot = readings[i][candidate];
-        if (!slot) slot = read(texts[i].bytes, candidate, texts[i].name);
-        return *slot;
-    };
-    auto common = [&](size_t i, int candidate) {
-        const auto& made = reading(i, candidate);
-        return made && made->common;
-    };
+std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& texts, const std::vector<CardEvidence>& evidence) {
+    SetReader reader;
+    // The cards in file order: those of the texts and those the evidence names.
+    std::vector<size_t> places;
+    for (const UnlabelledText& text : texts)
+        if (places.empty() || places.back() != text.place) places.push_back(text.place);
+    for (const CardEvidence& said : evidence) places.push_back(said.place);
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    auto cardOf = [&](size_t place) { return size_t(std::lower_bound(places.begin(), places.end(), place) - places.begin()); };
 
-    // Whether a Han character is a common one: GB2312's, or in Big5's first level.
-    auto commonHan = [&](UChar32 c) {
-        UChar units[2];
-        int32_t count = 0;
-        U16_APPEND_UNSAFE(units, count, c);
-        for (int candidate : {kGb18030, kBig5}) {
-            UConverter* converter = (candidate == kGb18030 ? gb18030 : big5).get();
-            if (!converter) continue;
-            char out[8];
-            UErrorCode status = U_ZERO_ERROR;
-            ucnv_resetFromUnicode(converter);
-            const int32_t length = ucnv_fromUChars(converter, out, sizeof out, units, count, &status);
-            const auto* made = reinterpret_cast<const unsigned char*>(out);
-            if (U_SUCCESS(status) && length == 2 && (candidate == kGb18030 ? kGb18030Set : kBig5Set).common(made, 2))
-                return true;
-        }
-        return false;
-    };
-    // UTF-8 is decided text by text: files join cards of several phones, and only the legacy
-    // sets are one exporter's.
-    std::vector<bool> ascii;
-    std::vector<Utf8> utf8;
-    bool anyName = false, anyUtf8 = false;
-    auto legacy = [&](size_t i) { return utf8[i] == Utf8::kNot || utf8[i] == Utf8::kBroken || utf8[i] == Utf8::kControls; };
-    for (const UnlabelledText& text : texts) {
-        ascii.push_back(isAscii(text.bytes));
-        utf8.push_back(ascii.back() ? Utf8::kText : readUtf8(text.bytes, text.name, commonHan));
-        anyName = anyName || (legacy(utf8.size() - 1) && text.name);
-        anyUtf8 = anyUtf8 || (!ascii.back() && utf8.back() == Utf8::kText);
-    }
-
-    // The legacy set is the file's: each text that is not UTF-8 and is a name (else, in a file
-    // without such names, each such text) counts for every legacy set it tells, by how ordinary
-    // it reads there; one that reads as common characters in both GBK and Big5 does not count
-    // between them. Each labelled text counts fully for the set its label names.
-    constexpr std::array<int, 3> kLegacy{kGb18030, kBig5, kWindows1252};
-    std::array<int64_t, kCandidateCount> votes{}, voters{};
+    // What each card costs in each state: its texts' least costs, less its evidence.
+    std::vector<std::array<int, kStates>> cost(places.size());
+    std::vector<bool> startsExport(places.size(), false);
+    for (auto& card : cost) card.fill(0);
+    std::vector<bool> marked(places.size(), false);
+    for (const CardEvidence& said : evidence) marked[cardOf(said.place)] = marked[cardOf(said.place)] || said.mark;
+    std::vector<TextCosts> costs(texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {
-        if (ascii[i] || !legacy(i) || !(texts[i].name || !anyName)) continue;
-        const bool bothChinese = common(i, kGb18030) && common(i, kBig5);
-        for (int candidate : kLegacy)
-            if (const auto& made = reading(i, candidate); made && made->evidence && !(bothChinese && candidate != kWindows1252)) {
-                votes[candidate] += made->ordinary;
-                ++voters[candidate];
-            }
+        if (isAscii(texts[i].bytes)) continue;
+        costs[i] = costsOf(reader, texts[i]);
+        const size_t card = cardOf(texts[i].place);
+        for (int state = 0; state < kStates; ++state) cost[card][state] += choose(costs[i], state, marked[card]).cost;
     }
-    for (std::string_view label : labels)
-        if (const auto candidate = candidateNamed(charsetName(label)); candidate && *candidate != kUtf8) {
-            votes[*candidate] += 1000;
-            ++voters[*candidate];
-        }
-    std::array<int, 3> ranked = kLegacy;
-    std::stable_sort(ranked.begin(), ranked.end(), [&](int a, int b) {
-        return votes[a] != votes[b] ? votes[a] > votes[b] : voters[a] > voters[b];
-    });
-    const int fileSet = voters[ranked[0]] > 0 ? ranked[0] : -1;
+    for (const CardEvidence& said : evidence) {
+        const size_t card = cardOf(said.place);
+        startsExport[card] = startsExport[card] || said.startsExport;
+        const std::optional<int> set = said.charset.empty() ? std::nullopt : setNamed(charsetName(said.charset));
+        if (!set || (!said.bytes.empty() && !reader.reads(said.bytes, *set))) continue;
+        cost[card][*set] -= said.mark ? kMarkEvidence : kLabelEvidence;
+    }
 
-    // The texts that tell one legacy set: those that vote, and are all common characters in
-    // exactly that set.
-    constexpr size_t kNone = size_t(-1);
-    std::vector<int> tells(texts.size(), -1);
-    for (size_t i = 0; i < texts.size(); ++i) {
-        if (ascii[i] || !legacy(i) || !(texts[i].name || !anyName)) continue;
-        int count = 0;
-        for (int candidate : kLegacy)
-            if (common(i, candidate)) tells[i] = candidate, ++count;
-        if (count == 0) {
-            // Common nowhere, but read in one set only, mostly common there (王喆).
-            for (int candidate : kLegacy)
-                if (const auto& made = reading(i, candidate)) tells[i] = made->evidence ? candidate : -1, ++count;
+    // The assignment of states to cards with the least total: a change of state between
+    // neighbouring cards costs, except where an export starts.
+    std::vector<std::array<uint8_t, kStates>> from(places.size());
+    std::array<int64_t, kStates> total{};
+    for (size_t card = 0; card < places.size(); ++card) {
+        std::array<int64_t, kStates> next{};
+        int best = 0;
+        for (int state = 1; state < kStates; ++state)
+            if (total[state] < total[best]) best = state;
+        for (int state = 0; state < kStates; ++state) {
+            int previous = state;
+            int64_t least = total[state];
+            const int64_t switched = total[best] + (startsExport[card] || card == 0 ? 0 : kSwitch);
+            if (switched < least) least = switched, previous = best;
+            next[state] = least + cost[card][state];
+            from[card][state] = uint8_t(previous);
         }
-        if (count != 1) tells[i] = -1;
+        total = next;
     }
-    // For each text, the nearest text before and after it that tells a set; for each text that
-    // tells one, the set told by the nearest such text of another card before and after it.
-    std::vector<size_t> before(texts.size(), kNone), after(texts.size(), kNone);
-    std::vector<int> setBefore(texts.size(), -1), setAfter(texts.size(), -1);
-    for (size_t i = 0, last = kNone, lastOther = kNone; i < texts.size(); ++i) {
-        before[i] = last;
-        if (tells[i] < 0) continue;
-        if (last != kNone && texts[last].place != texts[i].place) lastOther = last;
-        setBefore[i] = lastOther == kNone ? -1 : tells[lastOther];
-        last = i;
-    }
-    for (size_t i = texts.size(), next = kNone, nextOther = kNone; i-- > 0;) {
-        after[i] = next;
-        if (tells[i] < 0) continue;
-        if (next != kNone && texts[next].place != texts[i].place) nextOther = next;
-        setAfter[i] = nextOther == kNone ? -1 : tells[nextOther];
-        next = i;
-    }
-    // How long the runs are, in cards: for each text that tells a set, the cards of texts telling
-    // that set without one telling another between them, back to it and on from it; and, counted
-    // in file order, the cards of texts common in several sets that tell none.
-    std::vector<size_t> runBack(texts.size(), 0), runOn(texts.size(), 0), tiesBefore(texts.size() + 1, 0);
-    for (size_t i = 0, last = kNone; i < texts.size(); ++i) {
-        if (tells[i] < 0) continue;
-        const bool same = last != kNone && tells[last] == tells[i];
-        runBack[i] = same ? runBack[last] + (texts[last].place != texts[i].place) : 1;
-        last = i;
-    }
-    for (size_t i = texts.size(), next = kNone; i-- > 0;) {
-        if (tells[i] < 0) continue;
-        const bool same = next != kNone && tells[next] == tells[i];
-        runOn[i] = same ? runOn[next] + (texts[next].place != texts[i].place) : 1;
-        next = i;
-    }
-    for (size_t i = 0, lastTie = kNone; i < texts.size(); ++i) {
-        bool tie = false;
-        if (!ascii[i] && legacy(i) && (texts[i].name || !anyName) && tells[i] < 0) {
-            int count = 0;
-            for (int candidate : kLegacy) count += common(i, candidate);
-            tie = count > 1;
+    std::vector<int> states(places.size(), kGb18030);
+    if (!places.empty()) {
+        int state = 0;
+        for (int other = 1; other < kStates; ++other)
+            if (total[other] < total[state]) state = other;
+        for (size_t card = places.size(); card-- > 0;) {
+            states[card] = state;
+            state = from[card][state];
         }
-        const bool newCard = tie && (lastTie == kNone || texts[lastTie].place != texts[i].place);
-        tiesBefore[i + 1] = tiesBefore[i] + newCard;
-        if (tie) lastTie = i;
-    }
-    // The sets of the runs of cards around a text, as exports are joined whole: the one the texts
-    // that tell a set on both sides of it agree on; else those of the sides whose two nearest such
-    // texts (of two places) agree, the nearer first. `even`: two sides, as near.
-    struct Runs {
-        std::vector<int> sets;
-        bool even = false;
-    };
-    auto runsAround = [&](size_t i) {
-        Runs runs;
-        const size_t b = before[i], a = after[i];
-        if (b != kNone && a != kNone && tells[b] == tells[a]) {
-            runs.sets.push_back(tells[b]);
-            return runs;
-        }
-        const bool runBefore = b != kNone && setBefore[b] == tells[b];
-        const bool runAfter = a != kNone && setAfter[a] == tells[a];
-        if (runBefore) runs.sets.push_back(tells[b]);
-        if (runAfter) runs.sets.push_back(tells[a]);
-        if (runBefore && runAfter) {
-            const size_t back = texts[i].place - texts[b].place, ahead = texts[a].place - texts[i].place;
-            if (ahead < back) std::swap(runs.sets[0], runs.sets[1]);
-            runs.even = ahead == back;
-        }
-        return runs;
-    };
-
-    // Whether the nearest text beyond ASCII of another card before (after) a text is UTF-8 text.
-    std::vector<bool> utf8Before(texts.size(), false), utf8After(texts.size(), false);
-    for (size_t i = 0, last = kNone, lastOther = kNone; i < texts.size(); ++i) {
-        if (last != kNone && texts[last].place != texts[i].place) lastOther = last;
-        utf8Before[i] = lastOther != kNone && utf8[lastOther] == Utf8::kText;
-        if (!ascii[i]) last = i;
-    }
-    for (size_t i = texts.size(), next = kNone, nextOther = kNone; i-- > 0;) {
-        if (next != kNone && texts[next].place != texts[i].place) nextOther = next;
-        utf8After[i] = nextOther != kNone && utf8[nextOther] == Utf8::kText;
-        if (!ascii[i]) next = i;
     }
 
     const std::string replacement = "\xef\xbf\xbd";
-    auto choose = [&](size_t i) -> std::string {
-        const std::string_view bytes = texts[i].bytes;
-        if (utf8[i] == Utf8::kText) return std::string(bytes);
-        const Runs runs = runsAround(i);
-        // Text of the kinds legacy pairs make by chance is the legacy set around it (a run's,
-        // else the file's) where that reads it as common Han.
-        if (utf8[i] == Utf8::kWeak) {
-            // Among UTF-8 cards on both sides it is of their export (Яна between UTF-8 names).
-            if (utf8Before[i] && utf8After[i]) return std::string(bytes);
-            std::vector<int> sets = runs.sets.empty() && fileSet >= 0 ? std::vector<int>{fileSet} : runs.sets;
-            for (int set : sets)
-                if (common(i, set) && reading(i, set)->han) return reading(i, set)->text;
-            return std::string(bytes);
-        }
-        // A text that is not UTF-8 reads in the set where it is all common characters. Where
-        // several sets read it so (GBK 李娜 is Big5 燠饑), the run around it tells (the nearer,
-        // when runs of two sets are as near), else the set of the app's own users, GB18030.
-        int only = -1, count = 0;
-        for (int candidate : kLegacy)
-            if (common(i, candidate) && count++ == 0) only = candidate;
-        if (count == 1) return reading(i, only)->text;
-        if (count > 1) {
-            // A run of cards common in several sets is told by a run beside it only when that
-            // run is the longer (a long run of both sets' names is one export of its own, most
-            // likely GBK), or, with runs of one set on both sides, the two together are.
-            const size_t b = before[i], a = after[i];
-            const size_t ties = tiesBefore[a == kNone ? texts.size() : a] - tiesBefore[b == kNone ? 0 : b + 1];
-            const bool agree = b != kNone && a != kNone && tells[b] == tells[a];
-            auto told = [&](int set) {
-                if (agree) return runBack[b] + runOn[a] > ties;
-                return (b != kNone && tells[b] == set && runBack[b] > ties) || (a != kNone && tells[a] == set && runOn[a] > ties);
-            };
-            std::vector<int> sets;
-            for (int set : runs.sets)
-                if (common(i, set) && told(set)) sets.push_back(set);
-            const int tie = sets.size() == 1 || (!sets.empty() && !runs.even) ? sets[0]
-                            : common(i, kGb18030)                             ? kGb18030
-                                                                              : only;
-            return reading(i, tie)->text;
-        }
-        // Common nowhere: the set around it is the run's that reads it (mostly common first, the
-        // nearer first), else the file's. Broken UTF-8 is one U+FFFD in a file that holds UTF-8
-        // or where that set reads it as mostly rare characters; else that set reads it as it can
-        // (rare characters of a name: 喆).
-        int around = runs.sets.empty() ? fileSet : runs.sets[0];
-        for (bool evidence : {false, true})
-            for (auto set = runs.sets.rbegin(); set != runs.sets.rend(); ++set)
-                if (const auto& made = reading(i, *set); made && (made->evidence || !evidence)) around = *set;
-        // A text common text in none of GB18030, Big5 and UTF-8, part by part, nor mostly common
-        // in any legacy set, is read in a set of phones of other countries where it is all
-        // common letters (山田太郎 in Shift_JIS, Ольга in KOI8-R).
-        auto commonSomewhere = [&](std::string_view part) {
-            if (isAscii(part)) return false;
-            if (readUtf8(part, texts[i].name, commonHan) == Utf8::kText) return true;
-            for (int set : {kGb18030, kBig5})
-                if (const auto made = read(part, set, texts[i].name); made && made->common) return true;
-            return false;
-        };
-        bool otherSet = utf8[i] == Utf8::kNot || utf8[i] == Utf8::kBroken;
-        for (int set : kLegacy)
-            if (const auto& made = reading(i, set); made && made->evidence) otherSet = false;
-        if (otherSet)
-            for (std::string_view part : texts[i].parts ? partsOf(bytes, -1) : std::vector<std::string_view>{bytes})
-                otherSet = otherSet && !commonSomewhere(part);
-        // Bytes of C0-DF alone are the back half of Shift_JIS's half-width katakana and Cyrillic
-        // letters in both Cyrillic sets: where a Cyrillic set reads them as words are written,
-        // they are Cyrillic (ОЛЬГА, not ﾎﾋﾜﾃﾀ).
-        const bool cyrillicFirst = std::all_of(bytes.begin(), bytes.end(), [](char c) {
-            const auto b = static_cast<unsigned char>(c);
-            return b < 0x80 || (b >= 0xC0 && b <= 0xDF);
-        });
-        const int order[kOtherCount] = {cyrillicFirst ? kKoi8R : kShiftJis, cyrillicFirst ? kWindows1251 : kEucKr,
-                                         cyrillicFirst ? kShiftJis : kKoi8R, cyrillicFirst ? kEucKr : kWindows1251};
-        for (int set : order)
-            if (auto made = otherSet ? readOtherSet(bytes, otherConverter(set), set, texts[i].name) : std::nullopt) return *made;
-        const std::optional<Reading> none;
-        const auto& inSet = around >= 0 ? reading(i, around) : none;
-        if (utf8[i] == Utf8::kBroken && (anyUtf8 || !inSet || !inSet->evidence)) return replacement;
-        if (inSet) return inSet->text;
-        // Bytes that are UTF-8 with C1 controls and read in no set around them are UTF-8: the
-        // controls leave the text later.
-        if (utf8[i] == Utf8::kControls) return std::string(bytes);
-        if (!texts[i].parts || around < 0) return replacement;
-        // A text of parts that reads nowhere as a whole is read part by part in the set around it.
-        std::string joined;
-        bool first = true;
-        for (std::string_view part : partsOf(bytes, around)) {
-            if (!first) joined += ';';
-            first = false;
-            const auto made = read(part, around, texts[i].name);
-            joined += made ? made->text : replacement;
-        }
-        return joined;
-    };
     std::vector<std::string> out;
     out.reserve(texts.size());
-    for (size_t i = 0; i < texts.size(); ++i) out.push_back(ascii[i] ? std::string(texts[i].bytes) : choose(i));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const UnlabelledText& text = texts[i];
+        if (isAscii(text.bytes)) {
+            out.emplace_back(text.bytes);
+            continue;
+        }
+        const size_t card = cardOf(text.place);
+        const Choice choice = choose(costs[i], states[card], marked[card]);
+        if (choice.kind == Choice::kReplaced) {
+            out.push_back(replacement);
+        } else if (choice.kind == Choice::kParts) {
+            std::string joined;
+            bool first = true;
+            for (std::string_view part : partsOf(text.bytes, choice.set)) {
+                if (!first) joined += ';';
+                first = false;
+                const auto reading = reader.read(part, choice.set, text.name);
+                joined += reading ? reading->text : replacement;
+            }
+            out.push_back(std::move(joined));
+        } else {
+            out.push_back(reader.read(text.bytes, choice.set, text.name)->text);
+        }
+    }
     return out;
 }
 

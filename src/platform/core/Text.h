@@ -30,64 +30,41 @@ std::string utf8FromCharset(std::string_view bytes, std::string_view charset);
 // A text without a charset label.
 struct UnlabelledText {
     std::string_view bytes;
-    // A name: names tell the writer's set, and must read as names.
+    // A name: names are held to how names are written (no part begins with a mark, no Han between
+    // Latin letters...).
     bool name = true;
-    // Parts split at ";" ("\" escapes one): when the whole reads nowhere, each part is read alone.
+    // Parts split at ";" ("\" escapes one): where its card's set reads only some parts, the others
+    // are one U+FFFD each.
     bool parts = false;
-    // Where the text stands in the file: texts of one record (a card) share a place, and places
-    // grow in file order.
+    // The card the text is in: texts of one card share a place, and places grow in file order.
     size_t place = 0;
 };
-// Texts of one file, made without naming their character set, each as UTF-8. Files join the
-// exports of several phones, so UTF-8 is decided text by text, and a legacy set (GB18030 (GBK),
-// Big5 or Windows-1252) is the one where the text is common, a tie going by the run of cards
-// around it.
-// UTF-8: a well-formed text is UTF-8 when plausible: no C1 control, private-use character or
-// unassigned one of the planes this library knows whole; and in a name, no part begins with a
-// combining mark, a modifier letter touches a letter, no modifier symbol (an emoji's skin tone is
-// the emoji's), characters of two bytes are letters or marks (a middle dot between letters), what
-// is written in a script is in one script besides Latin (Han, kana, Hangul and Bopomofo count as
-// one), and Latin beyond ASCII comes with an ASCII letter (full-width letters aside). C1 controls
-// and bidi embeddings, overrides and isolates are left out before this is judged (a text of
-// nothing else above ASCII needs an ASCII letter, and one with them is never of the weak kind
-// below). C1 controls are no sign of UTF-8, as GBK pairs led by C2 are their bytes: a text whose
-// only characters above ASCII are those is read as a text that is not UTF-8, and as UTF-8 only
-// where no set around it reads it. A text of two-byte letters only without an ASCII letter, or a name of mostly rare Han
-// (outside GB2312 and Big5's first level), reads in the legacy set around it (below) instead
-// where that reads it as common Han, unless the nearest texts beyond ASCII of other cards on both
-// sides of it are UTF-8.
-// Legacy sets: a text reads in one when it reads there cleanly (no byte the set leaves undefined;
-// no private-use, user-defined, unassigned or control character) and plausibly: no name or part
-// of one begins with a mark or a modifier; in GB18030 and Big5 no name has a Han character between
-// two ASCII letters; in Windows-1252 a name holds only letters and curly quotes above ASCII, a run
-// of more than one touching an ASCII letter. It is common there when its Han characters are all
-// common ones (GB18030: GB2312's; Big5: its first level) and, in Windows-1252, each run above
-// ASCII touches an ASCII letter (outside names a lone byte may be any sign: "5 €").
-// A text that is not UTF-8 reads in the set where it is common. Where several are (GBK 李娜 is
-// Big5 燠饑), the run of cards around it tells: the set the nearest texts that tell one set (those
-// common in only one, or common nowhere but read in only one and mostly common there, names where
-// the file has such names) on both sides of it agree on, else the set of a side whose two nearest
-// such texts, of two places, agree (the nearer side when both do); a side tells only when its run
-// holds more places than the run of places common in several sets the text stands in (with both
-// sides agreeing, the two together); else GB18030, the set of the app's own users. Where none is, the set around it is a run's
-// that reads it (mostly common first, the nearer first), else the nearer run's, else the file's:
-// decided by a vote of the texts that are not UTF-8, each that is a name
-// (in a file without such names, each) counting for each set where at most half its Han characters
-// are rare (in Windows-1252, where each run above ASCII touches an ASCII letter), by the share of
-// them that are common, a text common in both GB18030 and Big5 for neither, and each of `labels`
-// (the charsets the file's labelled texts name) fully for its set (GB2312 and GBK for GB18030,
-// ISO-8859-1 for Windows-1252), a tie going by the count of texts, then by the order above. Then
-// UTF-8 but for stray or cut bytes (as many whole characters above ASCII as broken spots) is one
-// U+FFFD in a file holding UTF-8 text or where the set around it reads it as mostly rare
-// characters; else it reads in the set around it as it can; else it is one U+FFFD, or, for a
-// text of parts where a set is around it, each part is read in that set and is one U+FFFD where
-// it does not read there. Before the set around it, a text that is common text in none of
-// GB18030, Big5 and UTF-8 (each part of it) nor mostly common in a legacy set reads in Shift_JIS,
-// EUC-KR, KOI8-R or Windows-1251 where each character above ASCII is a common letter there (kana
-// and first-level kanji; Hangul; Russian letters, a word's after its first all small or all
-// capitals) and, in a name, no ASCII letter stands with them. ASCII texts stay as they are.
+// What a card says of its set besides its unlabelled texts.
+struct CardEvidence {
+    size_t place = 0;
+    // The set it names: a CHARSET label's (counted only where that set reads `bytes`, the labelled
+    // value), or "UTF-8" for a vCard 3.0 or 4.0 card (the standard's set) or a byte-order mark.
+    std::string_view charset;
+    std::string_view bytes;
+    // A byte-order mark stands before the card: it outweighs what the bytes suggest.
+    bool mark = false;
+    // An export starts at the card (after a part in UTF-16): no run of cards goes on across it.
+    bool startsExport = false;
+};
+// Texts of one file, made without naming their character set, each as UTF-8, by one decision
+// over the file. Each card costs, under each set (UTF-8, GB18030, Big5, Windows-1252, Shift_JIS,
+// EUC-KR, KOI8-R, Windows-1251, or none), what its texts cost as written text there: each
+// character by its grade in the set's tables (frequent, common, rare), a byte the set leaves
+// undefined or a control, unassigned or private-use character ruling the set out for the text.
+// A text may read in another set than its card's at a cost, or be one U+FFFD at a greater one
+// (a text of parts: each part its card's set cannot read); a card of no set reads its texts
+// beyond ASCII as one U+FFFD each, at a cost by their length. A change of set between
+// neighbouring cards costs, except where an export starts; evidence lowers its set's cost on its
+// card. The reading is the assignment of sets to cards with the least total (linear in cards
+// times sets), so a run of cards reads in one set unless its bytes say otherwise. ASCII texts
+// stay as they are.
 std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& texts,
-                                            const std::vector<std::string_view>& labels = {});
+                                            const std::vector<CardEvidence>& evidence = {});
 
 // True when the ICU regular expression matches the whole text. A pattern that does not compile
 // matches nothing. Compiled patterns are cached; safe from any thread.

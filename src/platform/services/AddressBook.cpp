@@ -180,59 +180,48 @@ Property parseLine(std::string&& line) {
     return property;
 }
 
-// Whether bytes are well-formed UTF-8.
-bool isUtf8(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0) return false;
-    }
-    return true;
-}
-
 // Texts become UTF-8 before their components are split: a GBK character's second byte can be a
-// backslash. Texts without a CHARSET are read together: one exporter wrote the whole file in one
-// set, and its names (N, FN) and its labelled texts tell which; addresses, notes and organisations
-// mix in digits, Latin letters and symbols that a name does not hold, so they only tell it in a
-// file without names. Structured values (N, ADR, ORG) that read nowhere whole are read part by
-// part. Base64 values are read alone, as sounds, keys and logos ride in base64 and say nothing of
-// the names; pictures stay bytes. Texts of a part of the file that named its set (a byte-order
-// mark, UTF-16) are read in it; the card a text is in tells the run of cards around it.
+// backslash. Texts without a CHARSET are read by one decision over the file
+// (core::utf8FromUnlabelled), each card a place: N and FN are names, N, ADR and ORG have parts.
+// What the file says of its sets counts there as evidence: a UTF-8 mark before its card, a
+// CHARSET label where its set reads the value, a vCard 3.0 or 4.0 card (UTF-8 by its standard),
+// and a part in UTF-16, after which an export starts. Labelled texts are read in their label's
+// set; base64 values alone (sounds, keys and logos say nothing of the names); pictures stay
+// bytes; texts of a part in UTF-16 are UTF-8 already.
 void readTexts(std::vector<Property>& properties) {
-    // A UTF-8 mark names its own export only: its part of the file ends at the first card with a
-    // text that is not UTF-8 (another export joined after it), and what follows is read with the
-    // rest of the file.
-    auto unlabelledText = [](const Property& property) {
-        return property.name != "PHOTO" && property.charset.empty() && !property.base64 && !property.unicode;
-    };
-    std::map<size_t, size_t> markEnds;  // a mark's part: the first card no longer of it
-    for (const Property& property : properties)
-        if (property.mark && unlabelledText(property) && !markEnds.contains(property.mark) && !isUtf8(property.value))
-            markEnds[property.mark] = property.card;
-    for (Property& property : properties)
-        if (const auto end = markEnds.find(property.mark); property.mark && end != markEnds.end() && property.card >= end->second)
-            property.mark = 0;
-    auto together = [](const Property& property) {
-        return property.charset.empty() && !property.base64 && !property.unicode && !property.mark;
-    };
     std::vector<core::UnlabelledText> unlabelled;
-    std::vector<std::string_view> labels;
+    std::vector<core::CardEvidence> evidence;
+    size_t lastMark = 0, lastUnicodeCard = 0;
     for (const Property& property : properties) {
         if (property.name == "PHOTO") continue;
-        if (!property.charset.empty()) labels.push_back(property.charset);
-        if (!together(property)) continue;
+        if (property.unicode) {
+            lastUnicodeCard = property.card;
+            continue;
+        }
+        if (property.card > lastUnicodeCard && lastUnicodeCard > 0) {
+            evidence.push_back({property.card, {}, {}, false, true});
+            lastUnicodeCard = 0;
+        }
+        if (property.mark && property.mark != lastMark && property.name == "BEGIN") {
+            lastMark = property.mark;
+            evidence.push_back({property.card, "UTF-8", {}, true, false});
+        }
+        if (property.name == "VERSION" && (property.value.starts_with("3.") || property.value.starts_with("4.")))
+            evidence.push_back({property.card, "UTF-8", {}, false, false});
+        if (!property.charset.empty()) {
+            if (!property.base64) evidence.push_back({property.card, property.charset, property.value, false, false});
+            continue;
+        }
+        if (property.base64) continue;
         const bool name = property.name == "N" || property.name == "FN";
-        unlabelled.push_back({property.value, name, name ? property.name == "N" : property.name == "ADR" || property.name == "ORG",
+        unlabelled.push_back({property.value, name, property.name == "N" || property.name == "ADR" || property.name == "ORG",
                               property.card});
     }
-    std::vector<std::string> read = core::utf8FromUnlabelled(unlabelled, labels);
+    std::vector<std::string> read = core::utf8FromUnlabelled(unlabelled, evidence);
     size_t next = 0;
     for (Property& property : properties) {
-        if (property.name == "PHOTO") continue;
+        if (property.name == "PHOTO" || property.unicode) continue;
         if (!property.charset.empty() || property.base64) property.value = core::utf8FromCharset(property.value, property.charset);
-        else if (property.unicode || property.mark) property.value = core::utf8FromCharset(property.value, "UTF-8");
         else property.value = std::move(read[next++]);
     }
 }

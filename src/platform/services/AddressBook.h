@@ -73,13 +73,13 @@ std::string contactName(const Contact& contact, std::string_view number = {});
 // and base64 values, CHARSET texts, "tel:" and "data:" addresses). Lines end at CRLF, LF or CR;
 // a BEGIN:VCARD inside a line (files joined without a last line break, or an export cut short in
 // the middle of a line) starts the next card. A UTF-8 byte-order mark at the file's start or a
-// line's start is dropped and names the set of its own export: its texts are UTF-8 up to the
-// first card with a text that is not. UTF-16 is told where it starts, part by part, as files of
+// line's start is dropped and names the set of its own export, where it stands. UTF-16 is told where it starts, part by part, as files of
 // several phones are joined: by its mark (FF FE little-endian, FE FF big-endian) where a line
 // starts, or by the NUL bytes of a BEGIN:VCARD (one byte off after a unit cut in half); it ends
 // where another mark or a BEGIN:VCARD of other bytes starts. A unit cut in half is one U+FFFD. Otherwise texts
-// without a CHARSET are read together, as core::utf8FromUnlabelled reads one file's texts, with N
-// and FN as the names, each card a place, and the labelled texts' CHARSETs as evidence. Texts come out as valid
+// without a CHARSET are read by one decision over the file, as core::utf8FromUnlabelled reads one
+// file's texts, with N and FN as the names, each card a place, and a UTF-8 mark, CHARSET labels,
+// vCard 3.0/4.0 cards and the UTF-16 parts as evidence. Texts come out as valid
 // UTF-8 (U+FFFD for bytes that do not decode; one U+FFFD for an unlabelled text, or part of N, ADR
 // or ORG, no candidate set reads). NUL and control characters other than tabs and line breaks,
 // and bidi embeddings, overrides and isolates, leave N, FN and ORG. Of names written in several languages under one ALTID, the first is taken,
