@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -486,7 +487,9 @@ std::optional<Reading> readWindows1252(std::string_view text, UConverter* conver
         for (; end < text.size() && byte(end) >= 0x80; ++end) latin = latin && (u_isalpha(read[end]) || isCurlyQuote(read[end]));
         const bool besideLetter = (i > 0 && isAsciiLetter(byte(i - 1))) || (end < text.size() && isAsciiLetter(byte(end)));
         if (name && !(latin && (besideLetter || end - i == 1))) return std::nullopt;
-        const int each = latin && besideLetter ? 12 : !name && end - i == 1 ? 16 : 24;
+        // A lone sign outside names is ordinary ("5 €"); a letter standing apart from Latin letters
+        // is not.
+        const int each = latin && besideLetter ? 12 : !name && end - i == 1 && !u_isalpha(read[i]) ? 16 : 24;
         reading.cost += each * int(end - i);
         i = end;
     }
@@ -507,6 +510,9 @@ bool cyrillicCase(const std::vector<UChar32>& letters, bool name) {
     return small || capitals;
 }
 
+// An ASCII byte that may touch a word of Russian letters: a space or punctuation.
+bool wordPunctuation(unsigned char c) { return c == ' ' || c == '\t' || std::strchr(".,;:!?-'\"()/", c) != nullptr; }
+
 // The text in a set of phones of other countries: Shift_JIS (kana and first-level kanji frequent,
 // second-level kanji rare, half-width kana a byte each), EUC-KR (Hangul frequent, hanja rare) or
 // KOI8-R and Windows-1251 (Russian letters, a byte each, in words cased as words are). In a name
@@ -517,6 +523,7 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
     Reading reading;
     std::vector<UChar32> word;
     const bool cyrillic = set == kKoi8R || set == kWindows1251;
+    bool oneByteLetter = false;
     auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
     for (size_t i = 0; i <= text.size();) {
         if (i == text.size() || byte(i) < 0x80) {
@@ -524,8 +531,11 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
             // Outside names, Russian is written in small letters more than in capitals.
             if (!name && word.size() > 1 && std::all_of(word.begin(), word.end(), [](UChar32 c) { return u_isupper(c); }))
                 reading.cost += 6 * int(word.size() - 1);
-            // No word mixes Latin and Russian letters ("MЭller" is Müller).
-            if (i < text.size() && isAsciiLetter(byte(i)) && (name || !word.empty())) return std::nullopt;
+            // No word of one-byte letters (Russian, half-width kana) mixes in Latin letters ("MЭller"
+            // is Müller) or touches ASCII signs other than punctuation (an address's "@").
+            if (i < text.size() && oneByteLetter && (isAsciiLetter(byte(i)) || !wordPunctuation(byte(i)))) return std::nullopt;
+            oneByteLetter = false;
+            if (i < text.size() && name && isAsciiLetter(byte(i))) return std::nullopt;
             word.clear();
             if (i == text.size()) break;
             reading.text += text[i++];
@@ -561,8 +571,11 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
         const char* at = text.data() + i;
         const UChar32 c = ucnv_getNextUChar(converter, &at, at + length, &status);
         if (U_FAILURE(status) || at != text.data() + i + length || isUnclean(c)) return std::nullopt;
+        const bool letter = (cyrillic && cost == 11) || (set == kShiftJis && length == 1 && cost == 14);
+        if (letter && i > 0 && byte(i - 1) < 0x80 && (isAsciiLetter(byte(i - 1)) || !wordPunctuation(byte(i - 1))))
+            return std::nullopt;
+        oneByteLetter = letter;
         if (cyrillic && cost == 11) {
-            if (!name && i > 0 && isAsciiLetter(byte(i - 1))) return std::nullopt;
             word.push_back(c);
         } else {
             if (!word.empty() && !cyrillicCase(word, name)) return std::nullopt;

@@ -263,6 +263,11 @@ void dropControls(std::string& text) {
             ++i;
             continue;
         }
+        // A byte-order mark inside a name (U+FEFF, joined exports' marks in a value) is invisible.
+        if (byte == 0xEF && i + 2 < text.size() && text[i + 1] == '\xbb' && text[i + 2] == '\xbf') {
+            i += 2;
+            continue;
+        }
         // Bidi embeddings and overrides (U+202A-U+202E) and isolates (U+2066-U+2069)
         if (byte == 0xE2 && i + 2 < text.size()) {
             const auto second = static_cast<unsigned char>(text[i + 1]), third = static_cast<unsigned char>(text[i + 2]);
