@@ -522,6 +522,13 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
         {"lines outside a card and an unterminated card",
          "N:Nobody;;;;\nBEGIN:VCARD\nN:Lost;;;;\n", {}},
         {"nothing readable", std::string("\0\xff:garbage\n;;;\n", 14), {}},
+        // A line of only blanks between cards is an empty line, not a fold onto END:VCARD.
+        {"cards whose END:VCARD is followed by a line of blanks",
+         "BEGIN:VCARD\r\nN:Li;Na;;;\r\nEND:VCARD\r\n  \r\nBEGIN:VCARD\r\nN:Wang;Fang;;;\r\nEND:VCARD \r\n\t \r\n"
+         "BEGIN:VCARD\r\nN:Zhang;Wei;;;\r\nEND:VCARD\r\n \t\r\n",
+         {{"Li", "Na", "", {}, ""}, {"Wang", "Fang", "", {}, ""}, {"Zhang", "Wei", "", {}, ""}}},
+        {"UTF-8 cards, lines of blanks, then a UTF-16 export", utf8Names + "  \n\t\t\n" + utf16(kThreeNames, true),
+         gbkNamesThen(kThreeContacts)},
         // Rows that read right, then wrong under a rule beside them: the file is read by one
         // decision over its cards.
         {"a GBK export with organisations of ASCII and one GBK character led 81-A0, and names of such characters",

@@ -47,6 +47,13 @@ private:
     std::optional<bool> answer_;
 };
 
+// Whether a BEGIN or END value names a card: "VCARD" in any case, blanks around it aside.
+bool namesVcard(std::string_view value) {
+    const size_t first = value.find_first_not_of(" \t"), last = value.find_last_not_of(" \t");
+    if (first == std::string_view::npos) return false;
+    return upper(std::string(value.substr(first, last - first + 1))) == "VCARD";
+}
+
 // Whether `line` begins with `word`, in any case.
 bool startsWithWord(std::string_view line, std::string_view word) {
     if (line.size() < word.size()) return false;
@@ -692,13 +699,15 @@ private:
     void unfolded(std::string_view line) {
         const bool softBreak = !logical_.empty() && logical_.back() == '=' && head_.read(logical_).value_or(false) &&
                                !startsWithWord(line, "BEGIN:VCARD");
-        const bool continuation = !line.empty() && (line[0] == ' ' || line[0] == '\t');
+        // A line of only blanks is an empty line, not a fold: exporters put them between cards.
+        const bool blank = line.find_first_not_of(" \t") == std::string_view::npos;
+        const bool continuation = !blank && (line[0] == ' ' || line[0] == '\t');
         if (softBreak) {
             logical_.pop_back();
             if (!skippingPhoto_) logical_ += line;
         } else if (continuation && anyLine_) {
             if (!skippingPhoto_) logical_ += line.substr(1);
-        } else if (!line.empty()) {
+        } else if (!blank) {
             logicalRead();
             photo_ = propertyName(line) == "PHOTO";
             skippingPhoto_ = !keep_ && photo_;
@@ -723,7 +732,7 @@ private:
         if (photo_) logical_.swap(photoBuffer_);
         property.unicode = logicalUnicode_;
         property.mark = logicalMark_;
-        if (property.name == "BEGIN" && upper(property.value) == "VCARD") ++cards_;
+        if (property.name == "BEGIN" && namesVcard(property.value)) ++cards_;
         property.card = cards_;
         if (property.name == "PHOTO") {
             // An address of a picture elsewhere, or a picture no one keeps, is passed over.
@@ -781,12 +790,12 @@ private:
                 if (!alternativeTaken(property, alternatives)) continue;
                 dropControls(property.value);
             }
-            if (property.name == "BEGIN" && upper(property.value) == "VCARD") {
+            if (property.name == "BEGIN" && namesVcard(property.value)) {
                 inside = true;
                 current = Contact{};
                 fullName.clear();
                 alternatives.clear();
-            } else if (property.name == "END" && upper(property.value) == "VCARD") {
+            } else if (property.name == "END" && namesVcard(property.value)) {
                 // FN is the contact's whole name: a card whose N names nobody takes it as its given
                 // name, so the contact is called by its own name before its organisation's.
                 if (current.lastName.empty() && current.firstName.empty()) current.firstName = fullName;
