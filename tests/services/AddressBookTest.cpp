@@ -522,6 +522,21 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
         {"lines outside a card and an unterminated card",
          "N:Nobody;;;;\nBEGIN:VCARD\nN:Lost;;;;\n", {}},
         {"nothing readable", std::string("\0\xff:garbage\n;;;\n", 14), {}},
+        // An export cut at an odd byte where a line starts, then UTF-16 of the other order without
+        // its mark; or the other order after the first byte of its cut mark.
+        {"a UTF-16 little-endian export cut at an odd byte at a line start, then big-endian without its mark",
+         utf16(kThreeNames, true).substr(0, 2 + 2 * kThreeNames.find(u"BEGIN", 10) + 1) +
+             utf16(u"BEGIN:VCARD\r\nN:Nguyễn;Văn An;;;\r\nEND:VCARD\r\n", false).substr(2),
+         joined({kThreeContacts[0]}, {{"Nguyễn", "Văn An", "", {}, ""}})},
+        {"a UTF-16 little-endian export, then big-endian after the first byte of its mark",
+         utf16(kThreeNames, true) + utf16(u"BEGIN:VCARD\r\nN:Nguyễn;Văn An;;;\r\nEND:VCARD\r\n", false).substr(1),
+         joined(kThreeContacts, {{"Nguyễn", "Văn An", "", {}, ""}})},
+        {"a UTF-16 big-endian export cut at an odd byte at a line start, then Chinese little-endian without its mark",
+         utf16(kThreeNames, false).substr(0, 2 + 2 * kThreeNames.find(u"BEGIN", 10) + 1) + utf16(kThreeNames, true).substr(2),
+         joined({kThreeContacts[0]}, kThreeContacts)},
+        {"a UTF-16 little-endian export cut at an odd byte at a line start, then Chinese big-endian without its mark",
+         utf16(kThreeNames, true).substr(0, 2 + 2 * kThreeNames.find(u"BEGIN", 10) + 1) + utf16(kThreeNames, false).substr(2),
+         joined({kThreeContacts[0]}, kThreeContacts)},
         // A line of only blanks between cards is an empty line, not a fold onto END:VCARD.
         {"cards whose END:VCARD is followed by a line of blanks",
          "BEGIN:VCARD\r\nN:Li;Na;;;\r\nEND:VCARD\r\n  \r\nBEGIN:VCARD\r\nN:Wang;Fang;;;\r\nEND:VCARD \r\n\t \r\n"

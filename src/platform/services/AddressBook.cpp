@@ -397,7 +397,10 @@ private:
                 const bool little = *order_;
                 bool bytesNext = false;
                 size_t at = done;
-                for (; at + 1 < limit || (last && at + 1 < text.size()); at += 2) {
+                // The order is judged on the next few hundred bytes: they are waited for, so a
+                // piece's end never cuts the look.
+                const size_t unitLimit = last ? limit : text.size() > kLook + 24 ? text.size() - kLook - 24 : 0;
+                for (; at + 1 < unitLimit || (last && at + 1 < text.size()); at += 2) {
                     const uint16_t unit = little ? uint16_t(uint8_t(text[at]) | uint8_t(text[at + 1]) << 8)
                                                  : uint16_t(uint8_t(text[at]) << 8 | uint8_t(text[at + 1]));
                     if (unit == 0xFFFE) {
@@ -411,11 +414,9 @@ private:
                         // A mark and BEGIN:VCARD one byte off: an export cut in half a unit, then
                         // another (of either order) with its mark.
                         next = order, end = at, from = at + 3;
-                    } else if (beginsCardAt(text, at + 1, !little) && !lineStartsInUnits(text, at, little) &&
-                               oddUnits(text, at + 1, !little) < oddUnits(text, at, little)) {
-                        // The other order one byte off, without its mark. Its ASCII reads in this
-                        // order too, shifted a byte, so it is taken only where a line does not
-                        // start (after a cut) and reads as fewer odd characters than this order.
+                    } else if (beginsCardAt(text, at + 1, !little) && otherOrderOneByteOff(text, at, little)) {
+                        // The other order one byte off, without its mark (after an export cut at
+                        // an odd byte, or after one byte of its own cut mark).
                         next = !little, end = at, from = at + 1;
                     } else {
                         for (size_t k : {at, at + 1})
@@ -477,23 +478,34 @@ private:
         return std::min(found, limit);
     }
 
-    // Whether the UTF-16 unit at `at`, or the one before it, is a line break.
-    bool lineStartsInUnits(std::string_view text, size_t at, bool little) const {
+    // Whether the other order's BEGIN:VCARD a byte past `at` starts a part in that order. Its
+    // ASCII reads in this order too, shifted a byte: this order's own BEGIN:VCARD line does (in
+    // little-endian "\n\0B\0E..." from its NUL, in big-endian "\0\n\0B\0E..." from its B),
+    // so where a line starts it is taken only in little-endian after the line break and a byte
+    // that is not NUL (an export cut there, or a cut mark's byte), where the other order reads as
+    // less odd, counting each character beyond ASCII; elsewhere where it reads as fewer
+    // characters no text holds.
+    bool otherOrderOneByteOff(std::string_view text, size_t at, bool little) const {
         auto isBreak = [&](int first, int second) {
             const int unit = little ? first | second << 8 : first << 8 | second;
             return unit == '\n' || unit == '\r';
         };
         const int first = byteBefore(text, at, 2), second = byteBefore(text, at, 1);
-        return isBreak(static_cast<unsigned char>(text[at]), static_cast<unsigned char>(text[at + 1])) ||
-               (first >= 0 && second >= 0 && isBreak(first, second));
+        const bool breakAt = isBreak(static_cast<unsigned char>(text[at]), static_cast<unsigned char>(text[at + 1]));
+        const bool breakBefore = first >= 0 && second >= 0 && isBreak(first, second);
+        if (!breakAt && !breakBefore) return oddUnits(text, at + 1, !little, false) < oddUnits(text, at, little, false);
+        const bool cut = little && !breakAt && text[at] != 0;
+        return cut && oddUnits(text, at + 1, !little, true) < oddUnits(text, at, little, true);
     }
 
-    // How many characters no text holds (controls, unassigned, private-use, lone surrogates) the
-    // UTF-16 units from `at` give in an order, over the next few hundred bytes: a text read a
-    // byte off gives them where its characters beyond Latin-1 stand.
-    static size_t oddUnits(std::string_view text, size_t at, bool little) {
+    // How odd the UTF-16 units from `at` read in an order, over the next few hundred bytes: a
+    // character no text holds (a control, unassigned, private-use, a lone surrogate) counts four,
+    // and, `beyondAscii`, any other beyond ASCII one. A text read a byte off gives odd characters
+    // where its characters beyond Latin-1 stand, and splits each character beyond ASCII over two.
+    static constexpr size_t kLook = 512;
+    static size_t oddUnits(std::string_view text, size_t at, bool little, bool beyondAscii) {
         size_t odd = 0;
-        const size_t stop = std::min(text.size(), at + 512);
+        const size_t stop = std::min(text.size(), at + kLook);
         for (size_t i = at; i + 1 < stop; i += 2) {
             const auto first = static_cast<uint8_t>(text[i]), second = static_cast<uint8_t>(text[i + 1]);
             const UChar32 unit = little ? first | second << 8 : first << 8 | second;
@@ -502,12 +514,14 @@ private:
                 const UChar32 trail = little ? third | fourth << 8 : third << 8 | fourth;
                 if (U16_IS_TRAIL(trail)) {
                     i += 2;
+                    odd += beyondAscii;
                     continue;
                 }
             }
             const int8_t type = u_charType(unit);
-            odd += (unit < 0x20 && unit != '\n' && unit != '\r' && unit != '\t') || (unit >= 0x7F && unit <= 0x9F) ||
-                   U16_IS_SURROGATE(unit) || type == U_UNASSIGNED || type == U_PRIVATE_USE_CHAR;
+            const bool none = (unit < 0x20 && unit != '\n' && unit != '\r' && unit != '\t') || (unit >= 0x7F && unit <= 0x9F) ||
+                              U16_IS_SURROGATE(unit) || type == U_UNASSIGNED || type == U_PRIVATE_USE_CHAR;
+            odd += none ? 4 : beyondAscii && unit >= 0x80;
         }
         return odd;
     }
