@@ -492,7 +492,8 @@ private:
         };
         const int first = byteBefore(text, at, 2), second = byteBefore(text, at, 1);
         const bool breakAt = isBreak(static_cast<unsigned char>(text[at]), static_cast<unsigned char>(text[at + 1]));
-        const bool breakBefore = first >= 0 && second >= 0 && isBreak(first, second);
+        // The part's own mark is where its first line starts.
+        const bool breakBefore = first >= 0 && second >= 0 && (isBreak(first, second) || (little ? first == 0xFF && second == 0xFE : first == 0xFE && second == 0xFF));
         if (!breakAt && !breakBefore) return oddUnits(text, at + 1, !little, false) < oddUnits(text, at, little, false);
         const bool cut = little && !breakAt && text[at] != 0;
         return cut && oddUnits(text, at + 1, !little, true) < oddUnits(text, at, little, true);
