@@ -828,3 +828,22 @@ TEST(AddressBook, ReadsTheCorpusAsPinned) {
         if (!want.contains(key)) differ(key, "(none)", line);
     EXPECT_EQ(differences, 0u) << "readings differ from " << pinned;
 }
+
+// A book is read in pieces as it comes, wherever the pieces end: every file of the corpus reads
+// in pieces of one byte (a piece ends at every byte) and of other sizes as it reads whole.
+TEST(AddressBook, ReadsTheCorpusInPiecesAsWhole) {
+    namespace corpus = tallyo::test::corpus;
+    for (const corpus::File& file : corpus::files()) {
+        const std::vector<Contact> whole = parseVCards(file.bytes);
+        for (size_t piece : {1, 2, 3, 7, 64, 1000}) {
+            const std::vector<Contact> pieces = parseVCards(file.bytes, piece);
+            ASSERT_EQ(pieces.size(), whole.size()) << file.id << " in pieces of " << piece;
+            for (size_t i = 0; i < whole.size(); ++i) {
+                EXPECT_EQ(pieces[i].lastName, whole[i].lastName) << file.id << " in pieces of " << piece << ", card " << i;
+                EXPECT_EQ(pieces[i].firstName, whole[i].firstName) << file.id << " in pieces of " << piece << ", card " << i;
+                EXPECT_EQ(pieces[i].organization, whole[i].organization) << file.id << " in pieces of " << piece << ", card " << i;
+                EXPECT_EQ(pieces[i].phones, whole[i].phones) << file.id << " in pieces of " << piece << ", card " << i;
+            }
+        }
+    }
+}

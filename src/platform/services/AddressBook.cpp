@@ -875,9 +875,40 @@ std::vector<Contact> readCards(std::string_view text, const AddressBook::PhotoKe
     return reader.finish(text.substr(reader.read(text)));
 }
 
+// Contacts of bytes `fill` hands over a piece at a time (at most `piece` bytes a call, 0 at the
+// end), each piece read in after the few bytes the last left, so a large book's bytes are not
+// copied on their way and never held whole.
+template <typename Fill>
+std::vector<Contact> readPieces(CardReader& reader, size_t piece, Fill fill) {
+    std::string buffer;
+    size_t held = 0;
+    for (;;) {
+        buffer.resize(held + piece);
+        const size_t got = fill(buffer.data() + held, piece);
+        if (got == 0) break;
+        const size_t size = held + got;
+        const size_t read = reader.read(std::string_view(buffer.data(), size));
+        held = size - read;
+        std::memmove(buffer.data(), buffer.data() + read, held);
+    }
+    return reader.finish(std::string_view(buffer.data(), held));
+}
+
 }  // namespace
 
 std::vector<Contact> parseVCards(std::string_view text) { return readCards(text, kKeepBytes); }
+
+std::vector<Contact> parseVCards(std::string_view text, size_t piece) {
+    const AddressBook::HeldPictureKeeper held = keepingBytes(kKeepBytes);
+    CardReader reader(&held);
+    size_t at = 0;
+    return readPieces(reader, std::max<size_t>(piece, 1), [&](char* into, size_t most) {
+        const size_t count = std::min(most, text.size() - at);
+        std::memcpy(into, text.data() + at, count);
+        at += count;
+        return count;
+    });
+}
 
 std::string pictureBytes(HeldPicture picture) {
     std::string bytes = picture.base64 ? decodeBase64(picture.text) : std::move(picture.text);
@@ -925,19 +956,11 @@ std::vector<Contact> AddressBook::contactsHoldingPictures(const std::filesystem:
     std::ifstream file(path, std::ios::binary);
     if (!file) return {};
     CardReader reader(keep ? &keep : nullptr);
-    // Each piece is read in after the few bytes the last left.
-    constexpr size_t kPiece = 1 << 20;
-    std::string buffer;
-    size_t held = 0;
-    while (file) {
-        buffer.resize(held + kPiece);
-        file.read(buffer.data() + held, std::streamsize(kPiece));
-        const size_t size = held + size_t(file.gcount());
-        const size_t read = reader.read(std::string_view(buffer.data(), size));
-        held = size - read;
-        std::memmove(buffer.data(), buffer.data() + read, held);
-    }
-    return reader.finish(std::string_view(buffer.data(), held));
+    return readPieces(reader, 1 << 20, [&](char* into, size_t most) {
+        if (!file) return size_t(0);
+        file.read(into, std::streamsize(most));
+        return size_t(file.gcount());
+    });
 }
 
 }  // namespace services

@@ -85,5 +85,7 @@ std::string contactName(const Contact& contact, std::string_view number = {});
 // and bidi embeddings, overrides and isolates, leave N, FN and ORG. Of names written in several languages under one ALTID, the first is taken,
 // or a later one in Chinese when the first is not. Malformed cards yield what could be read.
 std::vector<Contact> parseVCards(std::string_view text);
+// The same text read as a file is, in pieces of at most `piece` bytes: the same contacts.
+std::vector<Contact> parseVCards(std::string_view text, size_t piece);
 
 }  // namespace services
