@@ -522,6 +522,9 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
         {"lines outside a card and an unterminated card",
          "N:Nobody;;;;\nBEGIN:VCARD\nN:Lost;;;;\n", {}},
         {"nothing readable", std::string("\0\xff:garbage\n;;;\n", 14), {}},
+        {"a CHARSET its set cannot read is no label: CHARSET=UTF-8 on GBK bytes among GBK cards",
+         gbkNames + "BEGIN:VCARD\nN;CHARSET=UTF-8:" + gbk("王;小明") + "\nORG;CHARSET=UTF-8:" + gbk("平安保险") + "\nEND:VCARD\n",
+         gbkNamesThen({{"王", "小明", "平安保险", {}, ""}})},
         // An export cut at an odd byte where a line starts, then UTF-16 of the other order without
         // its mark; or the other order after the first byte of its cut mark.
         {"a UTF-16 little-endian export cut at an odd byte at a line start, then big-endian without its mark",

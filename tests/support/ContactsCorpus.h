@@ -3,7 +3,9 @@
 // each (GBK, Big5, UTF-8 with and without a mark, UTF-16 of either order with and without marks,
 // Windows-1252, and the sets of Japanese, Korean and Russian phones), each alone, joined in pairs
 // in both orders, in threes and fours, and cut short (at odd and even bytes, inside a line, inside
-// BEGIN:VCARD) before the next export. Deterministic: the same files every run, so their readings
+// BEGIN:VCARD) before the next export; and exporters' layouts (folded lines, quoted-printable,
+// CHARSET labels right and wrong, pictures, notes and addresses, vCard 3.0 and 4.0, lines of
+// blanks between cards). Deterministic: the same files every run, so their readings
 // can be pinned and every change to one is seen.
 #include <string>
 #include <string_view>
@@ -18,6 +20,20 @@ struct Person {
     std::string family, given, full, organization, phone;
 };
 
+// How an exporter lays out its cards.
+enum class Style {
+    kPlain,            // vCard 2.1, each value as it is
+    kFolded,           // long lines folded (a space starts each continuation)
+    kQuotedPrintable,  // Android: CHARSET and QUOTED-PRINTABLE, soft breaks at 76 columns
+    kOutlook,          // Outlook: QUOTED-PRINTABLE without CHARSET, soft breaks before spaces
+    kLabelled,         // CHARSET naming the export's set
+    kWrongLabel,       // CHARSET=UTF-8 on bytes of another set
+    kPhotoNoteAdr,     // a PHOTO in folded base64, a NOTE and an ADR
+    kVcard3,           // iOS: VERSION:3.0, PRODID, an item group
+    kVcard4,           // VERSION:4.0, "tel:" addresses
+    kBlankLines,       // a blank line and a line of blanks after each card
+};
+
 // One phone's export.
 struct Export {
     std::string id;
@@ -25,6 +41,7 @@ struct Export {
     bool mark = false;    // it starts with a byte-order mark
     std::string lineEnd = "\r\n";
     std::vector<Person> people;
+    Style style = Style::kPlain;
 };
 
 // A file of the corpus: its bytes, and the cards it holds as written, in file order.
@@ -76,9 +93,85 @@ inline std::string cutName(Cut cut) {
     return {};
 }
 
+// The CHARSET an exporter writes for its set.
+inline std::string labelOf(const std::string& charset) {
+    if (charset == "GBK") return "GB2312";
+    if (charset == "Big5") return "BIG5";
+    if (charset == "windows-1252") return "ISO-8859-1";
+    return charset;
+}
+
+// A value as quoted-printable: bytes beyond ASCII and "=" as =XX, a soft break ("=" at a line's
+// end) before 76 columns, or, as Outlook writes it, before a space.
+inline std::string quotedPrintable(const std::string& bytes, const std::string& head, const std::string& end, bool outlook) {
+    std::string out = head;
+    size_t column = head.size();
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        std::string piece(1, c);
+        if (byte >= 0x80 || c == '=') {
+            static const char* kHex = "0123456789ABCDEF";
+            piece = std::string{'=', kHex[byte >> 4], kHex[byte & 15]};
+        }
+        if ((outlook && c == ' ') || column + piece.size() > 75) {
+            out += "=" + end;
+            column = 0;
+        }
+        out += piece;
+        column += piece.size();
+    }
+    return out + end;
+}
+
+// A content line folded every 20 bytes, as long lines are: a continuation starts with a space.
+inline std::string folded(const std::string& line, const std::string& end) {
+    std::string out;
+    for (size_t at = 0; at < line.size(); at += 20) out += (at ? end + " " : "") + line.substr(at, 20);
+    return out + end;
+}
+
+// A card's bytes as the export's style lays them out.
+inline std::string cardBytes(const Export& phone, const Person& person) {
+    if (phone.style == Style::kPlain) return encoded(cardText(person, phone.lineEnd), phone.charset);
+    const std::string& end = phone.lineEnd;
+    const std::string version = phone.style == Style::kVcard3 ? "3.0" : phone.style == Style::kVcard4 ? "4.0" : "2.1";
+    std::string out = "BEGIN:VCARD" + end + "VERSION:" + version + end;
+    if (phone.style == Style::kVcard3 || phone.style == Style::kVcard4) out += "PRODID:-//Apple Inc.//iPhone OS 17.0//EN" + end;
+    auto line = [&](const std::string& name, const std::string& value) {
+        const std::string bytes = encoded(value, phone.charset);
+        switch (phone.style) {
+        case Style::kQuotedPrintable:
+            out += quotedPrintable(bytes, name + ";CHARSET=" + labelOf(phone.charset) + ";ENCODING=QUOTED-PRINTABLE:", end, false);
+            break;
+        case Style::kOutlook: out += quotedPrintable(bytes, name + ";ENCODING=QUOTED-PRINTABLE:", end, true); break;
+        case Style::kLabelled: out += name + ";CHARSET=" + labelOf(phone.charset) + ":" + bytes + end; break;
+        case Style::kWrongLabel: out += name + ";CHARSET=UTF-8:" + bytes + end; break;
+        case Style::kFolded: out += folded(name + ":" + bytes, end); break;
+        default: out += name + ":" + bytes + end; break;
+        }
+    };
+    if (!person.family.empty() || !person.given.empty()) line("N", person.family + ";" + person.given + ";;;");
+    if (!person.full.empty()) line("FN", person.full);
+    if (!person.organization.empty()) line("ORG", person.organization);
+    if (phone.style == Style::kPhotoNoteAdr) {
+        line("NOTE", person.family + person.given + person.full + " 1");
+        line("ADR;TYPE=WORK", ";;" + person.organization + person.family + " 2;;;;");
+        out += "PHOTO;ENCODING=BASE64;TYPE=JPEG:/9j/4AAQSkZJRgABAQEASABIAAD" + end + " /2wBDAAMCAgICAgMCAgIDAwMDBAYEBAQEBAgGBgUGCQgKCgkICQkKDA8MCgsO" + end +
+               " CwkJDRENDg8QEBEQCgwSExIQEw8QEBD/" + end + end;
+    }
+    if (!person.phone.empty()) {
+        if (phone.style == Style::kVcard3) out += "item1.TEL;type=CELL;type=VOICE;type=pref:" + person.phone + end + "item1.X-ABLabel:mobile" + end;
+        else if (phone.style == Style::kVcard4) out += "TEL;VALUE=uri;TYPE=cell:tel:" + person.phone + end;
+        else out += "TEL;CELL:" + person.phone + end;
+    }
+    out += "END:VCARD" + end;
+    if (phone.style == Style::kBlankLines) out += end + "  \t " + end;
+    return out;
+}
+
 inline std::string exportBytes(const Export& phone) {
     std::string bytes = phone.mark ? markOf(phone.charset) : "";
-    for (const Person& person : phone.people) bytes += encoded(cardText(person, phone.lineEnd), phone.charset);
+    for (const Person& person : phone.people) bytes += cardBytes(phone, person);
     return bytes;
 }
 
@@ -201,6 +294,51 @@ inline std::vector<Export> exports() {
     phones.push_back({"cp1251", "windows-1251", false, "\r\n",
                       {{"Петров", "Иван", "", "", "79161234510"}, {"Смирнова", "Ольга", "", "", "79161234511"},
                        {"Кузнецов", "Олег", "", "", "79161234512"}}});
+    // Exporters' layouts: folded lines, quoted-printable (Android, Outlook), CHARSET right and
+    // wrong, pictures with notes and addresses, vCard 3.0 and 4.0, lines of blanks between cards.
+    const std::vector<Person> layoutGbk = {{"张", "伟", "", "平安保险", "13600136000"},
+                                           {"王", "芳", "", "", "13600136001"},
+                                           {"欧阳", "娜娜", "", "中国人寿保险股份有限公司上海分公司", "13600136002"},
+                                           {"", "", "陈静", "", "13600136003"}};
+    auto layout = [&](const std::string& id, const std::string& charset, Style style, std::vector<Person> people,
+                      const std::string& prefix) {
+        for (size_t i = 0; i < people.size(); ++i) people[i].phone = prefix + std::to_string(100 + i);
+        phones.push_back({id, charset, false, "\r\n", std::move(people), style});
+    };
+    layout("gbk-folded", "GBK", Style::kFolded, layoutGbk, "1350000");
+    layout("gbk-qp", "GBK", Style::kQuotedPrintable, layoutGbk, "1350001");
+    layout("gbk-outlook", "GBK", Style::kOutlook, layoutGbk, "1350002");
+    layout("gbk-labelled", "GBK", Style::kLabelled, layoutGbk, "1350003");
+    layout("gbk-wrong-label", "GBK", Style::kWrongLabel, layoutGbk, "1350004");
+    layout("gbk-photo", "GBK", Style::kPhotoNoteAdr, layoutGbk, "1350005");
+    layout("gbk-blank", "GBK", Style::kBlankLines, layoutGbk, "1350006");
+    layout("big5-qp", "Big5", Style::kQuotedPrintable, {{"陳", "大文", "", "國泰人壽"}, {"林", "志明"}, {"", "", "黃美玲"}}, "0933000");
+    layout("big5-photo", "Big5", Style::kPhotoNoteAdr, {{"陳", "大文", "", "國泰人壽"}, {"林", "志明"}, {"", "", "黃美玲"}}, "0933001");
+    const std::vector<Person> layoutUtf8 = {{"上官", "婉儿", "", "友邦保险"}, {"", "Яна", "", "Согаз"}, {"Nguyễn", "Văn An"},
+                                            {"", "", "张伟 👍🏻", ""}, {"Müller", "Jörg", "", "Müller & Söhne"}};
+    layout("utf8-folded", "UTF-8", Style::kFolded, layoutUtf8, "1350010");
+    layout("utf8-qp", "UTF-8", Style::kQuotedPrintable, layoutUtf8, "1350011");
+    layout("utf8-outlook", "UTF-8", Style::kOutlook, layoutUtf8, "1350012");
+    layout("utf8-3.0", "UTF-8", Style::kVcard3, layoutUtf8, "1350013");
+    layout("utf8-4.0", "UTF-8", Style::kVcard4, layoutUtf8, "1350014");
+    layout("utf8-blank", "UTF-8", Style::kBlankLines, layoutUtf8, "1350015");
+    layout("cp1252-qp", "windows-1252", Style::kQuotedPrintable, {{"Müller", "Hans"}, {"Ó Briain", "Dara"}}, "4930100");
+    // Shapes rules before misread: ASCII beside GBK characters led 81-A0 and beside pairs whose
+    // second byte is in the ASCII range (乂 is 81 56), ASCII beside pairs that are two-byte UTF-8
+    // forms (脌 is C3 80, Big5 瞿 is C2 A3), a Big5 export opening with names both sets read, GBK
+    // and Big5 names whose bytes are well-formed UTF-8 (卢梅, 陆毛, 簡瓊), two-part Russian names.
+    layout("gbk-ascii-pairs", "GBK", Style::kPlain,
+           {{"李", "娜", "", "IBM 偀"}, {"王", "芳", "", "IBM 儉"}, {"墍", "妧"}, {"张", "伟", "", "IBM 乂"},
+            {"", "Jack 脌"}, {"刘", "洋", "", "ABC 墍"}, {"赵", "丽", "", "IBM 脌"}},
+           "1350020");
+    layout("big5-ascii-pairs", "Big5", Style::kPlain, {{"陳", "大文", "", "IBM 瞿"}, {"林", "志明", "", "IBM 乂"}, {"", "Amy 瞿"}},
+           "0933002");
+    layout("big5-opening-both", "Big5", Style::kPlain,
+           {{"陳", "國華"}, {"黃", "國華"}, {"簡", "瓊"}, {"羅", "耀"}, {"陳", "大文"}, {"林", "志明"}}, "0933003");
+    layout("gbk-utf8-like", "GBK", Style::kPlain, {{"卢", "梅"}, {"陆", "毛"}, {"张", "伟"}, {"郑", "爽"}}, "1350021");
+    layout("big5-utf8-like", "Big5", Style::kPlain, {{"簡", "瓊"}, {"陳", "大文"}}, "0933004");
+    layout("cp1251-two-parts", "windows-1251", Style::kPlain, {{"Петрова", "Анна"}, {"Смирнова", "Ольга"}}, "7916000");
+    layout("koi8-r-two-parts", "KOI8-R", Style::kPlain, {{"Петрова", "Анна"}, {"Смирнова", "Ольга"}}, "7916001");
     return phones;
 }
 
@@ -253,6 +391,19 @@ inline std::vector<File> files() {
              {"utf16be-mark", "big5", "utf8", "gbk"},
              {"big5-both", "utf16le", "gbk-both", "utf8-mark"},
              {"cp1252", "utf16be", "gbk", "big5"}})
+        add(ids);
+    // The layouts and shapes (each alone above) joined, beside the exports they were misread beside.
+    for (const std::vector<std::string>& ids : std::vector<std::vector<std::string>>{
+             {"gbk-folded", "utf8-folded"},      {"utf8-folded", "gbk-folded"},     {"gbk-qp", "big5-qp"},
+             {"utf8-qp", "gbk-qp"},              {"gbk-outlook", "utf8-outlook"},   {"utf8-outlook", "gbk"},
+             {"gbk-labelled", "gbk-both"},       {"gbk-both", "gbk-labelled"},      {"gbk-wrong-label", "big5"},
+             {"big5", "gbk-wrong-label"},        {"gbk-photo", "utf8-4.0"},         {"big5-photo", "gbk-photo"},
+             {"utf8-3.0", "gbk"},                {"utf8-3.0", "gbk-both"},          {"gbk", "utf8-4.0"},
+             {"gbk-blank", "utf16le-mark"},      {"utf8-blank", "utf16le"},         {"utf8", "gbk-blank", "utf16be"},
+             {"gbk-ascii-pairs", "big5"},        {"gbk", "gbk-ascii-pairs"},        {"big5", "big5-ascii-pairs"},
+             {"utf16le-mark", "big5-opening-both"}, {"utf8", "big5-opening-both"}, {"gbk", "gbk-both", "big5"},
+             {"utf8-mark", "gbk-utf8-like"},     {"utf8-mark", "big5-utf8-like"},   {"utf8-mark", "gbk-utf8-like", "big5-utf8-like"},
+             {"gbk", "cp1251-two-parts"},        {"koi8-r-two-parts", "gbk"},       {"cp1252-qp", "gbk-qp"}})
         add(ids);
     // An export cut short, then another.
     const std::vector<std::string> cutFirst = {"gbk", "big5", "utf8", "utf8-mark", "utf16le-mark", "utf16be-mark", "cp1252"};

@@ -215,6 +215,7 @@ constexpr int kStates = kSetCount + 1;
 constexpr int kImpossible = 1 << 28;
 constexpr int kSwitch = 60;        // a change of set between neighbouring cards
 constexpr int kAside = 30;         // one text of a card read in another set than the card's
+constexpr int kAsideFromUtf8 = 90;  // one text of a UTF-8 card read in a legacy set: its export ends
 constexpr int kUnread = 30;        // a text, or a part of one, left one U+FFFD: this and its bytes
 constexpr int kNoSetPerByte = 16;  // a byte beyond ASCII of a card no set tells, or of a text left unread
 constexpr int kBrokenUtf8PerByte = 8;  // UTF-8 with a stray or cut byte, in a UTF-8 card: one U+FFFD
@@ -810,7 +811,8 @@ Choice choose(const TextCosts& costs, int state, bool marked) {
         if (state == kUtf8 && costs.brokenUtf8) consider(kUnread + kBrokenUtf8PerByte * costs.bytesAbove, Choice::kReplaced, kNoSet);
     }
     for (int set = 0; set < kSetCount; ++set)
-        if (set != state && costs.whole[set] < kImpossible) consider(costs.whole[set] + kAside, Choice::kAsideIn, set);
+        if (set != state && costs.whole[set] < kImpossible)
+            consider(costs.whole[set] + (state == kUtf8 ? kAsideFromUtf8 : kAside), Choice::kAsideIn, set);
     return best;
 }
 
@@ -823,6 +825,32 @@ std::string utf8FromCharset(std::string_view bytes, std::string_view charset) {
     }
     if (name.empty()) return utf8FromUnlabelled({UnlabelledText{bytes}}).front();
     return utf8(utf16(bytes));
+}
+
+bool knowsCharset(std::string_view charset) {
+    const std::string name = charsetName(charset);
+    return name == "utf-8" || name == "utf8" || strictConverter(name.c_str()) != nullptr;
+}
+
+bool charsetReads(std::string_view bytes, std::string_view charset) {
+    const std::string name = charsetName(charset);
+    if (name == "utf-8" || name == "utf8") {
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+        const auto length = static_cast<int32_t>(bytes.size());
+        for (int32_t i = 0; i < length;) {
+            UChar32 c;
+            U8_NEXT(data, i, length, c);
+            if (c < 0) return false;
+        }
+        return true;
+    }
+    const Converter converter = strictConverter(name.c_str());
+    if (!converter) return false;
+    UErrorCode status = U_ZERO_ERROR;
+    const char* at = bytes.data();
+    while (at < bytes.data() + bytes.size() && U_SUCCESS(status))
+        ucnv_getNextUChar(converter.get(), &at, bytes.data() + bytes.size(), &status);
+    return U_SUCCESS(status);
 }
 
 std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& texts, const std::vector<CardEvidence>& evidence) {

@@ -27,6 +27,11 @@ std::string utf16Substring(std::string_view text, size_t start, size_t length);
 // U+FFFD for what is not. Without a name, the text is read as utf8FromUnlabelled reads it alone.
 // The result is always valid UTF-8.
 std::string utf8FromCharset(std::string_view bytes, std::string_view charset);
+// Whether the named set is one this library knows.
+bool knowsCharset(std::string_view charset);
+// Whether the named set is one this library knows and reads every byte of `bytes` in (UTF-8:
+// well-formed).
+bool charsetReads(std::string_view bytes, std::string_view charset);
 // A text without a charset label.
 struct UnlabelledText {
     std::string_view bytes;

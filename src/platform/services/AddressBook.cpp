@@ -193,9 +193,16 @@ Property parseLine(std::string&& line) {
 // What the file says of its sets counts there as evidence: a UTF-8 mark before its card, a
 // CHARSET label where its set reads the value, a vCard 3.0 or 4.0 card (UTF-8 by its standard),
 // and a part in UTF-16, after which an export starts. Labelled texts are read in their label's
-// set; base64 values alone (sounds, keys and logos say nothing of the names); pictures stay
+// set where it reads them (a label of a set it cannot read, CHARSET=UTF-8 on GBK bytes, is
+// wrong, and the text is read as unlabelled; one of a set this library does not know is read
+// as UTF-8); base64 values alone (sounds, keys and logos say nothing of the names); pictures stay
 // bytes; texts of a part in UTF-16 are UTF-8 already.
 void readTexts(std::vector<Property>& properties) {
+    // A label of a set that cannot read its value is no label.
+    for (Property& property : properties)
+        if (!property.charset.empty() && !property.base64 && !property.unicode && property.name != "PHOTO" &&
+            core::knowsCharset(property.charset) && !core::charsetReads(property.value, property.charset))
+            property.charset.clear();
     std::vector<core::UnlabelledText> unlabelled;
     std::vector<core::CardEvidence> evidence;
     size_t lastMark = 0, lastUnicodeCard = 0;
