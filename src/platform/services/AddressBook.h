@@ -70,7 +70,9 @@ private:
 std::string contactName(const Contact& contact, std::string_view number = {});
 
 // Contacts of vCard text (versions 2.1, 3.0 and 4.0: folded lines, escapes, quoted-printable
-// and base64 values, CHARSET texts, "tel:" and "data:" addresses). Lines end at CRLF, LF or CR;
+// and base64 values, CHARSET texts, "tel:" and "data:" addresses). Lines end at CRLF, LF or CR
+// (a line of only blanks is an empty line, not a fold; BEGIN and END values are compared without
+// blanks around them);
 // a BEGIN:VCARD inside a line (files joined without a last line break, or an export cut short in
 // the middle of a line) starts the next card. A UTF-8 byte-order mark at the file's start or a
 // line's start is dropped and names the set of its own export, where it stands. UTF-16 is told where it starts, part by part, as files of
@@ -82,7 +84,7 @@ std::string contactName(const Contact& contact, std::string_view number = {});
 // vCard 3.0/4.0 cards and the UTF-16 parts as evidence. Texts come out as valid
 // UTF-8 (U+FFFD for bytes that do not decode; one U+FFFD for an unlabelled text, or part of N, ADR
 // or ORG, no candidate set reads). NUL and control characters other than tabs and line breaks,
-// and bidi embeddings, overrides and isolates, leave N, FN and ORG. Of names written in several languages under one ALTID, the first is taken,
+// bidi embeddings, overrides and isolates, and U+FEFF, leave N, FN and ORG. Of names written in several languages under one ALTID, the first is taken,
 // or a later one in Chinese when the first is not. Malformed cards yield what could be read.
 std::vector<Contact> parseVCards(std::string_view text);
 // The same text read as a file is, in pieces of at most `piece` bytes: the same contacts.
