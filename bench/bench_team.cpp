@@ -4,7 +4,8 @@
 // time goes. And a plan list of 1,000 records in the plan rows against one of 20: the first
 // screen laid out and one screen scrolled (the ratios 1000 / 20). Then the team's import of a book
 // of 10,000 cards, each with an 18 KB photo, until its rows show, against the same cards without
-// photos: every photo is written to the caches as its card is read, a first import each time.
+// photos plus the same photos written bare as files: every photo is written to the caches as its
+// card is read, a first import each time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +17,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -201,6 +206,40 @@ void writeBookOfTenThousand(bool photos) {
 
 // The least wall time of one import, with photos (true) and without, in seconds.
 std::map<bool, double> importTimes;
+// The least wall time of writing the book's photos bare, each to a file of its own, in seconds.
+double bareWriteTime = 0;
+
+// The floor's other part: the book's 10,000 photos (their bytes made beforehand) written to a
+// fresh folder, each to a file of its own, with nothing else: what creating the files costs.
+void WriteTenThousandPhotosBare(benchmark::State& state) {
+    std::string photo = "\xff\xd8\xff\xe0";
+    for (uint32_t seed = 1; photo.size() < 18 * 1024;) photo += char((seed = seed * 1664525u + 1013904223u) >> 24);
+    const std::string encoded = core::base64Encode(photo);
+    std::vector<std::string> photos;
+    photos.reserve(10000);
+    for (int i = 0; i < 10000; ++i) photos.push_back(core::base64DecodeLenient(std::to_string(100000 + i) + encoded.substr(6)));
+    const auto folder = core::AppHome::caches() / "BarePhotos";
+    double least = 1e9;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(folder);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        std::filesystem::create_directories(folder);
+        for (size_t i = 0; i < photos.size(); ++i) {
+            const int fd = ::open((folder / std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0 || ::write(fd, photos[i].data(), photos[i].size()) != ssize_t(photos[i].size())) {
+                state.SkipWithError("a photo could not be written");
+                if (fd >= 0) ::close(fd);
+                break;
+            }
+            ::close(fd);
+        }
+        least = std::min(least, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    bareWriteTime = least;
+    std::filesystem::remove_all(folder);
+}
 
 // The team's import opened over the book until its rows show: the book read on a worker, its
 // photos written, the rows sorted and laid out. The photo folder is emptied before each import.
@@ -234,6 +273,7 @@ void ImportTenThousand(benchmark::State& state) {
 
 // First: the openings below leave reads of the book queued on the workers.
 BENCHMARK(ImportTenThousand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(WriteTenThousandPhotosBare)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(PlanFirstScreen)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlanScrollOneScreen)->Arg(20)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseVCards)->Unit(benchmark::kMillisecond);
@@ -258,10 +298,13 @@ int main(int argc, char** argv) {
         const double small = reporter.times[std::string(name) + "/20"];
         if (small > 0) std::printf("%s 1000 / 20 rows: %.2f\n", name, reporter.times[std::string(name) + "/1000"] / small);
     }
-    if (importTimes[false] > 0 && importTimes[true] > 0) {
-        const double ratio = importTimes[true] / importTimes[false];
-        std::printf("team import of 10,000 cards with photos / without, until rows: %.2f (%.2f s / %.2f s; at most 3%s)\n",
-                    ratio, importTimes[true], importTimes[false], ratio <= 3 ? "" : ", OVER");
+    if (importTimes[false] > 0 && importTimes[true] > 0 && bareWriteTime > 0) {
+        // The floor: the import without photos, plus the same photos written bare.
+        const double floorTime = importTimes[false] + bareWriteTime;
+        const double ratio = importTimes[true] / floorTime;
+        std::printf("team import of 10,000 cards with photos / (without + the photos written bare), until rows: %.2f "
+                    "(%.2f s / (%.2f s + %.2f s); at most 1.5%s)\n",
+                    ratio, importTimes[true], importTimes[false], bareWriteTime, ratio <= 1.5 ? "" : ", OVER");
     }
     return 0;
 }
