@@ -827,9 +827,22 @@ std::string utf8FromCharset(std::string_view bytes, std::string_view charset) {
     return utf8(utf16(bytes));
 }
 
+namespace {
+
+// A strict converter of the thread's own for a set, made once (labelled values name few sets);
+// null for a set this library does not know.
+UConverter* threadConverter(const std::string& name) {
+    thread_local std::map<std::string, Converter> converters;
+    auto found = converters.find(name);
+    if (found == converters.end()) found = converters.emplace(name, strictConverter(name.c_str())).first;
+    return found->second.get();
+}
+
+}  // namespace
+
 bool knowsCharset(std::string_view charset) {
     const std::string name = charsetName(charset);
-    return name == "utf-8" || name == "utf8" || strictConverter(name.c_str()) != nullptr;
+    return name == "utf-8" || name == "utf8" || threadConverter(name) != nullptr;
 }
 
 bool charsetReads(std::string_view bytes, std::string_view charset) {
@@ -844,12 +857,13 @@ bool charsetReads(std::string_view bytes, std::string_view charset) {
         }
         return true;
     }
-    const Converter converter = strictConverter(name.c_str());
+    UConverter* converter = threadConverter(name);
     if (!converter) return false;
+    ucnv_resetToUnicode(converter);
     UErrorCode status = U_ZERO_ERROR;
     const char* at = bytes.data();
     while (at < bytes.data() + bytes.size() && U_SUCCESS(status))
-        ucnv_getNextUChar(converter.get(), &at, bytes.data() + bytes.size(), &status);
+        ucnv_getNextUChar(converter, &at, bytes.data() + bytes.size(), &status);
     return U_SUCCESS(status);
 }
 
