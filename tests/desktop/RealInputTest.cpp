@@ -1095,8 +1095,9 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
     // late timer is due, while the engine still gives the timer the click's gesture, which lasts
     // a second), a form sent by GET (a field at the left, its submit button at the right) and two
     // forms sent by POST (their submit buttons): at the right one whose own submit handler keeps
-    // the page busy for half a second, as a slow page checking what was typed may, so that the
-    // form goes after the person's window by the page's clock, as it would on a starved process.
+    // the page busy (half a second, or as long as `window.checking` says), as a slow page
+    // checking what was typed may, so that the form goes after the person's window by the page's
+    // clock, as it would on a starved process.
     // The page also clicks a link by itself once loaded.
     tallyo::test::LoopbackServer server;
     server.on("/page", tallyo::test::Reply::text(
@@ -1120,7 +1121,7 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
                            "<form action='posted' method='post' style='margin:0;width:50%'>"
                            "<button style='display:block;width:100%;height:62px'>posted</button></form>"
                            "<form action='checked' method='post' style='margin:0;width:50%' onsubmit=\"const until = "
-                           "performance.now() + 500; while (performance.now() < until) {}\">"
+                           "performance.now() + (window.checking || 500); while (performance.now() < until) {}\">"
                            "<button style='display:block;width:100%;height:62px'>checked</button></form></div>"
                            "<a id='own' href='own'>own</a>"
                            "<script>addEventListener('load', () => setTimeout(() => "
@@ -1147,10 +1148,11 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
 
     struct Case {
         const char* what;
-        double band;  // the page's band clicked, from 0 at the top
+        double band;  // the page's band clicked, from 0 at the top; below 0: no click
         std::optional<unsigned> key;  // pressed after the click
         Asked asked;
         double x = 150;  // where across the band
+        const char* script = nullptr;  // run first by the app, not as a person
     };
     const Case cases[] = {
         // Return, on nothing the page takes (nothing has the keys yet), leaves nothing for the
@@ -1174,11 +1176,29 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
         // The page's slow handler does not stop the form the person sent from being theirs.
         {"a POST form whose submit handler keeps the page busy", 8, {},
          {{server.url("checked"), Type::FormSubmitted, true}}, 280},
+        // However long a person's form takes in its handler, within the while a browser keeps a
+        // person's activation.
+        {"a POST form whose submit handler keeps the page busy for a second", 8, {},
+         {{server.url("checked"), Type::FormSubmitted, true}}, 280, "window.checking = 1000"},
+        {"a POST form whose submit handler keeps the page busy for two seconds", 8, {},
+         {{server.url("checked"), Type::FormSubmitted, true}}, 280, "window.checking = 2000"},
+        {"a POST form whose submit handler keeps the page busy for three seconds", 8, {},
+         {{server.url("checked"), Type::FormSubmitted, true}}, 280, "window.checking = 3000"},
+        // The page's own submit, with no person or after a person's click on something else,
+        // is the page's, however slow its handler.
+        {"a page timer that sends the slow form, with no person", -1, {},
+         {{server.url("checked"), Type::Other, false}}, 150,
+         "window.checking = 1000; setTimeout(() => document.querySelector('form[action=checked]').requestSubmit(), 100)"},
+        {"a page timer that sends the slow form after a click into the page's field", 7, {},
+         {{server.url("checked"), Type::Other, false}}, 140,
+         "addEventListener('click', () => setTimeout(() => document.querySelector('form[action=checked]')"
+         ".requestSubmit(), 300), {once: true})"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         asked.clear();
-        input->click({c.x, 64 + 62 * c.band + 31});
+        if (c.script) web->evaluateScript(c.script);
+        if (c.band >= 0) input->click({c.x, 64 + 62 * c.band + 31});
         if (c.key) input->key(*c.key);
         ASSERT_TRUE(waitForAsked(c.asked.size()));
         // What the click made has been asked once the page answers the app after it.
