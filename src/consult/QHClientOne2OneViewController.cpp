@@ -13,6 +13,8 @@ constexpr const char* kCellIdentifier = "QHClientOne2OneCell";
 
 void QHClientOne2OneViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
+    // The bar shows where the page is pushed on its own, with its page's title.
+    setTitleString("专业咨询");
     navView->setHidden(true);
     const auto screen = ui::Screen::size();
     buildTable({0, 0, screen.width, screen.height - 64 - 40 - 49});

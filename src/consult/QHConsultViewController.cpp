@@ -29,6 +29,8 @@ std::optional<std::filesystem::path> QHConsultViewController::firstPageCacheFile
 
 void QHConsultViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
+    // The bar shows where the page is pushed on its own, with its page's title.
+    setTitleString(consultType == 0 ? "实时咨询" : consultType == 2 ? "我已回答" : "咨询");
     navView->setHidden(true);
     // The live list keeps what it shows when a refresh brings nothing.
     PagedList::Options options;

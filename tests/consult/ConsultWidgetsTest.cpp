@@ -253,6 +253,36 @@ TEST_F(ConsultWidgets, ConsultationTabPagesItsThreeLists) {
     registry.remove("QHClientConsultViewController");
 }
 
+// Each of the tab's pages, pushed by name on its own, shows the bar its pager drew for it, with
+// its page's title.
+TEST_F(ConsultWidgets, TheTabsPagesPushedOnTheirOwnShowTheirTitles) {
+    logIn();
+    auto& registry = ui::ScreenRegistry::shared();
+    registry.add<QHConsultViewController>("QHConsultViewController");
+    registry.add<QHClientOne2OneViewController>("QHClientOne2OneViewController");
+    struct Case {
+        const char* name;
+        Json values;
+        const char* title;
+    } cases[] = {
+        {"QHConsultViewController", Json::object(), "实时咨询"},
+        {"QHConsultViewController", {{"consultType", 2}}, "我已回答"},
+        {"QHClientOne2OneViewController", Json::object(), "专业咨询"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        show(std::make_shared<ui::ViewController>());
+        auto page = std::dynamic_pointer_cast<QHBaseViewController>(QHHelper::pushScreenNamed(c.name, nav, c.values));
+        ASSERT_TRUE(page);
+        ui::test::settle();
+        EXPECT_FALSE(page->navView->isHidden());
+        EXPECT_EQ(page->titleLabel->text(), c.title);
+        EXPECT_FALSE(page->navBarLeftBtn->isHidden());
+    }
+    registry.remove("QHConsultViewController");
+    registry.remove("QHClientOne2OneViewController");
+}
+
 }  // namespace
 
 

@@ -1095,8 +1095,9 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
     // late timer is due, while the engine still gives the timer the click's gesture, which lasts
     // a second), a form sent by GET (a field at the left, its submit button at the right) and two
     // forms sent by POST (their submit buttons): at the right one whose own submit handler keeps
-    // the page busy for half a second, as a slow page checking what was typed may, so that the
-    // form goes after the person's window by the page's clock, as it would on a starved process.
+    // the page busy (half a second, or as long as `window.checking` says), as a slow page
+    // checking what was typed may, so that the form goes after the person's window by the page's
+    // clock, as it would on a starved process.
     // The page also clicks a link by itself once loaded.
     tallyo::test::LoopbackServer server;
     server.on("/page", tallyo::test::Reply::text(
@@ -1120,7 +1121,7 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
                            "<form action='posted' method='post' style='margin:0;width:50%'>"
                            "<button style='display:block;width:100%;height:62px'>posted</button></form>"
                            "<form action='checked' method='post' style='margin:0;width:50%' onsubmit=\"const until = "
-                           "performance.now() + 500; while (performance.now() < until) {}\">"
+                           "performance.now() + (window.checking || 500); while (performance.now() < until) {}\">"
                            "<button style='display:block;width:100%;height:62px'>checked</button></form></div>"
                            "<a id='own' href='own'>own</a>"
                            "<script>addEventListener('load', () => setTimeout(() => "
@@ -1147,10 +1148,11 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
 
     struct Case {
         const char* what;
-        double band;  // the page's band clicked, from 0 at the top
+        double band;  // the page's band clicked, from 0 at the top; below 0: no click
         std::optional<unsigned> key;  // pressed after the click
         Asked asked;
         double x = 150;  // where across the band
+        const char* script = nullptr;  // run first by the app, not as a person
     };
     const Case cases[] = {
         // Return, on nothing the page takes (nothing has the keys yet), leaves nothing for the
@@ -1174,11 +1176,29 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
         // The page's slow handler does not stop the form the person sent from being theirs.
         {"a POST form whose submit handler keeps the page busy", 8, {},
          {{server.url("checked"), Type::FormSubmitted, true}}, 280},
+        // However long a person's form takes in its handler, within the while a browser keeps a
+        // person's activation.
+        {"a POST form whose submit handler keeps the page busy for a second", 8, {},
+         {{server.url("checked"), Type::FormSubmitted, true}}, 280, "window.checking = 1000"},
+        {"a POST form whose submit handler keeps the page busy for two seconds", 8, {},
+         {{server.url("checked"), Type::FormSubmitted, true}}, 280, "window.checking = 2000"},
+        {"a POST form whose submit handler keeps the page busy for three seconds", 8, {},
+         {{server.url("checked"), Type::FormSubmitted, true}}, 280, "window.checking = 3000"},
+        // The page's own submit, with no person or after a person's click on something else,
+        // is the page's, however slow its handler.
+        {"a page timer that sends the slow form, with no person", -1, {},
+         {{server.url("checked"), Type::Other, false}}, 150,
+         "window.checking = 1000; setTimeout(() => document.querySelector('form[action=checked]').requestSubmit(), 100)"},
+        {"a page timer that sends the slow form after a click into the page's field", 7, {},
+         {{server.url("checked"), Type::Other, false}}, 140,
+         "addEventListener('click', () => setTimeout(() => document.querySelector('form[action=checked]')"
+         ".requestSubmit(), 300), {once: true})"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         asked.clear();
-        input->click({c.x, 64 + 62 * c.band + 31});
+        if (c.script) web->evaluateScript(c.script);
+        if (c.band >= 0) input->click({c.x, 64 + 62 * c.band + 31});
         if (c.key) input->key(*c.key);
         ASSERT_TRUE(waitForAsked(c.asked.size()));
         // What the click made has been asked once the page answers the app after it.
@@ -1290,6 +1310,120 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
                                        tallyo::test::kPageWait);
         EXPECT_EQ(pageKeys(), "z") << "the keys the page heard";
     }
+}
+
+// A person typing into a page's field when the app's dialog comes, who closes it by a click,
+// Escape or Return, goes on typing into that field: the page that had the keyboard has it again
+// once the last dialog has gone, and hears nothing of the key that closed it. Where the dialog's
+// button set a field of the app's own editing, the keys go there.
+TEST_F(RealWebInput, APersonTypingIntoAPageGoesOnTypingThereOnceTheAppsDialogHasGone) {
+    if (!ready()) return;
+    auto web = std::make_shared<ui::WebView>(ui::Rect{0, 64, 375, 560});
+    if (!web->isAvailable()) GTEST_SKIP() << "no web engine";
+    root->addSubview(web);
+    auto appField = std::make_shared<ui::TextField>(ui::Rect{20, 20, 200, 30});
+    root->addSubview(appField);
+    window->placeWebViews();
+    tallyo::test::LoopbackServer server;
+    server.on("/page", tallyo::test::Reply::text(
+                           "<body style='margin:0'><input id='f' style='width:300px;height:40px'>"
+                           "<script>window.ups = ''; "
+                           "addEventListener('keyup', e => { window.ups += e.key; })</script></body>",
+                           "text/html; charset=utf-8"));
+    web->loadURL(server.url("page"));
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return !web->isLoading() && !web->url().empty(); },
+                                               tallyo::test::kPageWait));
+    auto pageSays = [&](const std::string& script) {
+        auto value = web->evaluateScriptAndWait(script, tallyo::test::kPageWait);
+        return value.ok() && value.value().is_string() ? value.value().get<std::string>() : std::string("?");
+    };
+    // What the page's field holds and the key releases the page heard, once both hold `typed`.
+    auto pageHolds = [&](const std::string& typed) {
+        std::string field, ups;
+        core::RunLoop::main().runUntil([&] {
+            field = pageSays("document.getElementById('f').value");
+            ups = pageSays("window.ups");
+            return field == typed && ups == typed;
+        }, tallyo::test::kPageWait);
+        return std::make_pair(field, ups);
+    };
+
+    std::vector<std::shared_ptr<ui::AlertView>> alerts;
+    auto notice = [&] {
+        alerts.push_back(std::make_shared<ui::AlertView>("提示", "分享数据获取失败",
+                                                         std::weak_ptr<ui::AlertViewDelegate>(), "确定"));
+        alerts.back()->show();
+    };
+    auto dialQuestion = [&] {
+        alerts.push_back(std::make_shared<ui::AlertView>("10086", "", std::weak_ptr<ui::AlertViewDelegate>(), "取消",
+                                                         std::vector<std::string>{"拨打"}));
+        alerts.back()->show();
+    };
+    auto clickOn = [&](const std::string& title) {
+        ui::Control* button = alerts.empty() ? nullptr : controlWithText(title, alerts.back());
+        ASSERT_TRUE(button) << title;
+        input->click(centreOf(*button, *screen));
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> raise;  // the dialogs, raised by the main loop as an answer raises them
+        std::function<void()> close;
+        const char* pageHolds = "abcd";
+        const char* appFieldHolds = "";
+    } cases[] = {
+        {"the notice, closed by a click on its button", notice, [&] { clickOn("确定"); }},
+        {"the notice, closed by Escape", notice, [&] { input->key(XK_Escape); }},
+        {"the notice, closed by Return", notice, [&] { input->key(XK_Return); }},
+        {"the question to dial, closed by a click on 取消", dialQuestion, [&] { clickOn("取消"); }},
+        {"two notices, one over the other, each closed by Escape",
+         [&] {
+             notice();
+             notice();
+         },
+         [&] {
+             input->key(XK_Escape);
+             input->key(XK_Escape);
+         }},
+        {"a notice whose button sets a field of the app's editing",
+         [&] {
+             notice();
+             alerts.back()->onClick = [&](ui::AlertView&, int64_t) { appField->becomeFirstResponder(); };
+         },
+         [&] { clickOn("确定"); }, "ab", "cd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The page's field has the keyboard: from the case before, else by a click into it (only
+        // then: clicks on the page a while apart count as a double click, which selects a word).
+        auto fieldHasKeys = [&] {
+            return pageSays("String(document.hasFocus() && document.activeElement.id == 'f')") == "true";
+        };
+        if (!fieldHasKeys()) {
+            input->click({150, 64 + 20});
+            ASSERT_TRUE(core::RunLoop::main().runUntil(fieldHasKeys, tallyo::test::kPageWait))
+                << "the page's field never had the keyboard";
+        }
+        ASSERT_EQ(pageSays("document.getElementById('f').value = ''; window.ups = ''"), "");
+        input->typeText("ab");
+        ASSERT_EQ(pageHolds("ab"), std::make_pair(std::string("ab"), std::string("ab")));
+        std::function<void()> raise = c.raise;
+        g_idle_add(+[](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        }, &raise);
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return screen->frontDialog() != nullptr; }, 5));
+        // As the window's next drawing would place the page under the dialog.
+        window->placeWebViews();
+        c.close();
+        input->typeText("cd");
+        input->sync();
+        EXPECT_EQ(screen->frontDialog(), nullptr);
+        const std::string holds = c.pageHolds;
+        EXPECT_EQ(pageHolds(holds), std::make_pair(holds, holds)) << "what the page's field holds, and the releases it heard";
+        EXPECT_EQ(appField->text(), c.appFieldHolds);
+        alerts.clear();
+    }
+    appField->resignFirstResponder();
 }
 
 // What is drawn after a page (a strip over its top, a HUD, a panel over its lower part, a cover

@@ -18,6 +18,7 @@
 #include "platform/core/Settings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/render/Image.h"
+#include "platform/render/Snapshot.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/PendingContent.h"
 #include "platform/ui/Alert.h"
@@ -581,4 +582,51 @@ TEST_F(HomeScreenTest, RealNamePromptAsksUntilANameIsAccepted) {
     homeNav()->popToRootViewController(false);
     ui::test::settle();
     EXPECT_FALSE(ui::test::topAlert());
+}
+
+// The ticker turns its lines inside its own strip: the line going out never shows over the
+// banner above it, on the tab's home or on one pushed by name.
+TEST_F(HomeScreenTest, TheTickersLinesTurnInsideItsStrip) {
+    auto tabHome = launch(loginData());
+    ASSERT_TRUE(tabHome);
+    for (bool pushed : {false, true}) {
+        SCOPED_TRACE(pushed ? "pushed by name" : "the tab's home");
+        auto shown = tabHome;
+        if (pushed) {
+            shown = std::dynamic_pointer_cast<QHHomeViewController>(
+                QHHelper::pushScreenNamed("QHHomeViewController", homeNav()));
+            ASSERT_TRUE(shown);
+            ASSERT_TRUE(waitUntil([&] { return shown->isContentDrawn(); }));
+        }
+        auto ticker = std::dynamic_pointer_cast<AutoAdPageScrollView>(shown->splendorAdView);
+        ASSERT_TRUE(ticker);
+        ASSERT_TRUE(waitUntil([&] { return ticker->viewsArray().size() == 2; }));
+        auto window = ui::Application::shared().keyWindow();
+        ASSERT_TRUE(window);
+        // The banner's lowest band, over the ticker's width: the banner stands still while the
+        // ticker turns (its own turn comes later), so the band stays as it was.
+        const ui::Rect strip = ticker->convertRectTo(ticker->bounds(), window.get());
+        const int left = int(strip.x), right = int(strip.maxX()), top = int(strip.y) - 40, bottom = int(strip.y);
+        auto band = [&] {
+            std::vector<render::Pixel> pixels;
+            auto picture = render::snapshot(*window, 1);
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x) pixels.push_back(picture->pixel(x, y));
+            return pixels;
+        };
+        const double page = ticker->bounds().height;
+        auto offset = [&] { return ticker->scrollView()->contentOffset().y; };
+        // From one turn's end to the next one's, the band is drawn at each step of the turn.
+        ASSERT_TRUE(waitUntil([&] { return offset() == page; }));
+        const auto still = band();
+        int turning = 0;
+        for (int step = 0; step < 120 && turning < 4; ++step) {
+            core::RunLoop::main().advance(0.05);
+            if (offset() <= page || offset() >= 2 * page) continue;
+            ++turning;
+            window->layoutIfNeeded();
+            EXPECT_TRUE(band() == still) << "the line going out shows over the banner at " << offset();
+        }
+        EXPECT_GT(turning, 0) << "the ticker never turned";
+    }
 }

@@ -79,6 +79,14 @@ struct Window::Impl {
     // The last keys that went to a page, each with our reference: a key its engine did not use it
     // hands back later, through the window again (see windowKeyCaptured).
     std::deque<GdkEvent*> pageKeys;
+    // The page a dialog of the window's took the keyboard from, while dialogs are up, and the
+    // app's own responder then: the keyboard goes back to that page when the last dialog goes
+    // (see keysBackAfterDialog).
+    GtkWidget* pageBeforeDialog = nullptr;
+    std::weak_ptr<ui::View> responderBeforeDialog;
+    // The key whose press closed the last dialog and so gave a page the keyboard back: its
+    // release, which would go to that page, is no key of the page's (0: none).
+    guint releaseDropped = 0;
 
     ~Impl() {
         for (GdkEvent* key : pageKeys) gdk_event_unref(key);
@@ -118,12 +126,56 @@ struct Window::Impl {
         return widget && placed.count(widget) && gtk_widget_get_visible(widget) ? widget : nullptr;
     }
 
-    // The keyboard focus is in a page's engine widget.
-    bool keysInPage() const {
+    // The page whose engine widget has the keyboard focus; null when none has.
+    GtkWidget* pageWithKeys() const {
         GtkWidget* focus = window ? gtk_root_get_focus(GTK_ROOT(window)) : nullptr;
         for (const auto& entry : placed)
-            if (focus && (focus == entry.first || gtk_widget_is_ancestor(focus, entry.first))) return true;
-        return false;
+            if (focus && (focus == entry.first || gtk_widget_is_ancestor(focus, entry.first))) return entry.first;
+        return nullptr;
+    }
+
+    // The keyboard focus is in a page's engine widget.
+    bool keysInPage() const { return pageWithKeys() != nullptr; }
+
+    // The drawing takes the keyboard (a press on it, a key for a dialog, a page covered or gone).
+    // Taken from a page while a dialog of the window's is in front (by the dialog, or by the
+    // press on its button), it is the page's again once the last dialog has gone.
+    void keysToDrawing() {
+        if (!area) return;
+        auto shown = target();
+        ui::View* dialog = shown ? shown->frontDialog() : nullptr;
+        if (GtkWidget* page = dialog ? pageWithKeys() : nullptr) {
+            pageBeforeDialog = page;
+            ui::View* responder = shown->firstResponder();
+            responderBeforeDialog = responder && !responder->isDescendantOf(dialog) ? responder->weak_from_this()
+                                                                                    : std::weak_ptr<ui::View>();
+        }
+        gtk_widget_grab_focus(area);
+    }
+
+    // Once no dialog is up, the page a dialog took the keyboard from has it again, as it had it
+    // before: the person typing into its field goes on typing there. Only while the keyboard is
+    // still the drawing's, where the dialog left it, the page shows uncovered (`keyless` lists
+    // the pages that may not have it) and no field of the app's own has begun editing meanwhile.
+    void keysBackAfterDialog(const std::vector<GtkWidget*>& keyless) {
+        if (!pageBeforeDialog) return;
+        auto shown = target();
+        if (shown && shown->frontDialog()) return;
+        GtkWidget* page = std::exchange(pageBeforeDialog, nullptr);
+        auto before = std::exchange(responderBeforeDialog, {}).lock();
+        if (!shown || !window || !area || gtk_root_get_focus(GTK_ROOT(window)) != area) return;
+        if (!placed.count(page) || !gtk_widget_get_visible(page)) return;
+        if (std::find(keyless.begin(), keyless.end(), page) != keyless.end()) return;
+        ui::View* responder = shown->firstResponder();
+        if (responder && responder != before.get() && responder->window() == shown && responder->usesKeyboard()) return;
+        gtk_widget_grab_focus(page);
+    }
+
+    // After input the window handled: where it closed the last dialog, the page has the keyboard
+    // back at once, before the key typed next arrives.
+    void afterInput() {
+        auto shown = target();
+        if (pageBeforeDialog && shown && !shown->frontDialog()) owner->placeWebViews();
     }
 
     // A text field or view has focus and no dialog covers it: typed keys go through the input
@@ -202,7 +254,7 @@ void dragBegin(GtkGestureDrag*, double x, double y, gpointer data) {
     auto* impl = static_cast<Window::Impl*>(data);
     impl->dragStart = {x, y};
     impl->pointer = ui::Point{x, y};
-    if (impl->area) gtk_widget_grab_focus(impl->area);
+    impl->keysToDrawing();
     impl->owner->pointerPressed({x, y});
 }
 
@@ -249,14 +301,14 @@ void scrollEnded(GtkEventControllerScroll*, gpointer data) {
 void secondaryPressed(GtkGestureClick*, int, double x, double y, gpointer data) {
     auto* impl = static_cast<Window::Impl*>(data);
     impl->pointer = ui::Point{x, y};
-    if (impl->area) gtk_widget_grab_focus(impl->area);
+    impl->keysToDrawing();
     impl->owner->rightClick({x, y});
 }
 
 void middlePressed(GtkGestureClick*, int, double x, double y, gpointer data) {
     auto* impl = static_cast<Window::Impl*>(data);
     impl->pointer = ui::Point{x, y};
-    if (impl->area) gtk_widget_grab_focus(impl->area);
+    impl->keysToDrawing();
     impl->owner->middleClick({x, y});
 }
 
@@ -318,11 +370,17 @@ void pageSwipeReleased(Window::Impl& impl, std::optional<ui::Point> point) {
 // page is the page's gesture; where it is let go over the app's own drawing (a button drawn over
 // the page's link, a panel) or off the window, the page never hears the release, so its press
 // clicks nothing (a link, a middle click's new window), and the drawing, which had no press,
-// takes nothing either.
+// takes nothing either. It sees the keys' releases too: one whose press closed a dialog goes to
+// no page (see sendKey).
 gboolean windowButtons(GtkEventControllerLegacy*, GdkEvent* event, gpointer data) {
     auto* impl = static_cast<Window::Impl*>(data);
     const GdkEventType type = gdk_event_get_event_type(event);
     if (type == GDK_MOTION_NOTIFY) return pageMoved(*impl, event);
+    if (type == GDK_KEY_RELEASE) {
+        if (!impl->releaseDropped || gdk_key_event_get_keycode(event) != impl->releaseDropped) return FALSE;
+        impl->releaseDropped = 0;
+        return TRUE;
+    }
     if (type != GDK_BUTTON_PRESS && type != GDK_BUTTON_RELEASE) return FALSE;
     const guint button = gdk_button_event_get_button(event);
     const auto point = drawingPoint(*impl, event);
@@ -421,10 +479,17 @@ void imCommit(GtkIMContext*, const char* text, gpointer data) {
     static_cast<Window::Impl*>(data)->owner->commitText(text ? text : "");
 }
 
+// Sends a key to the views; where it closed the last dialog and the page before it has the
+// keyboard again, the key's release is dropped (Return's would reach a page's key-up handler).
+void sendKey(Window::Impl& impl, const ui::KeyPress& press, guint keycode) {
+    impl.owner->pressKey(press);
+    if (impl.keysInPage()) impl.releaseDropped = keycode;
+}
+
 // Runs before the input method sees the key. While a text field or view has focus the input
 // method goes first (it composes Chinese with Space, Return and the arrows, and Space is text);
 // without one, nothing is typed, and the keys go straight to the views: Space scrolls.
-gboolean keyCaptured(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer data) {
+gboolean keyCaptured(GtkEventControllerKey*, guint keyval, guint keycode, GdkModifierType state, gpointer data) {
     auto* impl = static_cast<Window::Impl*>(data);
     if (keyval == Window::kSyncMarkKey) {
         ++impl->syncMarks;
@@ -440,7 +505,7 @@ gboolean keyCaptured(GtkEventControllerKey*, guint keyval, guint, GdkModifierTyp
     if (impl->editingText()) return FALSE;
     auto press = translateKey(keyval, state);
     if (!press) return FALSE;
-    impl->owner->pressKey(*press);
+    sendKey(*impl, *press, keycode);
     // Used or not, GTK must not take it to move its own focus off the drawing (Tab, arrows).
     return TRUE;
 }
@@ -458,6 +523,8 @@ gboolean windowKeyCaptured(GtkEventControllerKey* controller, guint keyval, guin
                            gpointer data) {
     auto* impl = static_cast<Window::Impl*>(data);
     GdkEvent* key = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(controller));
+    // A new press of the key whose release was to be dropped: that release has gone by.
+    if (keycode == impl->releaseDropped) impl->releaseDropped = 0;
     auto window = impl->target();
     const bool dialog = window && window->frontDialog();
     if (impl->wentToPage(key)) return !impl->keysInPage() || dialog;
@@ -469,19 +536,19 @@ gboolean windowKeyCaptured(GtkEventControllerKey* controller, guint keyval, guin
         return FALSE;
     }
     if (impl->area) {
-        gtk_widget_grab_focus(impl->area);
+        impl->keysToDrawing();
         gtk_event_controller_key_forward(controller, impl->area);
     }
     return TRUE;
 }
 
 // A key the input method left while text is edited: editing keys for the field.
-gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer data) {
+gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint keycode, GdkModifierType state, gpointer data) {
     auto* impl = static_cast<Window::Impl*>(data);
     if (!impl->editingText()) return FALSE;
     auto press = translateKey(keyval, state);
     if (!press) return FALSE;
-    impl->owner->pressKey(*press);
+    sendKey(*impl, *press, keycode);
     return TRUE;
 }
 
@@ -662,6 +729,7 @@ void Window::pointerMoved(ui::Point point) {
 void Window::pointerReleased(ui::Point point) {
     if (auto window = impl_->target()) window->sendTouch(ui::TouchPhase::Ended, point);
     impl_->syncInputPurpose();
+    impl_->afterInput();
     impl_->dirty = true;
 }
 
@@ -676,18 +744,21 @@ bool Window::pressKey(const ui::KeyPress& press) {
     bool used = false;
     if (auto window = impl_->target()) used = window->sendKey(press, impl_->pointer);
     impl_->syncInputPurpose();
+    impl_->afterInput();
     impl_->dirty = true;
     return used;
 }
 
 void Window::rightClick(ui::Point point) {
     if (auto window = impl_->target()) window->sendLongPress(point);
+    impl_->afterInput();
     impl_->dirty = true;
 }
 
 void Window::middleClick(ui::Point point) {
     if (auto window = impl_->target()) window->sendMiddleClick(point);
     impl_->syncInputPurpose();
+    impl_->afterInput();
     impl_->dirty = true;
 }
 
@@ -864,9 +935,7 @@ void Window::placeWebViews() {
     // A click on a page gives it the keyboard; when the page hides or leaves, the keys come back
     // to the drawing (Escape and Return for the alert now over the page), not to nothing.
     auto giveBackKeys = [this](GtkWidget* widget) {
-        GtkWidget* focus = impl_->window ? gtk_root_get_focus(GTK_ROOT(impl_->window)) : nullptr;
-        if (focus && impl_->area && (focus == widget || gtk_widget_is_ancestor(focus, widget)))
-            gtk_widget_grab_focus(impl_->area);
+        if (impl_->pageWithKeys() == widget) impl_->keysToDrawing();
     };
     for (auto it = impl_->placed.begin(); it != impl_->placed.end();) {
         if (wanted.count(it->first)) {
@@ -874,6 +943,7 @@ void Window::placeWebViews() {
             continue;
         }
         giveBackKeys(it->first);
+        if (impl_->pageBeforeDialog == it->first) impl_->pageBeforeDialog = nullptr;
         gtk_fixed_remove(fixed, it->first);
         g_object_unref(it->second.held);
         it = impl_->placed.erase(it);
@@ -894,6 +964,7 @@ void Window::placeWebViews() {
         if (!visible || std::find(keyless.begin(), keyless.end(), widget) != keyless.end()) giveBackKeys(widget);
         gtk_widget_set_visible(widget, visible);
     }
+    impl_->keysBackAfterDialog(keyless);
 }
 
 int Window::placedWebViewCount() const {

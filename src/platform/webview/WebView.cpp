@@ -35,9 +35,11 @@ constexpr const char* kInputHandlerName = "tallyoInput";
 // queued without delay runs late (a busy or starved page): the input's dispatch and that work
 // fit in it, a page timer set half a second later does not.
 constexpr double kPersonWindowSeconds = 0.4;
-// And by the app's clock, from when it heard of the input: the page's messages come at once,
-// so this only ends what a page left unsaid.
-constexpr double kPersonWallClockCapSeconds = 1;
+// And by the app's clock, from when it heard of the input, as long as a browser keeps a person's
+// activation: the page's messages come at once, so this only ends what a page left unsaid. The
+// input's own work may run that late on a page busy in its handlers (a form's submit handler
+// checking what was typed) or in a starved process.
+constexpr double kActivationSeconds = 5;
 // Announced navigations kept for their question at most; more are never in flight at once.
 constexpr size_t kAnnouncedLimit = 32;
 
@@ -429,7 +431,7 @@ public:
         const double now = steadySeconds();
         if (now - announcement.heard > kPersonWindowSeconds) return 0;
         if (announcement.input > 0)
-            return announcement.input == personInput && now - personInputHeard <= kPersonWallClockCapSeconds
+            return announcement.input == personInput && now - personInputHeard <= kActivationSeconds
                        ? announcement.input
                        : 0;
         return evaluationInput;
