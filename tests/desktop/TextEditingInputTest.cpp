@@ -620,7 +620,7 @@ TEST_P(TextEditingInputRows, AnotherProgramReadsACopyOrSelectionOfAnySizeAndTheW
     view->removeFromSuperview();
 }
 
-TEST_F(TextEditingInput, KeysLandInOrderWhileOtherProgramsReadALongCopyOrFloodTheSelection) {
+TEST_P(TextEditingInputRows, KeysLandInOrderWhileOtherProgramsReadALongCopyOrFloodTheSelection) {
     // Other programs' requests and reads are answered a slice of the main loop's turn at a time,
     // below input and drawing: while eight readers take a 16 MB copy as COMPOUND_TEXT (made a piece
     // at a time as they take it), and while another program asks for a copy over and over for ten
@@ -648,30 +648,42 @@ TEST_F(TextEditingInput, KeysLandInOrderWhileOtherProgramsReadALongCopyOrFloodTh
     };
     std::string huge = tallyo::test::repeated(tallyo::test::kBase64, 16 * 1024 * 1024);
     huge.resize(16 * 1024 * 1024);
-    {
-        SCOPED_TRACE("eight readers of 16 MB as COMPOUND_TEXT");
-        ui::Clipboard::shared().setText(huge);
-        std::vector<std::unique_ptr<SelectionReader>> readers;
-        for (int i = 0; i < 8; ++i)
-            readers.push_back(std::make_unique<SelectionReader>("CLIPBOARD", std::vector<std::string>{"--target=COMPOUND_TEXT"}));
-        typeWhile([&] {
-            return std::any_of(readers.begin(), readers.end(), [](const auto& reader) { return !reader->said(); });
-        });
-        for (auto& reader : readers) {
-            const std::string line = reader->line();
-            EXPECT_TRUE(line == "read " + std::to_string(huge.size()) + " " + fnv1a(huge) || line == "failed") << line;
-        }
-    }
     std::string quarter = tallyo::test::repeated(tallyo::test::kSentence + "\n", 250 * 1024);
     quarter.resize(250 * 1024);
-    ui::Clipboard::shared().setText(quarter);
-    for (const char* pairs : {"0", "8"}) {
-        SCOPED_TRACE(std::string("a flood of requests of ") + pairs + " pairs");
-        OtherProgram flood({TALLYO_CLIPBOARD_HOSTILE, "CLIPBOARD", "flood", "10", pairs, "UTF8_STRING"});
-        typeWhile([&] { return !flood.said(); });
-        EXPECT_EQ(flood.line().substr(0, 8), "flooded ");
+    struct Case {
+        const char* name;
+        const std::string& copy;
+        const char* pairs;  // of each flood request (0: a plain request); none: eight readers instead
+    } cases[] = {
+        {"eight readers of 16 MB as COMPOUND_TEXT", huge, nullptr},
+        {"ten seconds of requests for 250 KB", quarter, "0"},
+        {"ten seconds of MULTIPLEs of eight pairs of 250 KB", quarter, "8"},
+    };
+    for (size_t row = 0; row < std::size(cases); ++row) {
+        if (!inPart(row)) continue;
+        const Case& c = cases[row];
+        SCOPED_TRACE(c.name);
+        ui::Clipboard::shared().setText(c.copy);
+        if (!c.pairs) {
+            std::vector<std::unique_ptr<SelectionReader>> readers;
+            for (int i = 0; i < 8; ++i)
+                readers.push_back(
+                    std::make_unique<SelectionReader>("CLIPBOARD", std::vector<std::string>{"--target=COMPOUND_TEXT"}));
+            typeWhile([&] {
+                return std::any_of(readers.begin(), readers.end(), [](const auto& reader) { return !reader->said(); });
+            });
+            for (auto& reader : readers) {
+                const std::string line = reader->line();
+                EXPECT_TRUE(line == "read " + std::to_string(c.copy.size()) + " " + fnv1a(c.copy) || line == "failed")
+                    << line;
+            }
+        } else {
+            OtherProgram flood({TALLYO_CLIPBOARD_HOSTILE, "CLIPBOARD", "flood", "10", c.pairs, "UTF8_STRING"});
+            typeWhile([&] { return !flood.said(); });
+            EXPECT_EQ(flood.line().substr(0, 8), "flooded ");
+        }
+        EXPECT_TRUE(waitFor([] { return desktop::clipboardServing().transfers == 0; }));
     }
-    EXPECT_TRUE(waitFor([] { return desktop::clipboardServing().transfers == 0; }));
     view->resignFirstResponder();
     view->removeFromSuperview();
     ui::Clipboard::shared().clear();
