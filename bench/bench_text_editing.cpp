@@ -21,29 +21,48 @@
 // heap after pasting it into a text view and a one-line field and deleting it again against the
 // heap before, and the longest slice the main thread runs while a person types and scrolls in that
 // text view after the paste (a key or a wheel move with its frame, or a pass of the run loop).
+// And, in the desktop window on an X server (one of its own when none is named), the longest wait
+// from a key to the frame that shows it while other programs read or flood the selection the app
+// serves, at most 100 ms.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RatioReporter.h"
 #include "platform/core/RunLoop.h"
+#include "platform/desktop/Window.h"
 #include "platform/render/Snapshot.h"
 #include "platform/render/TextLayout.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+
+// After the app's headers: X's own names (None, KeyPress…) are macros.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <gdk/x11/gdkx.h>
+#include <gtk/gtk.h>
 
 namespace {
 
@@ -464,6 +483,193 @@ LargePaste largePaste() {
     return found;
 }
 
+// --- Keys in the window while other programs load its selection server.
+
+// The longest wait from a key, sent through the X server as a person's, to the window's frame that
+// shows it, while other programs, each in a process of its own, read or flood the selection the
+// app serves: eight readers taking a 16 MB copy as COMPOUND_TEXT, ten seconds of requests for a
+// 250 KB copy, and ten seconds of MULTIPLEs of eight pairs of it; and with no other program
+// (the floor). Keys come from a thread of their own, one each 20 ms, so a held main loop does not
+// hold them back; each key's wait ends at the first frame painted once the text view holds it.
+struct KeyWaits {
+    double longest = 0;  // seconds
+    size_t sent = 0;
+    size_t landed = 0;
+};
+
+KeyWaits keysWhile(desktop::Window& shown, ui::TextView& view, const std::vector<std::vector<std::string>>& programs,
+                   double aloneSeconds) {
+    auto* gtkWindow = static_cast<GtkWidget*>(shown.nativeWindow());
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(gtkWindow));
+    view.setText("");
+    KeyWaits waits;
+    std::mutex mutex;
+    std::vector<gint64> sentAt;
+    std::atomic<bool> stop{false};
+    // The programs start before the keys (starting a process holds this one a while). Each ends
+    // its part once it says so (a reader once it read the copy or was refused, a flood after its
+    // time) or ends.
+    struct Running {
+        GPid pid;
+        int out;
+        std::string said;
+        bool done = false;
+    };
+    std::vector<Running> running;
+    for (const auto& words : programs) {
+        std::vector<char*> argv;
+        std::vector<std::string> copy = words;
+        for (auto& word : copy) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        GPid pid = 0;
+        int out = -1;
+        if (g_spawn_async_with_pipes(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid,
+                                     nullptr, &out, nullptr, nullptr)) {
+            fcntl(out, F_SETFL, fcntl(out, F_GETFL) | O_NONBLOCK);
+            running.push_back({pid, out, {}});
+        }
+    }
+    std::thread keys([&] {
+        Display* dpy = XOpenDisplay(nullptr);
+        if (!dpy) return;
+        for (size_t i = 0; !stop; ++i) {
+            const KeyCode code = XKeysymToKeycode(dpy, XK_a + i % 26);
+            {
+                std::lock_guard lock(mutex);
+                sentAt.push_back(g_get_monotonic_time());
+            }
+            XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+            XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+            XFlush(dpy);
+            g_usleep(20 * 1000);
+        }
+        XCloseDisplay(dpy);
+    });
+    size_t measured = 0;
+    struct Painted {
+        ui::TextView* view;
+        std::mutex* mutex;
+        std::vector<gint64>* sentAt;
+        size_t* measured;
+        double* longest;
+    } painted{&view, &mutex, &sentAt, &measured, &waits.longest};
+    GdkFrameClock* clock = gdk_surface_get_frame_clock(surface);
+    const gulong handler = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
+        auto* p = static_cast<Painted*>(data);
+        const gint64 now = g_get_monotonic_time();
+        const size_t shown = p->view->text().size();
+        std::lock_guard lock(*p->mutex);
+        for (; *p->measured < shown && *p->measured < p->sentAt->size(); ++*p->measured)
+            *p->longest = std::max(*p->longest, double(now - (*p->sentAt)[*p->measured]) / 1e6);
+    }), &painted);
+    const gint64 began = g_get_monotonic_time();
+    auto busy = [&] {
+        if (programs.empty()) return g_get_monotonic_time() - began < gint64(aloneSeconds * 1e6);
+        bool any = false;
+        for (Running& program : running) {
+            char buffer[256];
+            for (ssize_t n; (n = read(program.out, buffer, sizeof buffer)) > 0;) program.said.append(buffer, size_t(n));
+            for (const char* end : {"read ", "failed", "flooded ", "no answer"})
+                if (program.said.find(end) != std::string::npos) program.done = true;
+            if (waitpid(program.pid, nullptr, WNOHANG) == program.pid) {
+                program.done = true;
+                program.pid = 0;
+            }
+            any = any || !program.done;
+        }
+        return any && g_get_monotonic_time() - began < 120 * 1000 * 1000;
+    };
+    while (busy()) core::RunLoop::main().runOnce(0.01);
+    for (Running& program : running) {
+        if (program.pid) {
+            kill(program.pid, SIGKILL);
+            waitpid(program.pid, nullptr, 0);
+        }
+        close(program.out);
+    }
+    stop = true;
+    keys.join();
+    // The last keys land and are drawn.
+    const gint64 settle = g_get_monotonic_time() + 2 * 1000 * 1000;
+    while (g_get_monotonic_time() < settle && (view.text().size() < sentAt.size() || measured < sentAt.size()))
+        core::RunLoop::main().runOnce(0.01);
+    g_signal_handler_disconnect(clock, handler);
+    waits.sent = sentAt.size();
+    waits.landed = view.text().size();
+    return waits;
+}
+
+void keysUnderSelectionLoad() {
+    if (!desktop::initialise()) {
+        std::printf("key to frame under other programs' selection load: no display, not measured\n");
+        return;
+    }
+    auto screen = std::make_shared<ui::Window>();
+    screen->setBackgroundColor(ui::Color::white());
+    screen->setRootViewController(std::make_shared<ui::ViewController>());
+    screen->makeKeyAndVisible();
+    auto view = ui::make<ui::TextView>(ui::Rect{10, 100, kViewWidth, kViewHeight});
+    view->setFont(kViewFont);
+    screen->rootViewController()->view()->addSubview(view);
+    desktop::Window shown(screen);
+    shown.present();
+    core::RunLoop::main().runUntil([&] { return shown.isOpen(); }, 5);
+    // The window is mapped and has the keyboard before the first key.
+    core::RunLoop::main().runUntil([&] {
+        auto* gtkWindow = static_cast<GtkWidget*>(shown.nativeWindow());
+        return gtk_widget_get_mapped(gtkWindow) && gtk_native_get_surface(GTK_NATIVE(gtkWindow));
+    }, 5);
+    // No window manager hands out the focus under Xvfb: the window takes it.
+    auto* gtkWindow = static_cast<GtkWidget*>(shown.nativeWindow());
+    GdkDisplay* gdkDisplay = gdk_display_get_default();
+    gdk_x11_display_error_trap_push(gdkDisplay);
+    XSetInputFocus(gdk_x11_display_get_xdisplay(gdkDisplay), gdk_x11_surface_get_xid(gtk_native_get_surface(GTK_NATIVE(gtkWindow))),
+                   RevertToPointerRoot, CurrentTime);
+    gdk_x11_display_error_trap_pop_ignored(gdkDisplay);
+    gtk_widget_grab_focus(static_cast<GtkWidget*>(shown.nativeDrawingArea()));
+    core::RunLoop::main().runUntil([&] { return gtk_window_is_active(GTK_WINDOW(gtkWindow)) != FALSE; }, 5);
+    view->becomeFirstResponder();
+    std::string huge;
+    while (huge.size() < 16 * 1024 * 1024) huge += "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0NTY3ODkrLw\n";
+    huge.resize(16 * 1024 * 1024);
+    std::string quarter = prose(true);
+    while (quarter.size() < 250 * 1024) quarter += prose(true);
+    quarter.resize(250 * 1024);
+    struct Load {
+        const char* what;
+        const std::string* copy;
+        std::vector<std::vector<std::string>> programs;
+    };
+    std::vector<std::vector<std::string>> readers(8, {TALLYO_CLIPBOARD_READER, "--target=COMPOUND_TEXT", "CLIPBOARD"});
+    const Load loads[] = {
+        {"no other program", &quarter, {}},
+        {"8 readers of 16 MB as COMPOUND_TEXT", &huge, readers},
+        {"10 s of requests for 250 KB", &quarter, {{TALLYO_CLIPBOARD_HOSTILE, "CLIPBOARD", "flood", "10", "0", "UTF8_STRING"}}},
+        {"10 s of MULTIPLEs of 8 pairs of 250 KB", &quarter,
+         {{TALLYO_CLIPBOARD_HOSTILE, "CLIPBOARD", "flood", "10", "8", "UTF8_STRING"}}},
+    };
+    // The first keys load what drawing a letter needs, once, as an app has long before.
+    keysWhile(shown, *view, {}, 1);
+    // The figure is a wait a person sees, so its limit is in milliseconds; the floor, and the
+    // machine's load, say how much of it the machine's own business is.
+    double floor = 0;
+    for (const Load& load : loads) {
+        ui::Clipboard::shared().setText(*load.copy);
+        const KeyWaits waits = keysWhile(shown, *view, load.programs, 5);
+        if (load.programs.empty()) floor = waits.longest;
+        std::printf("the longest wait from a key to its frame, %s: %.0f ms (%.1f x no other program's; %zu of %zu keys "
+                    "landed; at most 100%s)\n",
+                    load.what, waits.longest * 1e3, floor > 0 ? waits.longest / floor : 0.0, waits.landed, waits.sent,
+                    waits.longest <= 0.1 && waits.landed == waits.sent ? "" : ", OVER");
+    }
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1) std::printf("(the machine's load average meanwhile: %.1f)\n", load[0]);
+    ui::Clipboard::shared().clear();
+    view->resignFirstResponder();
+    shown.close();
+    core::RunLoop::main().runUntil([] { return false; }, 0.2);
+}
+
 void PasteIntoTextView(benchmark::State& state, const Sized& sized) {
     PasteAndDraw(state, Sample{sized.name, sized.text, true});
 }
@@ -475,6 +681,17 @@ void TypeIntoTextView(benchmark::State& state, const Sized& sized) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The keys' row needs an X server: without one, the program runs again on one of its own.
+    if (!std::getenv("DISPLAY") && !std::getenv("TALLYO_BENCH_XVFB")) {
+        setenv("TALLYO_BENCH_XVFB", "1", 1);
+        std::vector<char*> again{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
+                                 const_cast<char*>("-screen 0 1280x1024x24")};
+        for (int i = 0; i < argc; ++i) again.push_back(argv[i]);
+        again.push_back(nullptr);
+        execvp("xvfb-run", again.data());
+    }
+    // The keys come from a thread of their own, on a connection of its own.
+    XInitThreads();
     // The ratios of a text view's own lengths and kinds compare the least of a few runs each:
     // on a shared machine a burst of other work would otherwise land on one side only.
     constexpr int kRepeats = 3;
@@ -585,5 +802,6 @@ int main(int argc, char** argv) {
                 "(of %d; at most 50%s); the paste's own slice: %.0f ms (at most 50%s)\n",
                 large.longestSliceSeconds * 1e3, large.slices, large.longestSliceSeconds <= 0.05 ? "" : ", OVER",
                 large.pasteSeconds * 1e3, large.pasteSeconds <= 0.05 ? "" : ", OVER");
+    keysUnderSelectionLoad();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -108,6 +109,13 @@ public:
         std::string first = said_.substr(0, said_.find('\n'));
         said_.erase(0, first.size() + 1);
         return first;
+    }
+
+    // Whether it has written a line that line() has not taken yet; it does not wait.
+    bool said() {
+        char buffer[256];
+        for (ssize_t n; out_ >= 0 && (n = read(out_, buffer, sizeof buffer)) > 0;) said_.append(buffer, size_t(n));
+        return said_.find('\n') != std::string::npos;
     }
 
     // Gives it a line.
@@ -430,7 +438,7 @@ TEST_P(TextEditingInputRows, AnotherProgramReadsACopyOrSelectionOfAnySizeAndTheW
         const char* selection;
         enum { CopiedInView, SelectedInView, CopiedByTheApp, SelectedByTheApp } how;
         const std::string& text;
-        enum { ReadsWhole, Stops, DiesMidWay, WaitsWhileFaked } first = ReadsWhole;  // the first reader
+        enum { ReadsWhole, Stops, DiesMidWay, WaitsWhileFaked, Paced } first = ReadsWhole;  // the first reader
         int deaths = 1;                     // how many readers die mid-way, one after the other
         const std::string* copiedAfter = nullptr;  // copied (or selected) again after each death, or the rest
         std::vector<std::string> asks = {};        // the reader's options (--target=…)
@@ -475,6 +483,16 @@ TEST_P(TextEditingInputRows, AnotherProgramReadsACopyOrSelectionOfAnySizeAndTheW
          {"burst", "40", "COMPOUND_TEXT"}, "answered 2"},
         {"deletions another program sends move no transfer on: the reader gets the whole text", "CLIPBOARD",
          Case::CopiedByTheApp, three, Case::WaitsWhileFaked},
+        {"eight slow readers hold every place: another program's reader gets one from the oldest", "CLIPBOARD",
+         Case::CopiedByTheApp, three, Case::Paced},
+        {"clears another program sends, naming no atom or the selection, take nothing from the app", "CLIPBOARD",
+         Case::CopiedByTheApp, three, Case::ReadsWhole, 1, &zs, {}, {}, {"forged-clear"}},
+        {"of the primary selection", "PRIMARY", Case::SelectedByTheApp, three, Case::ReadsWhole, 1, &zs, {}, {},
+         {"forged-clear"}},
+        {"another program destroys the app's selection window: the next copy is made on a new one", "CLIPBOARD",
+         Case::CopiedByTheApp, three, Case::ReadsWhole, 1, &zs, {}, {}, {"destroy-owner"}},
+        {"or asks the app to write into its main window's title: refused", "CLIPBOARD", Case::CopiedByTheApp, three,
+         Case::ReadsWhole, 1, &zs, {}, {}, {"request-into", "focus"}, "untouched"},
     };
     auto serve = [&](const Case& c, const std::string& text) {
         if (c.how == Case::CopiedInView || c.how == Case::SelectedInView) {
@@ -524,6 +542,11 @@ TEST_P(TextEditingInputRows, AnotherProgramReadsACopyOrSelectionOfAnySizeAndTheW
             OtherProgram hostile(words);
             EXPECT_EQ(hostile.line(), c.says);
             takesAKey();
+            // The app still serves what it did, but where another program destroyed its window.
+            const auto serving = desktop::clipboardServing();
+            if (c.hostile.front() != "destroy-owner") {
+                EXPECT_TRUE(c.how == Case::CopiedByTheApp ? serving.clipboard : serving.primary);
+            }
             // While it lives: the few transfers the app keeps for all readers at most.
             EXPECT_LE(desktop::clipboardServing().transfers, 8u);
             now = c.copiedAfter;
@@ -539,6 +562,18 @@ TEST_P(TextEditingInputRows, AnotherProgramReadsACopyOrSelectionOfAnySizeAndTheW
             EXPECT_EQ(hostile.line(), "done");
             waiting.tell("go");
             EXPECT_EQ(waiting.line(), "read " + std::to_string(c.text.size()) + " " + fnv1a(c.text));
+            takesAKey();
+        } else if (c.first == Case::Paced) {
+            // Each takes a piece just inside the wait for a reader; they hold all eight places,
+            // and a ninth reader is refused until the oldest has held its place long enough.
+            std::vector<std::unique_ptr<SelectionReader>> slow;
+            for (int i = 0; i < 8; ++i) {
+                slow.push_back(std::make_unique<SelectionReader>(c.selection, std::vector<std::string>{"--pace=4"}));
+                EXPECT_EQ(slow.back()->line().substr(0, 6), "paced ");
+            }
+            EXPECT_EQ(desktop::clipboardServing().transfers, 8u);
+            SelectionReader late(c.selection, {"--until-given"});
+            EXPECT_EQ(late.line(), "read " + std::to_string(c.text.size()) + " " + fnv1a(c.text));
             takesAKey();
         } else if (c.first == Case::Stops) {
             SelectionReader stopped(c.selection, {"--stop-after-first"});
@@ -583,6 +618,75 @@ TEST_P(TextEditingInputRows, AnotherProgramReadsACopyOrSelectionOfAnySizeAndTheW
     }
     name->resignFirstResponder();
     view->removeFromSuperview();
+}
+
+TEST_P(TextEditingInputRows, KeysLandInOrderWhileOtherProgramsReadALongCopyOrFloodTheSelection) {
+    // Other programs' requests and reads are answered a slice of the main loop's turn at a time,
+    // below input and drawing: while eight readers take a 16 MB copy as COMPOUND_TEXT (made a piece
+    // at a time as they take it), and while another program asks for a copy over and over for ten
+    // seconds (one request at a time, or a MULTIPLE of eight pairs), the keys typed into a text view
+    // all land, in order, and each reader gets the copy whole or is refused.
+    auto view = std::make_shared<ui::TextView>(ui::Rect{20, 260, 300, 200});
+    root->addSubview(view);
+    input->click(view->convertPointTo(view->bounds().center(), nullptr));
+    input->sync();
+    ASSERT_TRUE(view->isEditing());
+    std::string typed;
+    // A few keys at once, then, once the window handled them and gave other programs a few
+    // answers more (a person pauses between keys), the next few, until `busy` ends.
+    auto typeWhile = [&](const std::function<bool()>& busy) {
+        while (busy()) {
+            std::string keys;
+            for (int i = 0; i < 5; ++i) keys += char('a' + (typed.size() + keys.size()) % 26);
+            typed += keys;
+            input->typeText(keys);
+            input->sync();
+            const uint64_t answers = desktop::clipboardServing().answers;
+            ASSERT_TRUE(waitFor([&] { return desktop::clipboardServing().answers >= answers + 8 || !busy(); }));
+        }
+        EXPECT_EQ(view->text(), typed);
+    };
+    std::string huge = tallyo::test::repeated(tallyo::test::kBase64, 16 * 1024 * 1024);
+    huge.resize(16 * 1024 * 1024);
+    std::string quarter = tallyo::test::repeated(tallyo::test::kSentence + "\n", 250 * 1024);
+    quarter.resize(250 * 1024);
+    struct Case {
+        const char* name;
+        const std::string& copy;
+        const char* pairs;  // of each flood request (0: a plain request); none: eight readers instead
+    } cases[] = {
+        {"eight readers of 16 MB as COMPOUND_TEXT", huge, nullptr},
+        {"ten seconds of requests for 250 KB", quarter, "0"},
+        {"ten seconds of MULTIPLEs of eight pairs of 250 KB", quarter, "8"},
+    };
+    for (size_t row = 0; row < std::size(cases); ++row) {
+        if (!inPart(row)) continue;
+        const Case& c = cases[row];
+        SCOPED_TRACE(c.name);
+        ui::Clipboard::shared().setText(c.copy);
+        if (!c.pairs) {
+            std::vector<std::unique_ptr<SelectionReader>> readers;
+            for (int i = 0; i < 8; ++i)
+                readers.push_back(
+                    std::make_unique<SelectionReader>("CLIPBOARD", std::vector<std::string>{"--target=COMPOUND_TEXT"}));
+            typeWhile([&] {
+                return std::any_of(readers.begin(), readers.end(), [](const auto& reader) { return !reader->said(); });
+            });
+            for (auto& reader : readers) {
+                const std::string line = reader->line();
+                EXPECT_TRUE(line == "read " + std::to_string(c.copy.size()) + " " + fnv1a(c.copy) || line == "failed")
+                    << line;
+            }
+        } else {
+            OtherProgram flood({TALLYO_CLIPBOARD_HOSTILE, "CLIPBOARD", "flood", "10", c.pairs, "UTF8_STRING"});
+            typeWhile([&] { return !flood.said(); });
+            EXPECT_EQ(flood.line().substr(0, 8), "flooded ");
+        }
+        EXPECT_TRUE(waitFor([] { return desktop::clipboardServing().transfers == 0; }));
+    }
+    view->resignFirstResponder();
+    view->removeFromSuperview();
+    ui::Clipboard::shared().clear();
 }
 
 TEST_F(TextEditingInput, CopiedTextPastesIntoTheNextFieldThroughTabAndItsDelegate) {
@@ -732,6 +836,13 @@ TEST_P(TextEditingInputRows, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyR
         {"an older program that offers TEXT alone and labels it TEXT: the paste failed, and says so",
          ui::KeyboardType::Default, "138", "0013", Case::Paste, "138", 0, SIZE_MAX, ui::kPasteFailedNotice, {"TEXT"},
          false, true, {"--strict"}},
+        {"an older program that sends STRING in pieces: the paste takes them", ui::KeyboardType::Default, "",
+         "M\xfcller caf\xe9 ok", Case::Paste, "Müller café ok", 1, SIZE_MAX, nullptr, {"STRING"}, false, true,
+         {"--strict", "--piece=4"}},
+        {"1 MB of it", ui::KeyboardType::Default, "", megabyte(1'048'576), Case::Paste, megabyte(ui::kMaxInsertedUnits),
+         1, SIZE_MAX, ui::kInsertionCutNotice, {"STRING"}, false, true, {"--strict", "--piece=65536"}},
+        {"or COMPOUND_TEXT, its Chinese too", ui::KeyboardType::Default, "", "\x1b$)A\xd5\xc5\xc8\xfd Agent",
+         Case::Paste, "张三 Agent", 1, SIZE_MAX, nullptr, {"COMPOUND_TEXT"}, false, true, {"--strict", "--piece=4"}},
         {"a key typed while a paste is on its way goes in, and the paste lands at the caret after it",
          ui::KeyboardType::Default, "138", megabyte(120'000), Case::Paste, "138x" + megabyte(120'000), 2, SIZE_MAX,
          nullptr, {"UTF8_STRING"}, false, true, {"--piece=4096"}, {XK_x}},

@@ -6,6 +6,10 @@
 //   tallyo-clipboard-hostile SELECTION multiple PAIRS TARGET
 //   tallyo-clipboard-hostile SELECTION burst REQUESTS TARGET
 //   tallyo-clipboard-hostile SELECTION fake-deletes WINDOW PROPERTY COUNT
+//   tallyo-clipboard-hostile SELECTION forged-clear
+//   tallyo-clipboard-hostile SELECTION destroy-owner
+//   tallyo-clipboard-hostile SELECTION request-into WINDOW|focus
+//   tallyo-clipboard-hostile SELECTION flood SECONDS PAIRS TARGET
 //
 // poison-stamp gives the owner's window property TALLYO_TIMESTAMP the type ATOM itself;
 // self-request asks the owner to convert its TARGETS into that property of its own window. multiple
@@ -13,12 +17,19 @@
 // (thirty names, over and over); burst asks REQUESTS times for TARGET, each into another property.
 // Neither reads what it is given: its transfers stay the owner's to end. fake-deletes sends COUNT
 // PropertyNotify events of its own making to WINDOW (hex), each telling of a deletion of PROPERTY,
-// as a reader's deletion that asks for the next piece would.
+// as a reader's deletion that asks for the next piece would. forged-clear sends the owner's window
+// SelectionClear events of its own making, one naming an atom that does not exist and one naming
+// SELECTION, as if the owner had lost it. destroy-owner destroys the owner's window. request-into
+// asks for UTF8_STRING into the property WM_NAME (the title) of WINDOW (hex; focus: the window with
+// the input focus, the app's main window in the tests), naming that window as the requestor. flood asks for SECONDS seconds, again and again, for TARGET into properties of its
+// own window (with PAIRS above 0, for MULTIPLE lists of PAIRS pairs of TARGET), a few hundred
+// requests at a time under way, reading none of what it is given.
 //
 // Each then asks the owner for TARGETS and waits for that answer: the owner has handled what came
 // before it. It then writes "done", or for multiple "answered" or "refused" (the MULTIPLE's own
-// answer), or for burst "answered N" (the requests given a property) on standard output, with a
-// line break, and waits until it is killed (or its display ends), so what it holds lives as long as it
+// answer), or for burst "answered N" (the requests given a property), or for request-into
+// "untouched" or "written" (whether WINDOW's title changed), or for flood "flooded N" (the
+// requests it made) on standard output, with a line break, and waits until it is killed (or its display ends), so what it holds lives as long as it
 // does.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -26,7 +37,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -69,6 +82,8 @@ int main(int argc, char** argv) {
     const Window window = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
     auto property = [&](size_t i) { return XInternAtom(dpy, ("TALLYO_HOSTILE_" + std::to_string(i % 30)).c_str(), False); };
     std::string said = "done";
+    std::function<std::string()> title;  // request-into: the title of the window it named
+    std::string before;
 
     if (mode == "poison-stamp") {
         const Atom atom = XA_ATOM;
@@ -126,6 +141,68 @@ int main(int argc, char** argv) {
             event.xproperty.state = PropertyDelete;
             XSendEvent(dpy, reader, False, PropertyChangeMask, &event);
         }
+    } else if (mode == "forged-clear") {
+        for (const Atom named : {Atom(0x1FFFFFF0), selection}) {  // the first far past any atom the server made
+            XEvent event{};
+            event.xselectionclear.type = SelectionClear;
+            event.xselectionclear.window = owner;
+            event.xselectionclear.selection = named;
+            event.xselectionclear.time = CurrentTime;
+            XSendEvent(dpy, owner, False, NoEventMask, &event);
+        }
+    } else if (mode == "destroy-owner") {
+        XDestroyWindow(dpy, owner);
+    } else if (mode == "request-into" && argc == 4) {
+        Window into = std::strtoul(argv[3], nullptr, 16);
+        if (std::strcmp(argv[3], "focus") == 0) {
+            int revert = 0;
+            XGetInputFocus(dpy, &into, &revert);
+        }
+        title = [dpy, into] {
+            char* name = nullptr;
+            std::string text = XFetchName(dpy, into, &name) && name ? name : "";
+            if (name) XFree(name);
+            return text;
+        };
+        before = title();
+        XConvertSelection(dpy, selection, XInternAtom(dpy, "UTF8_STRING", False), XA_WM_NAME, into, CurrentTime);
+    } else if (mode == "flood" && argc == 6) {
+        const time_t until = std::time(nullptr) + std::atol(argv[3]);
+        const size_t pairs = std::strtoul(argv[4], nullptr, 10);
+        const Atom target = XInternAtom(dpy, argv[5], False);
+        const Atom listed = XInternAtom(dpy, "TALLYO_HOSTILE_LIST", False);
+        const Atom multiple = XInternAtom(dpy, "MULTIPLE", False);
+        if (pairs > 0) {
+            std::vector<long> list;
+            for (size_t i = 0; i < pairs; ++i) {
+                list.push_back(long(target));
+                list.push_back(long(property(i)));
+            }
+            XChangeProperty(dpy, window, listed, XInternAtom(dpy, "ATOM_PAIR", False), 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(list.data()), int(list.size()));
+        }
+        size_t made = 0, waiting = 0;
+        while (std::time(nullptr) < until) {
+            for (; waiting < 256; ++waiting, ++made) {
+                if (pairs > 0)
+                    XConvertSelection(dpy, selection, multiple, listed, window, CurrentTime);
+                else
+                    XConvertSelection(dpy, selection, target, property(made), window, CurrentTime);
+            }
+            XFlush(dpy);
+            XEvent event;
+            XNextEvent(dpy, &event);
+            if (event.type == SelectionNotify) --waiting;
+        }
+        // What is still under way is answered before the last request.
+        for (; waiting > 0; --waiting) {
+            XSelectionEvent event{};
+            if (!answer(dpy, window, &event)) {
+                std::printf("no answer\n");
+                return 1;
+            }
+        }
+        said = "flooded " + std::to_string(made);
     } else {
         std::fprintf(stderr, "%s: unknown mode or arguments\n", argv[0]);
         return 2;
@@ -140,6 +217,7 @@ int main(int argc, char** argv) {
         std::printf("no answer\n");
         return 1;
     }
+    if (title) said = title() == before ? "untouched" : "written";
     std::printf("%s\n", said.c_str());
     std::fflush(stdout);
     // Until it is killed, or its display ends.

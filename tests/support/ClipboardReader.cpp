@@ -2,7 +2,8 @@
 // manager does: the desktop tests start it to read what the app copied or selected from outside
 // the app's process.
 //
-//   tallyo-clipboard-reader [--stop-after-first | --wait-after-first] [--target=TARGET] SELECTION
+//   tallyo-clipboard-reader [--stop-after-first | --wait-after-first | --pace=SECONDS] [--until-given]
+//                           [--target=TARGET] SELECTION
 //
 // It asks the selection's owner for its text into the property TALLYO_READ of a window of its
 // own, as xclip asks into XCLIP_OUT: a fixed name, so a reader X gives the window id of one that
@@ -15,7 +16,10 @@
 // writes "stopped SIZE" (that piece's size) and waits, reading nothing more, until it is killed:
 // a reader that stopped mid-way. With --wait-after-first it writes "waiting SIZE" there instead
 // and goes on once a line comes on its standard input. A text in one piece is read whole in
-// either case. With --target it asks for that target instead of UTF8_STRING; an answer of
+// either case. With --pace it takes each piece after the first SECONDS seconds after it came, as a
+// slow reader does, and writes "paced SIZE" once it took the first. With --until-given it asks
+// again, a tenth of a second later, each time the owner refuses, for at most a minute.
+// With --target it asks for that target instead of UTF8_STRING; an answer of
 // COMPOUND_TEXT is turned into UTF-8 (as Xlib turns it) before it is counted and hashed.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -27,6 +31,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -61,15 +66,21 @@ bool take(Display* dpy, Window window, Atom property, Atom* type, std::string* b
 int main(int argc, char** argv) {
     bool stopAfterFirst = false;
     bool waitAfterFirst = false;
+    int pace = 0;
+    bool untilGiven = false;
     const char* target = "UTF8_STRING";
     for (; argc > 1 && std::strncmp(argv[1], "--", 2) == 0; ++argv, --argc) {
         if (std::strcmp(argv[1], "--stop-after-first") == 0) stopAfterFirst = true;
         else if (std::strcmp(argv[1], "--wait-after-first") == 0) waitAfterFirst = true;
         else if (std::strncmp(argv[1], "--target=", 9) == 0) target = argv[1] + 9;
+        else if (std::strncmp(argv[1], "--pace=", 7) == 0) pace = std::atoi(argv[1] + 7);
+        else if (std::strcmp(argv[1], "--until-given") == 0) untilGiven = true;
         else break;
     }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s [--stop-after-first | --wait-after-first] [--target=TARGET] SELECTION\n",
+        std::fprintf(stderr,
+                     "usage: %s [--stop-after-first | --wait-after-first | --pace=SECONDS] [--until-given] "
+                     "[--target=TARGET] SELECTION\n",
                      argv[0]);
         return 2;
     }
@@ -94,6 +105,12 @@ int main(int argc, char** argv) {
     XEvent event;
     do XNextEvent(dpy, &event);
     while (event.type != SelectionNotify);
+    for (int again = 1; untilGiven && event.xselection.property == None && again < 600; ++again) {
+        usleep(100 * 1000);
+        XConvertSelection(dpy, selection, asked, property, window, CurrentTime);
+        do XNextEvent(dpy, &event);
+        while (event.type != SelectionNotify);
+    }
     Atom type = None;
     std::string bytes;
     if (event.xselection.property == None || !take(dpy, window, property, &type, &bytes)) {
@@ -109,6 +126,7 @@ int main(int argc, char** argv) {
             if (event.type != PropertyNotify || event.xproperty.atom != property ||
                 event.xproperty.state != PropertyNewValue)
                 continue;
+            if (!first && pace > 0) sleep(unsigned(pace));
             if (first && (stopAfterFirst || waitAfterFirst)) {
                 int format = 0;
                 unsigned long items = 0, after = 0;
@@ -123,9 +141,13 @@ int main(int argc, char** argv) {
                 for (char c = 0; read(0, &c, 1) == 1 && c != '\n';) {
                 }
             }
-            first = false;
             std::string piece;
             if (!take(dpy, window, property, &type, &piece)) continue;  // our own deletion's echo
+            if (first && pace > 0) {
+                std::printf("paced %zu\n", piece.size());
+                std::fflush(stdout);
+            }
+            first = false;
             if (piece.empty()) break;
             text += piece;
         }

@@ -10,7 +10,8 @@
 // What the app copies or selects is served to other programs a piece at a time, at the reader's
 // pace, and nothing the main thread does waits for a reader. Every transfer to a reader ends: when
 // the reader has taken nothing for five seconds, when its window is destroyed, and when a new copy
-// replaces what it serves (or another program takes the selection); what it held goes with it, and
+// replaces what it serves (or another program takes the selection); one ten seconds old gives its
+// place to a new reader when all places are taken. What it held goes with it, and
 // nothing more is ever written for it, so a later reader that X gives the same window and property
 // gets only its own answer. On X the app answers the selection requests itself: GDK's writer
 // keeps listening on a reader's window and property for as long as the reader does not take its
@@ -20,7 +21,10 @@
 // property or atom in what it asks or answers, so every call on them runs in the display's error
 // trap (an error outside it ends the process), nothing waits on X without a deadline, a request
 // costs the main thread a bounded piece of work whatever it lists, and only the server's own
-// events move a transfer on.
+// events move a transfer on or take a selection from the app; a window of the app's that another
+// program destroyed is made again. What all the requests cost together is bounded too: they wait
+// in a queue the main loop takes below input and drawing, a few milliseconds a turn, so other
+// programs reading or flooding the selections never hold the person's keys or the window's frames.
 #include "platform/desktop/Clipboard.h"
 
 #include <X11/Xatom.h>
@@ -31,6 +35,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
@@ -47,10 +52,11 @@ namespace desktop {
 
 namespace {
 
-// Asks the owner of the clipboard (or the primary selection) once more for its text and tells
-// whether it gave one, empty or not; false where the app does not speak to X itself (`done` is
-// not called then).
-bool checkGivesText(bool primary, std::function<void(bool)> done);
+// Asks the owner of the clipboard (or the primary selection) once more for its text, in a type
+// it offers, and gives it (its bytes, or UTF-8 where they came as COMPOUND_TEXT), empty or not, or
+// nothing where it gave none; false where the app does not speak to X itself (`done` is not
+// called then).
+bool askAgain(bool primary, std::function<void(std::optional<std::string>)> done);
 
 // The most a paste reads of the desktop's clipboard: far past what one insertion takes, so a
 // longer text is still known to be cut, yet bounded, so a clipboard of gigabytes cannot fill
@@ -224,6 +230,21 @@ void awaitClipboard(ClipboardRead* read) {
 
 void clipboardChunk(GObject* source, GAsyncResult* result, gpointer data);
 
+// GDK gave no text where the owner offered one, or failed to read it (its reader cannot take
+// STRING or COMPOUND_TEXT in pieces): the owner is asked once more, by the app itself, and the
+// read takes what it gives then, or failed. False where the app does not speak to X itself.
+bool readAgain(ClipboardRead* read) {
+    if (read->quiet) g_source_remove(read->quiet);
+    read->quiet = 0;
+    return askAgain(read->primary, [read](std::optional<std::string> bytes) {
+        if (bytes) {
+            read->bytes = std::move(*bytes);
+            read->scan = {};
+        }
+        clipboardReadEnded(read, bytes.has_value());
+    });
+}
+
 // Asks GDK for the next bytes, once the loop comes round: GDK's X11 reader answers a waiting read
 // from inside its own handling of a piece and forgets, once that answer returns, a read asked
 // during it, which would then never be answered.
@@ -251,7 +272,10 @@ void clipboardChunk(GObject* source, GAsyncResult* result, gpointer data) {
         delete read;
         return;
     }
-    if (!chunk) return clipboardReadEnded(read, false);
+    if (!chunk) {
+        if (readAgain(read)) return;
+        return clipboardReadEnded(read, false);
+    }
     gsize size = 0;
     const auto* bytes = static_cast<const char*>(g_bytes_get_data(chunk, &size));
     if (size > 0) {
@@ -267,11 +291,9 @@ void clipboardChunk(GObject* source, GAsyncResult* result, gpointer data) {
     if (size == 0 && (read->bytes.empty() || read->bytes == std::string(1, '\0'))) {
         // GDK gives an answer that holds no property (the owner's text did not fit in one and X
         // refused it) as an empty text, and one it cannot decode (an older program's TEXT labelled
-        // TEXT, which names no encoding) as a lone NUL: the owner is asked once more, for UTF-8,
-        // and the read failed unless it gives a text then.
-        if (read->quiet) g_source_remove(read->quiet);
-        read->quiet = 0;
-        if (checkGivesText(read->primary, [read](bool gave) { clipboardReadEnded(read, gave); })) return;
+        // TEXT, which names no encoding) as a lone NUL: the owner is asked once more, and the read
+        // failed unless it gives a text then.
+        if (readAgain(read)) return;
     }
     if (size == 0 || read->bytes.size() >= kMaxClipboardBytes) return clipboardReadEnded(read, true);
     awaitClipboard(read);
@@ -297,6 +319,7 @@ void clipboardOpened(GObject* source, GAsyncResult* result, gpointer data) {
             read->quiet = 0;
             return ended->reply({});
         }
+        if (readAgain(read)) return;
         return clipboardReadEnded(read, false);
     }
     awaitClipboard(read);
@@ -323,6 +346,11 @@ void readDesktopText(GdkClipboard* (*board)(GdkDisplay*), std::shared_ptr<const 
 // How long a transfer waits for its reader to take the piece it was given.
 constexpr guint kReaderQuietMs = 5000;
 
+// How long a transfer keeps its place whatever its reader's pace: past that, a new reader that
+// finds every place taken gets the place of the oldest such transfer, so readers that each take
+// a piece just inside the wait above cannot shut out every other program's paste.
+constexpr gint64 kPlaceHeldUs = 10 * 1000 * 1000;
+
 // The most of the copy one piece of COMPOUND_TEXT is made of (a few milliseconds of Xlib's work);
 // a copy longer than that goes in pieces.
 constexpr size_t kCompoundPart = 32 * 1024;
@@ -330,12 +358,21 @@ constexpr size_t kCompoundPart = 32 * 1024;
 // What one request may cost the main thread, whatever another program asks: a MULTIPLE converts
 // its first pairs and refuses the rest, and one listing more than any reader needs is refused
 // whole (reading and writing back a list of a million pairs alone holds the window); a reader
-// has at most a few transfers under way, and all readers together a few more, so the pieces
-// one turn of the loop writes stay small.
+// has at most a few transfers under way, and all readers together a few more.
 constexpr size_t kMaxMultiplePairs = 8;
 constexpr long kMaxMultipleListed = 256;
 constexpr size_t kMaxTransfersPerReader = 2;
 constexpr size_t kMaxTransfers = 8;
+
+// What all the requests together may cost: they are answered, and pieces given, in the order they
+// came, from a queue the main loop takes below input and drawing, at most this long a turn (one
+// step past it: a request, a pair of a MULTIPLE or a piece, each a few milliseconds at most).
+// Past the most that wait, a request is refused as it comes.
+// So that input coming without a pause (a key held down, a test's typing) cannot hold the
+// answers back for ever, one slice runs ahead of it when none ran for this long.
+constexpr gint64 kAnswerSliceUs = 4000;
+constexpr guint kAnswerEveryMs = 50;
+constexpr size_t kMaxWaiting = 4096;
 
 // How long taking the server's time may wait for the server's answer before the copy takes the
 // selection at the current time instead.
@@ -399,10 +436,7 @@ class SelectionServer {
 public:
     explicit SelectionServer(GdkDisplay* display)
         : display_(GDK_DISPLAY(g_object_ref(display))), dpy_(gdk_x11_display_get_xdisplay(display)) {
-        XSetWindowAttributes attributes{};
-        attributes.event_mask = PropertyChangeMask;
-        window_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
-                                CopyFromParent, CWEventMask, &attributes);
+        makeWindow();
         clipboard_ = atom("CLIPBOARD");
         primary_ = XA_PRIMARY;
         targets_ = atom("TARGETS");
@@ -426,10 +460,16 @@ public:
 
     ~SelectionServer() {
         g_signal_handler_disconnect(display_, handler_);
+        if (worker_) g_source_remove(worker_);
+        if (overdue_) g_source_remove(overdue_);
+        work_.clear();
         while (!transfers_.empty()) end(transfers_.begin());
-        for (auto& check : std::exchange(checks_, {})) check.done(false);
+        for (auto& check : std::exchange(checks_, {})) check.done(std::nullopt);
         if (checkTimer_) g_source_remove(checkTimer_);
+        // Another program may have destroyed it.
+        gdk_x11_display_error_trap_push(display_);
         XDestroyWindow(dpy_, window_);
+        gdk_x11_display_error_trap_pop_ignored(display_);
         XFlush(dpy_);
         g_object_unref(display_);
     }
@@ -443,22 +483,33 @@ public:
     // transfer of it.
     void serve(Atom selection, const std::string& text) {
         endTransfers([&](const Transfer& t) { return t.selection == selection; });
+        // On a window of the app's, made again if another program destroyed it.
+        const Time time = serverTime();
         Served& served = servedAs(selection);
         // A copy fills both selections with one text, held once.
         const Served& other = selection == primary_ ? clipboardServed_ : primaryServed_;
         served.bytes = other.bytes && *other.bytes == text ? other.bytes : std::make_shared<const std::string>(text);
-        served.time = serverTime();
+        served.time = time;
+        gdk_x11_display_error_trap_push(display_);
         XSetSelectionOwner(dpy_, selection, window_, served.time);
-        if (XGetSelectionOwner(dpy_, selection) != window_) served.bytes.reset();
+        const bool owns = XGetSelectionOwner(dpy_, selection) == window_;
+        if (gdk_x11_display_error_trap_pop(display_) != Success || !owns) served.bytes.reset();
         XFlush(dpy_);
     }
 
-    // Asks the owner of `selection` once more for its UTF-8 text and tells whether it gave a
-    // text, empty or not, or none (no answer, or an answer with no property in it).
-    void checkGivesText(Atom selection, std::function<void(bool)> done) {
+    // Asks the owner of `selection` once more for its text, in a type it offers, and gives what it
+    // gives (UTF-8, or its bytes to be read as a paste's are), empty or not, or nothing (no answer,
+    // an answer with no property in it, or one cut off).
+    void askAgain(Atom selection, std::function<void(std::optional<std::string>)> done) {
         // The app answers no request of its own window (another program may name it); its own
-        // copy is a text.
-        if (XGetSelectionOwner(dpy_, selection) == window_) return done(served(selection) && served(selection)->bytes);
+        // copy is its text.
+        gdk_x11_display_error_trap_push(display_);
+        const ::Window owner = XGetSelectionOwner(dpy_, selection);
+        gdk_x11_display_error_trap_pop_ignored(display_);
+        if (owner == window_) {
+            const Served* own = served(selection);
+            return done(own && own->bytes ? std::optional<std::string>(*own->bytes) : std::nullopt);
+        }
         checks_.push_back({selection, std::move(done)});
         if (checks_.size() == 1) startCheck();
     }
@@ -472,6 +523,7 @@ public:
         serving.clipboard = clipboardServed_.bytes != nullptr;
         serving.primary = primaryServed_.bytes != nullptr;
         serving.transfers = transfers_.size();
+        serving.answers = answers_;
         for (const std::string* copy : copies) serving.bytes += copy->size();
         return serving;
     }
@@ -491,12 +543,30 @@ private:
         Bytes bytes;    // the copy, as it is
         size_t sent = 0;  // of it, given in pieces so far
         guint quiet = 0;
+        uint64_t serial = 0;    // which transfer of its reader's window and property it is
+        gint64 began = 0;       // monotonic, in microseconds
+        bool taken = false;     // its reader took the last piece: the next one waits in the queue
     };
     using Key = std::pair<::Window, Atom>;  // the reader's window and property
     using Transfers = std::map<Key, Transfer>;
     struct Check {
         Atom selection;
-        std::function<void(bool)> done;
+        std::function<void(std::optional<std::string>)> done;
+        Atom asked = None;  // the target asked now: TARGETS first
+        Atom type = None;   // of the text that came
+        bool inPieces = false;
+        std::string bytes;  // of a text in pieces, so far
+    };
+    // What waits in the queue: a request to answer, or the next piece of a transfer whose reader
+    // took the last one. A MULTIPLE is answered a pair at a step: its list, read at its first step,
+    // and how far it got.
+    struct Work {
+        XSelectionRequestEvent request{};
+        Key transfer{None, None};  // a piece of this transfer (of `serial`), not a request
+        uint64_t serial = 0;
+        bool listed = false;
+        std::vector<long> pairs;
+        size_t next = 0;
     };
 
     Atom atom(const char* name) const { return XInternAtom(dpy_, name, False); }
@@ -508,13 +578,52 @@ private:
         return nullptr;
     }
 
+    // The app's own window for the selections: it owns them, hears its stamps and the owners'
+    // answers to the second ask, and hears its own end.
+    void makeWindow() {
+        XSetWindowAttributes attributes{};
+        attributes.event_mask = PropertyChangeMask | StructureNotifyMask;
+        window_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
+                                CopyFromParent, CWEventMask, &attributes);
+    }
+
+    // Another program destroyed the app's window: X gave up what it owned, and an answer to the
+    // second ask would go there. A new one takes its place for what comes next.
+    void windowGone() {
+        clipboardServed_.bytes.reset();
+        primaryServed_.bytes.reset();
+        makeWindow();
+        XFlush(dpy_);
+        if (!checks_.empty()) finishCheck(false);
+    }
+
+    // Whether a request names one of the app's windows to be written into: another program may,
+    // to have the app write into its own properties (its window's title). GDK's own reads in this
+    // process (a page's paste) ask into a property of its making on its own window, and are
+    // answered.
+    bool namesOwnWindow(::Window window, Atom property) const {
+        if (window == window_) return true;
+        if (!gdk_x11_surface_lookup_for_display(display_, window)) return false;
+        gdk_x11_display_error_trap_push(display_);
+        char* name = XGetAtomName(dpy_, property);
+        gdk_x11_display_error_trap_pop_ignored(display_);
+        const bool gdks = name && std::strncmp(name, "GDK_SELECTION", 13) == 0;
+        if (name) XFree(name);
+        return !gdks;
+    }
+
     // The server's time now: what a zero-length write to the app's window is stamped with. The
     // write replaces the property, whatever another program made of it (appending to one of
     // another type fails), and the wait for its stamp has a deadline: past it, the current time.
     Time serverTime() {
         gdk_x11_display_error_trap_push(display_);
         XChangeProperty(dpy_, window_, stamp_, XA_STRING, 8, PropModeReplace, nullptr, 0);
-        gdk_x11_display_error_trap_pop_ignored(display_);
+        if (gdk_x11_display_error_trap_pop(display_) != Success) {
+            windowGone();
+            gdk_x11_display_error_trap_push(display_);
+            XChangeProperty(dpy_, window_, stamp_, XA_STRING, 8, PropModeReplace, nullptr, 0);
+            gdk_x11_display_error_trap_pop_ignored(display_);
+        }
         XFlush(dpy_);
         const gint64 deadline = g_get_monotonic_time() + kServerTimeWaitUs;
         XEvent event;
@@ -534,41 +643,156 @@ private:
         }
     }
 
+    // What the server tells the app. Events another program made (send_event) and sent to the
+    // app's window move nothing: such a SelectionClear could name any atom, a request any window.
     static gboolean onEvent(GdkX11Display*, const XEvent* event, gpointer data) {
         auto* server = static_cast<SelectionServer*>(data);
         switch (event->type) {
             case SelectionRequest:
                 if (event->xselectionrequest.owner != server->window_) return FALSE;
-                server->answer(event->xselectionrequest);
+                if (!event->xselectionrequest.send_event) server->queue(event->xselectionrequest);
                 return TRUE;
             case SelectionClear:
                 if (event->xselectionclear.window != server->window_) return FALSE;
-                server->lost(event->xselectionclear.selection);
+                if (!event->xselectionclear.send_event) server->lost(event->xselectionclear.selection);
                 return TRUE;
             case SelectionNotify:
                 if (event->xselection.requestor != server->window_) return FALSE;
                 server->checked(event->xselection);
                 return TRUE;
             case PropertyNotify:
+                if (event->xproperty.send_event) return FALSE;
+                if (event->xproperty.window == server->window_) {
+                    if (event->xproperty.atom == server->check_ && event->xproperty.state == PropertyNewValue)
+                        server->checkPiece();
+                    return TRUE;
+                }
                 // GDK's own readers in this process may wait for the same window's events. A
                 // deletion another program sent (not the server's own) takes no piece.
-                if (event->xproperty.state == PropertyDelete && !event->xproperty.send_event)
+                if (event->xproperty.state == PropertyDelete)
                     server->taken(event->xproperty.window, event->xproperty.atom);
                 return FALSE;
             case DestroyNotify: {
                 if (event->xdestroywindow.send_event) return FALSE;
                 const ::Window gone = event->xdestroywindow.window;
+                if (gone == server->window_) {
+                    server->windowGone();
+                    return TRUE;
+                }
                 server->endTransfers([&](const Transfer&) { return false; }, gone);
+                // What it asked and waits is answered to nobody: X may give its id to another.
+                std::erase_if(server->work_, [&](const Work& work) {
+                    return work.transfer.first == None && work.request.requestor == gone;
+                });
                 return FALSE;
             }
             default: return FALSE;
         }
     }
 
-    void answer(const XSelectionRequestEvent& request) {
-        // Another program may name the app's own window as the requestor, to have the app write
-        // into its own properties: nothing is written, and no answer goes there.
+    // A request waits its turn; past the most that wait, it is refused at once.
+    void queue(const XSelectionRequestEvent& request) {
         if (request.requestor == window_) return;
+        if (work_.size() >= kMaxWaiting) {
+            reply(request, None);
+            XFlush(dpy_);
+            return;
+        }
+        work_.push_back({request});
+        schedule();
+    }
+
+    void schedule() {
+        if (worker_) return;
+        worker_ = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &SelectionServer::work, this, nullptr);
+        lastSlice_ = g_get_monotonic_time();
+        overdue_ = g_timeout_add_full(
+            G_PRIORITY_DEFAULT, kAnswerEveryMs,
+            [](gpointer data) -> gboolean {
+                auto* server = static_cast<SelectionServer*>(data);
+                if (g_get_monotonic_time() - server->lastSlice_ >= gint64(kAnswerEveryMs) * 1000) server->slice();
+                return G_SOURCE_CONTINUE;
+            },
+            this, nullptr);
+    }
+
+    // A turn's share of the queue, below input and drawing.
+    static gboolean work(gpointer data) {
+        static_cast<SelectionServer*>(data)->slice();
+        return G_SOURCE_CONTINUE;  // the slice removes it once the queue is empty
+    }
+
+    // Steps in order until the slice is spent or nothing waits.
+    void slice() {
+        const gint64 until = g_get_monotonic_time() + kAnswerSliceUs;
+        while (!work_.empty()) {
+            step();
+            ++answers_;
+            if (g_get_monotonic_time() >= until) break;
+        }
+        XFlush(dpy_);
+        lastSlice_ = g_get_monotonic_time();
+        if (!work_.empty()) return;
+        g_source_remove(std::exchange(worker_, 0));
+        g_source_remove(std::exchange(overdue_, 0));
+    }
+
+    // One step of the first thing waiting: a piece, a request, or a pair of a MULTIPLE.
+    void step() {
+        Work& work = work_.front();
+        if (work.transfer.first != None) {
+            const Key key = work.transfer;
+            const uint64_t serial = work.serial;
+            work_.pop_front();
+            return givePiece(key, serial);
+        }
+        const XSelectionRequestEvent request = work.request;
+        // One that names one of the app's windows is neither answered nor written into.
+        if (namesOwnWindow(request.requestor, request.property != None ? request.property : request.target)) {
+            work_.pop_front();
+            return;
+        }
+        // A request stamped before the copy is answered all the same: a paste typed at once after
+        // the copy's key may carry the time of its key, which came before the copy took the
+        // selection.
+        const Served* served = this->served(request.selection);
+        if (!served || !served->bytes) {
+            work_.pop_front();
+            return reply(request, None);
+        }
+        if (request.target == multiple_ && request.property != None) {
+            if (!work.listed) {
+                work.listed = true;
+                if (!readList(request.requestor, request.property, work.pairs)) {
+                    work_.pop_front();
+                    reply(request, None);
+                }
+                return;
+            }
+            // A pair past the first few is refused, as a pair that asks for MULTIPLE again.
+            if (work.next + 1 < work.pairs.size()) {
+                const size_t at = work.next;
+                work.next += 2;
+                const Atom target = Atom(work.pairs[at]);
+                if (at / 2 >= kMaxMultiplePairs || target == multiple_ || work.pairs[at + 1] == None ||
+                    !convert(request.requestor, Atom(work.pairs[at + 1]), target, *served, request.selection))
+                    work.pairs[at + 1] = None;
+                return;
+            }
+            gdk_x11_display_error_trap_push(display_);
+            XChangeProperty(dpy_, request.requestor, request.property, atomPair_, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(work.pairs.data()), int(work.pairs.size()));
+            const bool written = gdk_x11_display_error_trap_pop(display_) == Success;
+            work_.pop_front();
+            return reply(request, written ? request.property : None);
+        }
+        work_.pop_front();
+        const Atom property = request.property != None ? request.property : request.target;
+        reply(request, convert(request.requestor, property, request.target, *served, request.selection) ? property : None);
+    }
+
+    // Tells the requestor where its answer is, or that there is none.
+    void reply(const XSelectionRequestEvent& request, Atom property) {
         XSelectionEvent reply{};
         reply.type = SelectionNotify;
         reply.display = dpy_;
@@ -576,28 +800,15 @@ private:
         reply.selection = request.selection;
         reply.target = request.target;
         reply.time = request.time;
-        reply.property = request.property != None ? request.property : request.target;
-        const Served* served = this->served(request.selection);
-        // A request stamped before the copy is answered all the same: a paste typed at once after
-        // the copy's key may carry the time of its key, which came before the copy took the
-        // selection.
-        if (!served || !served->bytes) {
-            reply.property = None;
-        } else if (request.target == multiple_ && request.property != None) {
-            if (!convertEach(request.requestor, request.property, *served, request.selection)) reply.property = None;
-        } else if (!convert(request.requestor, reply.property, request.target, *served, request.selection)) {
-            reply.property = None;
-        }
+        reply.property = property;
         gdk_x11_display_error_trap_push(display_);
         XSendEvent(dpy_, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
         gdk_x11_display_error_trap_pop_ignored(display_);
-        XFlush(dpy_);
     }
 
-    // MULTIPLE: each (target, property) pair the requestor listed is converted on its own; a pair
-    // that could not be, or one past the first few, has its property set to None. A list longer
-    // than any reader needs is refused whole.
-    bool convertEach(::Window requestor, Atom property, const Served& served, Atom selection) {
+    // MULTIPLE: the (target, property) pairs the requestor listed, each converted on its own at a
+    // step of its own; false for a list longer than any reader needs, or none.
+    bool readList(::Window requestor, Atom property, std::vector<long>& pairs) {
         Atom type = None;
         int format = 0;
         unsigned long count = 0, after = 0;
@@ -610,18 +821,9 @@ private:
             if (data) XFree(data);
             return false;
         }
-        std::vector<long> pairs(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+        pairs.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
         XFree(data);
-        for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
-            const Atom target = Atom(pairs[i]);
-            if (i / 2 >= kMaxMultiplePairs || target == multiple_ || pairs[i + 1] == None ||
-                !convert(requestor, Atom(pairs[i + 1]), target, served, selection))
-                pairs[i + 1] = None;
-        }
-        gdk_x11_display_error_trap_push(display_);
-        XChangeProperty(dpy_, requestor, property, atomPair_, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(pairs.data()), int(pairs.size()));
-        return gdk_x11_display_error_trap_pop(display_) == Success;
+        return true;
     }
 
     // Puts the copy as `target` in the requestor's property, or starts a transfer in pieces
@@ -664,9 +866,7 @@ private:
             XChangeProperty(dpy_, requestor, property, type, 8, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
         } else {
-            size_t own = 0;
-            for (const auto& [other, transfer] : transfers_) own += other.first == requestor;
-            if (own >= kMaxTransfersPerReader || transfers_.size() >= kMaxTransfers) {
+            if (!makeRoom(requestor)) {
                 gdk_x11_display_error_trap_pop_ignored(display_);
                 return false;
             }
@@ -685,10 +885,27 @@ private:
             transfer.type = type;
             transfer.form = form;
             transfer.bytes = served.bytes;
+            transfer.serial = ++serial_;
+            transfer.began = g_get_monotonic_time();
             awaitReader(key, transfer);
             return true;
         }
         gdk_x11_display_error_trap_pop_ignored(display_);
+        return true;
+    }
+
+    // Whether a transfer to `requestor` may start: it has fewer than its share under way, and a
+    // place is free, or one of a transfer that has held its place long enough is made free.
+    bool makeRoom(::Window requestor) {
+        size_t own = 0;
+        for (const auto& [other, transfer] : transfers_) own += other.first == requestor;
+        if (own >= kMaxTransfersPerReader) return false;
+        if (transfers_.size() < kMaxTransfers) return true;
+        auto oldest = std::min_element(transfers_.begin(), transfers_.end(), [](const auto& a, const auto& b) {
+            return a.second.began < b.second.began;
+        });
+        if (g_get_monotonic_time() - oldest->second.began < kPlaceHeldUs) return false;
+        end(oldest);
         return true;
     }
 
@@ -712,11 +929,27 @@ private:
         return compoundText(dpy_, copy.substr(at, end - at), at == 0);
     }
 
-    // The reader deleted a property: where that is a transfer's, it took the piece, and gets the
-    // next one; after the last, an empty one, and the transfer is done.
+    // The reader deleted a property: where that is a transfer's, it took the piece, and its next
+    // one waits its turn in the queue. Its wait for the reader is over.
     void taken(::Window window, Atom property) {
         auto found = transfers_.find({window, property});
-        if (found == transfers_.end()) return;
+        if (found == transfers_.end() || found->second.taken) return;
+        Transfer& transfer = found->second;
+        transfer.taken = true;
+        if (transfer.quiet) g_source_remove(transfer.quiet);
+        transfer.quiet = 0;
+        Work work;
+        work.transfer = found->first;
+        work.serial = transfer.serial;
+        work_.push_back(std::move(work));
+        schedule();
+    }
+
+    // The transfer's next piece; after the last, an empty one, and the transfer is done. A
+    // transfer that ended meanwhile gets none, nor one that took the place of its pair since.
+    void givePiece(const Key& key, uint64_t serial) {
+        auto found = transfers_.find(key);
+        if (found == transfers_.end() || found->second.serial != serial || !found->second.taken) return;
         Transfer& transfer = found->second;
         size_t taken = 0;
         const std::string bytes =
@@ -728,11 +961,11 @@ private:
         // reader it has the whole text).
         if (taken > 0 && bytes.empty()) return end(found);
         gdk_x11_display_error_trap_push(display_);
-        XChangeProperty(dpy_, window, property, transfer.type, 8, PropModeReplace,
+        XChangeProperty(dpy_, key.first, key.second, transfer.type, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
         gdk_x11_display_error_trap_pop_ignored(display_);
-        XFlush(dpy_);
         transfer.sent += taken;
+        transfer.taken = false;
         if (taken == 0)
             end(found);
         else
@@ -740,7 +973,8 @@ private:
     }
 
     // (Re)starts the wait for the reader to take its piece. It runs below the events it waits
-    // for: after the loop was held up, a deletion that came meanwhile is taken before it counts.
+    // for and the queue that answers them: after the loop was held up, a deletion that came
+    // meanwhile is taken before it counts.
     void awaitReader(const Key& key, Transfer& transfer) {
         if (transfer.quiet) g_source_remove(transfer.quiet);
         struct Quiet {
@@ -777,16 +1011,37 @@ private:
 
     // Another program took the selection: what the app served as it goes.
     void lost(Atom selection) {
-        if (XGetSelectionOwner(dpy_, selection) == window_) return;  // taken back since
+        if (selection != clipboard_ && selection != primary_) return;
+        gdk_x11_display_error_trap_push(display_);
+        const ::Window owner = XGetSelectionOwner(dpy_, selection);
+        gdk_x11_display_error_trap_pop_ignored(display_);
+        if (owner == window_) return;  // taken back since
         endTransfers([&](const Transfer& t) { return t.selection == selection; });
-        if (served(selection)) servedAs(selection).bytes.reset();
+        servedAs(selection).bytes.reset();
     }
 
+    // The second ask: first the owner's targets, then its text in the first of them the app reads
+    // (UTF-8, then COMPOUND_TEXT, which carries Chinese, then STRING), in pieces where the owner
+    // sends them so. It ends when the owner ends the text, refuses, or is quiet for three seconds.
     void startCheck() {
-        XConvertSelection(dpy_, checks_.front().selection, utf8_, check_, window_, CurrentTime);
+        Check& check = checks_.front();
+        check.asked = targets_;
+        ask(check);
+    }
+
+    void ask(const Check& check) {
+        gdk_x11_display_error_trap_push(display_);
+        XDeleteProperty(dpy_, window_, check_);
+        XConvertSelection(dpy_, check.selection, check.asked, check_, window_, CurrentTime);
+        gdk_x11_display_error_trap_pop_ignored(display_);
         XFlush(dpy_);
+        awaitCheck();
+    }
+
+    void awaitCheck() {
+        if (checkTimer_) g_source_remove(checkTimer_);
         checkTimer_ = g_timeout_add_full(
-            G_PRIORITY_LOW, 3000,
+            G_PRIORITY_LOW, kQuietAfterBytesMs,
             [](gpointer data) -> gboolean {
                 auto* server = static_cast<SelectionServer*>(data);
                 server->checkTimer_ = 0;
@@ -796,37 +1051,101 @@ private:
             this, nullptr);
     }
 
-    // The owner's answer to the second ask. Only the app's own property is read, whatever the
-    // answer names, and only bytes there are a text: a transfer in pieces (GDK's read found none
-    // in it) or a property of atoms is none.
-    void checked(const XSelectionEvent& event) {
-        if (checks_.empty() || event.selection != checks_.front().selection || event.target != utf8_) return;
-        bool gave = false;
-        if (event.property == check_) {
-            Atom type = None;
-            int format = 0;
-            unsigned long count = 0, after = 0;
-            unsigned char* data = nullptr;
-            gdk_x11_display_error_trap_push(display_);
-            XGetWindowProperty(dpy_, window_, check_, 0, 0, False, AnyPropertyType, &type, &format, &count, &after,
-                               &data);
-            if (data) XFree(data);
-            gave = type != None && type != incr_ && format == 8;
-            // A text in pieces is left where it is: deleting it would ask for them.
-            if (type != incr_) XDeleteProperty(dpy_, window_, check_);
-            gdk_x11_display_error_trap_pop_ignored(display_);
-        }
-        finishCheck(gave);
+    // Takes the app's own property off its window: its type and, for format 8, its bytes (at most
+    // what a paste reads); false where it holds none.
+    bool takeCheck(Atom* type, int* format, std::string* bytes, std::vector<Atom>* atoms = nullptr) {
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        gdk_x11_display_error_trap_push(display_);
+        const int status = XGetWindowProperty(dpy_, window_, check_, 0, long(kMaxClipboardBytes / 4), True,
+                                              AnyPropertyType, type, format, &count, &after, &data);
+        gdk_x11_display_error_trap_pop_ignored(display_);
+        if (status != Success) return false;
+        if (data && *format == 8) bytes->assign(reinterpret_cast<const char*>(data), count);
+        if (data && *format == 32 && atoms)
+            atoms->assign(reinterpret_cast<const long*>(data), reinterpret_cast<const long*>(data) + count);
+        if (data) XFree(data);
+        return *type != None;
     }
 
+    // The owner's answer to the second ask. Only the app's own property is read, whatever the
+    // answer names, and only bytes there are a text: a property of atoms is none.
+    void checked(const XSelectionEvent& event) {
+        if (checks_.empty()) return;
+        Check& check = checks_.front();
+        if (event.selection != check.selection || event.target != check.asked || check.inPieces) return;
+        Atom type = None;
+        int format = 0;
+        std::string bytes;
+        std::vector<Atom> atoms;
+        if (event.property != check_ || !takeCheck(&type, &format, &bytes, &atoms)) return finishCheck(false);
+        if (check.asked == targets_) {
+            for (const Atom offered : {utf8_, compound_, XA_STRING})
+                if (std::find(atoms.begin(), atoms.end(), offered) != atoms.end()) {
+                    check.asked = offered;
+                    return ask(check);
+                }
+            return finishCheck(false);
+        }
+        check.type = type;
+        if (type == incr_) {
+            // Taking the property asked for the first piece.
+            check.inPieces = true;
+            return awaitCheck();
+        }
+        if (format != 8) return finishCheck(false);
+        check.bytes = std::move(bytes);
+        finishCheck(true);
+    }
+
+    // A piece of the second ask's text: the owner put it in the app's property. An empty one ends
+    // the text; at the most a paste reads, what came is taken.
+    void checkPiece() {
+        if (checks_.empty() || !checks_.front().inPieces) return;
+        Check& check = checks_.front();
+        Atom type = None;
+        int format = 0;
+        std::string piece;
+        if (!takeCheck(&type, &format, &piece)) return;  // its own deletion's echo
+        if (format != 8) return finishCheck(false);
+        if (piece.empty()) return finishCheck(true);
+        check.type = type;
+        check.bytes.append(piece, 0, std::min(piece.size(), kMaxClipboardBytes - check.bytes.size()));
+        if (check.bytes.size() >= kMaxClipboardBytes) return finishCheck(true);
+        awaitCheck();
+    }
+
+    // Ends the second ask: with the text it got (`gave`), as UTF-8 where it came as COMPOUND_TEXT,
+    // else as its bytes; or with nothing.
     void finishCheck(bool gave) {
         if (checkTimer_) g_source_remove(checkTimer_);
         checkTimer_ = 0;
         if (checks_.empty()) return;
-        auto done = std::move(checks_.front().done);
+        Check check = std::move(checks_.front());
         checks_.pop_front();
         if (!checks_.empty()) startCheck();
-        done(gave);
+        std::optional<std::string> text;
+        if (gave && check.type == compound_)
+            text = fromCompoundText(check.bytes);
+        else if (gave)
+            text.emplace().swap(check.bytes);
+        check.done(std::move(text));
+    }
+
+    // UTF-8 of COMPOUND_TEXT, as Xlib reads it; a NUL parts the lines of its list. Nothing where
+    // Xlib cannot read it.
+    std::optional<std::string> fromCompoundText(std::string& bytes) const {
+        XTextProperty property{reinterpret_cast<unsigned char*>(bytes.data()), compound_, 8, bytes.size()};
+        char** list = nullptr;
+        int count = 0;
+        if (Xutf8TextPropertyToTextList(dpy_, &property, &list, &count) < Success || !list) return std::nullopt;
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            if (i > 0) text += '\0';
+            text += list[i];
+        }
+        XFreeStringList(list);
+        return text;
     }
 
     GdkDisplay* display_;
@@ -841,14 +1160,20 @@ private:
     Transfers transfers_;
     std::deque<Check> checks_;
     guint checkTimer_ = 0;
+    std::deque<Work> work_;  // what waits for an answer or a piece, in the order it came
+    guint worker_ = 0;       // the idle that answers it
+    guint overdue_ = 0;      // and the timer that answers it when input held the idle back
+    gint64 lastSlice_ = 0;
+    uint64_t answers_ = 0;   // steps taken so far
+    uint64_t serial_ = 0;
 };
 
 int connections = 0;
 SelectionServer* server = nullptr;  // while connected on X
 
-bool checkGivesText(bool primary, std::function<void(bool)> done) {
+bool askAgain(bool primary, std::function<void(std::optional<std::string>)> done) {
     if (!server) return false;
-    server->checkGivesText(primary ? server->primary() : server->clipboard(), std::move(done));
+    server->askAgain(primary ? server->primary() : server->clipboard(), std::move(done));
     return true;
 }
 

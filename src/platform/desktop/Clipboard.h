@@ -3,6 +3,7 @@
 // selects is served to other programs, and a paste or a middle click reads what they copied or
 // selected. The desktop window connects them while it is open. Main thread only.
 #include <cstddef>
+#include <cstdint>
 
 namespace desktop {
 
@@ -14,12 +15,14 @@ void disconnectClipboard();
 
 // What serving the app's copies holds now: whether the app owns the clipboard and the primary
 // selection, the transfers to readers under way, and the bytes of the copies the selections and
-// those transfers keep, each copy counted once.
+// those transfers keep, each copy counted once; and how many answers (a request, a pair of a
+// MULTIPLE, a piece) it has given so far.
 struct ClipboardServing {
     bool clipboard = false;
     bool primary = false;
     size_t transfers = 0;
     size_t bytes = 0;
+    uint64_t answers = 0;
 };
 ClipboardServing clipboardServing();
 
