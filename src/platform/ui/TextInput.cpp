@@ -367,9 +367,11 @@ namespace ui {
 
 namespace {
 
-// A text this large let go (a pasted clipboard, the layout of a text deleted) gives the heap's
-// free pages back to the system.
+// A text this large let go (a pasted clipboard) gives the heap's free pages back to the system.
 constexpr size_t kLargeTextBytes = 1 << 20;
+// A text this long, deleted or let go with its input, lets go of a layout that held some hundred
+// times its bytes (Pango's lines, items and glyphs): the heap's free pages go back then too.
+constexpr size_t kLargeLayoutTextBytes = 64 << 10;
 
 // How long a pass of the run loop lays out a long text, slice after slice, before it leaves the
 // rest to the next: well within a frame, with room for the frame.
@@ -394,7 +396,7 @@ std::string substring(const std::string& text, TextRange range) {
 }  // namespace
 
 TextEditing::~TextEditing() {
-    if (!layout_ || layout_->source().text.size() < kLargeTextBytes) return;
+    if (!layout_ || layout_->source().text.size() < kLargeLayoutTextBytes) return;
     layout_.reset();
     trimHeapSoon();
 }
@@ -450,7 +452,7 @@ std::shared_ptr<const render::TextLayout> TextEditing::editingLayout() const {
         // the change is freed. (The text tells, not the layout: one laid out a slice at a time
         // holds less than its text until it is whole.)
         previous.reset();
-        if (before >= source.text.size() + kLargeTextBytes) trimHeapSoon();
+        if (before >= source.text.size() + kLargeLayoutTextBytes) trimHeapSoon();
     }
     if (!layout_->complete()) layOutRestLater();
     return layout_;
