@@ -246,8 +246,11 @@ void PasteAndDraw(benchmark::State& state, const Sample& sample) {
         state.PauseTiming();
         editing.setText("");
         editing.frame();
-        // What the text's deletion left to do (the heap given back) is not the paste's.
+        // What the text's deletion left to do (the heap given back) is not the paste's. Every
+        // paste starts from a heap given back, whether the text deleted was long enough for the
+        // input to trim it or not: pages given back cost the next paste their faults alike.
         core::RunLoop::main().drain();
+        malloc_trim(0);
         state.ResumeTiming();
         editing.window->sendKey({ui::Key::V, false, true});
         editing.frame();
