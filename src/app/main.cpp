@@ -31,6 +31,7 @@
 #include "platform/desktop/AppInstance.h"
 #include "platform/desktop/Screenshot.h"
 #include "platform/desktop/Window.h"
+#include "platform/render/TextLayoutSlices.h"
 #include "platform/services/DesktopOpener.h"
 #include "platform/services/PushInbox.h"
 #include "platform/ui/Application.h"

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <malloc.h>
 #include <pango/pangocairo.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -436,6 +438,29 @@ TEST(TextMeasure, AWrappedTextHasTheLinesOfOneLayoutOfItWholeThoughLaidOutInPiec
     }
 }
 
+TEST(TextMeasure, ALongTextsLayoutLetGoGivesItsBlocksBackToMalloc) {
+    // Thousands of lines, each holding small blocks of Pango's: once the layout is let go, what it
+    // held is free in malloc's heap, where a trim gives it back to the system (GLib's own slice
+    // allocator would keep it).
+    render::TextLayoutSource source;
+    source.font = ui::Font::system(12);
+    source.width = 160;
+    source.text = "policy\n";
+    { const render::TextLayout fonts(source); }  // what the first layout loads once (faces, caches)
+    source.text = std::string(20000, '\n');
+    auto inUse = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return static_cast<double>(info.uordblks + info.hblkhd);
+    };
+    const double before = inUse();
+    std::optional<render::TextLayout> layout(std::in_place, source);
+    const double held = inUse() - before;
+    layout.reset();
+    const double kept = inUse() - before;
+    EXPECT_GT(held, 1e6);
+    EXPECT_LT(kept, held / 10) << "of " << held << " bytes";
+}
+
 TEST(TextMeasure, ATextLaidOutFromItsLayoutBeforeAChangeIsTheChangedTextLaidOutAnew) {
     // A change lays out again only the lines it reaches and keeps the others: the lines, their
     // places, the caret's stops and the size are those of the changed text laid out anew.
@@ -505,6 +530,21 @@ TEST(TextMeasure, ATextLaidOutFromItsLayoutBeforeAChangeIsTheChangedTextLaidOutA
                 EXPECT_EQ(kept.previousPosition(p), anew.previousPosition(p)) << p;
             }
         }
+}
+
+// Paragraphs of bidi controls, Arabic and Hebrew with their marks, tabs and CR LF, and the same
+// with a paragraph typed at the start of one (at byte 4249): an isolate opened on a long run of
+// letters, and more of the same. The file holds the text and what was typed, a line of hex each.
+static std::pair<std::string, std::string> bidiControlsTyped() {
+    std::ifstream file(TALLYO_SOURCE_DIR "/tests/render/texts/bidi-marks-tabs-insertion.hex");
+    auto bytes = [&] {
+        std::string hex, read;
+        std::getline(file, hex);
+        for (size_t i = 0; i + 1 < hex.size(); i += 2) read += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        return read;
+    };
+    const std::string text = bytes(), typed = bytes();
+    return {text, text.substr(0, 4249) + typed + text.substr(4249)};
 }
 
 // One grapheme of 3,001 characters, emoji joined.
@@ -656,6 +696,8 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
     }();
     const std::string chain = longChain();
     const std::string joined = longJoined();
+    const auto [bidi, bidiTyped] = bidiControlsTyped();
+    ASSERT_EQ(bidiTyped.size(), 9321u) << "the text and what was typed, read";
     struct Case {
         const char* name;
         std::string before, after;
@@ -712,6 +754,7 @@ TEST(TextMeasure, ALayoutRedoneFromItsPiecesAfterAnEditIsTheOneMadeAfresh) {
         // A byte cut from an Arabic letter mark that started the text: what is left of it is no
         // letter, and the text's first letter is the last paragraph's.
         {"the rest of the text's first letter cut", "\xD8\x9C\x0B\u2069\r\u200D\r\n\x0B" "a", "\xD8\r\u200D\r\n\x0B" "a", 300, 0},
+        {"a paragraph of an isolate on a long run typed among right-to-left paragraphs with marks and tabs", bidi, bidiTyped, 120, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/core/AppHome.h"
+#include "platform/render/TextLayoutSlices.h"
 #include "support/TestHome.h"
 #include "support/TestHygiene.h"
 

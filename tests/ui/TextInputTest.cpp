@@ -865,6 +865,100 @@ TEST_F(TextInput, ALongPasteIsLaidOutASliceAPassAndTheViewGoesToItsEndOnceThatIs
     view->removeFromSuperview();
 }
 
+TEST_F(TextInput, AClickADragOrAMoveIntoALongTextStillBeingLaidOutLaysItOutOnlyUpToWhereItLands) {
+    // A text view holding the longest paste, of paragraphs running both ways, laid out so far
+    // only in its first slice. A click, a drag or a key that moves the caret past the lines laid
+    // out so far lays out only up to where it lands (and a slice at most past it), and lands
+    // where it lands in the same text laid out whole.
+    using tallyo::test::repeated;
+    const std::string text = repeated("policy 2026 \u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645 for Zhang San, "
+                                      "\u05E9\u05DC\u05D5\u05DD premium 12,000.00\n\u0633\u0644\u0627\u0645 "
+                                      "\u0639\u0644\u064A\u0643\u0645 plan A-2026\n",
+                                      kMaxInsertedUnits)
+                                 .substr(0, kMaxInsertedUnits);
+    auto sliced = make<TextView>(Rect{0, 300, 200, 80});
+    auto whole = make<TextView>(Rect{0, 400, 200, 80});
+    for (const auto& view : {sliced, whole}) {
+        view->setFont(Font::system(14));
+        window->addSubview(view);
+    }
+    auto scrolledBy = [](TextView& view, double y) {
+        Rect bounds = view.bounds();
+        bounds.y = y;
+        view.setBounds(bounds);
+    };
+    double below = 0;  // twice as far down as the first slice's lines go
+    struct Case {
+        const char* name;
+        // Where the caret is before the move, in the first slice laid out.
+        std::function<size_t(const render::TextLayout&)> from;
+        std::function<void(TextView&)> move;
+    };
+    auto lastLine = [](const render::TextLayout& first) { return first.lineStart(first.length() - 1); };
+    const Case cases[] = {
+        {"Down", lastLine, [&](TextView&) { window->sendKey(key(Key::Down)); }},
+        {"Shift+Down", lastLine, [&](TextView&) { window->sendKey(shift(Key::Down)); }},
+        {"End", lastLine, [&](TextView&) { window->sendKey(key(Key::End)); }},
+        {"Right", [](const render::TextLayout& first) { return first.length() - 1; }, [&](TextView&) { window->sendKey(key(Key::Right)); }},
+        {"Ctrl+Right", [](const render::TextLayout& first) { return first.length() - 2; }, [&](TextView&) { window->sendKey(ctrl(Key::Right)); }},
+        {"Delete", [](const render::TextLayout& first) { return first.length(); }, [&](TextView&) { window->sendKey(key(Key::Delete)); }},
+        {"a click", [](const render::TextLayout&) { return size_t(0); },
+         [&](TextView& view) {
+             scrolledBy(view, below);
+             window->tap(view.convertPointTo({60, below + 40}, nullptr));
+         }},
+        {"a drag", [](const render::TextLayout&) { return size_t(0); },
+         [&](TextView& view) {
+             window->sendTouch(TouchPhase::Began, view.convertPointTo({60, 5}, nullptr));
+             scrolledBy(view, below);
+             window->sendTouch(TouchPhase::Moved, view.convertPointTo({60, below + 40}, nullptr));
+             window->sendTouch(TouchPhase::Ended, view.convertPointTo({60, below + 40}, nullptr));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t from = 0;
+        // Where the move left the view laid out a slice at a time: its selection, caret and text.
+        TextRange selection;
+        Rect caret;
+        std::string changed;
+        for (const auto& view : {sliced, whole}) {
+            // (Emptied and laid out so first: the layout of the same text is kept.)
+            view->setText("");
+            view->editingLayout();
+            view->setText(text);
+            if (view == sliced) {
+                const auto first = sliced->editingLayout();
+                ASSERT_FALSE(first->complete());
+                from = c.from(*first);
+                below = 2 * first->size().height;
+            } else {
+                ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return whole->editingLayout()->complete(); }));
+            }
+            ASSERT_TRUE(view->becomeFirstResponder());
+            scrolledBy(*view, 0);
+            view->setSelectedRange({from, 0});
+            c.move(*view);
+            if (view == sliced) {
+                const auto laid = sliced->editingLayout();
+                EXPECT_FALSE(laid->complete()) << "laid out whole";
+                EXPECT_GT(laid->length(), sliced->selectedRange().end()) << "not laid out to where the caret is";
+                EXPECT_LT(laid->length(), sliced->selectedRange().end() + 2 * kLayoutSliceWork) << "laid out past where the caret is";
+                selection = sliced->selectedRange();
+                caret = sliced->caretRect();
+                EXPECT_NE(caret, Rect{});
+                changed = sliced->text();
+            }
+        }
+        EXPECT_EQ(selection, whole->selectedRange());
+        EXPECT_EQ(caret, whole->caretRect());
+        EXPECT_TRUE(changed == whole->text()) << "the texts differ";
+        whole->resignFirstResponder();
+    }
+    whole->removeFromSuperview();
+    sliced->removeFromSuperview();
+}
+
 TEST_F(TextInput, TabMovesThroughTheScreensInputsInReadingOrder) {
     struct Refuse : TextFieldDelegate {
         bool textFieldShouldBeginEditing(TextField&) override { return false; }

@@ -143,9 +143,9 @@ PangoContext* directedContext(PangoDirection direction) {
     return context;
 }
 
-void readText(const std::string& text, size_t from, size_t to, PieceText& out, const char* lead = "") {
+void readText(const std::string& text, size_t from, size_t to, PieceText& out, const std::string& lead = {}) {
     out.clean = lead;
-    out.lead = static_cast<uint32_t>(g_utf8_strlen(lead, -1));
+    out.lead = static_cast<uint32_t>(g_utf8_strlen(lead.c_str(), static_cast<gssize>(lead.size())));
     out.clean.reserve(out.clean.size() + to - from);
     size_t unit = 0;
     for (size_t i = from; i < to;) {
@@ -199,6 +199,16 @@ public:
             piece->reach = std::max(piece->reach, read);
         }
         piece->work = work_;
+        if (!piece->last && !piece->next.paragraphStart) {
+            // The controls open where the next piece starts: those open at this one's start and
+            // what it holds, or what it holds from the last paragraph it starts.
+            const size_t end = at.byte + piece->next.byte;
+            size_t from = end;
+            while (from > at.byte && !startsParagraph(text_, from)) --from;
+            piece->next.open = from > at.byte || at.paragraphStart
+                                   ? openControls(text_, from, end, {}, piece->next.direction)
+                                   : openControls(text_, at.byte, end, at.open, at.direction);
+        }
         return piece;
     }
 
@@ -230,7 +240,7 @@ private:
     // Counts `chars` characters handed to Pango.
     void spend(size_t chars) { work_ += chars; }
 
-    const char* lead(const Cursor& at) const { return wraps_ ? leadBefore(text_, at) : ""; }
+    std::string lead(const Cursor& at) const { return wraps_ ? leadBefore(text_, at) : std::string(); }
 
     // Up to `chars` characters from `byte`: to the text's end, the last paragraph break within
     // them, or the last of them. With a `direction` (a piece laid out all one way), only up to
@@ -842,19 +852,76 @@ Letter firstLetter(const std::string& text, size_t byte, bool paragraph, size_t 
     return {PANGO_DIRECTION_NEUTRAL, i};
 }
 
-const char* leadBefore(const std::string& text, const Cursor& at) {
+std::string leadBefore(const std::string& text, const Cursor& at) {
     // A paragraph that starts with a mark, after a paragraph break: Pango shapes the mark on a
     // dotted circle only at the very start of what it lays out.
     if (at.paragraphStart) return at.byte > 0 && markAt(text, at.byte) ? "\n" : "";
-    // Inside a paragraph, after a letter that joins the next (a line broken inside an Arabic
-    // word): a joiner, so its first letter is shaped as in the text. Not inside a grapheme:
-    // there the joiner would be a grapheme of its own, and Pango, finding the grapheme after it
-    // too wide, would end the first line after it, holding none of the piece.
-    return !at.inGrapheme && joinsForward(text, at.byte) ? "\u200D" : "";
+    // Inside a paragraph, after the directional controls open there: what follows takes the
+    // levels it takes in the text (a run of Arabic inside a right-to-left isolate stands
+    // before the letters that open it), and lines are ordered as in the text.
+    std::string lead = at.open;
+    // After a letter that joins the next (a line broken inside an Arabic word): a joiner, so its
+    // first letter is shaped as in the text. Not inside a grapheme: there the joiner would be a
+    // grapheme of its own, and Pango, finding the grapheme after it too wide, would end the first
+    // line after it, holding none of the piece.
+    if (!at.inGrapheme && joinsForward(text, at.byte)) lead += "\u200D";
+    return lead;
+}
+
+std::string openControls(const std::string& text, size_t from, size_t to, std::string open, PangoDirection paragraph) {
+    // The controls as kept: each with the level it opens, and whether it is an isolate.
+    struct Open {
+        gunichar control;
+        int level;
+    };
+    constexpr int kDeepest = 125;
+    auto isolate = [](gunichar c) { return c >= 0x2066 && c <= 0x2068; };
+    std::vector<Open> stack;
+    auto push = [&](gunichar c) {
+        const int below = stack.empty() ? (paragraph == PANGO_DIRECTION_RTL ? 1 : 0) : stack.back().level;
+        const bool rtl = c == 0x202B || c == 0x202E || c == 0x2067;
+        const int level = rtl ? (below + 1) | 1 : (below + 2) & ~1;
+        // Past the deepest level the algorithm ignores it (and the close that matches it).
+        if (level <= kDeepest) stack.push_back({c, level});
+    };
+    for (size_t i = 0; i < open.size();) {
+        push(g_utf8_get_char(open.data() + i));
+        i = static_cast<size_t>(g_utf8_next_char(open.data() + i) - open.data());
+    }
+    to = std::min(to, text.size());
+    for (size_t i = from; i < to;) {
+        const Char c = readChar(text, i);
+        if (c.shown && c.bytes == 3) {
+            const gunichar u = g_utf8_get_char(text.data() + i);
+            if ((u >= 0x202A && u <= 0x202E && u != 0x202C) || isolate(u)) {
+                push(u);
+            } else if (u == 0x202C) {
+                if (!stack.empty() && !isolate(stack.back().control)) stack.pop_back();
+            } else if (u == 0x2069) {
+                auto inner = std::find_if(stack.rbegin(), stack.rend(), [&](const Open& o) { return isolate(o.control); });
+                if (inner != stack.rend()) stack.erase(std::prev(inner.base()), stack.end());
+            }
+        }
+        // A letter settles the way of the first-strong isolate it is directly inside.
+        if (c.shown) {
+            const UCharDirection found = u_charDirection(static_cast<UChar32>(g_utf8_get_char(text.data() + i)));
+            const bool strong = found == U_LEFT_TO_RIGHT || found == U_RIGHT_TO_LEFT || found == U_RIGHT_TO_LEFT_ARABIC;
+            auto inner = std::find_if(stack.rbegin(), stack.rend(), [&](const Open& o) { return isolate(o.control); });
+            if (strong && inner != stack.rend() && inner->control == 0x2068)
+                inner->control = found == U_LEFT_TO_RIGHT ? 0x2066 : 0x2067;
+        }
+        i += c.bytes;
+    }
+    std::string kept;
+    for (const Open& o : stack) {
+        char bytes[6];
+        kept.append(bytes, static_cast<size_t>(g_unichar_to_utf8(o.control, bytes)));
+    }
+    return kept;
 }
 
 bool shapedAlike(const Piece& piece, const std::string& text, const Cursor& at) {
-    return piece.text.clean.compare(0, piece.text.bytes[0], leadBefore(text, at)) == 0;
+    return piece.start.open == at.open && piece.text.clean.compare(0, piece.text.bytes[0], leadBefore(text, at)) == 0;
 }
 
 bool makesTheSame(const Piece& piece, const std::string& before, size_t byte, const std::string& text, const Cursor& at) {

@@ -106,11 +106,23 @@ struct Cursor {
     PangoDirection direction = PANGO_DIRECTION_LTR;
     // The line goes on with a grapheme longer than a window, cut at the window's end.
     bool inGrapheme = false;
+    // Inside a paragraph: the directional controls still open there (embeddings, overrides and
+    // isolates, the outermost first, as the bidi algorithm keeps them), which set the levels of
+    // what follows in the paragraph (see openControls).
+    std::string open;
 
     bool sameStart(const Cursor& other) const {
-        return paragraphStart == other.paragraphStart && direction == other.direction && inGrapheme == other.inGrapheme;
+        return paragraphStart == other.paragraphStart && direction == other.direction && inGrapheme == other.inGrapheme &&
+               open == other.open;
     }
 };
+
+// The directional controls open at byte `to` of `text`, inside the paragraph that `from` is in
+// (from <= to), given those open at `from`: embeddings and overrides (closed by a PDF) and
+// isolates (closed by a PDI, with what was opened inside them), as the bidi algorithm keeps them
+// up to its deepest level. A first-strong isolate whose first letter comes before `to` is kept as
+// the isolate of that letter's way: laid out after it, what follows takes the same levels.
+std::string openControls(const std::string& text, size_t from, size_t to, std::string open, PangoDirection paragraph);
 
 // A Pango layout let go under the measuring lock.
 struct LayoutRelease {
@@ -192,10 +204,10 @@ struct Piece {
 using PiecePtr = std::shared_ptr<Piece>;
 
 // What a piece starting at `at` of `text` is laid out after, only so its first characters are
-// shaped as they are in the text ("" when nothing): a paragraph break before a paragraph that
-// starts with a mark (but at the text's start), a joiner inside a paragraph after a letter that
-// joins the next.
-const char* leadBefore(const std::string& text, const Cursor& at);
+// shaped and ordered as they are in the text ("" when nothing): a paragraph break before a
+// paragraph that starts with a mark (but at the text's start); inside a paragraph, the
+// directional controls open there, and a joiner after a letter that joins the next.
+std::string leadBefore(const std::string& text, const Cursor& at);
 // Whether `piece` was shaped in the context a piece starting at `at` of `text` is: after the
 // same lead. A piece is taken into another layout only where it was.
 bool shapedAlike(const Piece& piece, const std::string& text, const Cursor& at);

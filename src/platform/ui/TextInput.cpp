@@ -367,18 +367,22 @@ namespace ui {
 
 namespace {
 
-// A text this large let go (a pasted clipboard, the layout of a text deleted) gives the heap's
-// free pages back to the system.
+// A text this large let go (a pasted clipboard) gives the heap's free pages back to the system.
 constexpr size_t kLargeTextBytes = 1 << 20;
+// A text this long, deleted or let go with its input, lets go of a layout that held some hundred
+// times its bytes (Pango's lines, items and glyphs): the heap's free pages go back then too.
+constexpr size_t kLargeLayoutTextBytes = 64 << 10;
 
 // How long a pass of the run loop lays out a long text, slice after slice, before it leaves the
 // rest to the next: well within a frame, with room for the frame.
 constexpr std::chrono::milliseconds kLayoutPassTime{10};
 
-// Gives back what the heap holds free, in a later run-loop pass (once what is let go now is
-// gone). glibc keeps freed memory in its heap, and after freeing a large block it takes the next
-// large ones from the heap rather than mapping them: the process would stay as large as the
-// largest text it ever held.
+// Gives back what the heap holds free, in a later run-loop pass: callers let go of what they
+// free first (a layout's pieces, many small blocks, are freed when its last holder lets it go,
+// and GLib takes them from malloc from the program's start: see render/TextLayoutSlices.h).
+// glibc keeps freed memory in its heap, and after freeing a large block it takes the next large
+// ones from the heap rather than mapping them: the process would stay as large as the largest
+// text it ever held.
 void trimHeapSoon() {
     dispatch::main([] { malloc_trim(0); });
 }
@@ -390,6 +394,12 @@ std::string substring(const std::string& text, TextRange range) {
 }
 
 }  // namespace
+
+TextEditing::~TextEditing() {
+    if (!layout_ || layout_->source().text.size() < kLargeLayoutTextBytes) return;
+    layout_.reset();
+    trimHeapSoon();
+}
 
 size_t TextEditing::anchor(TextRange selection) const {
     if (hasAnchor_ && (anchor_ == selection.location || anchor_ == selection.end())) return anchor_;
@@ -422,9 +432,9 @@ void TextEditing::moveCaret(size_t to, bool extend) {
         hasAnchor_ = true;
         selectEdited({to, 0});
     }
-    // A caret moved past the lines laid out so far (Ctrl+End) is shown at once: the rest of the
-    // text is laid out now.
-    if (auto layout = editingLayout(); !layout->complete() && activeEnd(editedSelection()) >= layout->length()) wholeLayout();
+    // A caret moved past the lines laid out so far (Ctrl+End) is shown at once: the text is laid
+    // out up to it now.
+    layoutPast(activeEnd(editedSelection()));
     keepCaretVisible();
 }
 
@@ -436,10 +446,13 @@ std::shared_ptr<const render::TextLayout> TextEditing::editingLayout() const {
         // A change of the text alone is laid out again only where it reaches: a key typed into
         // a long text costs the lines it reaches, not the whole text again.
         const size_t before = layout_->source().text.size();
-        layout_ = std::make_shared<const render::TextLayout>(source, *layout_, kLayoutSliceWork);
-        // A large text deleted gives back what its layout's pieces held. (The text tells, not the
-        // layout: one laid out a slice at a time holds less than its text until it is whole.)
-        if (before >= source.text.size() + kLargeTextBytes) trimHeapSoon();
+        std::shared_ptr<const render::TextLayout> previous = std::move(layout_);
+        layout_ = std::make_shared<const render::TextLayout>(source, *previous, kLayoutSliceWork);
+        // A large text deleted gives back what its layout's pieces held, once the layout before
+        // the change is freed. (The text tells, not the layout: one laid out a slice at a time
+        // holds less than its text until it is whole.)
+        previous.reset();
+        if (before >= source.text.size() + kLargeLayoutTextBytes) trimHeapSoon();
     }
     if (!layout_->complete()) layOutRestLater();
     return layout_;
@@ -450,6 +463,37 @@ std::shared_ptr<const render::TextLayout> TextEditing::wholeLayout() const {
     if (layout->complete()) return layout;
     layout_ = std::make_shared<const render::TextLayout>(render::TextLayout::continuing(*layout, 0));
     return layout_;
+}
+
+std::shared_ptr<const render::TextLayout> TextEditing::layoutUntil(const std::function<bool(const render::TextLayout&)>& reached) const {
+    auto layout = editingLayout();
+    while (!layout->complete() && !reached(*layout)) {
+        layout_ = std::make_shared<const render::TextLayout>(render::TextLayout::continuing(*layout, kLayoutSliceWork));
+        layout = layout_;
+    }
+    return layout;
+}
+
+std::shared_ptr<const render::TextLayout> TextEditing::layoutPast(size_t index) const {
+    return layoutUntil([index](const render::TextLayout& layout) { return layout.length() > index; });
+}
+
+std::shared_ptr<const render::TextLayout> TextEditing::layoutBelow(Point point) const {
+    // Laid out to below the point, the line it is level with is the whole text's: the next line
+    // starts lower still.
+    const double y = point.y - editingTextOrigin(*editingLayout()).y;
+    return layoutUntil([y](const render::TextLayout& layout) { return layout.size().height > y; });
+}
+
+size_t TextEditing::foundAfter(size_t from, const std::function<size_t(const render::TextLayout&, size_t)>& find) const {
+    auto layout = layoutPast(from);
+    for (size_t at = from;;) {
+        const size_t found = find(*layout, at);
+        if (layout->complete() || found < layout->length()) return found;
+        // Nothing found before where the lines laid out so far end: it lies there or after.
+        at = std::max(at, layout->length() - 1);
+        layout = layoutPast(layout->length());
+    }
 }
 
 void TextEditing::layOutRestLater() const {
@@ -517,7 +561,7 @@ void TextEditing::keepCaretVisible() {
 
 void TextEditing::editingPressed(Point point) {
     if (!isEditingText()) return;
-    auto layout = wholeLayout();
+    auto layout = layoutBelow(point);
     Point origin = editingTextOrigin(*layout);
     goalX_.reset();
     moveCaret(snapped(layout->indexAt({point.x - origin.x, point.y - origin.y}), false), false);
@@ -525,7 +569,7 @@ void TextEditing::editingPressed(Point point) {
 
 void TextEditing::editingDragged(Point point) {
     if (!isEditingText()) return;
-    auto layout = wholeLayout();
+    auto layout = layoutBelow(point);
     Point origin = editingTextOrigin(*layout);
     goalX_.reset();
     moveCaret(snapped(layout->indexAt({point.x - origin.x, point.y - origin.y}), false), true);
@@ -624,7 +668,7 @@ bool TextEditing::editingKeyPressed(const KeyPress& press) {
         if (selection.length > 0) {
             replaceEdited(selection, "");
         } else if (selection.location < length) {
-            size_t next = snapped(wholeLayout()->nextPosition(selection.location), true);
+            size_t next = snapped(foundAfter(selection.location, [](const render::TextLayout& layout, size_t at) { return layout.nextPosition(at); }), true);
             if (next > selection.location) replaceEdited({selection.location, next - selection.location}, "");
         }
         keepCaretVisible();
@@ -636,9 +680,16 @@ bool TextEditing::editingKeyPressed(const KeyPress& press) {
             moveCaret(forward ? selection.end() : selection.location, false);
             return true;
         }
-        auto layout = wholeLayout();
-        size_t to = press.control ? (forward ? layout->nextWordEnd(active) : layout->previousWordStart(active))
-                                  : (forward ? layout->nextPosition(active) : layout->previousPosition(active));
+        // Laid out only as far as the move goes.
+        size_t to = 0;
+        if (forward) {
+            to = foundAfter(active, [&](const render::TextLayout& layout, size_t at) {
+                return press.control ? layout.nextWordEnd(at) : layout.nextPosition(at);
+            });
+        } else {
+            auto layout = layoutPast(active);
+            to = press.control ? layout->previousWordStart(active) : layout->previousPosition(active);
+        }
         moveCaret(snapped(to, forward), press.shift);
         return true;
     }
@@ -647,7 +698,7 @@ bool TextEditing::editingKeyPressed(const KeyPress& press) {
         const bool toEnd = press.key == Key::End;
         size_t to = toEnd ? length : 0;
         if (isMultiline() && !press.control) {
-            auto layout = wholeLayout();
+            auto layout = layoutPast(active);
             to = toEnd ? layout->lineEnd(active) : layout->lineStart(active);
         }
         moveCaret(snapped(to, toEnd), press.shift);
@@ -659,9 +710,9 @@ bool TextEditing::editingKeyPressed(const KeyPress& press) {
         const bool down = press.key == Key::Down;
         size_t from = active;
         if (selection.length > 0 && !press.shift) from = down ? selection.end() : selection.location;
-        auto layout = wholeLayout();
-        double x = goal && goalIndex_ == from ? *goal : layout->caretRect(from).x;
-        moveCaret(snapped(layout->indexOnLine(from, down ? 1 : -1, x), down), press.shift);
+        const double x = goal && goalIndex_ == from ? *goal : layoutPast(from)->caretRect(from).x;
+        const size_t to = foundAfter(from, [&](const render::TextLayout& layout, size_t) { return layout.indexOnLine(from, down ? 1 : -1, x); });
+        moveCaret(snapped(to, down), press.shift);
         goalX_ = x;
         goalIndex_ = activeEnd(editedSelection());
         return true;

@@ -166,7 +166,8 @@ bool focusNextInput(View& from, bool backward);
 // paste is one change of what the input takes of it (see typeText), refused or taken whole.
 class TextEditing {
 public:
-    virtual ~TextEditing() = default;
+    // An input holding a large text gives back what its layout held once that is freed.
+    virtual ~TextEditing();
 
     // The caret (the moving end of a selection), in the input's bounds coordinates: where an
     // input method shows what is being composed. Empty when the input is not being edited, or
@@ -206,8 +207,8 @@ protected:
     void editingDragged(Point point);
     // Scrolls the input so the caret shows; inputs call it after each change.
     void keepCaretVisible();
-    // The layout of the whole text, its rest laid out now if need be: what a move of the caret
-    // by lines, words or to a point reads, and a size to fit the text.
+    // The layout of the whole text, its rest laid out now if need be: what a size to fit the
+    // text reads.
     std::shared_ptr<const render::TextLayout> wholeLayout() const;
     // Editing began or ended: a paste under way then says it could not land.
     void editingSessionChanged() { ++session_; }
@@ -242,6 +243,18 @@ private:
     size_t snapped(size_t index, bool forward) const;
     // Pastes what `read` reads over the selection.
     void pasteFrom(void (Clipboard::*read)(std::function<void(ClipboardText)>) const);
+    // The layout laid out on, slice after slice, until `reached` holds of it or it is whole:
+    // what a move of the caret by lines, words or to a point reads, laid out up to where the
+    // move lands and no further (the rest follows in passes of the run loop).
+    std::shared_ptr<const render::TextLayout> layoutUntil(const std::function<bool(const render::TextLayout&)>& reached) const;
+    // Laid out past `index`: the lines holding it and the position after it.
+    std::shared_ptr<const render::TextLayout> layoutPast(size_t index) const;
+    // The layout laid out past the point (bounds coordinates): the line level with it is whole.
+    std::shared_ptr<const render::TextLayout> layoutBelow(Point point) const;
+    // What `find` answers (given the layout and where to search from), laid out until the
+    // answer lies inside what is laid out: a search forward that met the end of the lines laid
+    // out so far goes on from there once more are.
+    size_t foundAfter(size_t from, const std::function<size_t(const render::TextLayout&, size_t)>& find) const;
     // Lays out the next slice of the text in a later pass, once.
     void layOutRestLater() const;
     void layOutNextSlice();
