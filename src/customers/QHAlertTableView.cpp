@@ -62,6 +62,8 @@ void QHAlertTableView::setTitle(const std::string& title) {
 void QHAlertTableView::setItems(std::vector<std::string> items) {
     items_ = std::move(items);
     table->reloadData();
+    // A new list of choices shows from its first, wherever the last one was scrolled to.
+    table->setContentOffset(table->minimumContentOffset(), false);
 }
 
 int64_t QHAlertTableView::numberOfRows(ui::TableView&, int64_t) { return int64_t(items_.size()); }

@@ -120,8 +120,13 @@ bool PagedList::finishPage(Generation generation, const Json& pageRecords, std::
     s.loading = false;
     const Json none = Json::array();
     const Json& list = pageRecords.is_array() ? pageRecords : none;
+    // Every entry counts toward a full page, as the server counted it; only records are listed.
     const auto count = int64_t(list.size());
-    if (s.page == 1 && !(s.options.keepsRecordsOnEmptyFirstPage && list.empty())) {
+    const bool noRecords = std::none_of(list.begin(), list.end(), [](const Json& entry) { return entry.is_object(); });
+    // A first page that brings nothing where the list keeps what it shows leaves the pages shown
+    // as they were: the next load-more asks the page after the last of them.
+    const bool kept = s.page == 1 && s.options.keepsRecordsOnEmptyFirstPage && noRecords;
+    if (s.page == 1 && !kept) {
         s.records = Json::array();
         ++s.recordsGeneration;
     }
@@ -138,6 +143,7 @@ bool PagedList::finishPage(Generation generation, const Json& pageRecords, std::
     if (Json* ahead = s.options.recordsAhead ? s.options.recordsAhead() : nullptr) note(*ahead);
     note(s.records);
     for (const auto& record : list) {
+        if (!record.is_object()) continue;
         Json id = identity(record);
         if (!id.is_null()) {
             if (std::find(s.goneSinceAsked.begin(), s.goneSinceAsked.end(), id) != s.goneSinceAsked.end()) continue;
@@ -153,7 +159,7 @@ bool PagedList::finishPage(Generation generation, const Json& pageRecords, std::
         }
         s.records.push_back(record);
     }
-    s.arrived = s.page;
+    if (!kept || s.arrived == 0) s.arrived = s.page;
     s.hasMore = totalCount ? int64_t(s.records.size()) < *totalCount : count >= s.options.pageSize;
     s.endControls();
     s.placeFooter();

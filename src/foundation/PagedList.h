@@ -30,7 +30,8 @@ public:
         // Lists whose footer stays below every page turn this off (below a list with no page it
         // hides all the same).
         bool hidesFooterWhenShort = true;
-        // Lists that keep what they show when a refresh brings nothing turn this on.
+        // Lists that keep what they show when a refresh brings nothing turn this on: the pages
+        // shown stay, so the next load-more asks the page after the last of them.
         bool keepsRecordsOnEmptyFirstPage = false;
         // What tells a record from the others (compared as identityKey() gives it). A page lists
         // no record whose identity is listed already: the listed one keeps its place and takes
@@ -83,7 +84,8 @@ public:
     // Start a load of the page after the last that arrived (page 1 when none did); the page to
     // ask for, or nothing while a load is under way.
     std::optional<int64_t> beginLoadMore();
-    // The records of load `generation` (anything that is not an array counts as none).
+    // The records of load `generation` (anything that is not an array counts as none). Entries
+    // that are not records (null, numbers, texts) are not listed, but count toward a full page.
     // Returns false, changing nothing, when that load is not the one under way.
     bool finish(Generation generation, const Json& pageRecords);
     // The same for lists whose answers say how many records match in all: the list is complete

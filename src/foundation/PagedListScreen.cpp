@@ -76,7 +76,8 @@ void PagedListScreen::readFirstPageCache() {
     if (!std::filesystem::exists(*cacheFile_, error)) return;
     auto stored = core::readPlist(*cacheFile_);
     if (stored.ok() && stored.value().is_array()) {
-        cached_ = stored.value();
+        for (const auto& record : stored.value())
+            if (record.is_object()) cached_.push_back(record);
         gatherItems();
         table->reloadData();
     } else {
@@ -120,7 +121,11 @@ void PagedListScreen::pageArrived(PagedList::Generation load, const Json& record
     if (!list_->isCurrent(load)) return;
     firstAnswered_ = true;
     HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
-    const Json pageRecords = records.is_array() ? records : Json::array();
+    // Only records are shown and kept (the list skips anything else a page holds).
+    Json pageRecords = Json::array();
+    if (records.is_array())
+        for (const auto& record : records)
+            if (record.is_object()) pageRecords.push_back(record);
     if (list_->page() == 1 && !pageRecords.empty()) {
         cached_ = Json::array();
         // Records the property-list format cannot hold (a null inside) are simply not kept.
@@ -128,8 +133,8 @@ void PagedListScreen::pageArrived(PagedList::Generation load, const Json& record
     }
     const uint64_t shownRecords = list_->recordsGeneration();
     const size_t before = list_->records().size();
-    if (totalCount >= 0) list_->finish(load, pageRecords, totalCount);
-    else list_->finish(load, pageRecords);
+    if (totalCount >= 0) list_->finish(load, records, totalCount);
+    else list_->finish(load, records);
     if (list_->recordsGeneration() == shownRecords) {
         // The rows a later page brought stand after every row a delete under way left among,
         // so they count among its neighbours (after them all): a refused row goes back before

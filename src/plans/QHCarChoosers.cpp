@@ -18,6 +18,8 @@ void QHCarChooserController::viewDidLoad() {
     table = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64}, ui::TableViewStyle::Plain);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
     table->setBackgroundColor(ui::Color::clear());
+    // The lines of empty rows below the last one, unless an empty footer view ends them.
+    table->setSeparatorsBelowRows(true);
     if (emptyFooter()) table->setTableFooterView(std::make_shared<ui::View>());
     table->setDataSource(std::weak_ptr<ui::TableViewDataSource>(self));
     table->setDelegate(std::weak_ptr<ui::TableViewDelegate>(self));

@@ -222,13 +222,20 @@ TEST_F(CustomerForm, ChoicesAreStoredAndShown) {
         const char* entry;
         const char* key;
         int index;
-    } picks[] = {{{0, 3}, "客户来源", "转介绍主顾", "source_id", 5}, {{2, 4}, "年收入", "1万以下", "income_id", 4}};
+    } picks[] = {{{0, 3}, "客户来源", "客户主动上门", "source_id", 7},
+                 {{0, 3}, "客户来源", "转介绍主顾", "source_id", 5},
+                 {{2, 4}, "年收入", "1万以下", "income_id", 4}};
     for (const auto& p : picks) {
         SCOPED_TRACE(p.title);
         ASSERT_TRUE(ui::test::tapRow(*form->table, p.row));
         ui::test::settle();
         ASSERT_EQ(ui::Popup::current(*form), form->alertTable);
         EXPECT_EQ(form->alertTable->title(), p.title);
+        // The list opens at its top, whichever list was scrolled before.
+        const auto& choices = form->alertTable->table;
+        EXPECT_EQ(choices->contentOffset().y, 0);
+        ASSERT_FALSE(choices->indexPathsForVisibleRows().empty());
+        EXPECT_EQ(choices->indexPathsForVisibleRows().front().row, 0);
         ASSERT_TRUE(ui::test::tapRow(*form->alertTable->table, {0, p.index}));
         EXPECT_NE(form->objectDict[p.key], p.index) << "stored only after the pop-up went";
         ui::test::settle();

@@ -638,6 +638,41 @@ TEST_F(RealInput, TypedTextReachesTheFieldClickedIntoThroughTheInputMethodUnless
     }
 }
 
+TEST_F(RealInput, TheClearButtonShownOnAFieldClearsItAtTheFirstClick) {
+    auto field = std::make_shared<ui::TextField>(ui::Rect{20, 100, 300, 40});
+    root->addSubview(field);
+    const auto button = [&] {
+        const ui::Rect r = field->clearButtonRect();
+        return field->convertPointTo({r.midX(), r.midY()}, nullptr);
+    };
+    struct Case {
+        const char* what;
+        ui::TextFieldViewMode mode;
+        bool editing;  // the field has the typing before the click
+        const char* text;
+    } cases[] = {
+        {"always shown, at rest", ui::TextFieldViewMode::Always, false, ""},
+        {"always shown, while typing", ui::TextFieldViewMode::Always, true, ""},
+        {"shown unless typing, at rest", ui::TextFieldViewMode::UnlessEditing, false, ""},
+        {"shown while typing, at rest: no button, the click begins the typing",
+         ui::TextFieldViewMode::WhileEditing, false, "保险"},
+        {"shown while typing", ui::TextFieldViewMode::WhileEditing, true, ""},
+    };
+    for (const auto& c : cases) {
+        field->clearButtonMode = c.mode;
+        field->setText("保险");
+        if (c.editing) field->becomeFirstResponder();
+        else field->resignFirstResponder();
+        input->click(button());
+        input->sync();
+        EXPECT_EQ(field->text(), c.text) << c.what;
+        EXPECT_TRUE(field->isEditing()) << c.what;
+        input->typeText("a");
+        input->sync();
+        EXPECT_EQ(field->text(), c.text + std::string("a")) << c.what;
+    }
+}
+
 // Counts the swipes a view's recognisers see, as a pager's would.
 struct Swipes {
     int left = 0, right = 0;
@@ -710,9 +745,17 @@ TEST_F(RealInput, TheWheelMovesWhatAFingerWouldMoveUnderThePointer) {
         EXPECT_EQ(swipes.right, s.right) << s.what;
     }
 
-    // The load answered: the list is still at its end, and a notch further asks again, as a
-    // finger's pull there would; a notch back up asks for nothing.
+    // The load answered and the list is still at its end: a notch further asks nothing, as the
+    // wheel asked there already; a notch back up asks for nothing, and the notch that brings the
+    // list back to its end asks again.
     footer->endRefreshing();
+    input->wheel(overList, 1);
+    settle();
+    EXPECT_EQ(loads, 1);
+    input->wheel(overList, -1);
+    settle();
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(list->contentOffset().y, listEnd - ui::kWheelStep);
     input->wheel(overList, 1);
     settle();
     EXPECT_EQ(loads, 2);

@@ -52,8 +52,10 @@ public:
 
     std::vector<int> sent;
     std::vector<DeleteReply> replies;
+    std::vector<Json> opened;
 
 protected:
+    void didSelectRecord(const Json& record) override { opened.push_back(record); }
     void requestPage(int64_t) override {}
     ui::TableViewCellPtr recordCell(ui::TableView&, const Json& record) override {
         auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Row");
@@ -353,4 +355,19 @@ TEST(PagedListScreenTest, ASavedRecordWithoutAnIdentityIsNoRecord) {
         EXPECT_EQ(screen->items().size(), c.rows);
         EXPECT_EQ(screen->table->numberOfRows(0), int64_t(c.rows));
     }
+}
+
+// A page's entries that are not records show no row, so no tap opens a blank one; each entry
+// still counts toward a full page, as the server counted it.
+TEST(PagedListScreenTest, EntriesThatAreNotRecordsShowNoRow) {
+    auto screen = makeList(false, std::vector<std::vector<int>>{}, 4);
+    screen->load(Json::array({nullptr, 5, "x", {{"id", 1}}, Json::array(), {{"id", 2}}}));
+    EXPECT_EQ(screen->ids(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(screen->table->numberOfRows(0), 2);
+    EXPECT_TRUE(screen->list().hasMore());
+    for (int64_t row = 0; row < 2; ++row) screen->table->tapRow({0, row});
+    EXPECT_EQ(screen->opened, (std::vector<Json>{{{"id", 1}}, {{"id", 2}}}));
+    screen->page(true, Json::array({true, "y"}));
+    EXPECT_EQ(screen->table->numberOfRows(0), 2);
+    EXPECT_FALSE(screen->list().hasMore());
 }

@@ -208,6 +208,14 @@ TEST_F(CarForm, ChoosersHandTheirRowBack) {
     auto types = topAs<QHCarVehicleTypeViewController>();
     ASSERT_NE(types, nullptr);
     ASSERT_TRUE(waitForRequestsTo("/getVehicleType", 1));
+    ASSERT_TRUE(waitFor([&] { return types->dataArray.size() == 1; }));
+    // The vehicle types show the lines of empty rows below their last; the other two lists end
+    // at their last row.
+    types->table->layoutIfNeeded();
+    const auto lines = types->table->separatorsBelowRowsShown();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().maxY(), 45 + 44);
+    EXPECT_GE(lines.back().maxY() + 44, types->table->bounds().height);
     types->table->tapRow({0, 0});
     EXPECT_EQ(top(), form);
     EXPECT_EQ(form->dictionary["typeId"], 1);
@@ -220,6 +228,7 @@ TEST_F(CarForm, ChoosersHandTheirRowBack) {
     ASSERT_TRUE(waitForRequestsTo("/getThirdBaoe", 1));
     EXPECT_TRUE(shows("服务维护中"));
     EXPECT_TRUE(amounts->dataArray.empty());
+    EXPECT_TRUE(amounts->table->separatorsBelowRowsShown().empty());
     nav->popViewController(false);
     ui::test::settle();
 
@@ -229,6 +238,7 @@ TEST_F(CarForm, ChoosersHandTheirRowBack) {
     ASSERT_EQ(discounts->dataArray.size(), 51u);
     EXPECT_EQ(discounts->dataArray.front(), "5.0");
     EXPECT_EQ(discounts->dataArray.back(), "10.0");
+    EXPECT_TRUE(discounts->table->separatorsBelowRowsShown().empty());
     discounts->table->tapRow({0, 45});
     EXPECT_EQ(top(), form);
     EXPECT_EQ(form->dictionary["forceinsurediscount"], "9.5");

@@ -54,8 +54,9 @@ TEST_F(Overlays, HudsLeaveTheirViewOnTime) {
 }
 
 // A page that closes leaves a word over the screen it returns to ("发布成功"), whose reload then
-// fails: the failure's word waits until the first has gone, then shows for its whole time. A
-// spinner does not wait, and a waiting word that is cleared never shows.
+// fails: the failure's word waits until the first has gone, then shows for its whole time. The
+// reload's spinner waits too, and a waiting spinner or word that is cleared never shows; one still
+// up when the word has gone shows then.
 TEST_F(Overlays, AWordWaitsForTheWordLeftBeforeIt) {
     auto view = screen->view();
     const auto word = [&](const std::string& text, double seconds) {
@@ -75,8 +76,10 @@ TEST_F(Overlays, AWordWaitsForTheWordLeftBeforeIt) {
     left->outlivesClearing = true;
     auto spinner = ProgressHUD::showAddedTo(view, true);
     test::advance(ProgressHUD::kAnimationDuration);
-    EXPECT_TRUE(test::isVisible(*spinner));
+    EXPECT_FALSE(test::isVisible(*spinner)) << "no box stands under the word";
+    EXPECT_TRUE(test::isVisible(*left));
     ProgressHUD::hideAllForView(view, true);
+    EXPECT_EQ(spinner->superview(), nullptr) << "cleared while it waited, it never shows";
     auto failure = word("网络不给力", 2.0);
     EXPECT_TRUE(failure->isShowing());
     test::advance(0.5);
@@ -100,6 +103,17 @@ TEST_F(Overlays, AWordWaitsForTheWordLeftBeforeIt) {
     test::advance(1.0 + ProgressHUD::kAnimationDuration + 0.01);
     EXPECT_TRUE(shown().empty());
     EXPECT_EQ(left->superview(), nullptr);
+
+    // A reload slower than the word: its spinner shows once the word has gone.
+    left = word("发布成功", 1.0);
+    left->outlivesClearing = true;
+    spinner = ProgressHUD::showAddedTo(view, true);
+    test::advance(1.0);
+    EXPECT_FALSE(test::isVisible(*spinner));
+    test::advance(ProgressHUD::kAnimationDuration * 2 + 0.01);
+    EXPECT_EQ(left->superview(), nullptr);
+    EXPECT_TRUE(test::isVisible(*spinner));
+    ProgressHUD::hideAllForView(view, false);
 }
 
 TEST_F(Overlays, HudShowsItsTextsAndTakesTouches) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -209,6 +210,79 @@ TEST_F(RefreshTest, ALoadAnsweredWhileTheListSettlesBackAsksForNoMore) {
     // The next pull toward the end loads again.
     EXPECT_TRUE(test::triggerLoadMore(*scroll));
     EXPECT_EQ(runs, 2);
+}
+
+TEST_F(RefreshTest, OnePullLoadsOnceHoweverLongItGoesOn) {
+    int runs = 0;
+    std::shared_ptr<RefreshFooter> footer;
+    // Every load answers at once and brings nothing: the list stays at its end.
+    footer = RefreshFooter::make([&] {
+        ++runs;
+        footer->endRefreshing();
+    });
+    scroll->setRefreshFooter(footer);
+    test::scrollToEnd(*scroll);
+    runs = 0;
+    const double end = scroll->maximumContentOffset().y;
+    const auto pull = [&](double distance, int steps) {
+        for (int i = 0; i < steps; ++i) scroll->dragBy({0, -distance / steps});
+    };
+    const auto wheel = [&](double dy) { scroll->scrollWheel({}, WheelMove{0, dy}); };
+    const auto key = [&](Key k) { scroll->keyPressed(KeyPress{k}); };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int runs;
+    } steps[] = {
+        {"a finger goes down at the end", [&] { scroll->beginDragging(); }, 0},
+        {"and pulls 300 points, each load answered on the way", [&] { pull(300, 10); }, 1},
+        {"pushed back and pulled again, still held",
+         [&] {
+             pull(-100, 2);
+             pull(100, 2);
+         },
+         1},
+        {"let go with the footer in view: the pull has loaded",
+         [&] {
+             scroll->endDragging();
+             test::settleLists(*scroll);
+         },
+         1},
+        {"a flick toward the end that carries it there",
+         [&] {
+             test::scrollBy(*scroll, {0, -200});
+             test::scrollBy(*scroll, {0, 150}, {0, 1000});
+         },
+         2},
+        {"the next drag pulls again", [&] { test::scrollBy(*scroll, {0, 100}); }, 3},
+        {"five notches at the end: the first asks",
+         [&] {
+             for (int i = 0; i < 5; ++i) wheel(kWheelStep);
+         },
+         4},
+        {"End and Down at the end ask nothing more",
+         [&] {
+             key(Key::End);
+             key(Key::Down);
+         },
+         4},
+        {"a notch back up asks nothing", [&] { wheel(-kWheelStep); }, 4},
+        {"the notch back to the end asks again", [&] { wheel(kWheelStep); }, 5},
+        {"and the next notch nothing", [&] { wheel(kWheelStep); }, 5},
+        {"a touchpad's pull at the end asks once",
+         [&] {
+             for (int i = 0; i < 4; ++i) scroll->scrollWheel({}, WheelMove{0, 15, false});
+             scroll->scrollWheel({}, WheelMove{0, 0, false, true});
+         },
+         6},
+        {"its next pull again", [&] { scroll->scrollWheel({}, WheelMove{0, 15, false}); }, 7},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        EXPECT_EQ(runs, step.runs) << step.what;
+        EXPECT_FALSE(footer->isRefreshing()) << step.what;
+    }
+    EXPECT_EQ(scroll->contentOffset().y, end);
 }
 
 TEST_F(RefreshTest, AShortListLoadsMoreOnAPullUp) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <map>
@@ -11,6 +12,7 @@
 
 #include "platform/core/RunLoop.h"
 #include "platform/render/Image.h"
+#include "platform/render/Snapshot.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -849,6 +851,118 @@ TEST_F(TableViewTest, OddAnswersGiveAnEmptyButWorkingTable) {
     EXPECT_EQ(empty->numberOfSections(), 0);
     EXPECT_TRUE(empty->visibleCells().empty());
     EXPECT_FALSE(empty->insertRows({{0, 0}}, TableViewRowAnimation::Fade).ok());
+}
+
+// Whatever makes a table's content shrink under a list scrolled to its end, the list at rest
+// comes back within its content: no blank space shows past its last row.
+TEST_F(TableViewTest, ATableWhoseContentShrinksKeepsItsOffsetWithinIt) {
+    const auto keep = [](size_t count) {
+        return [count](TableView& table, Rows& rows) {
+            rows.sections[0].resize(count);
+            table.reloadData();
+        };
+    };
+    struct Case {
+        const char* what;
+        size_t rows;
+        TableViewStyle style;
+        double estimate;
+        bool footerView;
+        std::function<void(TableView&, Rows&)> shrink;
+    } cases[] = {
+        {"eight rows reloaded as five, fewer than the list holds", 8, TableViewStyle::Plain, 0, false, keep(5)},
+        {"thirty rows reloaded as twenty", 30, TableViewStyle::Plain, 0, false, keep(20)},
+        {"a grouped table with a footer view", 30, TableViewStyle::Grouped, 0, true, keep(20)},
+        {"rows estimated taller than they are", 30, TableViewStyle::Plain, 80, false, keep(12)},
+        {"the last rows deleted", 30, TableViewStyle::Plain, 0, false,
+         [](TableView& table, Rows& rows) {
+             rows.sections[0].resize(25);
+             ASSERT_TRUE(table.deleteRows({{0, 25}, {0, 26}, {0, 27}, {0, 28}, {0, 29}}, TableViewRowAnimation::Fade));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto rows = Rows::numbered(int64_t(c.rows));
+        rows->height = [](const IndexPath&) { return 40.0; };
+        auto table = std::make_shared<TableView>(Rect{0, 0, 300, 210}, c.style);
+        if (c.footerView) table->setTableFooterView(std::make_shared<View>(Rect{0, 0, 300, 30}));
+        table->setEstimatedRowHeight(c.estimate);
+        table->setDataSource(rows);
+        table->setDelegate(rows);
+        table->layoutIfNeeded();
+        test::scrollToEnd(*table);
+        ASSERT_GT(table->contentOffset().y, 0);
+        c.shrink(*table, *rows);
+        test::settleLists(*table);
+        EXPECT_EQ(table->contentOffset().y, table->maximumContentOffset().y);
+        const auto shown = table->indexPathsForVisibleRows();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().row, int64_t(rows->sections[0].size()) - 1);
+        if (c.rows == 8) {
+            EXPECT_EQ(shown.front().row, 0);
+        }
+    }
+}
+
+// The lines of empty rows below the last one: drawn on where the screen asks, one at the foot of
+// each row height down to the table's bottom, and not where a footer view ends them, in a grouped
+// table or without separators.
+TEST_F(TableViewTest, SeparatorsGoOnBelowTheLastRowWhereAsked) {
+    struct Case {
+        const char* what;
+        TableViewStyle style;
+        bool asked;
+        bool footerView;
+        TableViewCellSeparatorStyle separators;
+        std::vector<double> feet;
+    } cases[] = {
+        {"asked", TableViewStyle::Plain, true, false, TableViewCellSeparatorStyle::SingleLine, {176, 220, 264, 308}},
+        {"not asked", TableViewStyle::Plain, false, false, TableViewCellSeparatorStyle::SingleLine, {}},
+        {"a footer view", TableViewStyle::Plain, true, true, TableViewCellSeparatorStyle::SingleLine, {}},
+        {"no separators", TableViewStyle::Plain, true, false, TableViewCellSeparatorStyle::None, {}},
+        {"grouped", TableViewStyle::Grouped, true, false, TableViewCellSeparatorStyle::SingleLine, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto rows = Rows::numbered(3);
+        auto table = std::make_shared<TableView>(Rect{0, 0, 300, 320}, c.style);
+        table->setBackgroundColor(Color::white());
+        table->setSeparatorStyle(c.separators);
+        table->setSeparatorsBelowRows(c.asked);
+        if (c.footerView) table->setTableFooterView(std::make_shared<View>());
+        table->setDataSource(rows);
+        table->setDelegate(rows);
+        table->layoutIfNeeded();
+        std::vector<double> feet;
+        for (const Rect& line : table->separatorsBelowRowsShown()) {
+            feet.push_back(line.maxY());
+            EXPECT_EQ(line.x, 15);
+            EXPECT_EQ(line.width, 285);
+        }
+        EXPECT_EQ(feet, c.feet);
+        // Drawn as the rows' own lines are: in the separator colour, at the foot of each row.
+        auto image = render::snapshot(*table, 2);
+        ASSERT_TRUE(image);
+        for (double foot : {132.0, 176.0, 220.0}) {
+            if (foot == 132 && c.style != TableViewStyle::Plain) continue;  // the last row's own line
+            const bool line = foot == 132 ? c.separators != TableViewCellSeparatorStyle::None
+                                          : std::find(c.feet.begin(), c.feet.end(), foot) != c.feet.end();
+            const render::Pixel pixel = image->pixel(300, int(foot * 2) - 1);
+            EXPECT_EQ(pixel.r < 240, line) << foot;
+        }
+    }
+    // Scrolled, the lines fill what shows.
+    auto rows = Rows::numbered(3);
+    auto table = std::make_shared<TableView>(Rect{0, 0, 300, 100}, TableViewStyle::Plain);
+    table->setSeparatorsBelowRows(true);
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    table->layoutIfNeeded();
+    EXPECT_EQ(table->separatorsBelowRowsShown().size(), 0u);
+    table->setContentOffset({0, 100});
+    std::vector<double> feet;
+    for (const Rect& line : table->separatorsBelowRowsShown()) feet.push_back(line.maxY());
+    EXPECT_EQ(feet, (std::vector<double>{176}));
 }
 
 TEST_F(TableViewTest, TheDataSourceIsNotKeptAlive) {

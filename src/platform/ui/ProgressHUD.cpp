@@ -214,7 +214,7 @@ void ProgressHUD::layoutSubviews() {
 
 std::shared_ptr<ProgressHUD> ProgressHUD::wordBefore() const {
     auto parent = superview();
-    if (mode_ != HUDMode::Text || outlivesClearing || !parent) return nullptr;
+    if (outlivesClearing || !parent) return nullptr;
     for (const auto& sub : parent->subviews()) {
         auto hud = std::dynamic_pointer_cast<ProgressHUD>(sub);
         if (hud && hud.get() != this && hud->outlivesClearing && hud->present_) return hud;
@@ -232,7 +232,8 @@ void ProgressHUD::show(bool animated) {
 }
 
 void ProgressHUD::appear() {
-    // A word over a word left by a page that closed would be read as one: it waits its turn.
+    // A word or a spinner over a word left by a page that closed would cover it or be read with
+    // it: it waits its turn.
     if (auto before = wordBefore()) {
         waiting_ = true;
         setHidden(true);

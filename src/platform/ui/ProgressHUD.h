@@ -68,8 +68,9 @@ public:
     // A word left for the person over a screen that did not put it up (a page that closes
     // tells the screen it returns to how it went): that screen clearing its own HUDs, as each of
     // its answers does (hideForView, hideAllForView), passes it by; it goes by its delayed hide.
-    // A text HUD shown over the same view while such a word is there waits until it is gone,
-    // then shows, and a delayed hide asked meanwhile counts from then: two words never overlap.
+    // Another HUD (a text, a spinner) shown over the same view while such a word is there waits
+    // until it is gone, then shows, and a delayed hide asked meanwhile counts from then: two
+    // words never overlap, and no box stands under the word; one hidden while it waits never shows.
     bool outlivesClearing = false;
     bool dimBackground = false;
     double yOffset = 0;
@@ -92,7 +93,7 @@ public:
 private:
     void ensureSubviews();
     void done();
-    // The word left over the same view that this text HUD waits for, if any.
+    // The word left over the same view that this HUD waits for, if any.
     std::shared_ptr<ProgressHUD> wordBefore() const;
     // Shows now, or waits for the word before it (and shows once that is gone).
     void appear();

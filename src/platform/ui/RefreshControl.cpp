@@ -216,6 +216,12 @@ bool footerFullyVisible(const ScrollView& scrollView) {
 
 }  // namespace
 
+void RefreshFooter::beginForPull(ScrollView& scrollView) {
+    if (startedOnPull_ == scrollView.pullSerial()) return;
+    startedOnPull_ = scrollView.pullSerial();
+    beginRefreshing();
+}
+
 void RefreshFooter::scrollViewDidScroll(ScrollView& scrollView, Point from) {
     if (isHidden() || state() != RefreshState::Idle) return;
     // Moved by the person (a finger, the wheel, the touchpad or the keys) or carried on by them.
@@ -224,24 +230,26 @@ void RefreshFooter::scrollViewDidScroll(ScrollView& scrollView, Point from) {
     // the pull that started a load keeps the footer in view; when that load answers before the
     // list has come to rest, the footer must not start again by itself.
     if (scrollView.contentOffset().y <= from.y) return;
-    if (contentFillsScreen(scrollView) && footerFullyVisible(scrollView)) beginRefreshing();
+    if (contentFillsScreen(scrollView) && footerFullyVisible(scrollView)) beginForPull(scrollView);
 }
 
 void RefreshFooter::scrollViewDidEndDragging(ScrollView& scrollView) {
     if (isHidden() || state() != RefreshState::Idle) return;
     if (contentFillsScreen(scrollView)) {
-        if (footerFullyVisible(scrollView)) beginRefreshing();
+        if (footerFullyVisible(scrollView)) beginForPull(scrollView);
         return;
     }
     // A short list: any pull upward from the rest position loads more.
-    if (scrollView.contentOffset().y > -scrollView.contentInset().top + 0.5) beginRefreshing();
+    if (scrollView.contentOffset().y > -scrollView.contentInset().top + 0.5) beginForPull(scrollView);
 }
 
 bool RefreshFooter::scrollViewWheeledPastEnd(ScrollView& scrollView) {
     if (isHidden() || state() != RefreshState::Idle || !isAttached()) return false;
     // A long list asks once its footer is in view; a short list shows it all the time.
     if (contentFillsScreen(scrollView) && !footerFullyVisible(scrollView)) return false;
-    beginRefreshing();  // its block may end it at once (a cached answer)
+    // Asked already since the list last moved: one pull, one load.
+    if (startedOnPull_ == scrollView.pullSerial()) return false;
+    beginForPull(scrollView);  // its block may end it at once (a cached answer)
     return true;
 }
 

@@ -2,7 +2,9 @@
 // The pull-to-refresh header and the load-more footer lists attach to a scroll view: each has a
 // refreshing state the screen ends, and a block that runs when the user (or code) starts it.
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,7 +107,10 @@ protected:
 };
 
 // Sits below the content, its height added to the scroll view's bottom inset while shown.
-// Scrolling it fully into view starts refreshing; a hidden footer offers no pull-up at all.
+// Scrolling it fully into view starts refreshing; a hidden footer offers no pull-up at all. One
+// pull starts it once: a load answered while the finger still pulls, or while the list settles
+// after it, is not followed by another until the next drag; a wheel or a key at the end asks
+// once until the list has moved.
 class RefreshFooter : public RefreshControl {
 public:
     static constexpr double kHeight = 44;
@@ -124,6 +129,11 @@ public:
 protected:
     double insetContribution() const override;
     friend class ScrollView;
+
+private:
+    // Starts refreshing for the person's pull under way, unless that pull started it already.
+    void beginForPull(ScrollView& scrollView);
+    std::optional<uint64_t> startedOnPull_;
 };
 
 using RefreshHeaderPtr = std::shared_ptr<RefreshHeader>;

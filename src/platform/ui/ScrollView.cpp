@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Window.h"
@@ -280,6 +281,8 @@ void ScrollView::beginDragging() {
     if (offsetAnimation_.isRunning()) stopScrolling();
     dragging_ = true;
     tracking_ = true;
+    ++pullSerial_;
+    wheelPull_ = false;
     dragStartOffset_ = contentOffset();
     if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
 }
@@ -464,6 +467,8 @@ double sign(double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 }  // namespace
 
 bool ScrollView::wheelTo(Point target, Point direction) {
+    // The wheel taken up after a finger's drag is a pull of its own.
+    if (!std::exchange(wheelPull_, true)) ++pullSerial_;
     Point offset = contentOffset();
     Point next = clampedOffset({canScrollHorizontally() ? target.x : offset.x, canScrollVertically() ? target.y : offset.y});
     if (next == offset) {
@@ -471,6 +476,7 @@ bool ScrollView::wheelTo(Point target, Point direction) {
         return direction.y > 0 && footer_ && footer_->scrollViewWheeledPastEnd(*this);
     }
     wheeling_ = true;
+    ++pullSerial_;
     setContentOffset(next, false);
     wheeling_ = false;
     return true;
@@ -514,6 +520,7 @@ bool ScrollView::settleOnNearestPage() {
 bool ScrollView::scrollWheel(Point, const WheelMove& move) {
     if (!isScrollEnabled()) return false;
     if (move.ended) {
+        touchpadTouched_ = false;
         bool moved = touchpadMoved_;
         touchpadMoved_ = false;
         if (moved && pagingEnabled_) settleOnNearestPage();
@@ -523,6 +530,8 @@ bool ScrollView::scrollWheel(Point, const WheelMove& move) {
         // A notch turns one page, however far the wheel reports it went.
         return turnPages({sign(move.dx), sign(move.dy)});
     }
+    // The fingers put on the touchpad again: a new pull.
+    if (!move.steps && !std::exchange(touchpadTouched_, true)) ++pullSerial_;
     if (!move.steps && offsetAnimation_.isRunning()) stopScrolling();
     const Point offset = contentOffset();
     if (!wheelTo({offset.x + move.dx, offset.y + move.dy}, {move.dx, move.dy})) return false;

@@ -124,6 +124,10 @@ public:
     // A wheel, a touchpad or a scrolling key is moving the offset now (as a finger's drag
     // would: a load-more footer brought into view starts).
     bool isWheeling() const { return wheeling_; }
+    // Counts a person's pulls: a finger's drag (from its press until it lifts and the list
+    // settles), and a wheel, touchpad or key move that moved the offset. A load-more footer
+    // starts once a pull.
+    uint64_t pullSerial() const { return pullSerial_; }
 
     std::shared_ptr<ScrollViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -231,7 +235,10 @@ private:
     // How far the running offset animation's path was moved by shiftContentOffset.
     Point animationShift_;
     bool wheeling_ = false;
+    uint64_t pullSerial_ = 0;
+    bool wheelPull_ = false;  // the last pull was the wheel's, the touchpad's or the keys'
     bool touchpadMoved_ = false;  // a touchpad gesture moved the offset and has not ended
+    bool touchpadTouched_ = false;  // a touchpad gesture has begun and not ended
     Point pageTarget_;            // where the page turn under way (decelerating_) goes
     bool turningPages_ = false;
 };

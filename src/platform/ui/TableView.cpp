@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "platform/render/Canvas.h"
 #include "platform/ui/Label.h"
@@ -14,6 +15,8 @@ namespace {
 
 constexpr double kIndexWidth = 16;
 constexpr double kIndexEntryHeight = 14;
+// A row separator's thickness, as the cells draw theirs.
+constexpr double kSeparatorLine = 0.5;
 
 double sane(double value) { return std::isfinite(value) && value > 0 ? value : 0; }
 
@@ -171,6 +174,31 @@ void TableView::setSeparatorColor(const Color& color) {
 void TableView::setSeparatorInset(const EdgeInsets& insets) {
     separatorInset_ = insets;
     for (auto& [path, cell] : visible_) configureCell(*cell, path);
+}
+
+void TableView::setSeparatorsBelowRows(bool on) {
+    separatorsBelowRows_ = on;
+    setNeedsDisplay();
+}
+
+std::vector<Rect> TableView::separatorsBelowRowsShown() const {
+    std::vector<Rect> lines;
+    if (!separatorsBelowRows_ || style_ != TableViewStyle::Plain || tableFooterView_ ||
+        separatorStyle_ == TableViewCellSeparatorStyle::None || !(rowHeight_ > 0))
+        return lines;
+    const Rect shown = bounds();
+    const double left = separatorInset_.left;
+    const double width = std::max(0.0, shown.width - left - separatorInset_.right);
+    // The foot of each empty row from the end of the rows, as far as the table shows.
+    double foot = sectionsBottom_ + rowHeight_;
+    if (foot < shown.y) foot += std::floor((shown.y - foot) / rowHeight_) * rowHeight_;
+    for (; foot - kSeparatorLine < shown.maxY(); foot += rowHeight_)
+        if (foot > shown.y) lines.push_back({left, foot - kSeparatorLine, width, kSeparatorLine});
+    return lines;
+}
+
+void TableView::drawContent(render::Canvas& canvas, const Rect&) const {
+    for (const Rect& line : separatorsBelowRowsShown()) canvas.fillRect(line, separatorColor_);
 }
 
 void TableView::setTableHeaderView(ViewPtr view) {
@@ -347,10 +375,12 @@ void TableView::restack(int64_t section) {
     }
     sectionsBottom_ = y;
     double total = y + (tableFooterView_ ? sane(tableFooterView_->frame().height) : 0);
+    const double before = contentSize().height;
     const bool wasLaying = laying_;
     laying_ = true;
     setContentSize({bounds().width, total});
     laying_ = wasLaying;
+    if (total < before) contentShrank_ = true;
 }
 
 double TableView::askHeight(const IndexPath& path) {
@@ -460,6 +490,14 @@ void TableView::layoutContent(bool anchored) {
     }
     placeSectionIndex();
     laying_ = false;
+    // Content that shrank under a list at rest (fewer rows reloaded, rows measured shorter)
+    // would leave it showing blank space past its end: it stays within the content. A finger
+    // or a moving list settles by itself.
+    if (std::exchange(contentShrank_, false) && !isDragging() && !isAnimatingOffset()) {
+        const Point offset = contentOffset();
+        const double end = maximumContentOffset().y;
+        if (offset.y > end) setContentOffset({offset.x, end}, false);
+    }
 }
 
 std::vector<IndexPath> TableView::rowsIn(double y0, double y1) const {

@@ -112,6 +112,13 @@ public:
     // The default inset of row separators (cells may carry their own).
     const EdgeInsets& separatorInset() const { return separatorInset_; }
     void setSeparatorInset(const EdgeInsets& insets);
+    // A plain table with separators draws them on below its last row when asked, one at the
+    // foot of each empty row of `rowHeight` down to its bottom, as the phone's plain tables do
+    // without a footer view; a footer view set ends them.
+    bool separatorsBelowRows() const { return separatorsBelowRows_; }
+    void setSeparatorsBelowRows(bool on);
+    // Where those lines are drawn now (content coordinates), in order; none when not drawn.
+    std::vector<Rect> separatorsBelowRowsShown() const;
     // Views above the first section and below the last one, as wide as the table, as high as
     // their frames.
     const ViewPtr& tableHeaderView() const { return tableHeaderView_; }
@@ -212,6 +219,7 @@ public:
     void didMoveToWindow() override;
     // Escape closes an open delete button, as a tap beside it does; other keys scroll.
     bool keyPressed(const KeyPress& press) override;
+    void drawContent(render::Canvas& canvas, const Rect& bounds) const override;
 
 protected:
     void contentOffsetDidChange() override;
@@ -286,6 +294,7 @@ private:
     TableViewCellSeparatorStyle separatorStyle_ = TableViewCellSeparatorStyle::SingleLine;
     Color separatorColor_ = Color::rgb(0xc8c7cc);
     EdgeInsets separatorInset_{0, 15, 0, 0};
+    bool separatorsBelowRows_ = false;
     ViewPtr tableHeaderView_;
     ViewPtr tableFooterView_;
     std::optional<Color> sectionIndexColor_;
@@ -311,6 +320,7 @@ private:
     std::vector<Leaving> leaving_;
     ListAnimation updateAnimation_;
     bool laying_ = false;
+    bool contentShrank_ = false;  // since the rows were last laid out
     uint64_t cellRequests_ = 0;
     uint64_t heightRequests_ = 0;
 };

@@ -183,12 +183,16 @@ bool TextField::pressClear() {
 }
 
 bool TextField::onClearButton(Point point) const {
-    return editing_ && isClearButtonShown() && clearButtonRect().insetBy(-8, -8).contains(point);
+    return isClearButtonShown() && clearButtonRect().insetBy(-8, -8).contains(point);
 }
 
 void TextField::tapped(const Touch& touch) {
     if (onClearButton(touch.locationIn(this))) {
+        // The button shown on a field at rest clears at the first tap, and the field takes the
+        // typing, as a tap on its text would.
+        auto keep = shared_from_this();
         pressClear();
+        if (!editing_) becomeFirstResponder();
         return;
     }
     if (editing_) return;  // the press placed the caret already
