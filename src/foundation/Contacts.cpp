@@ -84,7 +84,7 @@ std::vector<std::string> namesIn(int folder) {
 
 // Pictures are handed on as files in the caches' ContactPhotos, so image views load them like any
 // other local picture. A file is named by the digest of its bytes (one picture shared by several
-// contacts is one file), is written to a temporary name and renamed, so a reader never sees half
+// contacts is one file), is written whole before it takes its name, so a reader never sees half
 // of one, and is not synced: a cache file lost in a crash is written again at the next read. A
 // read that ends leaves the folder holding only the pictures of the book it read, and removes
 // the temporary files of writes a quit cut short. The files are written on threads of the read's
@@ -240,9 +240,37 @@ private:
         return fd_;
     }
 
-    // Opened afresh under a temporary name of this read's own, written whole, then renamed.
+    // Written whole before it has a name, then given one: one change to the folder per file, where
+    // a temporary name and a rename are two, and the writers queue on the folder for each. A name
+    // taken meanwhile (a file cut short, or one another read wrote), or a file system that makes
+    // no unnamed files, takes the temporary name and the rename.
     bool write(int folder, const std::string& name, const std::string& bytes) {
         if (folder < 0) return false;
+        if (const int fd = ::openat(folder, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, S_IRUSR | S_IWUSR); fd >= 0) {
+            const bool linked = writeAll(fd, bytes) &&
+                                ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd)).c_str(), folder, name.c_str(),
+                                         AT_SYMLINK_FOLLOW) == 0;
+            ::close(fd);
+            if (linked) return true;
+        }
+        return writeRenamed(folder, name, bytes);
+    }
+
+    static bool writeAll(int fd, const std::string& bytes) {
+        const char* data = bytes.data();
+        size_t left = bytes.size();
+        while (left > 0) {
+            const ssize_t written = ::write(fd, data, left);
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) return false;
+            data += written;
+            left -= size_t(written);
+        }
+        return true;
+    }
+
+    // Opened afresh under a temporary name of this read's own, written whole, then renamed.
+    bool writeRenamed(int folder, const std::string& name, const std::string& bytes) {
         std::string temporary;
         int fd = -1;
         for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
@@ -253,16 +281,8 @@ private:
             if (fd < 0 && errno != EEXIST) return false;  // a name left by an earlier run is passed over
         }
         if (fd < 0) return false;
-        const char* data = bytes.data();
-        size_t left = bytes.size();
-        while (left > 0) {
-            const ssize_t written = ::write(fd, data, left);
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) break;
-            data += written;
-            left -= size_t(written);
-        }
-        if (::close(fd) != 0 || left > 0 || ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
+        const bool whole = writeAll(fd, bytes);
+        if (::close(fd) != 0 || !whole || ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
             ::unlinkat(folder, temporary.c_str(), 0);
             return false;
         }
