@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -46,15 +47,52 @@ PhotoReads& photoReads() {
 
 constexpr std::string_view kTemporary = ".tmp-";
 
+// Whether the folder's `name` is one the app makes: a picture's digest (40 lowercase hex digits),
+// or that followed by kTemporary and a tail of letters, digits and "-" (a write's temporary name,
+// as this build and earlier ones made it). Only such names are ever removed from the folder.
+bool madeHere(std::string_view name) {
+    constexpr size_t kDigest = 40;
+    if (name.size() < kDigest) return false;
+    for (size_t i = 0; i < kDigest; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(name[i])) && (name[i] < 'a' || name[i] > 'f')) return false;
+    if (name.size() == kDigest) return true;
+    name.remove_prefix(kDigest);
+    if (!name.starts_with(kTemporary) || name.size() == kTemporary.size()) return false;
+    name.remove_prefix(kTemporary.size());
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return false;
+    return true;
+}
+
+// The names in the folder open as `folder`, read through a descriptor of their own.
+std::vector<std::string> namesIn(int folder) {
+    std::vector<std::string> names;
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return names;
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
 // Pictures are handed on as files in the caches' ContactPhotos, so image views load them like any
 // other local picture. A file is named by the digest of its bytes (one picture shared by several
-// contacts is one file), is written to a temporary name and renamed, so a reader never sees half
+// contacts is one file), is written whole before it takes its name, so a reader never sees half
 // of one, and is not synced: a cache file lost in a crash is written again at the next read. A
 // read that ends leaves the folder holding only the pictures of the book it read, and removes
 // the temporary files of writes a quit cut short. The files are written on threads of the read's
 // own while the book is parsed: a large book's pictures take as long to write as to read, and
 // four writers keep up with the parse where fewer fall behind (pictures are decoded and digested
-// side by side, off the parse).
+// side by side, off the parse). The folder is opened once, never through a link (a folder that
+// is a link gets no files, and its contacts no pictures), and every file is made, renamed and
+// removed through that descriptor; only names the app makes are ever removed.
 class PhotoFolder {
 public:
     explicit PhotoFolder(const fs::path& caches) : folder_(caches / "ContactPhotos") {
@@ -65,6 +103,7 @@ public:
     }
     ~PhotoFolder() {
         if (!ended_) end(false);
+        if (fd_ >= 0) ::close(fd_);
     }
     PhotoFolder(const PhotoFolder&) = delete;
     PhotoFolder& operator=(const PhotoFolder&) = delete;
@@ -111,12 +150,11 @@ public:
         reads.lastCleared = read_;
         for (const auto& [other, names] : reads.underWay) named.insert(names.begin(), names.end());
         const bool alone = reads.underWay.empty();
-        std::error_code error;
-        for (fs::directory_iterator entry(folder_, error), last; !error && entry != last; entry.increment(error)) {
-            const std::string name = entry->path().filename().string();
-            if (named.contains(name) || (!alone && name.find(kTemporary) != std::string::npos)) continue;
-            std::error_code ignored;
-            fs::remove(entry->path(), ignored);
+        const int folder = opened(false);
+        if (folder < 0) return paths;
+        for (const std::string& name : namesIn(folder)) {
+            if (!madeHere(name) || named.contains(name) || (!alone && name.find(kTemporary) != std::string::npos)) continue;
+            ::unlinkat(folder, name.c_str(), 0);
         }
         return paths;
     }
@@ -159,15 +197,14 @@ private:
                 std::lock_guard readsLock(reads.mutex);
                 reads.underWay[read_].insert(name);
             }
-            const fs::path path = folder_ / name;
             bool whole = false;
             if (listed(name)) {
                 struct stat held {};
                 // A file cut short (a crash before its bytes reached the disk) is written again.
-                whole = ::lstat(path.c_str(), &held) == 0 && S_ISREG(held.st_mode) &&
+                whole = ::fstatat(opened(false), name.c_str(), &held, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(held.st_mode) &&
                         uint64_t(held.st_size) == bytes.size();
             }
-            if (!whole) whole = folderMade() && write(path, bytes);
+            if (!whole) whole = write(opened(true), name, bytes);
             lock.lock();
             known->second = whole;
         }
@@ -179,41 +216,74 @@ private:
         std::lock_guard lock(folderMutex_);
         if (!listed_) {
             listed_ = true;
-            std::error_code error;
-            for (fs::directory_iterator entry(folder_, error), last; !error && entry != last; entry.increment(error))
-                listing_.insert(entry->path().filename().string());
+            if (const int folder = openedLocked(false); folder >= 0)
+                for (std::string& held : namesIn(folder)) listing_.insert(std::move(held));
         }
         return listing_.contains(name);
     }
 
-    bool folderMade() {
+    // The folder's descriptor, -1 when it cannot be opened: it is not there (and `make` is false,
+    // or it cannot be made), or its place holds a link or anything else but a folder. Once open,
+    // the read keeps it whatever is put in the folder's place meanwhile.
+    int opened(bool make) {
         std::lock_guard lock(folderMutex_);
-        made_ = made_ || core::makeOwnerOnlyDirectories(folder_);
-        return made_;
+        return openedLocked(make);
+    }
+    int openedLocked(bool make) {
+        if (fd_ >= 0) return fd_;
+        if (make) {
+            if (made_) return fd_;  // made or refused once: the read's other pictures ask no more
+            made_ = true;
+            core::makeOwnerOnlyDirectories(folder_);
+        }
+        fd_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        return fd_;
     }
 
-    // Opened afresh under a temporary name of this read's own, written whole, then renamed.
-    bool write(const fs::path& path, const std::string& bytes) {
-        std::string temporary;
-        int fd = -1;
-        for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
-            temporary = path.string() + std::string(kTemporary) + std::to_string(::getpid()) + "-" +
-                        std::to_string(read_) + "-" + std::to_string(++temporaries_);
-            fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-            if (fd < 0 && errno != EEXIST) return false;  // a name left by an earlier run is passed over
+    // Written whole before it has a name, then given one: one change to the folder per file, where
+    // a temporary name and a rename are two, and the writers queue on the folder for each. A name
+    // taken meanwhile (a file cut short, or one another read wrote), or a file system that makes
+    // no unnamed files, takes the temporary name and the rename.
+    bool write(int folder, const std::string& name, const std::string& bytes) {
+        if (folder < 0) return false;
+        if (const int fd = ::openat(folder, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, S_IRUSR | S_IWUSR); fd >= 0) {
+            const bool linked = writeAll(fd, bytes) &&
+                                ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd)).c_str(), folder, name.c_str(),
+                                         AT_SYMLINK_FOLLOW) == 0;
+            ::close(fd);
+            if (linked) return true;
         }
-        if (fd < 0) return false;
+        return writeRenamed(folder, name, bytes);
+    }
+
+    static bool writeAll(int fd, const std::string& bytes) {
         const char* data = bytes.data();
         size_t left = bytes.size();
         while (left > 0) {
             const ssize_t written = ::write(fd, data, left);
             if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) break;
+            if (written <= 0) return false;
             data += written;
             left -= size_t(written);
         }
-        if (::close(fd) != 0 || left > 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
-            ::unlink(temporary.c_str());
+        return true;
+    }
+
+    // Opened afresh under a temporary name of this read's own, written whole, then renamed.
+    bool writeRenamed(int folder, const std::string& name, const std::string& bytes) {
+        std::string temporary;
+        int fd = -1;
+        for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
+            temporary = name + std::string(kTemporary) + std::to_string(::getpid()) + "-" +
+                        std::to_string(read_) + "-" + std::to_string(++temporaries_);
+            fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                          S_IRUSR | S_IWUSR);
+            if (fd < 0 && errno != EEXIST) return false;  // a name left by an earlier run is passed over
+        }
+        if (fd < 0) return false;
+        const bool whole = writeAll(fd, bytes);
+        if (::close(fd) != 0 || !whole || ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
+            ::unlinkat(folder, temporary.c_str(), 0);
             return false;
         }
         return true;
@@ -236,6 +306,7 @@ private:
     // The folder as the writers found it.
     std::mutex folderMutex_;
     bool listed_ = false, made_ = false;
+    int fd_ = -1;
     std::set<std::string> listing_;
     std::atomic<uint64_t> temporaries_ = 0;
 };

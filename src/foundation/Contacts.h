@@ -10,9 +10,11 @@
 
 // Every contact of the vCard file at `file`, each picture kept as a file in `caches`/ContactPhotos
 // (the contact's `photo` is its path; "" when it has none or it could not be written). A file is
-// named by the digest of its bytes and written only when it is not there whole. Once the book is
-// read, the folder holds only its pictures: those of earlier books go, and so do the temporary
-// files of writes a quit cut short. Safe from any thread, as AddressBook::contactsIn is.
+// named by the digest of its bytes and written only when it is not there whole; a folder that is
+// a link is never followed, and its contacts get no pictures. Once the book is read, the folder
+// holds, of the names it makes, only its pictures: those of earlier books go, and so do the
+// temporary files of writes a quit cut short; other names stay. Safe from any thread, as
+// AddressBook::contactsIn is.
 std::vector<services::Contact> contactsWithPhotoFiles(const std::filesystem::path& file,
                                                       const std::filesystem::path& caches);
 // Whether the address book may be read; the answer comes at once.

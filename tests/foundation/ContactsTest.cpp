@@ -162,8 +162,10 @@ TEST(Contacts, ThePhotoFolderHoldsThePicturesOfTheBookLastRead) {
     } cases[] = {
         {"a picture shared by two contacts is one file; what an earlier run left goes",
          [&] {
-             plant("00c0ffee00c0ffee", "an old book's picture");
-             plant("00c0ffee00c0ffee.tmp-Ab12Cd", "\xff\xd8");  // a write a quit cut short
+             plant(core::sha1Hex("an old book's picture"), "an old book's picture");
+             // Writes a quit cut short, named as this build and an earlier one name them.
+             plant(core::sha1Hex(one) + ".tmp-Ab12Cd", "\xff\xd8");
+             plant(core::sha1Hex(two) + ".tmp-4242-1-7", "\xff\xd8\xff");
          },
          {one, two, one}, {one, two}},
         {"a second book takes the first's place", [] {}, {three, "", one}, {one, three}},
@@ -175,6 +177,15 @@ TEST(Contacts, ThePhotoFolderHoldsThePicturesOfTheBookLastRead) {
          {one}, {one}},
         {"a book without pictures leaves none", [] {}, {""}, {}},
         {"forty pictures, each its contact's own", [] {}, many, {many.begin(), many.end()}},
+        {"only names the app makes go: a person's file and look-alikes stay",
+         [&] {
+             plant("notes.txt", "the person's notes");
+             plant(std::string(40, 'A'), "upper-case digits");
+             plant(std::string(40, 'a') + ".jpg", "a digest and more");
+             plant(std::string(40, 'a') + ".tmp-", "a temporary form without its tail");
+         },
+         {one},
+         {one, "the person's notes", "upper-case digits", "a digest and more", "a temporary form without its tail"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -200,21 +211,49 @@ TEST(Contacts, ThePhotoFolderHoldsThePicturesOfTheBookLastRead) {
     }
 }
 
-// A picture that cannot be written (the folder's place is taken by a file) leaves its contacts,
-// both of those that share it, without one; the contacts themselves are all read.
+// A picture that cannot be written (the folder's place is taken by a file, or by a link, which is
+// never followed) leaves its contacts, both of those that share it, without one; the contacts
+// themselves are all read, and what the link leads to is left as it was.
 TEST(Contacts, APictureThatCannotBeWrittenLeavesItsContactsWithoutOne) {
-    const fs::path caches = core::AppHome::root() / "BlockedCaches", book = core::AppHome::root() / "Blocked.vcf";
-    fs::create_directories(caches);
-    std::ofstream(caches / "ContactPhotos") << "a file where the folder goes";
-    std::ofstream(book) << card(0, "\xff\xd8\xff\xe0one") << card(1, "") << card(2, "\xff\xd8\xff\xe0one");
-    const std::vector<services::Contact> contacts = contactsWithPhotoFiles(book, caches);
-    ASSERT_EQ(contacts.size(), 3u);
-    for (const services::Contact& contact : contacts) {
-        EXPECT_EQ(contact.photo, "") << contact.lastName;
-        EXPECT_EQ(contact.phones.size(), 1u) << contact.lastName;
+    const std::string one = "\xff\xd8\xff\xe0one";
+    const fs::path caches = core::AppHome::root() / "BlockedCaches", book = core::AppHome::root() / "Blocked.vcf",
+                   elsewhere = core::AppHome::root() / "Elsewhere";
+    struct Case {
+        const char* label;
+        std::function<void()> before;
+    } cases[] = {
+        {"a file where the folder goes", [&] { std::ofstream(caches / "ContactPhotos") << "a file where the folder goes"; }},
+        {"a link to a folder of the person's",
+         [&] {
+             fs::create_directories(elsewhere);
+             std::ofstream(elsewhere / "notes.txt") << "the person's notes";
+             std::ofstream(elsewhere / core::sha1Hex("a picture of the person's")) << "a picture of the person's";
+             fs::create_directory_symlink(elsewhere, caches / "ContactPhotos");
+         }},
+        {"a link that leads nowhere", [&] { fs::create_directory_symlink(elsewhere / "gone", caches / "ContactPhotos"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::create_directories(caches);
+        c.before();
+        std::ofstream(book) << card(0, one) << card(1, "") << card(2, one);
+        const std::vector<services::Contact> contacts = contactsWithPhotoFiles(book, caches);
+        ASSERT_EQ(contacts.size(), 3u);
+        for (const services::Contact& contact : contacts) {
+            EXPECT_EQ(contact.photo, "") << contact.lastName;
+            EXPECT_EQ(contact.phones.size(), 1u) << contact.lastName;
+        }
+        EXPECT_TRUE(fs::is_symlink(caches / "ContactPhotos") || fs::is_regular_file(caches / "ContactPhotos"));
+        std::set<std::string> there;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(elsewhere, error)) there.insert(entry.path().filename().string());
+        if (fs::exists(elsewhere)) {
+            EXPECT_EQ(there, (std::set<std::string>{"notes.txt", core::sha1Hex("a picture of the person's")}));
+        }
+        fs::remove_all(caches);
+        fs::remove_all(elsewhere);
+        fs::remove(book);
     }
-    fs::remove_all(caches);
-    fs::remove(book);
 }
 
 // Two screens may read at once (the team's import while client care reads). A read that ends
