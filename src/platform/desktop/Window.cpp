@@ -412,6 +412,10 @@ std::optional<ui::KeyPress> translateKey(guint keyval, GdkModifierType state) {
         case GDK_KEY_X: press.key = press.control ? ui::Key::X : ui::Key::Other; break;
         case GDK_KEY_v:
         case GDK_KEY_V: press.key = press.control ? ui::Key::V : ui::Key::Other; break;
+        case GDK_KEY_z:
+        case GDK_KEY_Z: press.key = press.control ? ui::Key::Z : ui::Key::Other; break;
+        case GDK_KEY_y:
+        case GDK_KEY_Y: press.key = press.control ? ui::Key::Y : ui::Key::Other; break;
         default: press.key = ui::Key::Other; break;
     }
     if (press.key == ui::Key::Other) return std::nullopt;
