@@ -709,10 +709,6 @@ TEST_F(TextEditingInput, ARightClickOrALongPressShowsTheEditMenuWithWhatAppliesA
          {"全选"}, "全选", "abc def", nullptr},
         {"held in text: the press puts the caret there", longPress, withClipboard(editing("abc def", {0, 3}), "x"),
          {"粘贴", "全选"}, "粘贴", "abc defx", "x"},
-        {"a selection: cut", rightClick, withClipboard(editing("abc def", {4, 3}), "x"),
-         {"剪切", "拷贝", "粘贴", "全选"}, "剪切", "abc ", "def"},
-        {"a selection: copy", rightClick, withClipboard(editing("abc def", {0, 3}), "x"),
-         {"剪切", "拷贝", "粘贴", "全选"}, "拷贝", "abc def", "abc"},
         {"a selection: paste over it", rightClick, withClipboard(editing("abc def", {0, 3}), "xyz"),
          {"剪切", "拷贝", "粘贴", "全选"}, "粘贴", "xyz def", "xyz"},
         {"a password's selection stays in it", rightClick,
@@ -727,6 +723,10 @@ TEST_F(TextEditingInput, ARightClickOrALongPressShowsTheEditMenuWithWhatAppliesA
              name->setText("");
          }, ""),
          {}, nullptr, "", nullptr},
+        // The clipboard as the case before left it: empty, then the cut text the app holds.
+        {"a selection: cut", rightClick, editing("abc def", {4, 3}), {"剪切", "拷贝", "全选"}, "剪切", "abc ", "def"},
+        {"a selection: copy", rightClick, editing("abc def", {0, 3}), {"剪切", "拷贝", "粘贴", "全选"}, "拷贝",
+         "abc def", "abc"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
