@@ -26,6 +26,7 @@
 #include "platform/render/Image.h"
 #include "platform/desktop/Window.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Controls.h"
@@ -544,6 +545,135 @@ TEST_F(RealInput, AltLeftAndThePointersBackButtonPopThePushedScreenInFrontWhenNo
         nav->popToRootViewController(false);
         nav->setNavigationBarHidden(false);
         settle();
+    }
+    screen->setRootViewController(std::make_shared<ui::ViewController>());
+}
+
+// A table of one row at a spot that runs `chosen` when the row is tapped.
+struct OneRow : ui::TableViewDataSource, ui::TableViewDelegate {
+    std::function<void()> chosen;
+    int64_t numberOfRows(ui::TableView&, int64_t) override { return 1; }
+    ui::TableViewCellPtr cellForRow(ui::TableView&, const ui::IndexPath&) override {
+        auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Row");
+        cell->textLabel()->setText("太平洋保险");
+        return cell;
+    }
+    void didSelectRow(ui::TableView& table, const ui::IndexPath& path) override {
+        table.deselectRow(path, false);
+        if (chosen) chosen();
+    }
+};
+
+// While a screen is pushed, popped, presented or dismissed the window takes no touch, as the
+// phone takes none: the second click of a double click lands nowhere, neither on what arrives
+// under the pointer nor again on what the first click pressed. Once the screen is in, a click
+// lands again.
+TEST_F(RealInput, TheSecondClickOfADoubleClickLandsNowhereWhileAScreenComesOrGoes) {
+    const ui::Point spot{187, 300};  // where the person double-clicks, on each screen
+    const ui::Point back{30, ui::NavigationBar::kStatusBarHeight + ui::NavigationBar::kHeight / 2};
+    std::shared_ptr<ui::NavigationController> nav;
+    int opened = 0, arrivedPresses = 0, choices = 0, closes = 0;
+    std::vector<std::shared_ptr<OneRow>> rows;
+    // A screen with a button at the spot that runs `pressed`.
+    auto withButton = [&](std::function<void()> pressed) {
+        auto vc = std::make_shared<ui::ViewController>();
+        auto button = std::make_shared<ui::Button>(ui::Rect{spot.x - 80, spot.y - 22, 160, 44});
+        button->setTitle("保险产品");
+        button->addTarget([pressed](ui::Control&) { pressed(); }, ui::TouchUpInside);
+        vc->view()->addSubview(button);
+        return vc;
+    };
+    // A screen with a row at the spot that runs `chosen`.
+    auto withRow = [&](std::function<void()> chosen) {
+        auto vc = std::make_shared<ui::ViewController>();
+        auto source = std::make_shared<OneRow>();
+        source->chosen = std::move(chosen);
+        rows.push_back(source);
+        auto table = std::make_shared<ui::TableView>(ui::Rect{0, spot.y - 22, 375, 44}, ui::TableViewStyle::Plain);
+        table->setDataSource(source);
+        table->setDelegate(source);
+        vc->view()->addSubview(table);
+        return vc;
+    };
+    // The screen that arrives: a button under the pointer (a product on the tool's screen).
+    auto arriving = [&] { return withButton([&] { ++arrivedPresses; }); };
+    // The company grid: a click anywhere on it (its dimming) closes it.
+    auto grid = [&] {
+        auto vc = std::make_shared<ui::ViewController>();
+        auto dimming = std::make_shared<ui::Button>(vc->view()->bounds());
+        std::weak_ptr<ui::ViewController> weak = vc;
+        dimming->addTarget([&, weak](ui::Control&) {
+            ++closes;
+            if (auto shown = weak.lock()) shown->dismissViewController(true);
+        }, ui::TouchUpInside);
+        vc->view()->addSubview(dimming);
+        return vc;
+    };
+    struct Case {
+        const char* what;
+        std::function<ui::ViewControllerPtr()> home;
+        std::function<void()> before;  // what is shown before the double click
+        ui::Point at;
+        // What the double click did, and then what one more click did: opened, arrivedPresses,
+        // choices, closes, the screens in the stack and whether one is presented.
+        std::string twice, thenOnce;
+    };
+    const Case cases[] = {
+        {"a tool that pushes a screen with a button under the pointer",
+         [&] { return withButton([&] { ++opened; nav->pushViewController(arriving(), true); }); }, [] {}, spot,
+         "opened 1, arrived 0, chose 0, closed 0, stack 2, presented 0",
+         "opened 1, arrived 1, chose 0, closed 0, stack 2, presented 0"},
+        {"a row that pushes a screen with a button under the pointer",
+         [&] { return withRow([&] { ++opened; nav->pushViewController(arriving(), true); }); }, [] {}, spot,
+         "opened 1, arrived 0, chose 0, closed 0, stack 2, presented 0",
+         "opened 1, arrived 1, chose 0, closed 0, stack 2, presented 0"},
+        {"the company button, which presents a grid a click closes",
+         [&] { return withButton([&] { ++opened; nav->presentViewController(grid(), true); }); }, [] {}, spot,
+         "opened 1, arrived 0, chose 0, closed 0, stack 1, presented 1",
+         "opened 1, arrived 0, chose 0, closed 1, stack 1, presented 0"},
+        {"a company in the presented grid, which hands the choice back and closes the grid",
+         [&] { return withButton([&] { ++opened; }); },
+         [&] {
+             nav->presentViewController(withRow([&] {
+                                            ++choices;
+                                            nav->dismissViewController(true);
+                                        }),
+                                        false);
+         },
+         spot, "opened 0, arrived 0, chose 1, closed 0, stack 1, presented 0",
+         "opened 1, arrived 0, chose 1, closed 0, stack 1, presented 0"},
+        {"the back of the third screen in the stack",
+         [&] { return withButton([&] { ++opened; }); },
+         [&] {
+             nav->pushViewController(std::make_shared<ui::ViewController>(), false);
+             nav->pushViewController(std::make_shared<ui::ViewController>(), false);
+         },
+         back, "opened 0, arrived 0, chose 0, closed 0, stack 2, presented 0",
+         "opened 0, arrived 0, chose 0, closed 0, stack 1, presented 0"},
+    };
+    auto state = [&] {
+        return "opened " + std::to_string(opened) + ", arrived " + std::to_string(arrivedPresses) + ", chose " +
+               std::to_string(choices) + ", closed " + std::to_string(closes) + ", stack " +
+               std::to_string(nav->viewControllers().size()) + ", presented " +
+               std::to_string(nav->presentedViewController() ? 1 : 0);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        opened = arrivedPresses = choices = closes = 0;
+        nav = std::make_shared<ui::NavigationController>(c.home());
+        screen->setRootViewController(nav);
+        c.before();
+        settle();
+        input->click(c.at);
+        input->click(c.at);
+        input->sync();
+        EXPECT_TRUE(ui::touchesHeld()) << "the screen is still on its way when both clicks are in";
+        settle();
+        EXPECT_EQ(state(), c.twice);
+        input->click(c.at);
+        settle();
+        EXPECT_EQ(state(), c.thenOnce);
+        if (nav->presentedViewController()) nav->dismissViewController(false);
     }
     screen->setRootViewController(std::make_shared<ui::ViewController>());
 }

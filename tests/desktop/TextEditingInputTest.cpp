@@ -32,6 +32,8 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/MenuBubble.h"
+#include "platform/ui/MenuController.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TextField.h"
@@ -705,6 +707,164 @@ TEST_F(TextEditingInput, CopiedTextPastesIntoTheNextFieldThroughTabAndItsDelegat
     input->key(XK_Tab, true);
     input->sync();
     EXPECT_TRUE(name->isEditing());
+}
+
+TEST_F(TextEditingInput, ControlZUndoesTheChangesOfEditingAndControlShiftZOrControlYRedoesThemThroughTheDelegate) {
+    // Typing in a row is one change, up to a space; a paste, a cut and a run of backspaces are one
+    // each. Each undo and redo is a change the delegate is asked about, as typing is.
+    auto view = std::make_shared<ui::TextView>(ui::Rect{20, 260, 300, 200});
+    root->addSubview(view);
+    auto undo = [&] { input->key(XK_z, false, true); };
+    auto redoZ = [&] { input->key(XK_Z, true, true); };
+    auto redoY = [&] { input->key(XK_y, false, true); };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::string name, phone, view;
+        bool pastes = false;  // waits for the clipboard's answer
+    } steps[] = {
+        {"typing", [&] { input->click({60, 120}); input->typeText("hello world"); }, "hello world", "", ""},
+        {"undo: the last word", undo, "hello ", "", ""},
+        {"undo: the first", undo, "", "", ""},
+        {"undo: nothing more", undo, "", "", ""},
+        {"redo with Control+Shift+Z", redoZ, "hello ", "", ""},
+        {"redo with Control+Y", redoY, "hello world", "", ""},
+        {"three backspaces", [&] { input->key(XK_BackSpace); input->key(XK_BackSpace); input->key(XK_BackSpace); },
+         "hello wo", "", ""},
+        {"undo: all three", undo, "hello world", "", ""},
+        {"select all and cut", [&] { input->key(XK_a, false, true); input->key(XK_x, false, true); }, "", "", ""},
+        {"undo the cut", undo, "hello world", "", ""},
+        {"typing after an undo leaves nothing to redo", [&] { input->typeText("!"); redoY(); }, "hello world!", "", ""},
+        {"a paste in the phone field", [&] {
+             input->key(XK_Tab);
+             input->key(XK_v, false, true);
+         }, "hello world!", "hello world", "", true},  // the clipboard holds what was cut
+        {"undo the paste", undo, "hello world!", "", ""},
+        {"a delegate that refuses: undo changes nothing", [&] {
+             input->typeText("138");
+             input->sync();
+             limit->refuses = true;
+             undo();
+         }, "hello world!", "138", ""},
+        {"line breaks in a text view", [&] {
+             limit->refuses = false;
+             input->click({100, 300});
+             input->typeText("one\ntwo");
+             undo();
+         }, "hello world!", "138", "one\n"},
+        {"text set in code leaves nothing to undo", [&] {
+             input->sync();
+             view->setText("set");
+             undo();
+         }, "hello world!", "138", "set"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const uint64_t reads = ui::Clipboard::shared().answeredReads();
+        step.act();
+        input->sync();
+        if (step.pastes) ASSERT_TRUE(waitFor([&] { return ui::Clipboard::shared().answeredReads() > reads; }));
+        EXPECT_EQ(name->text(), step.name);
+        EXPECT_EQ(phone->text(), step.phone);
+        EXPECT_EQ(view->text(), step.view);
+    }
+    EXPECT_GT(limit->questions, 0);
+    ui::Clipboard::shared().clear();
+}
+
+TEST_F(TextEditingInput, ARightClickOrALongPressShowsTheEditMenuWithWhatAppliesAndItsItemsEditAsTheKeysDo) {
+    auto& menu = ui::MenuController::shared();
+    // What the person does to open the menu at a window point.
+    auto rightClick = [&](ui::Point at) { input->click(at, 3); };
+    auto longPress = [&](ui::Point at) {
+        input->moveTo(at);
+        input->press();
+        ASSERT_TRUE(waitFor([&] { return menu.isMenuVisible(); })) << "the menu shows while the button is held";
+        input->release();
+    };
+    struct Case {
+        const char* what;
+        std::function<void(ui::Point)> open;
+        std::function<void()> before;  // the field's text and selection, the clipboard
+        std::vector<std::string> items;
+        const char* choose;  // the item then clicked, or null
+        std::string text;       // the field's text after it
+        const char* clipboard;  // what another program then reads of CLIPBOARD (null: not read)
+    };
+    auto editing = [&](const char* text, ui::TextRange selection) {
+        return [&, text, selection] {
+            name->setText(text);
+            ASSERT_TRUE(name->becomeFirstResponder());
+            name->setSelectedRange(selection);
+        };
+    };
+    auto withClipboard = [&](std::function<void()> first, const std::string& copied) {
+        return [&, first, copied] {
+            input->setClipboard(copied);
+            first();
+        };
+    };
+    const Case cases[] = {
+        {"an empty field, text on the clipboard", rightClick, withClipboard([&] { name->setText(""); }, "粘贴板"),
+         {"粘贴"}, "粘贴", "粘贴板", "粘贴板"},
+        {"held: the field takes the keyboard", longPress, withClipboard([&] { name->setText(""); }, "粘贴板"),
+         {"粘贴"}, "粘贴", "粘贴板", "粘贴板"},
+        {"a caret in text, an empty clipboard", rightClick, withClipboard(editing("abc def", {3, 0}), ""),
+         {"全选"}, "全选", "abc def", nullptr},
+        {"held in text: the press puts the caret there", longPress, withClipboard(editing("abc def", {0, 3}), "x"),
+         {"粘贴", "全选"}, "粘贴", "abc defx", "x"},
+        {"a selection: paste over it", rightClick, withClipboard(editing("abc def", {0, 3}), "xyz"),
+         {"剪切", "拷贝", "粘贴", "全选"}, "粘贴", "xyz def", "xyz"},
+        {"a password's selection stays in it", rightClick,
+         withClipboard([&] {
+             editing("secret", {0, 6})();
+             name->setSecureTextEntry(true);
+         }, "x"),
+         {"粘贴", "全选"}, nullptr, "secret", "x"},
+        {"an empty field and an empty clipboard: no menu", rightClick,
+         withClipboard([&] {
+             name->setSecureTextEntry(false);
+             name->setText("");
+         }, ""),
+         {}, nullptr, "", nullptr},
+        // The clipboard as the case before left it: empty, then the cut text the app holds.
+        {"a selection: cut", rightClick, editing("abc def", {4, 3}), {"剪切", "拷贝", "全选"}, "剪切", "abc ", "def"},
+        {"a selection: copy", rightClick, editing("abc def", {0, 3}), {"剪切", "拷贝", "粘贴", "全选"}, "拷贝",
+         "abc def", "abc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        screen->endEditing(true);
+        c.before();
+        const ui::Point at = name->convertPointTo({150, 20}, nullptr);
+        const uint64_t reads = ui::Clipboard::shared().answeredReads();
+        c.open(at);
+        input->sync();
+        // "粘贴" joins once the clipboard answered.
+        ASSERT_TRUE(waitFor([&] { return ui::Clipboard::shared().answeredReads() > reads; }));
+        input->sync();
+        EXPECT_TRUE(name->isEditing());
+        std::vector<std::string> shown;
+        if (auto bubble = menu.menuView(); bubble && menu.isMenuVisible())
+            for (const auto& button : bubble->buttons()) shown.push_back(button->currentTitle());
+        EXPECT_EQ(shown, c.items);
+        if (c.choose) {
+            auto bubble = menu.menuView();
+            ASSERT_TRUE(bubble);
+            const uint64_t pastes = ui::Clipboard::shared().answeredReads();
+            for (const auto& button : bubble->buttons())
+                if (button->currentTitle() == c.choose)
+                    input->click(button->convertPointTo(button->bounds().center(), nullptr));
+            input->sync();
+            if (std::string(c.choose) == "粘贴")
+                ASSERT_TRUE(waitFor([&] { return ui::Clipboard::shared().answeredReads() > pastes; }));
+            EXPECT_FALSE(menu.isMenuVisible());
+        }
+        if (std::string(c.choose ? c.choose : "") == "全选") EXPECT_EQ(name->selectedRange(), (ui::TextRange{0, 7}));
+        EXPECT_EQ(name->text(), c.text);
+        if (c.clipboard) EXPECT_EQ(input->readSelection("CLIPBOARD"), c.clipboard);
+        menu.setMenuVisible(false);
+    }
 }
 
 TEST_P(TextEditingInputRows, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyRefuseOrCutOrCouldNotRead) {

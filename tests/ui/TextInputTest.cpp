@@ -347,6 +347,14 @@ TEST_F(TextInput, CopyCutAndPasteGoThroughTheClipboardAndTheDelegateAsOneChange)
         {"a paste of pairs", "", false, 4, "😀😀", {ctrl(Key::V)}, "😀😀", "😀😀", {"change 0,0"}, 1},
         {"an empty clipboard pastes nothing", "abc", false, 11, std::nullopt, {ctrl(Key::V)}, "abc", std::nullopt, {}, 0},
         {"a password takes a paste", "pw", true, 11, "123", {ctrl(Key::V)}, "pw123", "123", {"change 2,0"}, 1},
+        {"undo a paste", "138", false, 11, "0013", {ctrl(Key::V), ctrl(Key::Z)}, "138", "0013",
+         {"change 3,0", "change 3,4"}, 2},
+        {"undo a cut, then redo it with Control+Y", "张三李四", false, 11, std::nullopt,
+         {shift(Key::Left), shift(Key::Left), ctrl(Key::X), ctrl(Key::Z), ctrl(Key::Y)}, "张三", "李四",
+         {"change 2,2", "change 2,0", "change 2,2"}, 3},
+        {"redo with Control+Shift+Z", "ab", false, 11, "cd", {ctrl(Key::V), ctrl(Key::Z), ctrl(Key::Z, true)}, "abcd",
+         "cd", {"change 2,0", "change 2,2", "change 2,0"}, 3},
+        {"nothing to undo", "abc", false, 11, std::nullopt, {ctrl(Key::Z), ctrl(Key::Y)}, "abc", std::nullopt, {}, 0},
     };
     for (const auto& c : cases) {
         field->setSecureTextEntry(c.secure);

@@ -15,6 +15,7 @@
 #include "platform/desktop/Clipboard.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/Snapshot.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Control.h"
@@ -120,7 +121,7 @@ struct Window::Impl {
                          [](const auto& entry) { return gtk_widget_get_visible(entry.first); }))
             return nullptr;
         auto window = target();
-        if (!window || window->frontDialog()) return nullptr;
+        if (!window || window->frontDialog() || ui::touchesHeld()) return nullptr;
         auto* web = dynamic_cast<ui::WebView*>(window->hitTest(point).get());
         auto* widget = web ? static_cast<GtkWidget*>(web->nativeWidget()) : nullptr;
         return widget && placed.count(widget) && gtk_widget_get_visible(widget) ? widget : nullptr;
@@ -469,6 +470,10 @@ std::optional<ui::KeyPress> translateKey(guint keyval, GdkModifierType state) {
         case GDK_KEY_X: press.key = press.control ? ui::Key::X : ui::Key::Other; break;
         case GDK_KEY_v:
         case GDK_KEY_V: press.key = press.control ? ui::Key::V : ui::Key::Other; break;
+        case GDK_KEY_z:
+        case GDK_KEY_Z: press.key = press.control ? ui::Key::Z : ui::Key::Other; break;
+        case GDK_KEY_y:
+        case GDK_KEY_Y: press.key = press.control ? ui::Key::Y : ui::Key::Other; break;
         default: press.key = ui::Key::Other; break;
     }
     if (press.key == ui::Key::Other) return std::nullopt;
@@ -803,7 +808,7 @@ bool tapMarkedBack(ui::Window& window, ui::View& view) {
 
 bool Window::goBack() {
     auto window = impl_->target();
-    if (!window || window->frontDialog()) return false;
+    if (!window || window->frontDialog() || ui::touchesHeld()) return false;
     auto nav = pushedStack(*window);
     impl_->dirty = true;
     if (!nav) {

@@ -55,7 +55,8 @@ public:
     // The desktop's way back (Alt+Left, the pointer's back button). With no dialog up, the
     // pushed screen in front is left as a click on its back control would leave it (a screen
     // that asks before it leaves asks), or popped where its bar shows none; false when the
-    // screen in front was not pushed, or a dialog is up.
+    // screen in front was not pushed, a dialog is up, or a screen is still on its way in or out
+    // (a double click of the back button goes back once).
     bool goBack();
     // Text an input method committed, typed where keys go (see ui::Window::sendText).
     void commitText(const std::string& text);

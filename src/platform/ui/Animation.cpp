@@ -13,6 +13,7 @@ namespace {
 struct Pending {
     uint64_t id;
     bool transition;
+    bool holdsTouches;
     std::function<void()> finish;
     core::TimerPtr timer;
 };
@@ -34,9 +35,9 @@ void complete(uint64_t id) {
     if (finish) finish();
 }
 
-void schedule(double seconds, bool transition, std::function<void()> finish) {
+void schedule(double seconds, bool transition, bool holdsTouches, std::function<void()> finish) {
     uint64_t id = nextId++;
-    pending().push_back({id, transition, std::move(finish), nullptr});
+    pending().push_back({id, transition, holdsTouches, std::move(finish), nullptr});
     auto timer = core::Timer::scheduled(std::max(0.0, seconds), false, [id](core::Timer&) { complete(id); });
     for (auto& p : pending())
         if (p.id == id) p.timer = timer;
@@ -50,17 +51,22 @@ void animate(double duration, std::function<void()> changes, AnimationCompletion
 
 void animate(double duration, double delay, std::function<void()> changes, AnimationCompletion completion) {
     if (changes) changes();
-    schedule(std::max(0.0, duration) + std::max(0.0, delay), false, [completion = std::move(completion)] {
+    schedule(std::max(0.0, duration) + std::max(0.0, delay), false, false, [completion = std::move(completion)] {
         if (completion) completion(true);
     });
 }
 
-void runTransition(bool animated, double duration, std::function<void()> finish) {
+void runTransition(bool animated, double duration, std::function<void()> finish, bool holdsTouches) {
     if (!animated) {
         if (finish) finish();
         return;
     }
-    schedule(duration, true, std::move(finish));
+    schedule(duration, true, holdsTouches, std::move(finish));
+}
+
+bool touchesHeld() {
+    const auto& list = pending();
+    return std::any_of(list.begin(), list.end(), [](const Pending& p) { return p.holdsTouches; });
 }
 
 void finishPendingTransitions() {

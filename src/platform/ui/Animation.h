@@ -19,8 +19,13 @@ void animate(double duration, double delay, std::function<void()> changes, Anima
 
 // A controller transition: `finish` runs after `duration` seconds when animated, else at once.
 // A new transition first finishes the ones still under way, so they never interleave.
-void runTransition(bool animated, double duration, std::function<void()> finish);
+// `holdsTouches`: a screen is pushed, popped, presented or dismissed, and until it has arrived
+// or gone no touch reaches any view (the window drops them, as the phone does): the second
+// click of a double click lands nowhere, not on what arrives under the pointer.
+void runTransition(bool animated, double duration, std::function<void()> finish, bool holdsTouches = false);
 void finishPendingTransitions();
+// Whether a transition that holds touches is under way.
+bool touchesHeld();
 
 // Animations and transitions whose completion has not run yet.
 size_t pendingAnimations();

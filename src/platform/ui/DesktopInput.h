@@ -21,11 +21,13 @@ enum class Key {
     PageDown,
     Space,
     Insert,
-    // Letters that mean something with Control held (select all, copy, cut, paste).
+    // Letters that mean something with Control held (select all, copy, cut, paste, undo, redo).
     A,
     C,
     X,
     V,
+    Z,
+    Y,
 };
 
 struct KeyPress {

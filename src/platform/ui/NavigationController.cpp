@@ -379,7 +379,8 @@ void NavigationController::replaceStack(std::vector<ViewControllerPtr> stack, bo
                       }
                       if (changesTop && newTop)
                           if (auto d = self->delegate.lock()) d->didShowViewController(*self, newTop, animated);
-                  });
+                  },
+                  true);
 }
 
 }  // namespace ui

@@ -25,6 +25,7 @@ TextField::TextField() = default;
 TextField::TextField(const Rect& frame) : Control(frame) {}
 
 void TextField::setText(const std::string& text) {
+    forgetEdits();
     text_ = text;
     attributed_.reset();
     selection_ = {utf16Length(text_), 0};
@@ -33,6 +34,7 @@ void TextField::setText(const std::string& text) {
 }
 
 void TextField::setAttributedText(std::optional<AttributedString> text) {
+    forgetEdits();
     attributed_ = std::move(text);
     text_ = attributed_ ? attributed_->string() : std::string();
     selection_ = {utf16Length(text_), 0};
@@ -243,6 +245,11 @@ bool TextField::gestureRecognizerShouldBegin(const GestureRecognizer& recognizer
     if (editing_ && dynamic_cast<const PanGestureRecognizer*>(&recognizer) && !dragsOnlyVertically(recognizer))
         return false;
     return Control::gestureRecognizerShouldBegin(recognizer);
+}
+
+void TextField::didMoveToWindow() {
+    Control::didMoveToWindow();
+    if (window()) attachEditMenu();
 }
 
 void TextField::selectEdited(TextRange range) {

@@ -128,6 +128,8 @@ public:
     void touchesEnded(const Touch& touch) override;
     void touchesCancelled(const Touch& touch) override;
     bool gestureRecognizerShouldBegin(const GestureRecognizer& recognizer) const override;
+    // A long press (a right click) shows the edit menu (see TextEditing::showEditMenu).
+    void didMoveToWindow() override;
     render::TextLayoutSource editingLayoutSource() const override;
     Point editingTextOrigin(const render::TextLayout& layout) const override;
 

@@ -23,6 +23,7 @@
 #include "platform/render/TextLayout.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/MenuController.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
@@ -330,9 +331,17 @@ bool typeText(TextInputParts parts, TextRange range, const std::string& typed, c
     if (ask && !ask(range, replacement)) return false;
     select(range);
     range = parts.selection;
+    // What the change takes away is kept for undo, unless it is more than undo keeps.
+    auto* editing = dynamic_cast<TextEditing*>(parts.input);
+    const size_t begin = utf8Offset(parts.text, range.location);
+    const size_t end = std::max(begin, utf8Offset(parts.text, range.end()));
+    const bool kept = end - begin + replacement.size() <= TextEditing::kUndoBytes;
+    std::string removed = editing && kept ? parts.text.substr(begin, end - begin) : std::string();
     parts.text = replaceRange(parts.text, range, replacement);
     parts.attributed.reset();
     parts.selection = {range.location + utf16Length(replacement), 0};
+    if (editing && kept) editing->recordEdit({range.location, std::move(removed), replacement});
+    if (editing && !kept) editing->forgetEdits();
     if (taken->cut && parts.input) showNotice(*parts.input, kInsertionCutNotice);
     return true;
 }
@@ -724,6 +733,13 @@ bool TextEditing::editingKeyPressed(const KeyPress& press) {
         if (!press.shift || press.control) return false;
         paste();
         return true;
+    case Key::Z:
+    case Key::Y:
+        if (!press.control) return false;
+        if (press.key == Key::Z && !press.shift) undo();
+        else redo();
+        keepCaretVisible();
+        return true;
     case Key::A:
     case Key::C:
     case Key::X:
@@ -837,6 +853,182 @@ bool focusNextInput(View& from, bool backward) {
         if (window->firstResponder() != &from || nowFront != front || !input->window()) return false;
     }
     return false;
+}
+
+// --- Undo and the edit menu
+
+namespace {
+
+// The edit menu's titles, as the phone's text fields show them.
+constexpr const char* kCutTitle = "剪切";
+constexpr const char* kCopyTitle = "拷贝";
+constexpr const char* kPasteTitle = "粘贴";
+constexpr const char* kSelectAllTitle = "全选";
+
+bool isBlank(const std::string& text) {
+    return !text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\t');
+}
+
+}  // namespace
+
+void TextEditing::editingSessionChanged() {
+    ++session_;
+    forgetEdits();
+}
+
+void TextEditing::forgetEdits() {
+    undos_.clear();
+    redos_.clear();
+    historyBytes_ = 0;
+    typingRun_ = false;
+    auto& menu = MenuController::shared();
+    if (menu.isMenuVisible() && menu.targetView().get() == &editingView()) menu.setMenuVisible(false);
+}
+
+void TextEditing::recordEdit(Edit edit) {
+    // The menu was for the text as it was.
+    auto& menu = MenuController::shared();
+    if (menu.isMenuVisible() && menu.targetView().get() == &editingView()) menu.setMenuVisible(false);
+    const size_t bytes = edit.removed.size() + edit.inserted.size();
+    if (replaying_ != Replaying::No) {
+        // An undo's change is what a redo makes again, and the other way round.
+        (replaying_ == Replaying::Undo ? redos_ : undos_).push_back(std::move(edit));
+        historyBytes_ += bytes;
+        typingRun_ = false;
+        return;
+    }
+    for (const auto& old : redos_) historyBytes_ -= old.removed.size() + old.inserted.size();
+    redos_.clear();
+    // Typing in a row is one change: characters typed one after another (up to the first after a
+    // space or a line break), or characters taken away one after another by Backspace or Delete.
+    const size_t typedUnits = utf16Length(edit.inserted);
+    const bool typed = typedUnits > 0 && typedUnits <= 2;
+    const bool erased = edit.inserted.empty() && !edit.removed.empty() && utf16Length(edit.removed) <= 2;
+    bool merged = false;
+    if (typingRun_ && !undos_.empty()) {
+        Edit& last = undos_.back();
+        const bool typedOn = typed && edit.removed.empty() && !last.inserted.empty() &&
+                             edit.at == last.at + utf16Length(last.inserted) &&
+                             !(isBlank(last.inserted) && !isBlank(edit.inserted));
+        const bool erasedOn = erased && last.inserted.empty();
+        merged = true;
+        if (typedOn) {
+            last.inserted += edit.inserted;
+        } else if (erasedOn && edit.at + utf16Length(edit.removed) == last.at) {  // Backspace
+            last.removed.insert(0, edit.removed);
+            last.at = edit.at;
+        } else if (erasedOn && edit.at == last.at) {  // Delete
+            last.removed += edit.removed;
+        } else {
+            merged = false;
+        }
+        if (merged) historyBytes_ += bytes;
+    }
+    if (!merged) {
+        typingRun_ = typed || erased;
+        undos_.push_back(std::move(edit));
+        historyBytes_ += bytes;
+    }
+    // The oldest changes go first when the history holds too much.
+    size_t dropped = 0;
+    while (historyBytes_ > kUndoBytes && dropped < undos_.size()) {
+        historyBytes_ -= undos_[dropped].removed.size() + undos_[dropped].inserted.size();
+        ++dropped;
+    }
+    undos_.erase(undos_.begin(), undos_.begin() + static_cast<std::ptrdiff_t>(dropped));
+}
+
+bool TextEditing::undo() { return replay(true); }
+
+bool TextEditing::redo() { return replay(false); }
+
+bool TextEditing::replay(bool undoing) {
+    auto& from = undoing ? undos_ : redos_;
+    if (!isEditingText() || from.empty()) return false;
+    auto keep = editingView().shared_from_this();
+    const Edit edit = from.back();
+    const size_t count = from.size();
+    // A change made past the history (the clear button) leaves it nothing to go back through.
+    const std::string& text = editedText();
+    const size_t begin = utf8Offset(text, edit.at);
+    if (begin > text.size() || text.compare(begin, edit.inserted.size(), edit.inserted) != 0) {
+        forgetEdits();
+        return false;
+    }
+    goalX_.reset();
+    replaying_ = undoing ? Replaying::Undo : Replaying::Redo;
+    const bool done = replaceEdited({edit.at, utf16Length(edit.inserted)}, edit.removed);
+    replaying_ = Replaying::No;
+    // The change replayed leaves its list, unless the delegate set the text itself meanwhile
+    // (the history went with it).
+    if (done && from.size() == count) {
+        historyBytes_ -= from.back().removed.size() + from.back().inserted.size();
+        from.pop_back();
+    }
+    return done;
+}
+
+void TextEditing::attachEditMenu() {
+    if (menuAttached_) return;
+    menuAttached_ = true;
+    std::weak_ptr<View> weak = editingView().weak_from_this();
+    auto press = std::make_shared<LongPressGestureRecognizer>([weak](GestureRecognizer& recognizer) {
+        auto view = weak.lock();
+        auto* self = dynamic_cast<TextEditing*>(view.get());
+        if (self && recognizer.state() == GestureState::Began) self->showEditMenu(recognizer.locationInView(view.get()));
+    });
+    // Only an input that can be edited offers the menu: a long press elsewhere stays a press.
+    press->shouldBegin = [weak](GestureRecognizer&) {
+        auto view = weak.lock();
+        return view && view->canBecomeFirstResponder();
+    };
+    editingView().addGestureRecognizer(press);
+}
+
+void TextEditing::showEditMenu(Point point) {
+    auto keep = editingView().shared_from_this();
+    if (!isEditingText() && (!beginEditingAt(point) || !isEditingText())) return;
+    const uint64_t asked = ++menuAsked_;
+    menuShown_ = false;
+    offerEditMenu(false);
+    // Whether "粘贴" applies is the clipboard's to say; its answer may come later.
+    std::weak_ptr<View> weak = editingView().weak_from_this();
+    Clipboard::shared().readText([weak, asked, session = session_](ClipboardText read) {
+        auto view = weak.lock();
+        auto* self = dynamic_cast<TextEditing*>(view.get());
+        if (!self || self->menuAsked_ != asked || self->session_ != session || !self->isEditingText()) return;
+        if (!read.text || read.text->empty()) return;
+        // A menu the person closed meanwhile stays closed.
+        auto& menu = MenuController::shared();
+        if (self->menuShown_ && !(menu.isMenuVisible() && menu.targetView() == view)) return;
+        self->offerEditMenu(true);
+    });
+}
+
+void TextEditing::offerEditMenu(bool pasteable) {
+    std::weak_ptr<View> weak = editingView().weak_from_this();
+    auto item = [weak](const char* title, void (*act)(TextEditing&)) {
+        return MenuItem{title, [weak, act] {
+                            auto view = weak.lock();
+                            if (auto* self = dynamic_cast<TextEditing*>(view.get())) act(*self);
+                        }};
+    };
+    std::vector<MenuItem> items;
+    if (editedSelection().length > 0 && allowsCopy()) {
+        items.push_back(item(kCutTitle, [](TextEditing& input) { input.cut(); }));
+        items.push_back(item(kCopyTitle, [](TextEditing& input) { input.copy(); }));
+    }
+    if (pasteable) items.push_back(item(kPasteTitle, [](TextEditing& input) { input.paste(); }));
+    if (!editedText().empty()) items.push_back(item(kSelectAllTitle, [](TextEditing& input) { input.selectAll(); }));
+    if (items.empty()) return;
+    // The menu points at the caret (the moving end of the selection).
+    Rect target = caretRect();
+    if (target.height <= 0) target = editingView().bounds();
+    auto& menu = MenuController::shared();
+    menu.setMenuItems(std::move(items));
+    menu.setTargetRect(target, editingView().shared_from_this());
+    menu.setMenuVisible(true);
+    menuShown_ = menu.isMenuVisible();
 }
 
 }  // namespace ui

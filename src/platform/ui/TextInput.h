@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Json.h"
 #include "platform/ui/DesktopInput.h"
@@ -160,9 +161,10 @@ bool focusNextInput(View& from, bool backward);
 // caret and a drag selects (see dragsOnlyVertically for the drags a form takes); the arrows, Home and End move the caret (Shift extends the
 // selection, Control moves by words, or to the text's ends with Home and End); Delete removes
 // the character after the caret; Control with A, C, X and V selects all, copies, cuts and
-// pastes (Shift+Insert pastes too) through the app's clipboard; Tab and Shift+Tab move to the
-// next and previous input. What is selected fills the primary selection (a password's does
-// not), and a middle click pastes the primary selection where it clicks. Every change goes through the input's delegate as typing does; a
+// pastes (Shift+Insert pastes too) through the app's clipboard; Control with Z undoes the last
+// change, and Control with Shift and Z, or with Y, redoes it; Tab and Shift+Tab move to the
+// next and previous input; a long press or a right click shows the edit menu. What is selected
+// fills the primary selection (a password's does not), and a middle click pastes the primary selection where it clicks. Every change goes through the input's delegate as typing does; a
 // paste is one change of what the input takes of it (see typeText), refused or taken whole.
 class TextEditing {
 public:
@@ -199,6 +201,24 @@ public:
     void cut();
     void selectAll();
 
+    // Undo and redo of the changes made while editing (typing, pastes, cuts, deletions; typing in
+    // a row is one change), each through the input's delegate as typing is, so filters, limits
+    // and refusals hold. The history is the editing session's: it starts empty when editing
+    // begins and when the text is set in code, and keeps at most kUndoBytes of text (a change
+    // larger than that cannot be undone, nor anything before it). False when there was nothing
+    // to undo or redo, or the delegate refused.
+    static constexpr size_t kUndoBytes = 1 << 20;
+    bool undo();
+    bool redo();
+
+    // The edit menu at `point` (bounds coordinates), as a long press or a right click shows it:
+    // an input not editing first takes the keyboard as a tap there gives it. The menu holds only
+    // what applies: "剪切" and "拷贝" with a selection (not in a password), "粘贴" when the
+    // clipboard holds text (its owner may be another program, so that item joins once the
+    // clipboard answered), "全选" when there is text. Each goes through the same entries as the
+    // keys (cut, copy, paste, selectAll). Nothing shows when nothing applies.
+    void showEditMenu(Point point);
+
 protected:
     // A key while editing; false for keys editing does not use (they travel on).
     bool editingKeyPressed(const KeyPress& press);
@@ -210,8 +230,13 @@ protected:
     // The layout of the whole text, its rest laid out now if need be: what a size to fit the
     // text reads.
     std::shared_ptr<const render::TextLayout> wholeLayout() const;
-    // Editing began or ended: a paste under way then says it could not land.
-    void editingSessionChanged() { ++session_; }
+    // Editing began or ended: a paste under way then says it could not land, the history of
+    // changes is forgotten and the edit menu for the input goes.
+    void editingSessionChanged();
+    // The text was set in code: the changes kept for undo no longer apply.
+    void forgetEdits();
+    // The long press that shows the edit menu, on the input once it is in a window.
+    void attachEditMenu();
 
     // --- What the input gives.
     virtual View& editingView() = 0;
@@ -260,6 +285,29 @@ private:
     void layOutNextSlice();
     // What is selected becomes the primary selection.
     void fillPrimary() const;
+
+    // A change made through typeText: `inserted` now stands at `at` (UTF-16 units) where
+    // `removed` stood.
+    struct Edit {
+        size_t at = 0;
+        std::string removed;
+        std::string inserted;
+    };
+    friend bool typeText(TextInputParts, TextRange, const std::string&, const TextChangeQuestion&,
+                         const std::function<void(TextRange)>&);
+    void recordEdit(Edit edit);
+    bool replay(bool undoing);
+    void offerEditMenu(bool pasteable);
+    std::vector<Edit> undos_, redos_;
+    size_t historyBytes_ = 0;
+    // While an undo or a redo makes its change, that change goes to the other list.
+    enum class Replaying { No, Undo, Redo } replaying_ = Replaying::No;
+    // The last change may take more typing (a run of typed characters or of backspaces).
+    bool typingRun_ = false;
+    // Each showEditMenu counts: a clipboard's late answer adds "粘贴" only to the latest menu.
+    uint64_t menuAsked_ = 0;
+    bool menuShown_ = false;
+    bool menuAttached_ = false;
 
     size_t anchor_ = 0;
     bool hasAnchor_ = false;

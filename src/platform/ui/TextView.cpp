@@ -31,6 +31,7 @@ TextView::TextView(const Rect& frame) : View(frame) {
 }
 
 void TextView::setText(const std::string& text) {
+    forgetEdits();
     text_ = text;
     attributed_.reset();
     selection_ = {utf16Length(text_), 0};
@@ -40,6 +41,7 @@ void TextView::setText(const std::string& text) {
 }
 
 void TextView::setAttributedText(std::optional<AttributedString> text) {
+    forgetEdits();
     attributed_ = std::move(text);
     text_ = attributed_ ? attributed_->string() : std::string();
     selection_ = {utf16Length(text_), 0};
@@ -137,6 +139,11 @@ bool TextView::beginEditingAt(Point point) {
 void TextView::touchesCancelled(const Touch& touch) {
     selecting_ = false;
     View::touchesCancelled(touch);
+}
+
+void TextView::didMoveToWindow() {
+    View::didMoveToWindow();
+    if (window()) attachEditMenu();
 }
 
 bool TextView::gestureRecognizerShouldBegin(const GestureRecognizer& recognizer) const {

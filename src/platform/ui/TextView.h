@@ -88,6 +88,8 @@ public:
     void touchesEnded(const Touch& touch) override;
     void touchesCancelled(const Touch& touch) override;
     bool gestureRecognizerShouldBegin(const GestureRecognizer& recognizer) const override;
+    // A long press (a right click) shows the edit menu (see TextEditing::showEditMenu).
+    void didMoveToWindow() override;
 
     // Desktop editing (see TextEditing); Up and Down move by the lines drawn. The content
     // scrolls (the bounds' origin) to keep the caret in view, and with the wheel.

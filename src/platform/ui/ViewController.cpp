@@ -258,7 +258,8 @@ void ViewController::presentViewController(const ViewControllerPtr& controller, 
                       }
                       controller->beingPresented_ = false;
                       if (completion) completion();
-                  });
+                  },
+                  true);
 }
 
 void ViewController::dismissViewController(bool animated, std::function<void()> completion) {
@@ -304,7 +305,8 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
                       }
                       self->presented_.reset();
                       if (completion) completion();
-                  });
+                  },
+                  true);
 }
 
 }  // namespace ui

@@ -314,6 +314,7 @@ bool Window::sendKey(const KeyPress& press, std::optional<Point> pointer) {
 }
 
 bool Window::sendWheel(Point pointer, const WheelMove& move) {
+    if (touchesHeld() && !move.ended) return false;
     MenuController::shared().pointerDown(*this, pointer);
     if (move.ended && !move.steps) {
         ViewPtr taker = wheelTaker_.lock();
@@ -357,6 +358,7 @@ bool Window::waitsForSwipe(Point start, uint32_t direction) {
 }
 
 bool Window::sendSwipe(Point start, uint32_t direction) {
+    if (touchesHeld()) return false;
     ViewPtr hit = hitTest(start);
     return hit && fireSwipes(hit.get(), start, direction);
 }
@@ -383,6 +385,7 @@ bool Window::swipeByWheel(View* hit, Point pointer, const WheelMove& move) {
 }
 
 bool Window::sendLongPress(Point location) {
+    if (touchesHeld()) return false;
     if (tracking_) sendTouch(TouchPhase::Cancelled, tracking_->touch.locationInWindow);
     MenuController::shared().pointerDown(*this, location);
     ViewPtr hit = hitTest(location);
@@ -399,7 +402,7 @@ bool Window::sendLongPress(Point location) {
 }
 
 bool Window::sendMiddleClick(Point location) {
-    if (tracking_) return false;  // a press under way keeps the pointer
+    if (tracking_ || touchesHeld()) return false;  // a press under way keeps the pointer
     for (ViewPtr hit = hitTest(location); hit; hit = hit->superview()) {
         if (auto* input = dynamic_cast<TextEditing*>(hit.get())) {
             input->pastePrimaryAt(hit->convertPointFrom(location, nullptr));
@@ -412,6 +415,8 @@ bool Window::sendMiddleClick(Point location) {
 void Window::sendTouch(TouchPhase phase, Point location, int tapCount) {
     double now = core::now();
     if (phase == TouchPhase::Began) {
+        // While a screen comes or goes no touch begins: a press under way goes on.
+        if (touchesHeld()) return;
         if (tracking_) sendTouch(TouchPhase::Cancelled, tracking_->touch.locationInWindow);
         MenuController::shared().pointerDown(*this, location);
         ViewPtr hit = hitTest(location);

@@ -36,7 +36,9 @@ public:
     ViewControllerPtr frontController() const;
 
     // Delivers one touch at a window point: recognisers of the touched view and its ancestors,
-    // then the view (touchesCancelled instead when a recogniser took the touch).
+    // then the view (touchesCancelled instead when a recogniser took the touch). While a screen
+    // is pushed, popped, presented or dismissed (touchesHeld) no touch begins, and the right and
+    // middle clicks, the wheel and swipes below do nothing.
     void sendTouch(TouchPhase phase, Point locationInWindow, int tapCount = 1);
     // A whole tap at a window point (down, then up).
     void tap(Point locationInWindow, int tapCount = 1);

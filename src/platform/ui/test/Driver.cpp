@@ -161,6 +161,7 @@ std::vector<std::string> visibleTexts(ViewPtr root) {
 }
 
 bool tap(const ViewPtr& view) {
+    finishPendingTransitions();
     auto point = reachable(view);
     if (!point) return false;
     view->window()->tap(*point);
@@ -170,6 +171,7 @@ bool tap(const ViewPtr& view) {
 bool tapText(const std::string& text, ViewPtr root) { return tap(findByText(text, root)); }
 
 bool longPress(const ViewPtr& view, double seconds) {
+    finishPendingTransitions();
     auto point = reachable(view);
     if (!point) return false;
     auto window = view->window();
@@ -182,6 +184,7 @@ bool longPress(const ViewPtr& view, double seconds) {
 void drag(Point from, Point to, int steps, std::shared_ptr<Window> window) {
     if (!window) window = keyWindow();
     if (!window) return;
+    finishPendingTransitions();
     steps = std::max(1, steps);
     window->sendTouch(TouchPhase::Began, from);
     for (int i = 1; i <= steps; ++i) {
@@ -193,6 +196,7 @@ void drag(Point from, Point to, int steps, std::shared_ptr<Window> window) {
 }
 
 bool swipe(const ViewPtr& view, uint32_t direction) {
+    finishPendingTransitions();
     auto point = reachable(view);
     if (!point) return false;
     Point to = *point;

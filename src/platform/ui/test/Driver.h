@@ -37,7 +37,9 @@ ViewPtr findByTag(int64_t tag, ViewPtr root = nullptr);
 std::vector<std::string> visibleTexts(ViewPtr root = nullptr);
 
 // --- Touching. Each returns false, touching nothing, when the view cannot be reached by a
-// finger at its centre (not in a window, hidden, covered by another view).
+// finger at its centre (not in a window, hidden, covered by another view). As a person waits
+// for a screen to arrive before touching it (the window takes no touch meanwhile), each first
+// ends the screen transitions under way.
 bool tap(const ViewPtr& view);
 bool tapText(const std::string& text, ViewPtr root = nullptr);
 bool longPress(const ViewPtr& view, double seconds = 1.0);
