@@ -140,8 +140,17 @@ void QHNearCustomersViewController::showActivityWithArguments(const Json& argume
 
 // --- Links
 
+namespace {
+
+bool isDialLink(const std::string& address) {
+    const size_t colon = address.find(':');
+    return colon != std::string::npos && services::sameScheme(address.substr(0, colon), "tel");
+}
+
+}  // namespace
+
 CustomerLink customizationLink(const std::string& address) {
-    if (address.find("tel:") != std::string::npos) return CustomerLink::Dial;
+    if (isDialLink(address)) return CustomerLink::Dial;
     if (address.find("customerdata") != std::string::npos) return CustomerLink::CustomerData;
     // The server's pages rely on any address holding "me" opening the micro-site.
     if (address.find("me") != std::string::npos) return CustomerLink::MicroSite;
@@ -149,7 +158,7 @@ CustomerLink customizationLink(const std::string& address) {
 }
 
 CustomerLink customerDataLink(const std::string& address) {
-    return address.find("tel:") != std::string::npos ? CustomerLink::Dial : CustomerLink::WebPage;
+    return isDialLink(address) ? CustomerLink::Dial : CustomerLink::WebPage;
 }
 
 // --- The customisation page

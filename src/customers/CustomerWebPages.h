@@ -43,7 +43,8 @@ private:
 
 // What a tapped link on the customisation and data pages leads to.
 enum class CustomerLink { Load, Dial, CustomerData, MicroSite, WebPage };
-// The rules, tested in order: "tel:", then (customisation page only) "customerdata" and "me".
+// The rules, tested in order: a "tel:" address (its scheme alone: "tel:" in a query is no
+// number), then (customisation page only) "customerdata" and "me".
 CustomerLink customizationLink(const std::string& address);
 CustomerLink customerDataLink(const std::string& address);
 

@@ -4,7 +4,10 @@
 #include <unicode/utf8.h>
 
 #include <cstdint>
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -64,19 +67,57 @@ void showNoNumberAlert() {
 }
 
 std::string dialLinkNumber(const std::string& address) {
-    const size_t at = address.find("tel:");
-    if (at == std::string::npos) return "";
+    const size_t colon = address.find(':');
+    if (colon == std::string::npos) return "";
     // "tel://N" names the same number as "tel:N".
-    const size_t start = address.find_first_not_of('/', at + 4);
+    const size_t start = address.find_first_not_of('/', colon + 1);
     if (start == std::string::npos) return "";
     // The engine hands the link over escaped; the number is the text the page wrote.
     return core::utf8FromCharset(services::percentDecode(address.substr(start)), "UTF-8");
 }
 
+std::string dialableNumber(const std::string& text) {
+    std::string number;
+    bool digit = false;
+    // A run of letters met after the number began: a pause, once what follows is dialled.
+    bool pause = false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t at = 0; at < length;) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, at, length, c);
+        if (c < 0) continue;
+        // Full-width forms ("（０２１）１２３４") are their ASCII ones; every space is a space.
+        if (c >= 0xFF01 && c <= 0xFF5E) c -= 0xFEE0;
+        if (u_charType(c) == U_SPACE_SEPARATOR) c = ' ';
+        char kept = 0;
+        if (u_isdigit(c)) kept = char('0' + u_charDigitValue(c));
+        else if (c < 0x80 && std::strchr("+*#,;-.() ", int(c))) kept = char(c);
+        else if (u_isalpha(c)) pause = !number.empty();
+        if (!kept) continue;
+        const bool separator = std::strchr("-.() ", kept) != nullptr;
+        if (pause && separator) continue;
+        if (pause) {
+            while (!number.empty() && number.back() == ' ') number.pop_back();
+            if (kept != ',' && kept != ';') number += ',';
+            pause = false;
+        }
+        if (kept == ' ' && (number.empty() || number.back() == ' ')) continue;
+        number += kept;
+        digit = digit || (kept >= '0' && kept <= '9');
+    }
+    while (!number.empty() && number.back() == ' ') number.pop_back();
+    return digit ? number : std::string();
+}
+
 void askToDial(const std::string& address) {
-    const std::string number = callableNumber(dialLinkNumber(address));
+    const std::string number = dialableNumber(dialLinkNumber(address));
     if (number.empty()) {
         showNoNumberAlert();
+        return;
+    }
+    if (number.size() > kLongestDialableNumber) {
+        HdMsgBox::sharedInstance()->showAlertTitle("提示", "号码过长，无法拨打", {}, std::nullopt, "确定");
         return;
     }
     auto alert = std::make_shared<ui::AlertView>(number, "", std::weak_ptr<ui::AlertViewDelegate>(), std::string("拨打"),
@@ -87,12 +128,104 @@ void askToDial(const std::string& address) {
     alert->show();
 }
 
+namespace {
+
+// A text of the link, its escapes decoded, as UTF-8.
+std::string decoded(const std::string& text) { return core::utf8FromCharset(services::percentDecode(text), "UTF-8"); }
+
+// `text` without its controls, and without invisible characters too when `visibleOnly`.
+std::string withoutControls(const std::string& text, bool visibleOnly) {
+    std::string kept;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t at = 0; at < length;) {
+        const int32_t start = at;
+        UChar32 c = 0;
+        U8_NEXT(bytes, at, length, c);
+        if (c < 0 || u_charType(c) == U_CONTROL_CHAR) continue;
+        if (visibleOnly && u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) continue;
+        kept.append(text, size_t(start), size_t(at - start));
+    }
+    return kept;
+}
+
+// Adds the addresses of a comma-separated list, each trimmed, without what no address holds.
+void addAddresses(std::vector<std::string>& addresses, const std::string& list) {
+    size_t from = 0;
+    while (from <= list.size()) {
+        const size_t comma = std::min(list.find(',', from), list.size());
+        std::string address = withoutControls(list.substr(from, comma - from), true);
+        const size_t first = address.find_first_not_of(' ');
+        if (first != std::string::npos) addresses.push_back(address.substr(first, address.find_last_not_of(' ') - first + 1));
+        from = comma + 1;
+    }
+}
+
+// Escapes every byte but letters, digits, "-._~" and those of `kept`.
+std::string escaped(const std::string& text, const char* kept = "") {
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+            (c && (std::strchr("-._~", c) || std::strchr(kept, c)))) {
+            out += c;
+        } else {
+            char code[4];
+            std::snprintf(code, sizeof code, "%%%02X", byte);
+            out += code;
+        }
+    }
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& parts, const std::string& between, const char* kept) {
+    std::string out;
+    for (const auto& part : parts) out += (out.empty() ? "" : between) + escaped(part, kept);
+    return out;
+}
+
+}  // namespace
+
+MailLink mailLink(const std::string& address) {
+    const std::string written = address.substr(address.find(':') + 1);
+    const size_t question = written.find('?');
+    std::vector<std::string> to;
+    std::vector<std::string> cc;
+    std::optional<std::string> subject;
+    std::optional<std::string> body;
+    addAddresses(to, decoded(written.substr(0, question)));
+    for (size_t from = question; from != std::string::npos && from < written.size();) {
+        const size_t end = std::min(written.find('&', from + 1), written.size());
+        const std::string field = written.substr(from + 1, end - from - 1);
+        from = end;
+        const size_t equals = field.find('=');
+        std::string name = decoded(field.substr(0, equals));
+        for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+        const std::string value = equals == std::string::npos ? "" : decoded(field.substr(equals + 1));
+        if (name == "to") addAddresses(to, value);
+        else if (name == "cc") addAddresses(cc, value);
+        else if (name == "subject" && !subject) subject = withoutControls(value, false);
+        else if (name == "body" && !body) body = value;
+    }
+    MailLink link;
+    link.address = "mailto:" + joined(to, ",", "@");
+    std::vector<std::string> fields;
+    if (!cc.empty()) fields.push_back("cc=" + joined(cc, ",", "@"));
+    if (subject) fields.push_back("subject=" + escaped(*subject));
+    if (body) fields.push_back("body=" + escaped(*body));
+    for (size_t i = 0; i < fields.size(); ++i) link.address += (i ? "&" : "?") + fields[i];
+    link.recipients = to;
+    link.recipients.insert(link.recipients.end(), cc.begin(), cc.end());
+    return link;
+}
+
 void openMailLink(const std::string& address) {
-    if (ui::Application::shared().openURL(address)) return;
-    // What the person would write to: the address without its scheme and, decoded, before any
-    // subject or body the link carries.
-    std::string to = address.substr(address.find(':') + 1);
-    to = core::utf8FromCharset(services::percentDecode(to.substr(0, to.find('?'))), "UTF-8");
-    HdMsgBox::sharedInstance()->showAlertTitle("无法发送邮件", "本机没有发送邮件的应用，请用其他方式发送：" + to, {},
-                                               std::nullopt, "确定");
+    const MailLink link = mailLink(address);
+    if (ui::Application::shared().openURL(link.address)) return;
+    std::string recipients;
+    for (const auto& recipient : link.recipients) recipients += (recipients.empty() ? "" : ", ") + recipient;
+    HdMsgBox::sharedInstance()->showAlertTitle(
+        "无法发送邮件",
+        recipients.empty() ? "本机没有发送邮件的应用，该链接也没有写明收件人" : "本机没有发送邮件的应用，请用其他方式发送：" + recipients,
+        {}, std::nullopt, "确定");
 }

@@ -1,26 +1,11 @@
 #include "web/QHCommonWebViewController.h"
 
-#include <cctype>
 #include <utility>
 
-#include "foundation/Dialing.h"
 #include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/webview/WebView.h"
-
-namespace {
-
-// The address's scheme in lower case ("tel", "mailto"); empty when it has none.
-std::string schemeOf(const std::string& address) {
-    const size_t colon = address.find(':');
-    if (colon == std::string::npos) return "";
-    std::string scheme = address.substr(0, colon);
-    for (char& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return scheme;
-}
-
-}  // namespace
 
 void QHCommonWebViewController::setScreenValue(const std::string& key, const Json& value) {
     const std::string text = json_convert::toText(value).value_or("");
@@ -35,7 +20,9 @@ void QHCommonWebViewController::viewDidLoad() {
     web = makeWebView(webPageFrame());
     setWebViewDelegate(web, weakDelegate());
     setCustomJS(web);
-    if (notEmpty(url)) {
+    // Opened with neither an address nor a text, the web view refuses the empty address and the
+    // person is told so.
+    if (notEmpty(url) || !notEmpty(htmlStr)) {
         web->loadURL(url);
     } else {
         // HTML text comes from outside (a push message's content): shown, never run.
@@ -65,13 +52,11 @@ bool QHCommonWebViewController::openTappedLink(const ui::WebNavigation& link,
 
 bool QHCommonWebViewController::openTappedLink(const ui::WebNavigation& link, const std::function<void()>& open) {
     if (link.type != ui::WebNavigationType::LinkClicked) return true;
-    // A dial link asks to dial, a mail link goes to the desktop's mail program; only web links
-    // open a page. Another scheme (a page command, a local file in outside content) would show
-    // an empty page, and opens nothing.
-    const std::string scheme = schemeOf(link.url);
-    if (scheme == "tel") ::openForPerson(link, [&] { askToDial(link.url); });
-    else if (scheme == "mailto") ::openForPerson(link, [&] { openMailLink(link.url); });
-    else if (ui::isWebAddress(link.url)) ::openForPerson(link, open);
+    // Only web links open a page; a page command is no page. A tapped link off the web is
+    // answered as on every page: the web view's question does so before the screen's rule, and
+    // the rule asked on its own does the same.
+    if (answerLinkOffTheWeb(link)) return false;
+    if (ui::isWebAddress(link.url)) ::openForPerson(link, open);
     return false;
 }
 

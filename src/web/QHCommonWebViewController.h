@@ -23,14 +23,13 @@ public:
     std::string titleStr;
 
     // The rule for a page's links that pages of this kind are opened for: a tapped web link
-    // opens in a new page of this kind pushed on `navigation`, a tapped "tel:" link asks to dial
-    // its number (askToDial), a tapped "mailto:" link goes to the desktop's mail program
-    // (openMailLink), a tapped link of another scheme (a page command, a local file) opens
-    // nothing, and every other navigation goes on in place. Only a person's tap does any of
-    // this (see openForPerson). Returns whether the web view loads the navigation.
+    // opens in a new page of this kind pushed on `navigation`, a tapped link off the web is
+    // answered as on every page (answerLinkOffTheWeb), a tapped page command opens nothing, and
+    // every other navigation goes on in place. Only a person's tap does any of this (see
+    // openForPerson). Returns whether the web view loads the navigation.
     static bool openTappedLink(const ui::WebNavigation& link, const std::shared_ptr<ui::NavigationController>& navigation);
     // The same rule for a screen that opens a tapped web link in a page of its own: `open` runs
-    // for a tapped web link only; dial and mail links are answered as above.
+    // for a tapped web link only.
     static bool openTappedLink(const ui::WebNavigation& link, const std::function<void()>& open);
     // Pushes a page of this kind showing the navigation's address on `navigation`, for a
     // person's navigation only (see openForPerson).

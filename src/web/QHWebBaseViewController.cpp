@@ -139,8 +139,9 @@ void QHWebBaseViewController::webViewDidFinishLoad(ui::WebView& webView) {
     takeTitleFromPage(webView);
 }
 
-void QHWebBaseViewController::webViewDidFailLoad(ui::WebView&, const ui::WebError&) {
+void QHWebBaseViewController::webViewDidFailLoad(ui::WebView&, const ui::WebError& error) {
     HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
+    if (auto text = refusedAddressText(error)) showHttpRequestFailMessage(*text);
 }
 
 void QHWebBaseViewController::takeTitleFromPage(ui::WebView& webView) {

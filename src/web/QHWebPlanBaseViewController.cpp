@@ -74,6 +74,7 @@ void QHWebPlanBaseViewController::webViewDidFinishLoad(ui::WebView& webView) {
     });
 }
 
-void QHWebPlanBaseViewController::webViewDidFailLoad(ui::WebView&, const ui::WebError&) {
+void QHWebPlanBaseViewController::webViewDidFailLoad(ui::WebView&, const ui::WebError& error) {
     HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
+    if (auto text = refusedAddressText(error)) showHttpRequestFailMessage(*text);
 }

@@ -7,7 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/AppDelegateBase.h"
+#include "foundation/Dialing.h"
 #include "foundation/GlobalModel.h"
+#include "foundation/HdMsgBox.h"
 #include "foundation/JsonData.h"
 #include "platform/core/Crypto.h"
 #include "platform/core/Device.h"
@@ -130,6 +132,24 @@ std::string bridgeTextArgument(const Json& arguments, size_t index) {
 
 bool WebPageDelegate::webViewShouldStartLoad(ui::WebView&, const ui::WebNavigation&) { return true; }
 
+bool answerLinkOffTheWeb(const ui::WebNavigation& navigation) {
+    if (!navigation.madeByPerson) return false;
+    const char* written = g_uri_peek_scheme(navigation.url.c_str());  // lower case, interned by GLib
+    const std::string scheme = written ? written : "";
+    // Web pages and page commands are each screen's own.
+    if (scheme == "http" || scheme == "https" || scheme == "kvthelper" || scheme == "helper") return false;
+    if (scheme == "tel") askToDial(navigation.url);
+    else if (scheme == "mailto") openMailLink(navigation.url);
+    else HdMsgBox::sharedInstance()->showAlertTitle("提示", "无法打开该链接", {}, std::nullopt, "确定");
+    return true;
+}
+
+std::optional<std::string> refusedAddressText(const ui::WebError& error) {
+    // The web view's own refusal of an address, before the engine saw it.
+    if (error.domain != "WebView" || ui::isWebAddress(error.url)) return std::nullopt;
+    return std::string(error.url.empty() ? "网页地址为空" : "无法打开该链接");
+}
+
 bool openForPerson(const ui::WebNavigation& navigation, const std::function<void()>& open) {
     if (!navigation.madeByPerson) return false;
     open();
@@ -144,7 +164,8 @@ void setWebViewDelegate(const std::shared_ptr<ui::WebView>& webView, std::weak_p
     webView->shouldStartLoad = [delegate, weakView](const ui::WebNavigation& navigation) {
         auto target = delegate.lock();
         auto view = weakView.lock();
-        return !target || !view || target->webViewShouldStartLoad(*view, navigation);
+        if (!target || !view) return true;
+        return !answerLinkOffTheWeb(navigation) && target->webViewShouldStartLoad(*view, navigation);
     };
     webView->didCommitLoad = [delegate, weakView](const ui::WebCommit& commit) {
         auto target = delegate.lock();

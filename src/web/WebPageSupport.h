@@ -65,6 +65,7 @@ std::string bridgeTextArgument(const Json& arguments, size_t index);
 // failure. A screen opens a screen or a page from a navigation only when a person made it
 // (navigation.madeByPerson); any other navigation it lets load or cancels, and page commands
 // ("kvthelper:", "helper://") are the page's scripts talking to it, answered whoever sent them.
+// A person's navigation off the web never reaches the screen (answerLinkOffTheWeb).
 class WebPageDelegate {
 public:
     virtual ~WebPageDelegate() = default;
@@ -78,7 +79,19 @@ public:
 // from a navigation through here. True when it ran.
 bool openForPerson(const ui::WebNavigation& navigation, const std::function<void()>& open);
 
-// Makes `delegate` the web view's delegate; it is not retained, and a gone delegate lets every
+// A person's navigation (a tapped link, a submitted form, a location a click set) to an address
+// that is neither a web page nor a page command, answered alike on every page before its screen's
+// own rule: a "tel:" address asks to dial its number (askToDial), a "mailto:" one goes to the mail
+// program (openMailLink), any other says "无法打开该链接". True when it was such a navigation,
+// which then never loads.
+bool answerLinkOffTheWeb(const ui::WebNavigation& navigation);
+
+// What a page screen shows (showHttpRequestFailMessage) when its web view refused the address
+// it was given to load: "网页地址为空" for none (a screen opened without one), "无法打开该链接" for
+// one off the web; nullopt for other failures.
+std::optional<std::string> refusedAddressText(const ui::WebError& error);
+
+// Makes `delegate` the web view's delegate, its question asked after answerLinkOffTheWeb; it is not retained, and a gone delegate lets every
 // load go on and hears nothing.
 void setWebViewDelegate(const std::shared_ptr<ui::WebView>& webView, std::weak_ptr<WebPageDelegate> delegate);
 

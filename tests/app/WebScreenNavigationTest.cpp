@@ -2,7 +2,10 @@
 // navigation a person made: a page that moves by itself, every way and to every address a screen
 // routes, opens nothing; a tap on a link opens at most one, and a screen that routes the link's
 // address opens exactly one, as it does for a button whose click handler sets the location; a
-// tap on a mail link opens none, nor does a link aimed at a frame, whoever clicks it.
+// link aimed at a frame opens none, whoever clicks it. A tapped link off the web is answered alike
+// on every one: a dial link asks to dial what it can dial, a mail link goes to the mail program
+// with its addresses, cc, subject and body only, another scheme says it cannot open; clicked by
+// the page itself, none does anything.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,6 +88,49 @@ std::string pageText(const std::string& base) {
            "</script></body>";
 }
 
+// The screens that route an address: what a tap on a link to it opens, and whether a button
+// that sets the location opens it too (screens that route by the link's type open only for a
+// clicked link).
+struct Routed {
+    const char* route;
+    bool pressOpens;
+};
+const std::map<std::string, Routed> kRouted = {
+    {"QHPlanPreViewViewController", {"storm/feedback", true}},
+    {"QHTLHelpWebViewController", {"storm/feedback", true}},
+    {"QHMyVemoKvtViewController", {"storm/mcustomv2", true}},
+    {"QHNewhandViewController", {"storm/userlevelInfo", true}},
+    {"QHGetProductInfoWebViewController", {"storm/correctProduct", true}},
+    {"QHReadWebViewController", {"storm/weiyuedu_info/9_1.html", true}},
+    {"QHMyProductWebViewController", {"storm/getAllCompany", true}},
+    {"QHgetAllCompanyWebViewController", {"storm/getProductsByCid?cid=1", true}},
+    {"QHSelectProdectWebViewController", {"storm/getMyProducts", true}},
+    {"QHCommonWebViewController", {"storm/other.html", false}},
+    {"QHIndustryDataViewController", {"storm/other.html", false}},
+    {"QHEliteListWebViewController", {"storm/other.html", false}},
+    {"QHMyShellShopWebViewController", {"storm/other.html", false}},
+};
+
+// A link off the web a person taps, and what every web screen answers: the dial question (the
+// number, answered 拨打), the address handed to the desktop, and the alert that follows (the test's
+// desktop has neither dialler nor mail program).
+struct OffTheWeb {
+    const char* name;
+    std::string address;
+    std::string question;
+    std::string handed;
+    std::string told;  // title, a line break, message
+};
+const OffTheWeb kOffTheWeb[] = {
+    // A bidi override and a zero-width space stay out of the number shown and dialled.
+    {"a dial link", "tel:+86%20138%E2%80%AE0013%E2%80%8B8000", "+86 13800138000", "tel://+86%2013800138000",
+     "无法拨打电话\n本机没有拨打电话的应用，请用其他方式拨打：+86 13800138000"},
+    // Mail first, though its address holds "me"; only the addresses, cc, subject and body go.
+    {"a mail link", "mailto:name@b.cn?subject=a%0D%0Ab&attach=/etc/passwd&bcc=storm@example.com&body=hi",
+     "", "mailto:name@b.cn?subject=ab&body=hi", "无法发送邮件\n本机没有发送邮件的应用，请用其他方式发送：name@b.cn"},
+    {"a link of another scheme", "sms:10086", "", "", "提示\n无法打开该链接"},
+};
+
 class WebScreenNavigation : public tallyo::test::ScreenFixture {
 protected:
     void SetUp() override {
@@ -119,33 +165,6 @@ protected:
 };
 
 TEST_P(WebScreenParts, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneForEach) {
-    // The screens that route an address: what a tap on a link to it opens, and whether a button
-    // that sets the location opens it too (screens that route by the link's type open only for
-    // a clicked link).
-    struct Routed {
-        const char* route;
-        bool pressOpens;
-    };
-    const std::map<std::string, Routed> routed = {
-        {"QHPlanPreViewViewController", {"storm/feedback", true}},
-        {"QHTLHelpWebViewController", {"storm/feedback", true}},
-        {"QHMyVemoKvtViewController", {"storm/mcustomv2", true}},
-        {"QHNewhandViewController", {"storm/userlevelInfo", true}},
-        {"QHGetProductInfoWebViewController", {"storm/correctProduct", true}},
-        {"QHReadWebViewController", {"storm/weiyuedu_info/9_1.html", true}},
-        {"QHMyProductWebViewController", {"storm/getAllCompany", true}},
-        {"QHgetAllCompanyWebViewController", {"storm/getProductsByCid?cid=1", true}},
-        {"QHSelectProdectWebViewController", {"storm/getMyProducts", true}},
-        {"QHCommonWebViewController", {"storm/other.html", false}},
-        {"QHIndustryDataViewController", {"storm/other.html", false}},
-        {"QHEliteListWebViewController", {"storm/other.html", false}},
-        {"QHMyShellShopWebViewController", {"storm/other.html", false}},
-    };
-    // The screens whose tapped links follow the common page's rule (a web link opens a page of
-    // its kind, a dial link asks to dial, a mail link goes to the desktop).
-    const std::set<std::string> commonLinkRule = {"QHCommonWebViewController", "QHCustomerDataViewController",
-                                                  "QHEliteListWebViewController", "QHIndustryDataViewController",
-                                                  "QHMyShellShopWebViewController"};
     // What a person does on a page, with the address it leads to.
     enum class Opens { One, AsPressed, None };  // AsPressed: one where the screen opens for a press
     struct Act {
@@ -176,7 +195,7 @@ TEST_P(WebScreenParts, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneForEach
     const std::vector<std::string> part = partOfNames();
     for (const auto& name : part) {
         auto screen = ui::ScreenRegistry::shared().make(name);
-        if (!std::dynamic_pointer_cast<QHWebBaseViewController>(screen)) continue;
+        if (!std::dynamic_pointer_cast<WebPageDelegate>(screen)) continue;
         SCOPED_TRACE(name);
         // Opened by name, as the router and pages open screens: the address as a screen value.
         setScreenValue(screen, "url", server.url("page/" + name));
@@ -186,7 +205,7 @@ TEST_P(WebScreenParts, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneForEach
         auto web = std::dynamic_pointer_cast<ui::WebView>(ui::test::findByClass("UIWebView", screen->view()));
         if (web) waitFor([&] { return !web->isLoading(); }, kPageWait);
         if (!web || web->url().rfind(server.baseUrl(), 0) != 0) {
-            EXPECT_EQ(routed.count(name), 0u) << "a screen that routes addresses shows no page from the server";
+            EXPECT_EQ(kRouted.count(name), 0u) << "a screen that routes addresses shows no page from the server";
             nav->popToRootViewController(false);
             continue;
         }
@@ -197,7 +216,9 @@ TEST_P(WebScreenParts, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneForEach
         web->shouldStartLoad = [&asked, answer](const ui::WebNavigation& navigation) {
             asked.push_back(navigation);
             const bool loads = !answer || answer(navigation);
-            return loads && navigation.url.find("storm") == std::string::npos;
+            const bool offTheWeb = std::any_of(std::begin(kOffTheWeb), std::end(kOffTheWeb),
+                                               [&](const OffTheWeb& link) { return link.address == navigation.url; });
+            return loads && !offTheWeb && navigation.url.find("storm") == std::string::npos;
         };
         auto askedTo = [&](const std::string& address) {
             return std::count_if(asked.begin(), asked.end(),
@@ -212,12 +233,12 @@ TEST_P(WebScreenParts, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneForEach
 
         // A person's acts: a tap, and a press, each open at most one, a routed one exactly one; a
         // link aimed at a frame, by its target or the base target, opens none, whoever clicks it.
-        const auto found = routed.find(name);
-        const std::string route = found != routed.end() ? found->second.route : "storm/other.html";
+        const auto found = kRouted.find(name);
+        const std::string route = found != kRouted.end() ? found->second.route : "storm/other.html";
         for (const Act& act : acts) {
             SCOPED_TRACE(act.name);
             const std::string address = server.url(route);
-            const bool pressOpens = found == routed.end() || found->second.pressOpens;
+            const bool pressOpens = found == kRouted.end() || found->second.pressOpens;
             const size_t opens = act.opens == Opens::One || (act.opens == Opens::AsPressed && pressOpens) ? 1 : 0;
             asked.clear();
             auto ran = web->evaluateScriptAndWait(act.script(address) + "; 1", kPageWait);
@@ -230,7 +251,7 @@ TEST_P(WebScreenParts, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneForEach
             }
             ASSERT_TRUE(web->evaluateScriptAndWait("1").ok());
             const size_t pushed = nav->viewControllers().size() - 2;
-            if (found != routed.end()) EXPECT_EQ(pushed, opens);
+            if (found != kRouted.end()) EXPECT_EQ(pushed, opens);
             else EXPECT_LE(pushed, opens);
             if (act.opens == Opens::None) {
                 for (const auto& n : asked) EXPECT_FALSE(n.madeByPerson) << n.url;
@@ -241,39 +262,66 @@ TEST_P(WebScreenParts, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneForEach
             if (auto presented = screen->presentedViewController()) screen->dismissViewController(false);
             ui::AlertView::removeAll();
         }
-        // A person's tap on a mail link opens no screen; the screens on the common page's link
-        // rule hand it to the desktop's mail program (none on the test's desktop: the person is
-        // told), the others do nothing with it.
-        asked.clear();
-        const std::string mail = "mailto:storm@example.com";
+        // Links off the web: the page's own click does nothing, a person's tap is answered alike
+        // on every screen and opens no screen.
         const auto& handed = ui::Application::shared().openedURLs();
-        const size_t handedBefore = handed.size();
-        const bool handsMail = commonLinkRule.count(name) > 0;
-        auto mailed = web->evaluateScriptAndWait("link('" + mail + "').click(); 1", kPageWait);
-        ASSERT_TRUE(mailed.ok()) << mailed.error();
-        ASSERT_TRUE(web->evaluateScriptAndWait("1").ok());
-        const auto tapped = std::find_if(asked.begin(), asked.end(), [&](const ui::WebNavigation& n) { return n.url == mail; });
-        ASSERT_NE(tapped, asked.end()) << "the mail link was not asked about";
-        EXPECT_TRUE(tapped->madeByPerson);
-        EXPECT_EQ(nav->viewControllers().back(), screen) << "mail link opened " << nav->topViewController()->className();
-        EXPECT_EQ(screen->presentedViewController(), nullptr);
-        ASSERT_EQ(handed.size(), handedBefore + (handsMail ? 1 : 0));
-        auto told = ui::test::topAlert();
-        if (handsMail) {
-            EXPECT_EQ(handed.back(), mail);
-            ASSERT_TRUE(told);
-            EXPECT_EQ(told->message(), "本机没有发送邮件的应用，请用其他方式发送：storm@example.com");
-        } else {
-            EXPECT_EQ(told, nullptr);
+        for (const OffTheWeb& link : kOffTheWeb) {
+            SCOPED_TRACE(link.name);
+            for (const bool person : {false, true}) {
+                SCOPED_TRACE(person ? "tapped" : "clicked by the page");
+                asked.clear();
+                const size_t handedBefore = handed.size();
+                const std::string click = "link('" + link.address + "').click(); 1";
+                if (person) {
+                    auto ran = web->evaluateScriptAndWait(click, kPageWait);
+                    ASSERT_TRUE(ran.ok()) << ran.error();
+                } else {
+                    web->evaluateScript(click);
+                }
+                ASSERT_TRUE(waitFor([&] { return askedTo(link.address) > 0; }, kPageWait)) << "the link was not asked about";
+                ASSERT_TRUE(web->evaluateScriptAndWait("1").ok());
+                const auto tapped = std::find_if(asked.begin(), asked.end(),
+                                                 [&](const ui::WebNavigation& n) { return n.url == link.address; });
+                EXPECT_EQ(tapped->madeByPerson, person);
+                EXPECT_EQ(nav->viewControllers().back(), screen) << "opened " << nav->topViewController()->className();
+                EXPECT_EQ(screen->presentedViewController(), nullptr);
+                if (!person) {
+                    EXPECT_EQ(handed.size(), handedBefore);
+                    EXPECT_EQ(ui::test::topAlert(), nullptr);
+                    continue;
+                }
+                if (!link.question.empty()) {
+                    auto question = ui::test::topAlert();
+                    ASSERT_TRUE(question) << "no dial question";
+                    EXPECT_EQ(question->title(), link.question);
+                    ASSERT_TRUE(ui::test::answerAlert("拨打"));
+                }
+                ASSERT_EQ(handed.size(), handedBefore + (link.handed.empty() ? 0 : 1));
+                if (!link.handed.empty()) EXPECT_EQ(handed.back(), link.handed);
+                auto told = ui::test::topAlert();
+                EXPECT_EQ(told ? told->title() + "\n" + told->message() : "", link.told);
+                ui::AlertView::removeAll();
+            }
         }
         nav->popToViewController(screen, false);
         nav->popToRootViewController(false);
         ui::AlertView::removeAll();
     }
-    for (const auto& [name, route] : routed)
+    for (const auto& [name, route] : kRouted)
         if (std::find(part.begin(), part.end(), name) != part.end()) {
             EXPECT_NE(std::find(tested.begin(), tested.end(), name), tested.end()) << name << " was not tried";
         }
+}
+
+// Each part of the walk checks the screens of its own part: a screen the tables name that left
+// the registry would be in none, so the whole registry is checked once here.
+TEST_F(WebScreenNavigation, EveryScreenTheWalkNamesIsARegisteredWebScreen) {
+    for (const auto& [name, route] : kRouted) {
+        SCOPED_TRACE(name);
+        auto screen = ui::ScreenRegistry::shared().make(name);
+        EXPECT_TRUE(screen) << "not registered";
+        EXPECT_TRUE(std::dynamic_pointer_cast<WebPageDelegate>(screen)) << "no web screen";
+    }
 }
 
 // The views of a window drawn after `web`: the later siblings of the page and of each view that

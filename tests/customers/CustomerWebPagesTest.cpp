@@ -13,7 +13,10 @@ TEST(CustomerLinks, RulesInTheirOrder) {
         CustomerLink data;
     } cases[] = {
         {"tel:13812345678", CustomerLink::Dial, CustomerLink::Dial},
-        {"http://s/customerdata?tel:1", CustomerLink::Dial, CustomerLink::Dial},
+        {"TEL:13812345678", CustomerLink::Dial, CustomerLink::Dial},
+        // Only the scheme makes a number: "tel:" in a query is text.
+        {"http://s/customerdata?tel:1", CustomerLink::CustomerData, CustomerLink::WebPage},
+        {"http://s/list?tel:1", CustomerLink::Load, CustomerLink::WebPage},
         {"http://s/customerdata.html?id=7", CustomerLink::CustomerData, CustomerLink::WebPage},
         {"http://s/home/index", CustomerLink::MicroSite, CustomerLink::WebPage},
         {"http://s/ME", CustomerLink::Load, CustomerLink::WebPage},
@@ -26,35 +29,53 @@ TEST(CustomerLinks, RulesInTheirOrder) {
     }
 }
 
-TEST_F(CustomersTest, DialLinksAskFirstAndDialTheNumberAsWritten) {
+TEST_F(CustomersTest, DialLinksAskFirstAndDialWhatTheNumberCanDial) {
     show(std::make_shared<ui::ViewController>());
+    const std::string noNumber = "您没有保存该用户的手机号";
+    const std::string tooLong = "号码过长，无法拨打";
     struct Case {
-        const char* address;
-        std::string number;   // the alert's title; empty: no number
+        std::string address;
+        std::string number;   // the alert's title; empty: no question, `told` says why
         std::string dialled;  // handed over as the customer lists hand a saved number
+        std::string told;
     } cases[] = {
         {"tel:13812345678", "13812345678", "tel://13812345678"},
         {"tel:138-1234-5678", "138-1234-5678", "tel://138-1234-5678"},
-        {"tel:1381234;javascript", "1381234;javascript", "tel://1381234%3Bjavascript"},
-        // The engine hands a link over escaped; the number is what the page wrote.
-        {"tel:021-1234%20%E8%BD%AC8", "021-1234 转8", "tel://021-1234%20%E8%BD%AC8"},
-        {"tel:021-1234 %E8%BD%AC8", "021-1234 转8", "tel://021-1234%20%E8%BD%AC8"},
+        {"tel:(021) 6234.5678", "(021) 6234.5678", "tel://(021)%206234.5678"},
+        {"tel:*%2306%23", "*#06#", "tel://*%2306%23"},
         {"tel://13800138000", "13800138000", "tel://13800138000"},
-        {"tel:%E8%BD", "\xEF\xBF\xBD", "tel://%EF%BF%BD"},
-        {"tel:%20%20", "", ""},
-        {"tel:", "", ""},
-        {"tel://", "", ""},
+        // What no dialler dials is dropped: letters at the end, controls, bidi and zero-width
+        // characters; a run of letters inside the number (an extension's "转", a pause's "p") is
+        // a pause.
+        {"tel:1381234;javascript", "1381234;", "tel://1381234%3B"},
+        {"tel:021-1234%20%E8%BD%AC8", "021-1234,8", "tel://021-1234%2C8"},
+        {"tel:021-1234 %E8%BD%AC 8", "021-1234,8", "tel://021-1234%2C8"},
+        {"tel:10086p123w4", "10086,123,4", "tel://10086%2C123%2C4"},
+        {"tel:+86%E2%80%AE13812345678", "+8613812345678", "tel://+8613812345678"},
+        {"tel:%E2%80%AE%E2%81%A7138%E2%80%8B1234%E2%80%8D5678%E2%81%A9%0A", "13812345678", "tel://13812345678"},
+        // Full-width digits and signs as people type them.
+        {"tel:%EF%BC%88021%EF%BC%89%EF%BC%96%EF%BC%92%EF%BC%93%EF%BC%94", "(021)6234", "tel://(021)6234"},
+        {"tel:" + std::string(kLongestDialableNumber, '1'), std::string(kLongestDialableNumber, '1'),
+         "tel://" + std::string(kLongestDialableNumber, '1')},
+        // No number, or one no one dials: said, and nothing asks to dial.
+        {"tel:" + std::string(kLongestDialableNumber + 1, '1'), "", "", tooLong},
+        {"tel:" + std::string(10000, '8'), "", "", tooLong},
+        {"tel:%E8%BD", "", "", noNumber},
+        {"tel:abc", "", "", noNumber},
+        {"tel:%E2%80%AE", "", "", noNumber},
+        {"tel:%20%20", "", "", noNumber},
+        {"tel:", "", "", noNumber},
+        {"tel://", "", "", noNumber},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.address);
+        SCOPED_TRACE(c.address.substr(0, 80));
         const size_t before = ui::Application::shared().openedURLs().size();
         askToDial(c.address);
         auto alert = ui::test::topAlert();
         ASSERT_TRUE(alert);
         if (c.number.empty()) {
-            // No number: said as the customer pages say it, and nothing asks to dial.
             EXPECT_EQ(alert->title(), "提示");
-            EXPECT_EQ(alert->message(), "您没有保存该用户的手机号");
+            EXPECT_EQ(alert->message(), c.told);
             ASSERT_TRUE(ui::test::answerAlert("确定"));
             EXPECT_FALSE(ui::test::topAlert());
             EXPECT_EQ(ui::Application::shared().openedURLs().size(), before);
@@ -85,10 +106,10 @@ TEST_F(CustomersTest, DialLinksAskFirstAndDialTheNumberAsWritten) {
 }
 
 // A dial link asks to dial only when a person tapped it: a page that clicks it by itself (as
-// soon as it runs) raises no question. The question names the number as the page shows it.
+// soon as it runs) raises no question. The question names the number as it is dialled.
 TEST_F(CustomersTest, OnlyATappedDialLinkAsksToDial) {
     setenv("GTK_A11Y", "none", 0);
-    // A number as people write one: the engine escapes the link, the question shows it as written.
+    // A number as people write one: the engine escapes the link, the question shows what it dials.
     const std::string link = "<title>客户</title><a id='tel' href='tel:021-1234 转8'>021-1234 转8</a>";
     const std::string byItself =
         link + "<script>setTimeout(function () { document.getElementById('tel').click(); "
@@ -127,7 +148,7 @@ TEST_F(CustomersTest, OnlyATappedDialLinkAsksToDial) {
             }
             run("document.getElementById('tel').click(); 1");
             ASSERT_TRUE(waitUntil([] { return ui::test::topAlert() != nullptr; }, 20));
-            EXPECT_EQ(ui::test::topAlert()->title(), "021-1234 转8");
+            EXPECT_EQ(ui::test::topAlert()->title(), "021-1234,8");
             ASSERT_TRUE(ui::test::answerAlert("取消"));
             EXPECT_EQ(nav->viewControllers().size(), 1u);
         }

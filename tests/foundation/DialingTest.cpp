@@ -1,6 +1,6 @@
 // Calls go to the desktop's own handler for tel: addresses, the number as it was written, and a
-// page's mail links to its handler for mailto: addresses; where the desktop has none, the person
-// is told and shown the number or the address.
+// page's mail links to its handler for mailto: addresses, with what a mail link may carry; where
+// the desktop has none, the person is told and shown the number or the addresses.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -111,11 +111,26 @@ TEST(Dialing, TheDesktopsHandlerGetsTheAddressAsWrittenOrThePersonIsToldWithTheN
         {"no-break and line separator spaces", true, "\u00a0\u2028", std::nullopt, "no number\n"},
         {"line breaks and controls", true, "\r\n\x01\x1b\xc2\x85", std::nullopt, "no number\n"},
         {"a zero-width space", true, "\u200b", std::nullopt, "no number\n"},
-        // A page's mail link goes to the desktop's mail program as it was written.
+        // A page's mail link goes to the desktop's mail program with its addresses, cc, subject
+        // and body; the rest of it (attachments, a hidden copy, a second subject) stays behind,
+        // and so do line breaks in a header and invisible characters in an address.
         {"a mail link", true, "mailto:li@example.cn?subject=%E4%BD%A0%E5%A5%BD",
          "mailto:li@example.cn?subject=%E4%BD%A0%E5%A5%BD", ""},
+        {"a mail link carrying more than a mail", true,
+         "mailto:li@example.cn,%E2%80%AEwang@example.cn?To=zhao@example.cn&subject=Hi%0D%0ABcc:%20x@evil.cn"
+         "&attach=/etc/passwd&attachment=%2Fetc%2Fshadow&bcc=x@evil.cn&cc=qian@example.cn&body=a%0D%0Ab&subject=2",
+         "mailto:li@example.cn,wang@example.cn,zhao@example.cn?cc=qian@example.cn&subject=HiBcc%3A%20x%40evil.cn"
+         "&body=a%0D%0Ab",
+         ""},
         {"no mail program on this desktop", false, "mailto:%E6%9D%8E@example.cn?subject=x",
          "mailto:%E6%9D%8E@example.cn?subject=x", "无法发送邮件\n本机没有发送邮件的应用，请用其他方式发送：李@example.cn\n"},
+        {"no mail program, several recipients", false, "mailto:li@example.cn?cc=qian@example.cn&attach=x",
+         "mailto:li@example.cn?cc=qian@example.cn",
+         "无法发送邮件\n本机没有发送邮件的应用，请用其他方式发送：li@example.cn, qian@example.cn\n"},
+        // With no address the mail program lets the person write one in.
+        {"a mail link with no address", true, "mailto:?subject=x&body=y", "mailto:?subject=x&body=y", ""},
+        {"no mail program, a mail link with no address", false, "mailto:%E2%80%8B", "mailto:",
+         "无法发送邮件\n本机没有发送邮件的应用，该链接也没有写明收件人\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

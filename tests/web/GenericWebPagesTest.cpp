@@ -259,7 +259,8 @@ TEST_F(GenericWebPagesTest, PagesOpenOnlyForAPersonsTapAndOnePerTap) {
 // HTML text comes from outside (a push message): its scripts do not run, a refresh it carries
 // opens nothing, and its tapped links are answered by kind: a web address opens a page, a dial
 // link asks to dial its number, a mail link goes to the desktop's mail program, and a link of
-// another scheme opens nothing. (The test's desktop has neither dialler nor mail program.)
+// another scheme says it cannot be opened. (The test's desktop has neither dialler nor mail
+// program.)
 TEST_F(GenericWebPagesTest, CommonPageRunsNoScriptOfItsTextAndAnswersEachKindOfLink) {
     struct Link {
         const char* id;
@@ -270,10 +271,11 @@ TEST_F(GenericWebPagesTest, CommonPageRunsNoScriptOfItsTextAndAnswersEachKindOfL
         bool opensPage = false;
     };
     const Link links[] = {
+        // The engine itself refuses a local file to a page, without asking.
         {"file", "file:///etc/passwd", "", "", ""},
-        {"ftp", "ftp://127.0.0.1/x", "", "", ""},
-        {"data", "data:text/html,x", "", "", ""},
-        {"sms", "sms:10086", "", "", ""},
+        {"ftp", "ftp://127.0.0.1/x", "", "", "提示\n无法打开该链接"},
+        {"data", "data:text/html,x", "", "", "提示\n无法打开该链接"},
+        {"sms", "sms:10086", "", "", "提示\n无法打开该链接"},
         {"tel", "tel:95511", "95511", "tel://95511", "无法拨打电话\n本机没有拨打电话的应用，请用其他方式拨打：95511"},
         {"tel-blank", "tel:%E3%80%80", "", "", "提示\n您没有保存该用户的手机号"},
         {"mail", "mailto:li@example.cn?subject=%E4%BD%A0%E5%A5%BD", "",

@@ -1,10 +1,12 @@
 // The plan-book web base on real WebKit: its five bridge methods and nothing else, the values a
-// plan page reads back, and the blue background while it is shown.
+// plan page reads back, and the blue background while it is shown. A page of either base opened
+// without an address it can load says so.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "api/HTTPManager.h"
+#include "web/QHCommonWebViewController.h"
 #include "web/QHWebPlanBaseViewController.h"
 #include "web/QHWebBaseViewController.h"
 #include "web/WebPageFixture.h"
@@ -31,6 +33,16 @@ public:
     void share(const std::string& text) override { calls.emplace_back("share", text); }
     void showActivity(const Json& value) override { calls.emplace_back("showActivity", value); }
     void onGetAddress(const std::string& text) override { calls.emplace_back("onGetAddress", text); }
+};
+
+// A general page that opens its address as the base's pages do.
+class AddressedPage : public QHWebBaseViewController {
+public:
+    std::string address;
+    void viewDidLoad() override {
+        QHWebBaseViewController::viewDidLoad();
+        openWebPage(address);
+    }
 };
 
 class QHWebPlanBaseViewControllerTest : public WebPageFixture {};
@@ -64,6 +76,34 @@ TEST_F(QHWebPlanBaseViewControllerTest, PlanPagesGetTheirFiveMethodsOnly) {
     EXPECT_EQ(plan->view()->backgroundColor(), ui::Color::rgb(0x0088fb));
     navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
     EXPECT_EQ(plan->view()->backgroundColor(), ui::Color::rgb(0xf6f6f9));
+}
+
+TEST_F(QHWebPlanBaseViewControllerTest, APageOpenedWithoutAnAddressItCanLoadSaysSo) {
+    struct Case {
+        const char* name;
+        std::function<ui::ViewControllerPtr()> make;
+        std::string told;
+    } cases[] = {
+        {"a plan page without an address", [] { return std::make_shared<RecordingPlanPage>(); }, "网页地址为空"},
+        {"a plan page with an address off the web",
+         [] {
+             auto plan = std::make_shared<RecordingPlanPage>();
+             plan->address = "javascript:alert(1)";
+             return plan;
+         },
+         "无法打开该链接"},
+        {"a general page without an address", [] { return std::make_shared<AddressedPage>(); }, "网页地址为空"},
+        {"the common page with neither an address nor a text", [] { return std::make_shared<QHCommonWebViewController>(); },
+         "网页地址为空"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = c.make();
+        show(screen);
+        ASSERT_TRUE(waitFor([&] { return ui::test::findByText(c.told, screen->view()) != nullptr; })) << "nothing said";
+        EXPECT_FALSE(ui::test::findByText("网页加载中", screen->view()));
+        EXPECT_EQ(ui::test::topAlert(), nullptr);
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/render/Image.h"
 #include "platform/render/Snapshot.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/PendingContent.h"
 #include "platform/webview/WebView.h"
 #include "support/TestHome.h"
@@ -1000,6 +1001,72 @@ TEST_F(WebViewTest, DrawingsOfTheViewTreeShowThePageOnceItsPictureIsTaken) {
     EXPECT_FALSE(ui::PendingContent::allDrawn());
     ASSERT_TRUE(waitFor([&] { return !navigations.empty(); }));
     EXPECT_TRUE(ui::PendingContent::allDrawn());
+}
+
+// A page's alert, confirm and prompt are the app's alerts, titled with the page's host; the page
+// waits for the person's answer, which reaches it. A long message ends in "…".
+TEST_F(WebViewTest, PageDialogsAreTheAppsAlertsAndThePersonsAnswerReachesThePage) {
+    load(server.url("webview-second.html"));
+    struct Case {
+        const char* name;
+        std::string script;
+        std::string message;
+        std::vector<std::string> buttons;  // by index
+        std::optional<std::string> preset;  // the prompt's field as it shows
+        std::optional<std::string> typed;
+        std::string pressed;
+        Json answer;  // what the script ends with
+    } cases[] = {
+        {"an alert", "alert('保存成功'); 'on'", "保存成功", {"确定"}, {}, {}, "确定", "on"},
+        {"a confirm, confirmed", "confirm('确认删除？')", "确认删除？", {"取消", "确定"}, {}, {}, "确定", true},
+        {"a confirm, cancelled", "confirm('确认删除？')", "确认删除？", {"取消", "确定"}, {}, {}, "取消", false},
+        {"a prompt, answered", "prompt('姓名', '张三')", "姓名", {"取消", "确定"}, "张三", "李四", "确定", "李四"},
+        {"a prompt, cancelled", "prompt('姓名', '张三')", "姓名", {"取消", "确定"}, "张三", "李四", "取消", nullptr},
+        {"a long alert", "alert('长'.repeat(5000)); 'on'", [] {
+             std::string shown;
+             for (int i = 0; i < 1000; ++i) shown += "长";
+             return shown + "…";
+         }(), {"确定"}, {}, {}, "确定", "on"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<Json> answered;
+        web->evaluateScript(c.script, [&](const Json& result, const std::optional<std::string>& error) {
+            EXPECT_FALSE(error) << *error;
+            answered = result;
+        });
+        ASSERT_TRUE(waitFor([] { return !ui::AlertView::visibleAlerts().empty(); })) << "no alert";
+        auto alert = ui::AlertView::visibleAlerts().back();
+        EXPECT_EQ(alert->title(), "127.0.0.1");
+        EXPECT_EQ(alert->message(), c.message);
+        std::vector<std::string> buttons;
+        for (int64_t i = 0; i < alert->numberOfButtons(); ++i) buttons.push_back(alert->buttonTitleAtIndex(i));
+        EXPECT_EQ(buttons, c.buttons);
+        auto field = alert->textFieldAtIndex(0);
+        EXPECT_EQ(field ? std::optional<std::string>(field->text()) : std::nullopt, c.preset);
+        if (field && c.typed) field->setText(*c.typed);
+        // The page waits for the answer.
+        EXPECT_FALSE(answered);
+        const auto pressed = std::find(buttons.begin(), buttons.end(), c.pressed);
+        ASSERT_NE(pressed, buttons.end());
+        alert->pressButton(pressed - buttons.begin());
+        ASSERT_TRUE(waitFor([&] { return answered.has_value(); })) << "the page never went on";
+        EXPECT_EQ(*answered, c.answer);
+        EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+    }
+
+    // A page that asks before it is left is left without a question: the app leaves pages so.
+    run("window.onbeforeunload = function (e) { e.preventDefault(); e.returnValue = '离开？'; return '离开？'; }; "
+        "document.body.click(); 1");
+    load(server.url("webview-bridge.html"));
+    EXPECT_EQ(web->url(), server.url("webview-bridge.html"));
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+
+    // A web view that goes while its page waits takes its alert along.
+    web->evaluateScript("alert('还在吗'); 1");
+    ASSERT_TRUE(waitFor([] { return !ui::AlertView::visibleAlerts().empty(); }));
+    web.reset();
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
 }
 
 TEST_F(WebViewTest, ReleasedWebViewCallsNothingBack) {

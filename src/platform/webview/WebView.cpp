@@ -9,12 +9,15 @@
 #include <cctype>
 #include <map>
 #include <random>
+#include <utility>
 
 #include "platform/core/AppHome.h"
 #include "platform/core/JsonText.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/Text.h"
 #include "platform/render/Canvas.h"
 #include "platform/render/Image.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/PendingContent.h"
 #include "platform/webview/BridgeScript.h"
 #include "platform/webview/Sandbox.h"
@@ -277,6 +280,7 @@ public:
     int64_t documentsGone = 0;
 
     ~Impl() {
+        endPageDialogs();
         if (cancellable) {
             g_cancellable_cancel(cancellable);
             g_object_unref(cancellable);
@@ -316,6 +320,7 @@ public:
         viewSignals.push_back(g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this));
         viewSignals.push_back(g_signal_connect(view, "load-failed", G_CALLBACK(onLoadFailed), this));
         viewSignals.push_back(g_signal_connect(view, "web-process-terminated", G_CALLBACK(onTerminated), this));
+        viewSignals.push_back(g_signal_connect(view, "script-dialog", G_CALLBACK(onScriptDialog), this));
         installScripts();
     }
 
@@ -656,6 +661,83 @@ public:
         WebError failure{"WebProcess", 0, "the page's process ended", self->pageURL(), false};
         if (self->owner)
             if (auto callback = self->owner->didFailLoad) callback(failure);
+    }
+
+    // ---- the page's dialogs ----
+
+    // A page's alert, confirm and prompt are the app's alerts, titled with the page's host: the
+    // engine's own dialog is neither the app's look nor in its language. The page waits for the
+    // person's answer; each dialog is held until its alert is answered or this web view goes.
+    struct PageDialog {
+        WebKitScriptDialog* dialog;
+        std::weak_ptr<AlertView> alert;
+    };
+    std::vector<PageDialog> pageDialogs;
+    // The most of a page's message an alert shows; more ends in "…".
+    static constexpr size_t kDialogMessageUnits = 1000;
+
+    static gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
+        // The app leaves a page (a back, a link) without asking first, so a page's question on
+        // leaving is answered "leave" for the person.
+        if (type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+            webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+            return TRUE;
+        }
+        const char* text = webkit_script_dialog_get_message(dialog);
+        std::string message = text ? text : "";
+        if (core::utf16Length(message) > kDialogMessageUnits)
+            message = core::utf16Prefix(message, kDialogMessageUnits) + "…";
+        std::shared_ptr<AlertView> alert;
+        if (type == WEBKIT_SCRIPT_DIALOG_ALERT) {
+            alert = std::make_shared<AlertView>(webHostOf(self->documentURL()), message, std::weak_ptr<AlertViewDelegate>(),
+                                                std::string("确定"));
+        } else {
+            alert = std::make_shared<AlertView>(webHostOf(self->documentURL()), message, std::weak_ptr<AlertViewDelegate>(),
+                                                std::string("取消"), std::vector<std::string>{"确定"});
+        }
+        if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {
+            alert->setAlertViewStyle(AlertViewStyle::PlainTextInput);
+            const char* preset = webkit_script_dialog_prompt_get_default_text(dialog);
+            if (auto field = alert->textFieldAtIndex(0)) field->setText(preset ? preset : "");
+        }
+        webkit_script_dialog_ref(dialog);
+        self->pageDialogs.push_back({dialog, alert});
+        std::weak_ptr<Impl> weak = self->weak_from_this();
+        alert->onClick = [weak, dialog, type](AlertView& shown, int64_t index) {
+            auto impl = weak.lock();
+            if (!impl) return;
+            const bool confirmed = index != shown.cancelButtonIndex();
+            if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM) webkit_script_dialog_confirm_set_confirmed(dialog, confirmed);
+            if (type == WEBKIT_SCRIPT_DIALOG_PROMPT && confirmed)
+                if (auto field = shown.textFieldAtIndex(0)) webkit_script_dialog_prompt_set_text(dialog, field->text().c_str());
+            impl->endPageDialog(dialog);
+        };
+        alert->show();
+        return TRUE;
+    }
+
+    // Lets the page go on past `dialog` with the answer given (a confirm not confirmed, a prompt
+    // with no text, when none was).
+    void endPageDialog(WebKitScriptDialog* dialog) {
+        auto found = std::find_if(pageDialogs.begin(), pageDialogs.end(), [&](const PageDialog& d) { return d.dialog == dialog; });
+        if (found == pageDialogs.end()) return;
+        pageDialogs.erase(found);
+        webkit_script_dialog_close(dialog);
+        webkit_script_dialog_unref(dialog);
+    }
+
+    // Ends every dialog of the page, its alerts taken away unanswered.
+    void endPageDialogs() {
+        for (const PageDialog& held : std::exchange(pageDialogs, {})) {
+            if (auto alert = held.alert.lock()) {
+                alert->onClick = nullptr;
+                alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+            }
+            webkit_script_dialog_close(held.dialog);
+            webkit_script_dialog_unref(held.dialog);
+        }
     }
 
     // ---- scripts ----
