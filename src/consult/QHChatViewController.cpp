@@ -271,7 +271,11 @@ void QHChatViewController::measurePicture(const std::string& url) {
         if (!chat) return;
         chat->measuring_.erase(url);
         if (!found) return;  // the square stays
-        // The rows of that picture are measured again as they show.
+        // The rows of that picture are measured again as they show. Its new height moves what
+        // lies below it: a thread shown at its end, or scrolling there, stays at its end.
+        const auto& table = *chat->table;
+        const bool atEnd = table.isScrollAnimating() || table.contentOffset().y >= table.maximumContentOffset().y - 0.5;
         chat->table->reloadData();
+        if (atEnd) chat->scrollToBottomAnimated(false);
     });
 }

@@ -54,10 +54,12 @@ Json QHGreetingViewController::receiveDictFor(const std::optional<Json>& custome
     Json received = customer && customer->is_object() ? *customer : Json::object();
     if (card.is_object())
         received.update(card);
-    // A card's "title" replaces the recipient's name like every card key, but its "id" names the
-    // template: "id" stays the customer's, the one sent as "customerid".
-    if (customer && customer->is_object() && customer->contains("id")) received["id"] = (*customer)["id"];
-    else received.erase("id");
+    // A card's "title" names the card and its "id" the template: the recipient ("title") and the
+    // customer sent as "customerid" ("id") stay the customer's, or stay empty without one.
+    for (const char* key : {"title", "id"}) {
+        if (customer && customer->is_object() && customer->contains(key)) received[key] = (*customer)[key];
+        else received.erase(key);
+    }
     return received;
 }
 

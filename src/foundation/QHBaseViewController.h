@@ -124,6 +124,9 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    // The screens this one holds as children (a pager's page container) appear and disappear
+    // with it.
+    std::vector<ui::ViewControllerPtr> childrenForAppearance() const override { return childViewControllers(); }
 
     // ui::ActionSheetDelegate (screens with sheets of their own override it)
     void actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int64_t index) override;

@@ -4,7 +4,9 @@
 // that page once the mark arrived; a swipe moves the mark and turns the page in one animation.
 // The host screen builds and styles the buttons and the mark (each screen has its own look);
 // the pager owns the pages and `currentPage`, which changes only when a change completes, so a
-// tap or swipe made during a change still starts from the old page.
+// tap or swipe made during a change still starts from the old page. The page shown appears and
+// disappears with the host and as the pages turn: a base screen host passes its appearance on
+// to its children, the page container among them.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -81,6 +81,16 @@ void QHMyPlanBookViewController::viewDidLoad() {
 void QHMyPlanBookViewController::titleStripDidChange(int64_t index) {
     SegmentPageController::titleStripDidChange(index);
     view()->bringSubviewToFront(segmentTopView);
+    moveIndicator(index);
+}
+
+void QHMyPlanBookViewController::setSegmentControlViewIndex(int64_t index) {
+    if (!titleStrip() || index < 0 || index >= segItemCount) return;
+    titleStrip()->setSelectedSegmentIndex(index);
+    moveIndicator(index);
+}
+
+void QHMyPlanBookViewController::moveIndicator(int64_t index) {
     std::weak_ptr<ui::View> moving = indicator;
     const double centre = ui::Screen::size().width / segItemCount * (index + 0.5);
     ui::animate(0.3, [moving, centre] {

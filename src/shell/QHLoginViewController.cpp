@@ -1,5 +1,7 @@
 #include "shell/QHLoginViewController.h"
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "api/HTTPManager.h"
@@ -9,6 +11,7 @@
 #include "foundation/JsonData.h"
 #include "platform/core/Keychain.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/render/Canvas.h"
 #include "platform/render/Image.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Animation.h"
@@ -105,6 +108,16 @@ void QHLoginViewController::viewDidLoad() {
     otherLoginBtn->addTarget(on(&QHLoginViewController::changeToOtherLogin), ui::TouchUpInside);
     bgView->addSubview(otherLoginBtn);
 
+    for (const auto& tab : {loginBtn, otherLoginBtn}) {
+        auto ripple = std::make_shared<LoginTabRipple>();
+        ripple->setFrame(tab->bounds());
+        ripple->setBackgroundColor(ui::Color::clear());
+        ripple->setUserInteractionEnabled(false);
+        ripple->setHidden(true);
+        tab->addSubview(ripple);
+        (tab == loginBtn ? loginRipple : otherLoginRipple) = ripple;
+    }
+
     const double tabBottom = loginBtn->frame().maxY();
     auto man = render::Image::named("login_man");
     leftManImgv_ = std::make_shared<ui::ImageView>(man);
@@ -189,14 +202,21 @@ void QHLoginViewController::switchMode(bool passwordMode) {
     auto left = leftManImgv_, right = rightManImgv_;
     const double leftY = passwordMode ? leftManY_ : leftManY_ + 35;
     const double rightY = passwordMode ? rightManY_ : rightManY_ - 35;
-    ui::animate(0.3, [left, right, leftY, rightY] {
-        auto lf = left->frame();
-        lf.y = leftY;
-        left->setFrame(lf);
-        auto rf = right->frame();
-        rf.y = rightY;
-        right->setFrame(rf);
-    });
+    // The chosen tab ripples once the figures have moved.
+    std::weak_ptr<LoginTabRipple> ripple = passwordMode ? loginRipple : otherLoginRipple;
+    ui::animate(
+        0.3,
+        [left, right, leftY, rightY] {
+            auto lf = left->frame();
+            lf.y = leftY;
+            left->setFrame(lf);
+            auto rf = right->frame();
+            rf.y = rightY;
+            right->setFrame(rf);
+        },
+        [ripple](bool) {
+            if (auto shown = ripple.lock()) shown->start();
+        });
 
     // A password filled in from the keychain must not be shown in clear or sent as a code, so
     // the second field starts empty whenever the mode changes.
@@ -345,4 +365,36 @@ void QHLoginViewController::textFieldDidBeginEditing(ui::TextField&) {
 bool QHLoginViewController::textFieldShouldReturn(ui::TextField&) {
     if (isSmallScreen()) moveContainer(0);
     return true;
+}
+
+// ---- LoginTabRipple
+
+void LoginTabRipple::start() {
+    progress_ = 0;
+    setHidden(false);
+    setNeedsDisplay();
+    animation_.start(kDuration, [this](double progress) {
+        progress_ = progress;
+        setNeedsDisplay();
+    }, [this] {
+        setHidden(true);
+        progress_ = 0;
+    });
+}
+
+void LoginTabRipple::drawContent(render::Canvas& canvas, const ui::Rect& bounds) const {
+    if (progress_ <= 0 || progress_ >= 1) return;
+    canvas.save();
+    canvas.clipRoundedRect(bounds, bounds.height / 2);
+    const ui::Point middle{bounds.midX(), bounds.midY()};
+    const double reach = std::hypot(bounds.width, bounds.height) / 2;
+    const auto disc = [&](double radius) { return ui::Rect{middle.x - radius, middle.y - radius, 2 * radius, 2 * radius}; };
+    canvas.fillEllipse(disc(progress_ * reach), ui::Color{1, 1, 1, 0.18 * (1 - progress_)});
+    // Two rings, the second a little behind the first.
+    for (const double lag : {0.0, 0.3}) {
+        const double spread = (progress_ - lag) / (1 - lag);
+        if (spread <= 0) continue;
+        canvas.strokeEllipse(disc(spread * reach), ui::Color{1, 1, 1, 0.7 * (1 - spread)}, 1 + 2 * (1 - spread));
+    }
+    canvas.restore();
 }

@@ -8,6 +8,7 @@
 
 #include "api/SilentLogin.h"
 #include "platform/core/RunLoop.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 
@@ -15,6 +16,24 @@ namespace ui {
 class Button;
 class ImageView;
 }  // namespace ui
+
+// The ripple a login tab shows once it became the selected one: rings spread from its middle and
+// fade within half a second, inside the tab's round ends. It takes no touch and hides when done.
+class LoginTabRipple : public ui::View {
+public:
+    static constexpr double kDuration = 0.5;
+    const char* className() const override { return "LoginTabRipple"; }
+    // From the start, in place of a ripple under way.
+    void start();
+    bool isRippling() const { return animation_.isRunning(); }
+    // How far the ripple has spread, 0 to 1.
+    double progress() const { return progress_; }
+    void drawContent(render::Canvas& canvas, const ui::Rect& bounds) const override;
+
+private:
+    ui::ListAnimation animation_;
+    double progress_ = 0;
+};
 
 class QHLoginViewController : public ui::ViewController, public ui::TextFieldDelegate {
 public:
@@ -49,6 +68,8 @@ public:
     std::shared_ptr<ui::Button> forgetBtn;
     std::shared_ptr<ui::Button> loginBtn;
     std::shared_ptr<ui::Button> otherLoginBtn;
+    std::shared_ptr<LoginTabRipple> loginRipple;
+    std::shared_ptr<LoginTabRipple> otherLoginRipple;
     std::shared_ptr<ui::View> bgView;
 
     // ui::TextFieldDelegate

@@ -14,27 +14,25 @@ using team::line;
 
 namespace {
 
-constexpr double kFoldFrom = 55;  // a whole text this high or more gets the fold bar
-
 double width() { return ui::Screen::size().width; }
 
 struct PlanText {
     bool present;
     double shown;  // the height shown (three lines while folded)
-    double whole;
+    bool folds;    // the text runs past three lines: the fold bar shows
 };
 
 PlanText measure(const Json& record) {
     const std::string content = strValue(record, "content").value_or("");
     const double w = width() - 20;
     return {notEmpty(content), team::textHeight(content, 13, w, 3, team::isUnfolded(record) ? 0 : 3),
-            team::textHeight(content, 13, w, 3, 0)};
+            team::runsPastThreeLines(content, 13, w, 3)};
 }
 
 // The body below the header or from the search row's top: name line, text, fold bar.
 double bodyHeight(const Json& record) {
     const PlanText text = measure(record);
-    return 35 + (text.present ? text.shown + 10 : 0) + (text.whole >= kFoldFrom ? 40 : 10);
+    return 35 + (text.present ? text.shown + 10 : 0) + (text.folds ? 40 : 10);
 }
 
 }  // namespace
@@ -100,7 +98,7 @@ double QHMyTeamJobPlanCell::layoutBody(const Json& record, double body) {
     contentLabel->setFrame({10, 45, w - 20, text.present ? text.shown : 0});
     contentLabel->setHidden(!text.present);
     const double textBottom = text.present ? 45 + text.shown : 35;
-    if (text.whole >= kFoldFrom) {
+    if (text.folds) {
         buttonView->setHidden(false);
         buttonView->setFrame({0, textBottom + 10, w, 30});
         stretchLabel->setAttributedText(team::foldText(team::isUnfolded(record)));

@@ -18,7 +18,6 @@ using team::line;
 
 namespace {
 
-constexpr double kFoldFrom = 55;
 constexpr double kCountsBottom = 115;  // name line, hairline and the two lines of counts
 
 double width() { return ui::Screen::size().width; }
@@ -31,7 +30,7 @@ size_t photoCount(const Json& record) {
 
 struct ReportLayout {
     bool present;
-    double shown, whole;
+    double shown;
     size_t photos;
     bool fold;
 };
@@ -39,13 +38,13 @@ struct ReportLayout {
 ReportLayout measure(const Json& record) {
     const std::string content = strValue(record, "content").value_or("");
     const double w = width() - 20;
-    ReportLayout l{notEmpty(content), 0, 0, photoCount(record), false};
+    ReportLayout l{notEmpty(content), 0, photoCount(record), false};
     // Text of spaces only is empty: no label, no gap.
     if (l.present) {
         l.shown = team::textHeight(content, 13, w, 3, team::isUnfolded(record) ? 0 : 3);
-        l.whole = team::textHeight(content, 13, w, 3, 0);
+        l.fold = team::runsPastThreeLines(content, 13, w, 3);
     }
-    l.fold = l.photos > 0 || l.whole >= kFoldFrom;
+    l.fold = l.fold || l.photos > 0;
     return l;
 }
 

@@ -16,8 +16,6 @@ using team::label;
 
 namespace {
 
-constexpr double kFoldFrom = 55;
-
 double width() { return ui::Screen::size().width; }
 
 ui::AttributedString spaced(const std::string& text) {
@@ -34,7 +32,7 @@ double shownContent(const Json& record) {
 }
 
 bool folds(const Json& record) {
-    return team::textHeight(strValue(record, "content").value_or(""), 13, width() - 80, 3, 0) >= kFoldFrom;
+    return team::runsPastThreeLines(strValue(record, "content").value_or(""), 13, width() - 80, 3);
 }
 
 }  // namespace

@@ -212,6 +212,11 @@ double textHeight(const std::string& text, double fontSize, double width, double
     return height;
 }
 
+bool runsPastThreeLines(const std::string& text, double fontSize, double width, double lineSpacing) {
+    // A fourth line adds at least a line's height; half a point keeps rounding out of it.
+    return textHeight(text, fontSize, width, lineSpacing, 0) > textHeight(text, fontSize, width, lineSpacing, 3) + 0.5;
+}
+
 }  // namespace team
 
 #include "platform/ui/Controls.h"

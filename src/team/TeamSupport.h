@@ -81,6 +81,9 @@ ui::Color grey(int level);  // level / 255 on each channel
 // The height of `text` in the app font at `fontSize`, `width` wide, with `lineSpacing`, limited
 // to `lines` (0: no limit); 0 for an empty text.
 double textHeight(const std::string& text, double fontSize, double width, double lineSpacing, int lines);
+// Whether `text`, laid out as textHeight lays it out, runs past three lines: a text folds to three
+// lines, and only one that runs past them gets a fold bar.
+bool runsPastThreeLines(const std::string& text, double fontSize, double width, double lineSpacing);
 
 // Glyphs of the icon font the team screens use.
 inline constexpr const char* kGlyphFold = "\uE64A";

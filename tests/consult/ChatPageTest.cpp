@@ -7,6 +7,7 @@
 #include "ConsultScreenTest.h"
 #include "foundation/JsonData.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/render/Image.h"
 #include "platform/ui/Popup.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
@@ -259,3 +260,54 @@ TEST_F(ChatPage, BubbleKindSideAndHeight) {
 }
 
 }  // namespace
+
+// A thread's last picture measured after the thread opened: the new height moves what lies below
+// it, and a thread at its end, or scrolling there, stays at its end; one scrolled up stays put.
+TEST_F(ChatPage, APictureMeasuredLateKeepsTheThreadAtItsEnd) {
+    const std::string tall = render::Image::filled({100, 200}, 1, ui::Color::black())->encodePNG();
+    enum class Where { AtTheEnd, ScrollingThere, ScrolledUp };
+    struct Case {
+        const char* what;
+        Where where;
+    } cases[] = {
+        {"measured after the scroll stopped", Where::AtTheEnd},
+        {"measured while it scrolls there", Where::ScrollingThere},
+        {"scrolled up meanwhile", Where::ScrolledUp},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = "/late-picture-" + std::to_string(index++);
+        server.on(path, Reply::text(tall, "image/png").heldUntilReleased(path));
+        Json thread = listOf(12, [](int i) { return message(i % 2 ? "77" : "5", "第" + std::to_string(i) + "条", 100 + i, 0, i % 2 ? 1 : 2); });
+        thread.push_back({{"u_id", "5"}, {"content", "  "}, {"imageUrl", server.url(path)}, {"ra", 2}, {"create_date", 200}});
+        auto chat = open(0, {{"ri_id", 88}, {"ria_id", 12}}, thread);
+        auto& table = *chat->table;
+        until([&] { return !server.requestsTo(path).empty(); });
+        ASSERT_TRUE(QHChatImageCell::needsMeasuring(server.url(path)));
+        ASSERT_GT(table.maximumContentOffset().y, 0);
+        ASSERT_DOUBLE_EQ(table.contentOffset().y, table.maximumContentOffset().y) << "the thread opened at its end";
+        if (c.where == Where::ScrollingThere) {
+            table.setContentOffset({0, 0});
+            chat->scrollToBottomAnimated(true);
+            ui::test::advance(0.1);
+            ASSERT_TRUE(table.isScrollAnimating());
+        } else if (c.where == Where::ScrolledUp) {
+            table.setContentOffset({0, 40});
+        }
+        server.release(path);
+        // The clock stands still: a scroll under way is still under way when the size comes.
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return !QHChatImageCell::needsMeasuring(server.url(path)); }, 10));
+        ui::test::settle();
+        if (c.where == Where::ScrolledUp) {
+            EXPECT_DOUBLE_EQ(table.contentOffset().y, 40);
+        } else {
+            EXPECT_DOUBLE_EQ(table.contentOffset().y, table.maximumContentOffset().y);
+            const auto last = table.cellForRow({0, table.numberOfRows(0) - 1});
+            ASSERT_TRUE(last);
+            EXPECT_DOUBLE_EQ(last->frame().maxY() - table.contentOffset().y,
+                             table.bounds().height - table.adjustedContentInset().bottom);
+            EXPECT_DOUBLE_EQ(last->frame().height, QHChatBubbleFactory::cellHeightWithMessageItem(thread.back()));
+        }
+    }
+}

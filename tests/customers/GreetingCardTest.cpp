@@ -76,13 +76,13 @@ TEST_F(Cards, TheListAskedPerOpenerAndWhatTheEditorIsGiven) {
         EXPECT_EQ(asked.formValue("title"), c.title);
         EXPECT_EQ(grid->collection->numberOfItems(0), 2);
 
-        // A card's own "title" replaces the customer's name; its "id" names the template, so the
-        // customer stays the one sent.
+        // A card's own "title" names the card and its "id" the template: the recipient and the
+        // customer sent stay the opener's.
         for (int64_t card : {0, 1}) {
             SCOPED_TRACE(card);
             auto editor = openEditor(card);
             ASSERT_TRUE(editor);
-            EXPECT_EQ(editor->nameTF->text(), card == 0 ? "生日快乐" : c.recipient);
+            EXPECT_EQ(editor->nameTF->text(), c.recipient);
             if (card == 0) {
                 EXPECT_EQ(editor->wishesTextView->text(), "祝您生日快乐！");
                 EXPECT_TRUE(editor->scrollView->viewWithTag(CardEditingViewController::kPlaceholderTag)->isHidden());
@@ -92,6 +92,19 @@ TEST_F(Cards, TheListAskedPerOpenerAndWhatTheEditorIsGiven) {
                 EXPECT_EQ(editor->dic["customerid"], std::stoll(*c.customerid));
             else
                 EXPECT_FALSE(editor->dic.contains("customerid"));
+            if (!c.recipient.empty()) {
+                server.on("/getcards", "add", Reply::envelope(0, "ok", {{"url", "http://s/card/1"}}));
+                editor->wishesTextView->setText("祝福");
+                editor->sendBtnClick();
+                ASSERT_TRUE(waitUntil([&] { return bool(ui::Popup::current(*editor)); }));
+                const auto sent = server.lastRequestTo("/getcards");
+                EXPECT_EQ(sent.formValue("action"), "add");
+                EXPECT_EQ(sent.formValue("card_id"), card == 0 ? "101" : "102");
+                EXPECT_EQ(sent.formValue("name"), c.recipient);
+                EXPECT_EQ(sent.formValue("customerid"), c.customerid);
+                editor->dismissShareButtonsView();
+                ui::test::settle();
+            }
             nav->popViewController(false);
             ui::test::settle();
         }

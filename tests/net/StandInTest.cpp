@@ -143,6 +143,8 @@ TEST(StandInTest, KeepsWhatTheRunPublished) {
     write(root / "stand-in/api/jokes/person/type-1.json", R"({"code":0,"data":[{"jok_id":"failed"}]})");
     write(root / "stand-in/api/listenDaily/item/ld_id-302.json", R"({"code":0,"data":["302"]})");
     write(root / "pages/weiyuedu_info.html", "<html>video</html>");
+    write(root / "stand-in/MrFavq/_.json", R"({"code":0,"message":"","data":{"isCollected":"1"}})");
+    write(root / "stand-in/MyMrfavq/_.json", R"({"code":0,"data":[{"a_id":1002},{"a_id":"1004"}]})");
     StandIn standIn(root, core::AppHome::tmp() / "stand-in-published.log");
     ASSERT_FALSE(standIn.baseUrl().empty());
     const std::string base = standIn.baseUrl();
@@ -179,6 +181,20 @@ TEST(StandInTest, KeepsWhatTheRunPublished) {
     auto page = roundTrip({Method::Get, base + "weiyuedu_info/701/7"});
     ASSERT_TRUE(page.ok());
     EXPECT_EQ(page.value().body, "<html>video</html>");
+
+    // A favourite turns with each request: the articles of the favourites list start as ones.
+    struct Turn {
+        const char* aid;
+        const char* collected;
+    } turns[] = {{"1002", "0"}, {"1002", "1"}, {"1004", "0"}, {"7", "1"}, {"7", "0"}, {"1002", "0"}};
+    for (const auto& turn : turns) {
+        SCOPED_TRACE(turn.aid);
+        auto result = roundTrip({Method::Post, base + "MrFavq?", {{"userid", "77"}, {"aid", turn.aid}}});
+        ASSERT_TRUE(result.ok());
+        const auto envelope = nlohmann::json::parse(result.value().body);
+        EXPECT_EQ(envelope["code"], 0);
+        EXPECT_EQ(envelope["data"]["isCollected"], turn.collected);
+    }
 }
 
 // Whether the stand-in served something for a request: a 2xx answer that is not its envelope

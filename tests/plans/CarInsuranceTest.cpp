@@ -304,6 +304,17 @@ TEST_F(CarForm, PlanBooksPagerSwitchesAndLaysBothListsBelowItsBar) {
     EXPECT_EQ(pager->selectedIndex(), 1u);
     ASSERT_TRUE(waitForRequestsTo("/my_car_insure", 1));
     EXPECT_DOUBLE_EQ(pager->indicator->center().x, ui::Screen::size().width * 0.75);
+    // By code the segment and the indicator move, the page stays; an index past the segments
+    // changes nothing.
+    pager->setSegmentControlViewIndex(0);
+    ui::test::settle();
+    EXPECT_EQ(pager->titleStrip()->selectedSegmentIndex(), 0);
+    EXPECT_DOUBLE_EQ(pager->indicator->center().x, ui::Screen::size().width * 0.25);
+    EXPECT_EQ(pager->selectedIndex(), 1u);
+    pager->setSegmentControlViewIndex(2);
+    ui::test::settle();
+    EXPECT_EQ(pager->titleStrip()->selectedSegmentIndex(), 0);
+    EXPECT_DOUBLE_EQ(pager->indicator->center().x, ui::Screen::size().width * 0.25);
     ASSERT_TRUE(ui::test::tap(ui::ViewPtr(pager->backButton)));
     ui::test::settle();
     EXPECT_EQ(nav->viewControllers().size(), 1u);

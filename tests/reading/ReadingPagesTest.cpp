@@ -1,5 +1,5 @@
 // The search page (with its two-column keyword panel), the favourite articles, the comment lists, the elite course list and the
-// reading tab's unread badge against a loopback server.
+// reading tab's unread badge and its pages' appearance against a loopback server.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,9 +14,12 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Plist.h"
 #include "platform/render/Snapshot.h"
+#include "platform/services/Analytics.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PendingContent.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/TextField.h"
@@ -479,6 +482,63 @@ TEST_F(ReadingPagesTest, TheTabCountsUnreadMessagesOfItsUser) {
         }
     }
     EXPECT_FALSE(std::filesystem::exists(core::AppHome::documents() / "7"));
+}
+
+// The tab's two pages appear and disappear with the tab and as it turns between them: the page
+// shown hears it, its page view is logged, and the HUDs over a page leaving go with it.
+TEST_F(ReadingPagesTest, TheTabsPagesAppearWithItAndAsItTurns) {
+    using A = ui::Appearance;
+    auto& analytics = services::LinuxAnalytics::instance();
+    analytics.clearRecords();
+    auto tab = std::make_shared<QHReadV6ViewController>();
+    show(tab);
+    ui::test::settle();
+    const auto pages = tab->containers;
+    ASSERT_EQ(pages.size(), 2u);
+    // The news page's loads have answered (a refused one leaves its word over the page): no
+    // answer clears or leaves a HUD during the steps.
+    ASSERT_TRUE(waitFor([] { return ui::PendingContent::allDrawn(); }));
+    ui::ProgressHUD::hideAllForView(pages[0]->view(), false);
+    auto states = [&] { return std::vector<A>{pages[0]->appearance(), pages[1]->appearance()}; };
+    auto views = [&](const std::string& name) {
+        std::vector<bool> seen;
+        for (const auto& view : analytics.pageViews())
+            if (view.pageName == name) seen.push_back(view.begin);
+        return seen;
+    };
+    EXPECT_EQ(states(), (std::vector<A>{A::Appeared, A::Disappeared}));
+    EXPECT_EQ(views("QHReadInfoViewController"), (std::vector<bool>{true}));
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<A> states;
+        std::vector<bool> newsViews;  // begins and ends of the news page's view so far
+    } steps[] = {
+        {"turned to 分享段子 by its title", [&] { ASSERT_TRUE(ui::test::tap(tab->titleBtns[1])); },
+         {A::Disappeared, A::Appeared}, {true, false}},
+        {"search pushed over the tab", [&] { tab->searchBtnClick(); }, {A::Disappeared, A::Disappeared}, {true, false}},
+        {"back from search", [&] { navigation->popViewController(false); }, {A::Disappeared, A::Appeared}, {true, false}},
+        {"swiped back to 保险资讯", [&] { tab->pager->swipe(ui::SwipeRight); }, {A::Appeared, A::Disappeared},
+         {true, false, true}},
+        {"search pushed from the news", [&] { tab->searchBtnClick(); }, {A::Disappeared, A::Disappeared},
+         {true, false, true, false}},
+        {"back to the news", [&] { navigation->popViewController(false); }, {A::Appeared, A::Disappeared},
+         {true, false, true, false, true}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        // A HUD left over the news page goes when that page leaves.
+        const auto news = pages[0]->view();
+        const bool newsShown = pages[0]->isVisible();
+        ui::ProgressHUD::showAddedTo(news, false);
+        step.act();
+        ui::test::settle();
+        EXPECT_EQ(states(), step.states);
+        EXPECT_EQ(views("QHReadInfoViewController"), step.newsViews);
+        EXPECT_EQ(ui::ProgressHUD::allForView(news).empty(), newsShown && !pages[0]->isVisible());
+        ui::ProgressHUD::hideAllForView(news, false);
+    }
 }
 
 TEST_F(ReadingPagesTest, TabButtonsAskForALoginWhereTheyNeedOne) {

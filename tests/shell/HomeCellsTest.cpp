@@ -1,8 +1,9 @@
 // The home's rows on their own: the product row's marks and badges, the lesson block's lines,
-// summary and buttons, the timeline entry's texts and height, the training row's addresses.
+// summary and buttons, the timeline entry's texts and height, the training row's covers and addresses.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "platform/audio/AudioStream.h"
 #include "platform/core/RunLoop.h"
@@ -263,6 +264,17 @@ TEST_F(HomeCellsTest, TrainingRowHandsTheListAddressToItsDelegate) {
         if (auto button = std::dynamic_pointer_cast<ui::Button>(view)) buttons.push_back(button);
     ASSERT_EQ(buttons.size(), 7u);
     EXPECT_EQ(cell.scrollView->contentSize().width, 550);
+    // Each training shows its own cover, drawn for its 70 x 100 points.
+    std::set<render::ImagePtr> covers;
+    for (const auto& button : buttons) {
+        SCOPED_TRACE(button->tag());
+        const auto cover = button->imageForState(ui::ControlStateNormal);
+        ASSERT_TRUE(cover);
+        EXPECT_EQ(cover->size(), (ui::Size{70, 100}));
+        EXPECT_GE(cover->scale(), 2);
+        covers.insert(cover);
+    }
+    EXPECT_EQ(covers.size(), 7u);
     buttons[1]->sendActions(ui::TouchUpInside);
     EXPECT_EQ(buttons[1]->frame().x, 80);
     ASSERT_EQ(owner->urls.size(), 1u);

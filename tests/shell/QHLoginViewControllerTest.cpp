@@ -244,6 +244,39 @@ TEST_F(QHLoginViewControllerTest, TheCodeCountdown) {
     EXPECT_EQ(ui::test::textOf(*again->forgetBtn), "获取验证码");
 }
 
+// A tab chosen (the one already selected too) ripples once the figures have moved: rings spread
+// over half a second, then go; the other tab stays still.
+TEST_F(QHLoginViewControllerTest, AChosenTabRipplesOnceTheFiguresHaveMoved) {
+    auto login = present();
+    struct Case {
+        const char* what;
+        bool codeTab;
+    } cases[] = {{"the code tab", true}, {"the code tab again", true}, {"the password tab", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto tab = c.codeTab ? login->otherLoginBtn : login->loginBtn;
+        const auto ripple = c.codeTab ? login->otherLoginRipple : login->loginRipple;
+        const auto still = c.codeTab ? login->loginRipple : login->otherLoginRipple;
+        ASSERT_TRUE(ui::test::tap(tab));
+        EXPECT_EQ(login->isLogin(), !c.codeTab);
+        EXPECT_FALSE(ripple->isRippling()) << "the figures move first";
+        EXPECT_TRUE(ripple->isHidden());
+        ui::test::advance(0.3 + LoginTabRipple::kDuration / 2);
+        EXPECT_TRUE(ripple->isRippling());
+        EXPECT_FALSE(ripple->isHidden());
+        EXPECT_GT(ripple->progress(), 0);
+        EXPECT_LT(ripple->progress(), 1);
+        EXPECT_EQ(ripple->frame(), tab->bounds());
+        EXPECT_FALSE(still->isRippling());
+        EXPECT_TRUE(still->isHidden());
+        // It takes no touch: the tab under it does.
+        EXPECT_EQ(tab->hitTest(tab->bounds().center()), tab);
+        ui::test::advance(LoginTabRipple::kDuration);
+        EXPECT_FALSE(ripple->isRippling());
+        EXPECT_TRUE(ripple->isHidden());
+    }
+}
+
 TEST_F(QHLoginViewControllerTest, LooksRight) {
     auto login = present();
     ui::test::screenshot("login_password");

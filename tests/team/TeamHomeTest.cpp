@@ -79,6 +79,12 @@ TEST_F(TeamHome, AnswersDecideTheTilesAndWhereTheyLead) {
         if (!c.grid) continue;
         EXPECT_EQ(home->baseDataArray[0]["name"], c.led);
         EXPECT_EQ(home->baseDataArray[1]["name"], c.joined);
+        // The tiles' second lines name the teams.
+        for (int64_t item : {0, 1}) {
+            auto tile = std::dynamic_pointer_cast<QHMyTeamCollectionCell>(home->myCollectionView->cellForItem({0, item}));
+            ASSERT_TRUE(tile);
+            EXPECT_EQ(tile->detailLabel->text(), item == 0 ? c.led : c.joined);
+        }
         ASSERT_TRUE(ui::test::tapItem(*home->myCollectionView, {0, 0}));
         EXPECT_EQ(top(), c.firstOpens);
         nav->popToViewController(home, false);
@@ -126,11 +132,15 @@ TEST_F(TeamHome, GridTilesOpenTheirScreens) {
         int64_t item;
         const char* opens;
         int64_t mapType;
+        std::string secondLine;
     };
     auto manage = std::make_shared<QHMyTeamManageController>();
-    std::vector<Case> cases = {{archive, 0, "QHMyArchiveJobPlanController", 0}, {archive, 2, "QHMyArchDataAndResultController", 0},
-                               {archive, 3, "QHMapWebViewController", 2},        {manage, 0, "QHMyTeamManageMemberController", 0},
-                               {manage, 4, "QHMyTeamTaskController", 0},         {manage, 5, "QHMapWebViewController", 3}};
+    std::vector<Case> cases = {{archive, 0, "QHMyArchiveJobPlanController", 0, "明确团队规划"},
+                               {archive, 2, "QHMyArchDataAndResultController", 0, "数据清晰呈现"},
+                               {archive, 3, "QHMapWebViewController", 2, "轨迹一目了然"},
+                               {manage, 0, "QHMyTeamManageMemberController", 0, "关注我的伙伴"},
+                               {manage, 4, "QHMyTeamTaskController", 0, "一键发布任务"},
+                               {manage, 5, "QHMapWebViewController", 3, "轨迹一目了然"}};
     // The archive's tiles work although its my_team request failed.
     answered(1, archive->view());
     for (const auto& c : cases) {
@@ -139,6 +149,11 @@ TEST_F(TeamHome, GridTilesOpenTheirScreens) {
             nav->popToRootViewController(false);
             push(c.grid);
         }
+        auto tile = std::dynamic_pointer_cast<QHMyTeamAndArchiveCollectionViewCell>(
+            c.grid->myCollectionView->cellForItem({0, c.item}));
+        ASSERT_TRUE(tile);
+        EXPECT_FALSE(tile->titleLabel->text().empty());
+        EXPECT_EQ(tile->detailLabel->text(), c.secondLine);
         c.grid->openTile(size_t(c.item));
         ui::test::settle();
         EXPECT_EQ(std::string(nav->topViewController()->className()), c.opens);

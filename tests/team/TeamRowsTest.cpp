@@ -21,6 +21,13 @@ const std::string kShort = "面访两位客户。";
 const std::string kLong =
     "上午拜访老客户张先生，讲解重疾险保障内容并约定下周面谈；下午电话回访五位新客户，整理客户资料；"
     "晚上参加团队晨会复盘，学习新产品条款，准备明天的计划书，送两份客服报。再补充一些内容让它足够长。";
+// Sixty characters: three lines in every row's width, more than 55 points high.
+std::string three() {
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += "计划";
+    return text;
+}
+const std::string kThree = three();
 
 double w() { return ui::Screen::size().width; }
 double text(const std::string& t, double width, int lines) { return team::textHeight(t, 13, width, 3, lines); }
@@ -39,22 +46,28 @@ protected:
 }  // namespace
 
 TEST_F(WithScreen, NoticeRowHeights) {
-    ASSERT_GE(text(kLong, w() - 80, 0), 55);
-    ASSERT_LT(text(kShort, w() - 80, 0), 55);
+    ASSERT_GT(text(kLong, w() - 80, 0), text(kLong, w() - 80, 3));
+    ASSERT_EQ(text(kThree, w() - 80, 0), text(kThree, w() - 80, 3));
+    ASSERT_GT(text(kThree, w() - 80, 0), text(kThree, w() - 80, 2));
+    ASSERT_GE(text(kThree, w() - 80, 0), 55);
     const double oneName = team::textHeight("王明", 14, w() - 40, 3, 0);
     struct Case {
         const char* what;
         Json record;
         bool display;
         double expected;
+        bool foldBar;
     } cases[] = {
-        {"short, header", {{"to", {"王明"}}, {"content", kShort}}, true, 40 + oneName + text(kShort, w() - 80, 3) + 55},
-        {"short, no header", {{"to", {"王明"}}, {"content", kShort}}, false, 20 + oneName + text(kShort, w() - 80, 3) + 55},
-        {"long, folded", {{"to", {"王明"}}, {"content", kLong}}, true, 40 + oneName + text(kLong, w() - 80, 3) + 55 + 30},
+        {"short, header", {{"to", {"王明"}}, {"content", kShort}}, true, 40 + oneName + text(kShort, w() - 80, 3) + 55, false},
+        {"short, no header", {{"to", {"王明"}}, {"content", kShort}}, false, 20 + oneName + text(kShort, w() - 80, 3) + 55,
+         false},
+        {"three lines", {{"to", {"王明"}}, {"content", kThree}}, true, 40 + oneName + text(kThree, w() - 80, 3) + 55, false},
+        {"long, folded", {{"to", {"王明"}}, {"content", kLong}}, true, 40 + oneName + text(kLong, w() - 80, 3) + 55 + 30,
+         true},
         {"long, unfolded", {{"to", {"王明"}}, {"content", kLong}, {"stretchStatic", 1}}, true,
-         40 + oneName + text(kLong, w() - 80, 0) + 55 + 30},
+         40 + oneName + text(kLong, w() - 80, 0) + 55 + 30, true},
         {"no recipients: 暂无", {{"content", kShort}}, true,
-         40 + team::textHeight("暂无", 14, w() - 40, 3, 0) + text(kShort, w() - 80, 3) + 55},
+         40 + team::textHeight("暂无", 14, w() - 40, 3, 0) + text(kShort, w() - 80, 3) + 55, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -62,7 +75,7 @@ TEST_F(WithScreen, NoticeRowHeights) {
         auto cell = QHMyTeamTaskCell::make();
         cell->updateData(c.record, c.display);
         EXPECT_DOUBLE_EQ(cell->bgView->frame().maxY(), c.expected);  // the card reaches the row's bottom
-        EXPECT_EQ(cell->buttonView->isHidden(), text(c.record.value("content", ""), w() - 80, 0) < 55);
+        EXPECT_EQ(cell->buttonView->isHidden(), !c.foldBar);
     }
     struct Recipients {
         Json record;
@@ -80,18 +93,26 @@ TEST_F(WithScreen, NoticeRowHeights) {
 }
 
 TEST_F(WithScreen, PlanRowHeights) {
+    ASSERT_EQ(text(kThree, w() - 20, 0), text(kThree, w() - 20, 3));
+    ASSERT_GT(text(kThree, w() - 20, 0), text(kThree, w() - 20, 2));
+    ASSERT_GE(text(kThree, w() - 20, 0), 55);
     struct Case {
         const char* what;
         Json record;
         double plan, planNoHeader, search;
+        bool foldBar;
     } cases[] = {
-        {"blank text", {{"content", "   "}}, 75, 55, 55},
+        {"blank text", {{"content", "   "}}, 75, 55, 55, false},
         {"short", {{"content", kShort}}, 75 + text(kShort, w() - 20, 3) + 10, 55 + text(kShort, w() - 20, 3) + 10,
-         55 + text(kShort, w() - 20, 3) + 10},
+         55 + text(kShort, w() - 20, 3) + 10, false},
+        {"three lines", {{"content", kThree}}, 75 + text(kThree, w() - 20, 3) + 10, 55 + text(kThree, w() - 20, 3) + 10,
+         55 + text(kThree, w() - 20, 3) + 10, false},
+        {"three lines, unfolded", {{"content", kThree}, {"stretchStatic", 1}}, 75 + text(kThree, w() - 20, 3) + 10,
+         55 + text(kThree, w() - 20, 3) + 10, 55 + text(kThree, w() - 20, 3) + 10, false},
         {"long folded", {{"content", kLong}}, 105 + text(kLong, w() - 20, 3) + 10, 85 + text(kLong, w() - 20, 3) + 10,
-         85 + text(kLong, w() - 20, 3) + 10},
+         85 + text(kLong, w() - 20, 3) + 10, true},
         {"long unfolded", {{"content", kLong}, {"stretchStatic", 1}}, 105 + text(kLong, w() - 20, 0) + 10,
-         85 + text(kLong, w() - 20, 0) + 10, 85 + text(kLong, w() - 20, 0) + 10},
+         85 + text(kLong, w() - 20, 0) + 10, 85 + text(kLong, w() - 20, 0) + 10, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -102,6 +123,7 @@ TEST_F(WithScreen, PlanRowHeights) {
         cell->updateData(c.record, true);
         EXPECT_DOUBLE_EQ(cell->bgView->frame().maxY(), c.plan);
         EXPECT_DOUBLE_EQ(cell->underLine->frame().maxY(), cell->bgView->frame().height);
+        EXPECT_EQ(cell->buttonView->isHidden(), !c.foldBar);
     }
     auto archive = QHMyArchiveJobPlanCell::make();
     archive->updateData({{"to_name", "  "}, {"content", kShort}}, true);
@@ -144,11 +166,16 @@ TEST_F(WithScreen, ReportRowHeightsOverPhotoCounts) {
         EXPECT_TRUE(cell->picView->isHidden());
         EXPECT_EQ(cell->buttonView->isHidden(), c.photos == 0);
     }
-    // Blank content: no label, no gap; the fold bar shows from 55 points of text.
+    // Blank content: no label, no gap; the fold bar shows for a text past three lines.
     const Json blank = {{"content", "  "}};
     EXPECT_DOUBLE_EQ(QHMyTeamJobReportCell::cellForHeight(blank, true), 145 + 10);
     const Json longText = {{"content", kLong}};
     EXPECT_DOUBLE_EQ(QHMyTeamJobReportCell::cellForHeight(longText, false), 125 + 10 + text(kLong, w() - 20, 3) + 40);
+    const Json threeLines = {{"content", kThree}};
+    EXPECT_DOUBLE_EQ(QHMyTeamJobReportCell::cellForHeight(threeLines, false), 125 + 10 + text(kThree, w() - 20, 3) + 10);
+    auto cell = QHMyTeamJobReportCell::make();
+    cell->updateData(threeLines, true);
+    EXPECT_TRUE(cell->buttonView->isHidden());
 }
 
 TEST(ReportPhotoGrid, Geometry) {

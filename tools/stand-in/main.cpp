@@ -14,10 +14,11 @@
 // it ("product-3101.html").
 // Pictures posted to "ufiles" are kept in memory
 // and served under /uploads/, one record per picture; pieces posted to "api/jokes/add" head the
-// first page of "api/jokes/person" for the rest of the run. Pages are served from DIR/pages
-// under /pages/, audio files from DIR/audio under /audio/, the sample push messages from DIR/push
-// under /push/ (so a copy of one names the address it came from). A route without a fixture gets a
-// JSON envelope with code 404 that names it. Each request is logged as one line without its
+// first page of "api/jokes/person" for the rest of the run; "MrFavq" turns an article's favourite
+// mark (those of the favourites list start marked) and answers with its new state. Pages are
+// served from DIR/pages under /pages/, audio files from DIR/audio under /audio/, the sample push
+// messages from DIR/push under /push/ (so a copy of one names the address it came from). A route
+// without a fixture gets a JSON envelope with code 404 that names it. Each request is logged as one line without its
 // query or body, which may carry passwords. With --port 0 an ephemeral port is chosen; the
 // first line on standard output names the address either way. The port is never shared: when
 // another program listens on it, the stand-in says so and exits.
@@ -34,6 +35,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string_view>
 #include <string>
@@ -119,11 +121,13 @@ std::string param(const httplib::Request& req, const std::string& name) {
     return std::string();
 }
 
-// What the run published: uploaded pictures and pieces, in memory only.
+// What the run published or changed: uploaded pictures, pieces and favourite articles, in memory
+// only.
 struct Published {
     std::mutex mutex;
     std::map<std::string, std::string> pictures;  // "<n>.jpg" → bytes
     nlohmann::json pieces = nlohmann::json::array();
+    std::optional<std::set<std::string>> favourites;  // article ids; read from the list at first use
 };
 
 Published& published() {
@@ -185,6 +189,32 @@ std::optional<std::string> answerPublished(const httplib::Request& req, const st
     return std::nullopt;
 }
 
+// "MrFavq" turns an article's favourite mark: the fixture's answer with "isCollected" "1" when the
+// article is a favourite now, "0" when it no longer is. The favourites list's articles start as
+// favourites.
+std::string turnedFavourite(const Options& options, const std::string& fixture, const std::string& aid) {
+    auto envelope = nlohmann::json::parse(fixture, nullptr, false);
+    if (!envelope.is_object() || aid.empty()) return fixture;
+    auto& store = published();
+    std::lock_guard lock(store.mutex);
+    if (!store.favourites) {
+        store.favourites.emplace();
+        const auto list = nlohmann::json::parse(readFile(options.fixtures / "stand-in" / "MyMrfavq" / "_.json").value_or(""),
+                                                nullptr, false);
+        if (list.is_object() && list.contains("data") && list["data"].is_array())
+            for (const auto& record : list["data"]) {
+                const auto id = record.is_object() ? record.value("a_id", nlohmann::json()) : nlohmann::json();
+                if (id.is_number_integer()) store.favourites->insert(std::to_string(id.get<int64_t>()));
+                else if (id.is_string()) store.favourites->insert(id.get<std::string>());
+            }
+    }
+    const bool now = store.favourites->erase(aid) == 0;
+    if (now) store.favourites->insert(aid);
+    if (!envelope["data"].is_object()) envelope["data"] = nlohmann::json::object();
+    envelope["data"]["isCollected"] = now ? "1" : "0";
+    return envelope.dump();
+}
+
 void answer(const Options& options, int port, const httplib::Request& req, httplib::Response& res) {
     const std::string address = ownAddress(options, port, req);
     std::string route = req.path;
@@ -217,6 +247,7 @@ void answer(const Options& options, int port, const httplib::Request& req, httpl
             if (body) used = "_.json";
         }
     }
+    if (body && req.path == "/MrFavq") body = turnedFavourite(options, *body, param(req, "aid"));
     if (auto live = answerPublished(req, req.path, address)) {
         res.set_content(*live, "application/json; charset=utf-8");
         std::cerr << logLine << " -> published" << std::endl;
