@@ -230,6 +230,18 @@ bool leansOnLetter(UChar32 c) {
            type == U_MODIFIER_LETTER || type == U_MODIFIER_SYMBOL;
 }
 
+// Whether the bytes are UTF-8 with no ill-formed sequence.
+bool wellFormedUtf8(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
 // Whether a name (its parts split at ";") begins a part with a mark or a modifier: GBK and Big5
 // pairs read as UTF-8 give such texts (郑爽 reads "\u05a3\u02ec").
 bool beginsWithLeaner(std::string_view utf8) {
@@ -708,16 +720,7 @@ public:
 
     // Whether a set reads the bytes with no byte it leaves undefined.
     bool reads(std::string_view bytes, int set) {
-        if (set == kUtf8) {
-            const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-            const auto length = static_cast<int32_t>(bytes.size());
-            for (int32_t i = 0; i < length;) {
-                UChar32 c;
-                U8_NEXT(data, i, length, c);
-                if (c < 0) return false;
-            }
-            return true;
-        }
+        if (set == kUtf8) return wellFormedUtf8(bytes);
         UConverter* converter = converters_[set].get();
         if (!converter) return false;
         ucnv_resetToUnicode(converter);
@@ -847,16 +850,7 @@ bool knowsCharset(std::string_view charset) {
 
 bool charsetReads(std::string_view bytes, std::string_view charset) {
     const std::string name = charsetName(charset);
-    if (name == "utf-8" || name == "utf8") {
-        const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-        const auto length = static_cast<int32_t>(bytes.size());
-        for (int32_t i = 0; i < length;) {
-            UChar32 c;
-            U8_NEXT(data, i, length, c);
-            if (c < 0) return false;
-        }
-        return true;
-    }
+    if (name == "utf-8" || name == "utf8") return wellFormedUtf8(bytes);
     UConverter* converter = threadConverter(name);
     if (!converter) return false;
     ucnv_resetToUnicode(converter);
