@@ -250,7 +250,7 @@ TEST_F(CarForm, QuotePageAnswerAndTheQuoteListsDelete) {
     auto observer = core::NotificationCenter::defaultCenter().addObserver(
         kClientSendPlanNotification, [&](const core::Notification& note) { posted = note.object; });
     auto quote = std::make_shared<QHCarInsurancePreViewViewController>();
-    quote->setScreenValue("url", "about:blank");
+    quote->setScreenValue("url", server.baseUrl() + "quote.html");
     quote->setScreenValue("dict", Json{{"carinsureid", "4417"}, {"url", "http://127.0.0.1/q.html"}});
     auto root = std::make_shared<ui::ViewController>();
     show(root);

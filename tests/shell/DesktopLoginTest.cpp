@@ -10,6 +10,7 @@
 #include "platform/core/Settings.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/desktop/Window.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
@@ -78,7 +79,8 @@ TEST_F(DesktopLoginTest, PersonLogsInThroughTheWindowAndReachesTheTabs) {
     ASSERT_TRUE(waitFor([&] { return ui::test::findByText("我的") != nullptr; }));
     // The Mine tab needs a user: the login screen comes.
     ASSERT_TRUE(click("我的"));
-    ASSERT_TRUE(waitFor([&] { return presentedLogin() && ui::test::findByText("登   录"); }));
+    // A person types once the screen has arrived: a screen on its way in takes no touch.
+    ASSERT_TRUE(waitFor([&] { return presentedLogin() && ui::test::findByText("登   录") && !ui::touchesHeld(); }));
     auto login = presentedLogin();
 
     ASSERT_TRUE(click("请输入手机号"));
