@@ -442,6 +442,9 @@ TEST(TextMeasure, ALongTextsLayoutLetGoGivesItsBlocksBackToMalloc) {
     // Thousands of lines, each holding small blocks of Pango's: once the layout is let go, what it
     // held is free in malloc's heap, where a trim gives it back to the system (GLib's own slice
     // allocator would keep it).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator stands in for malloc's and keeps no mallinfo figures";
+#endif
     render::TextLayoutSource source;
     source.font = ui::Font::system(12);
     source.width = 160;
