@@ -209,6 +209,22 @@ std::map<bool, double> importTimes;
 // The least wall time of writing the book's photos bare, each to a file of its own, in seconds.
 double bareWriteTime = 0;
 
+// The least time `run` takes over the state's runs, `folder` removed before each (untimed). `run`
+// returns false when it skipped the benchmark with an error: the runs end there.
+template <typename Run>
+double leastTime(benchmark::State& state, const std::filesystem::path& folder, Run run) {
+    double least = 1e9;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(folder);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        if (!run()) break;
+        least = std::min(least, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return least;
+}
+
 // The floor's other part: the book's 10,000 photos (their bytes made beforehand) written to a
 // fresh folder, each to a file of its own, with nothing else: what creating the files costs.
 void WriteTenThousandPhotosBare(benchmark::State& state) {
@@ -219,25 +235,19 @@ void WriteTenThousandPhotosBare(benchmark::State& state) {
     photos.reserve(10000);
     for (int i = 0; i < 10000; ++i) photos.push_back(core::base64DecodeLenient(std::to_string(100000 + i) + encoded.substr(6)));
     const auto folder = core::AppHome::caches() / "BarePhotos";
-    double least = 1e9;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::filesystem::remove_all(folder);
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
+    bareWriteTime = leastTime(state, folder, [&] {
         std::filesystem::create_directories(folder);
         for (size_t i = 0; i < photos.size(); ++i) {
             const int fd = ::open((folder / std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             if (fd < 0 || ::write(fd, photos[i].data(), photos[i].size()) != ssize_t(photos[i].size())) {
                 state.SkipWithError("a photo could not be written");
                 if (fd >= 0) ::close(fd);
-                break;
+                return false;
             }
             ::close(fd);
         }
-        least = std::min(least, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    bareWriteTime = least;
+        return true;
+    });
     std::filesystem::remove_all(folder);
 }
 
@@ -247,25 +257,19 @@ void ImportTenThousand(benchmark::State& state) {
     const bool photos = state.range(0) != 0;
     writeBookOfTenThousand(photos);
     const auto folder = core::AppHome::caches() / "ContactPhotos";
-    double least = 1e9;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::filesystem::remove_all(folder);
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
+    importTimes[photos] = leastTime(state, folder, [&] {
         auto picker = std::make_shared<QHMyTeamAddressBookController>();
         picker->setScreenValue("memberArray", setup().opener);
         picker->view()->layoutIfNeeded();
         if (!core::RunLoop::main().runUntil([&] { return picker->hasLoaded(); }, 600)) {
             state.SkipWithError("the book did not land");
-            break;
+            return false;
         }
         picker->table->layoutIfNeeded();
         benchmark::DoNotOptimize(picker->table->visibleCells().size());
-        least = std::min(least, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (picker->dataArray.size() != 10000) state.SkipWithError("not every contact was read");
-    }
-    importTimes[photos] = least;
+        return true;
+    });
     // The other figures read the book of 2,000 cards.
     std::filesystem::remove_all(folder);
     std::ofstream(services::AddressBook::path(), std::ios::binary) << setup().text;

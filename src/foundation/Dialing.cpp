@@ -34,23 +34,35 @@ std::string callableNumber(const std::string& text) {
     return shows ? number : std::string();
 }
 
+namespace {
+
+// Escapes every byte but letters, digits and those of `kept`.
+std::string escaped(const std::string& text, const char* kept) {
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+            (c && std::strchr(kept, c))) {
+            out += c;
+        } else {
+            char code[4];
+            std::snprintf(code, sizeof code, "%%%02X", byte);
+            out += code;
+        }
+    }
+    return out;
+}
+
+// What a mail link keeps unescaped: a URI's unreserved characters, and in an address its "@".
+constexpr const char* kUnreserved = "-._~";
+constexpr const char* kAddressKept = "-._~@";
+
+}  // namespace
+
 std::optional<std::string> callAddress(const std::string& text) {
     const std::string number = callableNumber(text);
     if (number.empty()) return std::nullopt;
-    std::string address = "tel://";
-    for (const char c : number) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool kept = (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                          c == '+' || c == '-' || c == '.' || c == '(' || c == ')' || c == '*';
-        if (kept) {
-            address += c;
-        } else {
-            char escaped[4];
-            std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
-            address += escaped;
-        }
-    }
-    return address;
+    return "tel://" + escaped(number, "+-.()*");
 }
 
 bool callNumber(const std::string& text) {
@@ -161,23 +173,6 @@ void addAddresses(std::vector<std::string>& addresses, const std::string& list) 
     }
 }
 
-// Escapes every byte but letters, digits, "-._~" and those of `kept`.
-std::string escaped(const std::string& text, const char* kept = "") {
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-            (c && (std::strchr("-._~", c) || std::strchr(kept, c)))) {
-            out += c;
-        } else {
-            char code[4];
-            std::snprintf(code, sizeof code, "%%%02X", byte);
-            out += code;
-        }
-    }
-    return out;
-}
-
 std::string joined(const std::vector<std::string>& parts, const std::string& between, const char* kept) {
     std::string out;
     for (const auto& part : parts) out += (out.empty() ? "" : between) + escaped(part, kept);
@@ -208,11 +203,11 @@ MailLink mailLink(const std::string& address) {
         else if (name == "body" && !body) body = value;
     }
     MailLink link;
-    link.address = "mailto:" + joined(to, ",", "@");
+    link.address = "mailto:" + joined(to, ",", kAddressKept);
     std::vector<std::string> fields;
-    if (!cc.empty()) fields.push_back("cc=" + joined(cc, ",", "@"));
-    if (subject) fields.push_back("subject=" + escaped(*subject));
-    if (body) fields.push_back("body=" + escaped(*body));
+    if (!cc.empty()) fields.push_back("cc=" + joined(cc, ",", kAddressKept));
+    if (subject) fields.push_back("subject=" + escaped(*subject, kUnreserved));
+    if (body) fields.push_back("body=" + escaped(*body, kUnreserved));
     for (size_t i = 0; i < fields.size(); ++i) link.address += (i ? "&" : "?") + fields[i];
     link.recipients = to;
     link.recipients.insert(link.recipients.end(), cc.begin(), cc.end());

@@ -1252,7 +1252,24 @@ TEST_F(RealInput, ARowIsSwipedOpenAndDeletedWithThePointerOrTheWheel) {
 // The engine calls a script's a.click() a clicked link and gives its gesture to timers a
 // handler sets; only what a person's click or key on the main document makes while the page
 // answers it is the person's navigation, and one input makes at most one.
-using RealWebInput = tallyo::test::DesktopWindowTest;
+class RealWebInput : public tallyo::test::DesktopWindowTest {
+protected:
+    // A web view over `frame` in the window, with `html` served from the loopback and loaded;
+    // none where there is no web engine.
+    std::shared_ptr<ui::WebView> loadedPage(const ui::Rect& frame, const std::string& html) {
+        auto web = std::make_shared<ui::WebView>(frame);
+        if (!web->isAvailable()) return nullptr;
+        root->addSubview(web);
+        window->placeWebViews();  // as the window's next drawing would
+        server.on("/page", tallyo::test::Reply::text(html, "text/html; charset=utf-8"));
+        web->loadURL(server.url("page"));
+        EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return !web->isLoading() && !web->url().empty(); },
+                                                   tallyo::test::kPageWait));
+        return web;
+    }
+
+    tallyo::test::LoopbackServer server;
+};
 
 TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAndAViewOverThePageTakesTheKeysBack) {
     if (!ready()) return;
@@ -1272,7 +1289,6 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
     // checking what was typed may, so that the form goes after the person's window by the page's
     // clock, as it would on a starved process.
     // The page also clicks a link by itself once loaded.
-    tallyo::test::LoopbackServer server;
     server.on("/page", tallyo::test::Reply::text(
                            "<body style='margin:0'>"
                            "<a href='tapped' style='display:block;height:62px' "
@@ -1491,21 +1507,13 @@ TEST_F(RealWebInput, OnlyAPersonsClickMakesANavigationTheirsItsOwnClicksAreNotAn
 // button set a field of the app's own editing, the keys go there.
 TEST_F(RealWebInput, APersonTypingIntoAPageGoesOnTypingThereOnceTheAppsDialogHasGone) {
     if (!ready()) return;
-    auto web = std::make_shared<ui::WebView>(ui::Rect{0, 64, 375, 560});
-    if (!web->isAvailable()) GTEST_SKIP() << "no web engine";
-    root->addSubview(web);
+    auto web = loadedPage({0, 64, 375, 560}, "<body style='margin:0'><input id='f' style='width:300px;height:40px'>"
+                                              "<script>window.ups = ''; "
+                                              "addEventListener('keyup', e => { window.ups += e.key; })</script></body>");
+    if (!web) GTEST_SKIP() << "no web engine";
+    if (HasFailure()) return;
     auto appField = std::make_shared<ui::TextField>(ui::Rect{20, 20, 200, 30});
     root->addSubview(appField);
-    window->placeWebViews();
-    tallyo::test::LoopbackServer server;
-    server.on("/page", tallyo::test::Reply::text(
-                           "<body style='margin:0'><input id='f' style='width:300px;height:40px'>"
-                           "<script>window.ups = ''; "
-                           "addEventListener('keyup', e => { window.ups += e.key; })</script></body>",
-                           "text/html; charset=utf-8"));
-    web->loadURL(server.url("page"));
-    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return !web->isLoading() && !web->url().empty(); },
-                                               tallyo::test::kPageWait));
     auto pageSays = [&](const std::string& script) {
         auto value = web->evaluateScriptAndWait(script, tallyo::test::kPageWait);
         return value.ok() && value.value().is_string() ? value.value().get<std::string>() : std::string("?");
@@ -1604,17 +1612,11 @@ TEST_F(RealWebInput, APersonTypingIntoAPageGoesOnTypingThereOnceTheAppsDialogHas
 // the rest of it, and a page under a panel stays where the reader scrolled it.
 TEST_F(RealWebInput, WhatIsDrawnAfterAPageShowsOverItAndTakesItsClicksAndThePageUnderItKeepsItsScroll) {
     if (!ready()) return;
-    auto web = std::make_shared<ui::WebView>(ui::Rect{0, 64, 375, 603});
-    if (!web->isAvailable()) GTEST_SKIP() << "no web engine";
-    root->addSubview(web);
-    tallyo::test::LoopbackServer server;
-    server.on("/page", tallyo::test::Reply::text(
-                           "<body style='margin:0;background:#f0f;height:3000px' "
-                           "onmousedown='window.downs = (window.downs || 0) + 1' "
-                           "onclick='window.clicks = (window.clicks || 0) + 1'></body>",
-                           "text/html; charset=utf-8"));
-    web->loadURL(server.url("page"));
-    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return !web->isLoading() && !web->url().empty(); }, tallyo::test::kPageWait));
+    auto web = loadedPage({0, 64, 375, 603}, "<body style='margin:0;background:#f0f;height:3000px' "
+                                              "onmousedown='window.downs = (window.downs || 0) + 1' "
+                                              "onclick='window.clicks = (window.clicks || 0) + 1'></body>");
+    if (!web) GTEST_SKIP() << "no web engine";
+    if (HasFailure()) return;
     ASSERT_TRUE(web->evaluateScriptAndWait("scrollTo(0, 500); scrollY", tallyo::test::kPageWait).ok());
     auto pageNumber = [&](const std::string& script) {
         auto value = web->evaluateScriptAndWait(script, tallyo::test::kPageWait);
