@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <condition_variable>
@@ -38,11 +39,61 @@ struct PhotoReads {
     uint64_t started = 0;
     uint64_t lastCleared = 0;  // the read that last cleared the folder
     std::map<uint64_t, std::set<std::string>> underWay;
+    // Per caches folder, the lock that other processes' reads are seen by (below).
+    struct ProcessLock {
+        int fd = -1;  // kept open while the process runs: closing any descriptor of the file lets go of its lock
+        size_t holders = 0;  // this process's reads under way
+    };
+    std::map<std::string, ProcessLock> locks;
 };
 
 PhotoReads& photoReads() {
     static PhotoReads* reads = new PhotoReads;
     return *reads;
+}
+
+// Reads in other processes on one home (the one-run guard normally keeps to one) are seen through a
+// POSIX record lock on a file beside the folder: a process holds it shared while any of its reads
+// is under way, and removes files from the folder only while it holds it alone, so no read under
+// way anywhere loses a file it named. Record locks are the process's own: its reads never stand
+// in each other's way (they share what they name through PhotoReads), and the system lets go of
+// them however the process ends.
+bool setLock(int fd, short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;  // from 0 to the end of the file, however long it grows
+    return ::fcntl(fd, F_SETLK, &lock) == 0;
+}
+
+// Counts a read of this process in, taking the shared lock for the first: it waits while another
+// process clears the folder (a listing and its removals), 5 s at the most; a read that cannot
+// have it goes on unguarded rather than not at all. False when the read is not counted in (the
+// lock's file cannot be made).
+bool holdReadLock(PhotoReads::ProcessLock& held, const fs::path& caches) {
+    if (held.holders > 0) {
+        ++held.holders;
+        return true;
+    }
+    // Opened again when the file the process holds is no longer the one at its place (the caches
+    // were emptied): other processes lock the one they find there.
+    const fs::path path = caches / "ContactPhotos.lock";
+    struct stat atPlace {}, kept {};
+    if (held.fd >= 0 && (::stat(path.c_str(), &atPlace) != 0 || ::fstat(held.fd, &kept) != 0 ||
+                         atPlace.st_ino != kept.st_ino || atPlace.st_dev != kept.st_dev)) {
+        ::close(held.fd);
+        held.fd = -1;
+    }
+    if (held.fd < 0) {
+        core::makeOwnerOnlyDirectories(caches);
+        held.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    }
+    if (held.fd < 0) return false;
+    held.holders = 1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!setLock(held.fd, F_RDLCK) && (errno == EACCES || errno == EAGAIN || errno == EINTR) &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return true;
 }
 
 constexpr std::string_view kTemporary = ".tmp-";
@@ -95,11 +146,12 @@ std::vector<std::string> namesIn(int folder) {
 // removed through that descriptor; only names the app makes are ever removed.
 class PhotoFolder {
 public:
-    explicit PhotoFolder(const fs::path& caches) : folder_(caches / "ContactPhotos") {
+    explicit PhotoFolder(const fs::path& caches) : folder_(caches / "ContactPhotos"), caches_(caches.string()) {
         PhotoReads& reads = photoReads();
         std::lock_guard lock(reads.mutex);
         read_ = ++reads.started;
         reads.underWay[read_];
+        locked_ = holdReadLock(reads.locks[caches_], caches);
     }
     ~PhotoFolder() {
         if (!ended_) end(false);
@@ -146,20 +198,31 @@ public:
         std::lock_guard lock(reads.mutex);
         std::set<std::string> named = std::move(reads.underWay[read_]);
         reads.underWay.erase(read_);
-        if (!cleared || read_ < reads.lastCleared) return paths;
-        reads.lastCleared = read_;
-        for (const auto& [other, names] : reads.underWay) named.insert(names.begin(), names.end());
-        const bool alone = reads.underWay.empty();
-        const int folder = opened(false);
-        if (folder < 0) return paths;
-        for (const std::string& name : namesIn(folder)) {
-            if (!madeHere(name) || named.contains(name) || (!alone && name.find(kTemporary) != std::string::npos)) continue;
-            ::unlinkat(folder, name.c_str(), 0);
+        PhotoReads::ProcessLock& held = reads.locks[caches_];
+        if (locked_) --held.holders;
+        if (cleared && read_ >= reads.lastCleared) {
+            reads.lastCleared = read_;
+            // While another process reads, the folder keeps what it holds until a later read.
+            if (locked_ && setLock(held.fd, F_WRLCK)) clear(std::move(named), reads);
         }
+        if (locked_) setLock(held.fd, held.holders > 0 ? F_RDLCK : F_UNLCK);
         return paths;
     }
 
 private:
+    // Removes every file the app made in the folder that no read under way names; temporary files
+    // only when no other read is under way.
+    void clear(std::set<std::string> named, const PhotoReads& reads) {
+        for (const auto& [other, names] : reads.underWay) named.insert(names.begin(), names.end());
+        const bool alone = reads.underWay.empty();
+        const int folder = opened(false);
+        if (folder < 0) return;
+        for (const std::string& name : namesIn(folder)) {
+            if (!madeHere(name) || named.contains(name) || (!alone && name.find(kTemporary) != std::string::npos)) continue;
+            ::unlinkat(folder, name.c_str(), 0);
+        }
+    }
+
     struct Picture {
         size_t ticket;
         services::HeldPicture held;
@@ -290,6 +353,8 @@ private:
     }
 
     fs::path folder_;
+    std::string caches_;
+    bool locked_ = false;  // counted in the process's lock
     uint64_t read_ = 0;
     bool ended_ = false;
     // The writers and their queue; the name of each ticket's file, and whether each file named is

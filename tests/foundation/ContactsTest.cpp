@@ -1,6 +1,7 @@
 // Contact records for the customer and team imports.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -145,7 +146,7 @@ TEST(Contacts, AProcessThatQuitsWhileItReadsExitsCleanly) {
 // what earlier books and cut-short writes left there goes at the next read.
 TEST(Contacts, ThePhotoFolderHoldsThePicturesOfTheBookLastRead) {
     // Same length, different bytes: only a name made from all of them tells them apart.
-    const std::string one = "\xff\xd8\xff\xe0one", two = "\xff\xd8\xff\xe0two", three = "\xff\xd8\xff\xe0333";
+    const std::string one = "\xff\xd8\xff\xe0one", two = "\xff\xd8\xff\xe0two", three = "\xff\xd8\xff\xe0" "333";
     const auto plant = [](const std::string& name, const std::string& bytes) {
         fs::create_directories(photoFolder());
         std::ofstream(photoFolder() / name, std::ios::binary) << bytes;
@@ -256,44 +257,86 @@ TEST(Contacts, APictureThatCannotBeWrittenLeavesItsContactsWithoutOne) {
     }
 }
 
-// Two screens may read at once (the team's import while client care reads). A read that ends
-// clears the folder of what only older books named, never of what a read still under way wrote;
-// that read, older than the one that cleared, leaves its pictures until the next read.
+// Two screens may read at once (the team's import while client care reads), and, past the one-run
+// guard, two processes on one home. A read that ends clears the folder of what only older books
+// named, never of what a read still under way wrote, in this process or another. In this process
+// the read under way, older than the one that cleared, leaves the pictures until the next read;
+// another process cannot tell which read is older, and the read that ends last clears.
 TEST(Contacts, AReadThatEndsLeavesThePicturesOfAReadUnderWay) {
-    const std::string early = "\xff\xd8\xff\xe0early", later = "\xff\xd8\xff\xe0later";
+    const std::string early = "\xff\xd8\xff\xe0" "early", later = "\xff\xd8\xff\xe0" "later";
     const fs::path pipe = core::AppHome::root() / "Slow.vcf";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    std::vector<services::Contact> read;
-    std::thread underWay([&, caches = core::AppHome::caches()] { read = contactsWithPhotoFiles(pipe, caches); });
-    std::ofstream slow(pipe, std::ios::binary);
-    // However the case ends, the read under way ends with it.
-    struct Ending {
-        std::ofstream& slow;
-        std::thread& underWay;
-        ~Ending() {
+    struct Case {
+        const char* where;
+        bool process;  // the read under way runs in a process of its own
+        std::multiset<std::string> afterBoth;
+    } cases[] = {
+        {"a thread of this process", false, {early, later}},
+        {"another process", true, {early}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        fs::remove_all(photoFolder());
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        std::vector<std::string> read;  // the file of each contact's picture
+        std::thread underWay;
+        pid_t child = 0;
+        const fs::path said = core::AppHome::root() / "Read.txt";
+        if (c.process) {
+            std::string program = TALLYO_BOOK_READER, photos = "--photos", book = pipe.string(),
+                        caches = core::AppHome::caches().string();
+            char* argv[] = {program.data(), photos.data(), book.data(), caches.data(), nullptr};
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, 1, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ), 0);
+            posix_spawn_file_actions_destroy(&actions);
+        } else {
+            underWay = std::thread([&, caches = core::AppHome::caches()] {
+                for (const services::Contact& contact : contactsWithPhotoFiles(pipe, caches)) read.push_back(contact.photo);
+            });
+        }
+        std::ofstream slow(pipe, std::ios::binary);
+        // However the case ends, the read under way ends with it.
+        const std::function<void()> finish = [&] {
             slow.close();
             if (underWay.joinable()) underWay.join();
-        }
-    } ending{slow, underWay};
-    // The reader takes the file a piece at a time: a long note after the card hands it the card
-    // whole while the read goes on.
-    slow << card(0, early) << "BEGIN:VCARD\nNOTE:" << std::string(3 << 20, 'x') << std::flush;
-    const auto holdsEarly = [&] { return folderHolds().contains(early); };
-    ASSERT_TRUE(core::RunLoop::main().runUntil(holdsEarly, 10));
+            if (child > 0) {
+                int status = 0;
+                EXPECT_EQ(waitpid(child, &status, 0), child);
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+                child = 0;
+                std::ifstream lines(said);
+                for (std::string line; std::getline(lines, line);) read.push_back(line);
+            }
+        };
+        struct Ending {
+            const std::function<void()>& finish;
+            const fs::path& pipe;
+            const fs::path& said;
+            ~Ending() {
+                finish();
+                fs::remove(pipe);
+                fs::remove(said);
+            }
+        } ending{finish, pipe, said};
+        // The reader takes the file a piece at a time: a long note after the card hands it the card
+        // whole while the read goes on.
+        slow << card(0, early) << "BEGIN:VCARD\nNOTE:" << std::string(3 << 20, 'x') << std::flush;
+        const auto holdsEarly = [&] { return folderHolds().contains(early); };
+        ASSERT_TRUE(core::RunLoop::main().runUntil(holdsEarly, 10));
 
-    writeBook(card(1, later));
-    const Json items = getPersonItem();
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(folderHolds(), (std::multiset<std::string>{early, later}));
+        writeBook(card(1, later));
+        const Json items = getPersonItem();
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(folderHolds(), (std::multiset<std::string>{early, later}));
 
-    slow << "\nEND:VCARD\n";
-    slow.close();
-    underWay.join();
-    ASSERT_EQ(read.size(), 2u);
-    EXPECT_EQ(core::readFile(read[0].photo).value(), early);
-    EXPECT_EQ(folderHolds(), (std::multiset<std::string>{early, later}));
+        slow << "\nEND:VCARD\n";
+        finish();
+        ASSERT_EQ(read.size(), 2u);
+        EXPECT_EQ(core::readFile(read[0]).value(), early);
+        EXPECT_EQ(folderHolds(), c.afterBoth);
 
-    EXPECT_EQ(getPersonItem(), items);
-    EXPECT_EQ(folderHolds(), std::multiset<std::string>{later});
-    fs::remove(pipe);
+        EXPECT_EQ(getPersonItem(), items);
+        EXPECT_EQ(folderHolds(), std::multiset<std::string>{later});
+    }
 }

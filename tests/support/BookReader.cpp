@@ -6,8 +6,14 @@
 // It starts as many reads of HOME's address book as there are workers and two more, waits for the
 // first to land (the others are then matching numbers), and returns from main at once: the exit
 // handlers run while the workers still read. It exits 0 unless the exit crashes.
+//
+//   tallyo-book-reader --photos BOOK CACHES
+//
+// Reads BOOK as the imports do, its pictures written to CACHES' photo folder, and prints the file
+// of each contact's picture, a line each ("" for none): a read in another process on one home.
 #include <cstdlib>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -16,8 +22,12 @@
 #include "platform/core/RunLoop.h"
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--photos") {
+        for (const services::Contact& contact : contactsWithPhotoFiles(argv[2], argv[3])) std::printf("%s\n", contact.photo.c_str());
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: tallyo-book-reader HOME\n");
+        std::fprintf(stderr, "usage: tallyo-book-reader HOME | --photos BOOK CACHES\n");
         return 2;
     }
     setenv("TALLYO_HOME", argv[1], 1);
