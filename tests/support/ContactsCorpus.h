@@ -368,7 +368,7 @@ inline std::vector<File> files() {
     for (const std::string& a : joinable)
         for (const std::string& b : joinable)
             if (a != b) add({a, b});
-    for (const std::string& other : {"shift_jis", "euc-kr", "koi8-r", "cp1251"}) {
+    for (const std::string other : {"shift_jis", "euc-kr", "koi8-r", "cp1251"}) {
         add({"gbk", other});
         add({other, "gbk"});
         add({"utf8", other});

@@ -316,10 +316,14 @@ TEST_F(GenericWebPagesTest, CommonPageRunsNoScriptOfItsTextAndAnswersEachKindOfL
         }
         if (!link.handed.empty()) ++expectedHanded;
         EXPECT_EQ(opened.size(), expectedHanded);
-        if (!link.handed.empty() && opened.size() > handed) EXPECT_EQ(opened.back(), link.handed);
+        if (!link.handed.empty() && opened.size() > handed) {
+            EXPECT_EQ(opened.back(), link.handed);
+        }
         auto told = ui::test::topAlert();
         EXPECT_EQ(told ? told->title() + "\n" + told->message() : "", link.told);
-        if (told) ASSERT_TRUE(ui::test::answerAlert("确定"));
+        if (told) {
+            ASSERT_TRUE(ui::test::answerAlert("确定"));
+        }
         if (link.opensPage) {
             ASSERT_TRUE(waitFor([&] { return navigation->viewControllers().size() == 2; }));
             auto page = std::dynamic_pointer_cast<QHCommonWebViewController>(navigation->viewControllers().back());
