@@ -537,6 +537,11 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
         {"a UTF-16 little-endian export cut at an odd byte at a line start, then Chinese big-endian without its mark",
          utf16(kThreeNames, true).substr(0, 2 + 2 * kThreeNames.find(u"BEGIN", 10) + 1) + utf16(kThreeNames, false).substr(2),
          joined({kThreeContacts[0]}, kThreeContacts)},
+        {"a UTF-16 big-endian export cut at an odd byte at a line start, then Chinese little-endian without its mark",
+         utf16(kThreeNames, false).substr(0, 2 + 2 * kThreeNames.find(u"BEGIN", 10) + 1) + utf16(kThreeNames, true).substr(2),
+         joined({kThreeContacts[0]}, kThreeContacts)},
+        {"a UTF-16 big-endian export, then Chinese little-endian after the second byte of its mark",
+         utf16(kThreeNames, false) + utf16(kThreeNames, true).substr(1), joined(kThreeContacts, kThreeContacts)},
         // A line of only blanks between cards is an empty line, not a fold onto END:VCARD.
         {"cards whose END:VCARD is followed by a line of blanks",
          "BEGIN:VCARD\r\nN:Li;Na;;;\r\nEND:VCARD\r\n  \r\nBEGIN:VCARD\r\nN:Wang;Fang;;;\r\nEND:VCARD \r\n\t \r\n"

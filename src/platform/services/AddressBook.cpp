@@ -488,10 +488,13 @@ private:
     // Whether the other order's BEGIN:VCARD a byte past `at` starts a part in that order. Its
     // ASCII reads in this order too, shifted a byte: this order's own BEGIN:VCARD line does (in
     // little-endian "\n\0B\0E..." from its NUL, in big-endian "\0\n\0B\0E..." from its B),
-    // so where a line starts it is taken only in little-endian after the line break and a byte
-    // that is not NUL (an export cut there, or a cut mark's byte), where the other order reads as
-    // less odd, counting each character beyond ASCII; elsewhere where it reads as fewer
-    // characters no text holds.
+    // so where a line starts it is taken where the other order reads the card as less odd,
+    // counting each character beyond ASCII: in big-endian after the line break, and in
+    // little-endian after the line break and a byte that is not NUL (an export cut there, or a
+    // cut mark's byte); elsewhere where it reads as fewer characters no text holds. (Little-endian
+    // text after a big-endian export cut right before a line's "\0B" reads as big-endian's own
+    // next line a byte off as far as it is ASCII: only its other characters tell, and only those
+    // of the card, up to its END:VCARD, which reads alike in both.)
     bool otherOrderOneByteOff(std::string_view text, size_t at, bool little) const {
         auto isBreak = [&](int first, int second) {
             const int unit = little ? first | second << 8 : first << 8 | second;
@@ -502,8 +505,12 @@ private:
         // The part's own mark is where its first line starts.
         const bool breakBefore = first >= 0 && second >= 0 && (isBreak(first, second) || (little ? first == 0xFF && second == 0xFE : first == 0xFE && second == 0xFF));
         if (!breakAt && !breakBefore) return oddUnits(text, at + 1, !little, false) < oddUnits(text, at, little, false);
-        const bool cut = little && !breakAt && text[at] != 0;
-        return cut && oddUnits(text, at + 1, !little, true) < oddUnits(text, at, little, true);
+        const bool cut = !little || (!breakAt && text[at] != 0);
+        if (!cut) return false;
+        static constexpr std::string_view kEnd("E\0N\0D\0:\0V\0C\0A\0R\0D", 17);
+        const size_t end = text.substr(0, std::min(text.size(), at + kLook)).find(kEnd, at);
+        const size_t card = end == std::string_view::npos ? kLook : end - at;
+        return oddUnits(text, at + 1, !little, true, card) < oddUnits(text, at, little, true, card);
     }
 
     // How odd the UTF-16 units from `at` read in an order, over the next few hundred bytes: a
@@ -511,9 +518,9 @@ private:
     // and, `beyondAscii`, any other beyond ASCII one. A text read a byte off gives odd characters
     // where its characters beyond Latin-1 stand, and splits each character beyond ASCII over two.
     static constexpr size_t kLook = 512;
-    static size_t oddUnits(std::string_view text, size_t at, bool little, bool beyondAscii) {
+    static size_t oddUnits(std::string_view text, size_t at, bool little, bool beyondAscii, size_t most = kLook) {
         size_t odd = 0;
-        const size_t stop = std::min(text.size(), at + kLook);
+        const size_t stop = std::min(text.size(), at + most);
         for (size_t i = at; i + 1 < stop; i += 2) {
             const auto first = static_cast<uint8_t>(text[i]), second = static_cast<uint8_t>(text[i + 1]);
             const UChar32 unit = little ? first | second << 8 : first << 8 | second;
