@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "foundation/HdMsgBox.h"
@@ -17,20 +18,33 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 
-std::string callableNumber(const std::string& text) {
-    std::string number;
-    bool shows = false;
+namespace {
+
+// Calls `each(c, bytes)` for every character of `text` in turn: its code point (negative for a
+// malformed byte, which is passed on alone) and the bytes that hold it.
+template <typename Each>
+void eachCharacter(const std::string& text, Each each) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
     for (int32_t at = 0; at < length;) {
         const int32_t start = at;
         UChar32 c = 0;
         U8_NEXT(bytes, at, length, c);
-        // A malformed byte is kept, escaped, as the number was written.
-        if (c >= 0 && u_charType(c) == U_CONTROL_CHAR) continue;
-        number.append(text, size_t(start), size_t(at - start));
-        if (c < 0 || !(u_isUWhiteSpace(c) || u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT))) shows = true;
+        each(c, std::string_view(text).substr(size_t(start), size_t(at - start)));
     }
+}
+
+}  // namespace
+
+std::string callableNumber(const std::string& text) {
+    std::string number;
+    bool shows = false;
+    // A malformed byte is kept, escaped, as the number was written.
+    eachCharacter(text, [&](UChar32 c, std::string_view held) {
+        if (c >= 0 && u_charType(c) == U_CONTROL_CHAR) return;
+        number += held;
+        if (c < 0 || !(u_isUWhiteSpace(c) || u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT))) shows = true;
+    });
     return shows ? number : std::string();
 }
 
@@ -93,12 +107,8 @@ std::string dialableNumber(const std::string& text) {
     bool digit = false;
     // A run of letters met after the number began: a pause, once what follows is dialled.
     bool pause = false;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    for (int32_t at = 0; at < length;) {
-        UChar32 c = 0;
-        U8_NEXT(bytes, at, length, c);
-        if (c < 0) continue;
+    eachCharacter(text, [&](UChar32 c, std::string_view) {
+        if (c < 0) return;
         // Full-width forms ("（０２１）１２３４") are their ASCII ones; every space is a space.
         if (c >= 0xFF01 && c <= 0xFF5E) c -= 0xFEE0;
         if (u_charType(c) == U_SPACE_SEPARATOR) c = ' ';
@@ -106,18 +116,18 @@ std::string dialableNumber(const std::string& text) {
         if (u_isdigit(c)) kept = char('0' + u_charDigitValue(c));
         else if (c < 0x80 && std::strchr("+*#,;-.() ", int(c))) kept = char(c);
         else if (u_isalpha(c)) pause = !number.empty();
-        if (!kept) continue;
+        if (!kept) return;
         const bool separator = std::strchr("-.() ", kept) != nullptr;
-        if (pause && separator) continue;
+        if (pause && separator) return;
         if (pause) {
             while (!number.empty() && number.back() == ' ') number.pop_back();
             if (kept != ',' && kept != ';') number += ',';
             pause = false;
         }
-        if (kept == ' ' && (number.empty() || number.back() == ' ')) continue;
+        if (kept == ' ' && (number.empty() || number.back() == ' ')) return;
         number += kept;
         digit = digit || (kept >= '0' && kept <= '9');
-    }
+    });
     while (!number.empty() && number.back() == ' ') number.pop_back();
     return digit ? number : std::string();
 }
@@ -148,16 +158,11 @@ std::string decoded(const std::string& text) { return core::utf8FromCharset(serv
 // `text` without its controls, and without invisible characters too when `visibleOnly`.
 std::string withoutControls(const std::string& text, bool visibleOnly) {
     std::string kept;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    for (int32_t at = 0; at < length;) {
-        const int32_t start = at;
-        UChar32 c = 0;
-        U8_NEXT(bytes, at, length, c);
-        if (c < 0 || u_charType(c) == U_CONTROL_CHAR) continue;
-        if (visibleOnly && u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) continue;
-        kept.append(text, size_t(start), size_t(at - start));
-    }
+    eachCharacter(text, [&](UChar32 c, std::string_view held) {
+        if (c < 0 || u_charType(c) == U_CONTROL_CHAR) return;
+        if (visibleOnly && u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) return;
+        kept += held;
+    });
     return kept;
 }
 
