@@ -65,11 +65,11 @@ bool setLock(int fd, short type) {
     return ::fcntl(fd, F_SETLK, &lock) == 0;
 }
 
-// Counts a read of this process in; false when it is not counted (the lock's file cannot be made).
-// For the process's first read `first` is the descriptor whose shared lock it is to take, out of
-// the readers' mutex (takeSharedLock).
-bool countReadIn(PhotoReads::ProcessLock& held, const fs::path& caches, int& first) {
-    first = -1;
+// Counts a read of this process in, taking the shared lock for the first: it waits while another
+// process clears the folder (a listing and its removals), 5 s at the most; a read that cannot
+// have it goes on unguarded rather than not at all. False when the read is not counted in (the
+// lock's file cannot be made).
+bool holdReadLock(PhotoReads::ProcessLock& held, const fs::path& caches) {
     if (held.holders > 0) {
         ++held.holders;
         return true;
@@ -89,18 +89,11 @@ bool countReadIn(PhotoReads::ProcessLock& held, const fs::path& caches, int& fir
     }
     if (held.fd < 0) return false;
     held.holders = 1;
-    first = held.fd;
-    return true;
-}
-
-// Takes the process's shared lock: it waits while another process clears the folder (a listing
-// and its removals), 5 s at the most; a read that cannot have it goes on unguarded rather than not
-// at all. The descriptor stays open while the process counts a read in.
-void takeSharedLock(int fd) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!setLock(fd, F_RDLCK) && (errno == EACCES || errno == EAGAIN || errno == EINTR) &&
+    while (!setLock(held.fd, F_RDLCK) && (errno == EACCES || errno == EAGAIN || errno == EINTR) &&
            std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return true;
 }
 
 constexpr std::string_view kTemporary = ".tmp-";
@@ -155,15 +148,10 @@ class PhotoFolder {
 public:
     explicit PhotoFolder(const fs::path& caches) : folder_(caches / "ContactPhotos"), caches_(caches.string()) {
         PhotoReads& reads = photoReads();
-        int first = -1;
-        {
-            std::lock_guard lock(reads.mutex);
-            read_ = ++reads.started;
-            reads.underWay[read_];
-            locked_ = countReadIn(reads.locks[caches_], caches, first);
-        }
-        // Not under the readers' mutex: the other reads' writers name their files meanwhile.
-        if (first >= 0) takeSharedLock(first);
+        std::lock_guard lock(reads.mutex);
+        read_ = ++reads.started;
+        reads.underWay[read_];
+        locked_ = holdReadLock(reads.locks[caches_], caches);
     }
     ~PhotoFolder() {
         if (!ended_) end(false);
