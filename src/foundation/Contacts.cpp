@@ -65,6 +65,15 @@ bool setLock(int fd, short type) {
     return ::fcntl(fd, F_SETLK, &lock) == 0;
 }
 
+fs::path lockPath(const fs::path& caches) { return caches / "ContactPhotos.lock"; }
+
+// Whether the file open as `fd` is the one at `path`: other processes lock the one they find there.
+bool isAtItsPlace(int fd, const fs::path& path) {
+    struct stat atPlace {}, kept {};
+    return ::stat(path.c_str(), &atPlace) == 0 && ::fstat(fd, &kept) == 0 && atPlace.st_ino == kept.st_ino &&
+           atPlace.st_dev == kept.st_dev;
+}
+
 // Counts a read of this process in, taking the shared lock for the first: it waits while another
 // process clears the folder (a listing and its removals), 5 s at the most; a read that cannot
 // have it goes on unguarded rather than not at all. False when the read is not counted in (the
@@ -76,10 +85,8 @@ bool holdReadLock(PhotoReads::ProcessLock& held, const fs::path& caches) {
     }
     // Opened again when the file the process holds is no longer the one at its place (the caches
     // were emptied): other processes lock the one they find there.
-    const fs::path path = caches / "ContactPhotos.lock";
-    struct stat atPlace {}, kept {};
-    if (held.fd >= 0 && (::stat(path.c_str(), &atPlace) != 0 || ::fstat(held.fd, &kept) != 0 ||
-                         atPlace.st_ino != kept.st_ino || atPlace.st_dev != kept.st_dev)) {
+    const fs::path path = lockPath(caches);
+    if (held.fd >= 0 && !isAtItsPlace(held.fd, path)) {
         ::close(held.fd);
         held.fd = -1;
     }
@@ -202,8 +209,10 @@ public:
         if (locked_) --held.holders;
         if (cleared && read_ >= reads.lastCleared) {
             reads.lastCleared = read_;
-            // While another process reads, the folder keeps what it holds until a later read.
-            if (locked_ && setLock(held.fd, F_WRLCK)) clear(std::move(named), reads);
+            // While another process reads, the folder keeps what it holds until a later read; so it
+            // does when the lock's file was replaced while this read ran (others lock the new one).
+            if (locked_ && setLock(held.fd, F_WRLCK) && isAtItsPlace(held.fd, lockPath(fs::path(caches_))))
+                clear(std::move(named), reads);
         }
         if (locked_) setLock(held.fd, held.holders > 0 ? F_RDLCK : F_UNLCK);
         return paths;
