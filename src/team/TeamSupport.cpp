@@ -213,8 +213,9 @@ double textHeight(const std::string& text, double fontSize, double width, double
 }
 
 bool runsPastThreeLines(const std::string& text, double fontSize, double width, double lineSpacing) {
-    // A fourth line adds at least a line's height; half a point keeps rounding out of it.
-    return textHeight(text, fontSize, width, lineSpacing, 0) > textHeight(text, fontSize, width, lineSpacing, 3) + 0.5;
+    // A fourth line adds at least a line's height; half a point keeps rounding out of it. Four
+    // lines are enough to tell: a long text is not laid out whole for it.
+    return textHeight(text, fontSize, width, lineSpacing, 4) > textHeight(text, fontSize, width, lineSpacing, 3) + 0.5;
 }
 
 }  // namespace team

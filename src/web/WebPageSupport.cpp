@@ -146,7 +146,7 @@ bool answerLinkOffTheWeb(const ui::WebNavigation& navigation) {
 
 std::optional<std::string> refusedAddressText(const ui::WebError& error) {
     // The web view's own refusal of an address, before the engine saw it.
-    if (error.domain != "WebView" || ui::isWebAddress(error.url)) return std::nullopt;
+    if (error.domain != "WebView" || error.code != ui::kWebViewNotAWebAddress) return std::nullopt;
     return std::string(error.url.empty() ? "网页地址为空" : "无法打开该链接");
 }
 

@@ -213,12 +213,13 @@ void clipboardReadEnded(ClipboardRead* read, bool ok, bool pending = false) {
     reply(std::move(text));
 }
 
-// (Re)starts the timer that ends a read hearing nothing. It runs below the events and answers
-// it waits for: after the loop was held up, what came meanwhile is taken before it counts.
+// (Re)starts the timer that ends a read hearing nothing. It runs below the events it waits for:
+// after the loop was held up, what came meanwhile is taken before it counts. It runs beside the
+// queue of answers, not below it: a queue that others keep full must not hold a deadline off.
 void awaitClipboard(ClipboardRead* read) {
     if (read->quiet) g_source_remove(read->quiet);
     read->quiet = g_timeout_add_full(
-        G_PRIORITY_LOW, read->bytes.empty() ? kQuietBeforeBytesMs : kQuietAfterBytesMs,
+        G_PRIORITY_DEFAULT_IDLE, read->bytes.empty() ? kQuietBeforeBytesMs : kQuietAfterBytesMs,
         [](gpointer data) -> gboolean {
             auto* read = static_cast<ClipboardRead*>(data);
             read->quiet = 0;
@@ -769,12 +770,14 @@ private:
                 }
                 return;
             }
-            // A pair past the first few is refused, as a pair that asks for MULTIPLE again.
+            // A pair past the first few is refused, as a pair that asks for MULTIPLE again, and one
+            // whose property the app's own window would not take from a request.
             if (work.next + 1 < work.pairs.size()) {
                 const size_t at = work.next;
                 work.next += 2;
                 const Atom target = Atom(work.pairs[at]);
                 if (at / 2 >= kMaxMultiplePairs || target == multiple_ || work.pairs[at + 1] == None ||
+                    namesOwnWindow(request.requestor, Atom(work.pairs[at + 1])) ||
                     !convert(request.requestor, Atom(work.pairs[at + 1]), target, *served, request.selection))
                     work.pairs[at + 1] = None;
                 return;
@@ -973,8 +976,9 @@ private:
     }
 
     // (Re)starts the wait for the reader to take its piece. It runs below the events it waits
-    // for and the queue that answers them: after the loop was held up, a deletion that came
-    // meanwhile is taken before it counts.
+    // for: after the loop was held up, a deletion that came meanwhile is taken before it counts.
+    // It runs beside the queue that answers them, not below it: a queue that others keep full
+    // must not hold a deadline off.
     void awaitReader(const Key& key, Transfer& transfer) {
         if (transfer.quiet) g_source_remove(transfer.quiet);
         struct Quiet {
@@ -982,7 +986,7 @@ private:
             Key key;
         };
         transfer.quiet = g_timeout_add_full(
-            G_PRIORITY_LOW, kReaderQuietMs,
+            G_PRIORITY_DEFAULT_IDLE, kReaderQuietMs,
             [](gpointer data) -> gboolean {
                 auto* quiet = static_cast<Quiet*>(data);
                 auto found = quiet->server->transfers_.find(quiet->key);
@@ -1041,7 +1045,7 @@ private:
     void awaitCheck() {
         if (checkTimer_) g_source_remove(checkTimer_);
         checkTimer_ = g_timeout_add_full(
-            G_PRIORITY_LOW, kQuietAfterBytesMs,
+            G_PRIORITY_DEFAULT_IDLE, checks_.front().bytes.empty() ? kQuietBeforeBytesMs : kQuietAfterBytesMs,
             [](gpointer data) -> gboolean {
                 auto* server = static_cast<SelectionServer*>(data);
                 server->checkTimer_ = 0;

@@ -491,9 +491,10 @@ void TableView::layoutContent(bool anchored) {
     placeSectionIndex();
     laying_ = false;
     // Content that shrank under a list at rest (fewer rows reloaded, rows measured shorter)
-    // would leave it showing blank space past its end: it stays within the content. A finger
-    // or a moving list settles by itself.
-    if (std::exchange(contentShrank_, false) && !isDragging() && !isAnimatingOffset()) {
+    // would leave it showing blank space past its end: it stays within the content. Under a
+    // finger or while the list moves it waits for the first layout once the list is at rest.
+    if (contentShrank_ && !isDragging() && !isAnimatingOffset()) {
+        contentShrank_ = false;
         const Point offset = contentOffset();
         const double end = maximumContentOffset().y;
         if (offset.y > end) setContentOffset({offset.x, end}, false);

@@ -833,8 +833,9 @@ bool WebView::isAvailable() const { return impl_->view != nullptr; }
 void WebView::loadURL(const std::string& url) {
     if (!impl_->view || !isWebAddress(url)) {
         std::string reason = impl_->view ? "only web addresses (http, https) are opened" : unavailableText();
-        impl_->post([url, reason](WebView& owner) {
-            if (auto callback = owner.didFailLoad) callback({"WebView", 0, reason, url, false});
+        const int code = impl_->view ? kWebViewNotAWebAddress : kWebViewUnavailable;
+        impl_->post([url, reason, code](WebView& owner) {
+            if (auto callback = owner.didFailLoad) callback({"WebView", code, reason, url, false});
         });
         return;
     }
@@ -846,7 +847,7 @@ void WebView::loadHTML(const std::string& html, const std::string& baseURL) {
     if (!impl_->view) {
         impl_->post([baseURL](WebView& owner) {
             if (auto callback = owner.didFailLoad)
-                callback({"WebView", 0, unavailableText(), baseURL, false});
+                callback({"WebView", kWebViewUnavailable, unavailableText(), baseURL, false});
         });
         return;
     }

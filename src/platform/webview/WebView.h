@@ -29,6 +29,10 @@ struct WebNavigation {
     bool madeByPerson = false;
 };
 
+// The codes of the web view's own failures (domain "WebView"), before the engine saw the load.
+inline constexpr int kWebViewUnavailable = 0;      // no web engine here
+inline constexpr int kWebViewNotAWebAddress = 1;   // an address other than http or https refused
+
 // A failed load: the engine's error domain and code, a readable message and the address.
 struct WebError {
     std::string domain;
