@@ -573,6 +573,10 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
          cards({{"Петров", "Иван"}, {"Смирнова", "Ольга"}}, [](const std::string& text) { return encoded(text, "KOI8-R"); }) +
              cards({{"Петрова", "Анна"}}, [](const std::string& text) { return encoded(text, "windows-1251"); }),
          contactsOf({{"Петров", "Иван"}, {"Смирнова", "Ольга"}, {"Петрова", "Анна"}})},
+        {"a UTF-16 export holding quoted-printable GB2312 names, as an Android export saved again as Unicode",
+         utf16(u"BEGIN:VCARD\r\nN;CHARSET=GB2312;ENCODING=QUOTED-PRINTABLE:=CD=F5;=D0=A1=C3=F7;;;\r\n"
+               u"ORG;ENCODING=QUOTED-PRINTABLE:=E5=B9=B3=E5=AE=89\r\nEND:VCARD\r\n", true),
+         {{"王", "小明", "平安", {}, ""}}},
         {"a GBK file with IBM 乂, whose second byte is in the ASCII range",
          gbkNames + cards({{"", "", "IBM 乂"}, {"王", "乂"}}, gbk), gbkNamesThen(contactsOf({{"", "", "IBM 乂"}, {"王", "乂"}}))},
         {"a Big5 file with IBM 乂, whose second byte is in the ASCII range",

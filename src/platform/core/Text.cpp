@@ -803,8 +803,10 @@ TextCosts costsOf(SetReader& reader, const UnlabelledText& text) {
 Choice choose(const TextCosts& costs, int state, bool marked) {
     if (marked && state == kUtf8 && costs.whole[kUtf8] < kImpossible) return {0, Choice::kWhole, kUtf8};
     Choice best{kUnread + costs.bytesAbove * kNoSetPerByte, Choice::kReplaced, kNoSet};
+    // A reading its set cannot make is never taken, however long the text (a U+FFFD for a text
+    // of millions of bytes above ASCII costs more than an impossible one).
     auto consider = [&](int cost, Choice::Kind kind, int set) {
-        if (cost < best.cost) best = {cost, kind, set};
+        if (cost < best.cost && (kind == Choice::kReplaced || cost < kImpossible)) best = {cost, kind, set};
     };
     if (state == kNoSet) {
         consider(costs.bytesAbove * kNoSetPerByte, Choice::kReplaced, kNoSet);
@@ -942,12 +944,18 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
             for (std::string_view part : partsOf(text.bytes, choice.set)) {
                 if (!first) joined += ';';
                 first = false;
+                // ASCII parts cost nothing in any set and are kept as written.
+                if (isAscii(part)) {
+                    joined += part;
+                    continue;
+                }
                 const auto reading = reader.read(part, choice.set, text.name);
                 joined += reading ? reading->text : replacement;
             }
             out.push_back(std::move(joined));
         } else {
-            out.push_back(reader.read(text.bytes, choice.set, text.name)->text);
+            auto reading = reader.read(text.bytes, choice.set, text.name);
+            out.push_back(reading ? std::move(reading->text) : replacement);
         }
     }
     return out;

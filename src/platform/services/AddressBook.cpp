@@ -196,7 +196,8 @@ Property parseLine(std::string&& line) {
 // set where it reads them (a label of a set it cannot read, CHARSET=UTF-8 on GBK bytes, is
 // wrong, and the text is read as unlabelled; one of a set this library does not know is read
 // as UTF-8); base64 values alone (sounds, keys and logos say nothing of the names); pictures stay
-// bytes; texts of a part in UTF-16 are UTF-8 already.
+// bytes; texts of a part in UTF-16 are UTF-8 already, unless encoded in it (quoted-printable or
+// base64 bytes of their label's set, as an export saved again as Unicode holds them).
 void readTexts(std::vector<Property>& properties) {
     // A label of a set that cannot read its value is no label.
     for (Property& property : properties)
@@ -234,8 +235,9 @@ void readTexts(std::vector<Property>& properties) {
     std::vector<std::string> read = core::utf8FromUnlabelled(unlabelled, evidence);
     size_t next = 0;
     for (Property& property : properties) {
-        if (property.name == "PHOTO" || property.unicode) continue;
+        if (property.name == "PHOTO") continue;
         if (!property.charset.empty() || property.base64) property.value = core::utf8FromCharset(property.value, property.charset);
+        else if (property.unicode) property.value = core::utf8FromCharset(property.value, "UTF-8");
         else property.value = std::move(read[next++]);
     }
 }
