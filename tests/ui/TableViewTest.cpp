@@ -872,6 +872,14 @@ TEST_F(TableViewTest, ATableWhoseContentShrinksKeepsItsOffsetWithinIt) {
     } cases[] = {
         {"eight rows reloaded as five, fewer than the list holds", 8, TableViewStyle::Plain, 0, false, keep(5)},
         {"thirty rows reloaded as twenty", 30, TableViewStyle::Plain, 0, false, keep(20)},
+        {"thirty rows reloaded as twenty while the list scrolls to where its end was", 30, TableViewStyle::Plain, 0, false,
+         [](TableView& table, Rows& rows) {
+             const Point end{0, table.maximumContentOffset().y};
+             table.setContentOffset({0, 0}, false);
+             table.setContentOffset(end, true);
+             rows.sections[0].resize(20);
+             table.reloadData();
+         }},
         {"a grouped table with a footer view", 30, TableViewStyle::Grouped, 0, true, keep(20)},
         {"rows estimated taller than they are", 30, TableViewStyle::Plain, 80, false, keep(12)},
         {"the last rows deleted", 30, TableViewStyle::Plain, 0, false,
@@ -894,6 +902,7 @@ TEST_F(TableViewTest, ATableWhoseContentShrinksKeepsItsOffsetWithinIt) {
         ASSERT_GT(table->contentOffset().y, 0);
         c.shrink(*table, *rows);
         test::settleLists(*table);
+        table->layoutIfNeeded();  // the window's next frame
         EXPECT_EQ(table->contentOffset().y, table->maximumContentOffset().y);
         const auto shown = table->indexPathsForVisibleRows();
         ASSERT_FALSE(shown.empty());
