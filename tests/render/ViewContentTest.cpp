@@ -99,6 +99,11 @@ TEST(ViewContent, ATextViewDrawsEachOfItsLinesAsThatLinesTextAloneInTheHeightItM
         {"prose in paragraphs", repeated(sentence + sentence + "\n", 3000) + sentence, ui::TextAlignment::Left},
         {"a run between words", "保单号 " + repeated(base64, 1500) + " 已生效，请核对 policy number", ui::TextAlignment::Left},
         {"a centred run", repeated(base64, 1500), ui::TextAlignment::Center},
+        {"words broken between characters beside runs of tabs",
+         repeated(std::string(47, 'x') + std::string(16, '\t') + std::string(53, 'y') + "\t" + std::string(61, 'z') +
+                      std::string(40, '\t') + "x\t\t\t",
+                  12000),
+         ui::TextAlignment::Left},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -409,7 +409,9 @@ TEST_F(TextInput, APasteArrivingAfterKeysLandsAtTheCaretOrSaysWhyItCannot) {
         EXPECT_EQ(field->text(), c.expected) << c.name;
         const auto huds = ProgressHUD::allForView(window);
         EXPECT_EQ(huds.size(), c.notice ? 1u : 0u) << c.name;
-        if (c.notice && !huds.empty()) EXPECT_EQ(huds.back()->detailsLabelText(), c.notice) << c.name;
+        if (c.notice && !huds.empty()) {
+            EXPECT_EQ(huds.back()->detailsLabelText(), c.notice) << c.name;
+        }
         ProgressHUD::hideAllForView(window, false);
         field->resignFirstResponder();
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace render::layout {
 
@@ -19,6 +20,8 @@ constexpr size_t kUnbrokenChars = 256;
 constexpr size_t kChunkChars = 1024;
 // Characters around one that may change how it is shaped.
 constexpr size_t kShapedAround = 8;
+// Tabs in a row whose inside wrapped text leaves out of the mark against hyphens.
+constexpr size_t kTabRun = 16;
 // The most characters Pango may be handed to make one piece of wrapped text (each layout and
 // each reading of break opportunities counts what it holds): past it, or when what was made
 // holds none of the text, the piece is laid out again as plain unwrapped lines, which always
@@ -589,10 +592,29 @@ private:
         options.kern = source_.kern;
         pango::setUp(layout, clean, source_.font, options);
         pango::applyRuns(layout, runs);
-        // A word broken between characters shows no hyphen the text does not hold.
+        // A word broken between characters shows no hyphen the text does not hold. In wrapped
+        // text the mark leaves out the inside of each long run of tabs: Pango makes every tab
+        // an item of its own and copies the item's marks into it, two small blocks a tab, and
+        // a break between two tabs comes after a tab, where no hyphen ever goes. A tab beside
+        // any other character stays marked, so every break after a letter lies inside the mark.
+        // Only long runs: Pango reads the text from its start again for each mark, so the marks
+        // stay few (a piece holds about a thousand characters).
         PangoAttrList* list = pango_attr_list_copy(pango_layout_get_attributes(layout));
         if (!list) list = pango_attr_list_new();
-        pango_attr_list_insert(list, pango_attr_insert_hyphens_new(FALSE));
+        const std::string_view laid = wraps_ ? pango_layout_get_text(layout) : "";
+        static const std::string longRun(kTabRun, '\t');
+        size_t from = 0;
+        auto mark = [&](guint end) {
+            PangoAttribute* noHyphens = pango_attr_insert_hyphens_new(FALSE);
+            noHyphens->start_index = static_cast<guint>(from);
+            noHyphens->end_index = end;
+            pango_attr_list_insert(list, noHyphens);
+        };
+        for (size_t run = laid.find(longRun); run != std::string_view::npos; run = laid.find(longRun, from)) {
+            mark(static_cast<guint>(run + 1));
+            from = std::min(laid.find_first_not_of('\t', run), laid.size()) - 1;
+        }
+        mark(PANGO_ATTR_INDEX_TO_TEXT_END);
         pango_layout_set_attributes(layout, list);
         pango_attr_list_unref(list);
         if (!wraps_) {
