@@ -3,6 +3,7 @@
 // with and without a user, the welcome pictures and the real-name prompt.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -604,14 +605,19 @@ TEST_F(HomeScreenTest, TheTickersLinesTurnInsideItsStrip) {
         auto window = ui::Application::shared().keyWindow();
         ASSERT_TRUE(window);
         // The banner's lowest band, over the ticker's width: the banner stands still while the
-        // ticker turns (its own turn comes later), so the band stays as it was.
+        // ticker turns (its own turn comes later), so the band stays as it was. The strip starts
+        // on a half pixel at scales 1 and 3: the band ends with the pixel row it shares with the
+        // banner.
         const ui::Rect strip = ticker->convertRectTo(ticker->bounds(), window.get());
-        const int left = int(strip.x), right = int(strip.maxX()), top = int(strip.y) - 40, bottom = int(strip.y);
         auto band = [&] {
             std::vector<render::Pixel> pixels;
-            auto picture = render::snapshot(*window, 1);
-            for (int y = top; y < bottom; ++y)
-                for (int x = left; x < right; ++x) pixels.push_back(picture->pixel(x, y));
+            for (double scale : {1.0, 3.0}) {
+                auto picture = render::snapshot(*window, scale);
+                const int left = int(strip.x * scale), right = int(strip.maxX() * scale);
+                const int top = int((strip.y - 40) * scale), bottom = int(std::ceil(strip.y * scale));
+                for (int y = top; y < bottom; ++y)
+                    for (int x = left; x < right; ++x) pixels.push_back(picture->pixel(x, y));
+            }
             return pixels;
         };
         const double page = ticker->bounds().height;

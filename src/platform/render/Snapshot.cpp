@@ -58,7 +58,26 @@ bool backgroundHidden(const ui::View& view, Canvas& canvas, const ui::Rect& loca
     return false;
 }
 
-void drawTree(const ui::View& view, Canvas& canvas, bool isRoot) {
+// The part of a square clip (user space) that covers whole device pixels, under a plain scale and
+// shift; the rect itself under any other transform, or where no whole pixel lies inside. A pixel row
+// a view shares with its neighbour (an edge on a half pixel) is the neighbour's too: what moves
+// inside a clipping view (a ticker's outgoing line) must not show there, over the neighbour.
+// `toDevice` is what the canvas's matrix leaves to scale (see drawView).
+ui::Rect wholePixelsInside(cairo_t* cr, const ui::Rect& rect, double toDevice) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) return rect;
+    const double xx = m.xx * toDevice, yy = m.yy * toDevice, x0 = m.x0 * toDevice, y0 = m.y0 * toDevice;
+    constexpr double kSlack = 1e-6;  // an edge on a whole pixel, give or take rounding
+    const double left = std::ceil(xx * rect.x + x0 - kSlack);
+    const double top = std::ceil(yy * rect.y + y0 - kSlack);
+    const double right = std::floor(xx * rect.maxX() + x0 + kSlack);
+    const double bottom = std::floor(yy * rect.maxY() + y0 + kSlack);
+    if (!(right > left) || !(bottom > top)) return rect;
+    return {(left - x0) / xx, (top - y0) / yy, (right - left) / xx, (bottom - top) / yy};
+}
+
+void drawTree(const ui::View& view, Canvas& canvas, bool isRoot, double toDevice) {
     if (view.isHidden() || view.alpha() <= 0.0) return;
     const ui::Rect& bounds = view.bounds();
     canvas.save();
@@ -81,13 +100,15 @@ void drawTree(const ui::View& view, Canvas& canvas, bool isRoot) {
     if (view.backgroundColor() && view.backgroundColor()->a > 0 && !backgroundHidden(view, canvas, local))
         canvas.fillRoundedRect(local, view.cornerRadius(), *view.backgroundColor());
     canvas.save();
-    if (view.clipsToBounds()) canvas.clipRoundedRect(local, view.cornerRadius());
+    if (view.clipsToBounds())
+        canvas.clipRoundedRect(view.cornerRadius() > 0 ? local : wholePixelsInside(canvas.native(), local, toDevice),
+                               view.cornerRadius());
     // Content and subviews are in bounds coordinates (a scroll view's offset moves them).
     canvas.translate(-bounds.x, -bounds.y);
     drawKnownContent(view, canvas);
     view.drawContent(canvas, bounds);
     for (const ui::ViewPtr& child : view.subviews())
-        if (child) drawTree(*child, canvas, false);
+        if (child) drawTree(*child, canvas, false, toDevice);
     canvas.restore();
     // The border lies over the content and the subviews, inside the bounds.
     if (view.borderWidth() > 0 && view.borderColor().a > 0)
@@ -98,7 +119,14 @@ void drawTree(const ui::View& view, Canvas& canvas, bool isRoot) {
 
 }  // namespace
 
-void drawView(const ui::View& view, Canvas& canvas) { drawTree(view, canvas, true); }
+void drawView(const ui::View& view, Canvas& canvas) {
+    // A picture's canvas holds its scale in its matrix; a window's drawing is recorded in points
+    // and scaled as it is shown, so its pixels are the canvas's scale over what the matrix holds.
+    cairo_matrix_t m;
+    cairo_get_matrix(canvas.native(), &m);
+    const double toDevice = m.xx > 0 && canvas.scale() > 0 ? canvas.scale() / m.xx : 1;
+    drawTree(view, canvas, true, toDevice);
+}
 
 ImagePtr snapshot(const ui::View& view, double scale) {
     // Laying out is what the phone does before it draws; the tree is shared and mutable, only
