@@ -1159,7 +1159,7 @@ private:
         if (check.bytes.size() + taken > check.bytes.capacity() && !check.bytes.empty())
             check.bytes.reserve(kMaxClipboardBytes);
         check.bytes.append(piece, 0, taken);
-        scanUtf8(check.bytes, check.scan, false, false);
+        if (type != compound_) scanUtf8(check.bytes, check.scan, false, false);
         if (check.bytes.size() >= kMaxClipboardBytes) return finishCheck(true);
         awaitCheck();
     }
