@@ -913,11 +913,30 @@ TEST_P(TextEditingInputRows, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyR
             olderRead += text;
         }
     }
-    // The first 131,072 characters: all of them are of one UTF-16 unit.
-    size_t units = 0, end = 0;
-    for (; end < olderRead.size() && units <= ui::kMaxInsertedUnits; ++end)
-        units += (static_cast<unsigned char>(olderRead[end]) & 0xC0) != 0x80;
-    olderRead.resize(end - 1);
+    // What a field keeps of a long paste: its first 131,072 UTF-16 units, at a whole character
+    // (each a letter of its own here).
+    auto firstUnits = [](std::string text) {
+        size_t units = 0, end = 0;
+        while (end < text.size()) {
+            const auto lead = static_cast<unsigned char>(text[end]);
+            const size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            if (units + (size == 4 ? 2 : 1) > ui::kMaxInsertedUnits) break;
+            units += size == 4 ? 2 : 1;
+            end += size;
+        }
+        text.resize(end);
+        return text;
+    };
+    olderRead = firstUnits(olderRead);
+    // And one line of 400 KB, as Xlib writes one: Chinese in a two-byte charset in GL, ISO-8859-1's
+    // upper half in GR, and what no charset holds (an emoji) as UTF-8 in another coding; it is cut
+    // between whole characters, the designations and the coding in force leading each slice.
+    std::string olderLine, olderLineRead;
+    while (olderLine.size() < 400 * 1024) {
+        olderLine += "\x1b(B Agent \x1b-A\xfc \x1b%G\xf0\x9f\x98\x80\x1b%@\x1b$(AUEH}";
+        olderLineRead += " Agent ü 😀张三";
+    }
+    olderLineRead = firstUnits(olderLineRead);
     struct Case {
         const char* name;
         ui::KeyboardType keyboard;
@@ -1041,6 +1060,9 @@ TEST_P(TextEditingInputRows, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyR
         {"2 MB of it, its lines leaning on charsets earlier lines designated: read in slices as in the whole",
          ui::KeyboardType::Default, "", olderText, Case::Paste, olderRead, 1, SIZE_MAX, ui::kInsertionCutNotice,
          {"COMPOUND_TEXT"}, false, true, {"--strict", "--piece=65536"}},
+        {"one line of 400 KB of it, read in slices cut inside the line", ui::KeyboardType::Default, "", olderLine,
+         Case::Paste, olderLineRead, 1, SIZE_MAX, ui::kInsertionCutNotice, {"COMPOUND_TEXT"}, false, true,
+         {"--strict", "--piece=65536"}},
         {"an owner whose list of targets is a million atoms long: the paste failed, and says so",
          ui::KeyboardType::Default, "138", "0013", Case::Paste, "138", 0, SIZE_MAX, ui::kPasteFailedNotice, {}, false,
          true, {}, {}, false, {"huge-targets", "1000000"}},
