@@ -24,7 +24,8 @@
 // and scrolls in that text view after the paste (a key or a wheel move with its frame, or a pass
 // of the run loop). And, in the desktop window on an X server (one of its own when none is named),
 // the longest wait from a key to the frame that shows it while other programs read or flood the
-// selection the app serves, at most 100 ms.
+// selection the app serves, or while the app reads an older program's 16 MB of COMPOUND_TEXT, at
+// most 100 ms.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
@@ -508,7 +509,7 @@ struct KeyWaits {
 };
 
 KeyWaits keysWhile(desktop::Window& shown, ui::TextView& view, const std::vector<std::vector<std::string>>& programs,
-                   double aloneSeconds) {
+                   double aloneSeconds, const std::function<bool()>& until = {}) {
     auto* gtkWindow = static_cast<GtkWidget*>(shown.nativeWindow());
     GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(gtkWindow));
     view.setText("");
@@ -574,6 +575,7 @@ KeyWaits keysWhile(desktop::Window& shown, ui::TextView& view, const std::vector
     }), &painted);
     const gint64 began = g_get_monotonic_time();
     auto busy = [&] {
+        if (until) return !until() && g_get_monotonic_time() - began < 120 * 1000 * 1000;
         if (programs.empty()) return g_get_monotonic_time() - began < gint64(aloneSeconds * 1e6);
         bool any = false;
         for (Running& program : running) {
@@ -671,6 +673,57 @@ void keysUnderSelectionLoad() {
                     "landed; at most 100%s)\n",
                     load.what, waits.longest * 1e3, floor > 0 ? waits.longest / floor : 0.0, waits.landed, waits.sent,
                     waits.longest <= 0.1 && waits.landed == waits.sent ? "" : ", OVER");
+    }
+    // And while the app reads a paste of 16 MB of COMPOUND_TEXT from an older program that sends it
+    // in pieces (tallyo-clipboard-owner), which GDK's reader does not take: the app asks again and
+    // makes it UTF-8 itself, a slice at a step of its queue.
+    std::string compound = "\x1b$)A";
+    const std::string line = "\xd5\xc5\xc8\xfd\xc0\xee\xcb\xc4 Agent \xbf\xcd\xbb\xa7\n";
+    while (compound.size() + line.size() <= 16 * 1024 * 1024) compound += line;
+    std::vector<std::string> words{TALLYO_CLIPBOARD_OWNER, "--strict", "--piece=65536", "CLIPBOARD", "COMPOUND_TEXT"};
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    GPid owner = 0;
+    int in = -1, out = -1;
+    if (g_spawn_async_with_pipes(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &owner,
+                                 &in, &out, nullptr, nullptr)) {
+        for (size_t written = 0; written < compound.size();) {
+            const ssize_t n = write(in, compound.data() + written, compound.size() - written);
+            if (n <= 0) break;
+            written += size_t(n);
+        }
+        close(in);
+        // It says "owned" once it took the clipboard.
+        for (char c = 0; read(out, &c, 1) == 1 && c != '\n';) {
+        }
+        close(out);
+        // The window knows the new owner's formats: its text, and none of the app's own (text/plain).
+        GdkClipboard* board = gdk_display_get_clipboard(gdk_display_get_default());
+        core::RunLoop::main().runUntil([&] {
+            GdkContentFormats* formats = gdk_clipboard_get_formats(board);
+            return !gdk_clipboard_is_local(board) &&
+                   gdk_content_formats_contain_mime_type(formats, "text/plain;charset=utf-8") &&
+                   !gdk_content_formats_contain_mime_type(formats, "text/plain");
+        }, 5);
+        // What the read gave: it may answer after the row gave up on it.
+        struct Answer {
+            bool answered = false;
+            size_t bytes = 0;
+        };
+        auto answer = std::make_shared<Answer>();
+        ui::Clipboard::shared().readText([answer](ui::ClipboardText text) {
+            answer->answered = true;
+            answer->bytes = text.text ? text.text->size() : 0;
+        });
+        const KeyWaits waits = keysWhile(shown, *view, {}, 0, [&] { return answer->answered; });
+        const size_t readBytes = answer->bytes;
+        std::printf("the longest wait from a key to its frame, a paste of 16 MB as COMPOUND_TEXT read meanwhile: %.0f ms "
+                    "(%.1f x no other program's; %zu of %zu keys landed; %.1f MB of UTF-8 read; at most 100%s)\n",
+                    waits.longest * 1e3, floor > 0 ? waits.longest / floor : 0.0, waits.landed, waits.sent, readBytes / 1e6,
+                    waits.longest <= 0.1 && waits.landed == waits.sent && readBytes > 0 ? "" : ", OVER");
+        kill(owner, SIGKILL);
+        waitpid(owner, nullptr, 0);
     }
     double load[1] = {0};
     if (getloadavg(load, 1) == 1) std::printf("(the machine's load average meanwhile: %.1f)\n", load[0]);

@@ -2,6 +2,7 @@
 // (XTest) to fields of a screen, and the desktop's clipboard between them.
 #include <gtest/gtest.h>
 #include <X11/keysym.h>
+#include <gdk/gdk.h>
 #include <fcntl.h>
 #include <glib.h>
 #include <signal.h>
@@ -884,6 +885,58 @@ TEST_P(TextEditingInputRows, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyR
         for (int i = 0; i < count; ++i) marks += "\u0301";
         return marks;
     };
+    // An older program's COMPOUND_TEXT of 2 MB whose lines lean on the charsets an earlier line
+    // designated (GB 2312 or ISO-8859-1's upper half, each in GR until another takes its place),
+    // and the text it is, each line break a space in a one-line field, cut at the most one
+    // insertion brings: the app reads it a slice at a time, and the slices must read as the whole.
+    std::string olderText, olderRead;
+    bool chinese = false;  // in GR now: GB 2312, or ISO-8859-1's upper half as a text begins
+    for (int line = 0; olderText.size() < 2 * 1024 * 1024; ++line) {
+        static const std::pair<const char*, const char*> kChinese[] = {
+            {"\xc0\xee\xcb\xc4 \xbf\xcd\xbb\xa7\n", "李四 客户 "},
+            {"\xbf\xcd\xbb\xa7\n", "客户 "},
+            {"Agent \xd5\xc5\xc8\xfd\n", "Agent 张三 "},
+        };
+        static const std::pair<const char*, const char*> kLatin[] = {
+            {"\xe9t\xe9 \xa9\n", "été © "},
+            {"M\xfcller\n", "Müller "},
+            {"\xe9\n", "é "},
+        };
+        const int turn = (line * 5 + line / 7) % 7;
+        if (turn == 0 || turn == 4) {
+            chinese = turn == 0;
+            olderText += chinese ? "\x1b$)A\xd5\xc5\xc8\xfd\n" : "\x1b-AM\xfcller caf\xe9\n";
+            olderRead += chinese ? "张三 " : "Müller café ";
+        } else {
+            const auto& [bytes, text] = (chinese ? kChinese : kLatin)[turn % 3];
+            olderText += bytes;
+            olderRead += text;
+        }
+    }
+    // What a field keeps of a long paste: its first 131,072 UTF-16 units, at a whole character
+    // (each a letter of its own here).
+    auto firstUnits = [](std::string text) {
+        size_t units = 0, end = 0;
+        while (end < text.size()) {
+            const auto lead = static_cast<unsigned char>(text[end]);
+            const size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            if (units + (size == 4 ? 2 : 1) > ui::kMaxInsertedUnits) break;
+            units += size == 4 ? 2 : 1;
+            end += size;
+        }
+        text.resize(end);
+        return text;
+    };
+    olderRead = firstUnits(olderRead);
+    // And one line of 400 KB, as Xlib writes one: Chinese in a two-byte charset in GL, ISO-8859-1's
+    // upper half in GR, and what no charset holds (an emoji) as UTF-8 in another coding; it is cut
+    // between whole characters, the designations and the coding in force leading each slice.
+    std::string olderLine, olderLineRead;
+    while (olderLine.size() < 400 * 1024) {
+        olderLine += "\x1b(B Agent \x1b-A\xfc \x1b%G\xf0\x9f\x98\x80\x1b%@\x1b$(AUEH}";
+        olderLineRead += " Agent ü 😀张三";
+    }
+    olderLineRead = firstUnits(olderLineRead);
     struct Case {
         const char* name;
         ui::KeyboardType keyboard;
@@ -900,6 +953,7 @@ TEST_P(TextEditingInputRows, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyR
         std::vector<std::string> owner = {};  // how the owner sends them (see ClipboardOwner.cpp)
         std::vector<unsigned> meanwhile = {};  // keys typed at once after the paste's, before it lands
         bool fromGtk = false;  // a GTK 4 program's text view copied the text instead
+        std::vector<std::string> hostile = {};  // or another program that owns it so (see ClipboardHostile.cpp)
     } cases[] = {
         {"Ctrl+V", ui::KeyboardType::Default, "138", "0013", Case::Paste, "1380013", 1},
         {"Shift+Insert", ui::KeyboardType::Default, "138", "0013", Case::ShiftInsert, "1380013", 1},
@@ -1003,6 +1057,15 @@ TEST_P(TextEditingInputRows, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyR
          1, SIZE_MAX, ui::kInsertionCutNotice, {"STRING"}, false, true, {"--strict", "--piece=65536"}},
         {"or COMPOUND_TEXT, its Chinese too", ui::KeyboardType::Default, "", "\x1b$)A\xd5\xc5\xc8\xfd Agent",
          Case::Paste, "张三 Agent", 1, SIZE_MAX, nullptr, {"COMPOUND_TEXT"}, false, true, {"--strict", "--piece=4"}},
+        {"2 MB of it, its lines leaning on charsets earlier lines designated: read in slices as in the whole",
+         ui::KeyboardType::Default, "", olderText, Case::Paste, olderRead, 1, SIZE_MAX, ui::kInsertionCutNotice,
+         {"COMPOUND_TEXT"}, false, true, {"--strict", "--piece=65536"}},
+        {"one line of 400 KB of it, read in slices cut inside the line", ui::KeyboardType::Default, "", olderLine,
+         Case::Paste, olderLineRead, 1, SIZE_MAX, ui::kInsertionCutNotice, {"COMPOUND_TEXT"}, false, true,
+         {"--strict", "--piece=65536"}},
+        {"an owner whose list of targets is a million atoms long: the paste failed, and says so",
+         ui::KeyboardType::Default, "138", "0013", Case::Paste, "138", 0, SIZE_MAX, ui::kPasteFailedNotice, {}, false,
+         true, {}, {}, false, {"huge-targets", "1000000"}},
         {"a key typed while a paste is on its way goes in, and the paste lands at the caret after it",
          ui::KeyboardType::Default, "138", megabyte(120'000), Case::Paste, "138x" + megabyte(120'000), 2, SIZE_MAX,
          nullptr, {"UTF8_STRING"}, false, true, {"--piece=4096"}, {XK_x}},
@@ -1026,7 +1089,20 @@ TEST_P(TextEditingInputRows, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyR
         phone->setText(c.before);
         phone->maxLength = c.limit == SIZE_MAX ? 0 : c.limit;
         limit->refuses = c.refuses;
-        if (c.fromGtk)
+        std::unique_ptr<OtherProgram> owner;
+        if (!c.hostile.empty()) {
+            std::vector<std::string> words{TALLYO_CLIPBOARD_HOSTILE, "CLIPBOARD"};
+            words.insert(words.end(), c.hostile.begin(), c.hostile.end());
+            words.push_back(c.text);
+            owner = std::make_unique<OtherProgram>(words);
+            ASSERT_EQ(owner->line(), "owned");
+            // The window knows what the new owner offers: its own target among them.
+            GdkClipboard* board = gdk_display_get_clipboard(gdk_display_get_default());
+            ASSERT_TRUE(waitFor([&] {
+                return gdk_content_formats_contain_mime_type(gdk_clipboard_get_formats(board),
+                                                             "application/x-tallyo-hostile");
+            }));
+        } else if (c.fromGtk)
             input->setClipboardFromGtk(c.text);
         else if (c.how != Case::Typed)
             input->setSelection(c.how == Case::MiddleClick ? "PRIMARY" : "CLIPBOARD", c.text, c.targets, c.answers,

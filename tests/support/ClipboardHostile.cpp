@@ -10,6 +10,7 @@
 //   tallyo-clipboard-hostile SELECTION destroy-owner
 //   tallyo-clipboard-hostile SELECTION request-into WINDOW|focus
 //   tallyo-clipboard-hostile SELECTION flood SECONDS PAIRS TARGET
+//   tallyo-clipboard-hostile SELECTION huge-targets COUNT TEXT
 //
 // poison-stamp gives the owner's window property TALLYO_TIMESTAMP the type ATOM itself;
 // self-request asks the owner to convert its TARGETS into that property of its own window. multiple
@@ -31,16 +32,24 @@
 // "untouched" or "written" (whether WINDOW's title changed), or for flood "flooded N" (the
 // requests it made) on standard output, with a line break, and waits until it is killed (or its display ends), so what it holds lives as long as it
 // does.
+//
+// huge-targets takes SELECTION itself, writes "owned" and a line break, and answers until it is
+// killed: TARGETS with a list of COUNT atoms more than the few a text's owner offers (UTF8_STRING
+// and application/x-tallyo-hostile first, then the same made-up target over and over), the
+// first request for any other target with a property that holds nothing (as an owner whose text X
+// refused), and every later one with TEXT as UTF8_STRING.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -84,6 +93,41 @@ int main(int argc, char** argv) {
     std::string said = "done";
     std::function<std::string()> title;  // request-into: the title of the window it named
     std::string before;
+
+    if (mode == "huge-targets" && argc == 5) {
+        const size_t count = std::strtoul(argv[3], nullptr, 10);
+        const std::string text = argv[4];
+        const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+        std::vector<Atom> offered{utf8, XInternAtom(dpy, "application/x-tallyo-hostile", False)};
+        offered.resize(std::max(count, offered.size()), XInternAtom(dpy, "TALLYO_HOSTILE_TARGET", False));
+        XSetSelectionOwner(dpy, selection, window, CurrentTime);
+        XSync(dpy, False);
+        if (XGetSelectionOwner(dpy, selection) != window) return 1;
+        std::printf("owned\n");
+        std::fflush(stdout);
+        bool answeredText = false;
+        for (XEvent event;;) {
+            XNextEvent(dpy, &event);
+            if (event.type != SelectionRequest) continue;
+            const XSelectionRequestEvent& request = event.xselectionrequest;
+            XSelectionEvent reply{};
+            reply.type = SelectionNotify;
+            reply.requestor = request.requestor;
+            reply.selection = request.selection;
+            reply.target = request.target;
+            reply.time = request.time;
+            reply.property = request.property != None ? request.property : request.target;
+            if (request.target == targets) {
+                XChangeProperty(dpy, request.requestor, reply.property, XA_ATOM, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(offered.data()), int(offered.size()));
+            } else if (std::exchange(answeredText, true)) {
+                XChangeProperty(dpy, request.requestor, reply.property, utf8, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+            }
+            XSendEvent(dpy, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+            XFlush(dpy);
+        }
+    }
 
     if (mode == "poison-stamp") {
         const Atom atom = XA_ATOM;

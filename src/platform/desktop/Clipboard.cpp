@@ -46,17 +46,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/desktop/ClipboardCompoundText.h"
 #include "platform/ui/Clipboard.h"
 
 namespace desktop {
 
 namespace {
-
-// Asks the owner of the clipboard (or the primary selection) once more for its text, in a type
-// it offers, and gives it (its bytes, or UTF-8 where they came as COMPOUND_TEXT), empty or not, or
-// nothing where it gave none; false where the app does not speak to X itself (`done` is not
-// called then).
-bool askAgain(bool primary, std::function<void(std::optional<std::string>)> done);
 
 // The most a paste reads of the desktop's clipboard: far past what one insertion takes, so a
 // longer text is still known to be cut, yet bounded, so a clipboard of gigabytes cannot fill
@@ -84,6 +79,13 @@ struct Utf8Scan {
     bool multiByte = false;
     bool wellFormed = true;
 };
+
+// Asks the owner of the clipboard (or the primary selection) once more for its text, in a type
+// it offers, and gives it (its bytes, or UTF-8 where they came as COMPOUND_TEXT), empty or not, or
+// nothing where it gave none, with what a look over them as UTF-8 found as they came; false where
+// the app does not speak to X itself (`done` is not called then).
+using Asked = std::function<void(std::optional<std::string>, Utf8Scan)>;
+bool askAgain(bool primary, Asked done);
 
 // One read of the desktop clipboard's text: its bytes as they come, with their length (a NUL
 // included: the input filters it as any insertion). The reply runs once. The read belongs to
@@ -237,10 +239,10 @@ void clipboardChunk(GObject* source, GAsyncResult* result, gpointer data);
 bool readAgain(ClipboardRead* read) {
     if (read->quiet) g_source_remove(read->quiet);
     read->quiet = 0;
-    return askAgain(read->primary, [read](std::optional<std::string> bytes) {
+    return askAgain(read->primary, [read](std::optional<std::string> bytes, Utf8Scan scan) {
         if (bytes) {
             read->bytes = std::move(*bytes);
-            read->scan = {};
+            read->scan = scan;
         }
         clipboardReadEnded(read, bytes.has_value());
     });
@@ -353,7 +355,8 @@ constexpr guint kReaderQuietMs = 5000;
 constexpr gint64 kPlaceHeldUs = 10 * 1000 * 1000;
 
 // The most of the copy one piece of COMPOUND_TEXT is made of (a few milliseconds of Xlib's work);
-// a copy longer than that goes in pieces.
+// a copy longer than that goes in pieces. A pasted COMPOUND_TEXT is read into UTF-8 as much at a
+// step.
 constexpr size_t kCompoundPart = 32 * 1024;
 
 // What one request may cost the main thread, whatever another program asks: a MULTIPLE converts
@@ -364,6 +367,10 @@ constexpr size_t kMaxMultiplePairs = 8;
 constexpr long kMaxMultipleListed = 256;
 constexpr size_t kMaxTransfersPerReader = 2;
 constexpr size_t kMaxTransfers = 8;
+
+// The most atoms the second ask reads of an owner's list of targets: a few dozen are offered; a
+// list longer than this is the owner's fault, and the paste fails.
+constexpr long kMaxTargets = 4096;
 
 // What all the requests together may cost: they are answered, and pieces given, in the order they
 // came, from a queue the main loop takes below input and drawing, at most this long a turn (one
@@ -465,7 +472,8 @@ public:
         if (overdue_) g_source_remove(overdue_);
         work_.clear();
         while (!transfers_.empty()) end(transfers_.begin());
-        for (auto& check : std::exchange(checks_, {})) check.done(std::nullopt);
+        for (auto& check : std::exchange(checks_, {})) check.done(std::nullopt, {});
+        for (auto& reading : std::exchange(readings_, {})) reading->done(std::nullopt, {});
         if (checkTimer_) g_source_remove(checkTimer_);
         // Another program may have destroyed it.
         gdk_x11_display_error_trap_push(display_);
@@ -501,7 +509,7 @@ public:
     // Asks the owner of `selection` once more for its text, in a type it offers, and gives what it
     // gives (UTF-8, or its bytes to be read as a paste's are), empty or not, or nothing (no answer,
     // an answer with no property in it, or one cut off).
-    void askAgain(Atom selection, std::function<void(std::optional<std::string>)> done) {
+    void askAgain(Atom selection, Asked done) {
         // The app answers no request of its own window (another program may name it); its own
         // copy is its text.
         gdk_x11_display_error_trap_push(display_);
@@ -509,7 +517,7 @@ public:
         gdk_x11_display_error_trap_pop_ignored(display_);
         if (owner == window_) {
             const Served* own = served(selection);
-            return done(own && own->bytes ? std::optional<std::string>(*own->bytes) : std::nullopt);
+            return done(own && own->bytes ? std::optional<std::string>(*own->bytes) : std::nullopt, {});
         }
         checks_.push_back({selection, std::move(done)});
         if (checks_.size() == 1) startCheck();
@@ -552,18 +560,28 @@ private:
     using Transfers = std::map<Key, Transfer>;
     struct Check {
         Atom selection;
-        std::function<void(std::optional<std::string>)> done;
+        Asked done;
         Atom asked = None;  // the target asked now: TARGETS first
         Atom type = None;   // of the text that came
         bool inPieces = false;
         std::string bytes;  // of a text in pieces, so far
+        Utf8Scan scan;      // of `bytes`, as they came
     };
-    // What waits in the queue: a request to answer, or the next piece of a transfer whose reader
-    // took the last one. A MULTIPLE is answered a pair at a step: its list, read at its first step,
-    // and how far it got.
+    // The second ask's COMPOUND_TEXT, read into UTF-8 a slice at a step of the queue.
+    struct Reading {
+        Asked done;
+        std::string bytes;
+        CompoundTextSlices slices{bytes};
+        std::string text;
+        Utf8Scan scan;  // of `text`, as it came
+    };
+    // What waits in the queue: a request to answer, the next piece of a transfer whose reader
+    // took the last one, or the next slice of a second ask's COMPOUND_TEXT to read. A MULTIPLE is
+    // answered a pair at a step: its list, read at its first step, and how far it got.
     struct Work {
         XSelectionRequestEvent request{};
         Key transfer{None, None};  // a piece of this transfer (of `serial`), not a request
+        bool reading = false;      // a slice of the first of `readings_`, not a request
         uint64_t serial = 0;
         bool listed = false;
         std::vector<long> pairs;
@@ -683,7 +701,7 @@ private:
                 server->endTransfers([&](const Transfer&) { return false; }, gone);
                 // What it asked and waits is answered to nobody: X may give its id to another.
                 std::erase_if(server->work_, [&](const Work& work) {
-                    return work.transfer.first == None && work.request.requestor == gone;
+                    return work.transfer.first == None && !work.reading && work.request.requestor == gone;
                 });
                 return FALSE;
             }
@@ -727,8 +745,7 @@ private:
     void slice() {
         const gint64 until = g_get_monotonic_time() + kAnswerSliceUs;
         while (!work_.empty()) {
-            step();
-            ++answers_;
+            if (step()) ++answers_;
             if (g_get_monotonic_time() >= until) break;
         }
         XFlush(dpy_);
@@ -738,9 +755,21 @@ private:
         g_source_remove(std::exchange(overdue_, 0));
     }
 
-    // One step of the first thing waiting: a piece, a request, or a pair of a MULTIPLE.
-    void step() {
+    // One step of the first thing waiting: a piece, a request, or a pair of a MULTIPLE (each an
+    // answer: true), or a slice of a text the app reads.
+    bool step() {
         Work& work = work_.front();
+        if (work.reading) {
+            work_.pop_front();
+            readSlice();
+            return false;
+        }
+        answer(work);
+        return true;
+    }
+
+    // A piece, a request, or a pair of a MULTIPLE.
+    void answer(Work& work) {
         if (work.transfer.first != None) {
             const Key key = work.transfer;
             const uint64_t serial = work.serial;
@@ -1055,25 +1084,30 @@ private:
             this, nullptr);
     }
 
-    // Takes the app's own property off its window: its type and, for format 8, its bytes (at most
-    // what a paste reads); false where it holds none.
-    bool takeCheck(Atom* type, int* format, std::string* bytes, std::vector<Atom>* atoms = nullptr) {
+    // Takes the app's own property off its window: its type and, for format 8, its bytes, or for
+    // format 32 its atoms, at most `most` of them (32 bits each); false where it holds none, or
+    // more atoms than that (what it holds goes all the same).
+    bool takeCheck(Atom* type, int* format, std::string* bytes, std::vector<Atom>* atoms = nullptr,
+                   long most = long(kMaxClipboardBytes / 4)) {
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         gdk_x11_display_error_trap_push(display_);
-        const int status = XGetWindowProperty(dpy_, window_, check_, 0, long(kMaxClipboardBytes / 4), True,
-                                              AnyPropertyType, type, format, &count, &after, &data);
+        const int status = XGetWindowProperty(dpy_, window_, check_, 0, most, True, AnyPropertyType, type, format,
+                                              &count, &after, &data);
+        // X deletes it only where it was read to its end.
+        if (status == Success && after > 0) XDeleteProperty(dpy_, window_, check_);
         gdk_x11_display_error_trap_pop_ignored(display_);
         if (status != Success) return false;
         if (data && *format == 8) bytes->assign(reinterpret_cast<const char*>(data), count);
         if (data && *format == 32 && atoms)
             atoms->assign(reinterpret_cast<const long*>(data), reinterpret_cast<const long*>(data) + count);
         if (data) XFree(data);
-        return *type != None;
+        return *type != None && !(*format == 32 && after > 0);
     }
 
     // The owner's answer to the second ask. Only the app's own property is read, whatever the
-    // answer names, and only bytes there are a text: a property of atoms is none.
+    // answer names, and only bytes there are a text: a property of atoms is none. A list of
+    // targets is a few dozen atoms: one of more than a few thousand is none either.
     void checked(const XSelectionEvent& event) {
         if (checks_.empty()) return;
         Check& check = checks_.front();
@@ -1082,7 +1116,8 @@ private:
         int format = 0;
         std::string bytes;
         std::vector<Atom> atoms;
-        if (event.property != check_ || !takeCheck(&type, &format, &bytes, &atoms)) return finishCheck(false);
+        const long most = check.asked == targets_ ? kMaxTargets : long(kMaxClipboardBytes / 4);
+        if (event.property != check_ || !takeCheck(&type, &format, &bytes, &atoms, most)) return finishCheck(false);
         if (check.asked == targets_) {
             for (const Atom offered : {utf8_, compound_, XA_STRING})
                 if (std::find(atoms.begin(), atoms.end(), offered) != atoms.end()) {
@@ -1093,8 +1128,11 @@ private:
         }
         check.type = type;
         if (type == incr_) {
-            // Taking the property asked for the first piece.
+            // Taking the property asked for the first piece. Where the owner tells how much at
+            // least comes, within what a paste reads, that room is made for it at once.
             check.inPieces = true;
+            if (format == 32 && !atoms.empty() && long(atoms.front()) > 0)
+                check.bytes.reserve(std::min<size_t>(size_t(atoms.front()), kMaxClipboardBytes));
             return awaitCheck();
         }
         if (format != 8) return finishCheck(false);
@@ -1103,7 +1141,10 @@ private:
     }
 
     // A piece of the second ask's text: the owner put it in the app's property. An empty one ends
-    // the text; at the most a paste reads, what came is taken.
+    // the text; at the most a paste reads, what came is taken. A text that passes the room made
+    // for it is given the room the most a paste reads takes, once (memory the system gives as it
+    // is written): grown piece by piece, it would be copied at each doubling and hold up to twice
+    // itself.
     void checkPiece() {
         if (checks_.empty() || !checks_.front().inPieces) return;
         Check& check = checks_.front();
@@ -1114,13 +1155,18 @@ private:
         if (format != 8) return finishCheck(false);
         if (piece.empty()) return finishCheck(true);
         check.type = type;
-        check.bytes.append(piece, 0, std::min(piece.size(), kMaxClipboardBytes - check.bytes.size()));
+        const size_t taken = std::min(piece.size(), kMaxClipboardBytes - check.bytes.size());
+        if (check.bytes.size() + taken > check.bytes.capacity() && !check.bytes.empty())
+            check.bytes.reserve(kMaxClipboardBytes);
+        check.bytes.append(piece, 0, taken);
+        if (type != compound_) scanUtf8(check.bytes, check.scan, false, false);
         if (check.bytes.size() >= kMaxClipboardBytes) return finishCheck(true);
         awaitCheck();
     }
 
-    // Ends the second ask: with the text it got (`gave`), as UTF-8 where it came as COMPOUND_TEXT,
-    // else as its bytes; or with nothing.
+    // Ends the second ask: with the text it got (`gave`), as UTF-8 where it came as COMPOUND_TEXT
+    // (read a slice at a time in the queue, below input and drawing), else as its bytes; or with
+    // nothing.
     void finishCheck(bool gave) {
         if (checkTimer_) g_source_remove(checkTimer_);
         checkTimer_ = 0;
@@ -1128,27 +1174,76 @@ private:
         Check check = std::move(checks_.front());
         checks_.pop_front();
         if (!checks_.empty()) startCheck();
-        std::optional<std::string> text;
-        if (gave && check.type == compound_)
-            text = fromCompoundText(check.bytes);
-        else if (gave)
-            text.emplace().swap(check.bytes);
-        check.done(std::move(text));
+        if (!gave) return check.done(std::nullopt, {});
+        if (check.type != compound_ || check.bytes.empty()) return check.done(std::move(check.bytes), check.scan);
+        auto reading = std::make_unique<Reading>();
+        reading->done = std::move(check.done);
+        reading->bytes = std::move(check.bytes);
+        // UTF-8 of COMPOUND_TEXT is at most three times its bytes (a katakana of one byte);
+        // the room is given as it is written.
+        reading->text.reserve(reading->bytes.size() * 3);
+        readings_.push_back(std::move(reading));
+        if (readings_.size() == 1) queueReading();
     }
 
-    // UTF-8 of COMPOUND_TEXT, as Xlib reads it; a NUL parts the lines of its list. Nothing where
+    void queueReading() {
+        Work work;
+        work.reading = true;
+        work_.push_back(std::move(work));
+        schedule();
+    }
+
+    // The next slice of the first COMPOUND_TEXT waiting to be read; the text is given once it is
+    // read whole. A slice after which more comes ends in a mark of its own: where Xlib read no
+    // further in the slice's last item (a sequence it cannot read ends an item), the mark is not
+    // there, and the rest of that item goes, as in the whole.
+    void readSlice() {
+        if (readings_.empty()) return;
+        Reading& reading = *readings_.front();
+        static const std::string kMark = "\x1b(B\x7f\x01\x7f";
+        bool last = false;
+        std::string slice = reading.slices.next(kCompoundPart, &last);
+        if (!last) slice += kMark;
+        std::optional<std::string> part = fromCompoundText(slice);
+        bool ended = !part;
+        if (part && !last) {
+            const size_t mark = kMark.size() - 3;  // its characters after the designation
+            if (part->size() >= mark && part->compare(part->size() - mark, mark, kMark, 3, mark) == 0) {
+                part->resize(part->size() - mark);
+            } else if (reading.slices.dropItem()) {
+                *part += '\0';
+            }
+        }
+        if (part) {
+            reading.text += *part;
+            scanUtf8(reading.text, reading.scan, false, false);
+            ended = reading.slices.done();
+        }
+        if (!ended) return queueReading();
+        std::unique_ptr<Reading> done = std::move(readings_.front());
+        readings_.pop_front();
+        if (!readings_.empty()) queueReading();
+        std::optional<std::string> text;
+        if (part) text = std::move(done->text);
+        done->done(std::move(text), done->scan);
+    }
+
+    // UTF-8 of COMPOUND_TEXT, as Xlib reads it; a NUL parts the items of its list. Nothing where
     // Xlib cannot read it.
     std::optional<std::string> fromCompoundText(std::string& bytes) const {
         XTextProperty property{reinterpret_cast<unsigned char*>(bytes.data()), compound_, 8, bytes.size()};
         char** list = nullptr;
         int count = 0;
-        if (Xutf8TextPropertyToTextList(dpy_, &property, &list, &count) < Success || !list) return std::nullopt;
+        gdk_x11_display_error_trap_push(display_);  // it may intern the type's atom
+        const int status = Xutf8TextPropertyToTextList(dpy_, &property, &list, &count);
+        gdk_x11_display_error_trap_pop_ignored(display_);
+        if (status < Success) return std::nullopt;
         std::string text;
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < count && list; ++i) {
             if (i > 0) text += '\0';
             text += list[i];
         }
-        XFreeStringList(list);
+        if (list) XFreeStringList(list);
         return text;
     }
 
@@ -1163,6 +1258,7 @@ private:
     Served primaryServed_;
     Transfers transfers_;
     std::deque<Check> checks_;
+    std::deque<std::unique_ptr<Reading>> readings_;  // COMPOUND_TEXT being read, in the order it came
     guint checkTimer_ = 0;
     std::deque<Work> work_;  // what waits for an answer or a piece, in the order it came
     guint worker_ = 0;       // the idle that answers it
@@ -1175,7 +1271,7 @@ private:
 int connections = 0;
 SelectionServer* server = nullptr;  // while connected on X
 
-bool askAgain(bool primary, std::function<void(std::optional<std::string>)> done) {
+bool askAgain(bool primary, Asked done) {
     if (!server) return false;
     server->askAgain(primary ? server->primary() : server->clipboard(), std::move(done));
     return true;
