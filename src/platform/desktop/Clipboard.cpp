@@ -576,12 +576,14 @@ private:
         Utf8Scan scan;  // of `text`, as it came
     };
     // What waits in the queue: a request to answer, the next piece of a transfer whose reader
-    // took the last one, or the next slice of a second ask's COMPOUND_TEXT to read. A MULTIPLE is
-    // answered a pair at a step: its list, read at its first step, and how far it got.
+    // took the last one, a piece the owner put for the second ask, or the next slice of a second
+    // ask's COMPOUND_TEXT to read. A MULTIPLE is answered a pair at a step: its list, read at its
+    // first step, and how far it got.
     struct Work {
         XSelectionRequestEvent request{};
         Key transfer{None, None};  // a piece of this transfer (of `serial`), not a request
         bool reading = false;      // a slice of the first of `readings_`, not a request
+        bool checking = false;     // a piece of the second ask's text to take, not a request
         uint64_t serial = 0;
         bool listed = false;
         std::vector<long> pairs;
@@ -683,7 +685,7 @@ private:
                 if (event->xproperty.send_event) return FALSE;
                 if (event->xproperty.window == server->window_) {
                     if (event->xproperty.atom == server->check_ && event->xproperty.state == PropertyNewValue)
-                        server->checkPiece();
+                        server->pieceCame();
                     return TRUE;
                 }
                 // GDK's own readers in this process may wait for the same window's events. A
@@ -701,7 +703,7 @@ private:
                 server->endTransfers([&](const Transfer&) { return false; }, gone);
                 // What it asked and waits is answered to nobody: X may give its id to another.
                 std::erase_if(server->work_, [&](const Work& work) {
-                    return work.transfer.first == None && !work.reading && work.request.requestor == gone;
+                    return work.transfer.first == None && !work.reading && !work.checking && work.request.requestor == gone;
                 });
                 return FALSE;
             }
@@ -762,6 +764,11 @@ private:
         if (work.reading) {
             work_.pop_front();
             readSlice();
+            return false;
+        }
+        if (work.checking) {
+            work_.pop_front();
+            checkPiece();
             return false;
         }
         answer(work);
@@ -1140,6 +1147,17 @@ private:
         finishCheck(true);
     }
 
+    // The owner put a piece: it is taken in the queue, below input and drawing (a text of many
+    // pieces comes as fast as they are taken), and the wait for the owner is over meanwhile.
+    void pieceCame() {
+        if (checks_.empty() || !checks_.front().inPieces) return;
+        if (checkTimer_) g_source_remove(std::exchange(checkTimer_, 0));
+        Work work;
+        work.checking = true;
+        work_.push_back(std::move(work));
+        schedule();
+    }
+
     // A piece of the second ask's text: the owner put it in the app's property. An empty one ends
     // the text; at the most a paste reads, what came is taken. A text that passes the room made
     // for it is given the room the most a paste reads takes, once (memory the system gives as it
@@ -1151,7 +1169,7 @@ private:
         Atom type = None;
         int format = 0;
         std::string piece;
-        if (!takeCheck(&type, &format, &piece)) return;  // its own deletion's echo
+        if (!takeCheck(&type, &format, &piece)) return awaitCheck();  // none there (read already): the wait goes on
         if (format != 8) return finishCheck(false);
         if (piece.empty()) return finishCheck(true);
         check.type = type;
