@@ -40,6 +40,8 @@
 // refused), and every later one with TEXT as UTF8_STRING.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include "SelectionReply.h"
 #include <unistd.h>
 
 #include <algorithm>
@@ -110,13 +112,7 @@ int main(int argc, char** argv) {
             XNextEvent(dpy, &event);
             if (event.type != SelectionRequest) continue;
             const XSelectionRequestEvent& request = event.xselectionrequest;
-            XSelectionEvent reply{};
-            reply.type = SelectionNotify;
-            reply.requestor = request.requestor;
-            reply.selection = request.selection;
-            reply.target = request.target;
-            reply.time = request.time;
-            reply.property = request.property != None ? request.property : request.target;
+            XSelectionEvent reply = tallyo::test::replyTo(dpy, request);
             if (request.target == targets) {
                 XChangeProperty(dpy, request.requestor, reply.property, XA_ATOM, 32, PropModeReplace,
                                 reinterpret_cast<const unsigned char*>(offered.data()), int(offered.size()));

@@ -30,6 +30,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include "SelectionReply.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -108,14 +110,7 @@ int main(int argc, char** argv) {
     std::deque<XSelectionRequestEvent> waiting;
     bool cleared = false;
     auto answer = [&](const XSelectionRequestEvent& request) {
-        XSelectionEvent reply{};
-        reply.type = SelectionNotify;
-        reply.display = dpy;
-        reply.requestor = request.requestor;
-        reply.selection = request.selection;
-        reply.target = request.target;
-        reply.time = request.time;
-        reply.property = request.property != None ? request.property : request.target;
+        XSelectionEvent reply = tallyo::test::replyTo(dpy, request);
         if (request.target == targets) {
             std::vector<Atom> offered{targets};
             offered.insert(offered.end(), types.begin(), types.end());
