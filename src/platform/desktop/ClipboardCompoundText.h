@@ -64,6 +64,13 @@ public:
                 ++p;
             }
             if (p > limit && (cut != 0 || inLine != 0)) break;  // what passes the limit waits
+            if (p >= limit + kLongestSequence && cut == 0 && inLine == 0) {
+                // No whole character in sight (a run of UTF-8's trailing bytes, which no
+                // character is made of): the slice ends here all the same, bounded.
+                inLine = p;
+                take(atInLine, state, inLineStale);
+                break;
+            }
             if (b == 0x00 || b == 0x0A) {
                 cut = p;
                 take(atCut, state, cutStale);
@@ -136,10 +143,10 @@ private:
     // with its bytes; past the ESC alone where no sequence follows (Xlib reads it as a control).
     size_t escape(size_t p, State& state) const {
         size_t q = p + 1;
-        while (q < text_.size() && static_cast<unsigned char>(text_[q]) >= 0x20 &&
+        while (q < text_.size() && q - p <= kLongestSequence && static_cast<unsigned char>(text_[q]) >= 0x20 &&
                static_cast<unsigned char>(text_[q]) <= 0x2F)
             ++q;
-        if (q >= text_.size() || static_cast<unsigned char>(text_[q]) < 0x30 ||
+        if (q >= text_.size() || q - p > kLongestSequence || static_cast<unsigned char>(text_[q]) < 0x30 ||
             static_cast<unsigned char>(text_[q]) > 0x7E)
             return p + 1;
         const std::string intermediates = text_.substr(p + 1, q - p - 1);
@@ -168,14 +175,19 @@ private:
     // Past the control sequence (CSI) at `p`: a direction, which Xlib passes over.
     size_t controlSequence(size_t p) const {
         size_t q = p + 1;
-        while (q < text_.size() && static_cast<unsigned char>(text_[q]) >= 0x20 &&
+        while (q < text_.size() && q - p <= kLongestSequence && static_cast<unsigned char>(text_[q]) >= 0x20 &&
                static_cast<unsigned char>(text_[q]) <= 0x3F)
             ++q;
+        if (q - p > kLongestSequence) return p + 1;
         if (q < text_.size() && static_cast<unsigned char>(text_[q]) >= 0x40 &&
             static_cast<unsigned char>(text_[q]) <= 0x7E)
             ++q;
         return q;
     }
+
+    // The longest escape or control sequence read as one: a longer run is no sequence Xlib knows,
+    // and its bytes are read one at a time, so no run of them makes a slice unbounded.
+    static constexpr size_t kLongestSequence = 16;
 
     const std::string& text_;
     size_t at_ = 0;
