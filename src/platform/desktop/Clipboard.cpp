@@ -768,6 +768,7 @@ private:
         }
         if (work.checking) {
             work_.pop_front();
+            pieceWaiting_ = false;
             checkPiece();
             return false;
         }
@@ -1152,6 +1153,9 @@ private:
     void pieceCame() {
         if (checks_.empty() || !checks_.front().inPieces) return;
         if (checkTimer_) g_source_remove(std::exchange(checkTimer_, 0));
+        // One step takes what the property holds: another program writing it again and again
+        // adds no more steps.
+        if (std::exchange(pieceWaiting_, true)) return;
         Work work;
         work.checking = true;
         work_.push_back(std::move(work));
@@ -1277,6 +1281,7 @@ private:
     Transfers transfers_;
     std::deque<Check> checks_;
     std::deque<std::unique_ptr<Reading>> readings_;  // COMPOUND_TEXT being read, in the order it came
+    bool pieceWaiting_ = false;  // a step to take the second ask's next piece is in the queue
     guint checkTimer_ = 0;
     std::deque<Work> work_;  // what waits for an answer or a piece, in the order it came
     guint worker_ = 0;       // the idle that answers it
