@@ -33,3 +33,17 @@ public:
 private:
     Clock clock_;
 };
+
+// The program's arguments with each benchmark's runs spread at random among the other
+// benchmarks' runs rather than made one after another: a shared machine's speed drifts over
+// minutes, and a row measured in a slow stretch against a floor measured outside it would read
+// the drift, not the code. Spread so, a benchmark run several times over meets the machine as
+// its floor does, and its least time compares like with like. Flags the caller gives come after
+// and win. The list ends in a null, as argv does.
+inline std::vector<char*> interleavedArguments(int argc, char** argv) {
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> args(argv, argv + argc);
+    args.insert(args.begin() + std::min(argc, 1), interleave);
+    args.push_back(nullptr);
+    return args;
+}

@@ -313,7 +313,9 @@ public:
 int main(int argc, char** argv) {
     core::RunLoop::main();
     core::Settings::shared().set("api.mainBase", "http://127.0.0.1:9/");
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args = interleavedArguments(argc, argv);
+    int count = static_cast<int>(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
     CountersKept reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto parse = reporter.times.find("BareParse");

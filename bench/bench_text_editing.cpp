@@ -798,8 +798,10 @@ int main(int argc, char** argv) {
     static const std::string rowTabs = serverRow(true), rowSpaces = serverRow(false);
     benchmark::RegisterBenchmark("SetIntoField/rowTabs", SetIntoField, rowTabs)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats);
     benchmark::RegisterBenchmark("SetIntoField/rowSpaces", SetIntoField, rowSpaces)->Unit(benchmark::kMillisecond)->Repetitions(kRepeats);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    std::vector<char*> args = interleavedArguments(argc, argv);
+    int count = static_cast<int>(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     RatioReporter reporter(RatioReporter::Clock::Cpu);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const Sample& sample : samples()) {
