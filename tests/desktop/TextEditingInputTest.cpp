@@ -937,6 +937,14 @@ TEST_P(TextEditingInputRows, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyR
         olderLineRead += " Agent ü 😀张三";
     }
     olderLineRead = firstUnits(olderLineRead);
+    // And 72 KB of it (in pieces) that ends inside a character of a two-byte charset: Xlib leaves
+    // the half out, and the slice after the last whole character is the text's end.
+    std::string olderHalf, olderHalfRead;
+    for (int i = 0; i < 6000; ++i) {
+        olderHalf += "\x1b$(AUEH}\x1b(B ";
+        olderHalfRead += "张三 ";
+    }
+    olderHalf += "\x1b$(AU";
     struct Case {
         const char* name;
         ui::KeyboardType keyboard;
@@ -1062,6 +1070,9 @@ TEST_P(TextEditingInputRows, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyR
          {"COMPOUND_TEXT"}, false, true, {"--strict", "--piece=65536"}},
         {"one line of 400 KB of it, read in slices cut inside the line", ui::KeyboardType::Default, "", olderLine,
          Case::Paste, olderLineRead, 1, SIZE_MAX, ui::kInsertionCutNotice, {"COMPOUND_TEXT"}, false, true,
+         {"--strict", "--piece=65536"}},
+        {"72 KB of it ending inside a character: read to its end, the half left out", ui::KeyboardType::Default, "",
+         olderHalf, Case::Paste, olderHalfRead, 1, SIZE_MAX, nullptr, {"COMPOUND_TEXT"}, false, true,
          {"--strict", "--piece=65536"}},
         {"an owner whose list of targets is a million atoms long: the paste failed, and says so",
          ui::KeyboardType::Default, "138", "0013", Case::Paste, "138", 0, SIZE_MAX, ui::kPasteFailedNotice, {}, false,

@@ -80,6 +80,12 @@ public:
             }
             if (p >= limit && (cut != 0 || inLine != 0)) break;
         }
+        if (cut == 0 && inLine == 0) {
+            // The text ends inside a character begun since the slice's start: the rest is the
+            // last slice, read to its end as in the whole.
+            inLine = p;
+            take(atInLine, state, inLineStale);
+        }
         if (cut == 0) {
             cut = inLine;
             atCut = std::move(atInLine);
