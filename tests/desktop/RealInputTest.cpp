@@ -564,10 +564,81 @@ struct OneRow : ui::TableViewDataSource, ui::TableViewDelegate {
     }
 };
 
+// A back (Alt+Left, the pointer's back button) that comes while a pushed or presented screen
+// still arrives is kept, one at most, and goes once the screen has arrived; one that comes while
+// a screen leaves does nothing more.
+TEST_F(RealInput, ABackWhileAScreenStillArrivesGoesOnceItHasArrived) {
+    auto nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+    screen->setRootViewController(nav);
+    settle();
+    auto altLeft = [&] {
+        input->keyDown(XK_Alt_L);
+        input->key(XK_Left);
+        input->keyUp(XK_Alt_L);
+    };
+    auto backButton = [&] { input->click({180, 300}, 8); };
+    auto push = [&](bool animated) {
+        return [&, animated] { nav->pushViewController(std::make_shared<ui::ViewController>(), animated); };
+    };
+    // A screen presented over the stack whose only way back is its 关闭 marked as the back.
+    auto presentWithClose = [&] {
+        auto vc = std::make_shared<ui::ViewController>();
+        auto close = std::make_shared<ui::Button>(ui::Rect{305, 20, 70, 44});
+        close->setTitle("关闭");
+        close->setAccessibilityIdentifier("back");
+        std::weak_ptr<ui::ViewController> weak = vc;
+        close->addTarget([weak](ui::Control&) {
+            if (auto shown = weak.lock()) shown->dismissViewController(true);
+        }, ui::TouchUpInside);
+        vc->view()->addSubview(close);
+        nav->presentViewController(vc, true);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> before;  // without animation
+        std::function<void()> moves;   // the screen on its way, animated
+        std::function<void()> back;
+        int backs;          // how many times the back comes while the screen moves
+        size_t stack;       // the screens in the stack once all has settled
+        bool presented;     // a screen is still presented then
+    } cases[] = {
+        {"the pointer's back button while a pushed screen slides in", [] {}, push(true), backButton, 1, 1, false},
+        {"Alt+Left while it slides in", [] {}, push(true), altLeft, 1, 1, false},
+        {"the back button twice while it slides in: one back", push(false), push(true), backButton, 2, 2, false},
+        {"Alt+Left while a screen with its own 关闭 comes up: it closes once it is up", [] {}, presentWithClose,
+         altLeft, 1, 1, false},
+        {"the back button while a popped screen slides out: nothing more",
+         [&] {
+             push(false)();
+             push(false)();
+         },
+         [&] { nav->popViewController(true); }, backButton, 1, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        settle();
+        c.moves();
+        for (int i = 0; i < c.backs; ++i) c.back();
+        input->sync();
+        EXPECT_TRUE(ui::touchesHeld()) << "the screen is still on its way when the back is in";
+        settle();
+        settle();
+        EXPECT_EQ(nav->viewControllers().size(), c.stack);
+        EXPECT_EQ(nav->presentedViewController() != nullptr, c.presented);
+        if (nav->presentedViewController()) nav->dismissViewController(false);
+        nav->popToRootViewController(false);
+        settle();
+    }
+    screen->setRootViewController(std::make_shared<ui::ViewController>());
+}
+
 // While a screen is pushed, popped, presented or dismissed the window takes no touch, as the
 // phone takes none: the second click of a double click lands nowhere, neither on what arrives
-// under the pointer nor again on what the first click pressed. Once the screen is in, a click
-// lands again.
+// under the pointer nor again on what the first click pressed, even where the arriving screen's
+// build held the loop until the screen stood (the click counts by when it was made). A sheet's
+// dimming takes no click within a double click's time of its showing. Once the screen is in, a
+// click lands again.
 TEST_F(RealInput, TheSecondClickOfADoubleClickLandsNowhereWhileAScreenComesOrGoes) {
     const ui::Point spot{187, 300};  // where the person double-clicks, on each screen
     const ui::Point back{30, ui::NavigationBar::kStatusBarHeight + ui::NavigationBar::kHeight / 2};
@@ -597,6 +668,27 @@ TEST_F(RealInput, TheSecondClickOfADoubleClickLandsNowhereWhileAScreenComesOrGoe
     };
     // The screen that arrives: a button under the pointer (a product on the tool's screen).
     auto arriving = [&] { return withButton([&] { ++arrivedPresses; }); };
+    // The same, whose first build, in the turn after the push, holds the loop as long as the
+    // transition lasts: meanwhile the person clicks again, and the transition's time runs out
+    // before the window hears the click (as on a busy machine).
+    auto arrivingHeld = [&] {
+        core::RunLoop::main().post([&] {
+            input->click(spot);
+            input->reachServer();
+            g_usleep(gulong(ui::kNavigationTransitionDuration * G_USEC_PER_SEC));  // the build's own work
+            core::RunLoop::main().advance(1);
+        });
+        return arriving();
+    };
+    // 计划书 where the older plan road is allowed: its sheet; 新版计划书 is a choice, 取消 closes.
+    auto planSheet = [&] {
+        auto sheet = std::make_shared<ui::ActionSheet>(std::nullopt, std::weak_ptr<ui::ActionSheetDelegate>(), "取消",
+                                                       std::nullopt, std::vector<std::string>{"新版计划书", "老板计划书"});
+        sheet->onClick = [&](ui::ActionSheet& answered, int64_t index) {
+            ++(index == answered.cancelButtonIndex() ? closes : choices);
+        };
+        sheet->showInView(nav->topViewController()->view());
+    };
     // The company grid: a click anywhere on it (its dimming) closes it.
     auto grid = [&] {
         auto vc = std::make_shared<ui::ViewController>();
@@ -617,6 +709,11 @@ TEST_F(RealInput, TheSecondClickOfADoubleClickLandsNowhereWhileAScreenComesOrGoe
         // What the double click did, and then what one more click did: opened, arrivedPresses,
         // choices, closes, the screens in the stack and whether one is presented.
         std::string twice, thenOnce;
+        // The arriving screen's build makes the second click itself (arrivingHeld).
+        bool secondInBuild = false;
+        // Where the one more click goes, when not where the double click went (on a sheet, that
+        // the first click brought up where no screen moves).
+        std::function<ui::Point()> then = nullptr;
     };
     const Case cases[] = {
         {"a tool that pushes a screen with a button under the pointer",
@@ -650,6 +747,18 @@ TEST_F(RealInput, TheSecondClickOfADoubleClickLandsNowhereWhileAScreenComesOrGoe
          },
          back, "opened 0, arrived 0, chose 0, closed 0, stack 2, presented 0",
          "opened 0, arrived 0, chose 0, closed 0, stack 1, presented 0"},
+        {"a tool whose arriving screen's first build holds the loop until the screen stands",
+         [&] { return withButton([&] { ++opened; nav->pushViewController(arrivingHeld(), true); }); }, [] {}, spot,
+         "opened 1, arrived 0, chose 0, closed 0, stack 2, presented 0",
+         "opened 1, arrived 1, chose 0, closed 0, stack 2, presented 0", true},
+        {"计划书, whose sheet comes up: the second click on its dimming is no 取消",
+         [&] { return withButton([&] { ++opened; planSheet(); }); }, [] {}, spot,
+         "opened 1, arrived 0, chose 0, closed 0, stack 1, presented 0",
+         "opened 1, arrived 0, chose 1, closed 0, stack 1, presented 0", false,
+         [&] {
+             ui::Control* choice = controlWithText("新版计划书", screen);
+             return choice ? centreOf(*choice, *screen) : ui::Point{-1, -1};
+         }},
     };
     auto state = [&] {
         return "opened " + std::to_string(opened) + ", arrived " + std::to_string(arrivedPresses) + ", chose " +
@@ -665,15 +774,21 @@ TEST_F(RealInput, TheSecondClickOfADoubleClickLandsNowhereWhileAScreenComesOrGoe
         c.before();
         settle();
         input->click(c.at);
-        input->click(c.at);
-        input->sync();
-        EXPECT_TRUE(ui::touchesHeld()) << "the screen is still on its way when both clicks are in";
+        if (!c.secondInBuild) {
+            input->click(c.at);
+            input->sync();
+            if (!c.then) {
+                EXPECT_TRUE(ui::touchesHeld()) << "the screen is still on its way when both clicks are in";
+            }
+        }
         settle();
+        if (c.secondInBuild) input->sync();  // the click the build made has been handled too
         EXPECT_EQ(state(), c.twice);
-        input->click(c.at);
+        input->click(c.then ? c.then() : c.at);
         settle();
         EXPECT_EQ(state(), c.thenOnce);
         if (nav->presentedViewController()) nav->dismissViewController(false);
+        ui::ActionSheet::removeAll();
     }
     screen->setRootViewController(std::make_shared<ui::ViewController>());
 }

@@ -215,6 +215,10 @@ void XInput::typeText(const std::string& ascii) {
     }
 }
 
+void XInput::reachServer() {
+    if (display_) XSync(xdisplay(display_), False);
+}
+
 void XInput::sync() {
     if (!display_) return;
     XSync(xdisplay(display_), False);

@@ -40,6 +40,10 @@ public:
     // Waits until every event sent so far has been handled by the window (a round trip through
     // the X server and GTK), so a test can then check what did or did not happen.
     void sync();
+    // Waits until the X server has taken every event sent so far (each bears the server's time
+    // now) while the window handles none of them: what a person does while the app's loop is
+    // held. A round trip to the server alone; the window's loop does not run.
+    void reachServer();
 
     // Where a window point lies on the X screen (root coordinates).
     ui::Point rootPoint(ui::Point windowPoint) const;

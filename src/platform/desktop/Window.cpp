@@ -37,9 +37,27 @@ constexpr guint kRedrawCheckMilliseconds = 16;
 constexpr guint kBackButton = 8;
 }  // namespace
 
+namespace {
+// A sheet's dimming takes no click within a double click's time of its showing: the desktop's own.
+void followDoubleClickTime(GtkSettings* settings) {
+    int milliseconds = 0;
+    g_object_get(settings, "gtk-double-click-time", &milliseconds, nullptr);
+    ui::setDoubleClickTime(milliseconds / 1000.0);
+}
+}  // namespace
+
 bool initialise() {
     static bool done = false;
-    if (!done) done = gtk_init_check();
+    if (!done && (done = gtk_init_check())) {
+        if (GtkSettings* settings = gtk_settings_get_default()) {
+            followDoubleClickTime(settings);
+            g_signal_connect(settings, "notify::gtk-double-click-time",
+                             G_CALLBACK(+[](GtkSettings* changed, GParamSpec*, gpointer) {
+                                 followDoubleClickTime(changed);
+                             }),
+                             nullptr);
+        }
+    }
     return done;
 }
 
@@ -88,6 +106,18 @@ struct Window::Impl {
     // The key whose press closed the last dialog and so gave a page the keyboard back: its
     // release, which would go to that page, is no key of the page's (0: none).
     guint releaseDropped = 0;
+    // Events carry the time of the input's own clock (the X server's, in milliseconds): the least
+    // lead of inputClock over it seen so far is how far apart the clocks are, and an event's time
+    // on inputClock is its own time plus that (see pressedAt).
+    std::optional<int32_t> eventClockLead;
+    // The buttons whose press landed nowhere (made before the last transition ended): their
+    // releases go nowhere either.
+    uint32_t pressesDropped = 0;
+    // A back that came while a pushed or presented screen arrived, for that screen: it goes once
+    // the screen has arrived (one at most; see Window::goBack).
+    std::weak_ptr<ui::ViewController> backWhenArrived;
+    // Lives as long as this: what waits for a screen's arrival goes only while the window does.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
     ~Impl() {
         for (GdkEvent* key : pageKeys) gdk_event_unref(key);
@@ -102,6 +132,33 @@ struct Window::Impl {
             gdk_event_unref(pageKeys.front());
             pageKeys.pop_front();
         }
+    }
+
+    // When the input `event` was made, on inputClock: by its own time, not by when it is handled,
+    // for the loop may have been held while it waited. An event without a time is taken as now.
+    double pressedAt(GdkEvent* event) {
+        const double now = ui::inputClock();
+        const guint32 stamp = event ? gdk_event_get_time(event) : GDK_CURRENT_TIME;
+        if (stamp == GDK_CURRENT_TIME) return now;
+        // Both clocks wrap alike in 32 bits of milliseconds; the difference does not.
+        const int32_t lead = int32_t(uint32_t(int64_t(now * 1000)) - stamp);
+        // Only what the input device made: the server stamped it as it came.
+        switch (gdk_event_get_event_type(event)) {
+            case GDK_BUTTON_PRESS:
+            case GDK_BUTTON_RELEASE:
+            case GDK_MOTION_NOTIFY:
+            case GDK_KEY_PRESS:
+            case GDK_KEY_RELEASE:
+            case GDK_SCROLL:
+                if (!eventClockLead || lead < *eventClockLead) eventClockLead = lead;
+                break;
+            default: break;
+        }
+        if (!eventClockLead) return now;
+        // The latest it may have been made: its time and our reading of the lead count whole
+        // milliseconds, so each may be up to one short.
+        constexpr double kCountedShort = 0.002;
+        return std::min(now, now - (int64_t(lead) - *eventClockLead) / 1000.0 + kCountedShort);
     }
 
     bool wentToPage(GdkEvent* key) const {
@@ -251,12 +308,13 @@ gboolean checkRedraw(gpointer data) {
     return G_SOURCE_CONTINUE;
 }
 
-void dragBegin(GtkGestureDrag*, double x, double y, gpointer data) {
+void dragBegin(GtkGestureDrag* drag, double x, double y, gpointer data) {
     auto* impl = static_cast<Window::Impl*>(data);
     impl->dragStart = {x, y};
     impl->pointer = ui::Point{x, y};
     impl->keysToDrawing();
-    impl->owner->pointerPressed({x, y});
+    impl->owner->pointerPressed({x, y},
+                                impl->pressedAt(gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(drag))));
 }
 
 void dragUpdate(GtkGestureDrag*, double dx, double dy, gpointer data) {
@@ -367,6 +425,25 @@ void pageSwipeReleased(Window::Impl& impl, std::optional<ui::Point> point) {
     impl.dirty = true;
 }
 
+// A click made while a screen was being built or pushed lands nowhere, on the drawing or on a
+// page: its press is judged by when it was made (the loop may have been held meanwhile, and the
+// screen stand by the time the press is handled), and its release goes with it.
+bool heldClick(Window::Impl& impl, GdkEvent* event, GdkEventType type, double madeAt) {
+    if (type != GDK_BUTTON_PRESS && type != GDK_BUTTON_RELEASE) return false;
+    const guint button = gdk_button_event_get_button(event);
+    if (button < GDK_BUTTON_PRIMARY || button > GDK_BUTTON_SECONDARY) return false;
+    const uint32_t bit = 1u << button;
+    if (type == GDK_BUTTON_RELEASE) {
+        const bool dropped = impl.pressesDropped & bit;
+        impl.pressesDropped &= ~bit;
+        return dropped;
+    }
+    impl.pressesDropped &= ~bit;
+    if (!ui::touchesHeldAt(madeAt)) return false;
+    impl.pressesDropped |= bit;
+    return true;
+}
+
 // Sees the pointer's buttons on the window before anything under it. A press that went down on a
 // page is the page's gesture; where it is let go over the app's own drawing (a button drawn over
 // the page's link, a panel) or off the window, the page never hears the release, so its press
@@ -376,6 +453,9 @@ void pageSwipeReleased(Window::Impl& impl, std::optional<ui::Point> point) {
 gboolean windowButtons(GtkEventControllerLegacy*, GdkEvent* event, gpointer data) {
     auto* impl = static_cast<Window::Impl*>(data);
     const GdkEventType type = gdk_event_get_event_type(event);
+    // Every event tells how far apart the input's clock and ours are.
+    const double madeAt = impl->pressedAt(event);
+    if (heldClick(*impl, event, type, madeAt)) return TRUE;
     if (type == GDK_MOTION_NOTIFY) return pageMoved(*impl, event);
     if (type == GDK_KEY_RELEASE) {
         if (!impl->releaseDropped || gdk_key_event_get_keycode(event) != impl->releaseDropped) return FALSE;
@@ -721,8 +801,8 @@ void* Window::nativeDrawingArea() const { return impl_->area; }
 
 uint64_t Window::syncMarks() const { return impl_->syncMarks; }
 
-void Window::pointerPressed(ui::Point point) {
-    if (auto window = impl_->target()) window->sendTouch(ui::TouchPhase::Began, point);
+void Window::pointerPressed(ui::Point point, std::optional<double> pressedAt) {
+    if (auto window = impl_->target()) window->sendTouch(ui::TouchPhase::Began, point, 1, pressedAt);
     impl_->dirty = true;
 }
 
@@ -806,8 +886,33 @@ bool tapMarkedBack(ui::Window& window, ui::View& view) {
 
 }  // namespace
 
+// A back that comes while a pushed or presented screen still arrives is kept, one at most, and
+// goes once that screen has arrived (if it is still the one in front); one while a screen leaves
+// does nothing, as before.
+bool Window::keepBackUntilArrived(ui::Window& window) {
+    ui::ViewControllerPtr arriving;
+    if (auto nav = pushedStack(window); nav && nav->topViewController()->isMovingToParentViewController())
+        arriving = nav->topViewController();
+    else if (auto front = window.frontController(); front && front->isBeingPresented())
+        arriving = front;
+    if (!arriving) return false;
+    if (impl_->backWhenArrived.lock()) return true;
+    impl_->backWhenArrived = arriving;
+    std::weak_ptr<bool> alive = impl_->alive;
+    ui::whenTouchesFree([alive, impl = impl_.get()] {
+        if (alive.expired()) return;
+        auto screen = std::exchange(impl->backWhenArrived, {}).lock();
+        auto window = impl->target();
+        if (!screen || !window) return;
+        auto nav = pushedStack(*window);
+        if ((nav && nav->topViewController() == screen) || window->frontController() == screen) impl->owner->goBack();
+    });
+    return true;
+}
+
 bool Window::goBack() {
     auto window = impl_->target();
+    if (window && ui::touchesHeld()) return keepBackUntilArrived(*window);
     if (!window || window->frontDialog() || ui::touchesHeld()) return false;
     auto nav = pushedStack(*window);
     impl_->dirty = true;

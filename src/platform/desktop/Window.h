@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/ui/DesktopInput.h"
@@ -37,7 +38,8 @@ public:
 
     // --- The event path. GTK's event controllers call these with points in the window's
     // coordinates; tests may call them too, as GTK would.
-    void pointerPressed(ui::Point point);
+    // `pressedAt`: when a real press was made (ui::inputClock), as its event says.
+    void pointerPressed(ui::Point point, std::optional<double> pressedAt = std::nullopt);
     void pointerMoved(ui::Point point);
     void pointerReleased(ui::Point point);
     // Wheel steps: positive dy scrolls the content up (shows what is below).
@@ -55,8 +57,9 @@ public:
     // The desktop's way back (Alt+Left, the pointer's back button). With no dialog up, the
     // pushed screen in front is left as a click on its back control would leave it (a screen
     // that asks before it leaves asks), or popped where its bar shows none; false when the
-    // screen in front was not pushed, a dialog is up, or a screen is still on its way in or out
-    // (a double click of the back button goes back once).
+    // screen in front was not pushed, a dialog is up, or a screen is still on its way out. One
+    // that comes while a screen is still on its way in is kept and goes once it has arrived (a
+    // double click of the back button goes back once).
     bool goBack();
     // Text an input method committed, typed where keys go (see ui::Window::sendText).
     void commitText(const std::string& text);
@@ -96,6 +99,8 @@ public:
     struct Impl;
 
 private:
+    bool keepBackUntilArrived(ui::Window& window);
+
     std::unique_ptr<Impl> impl_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -347,13 +348,19 @@ void ActionSheet::showInView(const ViewPtr& view) {
     if (!window) window = Application::shared().keyWindow();
     Rect screen = screenRect(window);
     overlay_ = dimmedOverlay(screen);
-    // A tap beside the sheet is its cancel button.
+    // A tap beside the sheet is its cancel button; but not the second click of the double click
+    // that showed it: within a double click's time of its showing, a press there lands nowhere,
+    // as one on a screen in transition does.
     std::weak_ptr<View> weak = self;
-    overlay_->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([weak](GestureRecognizer& g) {
+    auto beside = std::make_shared<TapGestureRecognizer>([weak](GestureRecognizer& g) {
         auto sheet = std::static_pointer_cast<ActionSheet>(weak.lock());
         if (!sheet || sheet->frame().contains(g.locationInView(sheet->superview().get()))) return;
         if (sheet->cancelButtonIndex() >= 0) sheet->pressButton(sheet->cancelButtonIndex());
-    }));
+    });
+    beside->shouldReceiveTouch = [shownAt = inputClock()](const Touch& touch) {
+        return !touch.pressedAt || *touch.pressedAt >= shownAt + doubleClickTime();
+    };
+    overlay_->addGestureRecognizer(beside);
     build(screen);
     overlay_->addSubview(self);
     if (window) window->addSubview(overlay_);

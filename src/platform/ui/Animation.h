@@ -26,6 +26,20 @@ void runTransition(bool animated, double duration, std::function<void()> finish,
 void finishPendingTransitions();
 // Whether a transition that holds touches is under way.
 bool touchesHeld();
+// The clock presses are judged by, in seconds: it goes on with real time whatever the run loop's
+// clock does (tests move a virtual one). A desktop event's own time is read on it.
+double inputClock();
+// Whether a press made at `pressedAt` (inputClock) lands nowhere: a transition that holds touches
+// is under way, or the last one ended after the press went down. A press that waited while a
+// screen was being built or pushed (the loop was held) counts by when it was made, not by when it
+// is handled.
+bool touchesHeldAt(double pressedAt);
+// Runs `then` once no transition holds touches (at once when none does).
+void whenTouchesFree(std::function<void()> then);
+// The longest time between the two clicks of a double click, in seconds, as the desktop's settings
+// say; 0 where no pointer set it.
+double doubleClickTime();
+void setDoubleClickTime(double seconds);
 
 // Animations and transitions whose completion has not run yet.
 size_t pendingAnimations();

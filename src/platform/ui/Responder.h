@@ -1,6 +1,8 @@
 #pragma once
 // The chain touches travel along when a view does not handle them: view, its controller
 // (when it is the controller's root view), superview, ..., window, application.
+#include <optional>
+
 #include "platform/ui/Geometry.h"
 
 namespace ui {
@@ -22,6 +24,9 @@ struct Touch {
     double timestamp = 0;   // run-loop clock seconds
     View* view = nullptr;   // the view hit when the finger went down
     bool leftTapSlop = false;  // it has been more than kTapSlop from where it went down
+    // When the finger went down (inputClock), as the input's own event says; none for a touch
+    // made by code.
+    std::optional<double> pressedAt;
 
     // The location in `view`'s coordinates (window coordinates when null).
     Point locationIn(const View* view) const;

@@ -412,11 +412,11 @@ bool Window::sendMiddleClick(Point location) {
     return false;
 }
 
-void Window::sendTouch(TouchPhase phase, Point location, int tapCount) {
+void Window::sendTouch(TouchPhase phase, Point location, int tapCount, std::optional<double> pressedAt) {
     double now = core::now();
     if (phase == TouchPhase::Began) {
         // While a screen comes or goes no touch begins: a press under way goes on.
-        if (touchesHeld()) return;
+        if (touchesHeld() || (pressedAt && touchesHeldAt(*pressedAt))) return;
         if (tracking_) sendTouch(TouchPhase::Cancelled, tracking_->touch.locationInWindow);
         MenuController::shared().pointerDown(*this, location);
         ViewPtr hit = hitTest(location);
@@ -425,6 +425,7 @@ void Window::sendTouch(TouchPhase phase, Point location, int tapCount) {
         auto tracking = std::make_unique<Tracking>();
         tracking->view = hit;
         tracking->touch = Touch{TouchPhase::Began, location, location, tapCount, now, hit.get()};
+        tracking->touch.pressedAt = pressedAt;
         tracking->recognizers = recognizersFor(hit.get(), tracking->touch);
         tracking_ = std::move(tracking);
         auto recognizers = tracking_->recognizers;

@@ -38,8 +38,11 @@ public:
     // Delivers one touch at a window point: recognisers of the touched view and its ancestors,
     // then the view (touchesCancelled instead when a recogniser took the touch). While a screen
     // is pushed, popped, presented or dismissed (touchesHeld) no touch begins, and the right and
-    // middle clicks, the wheel and swipes below do nothing.
-    void sendTouch(TouchPhase phase, Point locationInWindow, int tapCount = 1);
+    // middle clicks, the wheel and swipes below do nothing. `pressedAt` (inputClock), the time a
+    // real press was made as its event says, judges a press that waited: one made before the last
+    // transition ended lands nowhere (touchesHeldAt), however long the loop was held.
+    void sendTouch(TouchPhase phase, Point locationInWindow, int tapCount = 1,
+                   std::optional<double> pressedAt = std::nullopt);
     // A whole tap at a window point (down, then up).
     void tap(Point locationInWindow, int tapCount = 1);
 
