@@ -382,7 +382,8 @@ private:
                 for (size_t at = done; !next && (at = partMayStart(text, at, limit)) < limit; ++at) {
                     const auto byte = static_cast<unsigned char>(text[at]);
                     if ((byte == 0xFF || byte == 0xFE) && at + 1 < text.size() &&
-                        static_cast<unsigned char>(text[at + 1]) == (byte ^ 1) && lineStartsAt(text, at)) {
+                        static_cast<unsigned char>(text[at + 1]) == (byte ^ 1) && lineStartsAt(text, at) &&
+                        leadsUnits(text, at, byte == 0xFF)) {
                         next = byte == 0xFF, end = at, from = at + 2;
                     } else if (byte == 0 && beginsCardAt(text, at, false)) {
                         // "\0B\0E..." is big-endian, unless a NUL-paired line break stands before
@@ -412,7 +413,7 @@ private:
                 for (; at + 1 < unitLimit || (last && at + 1 < text.size()); at += 2) {
                     const uint16_t unit = little ? uint16_t(uint8_t(text[at]) | uint8_t(text[at + 1]) << 8)
                                                  : uint16_t(uint8_t(text[at]) << 8 | uint8_t(text[at + 1]));
-                    if (unit == 0xFFFE) {
+                    if (unit == 0xFFFE && leadsUnits(text, at, !little)) {
                         next = !little, end = at, from = at + 2;
                     } else if ((unit == 0x4200 || unit == 0x6200) && beginsCardAt(text, at, !little)) {
                         next = !little, end = from = at;
@@ -453,9 +454,10 @@ private:
             done = from;
         }
         if (last) endSegment();
-        // The last two bytes read stay known: a mark or UTF-16 is told by what stands before it.
-        history_ += text.substr(done >= 2 ? done - 2 : 0, std::min<size_t>(done, 2));
-        if (history_.size() > 2) history_.erase(0, history_.size() - 2);
+        // The last bytes read stay known: a mark or UTF-16 is told by what stands before it (a
+        // UTF-8 mark before a UTF-16 one takes three).
+        history_ += text.substr(done >= kHistory ? done - kHistory : 0, std::min(done, kHistory));
+        if (history_.size() > kHistory) history_.erase(0, history_.size() - kHistory);
         return done;
     }
 
@@ -543,6 +545,15 @@ private:
         return odd;
     }
 
+    // Whether the mark of an order at `at` leads units of that order: the unit after it is ASCII
+    // (a line of a card starts with its name, or a fold's blank), or the file ends before one.
+    // Bytes that read as no such unit (FE FF then "EL;TYPE=...") are no export's: no part starts.
+    static bool leadsUnits(std::string_view text, size_t at, bool little) {
+        if (at + 3 >= text.size()) return true;
+        const auto low = static_cast<uint8_t>(text[little ? at + 2 : at + 3]);
+        return text[little ? at + 3 : at + 2] == '\0' && low < 0x80;
+    }
+
     // The order a UTF-16 mark at `at` shows, if one stands there.
     static std::optional<bool> markAt(std::string_view text, size_t at) {
         if (at + 1 >= text.size()) return std::nullopt;
@@ -564,7 +575,7 @@ private:
     bool lineStartsAt(std::string_view text, size_t at) const {
         const int before = byteBefore(text, at, 1);
         return before == -1 || before == '\n' || before == '\r' ||
-               (before == 0xBF && byteBefore(text, at, 2) == 0xBB && at >= 3 && text[at - 3] == '\xef');
+               (before == 0xBF && byteBefore(text, at, 2) == 0xBB && byteBefore(text, at, 3) == 0xEF);
     }
 
     void bytesRead(std::string_view bytes) {
@@ -859,7 +870,8 @@ private:
     }
 
     const AddressBook::HeldPictureKeeper* keep_;
-    // The last two bytes read (a mark or UTF-16 is told by them).
+    // The last bytes read (a mark or UTF-16 is told by them).
+    static constexpr size_t kHistory = 3;
     std::string history_;
     bool started_ = false;
     size_t marks_ = 0, mark_ = 0;   // UTF-8 marks met, and the one whose part is under way
