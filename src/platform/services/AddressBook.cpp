@@ -807,11 +807,11 @@ private:
         held_ += property.value.size() + kPlaceBytes;
         const bool ends = property.name == "END" && namesVcard(property.value);
         properties_.push_back(std::move(property));
-        if (ends) {
+        // A card that ends past what a book may hold goes too.
+        if (holdsAtMost() && ends) {
             cardStart_ = properties_.size();
             heldBeforeCard_ = held_;
         }
-        holdsAtMost();
     }
 
     // Whether what the reader holds (its content lines, and the line under way) is within what
