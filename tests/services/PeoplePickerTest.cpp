@@ -90,15 +90,19 @@ TEST(PeoplePicker, ABookCutAtWhatOneBookMayHoldListsWhatFitsAndSaysSo) {
         const char* what;
         std::string book;
         size_t contacts;
+        std::string last;  // the given name of the last contact listed
         bool cut;
     } cases[] = {
-        {"as many cards as a book may hold", cards(AddressBook::kMostCards), AddressBook::kMostCards, false},
-        {"one card more", cards(AddressBook::kMostCards + 1), AddressBook::kMostCards, true},
+        {"as many cards as a book may hold", cards(AddressBook::kMostCards), AddressBook::kMostCards, "49999", false},
+        {"one card more", cards(AddressBook::kMostCards + 1), AddressBook::kMostCards, "49999", true},
+        {"a card whose note is as long as one line may be",
+         cards(1) + "BEGIN:VCARD\nN:b;c;;;\nNOTE:" + std::string(AddressBook::kMostLineBytes - 5, 'x') + "\nEND:VCARD\n" + cards(1), 3,
+         "0", false},
         {"a card whose note passes what one line may hold",
          cards(1) + "BEGIN:VCARD\nN:b;c;;;\nNOTE:" + std::string(AddressBook::kMostLineBytes, 'x') + "\nEND:VCARD\n" + cards(1), 1,
-         true},
+         "0", true},
         {"a card of more lines than a book may hold", cards(2) + "BEGIN:VCARD\nN:b;c;;;\n" + lines + "END:VCARD\n" + cards(1), 2,
-         true},
+         "1", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -108,7 +112,7 @@ TEST(PeoplePicker, ABookCutAtWhatOneBookMayHoldListsWhatFitsAndSaysSo) {
         ui::test::showInWindow(picker);
         ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return picker->contactsLanded(); }, 30));
         ASSERT_EQ(picker->contacts().size(), c.contacts);
-        EXPECT_EQ(picker->contacts().back().firstName, std::to_string(c.contacts - 1)) << "the last whole card";
+        EXPECT_EQ(picker->contacts().back().firstName, c.last) << "the last whole card";
         EXPECT_EQ(ui::test::findByText(AddressBook::kCutWord, picker->view()) != nullptr, c.cut);
         bool cut = false;
         EXPECT_EQ(AddressBook::contactsIn(AddressBook::path(), nullptr, &cut).size(), c.contacts);

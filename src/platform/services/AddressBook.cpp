@@ -817,7 +817,8 @@ private:
     // Whether what the reader holds (its content lines, and the line under way) is within what
     // one book may hold; past it, the book is cut.
     bool holdsAtMost() {
-        const size_t line = line_.size() + logical_.size();
+        // A line is in one of the two, or on its way from one to the other.
+        const size_t line = std::max(line_.size(), logical_.size());
         if (line <= kMostLine && held_ + line <= kMostHeld) return true;
         cutHere();
         return false;
