@@ -27,6 +27,7 @@
 #include "foundation/QHHelper.h"
 #include "platform/core/AppHome.h"
 #include "platform/core/AppHomeLock.h"
+#include "platform/core/Files.h"
 #include "platform/core/RunLoop.h"
 #include "platform/desktop/AppInstance.h"
 #include "platform/desktop/Screenshot.h"
@@ -135,6 +136,9 @@ int main(int argc, char** argv) {
         std::cerr << "tallyo: " << writable.error() << "\n";
         return 1;
     }
+    // What writes of a killed run left goes, before this run writes anything; only a run that
+    // holds the home may: on a home without locks another run's writes may be under way.
+    if (locked.value() == core::AppHomeLock::Outcome::Taken) core::removeCutWrites(home);
 
     if (opensWindow && !desktop::initialise()) {
         std::cerr << "tallyo: no display to open a window on (use --headless)\n";

@@ -1,5 +1,6 @@
 #include "customers/ClientCare.h"
 
+#include <atomic>
 #include <nlohmann/json.hpp>
 
 #include "api/HTTPManager.h"
@@ -267,20 +268,29 @@ ui::ImagePtr QHClientDetailViewController::contactPicture(const std::string& pho
             std::weak_ptr<QHClientDetailViewController> weak = self();
             // For the pixels the avatar cell's button shows.
             const double side = QHAvatarCell::kAvatarSide * ui::Screen::scale();
+            // Whether the book was cut at what one book may hold: said once a screen.
+            auto cut = std::make_shared<std::atomic<bool>>(false);
             pictureDecode_ = net::ImageLoader::shared().decode(
-                [phone, file = services::AddressBook::path(), caches = core::AppHome::caches(), side]() -> net::Decoded {
+                [phone, file = services::AddressBook::path(), caches = core::AppHome::caches(), side, cut]() -> net::Decoded {
                     std::string photo;
-                    for (auto& contact : contactsWithPhotoFiles(file, caches)) {
+                    bool cutHere = false;
+                    const auto contacts = contactsWithPhotoFiles(file, caches, &cutHere);
+                    cut->store(cutHere);
+                    for (const auto& contact : contacts) {
                         const bool holds = std::any_of(contact.phones.begin(), contact.phones.end(), [&](std::string number) {
                             std::erase(number, '-');
                             return number == phone;
                         });
-                        if (holds && !contact.photo.empty()) photo = std::move(contact.photo);
+                        if (holds && !contact.photo.empty()) photo = contact.photo;
                     }
                     return photo.empty() ? nullptr : render::Image::fromFile(photo, {side, side});
                 },
-                [weak](const net::Decoded& decoded) {
+                [weak, cut](const net::Decoded& decoded) {
                     auto screen = weak.lock();
+                    if (screen && cut->load() && !screen->cutSaid_) {
+                        screen->cutSaid_ = true;
+                        HdMsgBox::sharedInstance()->showHUDTextOnly(services::AddressBook::kCutWord, 3.0, screen->view());
+                    }
                     if (!screen || !decoded) return;
                     screen->picture_ = std::static_pointer_cast<const render::Image>(decoded);
                     auto cell = std::dynamic_pointer_cast<QHAvatarCell>(screen->table->cellForRow({0, 0}));
@@ -503,7 +513,7 @@ ui::TableViewCellPtr QHClientCareViewController::recordCell(ui::TableView& table
 void QHClientCareViewController::readContactPhotos() {
     const uint64_t read = ++photoReads_;
     if (!isCanVisitAddressBook()) {
-        contactPhotosRead(read, {});
+        contactPhotosRead(read, {}, false);
         return;
     }
     // A large book takes seconds to read and parse: on a worker, as its photos are decoded. The
@@ -513,22 +523,29 @@ void QHClientCareViewController::readContactPhotos() {
     dispatch::global([weak, read, file = services::AddressBook::path(), caches = core::AppHome::caches()] {
         // As getPersonItemByPhone matches: the number without its "-", the last contact with a photo.
         auto photos = std::make_shared<ContactPhotos>();
-        for (auto& contact : contactsWithPhotoFiles(file, caches)) {
+        bool cut = false;
+        for (auto& contact : contactsWithPhotoFiles(file, caches, &cut)) {
             if (contact.photo.empty()) continue;
             for (std::string number : contact.phones) {
                 std::erase(number, '-');
                 (*photos)[number] = contact.photo;
             }
         }
-        dispatch::main([weak, read, photos] {
-            if (auto screen = weak.lock()) screen->contactPhotosRead(read, std::move(*photos));
+        dispatch::main([weak, read, photos, cut] {
+            if (auto screen = weak.lock()) screen->contactPhotosRead(read, std::move(*photos), cut);
         });
     });
 }
 
-void QHClientCareViewController::contactPhotosRead(uint64_t read, ContactPhotos photos) {
+void QHClientCareViewController::contactPhotosRead(uint64_t read, ContactPhotos photos, bool cut) {
     // A book read for an earlier load changes nothing once a later one was asked.
     if (read != photoReads_) return;
+    // Once a screen: the book is read again at every page. The word outlives the page's answer.
+    if (cut && !cutSaid_) {
+        cutSaid_ = true;
+        if (auto word = HdMsgBox::sharedInstance()->showHUDTextOnly(services::AddressBook::kCutWord, 3.0, view()))
+            word->outlivesClearing = true;
+    }
     contactPhotos_ = std::move(photos);
     pictures_.clear();
     decodes_.clear();

@@ -131,6 +131,7 @@ private:
     std::string picturePhone_;
     ui::ImagePtr picture_;
     net::CancelToken pictureDecode_;
+    bool cutSaid_ = false;  // the word that the book was cut, once a screen
 };
 
 // "客户关怀": the client-care contacts.
@@ -195,7 +196,9 @@ private:
     // The files of the address book's photos by number, read on a worker when a load is asked.
     using ContactPhotos = std::map<std::string, std::string>;
     void readContactPhotos();
-    void contactPhotosRead(uint64_t read, ContactPhotos photos);
+    // `cut`: the book was cut at what one book may hold, which the screen says once.
+    void contactPhotosRead(uint64_t read, ContactPhotos photos, bool cut);
+    bool cutSaid_ = false;
     uint64_t photoReads_ = 0;
     uint64_t photoBooksRead_ = 0;
     // The picture of the contact holding `phone`, decoded once on a worker; null when none has

@@ -387,12 +387,10 @@ private:
 
 }  // namespace
 
-std::vector<services::Contact> contactsWithPhotoFiles(const fs::path& file, const fs::path& caches) {
+std::vector<services::Contact> contactsWithPhotoFiles(const fs::path& file, const fs::path& caches, bool* cut) {
     PhotoFolder folder(caches);
-    std::vector<services::Contact> contacts =
-        services::AddressBook::contactsHoldingPictures(file, [&folder](services::HeldPicture picture) {
-            return folder.keep(std::move(picture));
-        });
+    std::vector<services::Contact> contacts = services::AddressBook::contactsHoldingPictures(
+        file, [&folder](services::HeldPicture picture) { return folder.keep(std::move(picture)); }, cut);
     // Each ticket becomes its file's path; a picture that could not be written leaves its
     // contacts without one.
     const std::vector<std::string> paths = folder.end(true);
@@ -454,14 +452,15 @@ Json getPersonItem() {
     return personItems(contactsWithPhotoFiles(services::AddressBook::path(), core::AppHome::caches()));
 }
 
-void readPersonItems(std::function<void(Json items)> done) {
+void readPersonItems(std::function<void(Json items, bool cut)> done) {
     if (!isCanVisitAddressBook()) {
-        dispatch::main([done = std::move(done)] { done(Json::array()); });
+        dispatch::main([done = std::move(done)] { done(Json::array(), false); });
         return;
     }
     // The home's places are asked here: a worker never follows the home to another one.
     dispatch::global([file = services::AddressBook::path(), caches = core::AppHome::caches(), done = std::move(done)]() mutable {
-        auto items = std::make_shared<Json>(personItems(contactsWithPhotoFiles(file, caches)));
-        dispatch::main([items, done = std::move(done)] { done(std::move(*items)); });
+        bool cut = false;
+        auto items = std::make_shared<Json>(personItems(contactsWithPhotoFiles(file, caches, &cut)));
+        dispatch::main([items, cut, done = std::move(done)] { done(std::move(*items), cut); });
     });
 }

@@ -14,9 +14,10 @@
 // a link is never followed, and its contacts get no pictures. Once the book is read, the folder
 // holds, of the names it makes, only its pictures: those of earlier books go, and so do the
 // temporary files of writes a quit cut short; other names stay. Safe from any thread, as
-// AddressBook::contactsIn is.
+// AddressBook::contactsIn is. `cut` (when given) tells whether the book was cut at what one book
+// may hold (AddressBook::kMostCards).
 std::vector<services::Contact> contactsWithPhotoFiles(const std::filesystem::path& file,
-                                                      const std::filesystem::path& caches);
+                                                      const std::filesystem::path& caches, bool* cut = nullptr);
 // Whether the address book may be read; the answer comes at once.
 bool isCanVisitAddressBook();
 // {"phone": phone, "avatar": picture path} of the (last) contact that has `phone` once its "-"
@@ -27,5 +28,6 @@ Json getPersonItemByPhone(const std::string& phone);
 // A number keeps its last 11 digits when it has at least 11 and they pass checkPhone().
 Json getPersonItem();
 // The same, read on a worker (a large book takes seconds to parse, its pictures to write); `done`
-// gets the items on the main thread, after this returns.
-void readPersonItems(std::function<void(Json items)> done);
+// gets the items on the main thread, after this returns, and whether the book was cut at what one
+// book may hold.
+void readPersonItems(std::function<void(Json items, bool cut)> done);

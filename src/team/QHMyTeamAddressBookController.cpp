@@ -45,14 +45,16 @@ void QHMyTeamAddressBookController::viewDidLoad() {
     // A large book takes seconds to read: it is read on a worker under the loading spinner, and
     // the rows show when it lands.
     HdMsgBox::sharedInstance()->showHUDLoading(view());
-    readPersonItems([weak](Json items) {
-        if (auto screen = weak.lock()) screen->contactsRead(std::move(items));
+    readPersonItems([weak](Json items, bool cut) {
+        if (auto screen = weak.lock()) screen->contactsRead(std::move(items), cut);
     });
 }
 
-void QHMyTeamAddressBookController::contactsRead(Json items) {
+void QHMyTeamAddressBookController::contactsRead(Json items, bool cut) {
     loaded_ = true;
     HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
+    // A book cut at what one book may hold says so over the rows it gave.
+    if (cut) HdMsgBox::sharedInstance()->showHUDTextOnly(services::AddressBook::kCutWord, 3.0, view());
     dataArray = items.is_array() ? std::move(items) : Json::array();
     table->setHidden(dataArray.empty());
     emptyView->setHidden(!dataArray.empty());

@@ -57,7 +57,7 @@ public:
     ui::ViewPtr viewForHeader(ui::TableView&, int64_t section) override;
 
 private:
-    void contactsRead(Json items);
+    void contactsRead(Json items, bool cut);
     bool loaded_ = false;
     // The record of `path` in the sections, replaced in both the sections and dataArray.
     void replaceRecord(const ui::IndexPath& path, const Json& record);

@@ -163,6 +163,43 @@ TEST_F(ClientCare, RowsShowTheBooksPicturesAsTheyStoodAtTheLastLoad) {
     EXPECT_EQ(picture(0), placeholder) << "the next load reads the book again, on a worker";
 }
 
+// A book past what one book may hold (here a line past what one line may) still gives the
+// pictures of the cards before the cut; the list says it was cut once, not at every load, and
+// so does a contact's page.
+TEST_F(ClientCare, ABookCutAtWhatOneBookMayHoldSaysSoOnceAScreen) {
+    const auto placeholder = render::Image::named("common_default_person");
+    std::ofstream(services::AddressBook::path())
+        << "BEGIN:VCARD\nN:周;;;;\nTEL:136-0123-4567\nPHOTO;ENCODING=b;TYPE=JPEG:" +
+               core::base64Encode(tallyo::test::readFixture("pictures/sample-1.jpg")) +
+               "\nEND:VCARD\nBEGIN:VCARD\nN:吴;;;;\nTEL:13712345670\nNOTE:" +
+               std::string(services::AddressBook::kMostLineBytes, 'x') + "\nEND:VCARD\n";
+    openList(Reply::envelope(0, "ok", kContacts));
+    ASSERT_TRUE(waitUntil([&] { return list->photoBooksRead() == 1; }));
+    EXPECT_EQ(hudTexts(list->view()), std::vector<std::string>{services::AddressBook::kCutWord});
+    const auto picture = [&](int64_t row) {
+        list->table->layoutIfNeeded();
+        auto cell = std::dynamic_pointer_cast<QHClientCareCell>(list->table->cellForRow({0, row}));
+        return cell ? cell->avatarImg->image() : nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return picture(0) && picture(0) != placeholder; })) << "a card before the cut";
+
+    ui::test::advance(3.5);
+    EXPECT_TRUE(hudTexts(list->view()).empty()) << "the word goes by its time";
+    list->loadNewTableData();
+    ASSERT_TRUE(waitUntil([&] { return !list->list().isLoading() && list->photoBooksRead() == 2; }));
+    EXPECT_TRUE(hudTexts(list->view()).empty()) << "said once a screen";
+
+    ASSERT_TRUE(ui::test::tapRow(*list->table, {0, 0}));
+    ui::test::settle();
+    auto detail = std::dynamic_pointer_cast<QHClientDetailViewController>(nav->topViewController());
+    ASSERT_TRUE(detail);
+    detail->table->layoutIfNeeded();
+    ASSERT_TRUE(waitUntil([&] { return hudTexts(detail->view()) == std::vector<std::string>{services::AddressBook::kCutWord}; }))
+        << "the contact's page reads the book too";
+    nav->popViewController(false);
+    ui::test::settle();
+}
+
 TEST(ClientCarePick, ThePickedContactAsTheFormGetsIt) {
     struct Case {
         services::Contact person;

@@ -605,8 +605,9 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
     }
     for (const Case& c : cases) {
         std::vector<Contact> parsed = parseVCards(c.text);
-        ASSERT_EQ(parsed.size(), c.contacts.size()) << c.label;
-        for (size_t i = 0; i < parsed.size(); ++i) {
+        // A row that reads a card too many or too few fails alone: the rows after it still run.
+        EXPECT_EQ(parsed.size(), c.contacts.size()) << c.label;
+        for (size_t i = 0; i < std::min(parsed.size(), c.contacts.size()); ++i) {
             EXPECT_EQ(parsed[i].lastName, c.contacts[i].lastName) << c.label;
             EXPECT_EQ(parsed[i].firstName, c.contacts[i].firstName) << c.label;
             EXPECT_EQ(parsed[i].organization, c.contacts[i].organization) << c.label;
@@ -842,15 +843,40 @@ TEST(AddressBook, ReadsTheCorpusAsPinned) {
 }
 
 // A book is read in pieces as it comes, wherever the pieces end: every file of the corpus reads
-// in pieces of one byte (a piece ends at every byte) and of other sizes as it reads whole.
+// in pieces of one byte (a piece ends at every byte) and of other sizes as it reads whole, and so
+// does each file of fixtures/contacts below, which reads whole as its row says.
 TEST(AddressBook, ReadsTheCorpusInPiecesAsWhole) {
     namespace corpus = tallyo::test::corpus;
-    for (const corpus::File& file : corpus::files()) {
+    struct Fixture {
+        std::string name;
+        std::vector<std::string> givenNames;  // of its cards read whole
+    };
+    const Fixture fixtures[] = {
+        // After a UTF-8 mark, FE FF then plain bytes ("EL;TYPE=..."), no UTF-16 unit: no part in
+        // UTF-16 starts there, and the card's END:VCARD ends it. The mark stood at a piece's
+        // start, where the UTF-8 mark before it was no longer seen.
+        {"utf16-mark-before-plain-bytes.vcf", {"张"}},
+        // A card whose last lines are UTF-16 after a UTF-8 mark and a UTF-16 one: the part starts
+        // at its mark in pieces too, where the UTF-8 mark before it ended the piece before.
+        {"utf8-mark-then-utf16-mark-inside-a-card.vcf", {"Na"}},
+    };
+    std::vector<corpus::File> files = corpus::files();
+    for (const Fixture& fixture : fixtures) {
+        std::ifstream in(std::filesystem::path(TALLYO_SOURCE_DIR) / "fixtures/contacts" / fixture.name, std::ios::binary);
+        corpus::File file{fixture.name, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), {}};
+        EXPECT_FALSE(file.bytes.empty()) << fixture.name;
+        const std::vector<Contact> whole = parseVCards(file.bytes);
+        std::vector<std::string> given;
+        for (const Contact& contact : whole) given.push_back(contact.firstName);
+        EXPECT_EQ(given, fixture.givenNames) << fixture.name;
+        files.push_back(std::move(file));
+    }
+    for (const corpus::File& file : files) {
         const std::vector<Contact> whole = parseVCards(file.bytes);
         for (size_t piece : {1, 2, 3, 7, 64, 1000}) {
             const std::vector<Contact> pieces = parseVCards(file.bytes, piece);
-            ASSERT_EQ(pieces.size(), whole.size()) << file.id << " in pieces of " << piece;
-            for (size_t i = 0; i < whole.size(); ++i) {
+            EXPECT_EQ(pieces.size(), whole.size()) << file.id << " in pieces of " << piece;
+            for (size_t i = 0; i < std::min(pieces.size(), whole.size()); ++i) {
                 EXPECT_EQ(pieces[i].lastName, whole[i].lastName) << file.id << " in pieces of " << piece << ", card " << i;
                 EXPECT_EQ(pieces[i].firstName, whole[i].firstName) << file.id << " in pieces of " << piece << ", card " << i;
                 EXPECT_EQ(pieces[i].organization, whole[i].organization) << file.id << " in pieces of " << piece << ", card " << i;

@@ -71,3 +71,52 @@ TEST(PeoplePicker, ListsGbkNamesWithPairsLedByC2Whole) {
     EXPECT_TRUE(ui::test::findByText("Jack 聰", picker->view()));
     EXPECT_TRUE(ui::test::findByText("Amy 職", picker->view()));
 }
+
+// What one book may hold: its first 50,000 cards and 256 MB of content lines, no line past 32 MB.
+// A book of more lists the whole cards before the cut, reads no further, and the picker says so.
+TEST(PeoplePicker, ABookCutAtWhatOneBookMayHoldListsWhatFitsAndSaysSo) {
+    core::RunLoop::main().useVirtualClock();
+    const auto cards = [](size_t count) {
+        std::string text;
+        for (size_t i = 0; i < count; ++i) text += "BEGIN:VCARD\nN:a;" + std::to_string(i) + ";;;\nEND:VCARD\n";
+        return text;
+    };
+    // Lines of a card that hold as much as the book may: each costs its place.
+    const size_t manyLines = AddressBook::kMostHeldBytes / AddressBook::kLineBytes + 1;
+    std::string lines;
+    lines.reserve(manyLines * 4);
+    for (size_t i = 0; i < manyLines; ++i) lines += "X:\n";
+    struct Case {
+        const char* what;
+        std::string book;
+        size_t contacts;
+        std::string last;  // the given name of the last contact listed
+        bool cut;
+    } cases[] = {
+        {"as many cards as a book may hold", cards(AddressBook::kMostCards), AddressBook::kMostCards, "49999", false},
+        {"one card more", cards(AddressBook::kMostCards + 1), AddressBook::kMostCards, "49999", true},
+        {"a card whose note is as long as one line may be",
+         cards(1) + "BEGIN:VCARD\nN:b;c;;;\nNOTE:" + std::string(AddressBook::kMostLineBytes - 5, 'x') + "\nEND:VCARD\n" + cards(1), 3,
+         "0", false},
+        {"a card whose note passes what one line may hold",
+         cards(1) + "BEGIN:VCARD\nN:b;c;;;\nNOTE:" + std::string(AddressBook::kMostLineBytes, 'x') + "\nEND:VCARD\n" + cards(1), 1,
+         "0", true},
+        {"a card of more lines than a book may hold", cards(2) + "BEGIN:VCARD\nN:b;c;;;\n" + lines + "END:VCARD\n" + cards(1), 2,
+         "1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(AddressBook::path(), std::ios::binary | std::ios::trunc) << c.book;
+        auto picker = std::make_shared<PeoplePickerController>();
+        picker->view();
+        ui::test::showInWindow(picker);
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return picker->contactsLanded(); }, 30));
+        ASSERT_EQ(picker->contacts().size(), c.contacts);
+        EXPECT_EQ(picker->contacts().back().firstName, c.last) << "the last whole card";
+        EXPECT_EQ(ui::test::findByText(AddressBook::kCutWord, picker->view()) != nullptr, c.cut);
+        bool cut = false;
+        EXPECT_EQ(AddressBook::contactsIn(AddressBook::path(), nullptr, &cut).size(), c.contacts);
+        EXPECT_EQ(cut, c.cut);
+    }
+    std::filesystem::remove(AddressBook::path());
+}

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     setenv("TALLYO_HOME", argv[1], 1);
     bool landed = false;
     const unsigned reads = std::thread::hardware_concurrency() + 2;
-    for (unsigned i = 0; i < reads; ++i) readPersonItems([&landed](Json items) { landed = !items.empty(); });
+    for (unsigned i = 0; i < reads; ++i) readPersonItems([&landed](Json items, bool) { landed = !items.empty(); });
     if (!core::RunLoop::main().runUntil([&] { return landed; }, 60)) {
         std::fprintf(stderr, "tallyo-book-reader: no read landed\n");
         return 3;

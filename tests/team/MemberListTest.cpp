@@ -311,6 +311,31 @@ TEST_F(Picker, NothingChosenOrNothingToChoose) {
     services::AddressBook::shared().setAccessGranted(true);
 }
 
+// A book past what one book may hold (here a line past what one line may) gives the rows of the
+// cards before the cut, and the import says so over them; a book within it says nothing.
+TEST_F(Picker, ABookCutAtWhatOneBookMayHoldSaysSoOverItsRows) {
+    const std::string first = "BEGIN:VCARD\nN:鲍;勃;;;\nTEL:15101511001\nEND:VCARD\n";
+    struct Case {
+        const char* what;
+        std::string book;
+        bool cut;
+    } cases[] = {
+        {"within", first, false},
+        {"cut", first + "BEGIN:VCARD\nN:王;明;;;\nTEL:13800138001\nNOTE:" + std::string(services::AddressBook::kMostLineBytes, 'x') +
+                    "\nEND:VCARD\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBook(c.book);
+        auto picker = openPicker(Json::array());
+        EXPECT_EQ(picker->dataArray.size(), 1u);
+        EXPECT_EQ(hudText(picker->view()), c.cut ? services::AddressBook::kCutWord : "");
+        nav->popViewController(false);
+        ui::test::settle();
+    }
+}
+
 // Only the address book names a local picture. A server's "avatar" that is a path is never read
 // from the disk: the member chooser, and the member row with a select mark, show the default
 // person for it; an address is fetched.

@@ -1,6 +1,9 @@
 #include "platform/core/Files.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <iterator>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -55,6 +58,45 @@ Result<void> writeFileAtomically(const fs::path& path, std::string_view bytes) {
         return fail("cannot replace " + path.string() + ": " + reason);
     }
     return {};
+}
+
+namespace {
+
+// Whether `name` is one writeFileAtomically gives its temporary file: its file's name, ".tmp-",
+// and the six letters or digits mkstemp puts for its X's.
+bool namesCutWrite(std::string_view name) {
+    static constexpr std::string_view kTail = ".tmp-";
+    static constexpr size_t kRandom = 6;
+    if (name.size() <= kTail.size() + kRandom) return false;
+    const std::string_view random = name.substr(name.size() - kRandom);
+    if (name.substr(name.size() - kRandom - kTail.size(), kTail.size()) != kTail) return false;
+    for (const char c : random)
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+}  // namespace
+
+size_t removeCutWrites(const fs::path& home) {
+    const fs::path kept[] = {home / "Library" / "WebKit", home / "Library" / "Caches" / "WebKit",
+                             home / "Library" / "Caches" / "ContactPhotos"};
+    size_t removed = 0;
+    std::error_code error;
+    // Links to folders are not followed: only what lies in the home is looked at.
+    fs::recursive_directory_iterator walk(home, fs::directory_options::skip_permission_denied, error);
+    for (const fs::recursive_directory_iterator end; !error && walk != end; walk.increment(error)) {
+        const fs::directory_entry& entry = *walk;
+        const fs::file_status status = entry.symlink_status(error);
+        if (error) break;
+        if (fs::is_directory(status)) {
+            if (std::find(std::begin(kept), std::end(kept), entry.path()) != std::end(kept)) walk.disable_recursion_pending();
+            continue;
+        }
+        if (!fs::is_regular_file(status) || !namesCutWrite(entry.path().filename().string())) continue;
+        // unlink: never through a link, and a file that went meanwhile is no error.
+        if (::unlink(entry.path().c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 fs::path moveAside(const fs::path& path) {

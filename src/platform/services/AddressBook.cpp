@@ -344,11 +344,14 @@ public:
     // where they stand; only the few that may begin a mark or a BEGIN:VCARD at the end wait for
     // the next piece. How far it read: the caller keeps the rest before the next piece, so a
     // large book's bytes are not copied on their way.
-    size_t read(std::string_view bytes) { return segment(bytes, false); }
+    size_t read(std::string_view bytes) { return cut_ ? bytes.size() : segment(bytes, false); }
+
+    // Whether the book was cut at what one book may hold: nothing after it is read.
+    bool cut() const { return cut_; }
 
     // The end of the file: what no call read.
     std::vector<Contact> finish(std::string_view rest) {
-        segment(rest, true);
+        if (!cut_) segment(rest, true);
         endSegment();
         readTexts(properties_);
         return contacts();
@@ -382,7 +385,8 @@ private:
                 for (size_t at = done; !next && (at = partMayStart(text, at, limit)) < limit; ++at) {
                     const auto byte = static_cast<unsigned char>(text[at]);
                     if ((byte == 0xFF || byte == 0xFE) && at + 1 < text.size() &&
-                        static_cast<unsigned char>(text[at + 1]) == (byte ^ 1) && lineStartsAt(text, at)) {
+                        static_cast<unsigned char>(text[at + 1]) == (byte ^ 1) && lineStartsAt(text, at) &&
+                        leadsUnits(text, at, byte == 0xFF)) {
                         next = byte == 0xFF, end = at, from = at + 2;
                     } else if (byte == 0 && beginsCardAt(text, at, false)) {
                         // "\0B\0E..." is big-endian, unless a NUL-paired line break stands before
@@ -412,7 +416,7 @@ private:
                 for (; at + 1 < unitLimit || (last && at + 1 < text.size()); at += 2) {
                     const uint16_t unit = little ? uint16_t(uint8_t(text[at]) | uint8_t(text[at + 1]) << 8)
                                                  : uint16_t(uint8_t(text[at]) << 8 | uint8_t(text[at + 1]));
-                    if (unit == 0xFFFE) {
+                    if (unit == 0xFFFE && leadsUnits(text, at, !little)) {
                         next = !little, end = at, from = at + 2;
                     } else if ((unit == 0x4200 || unit == 0x6200) && beginsCardAt(text, at, !little)) {
                         next = !little, end = from = at;
@@ -453,9 +457,10 @@ private:
             done = from;
         }
         if (last) endSegment();
-        // The last two bytes read stay known: a mark or UTF-16 is told by what stands before it.
-        history_ += text.substr(done >= 2 ? done - 2 : 0, std::min<size_t>(done, 2));
-        if (history_.size() > 2) history_.erase(0, history_.size() - 2);
+        // The last bytes read stay known: a mark or UTF-16 is told by what stands before it (a
+        // UTF-8 mark before a UTF-16 one takes three).
+        history_ += text.substr(done >= kHistory ? done - kHistory : 0, std::min(done, kHistory));
+        if (history_.size() > kHistory) history_.erase(0, history_.size() - kHistory);
         return done;
     }
 
@@ -543,6 +548,15 @@ private:
         return odd;
     }
 
+    // Whether the mark of an order at `at` leads units of that order: the unit after it is ASCII
+    // (a line of a card starts with its name, or a fold's blank), or the file ends before one.
+    // Bytes that read as no such unit (FE FF then "EL;TYPE=...") are no export's: no part starts.
+    static bool leadsUnits(std::string_view text, size_t at, bool little) {
+        if (at + 3 >= text.size()) return true;
+        const auto low = static_cast<uint8_t>(text[little ? at + 2 : at + 3]);
+        return text[little ? at + 3 : at + 2] == '\0' && low < 0x80;
+    }
+
     // The order a UTF-16 mark at `at` shows, if one stands there.
     static std::optional<bool> markAt(std::string_view text, size_t at) {
         if (at + 1 >= text.size()) return std::nullopt;
@@ -564,7 +578,7 @@ private:
     bool lineStartsAt(std::string_view text, size_t at) const {
         const int before = byteBefore(text, at, 1);
         return before == -1 || before == '\n' || before == '\r' ||
-               (before == 0xBF && byteBefore(text, at, 2) == 0xBB && at >= 3 && text[at - 3] == '\xef');
+               (before == 0xBF && byteBefore(text, at, 2) == 0xBB && byteBefore(text, at, 3) == 0xEF);
     }
 
     void bytesRead(std::string_view bytes) {
@@ -617,7 +631,7 @@ private:
     // are passed over as they come.
     void textRead(std::string_view text) {
         size_t lf = text.find('\n');
-        for (size_t at = 0; at < text.size();) {
+        for (size_t at = 0; at < text.size() && !cut_;) {
             if (afterCr_ && text[at] == '\n') {
                 ++at;
                 afterCr_ = false;
@@ -627,6 +641,7 @@ private:
             if (!inLine_) {
                 if (const size_t end = pictureLineEnd(text, at); end != std::string_view::npos) {
                     logical_.append(text.substr(at + 1, end - at - 1));
+                    holdsAtMost();
                     afterCr_ = text[end] == '\r';
                     at = end + 1;
                     continue;
@@ -650,7 +665,10 @@ private:
             }
             // A line whole in this text is read where it stands.
             const bool whole = line_.empty() && end != std::string_view::npos;
-            if (!passingOver_ && !whole) line_.append(text.substr(at, stop - at));
+            if (!passingOver_ && !whole) {
+                line_.append(text.substr(at, stop - at));
+                if (!holdsAtMost()) break;
+            }
             if (end == std::string_view::npos) break;
             afterCr_ = text[end] == '\r';
             const std::string_view line = text.substr(at, stop - at);
@@ -700,6 +718,7 @@ private:
     void lineRead(std::string_view line) {
         static constexpr std::string_view kMark = "\xef\xbb\xbf";
         inLine_ = false;
+        if (cut_) return;
         if (line.starts_with(kMark)) {
             line.remove_prefix(kMark.size());
             if (!unicode_) mark_ = ++marks_;
@@ -728,6 +747,7 @@ private:
     // whatever that line starts with (Outlook breaks before a space); else a line that starts
     // with a space or tab continues the one before it.
     void unfolded(std::string_view line) {
+        if (cut_) return;
         const bool softBreak = !logical_.empty() && logical_.back() == '=' && head_.read(logical_).value_or(false) &&
                                !startsWithWord(line, "BEGIN:VCARD");
         // A line of only blanks is an empty line, not a fold: exporters put them between cards.
@@ -736,8 +756,10 @@ private:
         if (softBreak) {
             logical_.pop_back();
             if (!skippingPhoto_) logical_ += line;
+            holdsAtMost();
         } else if (continuation && anyLine_) {
             if (!skippingPhoto_) logical_ += line.substr(1);
+            holdsAtMost();
         } else if (!blank) {
             logicalRead();
             photo_ = propertyName(line) == "PHOTO";
@@ -749,12 +771,13 @@ private:
             logicalMark_ = mark_;
             anyLine_ = true;
             head_ = {};
+            holdsAtMost();
         }
     }
 
     // A content line has ended: parsed now, its picture made into what is kept of it.
     void logicalRead() {
-        if (!anyLine_ || logical_.empty() || skippingPhoto_) {
+        if (cut_ || !anyLine_ || logical_.empty() || skippingPhoto_) {
             logical_.clear();
             return;
         }
@@ -763,7 +786,16 @@ private:
         if (photo_) logical_.swap(photoBuffer_);
         property.unicode = logicalUnicode_;
         property.mark = logicalMark_;
-        if (property.name == "BEGIN" && namesVcard(property.value)) ++cards_;
+        const bool begins = property.name == "BEGIN" && namesVcard(property.value);
+        if (begins && cards_ == kMostCards) {
+            cutHere();
+            return;
+        }
+        if (begins) {
+            ++cards_;
+            cardStart_ = properties_.size();
+            heldBeforeCard_ = held_;
+        }
         property.card = cards_;
         if (property.name == "PHOTO") {
             // An address of a picture elsewhere, or a picture no one keeps, is passed over.
@@ -772,7 +804,36 @@ private:
             property.value = (*keep_)(HeldPicture{std::move(property.value), property.encoded});
             property.base64 = true;
         }
+        held_ += property.value.size() + kPlaceBytes;
+        const bool ends = property.name == "END" && namesVcard(property.value);
         properties_.push_back(std::move(property));
+        // A card that ends past what a book may hold goes too.
+        if (holdsAtMost() && ends) {
+            cardStart_ = properties_.size();
+            heldBeforeCard_ = held_;
+        }
+    }
+
+    // Whether what the reader holds (its content lines, and the line under way) is within what
+    // one book may hold; past it, the book is cut.
+    bool holdsAtMost() {
+        // A line is in one of the two, or on its way from one to the other.
+        const size_t line = std::max(line_.size(), logical_.size());
+        if (line <= kMostLine && held_ + line <= kMostHeld) return true;
+        cutHere();
+        return false;
+    }
+
+    // The book ends at the end of its last whole card: the card under way goes, and nothing more
+    // is read.
+    void cutHere() {
+        cut_ = true;
+        properties_.resize(cardStart_);
+        held_ = heldBeforeCard_;
+        std::string().swap(line_);
+        std::string().swap(logical_);
+        std::string().swap(photoBuffer_);
+        anyLine_ = skippingPhoto_ = photo_ = inLine_ = passingOver_ = false;
     }
 
     // A picture's line. Its value, most of a large book, is taken as the base64 it is (only the
@@ -859,7 +920,8 @@ private:
     }
 
     const AddressBook::HeldPictureKeeper* keep_;
-    // The last two bytes read (a mark or UTF-16 is told by them).
+    // The last bytes read (a mark or UTF-16 is told by them).
+    static constexpr size_t kHistory = 3;
     std::string history_;
     bool started_ = false;
     size_t marks_ = 0, mark_ = 0;   // UTF-8 marks met, and the one whose part is under way
@@ -876,6 +938,17 @@ private:
     QuotedPrintableHead head_;
     size_t cards_ = 0;
     std::vector<Property> properties_;
+    // What one book may hold, and what this one holds: each content line counts its value's bytes
+    // and what its place costs on its way through the reader and the decision over its texts.
+    static constexpr size_t kMostCards = AddressBook::kMostCards;
+    static constexpr size_t kMostHeld = AddressBook::kMostHeldBytes;
+    static constexpr size_t kPlaceBytes = AddressBook::kLineBytes;
+    static constexpr size_t kMostLine = AddressBook::kMostLineBytes;
+    size_t held_ = 0;
+    // Where the card under way began (or, between cards, the end of the last), and what was held
+    // before it: a cut goes back there.
+    size_t cardStart_ = 0, heldBeforeCard_ = 0;
+    bool cut_ = false;
 };
 
 const AddressBook::PhotoKeeper kKeepBytes = [](std::string bytes) { return bytes; };
@@ -906,6 +979,8 @@ std::vector<Contact> readPieces(CardReader& reader, size_t piece, Fill fill) {
         const size_t read = reader.read(std::string_view(buffer.data(), size));
         held = size - read;
         std::memmove(buffer.data(), buffer.data() + read, held);
+        // A book cut at what one book may hold is read no further.
+        if (reader.cut()) break;
     }
     return reader.finish(std::string_view(buffer.data(), held));
 }
@@ -964,19 +1039,23 @@ std::vector<Contact> AddressBook::contacts(const PhotoKeeper& keep) const {
 
 std::vector<Contact> AddressBook::contactsIn(const std::filesystem::path& path) { return contactsIn(path, kKeepBytes); }
 
-std::vector<Contact> AddressBook::contactsIn(const std::filesystem::path& path, const PhotoKeeper& keep) {
-    return keep ? contactsHoldingPictures(path, keepingBytes(keep)) : contactsHoldingPictures(path, nullptr);
+std::vector<Contact> AddressBook::contactsIn(const std::filesystem::path& path, const PhotoKeeper& keep, bool* cut) {
+    return keep ? contactsHoldingPictures(path, keepingBytes(keep), cut) : contactsHoldingPictures(path, nullptr, cut);
 }
 
-std::vector<Contact> AddressBook::contactsHoldingPictures(const std::filesystem::path& path, const HeldPictureKeeper& keep) {
+std::vector<Contact> AddressBook::contactsHoldingPictures(const std::filesystem::path& path, const HeldPictureKeeper& keep,
+                                                          bool* cut) {
+    if (cut) *cut = false;
     std::ifstream file(path, std::ios::binary);
     if (!file) return {};
     CardReader reader(keep ? &keep : nullptr);
-    return readPieces(reader, 1 << 20, [&](char* into, size_t most) {
+    std::vector<Contact> contacts = readPieces(reader, 1 << 20, [&](char* into, size_t most) {
         if (!file) return size_t(0);
         file.read(into, std::streamsize(most));
         return size_t(file.gcount());
     });
+    if (cut) *cut = reader.cut();
+    return contacts;
 }
 
 }  // namespace services

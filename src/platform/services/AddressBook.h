@@ -53,12 +53,27 @@ public:
     // whole. Pictures are kept as bytes, or as `keep` makes them; a reader that shows none passes
     // an empty keeper, and they are neither decoded nor kept.
     static std::vector<Contact> contactsIn(const std::filesystem::path& file);
-    static std::vector<Contact> contactsIn(const std::filesystem::path& file, const PhotoKeeper& keep);
+    // `cut` (when given) tells whether the book was cut at what one book may hold.
+    static std::vector<Contact> contactsIn(const std::filesystem::path& file, const PhotoKeeper& keep, bool* cut = nullptr);
     // The same, each picture handed to `keep` before its bytes are made (pictureBytes makes
     // them): a large book's pictures take as long to decode as its cards to parse, so a keeper
     // that writes them to files decodes them on its writers.
     using HeldPictureKeeper = std::function<std::string(HeldPicture picture)>;
-    static std::vector<Contact> contactsHoldingPictures(const std::filesystem::path& file, const HeldPictureKeeper& keep);
+    static std::vector<Contact> contactsHoldingPictures(const std::filesystem::path& file, const HeldPictureKeeper& keep,
+                                                        bool* cut = nullptr);
+
+    // What one book may hold: its first 50,000 cards (the most the phones' own contact services
+    // keep in sync), and at most 256 MB of content lines, each counted as its bytes and
+    // kLineBytes for its place (what a short line costs on its way through the reader and the
+    // decision over its texts): a typical book of 50,000 cards holds some 230 MB. A book of more
+    // is cut after its last whole card that fits, and nothing after it is read; the screens that
+    // read books tell the person so (kCutWord).
+    static constexpr size_t kMostCards = 50'000;
+    static constexpr size_t kMostHeldBytes = size_t(256) << 20;
+    static constexpr size_t kLineBytes = 384;
+    // One content line holds at most 32 MB: a contact's picture is far smaller.
+    static constexpr size_t kMostLineBytes = size_t(32) << 20;
+    static constexpr const char* kCutWord = "通讯录过大，只读取了一部分联系人";
 
 private:
     AddressBook() = default;
@@ -77,7 +92,7 @@ std::string contactName(const Contact& contact, std::string_view number = {});
 // the middle of a line) starts the next card. A UTF-8 byte-order mark at the file's start or a
 // line's start is dropped and names the set of its own export, where it stands. UTF-16 is told where it starts, part by part, as files of
 // several phones are joined: by its mark (FF FE little-endian, FE FF big-endian) where a line
-// starts, or by the NUL bytes of a BEGIN:VCARD (one byte off after a unit cut in half); it ends
+// starts and a unit of ASCII follows, or by the NUL bytes of a BEGIN:VCARD (one byte off after a unit cut in half); it ends
 // where another mark or a BEGIN:VCARD of other bytes starts. A unit cut in half is one U+FFFD. Otherwise texts
 // without a CHARSET are read by one decision over the file, as core::utf8FromUnlabelled reads one
 // file's texts, with N and FN as the names, each card a place, and a UTF-8 mark, CHARSET labels,

@@ -3,6 +3,7 @@
 #include "platform/core/Dispatch.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Screen.h"
 
 namespace services {
@@ -43,17 +44,19 @@ void PeoplePickerController::viewDidLoad() {
         return;
     }
     dispatch::global([weak, file = AddressBook::path()] {
-        auto read = std::make_shared<std::vector<Contact>>(AddressBook::contactsIn(file, nullptr));
-        dispatch::main([weak, read] {
-            if (auto picker = weak.lock()) picker->contactsRead(std::move(*read));
+        bool cut = false;
+        auto read = std::make_shared<std::vector<Contact>>(AddressBook::contactsIn(file, nullptr, &cut));
+        dispatch::main([weak, read, cut] {
+            if (auto picker = weak.lock()) picker->contactsRead(std::move(*read), cut);
         });
     });
 }
 
-void PeoplePickerController::contactsRead(std::vector<Contact> contacts) {
+void PeoplePickerController::contactsRead(std::vector<Contact> contacts, bool cut) {
     contacts_ = std::move(contacts);
     contactsLanded_ = true;
     if (table_) table_->reloadData();
+    if (cut) ui::ProgressHUD::showNotice(view(), AddressBook::kCutWord, 3.0);
 }
 
 bool PeoplePickerController::selectContact(size_t index) {

@@ -51,7 +51,8 @@ public:
     void didSelectRow(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
 private:
-    void contactsRead(std::vector<Contact> contacts);
+    // A book cut at what one book may hold says so over the list.
+    void contactsRead(std::vector<Contact> contacts, bool cut);
 
     std::vector<Contact> contacts_;
     bool contactsLanded_ = false;
