@@ -75,7 +75,9 @@ void QHNineImgCell::build() {
     moreBtn->addTarget([weak](ui::Control&) { if (auto cell = weak.lock()) cell->moreBtnClick(); }, ui::TouchUpInside);
     contentView()->addSubview(moreBtn);
 
-    auto label = std::make_shared<ui::Label>(ui::Rect{(width - 30) / 2 - 40, 0, 60, kButtonHeight});
+    // Placed by the button's centre as its row sees it (the button stands at the grid's left edge),
+    // though it lies in the button.
+    auto label = std::make_shared<ui::Label>(ui::Rect{moreBtn->frame().midX() - 40, 0, 60, kButtonHeight});
     label->setTag(kFoldLabelTag);
     label->setBackgroundColor(ui::Color::clear());
     label->setTextAlignment(ui::TextAlignment::Center);

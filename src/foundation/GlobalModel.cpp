@@ -21,8 +21,15 @@ const char* const kLoginSuccess = "NSNotification_Login_Success";
 std::mutex sharedMutex;
 GlobalModelPtr sharedModel;
 
+// The stream that plays lessons belongs to the app, not to one copy of the user: a model read
+// anew (a saved change, a silent login) takes over the one that plays, so whoever plays it
+// still hears its end and can stop it.
 void install(const GlobalModelPtr& model) {
-    if (auto delegate = sharedAppDelegateBase()) delegate->globalModel = model;
+    auto delegate = sharedAppDelegateBase();
+    if (!delegate) return;
+    if (delegate->globalModel && delegate->globalModel != model && !model->audioStream)
+        model->audioStream = delegate->globalModel->audioStream;
+    delegate->globalModel = model;
 }
 
 // Sets `key` to `value`, or removes it for nil.

@@ -159,8 +159,12 @@ bool PagedList::finishPage(Generation generation, const Json& pageRecords, std::
         }
         s.records.push_back(record);
     }
-    if (!kept || s.arrived == 0) s.arrived = s.page;
-    s.hasMore = totalCount ? int64_t(s.records.size()) < *totalCount : count >= s.options.pageSize;
+    // Pages kept keep their word on whether more follow: the empty page says nothing of them.
+    const bool keptPages = kept && s.arrived > 0;
+    if (!keptPages) {
+        s.arrived = s.page;
+        s.hasMore = totalCount ? int64_t(s.records.size()) < *totalCount : count >= s.options.pageSize;
+    }
     s.endControls();
     s.placeFooter();
     return true;

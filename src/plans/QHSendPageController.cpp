@@ -162,7 +162,7 @@ void QHSendPageController::sendAnswer() {
     }
     core::NotificationCenter::defaultCenter().post(
         kClientSendPlanNotification,
-        Json{{"planid", idValue(dict, look().planIdKey)}, {"url", plans::textOf(dict, "url")}, {"content", answer}});
+        Json{{"planid", longValue(dict, look().planIdKey)}, {"url", plans::textOf(dict, "url")}, {"content", answer}});
     auto navigation = navigationController();
     if (!navigation) return;
     if (auto target = answerReturn(navigation->viewControllers())) navigation->popToViewController(target, true);

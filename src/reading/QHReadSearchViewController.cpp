@@ -323,8 +323,8 @@ void QHReadSearchViewController::loadListData(int64_t page) {
     auto done = [weak, load, keyword](bool, const api::Message&, const Json& data, int64_t count) {
         if (auto self = weak.lock()) self->listAnswered(load, data, count, keyword);
     };
-    auto fail = [weak, load](bool shown, const api::Message& message) {
-        if (auto self = weak.lock()) self->listFailed(load, shown, message);
+    auto fail = [weak, load, page](bool shown, const api::Message& message) {
+        if (auto self = weak.lock()) self->listFailed(load, page, shown, message);
     };
     switch (searchType) {
     case 0: track(HTTPManager::getMicroReadingSearch(dic_, done, fail)); break;
@@ -340,6 +340,7 @@ void QHReadSearchViewController::listAnswered(PagedList::Generation load, const 
     if (!list_.isCurrent(load)) return;
     HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
     readCount_ = count;
+    refused_ = false;
     answeredKeyword_ = keyword;
     list_.finish(load, data, count);
     tableView_->reloadData();
@@ -353,13 +354,23 @@ void QHReadSearchViewController::listAnswered(PagedList::Generation load, const 
     }
 }
 
-void QHReadSearchViewController::listFailed(PagedList::Generation load, bool shown,
+void QHReadSearchViewController::listFailed(PagedList::Generation load, int64_t page, bool shown,
                                             const std::optional<std::string>& message) {
     if (!list_.isCurrent(load)) return;
-    list_.fail(load);
     HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
-    // A refusal these endpoints keep quiet ends the spinner and shows nothing.
-    if (shown) HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2.0, view());
+    // A search the server refused (these endpoints keep their refusals quiet) found nothing for
+    // its keyword: the last keyword's rows and count must not stand under it. The person reads
+    // the server's word; the same keyword may go again.
+    if (!shown && page == 1) {
+        list_.finish(load, Json::array(), 0);
+        readCount_ = 0;
+        refused_ = true;
+        answeredKeyword_.reset();
+        tableView_->reloadData();
+    } else {
+        list_.fail(load);
+    }
+    if (shown || notEmpty(message)) HdMsgBox::sharedInstance()->showHUDTextOnly(message, 2.0, view());
 }
 
 // ---- The list
@@ -387,11 +398,15 @@ double QHReadSearchViewController::heightForRow(ui::TableView&, const ui::IndexP
     return QHImgVideoCell::cellForHeight();
 }
 
-double QHReadSearchViewController::heightForHeader(ui::TableView&, int64_t) { return readCount_ != 0 ? 45 : 90; }
+double QHReadSearchViewController::heightForHeader(ui::TableView&, int64_t) {
+    if (refused_) return 0.01;  // a refused search shows no count and recommends nothing
+    return readCount_ != 0 ? 45 : 90;
+}
 
 double QHReadSearchViewController::heightForFooter(ui::TableView&, int64_t) { return 0.01; }
 
 ui::ViewPtr QHReadSearchViewController::viewForHeader(ui::TableView&, int64_t) {
+    if (refused_) return nullptr;
     const double width = ui::Screen::size().width;
     if (readCount_ != 0) {
         auto header = std::make_shared<ui::View>(ui::Rect{0, 0, width, 45});

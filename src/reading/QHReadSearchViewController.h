@@ -90,11 +90,12 @@ private:
     void startSearch();
     void loadListData(int64_t page);
     void listAnswered(PagedList::Generation load, const Json& data, int64_t count, const std::string& keyword);
-    void listFailed(PagedList::Generation load, bool shown, const std::optional<std::string>& message);
+    void listFailed(PagedList::Generation load, int64_t page, bool shown, const std::optional<std::string>& message);
 
     Json dic_;
     PagedList list_;
     int64_t readCount_ = 0;
+    bool refused_ = false;  // the last search was refused by the server
     // The keyword of the last answered search: the same text is not sent again. A search that
     // failed leaves it, so the user can send that text again.
     std::optional<std::string> answeredKeyword_;

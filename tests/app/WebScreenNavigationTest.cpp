@@ -297,7 +297,9 @@ TEST_P(WebScreenParts, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneForEach
                     ASSERT_TRUE(ui::test::answerAlert("拨打"));
                 }
                 ASSERT_EQ(handed.size(), handedBefore + (link.handed.empty() ? 0 : 1));
-                if (!link.handed.empty()) EXPECT_EQ(handed.back(), link.handed);
+                if (!link.handed.empty()) {
+                    EXPECT_EQ(handed.back(), link.handed);
+                }
                 auto told = ui::test::topAlert();
                 EXPECT_EQ(told ? told->title() + "\n" + told->message() : "", link.told);
                 ui::AlertView::removeAll();

@@ -247,11 +247,18 @@ TEST_F(ConsultLists, JoinedPostsKeepTheirRowsOnAnEmptyRefresh) {
     EXPECT_EQ(page->rows().size(), 10u);
     EXPECT_TRUE(footerShown(*page));
 
-    // "data" that is not a list counts as an empty page: rows stay, the footer goes.
+    // "data" that is not a list counts as an empty page: rows stay, and so does the footer their
+    // full page showed; it asks the page after them.
     server.on("/my_join_online", listAnswer({{"oops", 1}}));
     ASSERT_TRUE(ui::test::pullToRefresh(*page->table));
     waitIdle(*page, 2);
     EXPECT_EQ(page->rows().size(), 10u);
+    EXPECT_TRUE(footerShown(*page));
+    server.on("/my_join_online", listAnswer(listOf(3, [](int i) { return Json{{"ri_id", 400 + i}, {"ri_content", "帖子"}}; })));
+    ASSERT_TRUE(ui::test::triggerLoadMore(*page->table));
+    waitIdle(*page, 3);
+    EXPECT_EQ(server.lastRequestTo("/my_join_online").param("page"), "2");
+    EXPECT_EQ(page->rows().size(), 13u);
     EXPECT_FALSE(footerShown(*page));
 
     ASSERT_TRUE(ui::test::tapRow(*page->table, {0, 3}));

@@ -70,6 +70,10 @@ TEST(PhotoRow, HeightsMatchTheLaidOutRow) {
         EXPECT_EQ(cell->moreBtn->isSelected(), !folded);
         EXPECT_EQ(foldText(*cell->moreBtn), folded ? "查看更多" : "点击收起");
         EXPECT_EQ(cell->moreBtn->currentTitle(), customers::glyph(folded ? 0xE64A : 0xE64B));
+        // The label stands by the button's centre as the row sees it, right of the glyph.
+        const auto label = cell->moreBtn->viewWithTag(999);
+        ASSERT_TRUE(label);
+        EXPECT_DOUBLE_EQ(label->frame().x, cell->moreBtn->frame().midX() - 40);
     }
 }
 

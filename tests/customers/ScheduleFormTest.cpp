@@ -129,7 +129,9 @@ TEST_F(ScheduleForm, TheDescriptionHoldsTwoHundred) {
         view->setSelectedRange(c.range);
         view->insertText(c.typed);
         EXPECT_EQ(view->text(), c.kept);
-        if (c.kept != std::string(200, 'a')) EXPECT_EQ(form->dictionary["content"], c.kept);
+        if (c.kept != std::string(200, 'a')) {
+            EXPECT_EQ(form->dictionary["content"], c.kept);
+        }
         const std::vector<std::string> told = *c.alert ? std::vector<std::string>{c.alert} : std::vector<std::string>{};
         EXPECT_EQ(alertMessages(), told);
         closeAlerts();

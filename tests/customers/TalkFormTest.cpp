@@ -100,7 +100,9 @@ TEST_F(TalkForm, TheLimitHoldsForTypingAndPasting) {
         const bool goesIn = c.kept != text()->text();
         EXPECT_EQ(text()->insertText(c.paste), goesIn);
         EXPECT_EQ(text()->text(), c.kept);
-        if (goesIn) EXPECT_EQ(form->dictionary["content"], c.kept);
+        if (goesIn) {
+            EXPECT_EQ(form->dictionary["content"], c.kept);
+        }
         EXPECT_LE(core::utf16Length(c.kept), 200u);
         EXPECT_EQ(takeAlert(), c.alert);
         EXPECT_EQ(takeNotice(), "") << "the alert is the only word";

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "consult/ConsultScreenTest.h"
+#include "consult/QHChatViewController.h"
 #include "customers/CustomersTestSupport.h"
 #include "customers/QHAddCustomerInfoViewController.h"
 #include "customers/QHAlertTableView.h"
@@ -103,6 +105,44 @@ protected:
     std::unique_ptr<tallyo::test::XInput> input;
 };
 
+// A conversation of a signed-in agent in the window, opened on a first page of ten messages.
+class ChatPullInput : public consult_test::ConsultScreenTest {
+protected:
+    void SetUp() override {
+        if (!desktop::initialise()) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
+        ConsultScreenTest::SetUp();
+    }
+    void TearDown() override {
+        input.reset();
+        shown.reset();
+        ConsultScreenTest::TearDown();
+    }
+
+    static Json messages(int count, int from) {
+        Json list = Json::array();
+        for (int i = 0; i < count; ++i)
+            list.push_back({{"u_id", i % 2 ? "77" : "5100"}, {"u_nick", "用户"}, {"content", "消息" + std::to_string(from + i)},
+                            {"create_date", 1700000000 + from + i}});
+        return list;
+    }
+    void open(int type, const std::string& route) {
+        logIn();
+        server.on(route, Reply::json({{"code", 0}, {"tips", "ok"}, {"message", "ok"}, {"data", messages(10, 100)}}));
+        chat = std::make_shared<QHChatViewController>();
+        setScreenValue(chat, "type", type);
+        setScreenValue(chat, "ri_id", 9001);
+        setScreenValue(chat, "ria_id", 70003);
+        setScreenValue(chat, "quserID", 5100);
+        show(chat);
+        until([&] { return chat->firstLoadAnswered(); });
+        tallyo::test::presentWithInput(window, shown, input);
+    }
+
+    std::shared_ptr<QHChatViewController> chat;
+    std::unique_ptr<desktop::Window> shown;
+    std::unique_ptr<tallyo::test::XInput> input;
+};
+
 }  // namespace
 
 TEST_F(ListPullInput, OnePullLoadsOnePageAndTheWheelAtTheEndAsksOnce) {
@@ -145,6 +185,47 @@ TEST_F(ListPullInput, OnePullLoadsOnePageAndTheWheelAtTheEndAsksOnce) {
     core::RunLoop::main().advance(1);
     answered();
     EXPECT_EQ(pagesAsked(), (Pages{"1", "2", "3", "4", "5"}));
+}
+
+// A conversation pulled down at its top asks for older messages; whether the answer leaves the
+// header (a full page) or hides it (fewer than ten, the usual case), the list settles back to
+// its top once the answer is in, with no blank band above the messages.
+TEST_F(ChatPullInput, APulledConversationSettlesBackWhateverTheAnswerDoesToTheHeader) {
+    struct Case {
+        const char* what;
+        int type;
+        const char* route;
+        int older;  // messages the pull's answer brings
+        bool headerHidden;
+    };
+    const Case cases[] = {
+        {"client thread, three older messages", 1, "/rest.php?r=rww/getqa", 3, true},
+        {"client thread, a full page", 1, "/rest.php?r=rww/getqa", 10, false},
+        {"peer chat, three older messages", 0, "/getchat", 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(c.type, c.route);
+        if (IsSkipped() || HasFatalFailure()) return;
+        const size_t asked = server.requestCount();
+        server.on(std::string(c.route) + (c.type == 1 ? "&offset=10" : "?page=1"),
+                  Reply::json({{"code", 0}, {"tips", "ok"}, {"message", "ok"}, {"data", messages(c.older, 0)}}));
+        auto table = chat->table;
+        table->setContentOffset(table->minimumContentOffset());
+        const ui::Point start = table->convertPointTo({table->bounds().midX(), table->bounds().minY() + 40}, nullptr);
+        input->drag(start, {start.x, start.y + 300}, 10);
+        input->sync();
+        until([&] { return server.requestCount() > asked && !table->refreshHeader()->isRefreshing(); });
+        core::RunLoop::main().advance(1);  // the list settles back
+        ui::test::settle();
+        EXPECT_EQ(table->refreshHeader()->isHidden(), c.headerHidden);
+        EXPECT_FALSE(table->refreshHeader()->isRefreshing());
+        EXPECT_FALSE(table->isDragging());
+        EXPECT_EQ(table->contentOffset().y, table->minimumContentOffset().y) << "settled at the top";
+        EXPECT_EQ(table->adjustedContentInset().top, table->contentInset().top) << "no room kept for the header";
+        input.reset();
+        shown.reset();
+    }
 }
 
 TEST_F(ChoiceListInput, ThePopUpListOpensAtItsTopWhicheverListWasScrolledBefore) {

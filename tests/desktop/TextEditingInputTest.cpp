@@ -764,7 +764,9 @@ TEST_F(TextEditingInput, ControlZUndoesTheChangesOfEditingAndControlShiftZOrCont
         const uint64_t reads = ui::Clipboard::shared().answeredReads();
         step.act();
         input->sync();
-        if (step.pastes) ASSERT_TRUE(waitFor([&] { return ui::Clipboard::shared().answeredReads() > reads; }));
+        if (step.pastes) {
+            ASSERT_TRUE(waitFor([&] { return ui::Clipboard::shared().answeredReads() > reads; }));
+        }
         EXPECT_EQ(name->text(), step.name);
         EXPECT_EQ(phone->text(), step.phone);
         EXPECT_EQ(view->text(), step.view);
@@ -857,13 +859,18 @@ TEST_F(TextEditingInput, ARightClickOrALongPressShowsTheEditMenuWithWhatAppliesA
                 if (button->currentTitle() == c.choose)
                     input->click(button->convertPointTo(button->bounds().center(), nullptr));
             input->sync();
-            if (std::string(c.choose) == "粘贴")
+            if (std::string(c.choose) == "粘贴") {
                 ASSERT_TRUE(waitFor([&] { return ui::Clipboard::shared().answeredReads() > pastes; }));
+            }
             EXPECT_FALSE(menu.isMenuVisible());
         }
-        if (std::string(c.choose ? c.choose : "") == "全选") EXPECT_EQ(name->selectedRange(), (ui::TextRange{0, 7}));
+        if (std::string(c.choose ? c.choose : "") == "全选") {
+            EXPECT_EQ(name->selectedRange(), (ui::TextRange{0, 7}));
+        }
         EXPECT_EQ(name->text(), c.text);
-        if (c.clipboard) EXPECT_EQ(input->readSelection("CLIPBOARD"), c.clipboard);
+        if (c.clipboard) {
+            EXPECT_EQ(input->readSelection("CLIPBOARD"), c.clipboard);
+        }
         menu.setMenuVisible(false);
     }
 }

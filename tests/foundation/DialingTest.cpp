@@ -152,7 +152,9 @@ TEST(Dialing, TheDesktopsHandlerGetsTheAddressAsWrittenOrThePersonIsToldWithTheN
         } else {
             EXPECT_FALSE(fs::exists(called));
         }
-        if (!mail) EXPECT_EQ(callAddress(c.text), c.address);
+        if (!mail) {
+            EXPECT_EQ(callAddress(c.text), c.address);
+        }
         fs::remove_all(desktop);
     }
 }

@@ -7,7 +7,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -90,6 +94,121 @@ private:
     int port_ = 0;
     std::atomic<bool> stopping_{false};
     std::thread thread_;
+};
+
+
+// Keeps a connection open after answering its first request, and hangs up on any later request
+// on it (one the client sent on a connection it reused): it reads the request and closes the
+// connection without a byte of answer, or after the start of one when `cutOnReuse`. A
+// connection's first request is answered "ok" when `freshAnswers`, else hung up on alike.
+// Requests to "/warm" are answered only once `warmConnections` of them have arrived, each on
+// a connection of its own, so that the client keeps that many idle connections to the server.
+class HangUpServer {
+public:
+    HangUpServer(bool freshAnswers, bool cutOnReuse, size_t warmConnections)
+        : freshAnswers_(freshAnswers), cutOnReuse_(cutOnReuse), warmConnections_(warmConnections) {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        listen(listener_, 16);
+        acceptor_ = std::thread([this] { serve(); });
+    }
+    ~HangUpServer() {
+        shutdown(listener_, SHUT_RDWR);
+        acceptor_.join();
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            for (int client : clients_) shutdown(client, SHUT_RDWR);
+        }
+        warmed_.notify_all();
+        for (auto& thread : threads_) thread.join();
+        for (int client : clients_) close(client);
+        close(listener_);
+    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    size_t received(const std::string& path) const {
+        std::lock_guard lock(mutex_);
+        return size_t(std::count(paths_.begin(), paths_.end(), path));
+    }
+
+private:
+    void serve() {
+        for (;;) {
+            int client = accept(listener_, nullptr, nullptr);
+            if (client < 0) return;
+            std::lock_guard lock(mutex_);
+            clients_.push_back(client);
+            threads_.emplace_back([this, client] { talk(client); });
+        }
+    }
+
+    // One request's head and body; empty when the connection ended first.
+    static std::string readRequest(int client) {
+        std::string request;
+        char buffer[4096];
+        size_t headEnd;
+        while ((headEnd = request.find("\r\n\r\n")) == std::string::npos) {
+            ssize_t got = recv(client, buffer, sizeof buffer, 0);
+            if (got <= 0) return {};
+            request.append(buffer, size_t(got));
+        }
+        size_t bodyBytes = 0;
+        size_t field = request.find("Content-Length:");
+        if (field != std::string::npos && field < headEnd) bodyBytes = std::strtoul(request.c_str() + field + 15, nullptr, 10);
+        while (request.size() < headEnd + 4 + bodyBytes) {
+            ssize_t got = recv(client, buffer, sizeof buffer, 0);
+            if (got <= 0) return {};
+            request.append(buffer, size_t(got));
+        }
+        return request;
+    }
+
+    void talk(int client) {
+        const std::string ok = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nok";
+        for (bool first = true;; first = false) {
+            std::string request = readRequest(client);
+            if (request.empty()) return;
+            size_t pathStart = request.find(' ') + 1;
+            std::string path = request.substr(pathStart, request.find_first_of(" ?", pathStart) - pathStart);
+            std::unique_lock lock(mutex_);
+            paths_.push_back(path);
+            if (path == "/warm" && first) {
+                ++warmArrived_;
+                warmed_.notify_all();
+                warmed_.wait_for(lock, std::chrono::seconds(10), [&] { return stopping_ || warmArrived_ >= warmConnections_; });
+            }
+            lock.unlock();
+            if (first && (path == "/warm" || freshAnswers_)) {
+                if (send(client, ok.data(), ok.size(), MSG_NOSIGNAL) <= 0) return;
+                continue;
+            }
+            if (!first && cutOnReuse_) {
+                std::string start = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 10\r\n\r\nok";
+                send(client, start.data(), start.size(), MSG_NOSIGNAL);
+            }
+            shutdown(client, SHUT_RDWR);
+            return;
+        }
+    }
+
+    const bool freshAnswers_, cutOnReuse_;
+    const size_t warmConnections_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread acceptor_;
+    mutable std::mutex mutex_;
+    std::condition_variable warmed_;
+    bool stopping_ = false;
+    size_t warmArrived_ = 0;
+    std::vector<int> clients_;
+    std::vector<std::thread> threads_;
+    std::vector<std::string> paths_;
 };
 
 }  // namespace
@@ -368,6 +487,47 @@ TEST(HttpClientTest, TransportFailuresArriveAsErrorTexts) {
         EXPECT_EQ(result.error(), c.error);
     }
     EXPECT_EQ(untrusted.requestCount(), 0u);
+}
+
+TEST(HttpClientTest, ARequestWhoseReusedConnectionClosedWithoutAnAnswerGoesOnceMoreAtMost) {
+    // The client holds several idle connections to the server when the request goes.
+    constexpr size_t kIdle = 4;
+    struct Case {
+        const char* name;
+        Method method;
+        bool freshAnswers, cutOnReuse;
+        size_t sends;
+        std::string error;  // empty: the answer "ok" arrives
+    };
+    std::vector<Case> cases = {
+        {"POST, every connection hangs up", Method::Post, false, false, 2, "网络连接已中断。"},
+        {"POST, a fresh connection answers", Method::Post, true, false, 2, ""},
+        {"POST, an answer began before the close", Method::Post, true, true, 1, "网络连接已中断。"},
+        {"multipart, every connection hangs up", Method::Multipart, false, false, 2, "网络连接已中断。"},
+        {"GET, every connection hangs up", Method::Get, false, false, 2, "网络连接已中断。"},
+        {"GET, a fresh connection answers", Method::Get, true, false, 2, ""},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HangUpServer server(c.freshAnswers, c.cutOnReuse, kIdle);
+        size_t warm = 0;
+        for (size_t i = 0; i < kIdle; ++i)
+            HttpClient::shared().get(server.url("/warm"), {}, [&](const core::Result<Response>& r) {
+                EXPECT_TRUE(r.ok()) << r.error();
+                ++warm;
+            });
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return warm == kIdle; }, 10));
+
+        auto result = roundTrip({c.method, server.url("/add_message"), {{"content", "你好"}}});
+        EXPECT_EQ(server.received("/add_message"), c.sends);
+        if (c.error.empty()) {
+            ASSERT_TRUE(result.ok()) << result.error();
+            EXPECT_EQ(result.value().body, "ok");
+        } else {
+            ASSERT_FALSE(result.ok());
+            EXPECT_EQ(result.error(), c.error);
+        }
+    }
 }
 
 TEST(HttpClientTest, ResultsArriveOnTheMainThreadAndReleaseCapturesThere) {

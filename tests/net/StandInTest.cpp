@@ -145,6 +145,7 @@ TEST(StandInTest, KeepsWhatTheRunPublished) {
     write(root / "pages/weiyuedu_info.html", "<html>video</html>");
     write(root / "stand-in/MrFavq/_.json", R"({"code":0,"message":"","data":{"isCollected":"1"}})");
     write(root / "stand-in/MyMrfavq/_.json", R"({"code":0,"data":[{"a_id":1002},{"a_id":"1004"}]})");
+    write(root / "stand-in/v6_read_search/_.json", R"({"code":0,"data":[{"a_id":7,"a_title":"七"}]})");
     StandIn standIn(root, core::AppHome::tmp() / "stand-in-published.log");
     ASSERT_FALSE(standIn.baseUrl().empty());
     const std::string base = standIn.baseUrl();
@@ -182,11 +183,25 @@ TEST(StandInTest, KeepsWhatTheRunPublished) {
     ASSERT_TRUE(page.ok());
     EXPECT_EQ(page.value().body, "<html>video</html>");
 
-    // A favourite turns with each request: the articles of the favourites list start as ones.
+    // A favourite turns with each request: the articles of the favourites list start as ones,
+    // and the list follows the turns, a new favourite first (its record from another answer).
+    auto listed = [&] {
+        auto result = roundTrip({Method::Post, base + "MyMrfavq?", {{"userid", "77"}, {"page", "1"}}});
+        EXPECT_TRUE(result.ok());
+        std::vector<std::string> ids;
+        const auto envelope = nlohmann::json::parse(result.value().body);
+        for (const auto& record : envelope["data"])
+            ids.push_back(record["a_id"].is_string() ? record["a_id"].get<std::string>() : record["a_id"].dump());
+        return ids;
+    };
+    using Ids = std::vector<std::string>;
+    EXPECT_EQ(listed(), (Ids{"1002", "1004"}));
     struct Turn {
         const char* aid;
         const char* collected;
-    } turns[] = {{"1002", "0"}, {"1002", "1"}, {"1004", "0"}, {"7", "1"}, {"7", "0"}, {"1002", "0"}};
+        Ids listed;
+    } turns[] = {{"1002", "0", {"1004"}},  {"1002", "1", {"1002", "1004"}}, {"1004", "0", {"1002"}},
+                 {"7", "1", {"7", "1002"}}, {"7", "0", {"1002"}},             {"1002", "0", {}}};
     for (const auto& turn : turns) {
         SCOPED_TRACE(turn.aid);
         auto result = roundTrip({Method::Post, base + "MrFavq?", {{"userid", "77"}, {"aid", turn.aid}}});
@@ -194,6 +209,7 @@ TEST(StandInTest, KeepsWhatTheRunPublished) {
         const auto envelope = nlohmann::json::parse(result.value().body);
         EXPECT_EQ(envelope["code"], 0);
         EXPECT_EQ(envelope["data"]["isCollected"], turn.collected);
+        EXPECT_EQ(listed(), turn.listed);
     }
 }
 

@@ -257,7 +257,7 @@ TEST_F(CarForm, QuotePageAnswerAndTheQuoteListsDelete) {
     push(quote);
     ASSERT_TRUE(ui::test::paste(quote->contentTF, "这是您的车险报价"));
     quote->buttonClick();
-    EXPECT_EQ(posted, (Json{{"planid", "4417"}, {"url", "http://127.0.0.1/q.html"}, {"content", "这是您的车险报价"}}));
+    EXPECT_EQ(posted, (Json{{"planid", 4417}, {"url", "http://127.0.0.1/q.html"}, {"content", "这是您的车险报价"}}));
     EXPECT_EQ(top(), root);  // a stack shorter than three: the root
 
     server.on("/my_car_insure", Reply::envelope(0, "ok", Json::parse(R"([

@@ -148,7 +148,7 @@ TEST_F(PlanPreview, AnswerModeRefusesThePlaceholderAndReturnsToTheOpener) {
 
     ASSERT_TRUE(ui::test::type(preview->contentTF, "您好,这是为您定制的方案"));
     ASSERT_TRUE(ui::test::tapText("发送计划书"));
-    EXPECT_EQ(posted, (Json{{"planid", "580231"}, {"url", preview->url}, {"content", "您好,这是为您定制的方案"}}));
+    EXPECT_EQ(posted, (Json{{"planid", 580231}, {"url", preview->url}, {"content", "您好,这是为您定制的方案"}}));
     EXPECT_EQ(top(), opener);
 }
 

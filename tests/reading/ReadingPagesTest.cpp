@@ -224,7 +224,7 @@ TEST_F(ReadingPagesTest, AnAnswerWithoutMatchesShowsRecommendationsWithoutPaging
     EXPECT_EQ(reader->id_, 10);
 }
 
-TEST_F(ReadingPagesTest, ARefusedSearchTakesItsSpinnerDown) {
+TEST_F(ReadingPagesTest, ARefusedSearchTakesItsSpinnerDownAndShowsItsKeywordEmptyWithTheServersWord) {
     auto page = std::make_shared<QHReadSearchViewController>();
     page->searchType = 1;
     page->searchKeyWord = "养老";
@@ -234,8 +234,27 @@ TEST_F(ReadingPagesTest, ARefusedSearchTakesItsSpinnerDown) {
     ASSERT_TRUE(waitForRequests("/MyMrfavq", 1));
     EXPECT_EQ(server.lastRequestTo("/MyMrfavq").param("keyword"), "养老");
     EXPECT_TRUE(ui::test::findByClass("MBProgressHUD", page->view())) << "the spinner while the search is out";
-    ASSERT_TRUE(waitFor([&] { return !ui::test::findByClass("MBProgressHUD", page->view()); }));
-    EXPECT_FALSE(ui::test::findByText("拒绝", window)) << "a refusal the server keeps quiet shows nothing";
+    ASSERT_TRUE(waitFor([&] { return ui::test::findByText("拒绝", window) != nullptr; })) << "the server's word";
+    EXPECT_TRUE(page->dataArray().empty());
+
+    // A refused keyword after one with matches: the last keyword's rows and count go.
+    server.on("/getcommonkeywords", Reply::envelope(0, "", Json::array()));
+    server.on("/v6_read_search?keyword=重疾", counted(articles(10, 10), 25));
+    server.on("/v6_read_search?keyword=违禁词", Reply::envelope(3, "关键词不合规", nullptr));
+    auto articlesPage = openSearch();
+    search(*articlesPage, "重疾");
+    ASSERT_TRUE(waitFor([&] { return articlesPage->dataArray().size() == 10; }));
+    EXPECT_TRUE(showsText("共有25条相关资讯"));
+    search(*articlesPage, "违禁词");
+    ASSERT_TRUE(waitFor([&] { return articlesPage->dataArray().empty(); }));
+    ui::test::settle();
+    EXPECT_FALSE(ui::test::findByText("共有25条相关资讯", window));
+    EXPECT_FALSE(ui::test::findByText("为您推荐", window)) << "a refusal recommends nothing";
+    EXPECT_TRUE(ui::test::findByText("关键词不合规", window));
+    EXPECT_EQ(articlesPage->tableView()->numberOfRows(0), 0);
+    // The same keyword may go again.
+    search(*articlesPage, "违禁词");
+    ASSERT_TRUE(waitForRequests("/v6_read_search", 3));
 }
 
 // ---- Favourite articles

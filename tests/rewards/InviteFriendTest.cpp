@@ -218,7 +218,9 @@ TEST_F(InviteFriend, ReminderCallsOrTextsTheFriend) {
         EXPECT_EQ(page->selectIndex, call.row);
         ASSERT_TRUE(ui::test::answerSheet("电话"));
         ASSERT_EQ(ui::Application::shared().openedURLs().size(), before + (call.address ? 1 : 0));
-        if (call.address) EXPECT_EQ(ui::Application::shared().openedURLs().back(), call.address);
+        if (call.address) {
+            EXPECT_EQ(ui::Application::shared().openedURLs().back(), call.address);
+        }
         EXPECT_EQ(alertMessages(), (std::vector<std::string>{call.said}));
         closeAlerts();
     }

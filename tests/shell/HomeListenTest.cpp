@@ -234,6 +234,32 @@ TEST_F(HomeListenTest, AStreamThatWasReplacedNeverStartsAnotherLesson) {
     EXPECT_EQ(playingCount(), 1);
 }
 
+// 我的 stores what its first answer brings through the user store, which reads the user anew: the
+// lessons play on across the tab switch and the block shows what plays.
+TEST_F(HomeListenTest, TheLessonsPlayOnAcrossATabSwitchThatReadsTheUserAnew) {
+    GlobalModel::parseGlobalModelWithLoginDictionary({{"userid", "77"}, {"password", "pw"}});
+    ui::test::settle();
+    lastsLonger(1);
+    home->didClickPlayBtn();
+    ASSERT_TRUE(waitUntil([&] { return playing(server.url("audio/lesson-1.wav")); }));
+    auto before = delegate->globalModel;
+    delegate->tabBar->setSelectedIndex(3);
+    GlobalModel::setValue("12", "shell");
+    ASSERT_NE(delegate->globalModel, before) << "the user was read anew";
+    EXPECT_EQ(delegate->globalModel->shell, "12");
+    delegate->tabBar->setSelectedIndex(0);
+    ui::test::settle();
+    for (int n = 2; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(waitUntil([&] { return playing(server.url("audio/lesson-" + std::to_string(n) + ".wav")); }));
+        EXPECT_EQ(cell()->audioStream, shared());
+        EXPECT_TRUE(cell()->playBtn->isSelected());
+        EXPECT_EQ(playingCount(), 1);
+    }
+    ASSERT_TRUE(waitUntil([&] { return !shared(); }));
+    EXPECT_FALSE(cell()->playBtn->isSelected());
+}
+
 }  // namespace
 
 // A home whose tab bar was replaced (after a login or logout) is released, so it never plays

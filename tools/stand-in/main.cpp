@@ -15,7 +15,8 @@
 // Pictures posted to "ufiles" are kept in memory
 // and served under /uploads/, one record per picture; pieces posted to "api/jokes/add" head the
 // first page of "api/jokes/person" for the rest of the run; "MrFavq" turns an article's favourite
-// mark (those of the favourites list start marked) and answers with its new state. Pages are
+// mark (those of the favourites list start marked) and answers with its new state, and
+// "MyMrfavq" lists the favourites so turned. Pages are
 // served from DIR/pages under /pages/, audio files from DIR/audio under /audio/, the sample push
 // messages from DIR/push under /push/ (so a copy of one names the address it came from). A route
 // without a fixture gets a JSON envelope with code 404 that names it. Each request is logged as one line without its
@@ -28,7 +29,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -127,7 +130,9 @@ struct Published {
     std::mutex mutex;
     std::map<std::string, std::string> pictures;  // "<n>.jpg" → bytes
     nlohmann::json pieces = nlohmann::json::array();
-    std::optional<std::set<std::string>> favourites;  // article ids; read from the list at first use
+    // The favourite articles' ids, latest first; read from the favourites list at first use.
+    std::optional<std::vector<std::string>> favourites;
+    std::map<std::string, nlohmann::json> articles;  // article records found so far, by id
 };
 
 Published& published() {
@@ -189,29 +194,87 @@ std::optional<std::string> answerPublished(const httplib::Request& req, const st
     return std::nullopt;
 }
 
+// An article's id as text ("" for anything but a number or a text).
+std::string articleId(const nlohmann::json& record) {
+    const auto id = record.is_object() ? record.value("a_id", nlohmann::json()) : nlohmann::json();
+    if (id.is_number_integer()) return std::to_string(id.get<int64_t>());
+    return id.is_string() ? id.get<std::string>() : std::string();
+}
+
+// The favourites as the favourites list names them, read once. The caller holds the store's lock.
+std::vector<std::string>& favourites(const Options& options, Published& store) {
+    if (store.favourites) return *store.favourites;
+    store.favourites.emplace();
+    const auto list = nlohmann::json::parse(readFile(options.fixtures / "stand-in" / "MyMrfavq" / "_.json").value_or(""),
+                                            nullptr, false);
+    if (list.is_object() && list.contains("data") && list["data"].is_array())
+        for (const auto& record : list["data"]) {
+            const std::string id = articleId(record);
+            if (id.empty()) continue;
+            store.favourites->push_back(id);
+            store.articles.emplace(id, record);
+        }
+    return *store.favourites;
+}
+
+// The record of article `aid` in any answer of the fixtures (the reading lists, the searches…),
+// else null. The caller holds the store's lock.
+nlohmann::json articleRecord(const Options& options, Published& store, const std::string& aid) {
+    if (auto known = store.articles.find(aid); known != store.articles.end()) return known->second;
+    std::function<nlohmann::json(const nlohmann::json&)> find = [&](const nlohmann::json& value) -> nlohmann::json {
+        if (value.is_object() && articleId(value) == aid && value.contains("a_title")) return value;
+        if (value.is_object() || value.is_array())
+            for (const auto& item : value) {
+                auto found = find(item);
+                if (!found.is_null()) return found;
+            }
+        return nullptr;
+    };
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(options.fixtures / "stand-in", error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->path().extension() != ".json") continue;
+        auto found = find(nlohmann::json::parse(readFile(it->path()).value_or(""), nullptr, false));
+        if (found.is_null()) continue;
+        store.articles.emplace(aid, found);
+        return found;
+    }
+    return nullptr;
+}
+
 // "MrFavq" turns an article's favourite mark: the fixture's answer with "isCollected" "1" when the
 // article is a favourite now, "0" when it no longer is. The favourites list's articles start as
-// favourites.
+// favourites; a new favourite heads the list.
 std::string turnedFavourite(const Options& options, const std::string& fixture, const std::string& aid) {
     auto envelope = nlohmann::json::parse(fixture, nullptr, false);
     if (!envelope.is_object() || aid.empty()) return fixture;
     auto& store = published();
     std::lock_guard lock(store.mutex);
-    if (!store.favourites) {
-        store.favourites.emplace();
-        const auto list = nlohmann::json::parse(readFile(options.fixtures / "stand-in" / "MyMrfavq" / "_.json").value_or(""),
-                                                nullptr, false);
-        if (list.is_object() && list.contains("data") && list["data"].is_array())
-            for (const auto& record : list["data"]) {
-                const auto id = record.is_object() ? record.value("a_id", nlohmann::json()) : nlohmann::json();
-                if (id.is_number_integer()) store.favourites->insert(std::to_string(id.get<int64_t>()));
-                else if (id.is_string()) store.favourites->insert(id.get<std::string>());
-            }
-    }
-    const bool now = store.favourites->erase(aid) == 0;
-    if (now) store.favourites->insert(aid);
+    auto& ids = favourites(options, store);
+    auto found = std::find(ids.begin(), ids.end(), aid);
+    const bool now = found == ids.end();
+    if (now) ids.insert(ids.begin(), aid);
+    else ids.erase(found);
     if (!envelope["data"].is_object()) envelope["data"] = nlohmann::json::object();
     envelope["data"]["isCollected"] = now ? "1" : "0";
+    return envelope.dump();
+}
+
+// "MyMrfavq" lists the favourites as the run's turns left them: the fixture's answer with the
+// favourite articles' records (one no fixture holds is left out, and logged).
+std::string favouritesList(const Options& options, const std::string& fixture) {
+    auto envelope = nlohmann::json::parse(fixture, nullptr, false);
+    auto& store = published();
+    std::lock_guard lock(store.mutex);
+    if (!envelope.is_object() || !store.favourites) return fixture;
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& id : *store.favourites) {
+        auto record = articleRecord(options, store, id);
+        if (record.is_null()) std::cerr << "MyMrfavq: no fixture holds article " << id << ", left out" << std::endl;
+        else list.push_back(record);
+    }
+    envelope["data"] = list;
+    if (envelope.contains("count")) envelope["count"] = list.size();
     return envelope.dump();
 }
 
@@ -248,6 +311,7 @@ void answer(const Options& options, int port, const httplib::Request& req, httpl
         }
     }
     if (body && req.path == "/MrFavq") body = turnedFavourite(options, *body, param(req, "aid"));
+    if (body && req.path == "/MyMrfavq") body = favouritesList(options, *body);
     if (auto live = answerPublished(req, req.path, address)) {
         res.set_content(*live, "application/json; charset=utf-8");
         std::cerr << logLine << " -> published" << std::endl;

@@ -171,6 +171,13 @@ struct Transfer {
     bool bodyTooLarge = false;
     bool redirectRefused = false;
     long answerStatus = 0;  // of the answer whose headers are arriving
+    // Sends of the request on a connection, whether an answer began since the last one, whether
+    // any answer began at all, and whether the request was sent again on a fresh connection.
+    int sends = 0;
+    bool answerSinceSend = false;
+    bool anyAnswer = false;
+    bool hungUp = false;  // a connection closed before any byte of its answer
+    bool resent = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     SteadyClock::time_point lastActivity;
     SteadyClock::time_point startedAt = SteadyClock::now();
@@ -218,6 +225,8 @@ struct Transfer {
         t->lastActivity = SteadyClock::now();
         std::string line(data, bytes);
         if (line.rfind("HTTP/", 0) == 0) {
+            t->answerSinceSend = true;
+            t->anyAnswer = true;
             t->response.headers.clear();  // a new answer (after a redirect or a 100 Continue)
             size_t space = line.find(' ');
             t->answerStatus = space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
@@ -243,6 +252,33 @@ struct Transfer {
         if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &current) != CURLE_OK || !current) return false;
         std::string target = resolveAddress(current, location);
         return !target.empty() && redirectAllowed(current, target, request.kind);
+    }
+
+    // Called before each send of the request. libcurl sends a request again, up to five times and
+    // whatever its method, when a connection it reused closed before any byte of answer; another
+    // idle connection of the same server may meet the same end. That send is stopped here: the
+    // worker sends the request once more itself, on a fresh connection (resendOnFreshConnection).
+    static int onSend(void* self, char*, char*, int, int) {
+        auto* t = static_cast<Transfer*>(self);
+        bool again = t->sends++ > 0 && !t->answerSinceSend;  // a redirect's send follows an answer
+        t->answerSinceSend = false;
+        if (!again) return CURL_PREREQFUNC_OK;
+        t->hungUp = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
+
+    // A request whose connection closed before any byte of answer goes once more, on a connection
+    // of its own, as browsers do: never after any answer began, never a third time.
+    bool resendOnFreshConnection() {
+        if (!hungUp || resent || anyAnswer || task->isCancelled()) return false;
+        resent = true;
+        hungUp = false;
+        sends = 0;
+        response = Response{};
+        answerStatus = 0;
+        lastActivity = SteadyClock::now();
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        return true;
     }
 
     static int onProgress(void* self, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
@@ -279,6 +315,8 @@ struct Transfer {
         curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::onSend);
+        curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
 
         bool hasUserAgent = false;
         for (const auto& [name, value] : request.headers) {
@@ -471,6 +509,11 @@ private:
             transfer->collectAnswer();
             Response response = std::move(transfer->response);
             end(std::move(transfer), std::move(response));
+        } else if (transfer->resendOnFreshConnection()) {
+            active_.emplace(easy, std::move(transfer));
+            curl_multi_add_handle(multi_, easy);
+        } else if (transfer->hungUp) {
+            end(std::move(transfer), core::fail(transportErrorText(CURLE_GOT_NOTHING)));
         } else if (transfer->redirectRefused) {
             end(std::move(transfer), core::fail(kRedirectRefusedText));
         } else if (transfer->bodyTooLarge) {

@@ -78,6 +78,17 @@ void RefreshControl::didMoveToSuperview() {
     }
 }
 
+void RefreshControl::setHidden(bool hidden) {
+    // Hidden while it refreshes (an answer that hides it before its refresh is ended), a control
+    // ends its refresh first, and the list it held open settles back: a hidden control takes no
+    // room, whatever state it was left in.
+    const bool ends = hidden && !isHidden() && state_ != RefreshState::Idle;
+    View::setHidden(hidden);
+    if (!ends) return;
+    setState(RefreshState::Idle);
+    if (auto scroll = scrollView(); scroll && isAttached()) scroll->refreshInsetsDidChange(true);
+}
+
 void RefreshControl::beginRefreshing() {
     if (state_ == RefreshState::Refreshing || isHidden() || !isAttached()) return;
     setState(RefreshState::Refreshing);

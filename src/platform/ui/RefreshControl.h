@@ -60,6 +60,8 @@ public:
     // View.
     void didMoveToSuperview() override;
     void layoutSubviews() override;
+    // Hidden while it refreshes, a control ends its refresh first (see the definition).
+    void setHidden(bool hidden);
 
 protected:
     explicit RefreshControl(double height);
