@@ -33,7 +33,7 @@ TEST(TextTest, LengthsCountUtf16Units) {
         {"abcdefgh中", 9}, {"abcdefghi😀", 11},
         // Ill-formed: one U+FFFD for each maximal part, as the conversion to UTF-16 makes them.
         {"\xe4\xb8", 1}, {"\xf0\x9f\x98", 1}, {"\xc0\x80", 2}, {"\xed\xa0\x80", 3}, {"\xf4\x90\x80\x80", 4},
-        {"a\xe4\xb8b", 3},
+        {"a\xe4\xb8" "b", 3},
     };
     for (const auto& [text, units] : cases) EXPECT_EQ(core::utf16Length(text), units) << text;
 }

@@ -492,8 +492,9 @@ void TextEditing::moveCaret(size_t to, bool extend) {
         hasAnchor_ = true;
         selectEdited({to, 0});
     }
-    // A caret moved past the lines laid out so far (Control+End) is placed and shown once the
-    // slices reach it.
+    // Laid out past the caret as a move lays out (see layoutUntil): a caret moved far past the
+    // lines laid out so far (Control+End) is placed and shown once the slices reach it.
+    layoutPast(activeEnd(editedSelection()));
     keepCaretVisible();
 }
 
