@@ -45,6 +45,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "RatioReporter.h"
@@ -494,6 +495,64 @@ LargePaste largePaste() {
     return found;
 }
 
+// A text of both directions, 1 MB and 16 MB, set into a text view being edited: the longest slice
+// the main thread runs while a person sends the caret to the text's end before it is laid out
+// (Control+End), then moves it on from there (keys that wait for the slices to reach their lines),
+// selects to the end from the start and deletes a character: each key with its frame, and each
+// pass of the run loop between them.
+struct CaretMoves {
+    double longestSeconds = 0;
+    // The caret stood where the keys sent it once the slices were done (looked at for the
+    // shorter text only: the longer one's layout takes minutes).
+    bool landed = true;
+};
+CaretMoves caretMoves(size_t bytes, bool landing) {
+    auto threadSeconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    };
+    const std::string line = "مرحبا بالعالم שלום עולם 本计划书适用于重大疾病保险，年缴保费 12,000.00 元 (plan A-2026)。\n";
+    std::string text;
+    text.reserve(bytes + line.size());
+    while (text.size() < bytes) text += line;
+    const size_t length = ui::utf16Length(text);
+    CaretMoves found;
+    Editing view(Sample{"view", "", true});
+    view.setText(text);
+    view.input->becomeFirstResponder();
+    view.frame();
+    auto* textView = static_cast<ui::TextView*>(view.input.get());
+    auto slice = [&](const std::function<void()>& work) {
+        const double began = threadSeconds();
+        work();
+        found.longestSeconds = std::max(found.longestSeconds, threadSeconds() - began);
+    };
+    auto passes = [&] {
+        for (int pass = 0; pass < 4; ++pass) slice([] { core::RunLoop::main().runOnce(0); });
+    };
+    // (Key, Shift, Control.)
+    const std::tuple<ui::Key, bool, bool> keys[] = {
+        {ui::Key::Home, false, true}, {ui::Key::End, false, true},  {ui::Key::End, false, false},
+        {ui::Key::Left, false, false}, {ui::Key::Up, false, false}, {ui::Key::Down, false, false},
+        {ui::Key::Home, false, true}, {ui::Key::End, true, true},   {ui::Key::Right, false, false},
+        {ui::Key::End, false, true},  {ui::Key::Delete, false, false},
+    };
+    for (const auto& [key, shift, control] : keys) {
+        passes();
+        slice([&] {
+            view.window->sendKey({key, shift, control});
+            view.frame();
+        });
+    }
+    if (!landing) return found;
+    // The last keys land once the slices reach the end.
+    while (!textView->editingLayout()->complete()) core::RunLoop::main().runOnce(0);
+    for (int pass = 0; pass < 100; ++pass) core::RunLoop::main().runOnce(0);
+    found.landed = textView->selectedRange() == ui::TextRange{length, 0} && textView->text() == text;
+    return found;
+}
+
 // --- Keys in the window while other programs load its selection server.
 
 // The longest wait from a key, sent through the X server as a person's, to the window's frame that
@@ -761,6 +820,7 @@ int main(int argc, char** argv) {
     core::RunLoop::main();
     // Before the timings, while the heap holds only what the program started with.
     const LargePaste large = largePaste();
+    const CaretMoves moves1M = caretMoves(1 << 20, true), moves16M = caretMoves(16 << 20, false);
     for (const Sample& sample : samples()) {
         const std::string name = sample.name;
         benchmark::RegisterBenchmark(("OneLayout/" + name).c_str(), OneLayout, sample)->Unit(benchmark::kMillisecond);
@@ -878,6 +938,11 @@ int main(int argc, char** argv) {
                 "(of %d; at most 50%s); the paste's own slice: %.0f ms (at most 50%s)\n",
                 large.longestSliceSeconds * 1e3, large.slices, large.longestSliceSeconds <= 0.05 ? "" : ", OVER",
                 large.pasteSeconds * 1e3, large.pasteSeconds <= 0.05 ? "" : ", OVER");
+    for (const auto& [name, moves] : {std::pair{"1 MB", moves1M}, std::pair{"16 MB", moves16M}})
+        std::printf("the longest main-thread slice while the caret goes to the end of %s of both directions being laid out "
+                    "and on from there: %.1f ms (at most 50%s)%s\n",
+                    name, moves.longestSeconds * 1e3, moves.longestSeconds <= 0.05 ? "" : ", OVER",
+                    moves.landed ? "" : "; the caret did not land where it was sent, WRONG");
     keysUnderSelectionLoad();
     return 0;
 }

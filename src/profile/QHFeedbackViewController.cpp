@@ -102,7 +102,11 @@ void QHFeedbackViewController::getArrayAndWeChat_config() {
 }
 
 void QHFeedbackViewController::getTextViewText(ui::TextView& textView) {
-    dictionary["o_content"] = textView.text();
+    // Into the room the text had (a long text is copied, not allocated and faulted in anew on
+    // every key), and counted where it stands.
+    Json& content = dictionary["o_content"];
+    if (content.is_string()) content.get_ref<std::string&>().assign(textView.text());
+    else content = textView.text();
     if (countLabel) countLabel->setText(countText(textView.text()));
 }
 

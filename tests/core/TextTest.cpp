@@ -29,6 +29,11 @@ constexpr double kMorning = 1456794300;
 TEST(TextTest, LengthsCountUtf16Units) {
     const std::pair<const char*, size_t> cases[] = {
         {"", 0}, {"abc", 3}, {"中文", 2}, {"😀", 2}, {"a😀b", 4}, {"\xff", 1},
+        // Eight ASCII bytes at a time, then what follows them.
+        {"abcdefgh中", 9}, {"abcdefghi😀", 11},
+        // Ill-formed: one U+FFFD for each maximal part, as the conversion to UTF-16 makes them.
+        {"\xe4\xb8", 1}, {"\xf0\x9f\x98", 1}, {"\xc0\x80", 2}, {"\xed\xa0\x80", 3}, {"\xf4\x90\x80\x80", 4},
+        {"a\xe4\xb8" "b", 3},
     };
     for (const auto& [text, units] : cases) EXPECT_EQ(core::utf16Length(text), units) << text;
 }

@@ -405,6 +405,60 @@ TEST_F(TextEditingInput, ALongPasteIntoATextViewShowsItsEndAndClicksAndKeysStill
     ui::Clipboard::shared().clear();
 }
 
+TEST_F(TextEditingInput, AKeyThatTakesTheCaretPastTheLinesLaidOutLandsWhereItWasSentOnceTheSlicesReachIt) {
+    // A long text of both directions, laid out a slice a pass: a key that takes the caret past
+    // the lines laid out so far leaves the rest to the slices, and the caret lands where the key
+    // sent it, shown, once they pass it; the keys and the typing after it wait and land after it.
+    auto view = std::make_shared<ui::TextView>(ui::Rect{20, 260, 300, 200});
+    root->addSubview(view);
+    const std::string line = "مرحبا שלום abc 123\n";
+    const std::string text = tallyo::test::repeated(line, 256 << 10);
+    const size_t length = ui::utf16Length(text);
+    const size_t lastLine = length - ui::utf16Length(line);
+    auto keys = [&](std::vector<std::pair<unsigned, std::pair<bool, bool>>> presses, std::string typed = "") {
+        return [&, presses, typed] {
+            for (const auto& [keysym, modifiers] : presses) input->key(keysym, modifiers.first, modifiers.second);
+            if (!typed.empty()) input->typeText(typed);
+        };
+    };
+    const std::pair<bool, bool> control{false, true}, shiftControl{true, true}, none{false, false};
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::string text;
+        ui::TextRange selection;
+    } cases[] = {
+        {"Control+End", keys({{XK_End, control}}), text, {length, 0}},
+        {"Control+Shift+End selects to the end", keys({{XK_End, shiftControl}}), text, {0, length}},
+        {"Control+End, Up, Home: the start of the last line", keys({{XK_End, control}, {XK_Up, none}, {XK_Home, none}}), text,
+         {lastLine, 0}},
+        {"Control+End, Left, then typing", keys({{XK_End, control}, {XK_Left, none}}, "x"),
+         text.substr(0, text.size() - 1) + "x\n", {length, 0}},
+        {"Control+End, Left, Backspace", keys({{XK_End, control}, {XK_Left, none}, {XK_BackSpace, none}}),
+         text.substr(0, text.size() - 2) + "\n", {length - 2, 0}},
+        {"Control+End, Control+Home: back at the start", keys({{XK_End, control}, {XK_Home, control}}), text, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->setText(text);
+        ASSERT_TRUE(view->becomeFirstResponder());
+        input->key(XK_Home, false, true);
+        input->sync();
+        ASSERT_EQ(view->selectedRange(), (ui::TextRange{0, 0}));
+        c.act();
+        input->sync();
+        ASSERT_TRUE(waitFor([&] { return view->editingLayout()->complete() && view->selectedRange() == c.selection; }))
+            << view->selectedRange().location << "+" << view->selectedRange().length;
+        EXPECT_TRUE(view->text() == c.text) << "the text differs";
+        // Shown: the view scrolled to the caret.
+        const ui::Rect caret = view->caretRect();
+        EXPECT_GT(caret.height, 0);
+        EXPECT_GE(caret.y, view->bounds().y);
+        EXPECT_LE(caret.maxY(), view->bounds().maxY());
+        view->resignFirstResponder();
+    }
+}
+
 TEST_P(TextEditingInputRows, AnotherProgramReadsACopyOrSelectionOfAnySizeAndTheWindowKeepsTakingKeys) {
     // What is copied or selected here is read by another program (a paste elsewhere, a clipboard
     // manager), in a process of its own: past a quarter megabyte it goes in pieces, at the
@@ -717,6 +771,8 @@ TEST_F(TextEditingInput, ControlZUndoesTheChangesOfEditingAndControlShiftZOrCont
     root->addSubview(view);
     auto undo = [&] { input->key(XK_z, false, true); };
     auto redoZ = [&] { input->key(XK_Z, true, true); };
+    // A text longer than any change the history once kept (a megabyte).
+    const std::string large = tallyo::test::repeated(tallyo::test::kSentence + "\n", 16 << 20);
     auto redoY = [&] { input->key(XK_y, false, true); };
     struct Step {
         const char* what;
@@ -758,6 +814,19 @@ TEST_F(TextEditingInput, ControlZUndoesTheChangesOfEditingAndControlShiftZOrCont
              view->setText("set");
              undo();
          }, "hello world!", "138", "set"},
+        {"16 MB selected and deleted", [&] {
+             view->setText(large);
+             input->key(XK_a, false, true);
+             input->key(XK_Delete);
+         }, "hello world!", "138", ""},
+        {"undo: the 16 MB, exactly", undo, "hello world!", "138", large},
+        {"redo: deleted again", redoY, "hello world!", "138", ""},
+        {"a password keeps nothing to undo", [&] {
+             phone->setSecureTextEntry(true);
+             input->click({300, 200});
+             input->typeText("9");
+             undo();
+         }, "hello world!", "1389", ""},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
@@ -834,6 +903,23 @@ TEST_F(TextEditingInput, ARightClickOrALongPressShowsTheEditMenuWithWhatAppliesA
         {"a selection: cut", rightClick, editing("abc def", {4, 3}), {"剪切", "拷贝", "全选"}, "剪切", "abc ", "def"},
         {"a selection: copy", rightClick, editing("abc def", {0, 3}), {"剪切", "拷贝", "粘贴", "全选"}, "拷贝",
          "abc def", "abc"},
+        // The history's items, as Control+Z and Control+Shift+Z (the clipboard holds what was
+        // copied before).
+        {"typed: undo", rightClick,
+         [&] {
+             editing("", {0, 0})();
+             input->typeText("abcdefg");
+             input->sync();
+         },
+         {"粘贴", "全选", "撤销"}, "撤销", "", nullptr},
+        {"typed and undone: redo", rightClick,
+         [&] {
+             editing("", {0, 0})();
+             input->typeText("abcdefg");
+             input->key(XK_z, false, true);
+             input->sync();
+         },
+         {"粘贴", "重做"}, "重做", "abcdefg", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -873,6 +959,38 @@ TEST_F(TextEditingInput, ARightClickOrALongPressShowsTheEditMenuWithWhatAppliesA
         }
         menu.setMenuVisible(false);
     }
+}
+
+TEST_F(TextEditingInput, ReturnWithTheEditMenuUpOverAPromptsFieldClosesTheMenuAndSendsThePrompt) {
+    // A menu row is pressed by a click or its own keys: Return goes where it goes without the menu.
+    auto alert = std::make_shared<ui::AlertView>("标题", "内容", std::weak_ptr<ui::AlertViewDelegate>(), "取消",
+                                                 std::vector<std::string>{"确定"});
+    alert->setAlertViewStyle(ui::AlertViewStyle::PlainTextInput);
+    int64_t pressed = -1;
+    std::string sent;
+    alert->onClick = [&](ui::AlertView& answered, int64_t index) {
+        pressed = index;
+        sent = answered.textFieldAtIndex(0)->text();
+    };
+    alert->show();
+    input->sync();
+    auto field = alert->textFieldAtIndex(0);
+    ASSERT_TRUE(field && field->isEditing());
+    input->setClipboard("");
+    input->typeText("12345");
+    const uint64_t reads = ui::Clipboard::shared().answeredReads();
+    input->click(field->convertPointTo(field->bounds().center(), nullptr), 3);
+    ASSERT_TRUE(waitFor([&] { return ui::Clipboard::shared().answeredReads() > reads; }));
+    input->sync();
+    auto& menu = ui::MenuController::shared();
+    ASSERT_TRUE(menu.isMenuVisible());
+    input->key(XK_Return);
+    input->sync();
+    EXPECT_FALSE(menu.isMenuVisible());
+    EXPECT_EQ(pressed, 1) << "确定";
+    EXPECT_EQ(sent, "12345");
+    EXPECT_EQ(field->selectedRange(), (ui::TextRange{5, 0})) << "nothing selected";
+    ui::AlertView::removeAll();
 }
 
 TEST_P(TextEditingInputRows, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyRefuseOrCutOrCouldNotRead) {

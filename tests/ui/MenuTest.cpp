@@ -158,7 +158,9 @@ TEST_F(Menu, EveryWayOutTakesTheBubbleAndItsAnchorAwayAndSaysSoOnce) {
         {"a right click beside it", [](Menu& t) { t.window->sendLongPress({20, 150}); }},
         {"the wheel beside it", [](Menu& t) { t.window->sendWheel({20, 150}, WheelMove{0, 40}); }},
         {"Escape", [](Menu& t) { EXPECT_TRUE(t.window->sendKey(KeyPress{Key::Escape})); }},
-        {"Return on its only item", [](Menu& t) { EXPECT_TRUE(t.window->sendKey(KeyPress{Key::Return})); }},
+        // Return closes it and chooses nothing, not even its only item: it goes on to what it
+        // would reach without the menu.
+        {"Return", [](Menu& t) { t.window->sendKey(KeyPress{Key::Return}); }},
         {"the target taken out", [](Menu& t) { t.target->removeFromSuperview(); }},
         {"the target's screen taken out", [](Menu& t) { t.container->removeFromSuperview(); }},
         {"the bubble taken out by the window's owner", [](Menu& t) {
@@ -182,8 +184,7 @@ TEST_F(Menu, EveryWayOutTakesTheBubbleAndItsAnchorAwayAndSaysSoOnce) {
         EXPECT_EQ(bubble->superview(), nullptr) << c.name;
         EXPECT_EQ(countIn(target, "TallyoMenuAnchor"), 0u) << c.name;
         EXPECT_EQ(didHide, hidesBefore + 1) << c.name;
-        EXPECT_EQ(copied, std::string(c.name) == "its item tapped" || std::string(c.name) == "Return on its only item")
-            << c.name;
+        EXPECT_EQ(copied, std::string(c.name) == "its item tapped") << c.name;
         EXPECT_EQ(countIn(window, "UICalloutBar"), 0u) << c.name;
 
         // Gone means gone: it shows again at the next long press.

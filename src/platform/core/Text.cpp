@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -18,6 +19,7 @@
 #include <unicode/regex.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
+#include <unicode/utf8.h>
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
@@ -113,7 +115,28 @@ std::shared_ptr<icu::RegexPattern> compiled(const std::string& pattern) {
 
 }  // namespace
 
-size_t utf16Length(std::string_view text) { return static_cast<size_t>(utf16(text).length()); }
+size_t utf16Length(std::string_view text) {
+    // Counted in place, not converted: a long text's length is asked on every key. An ill-formed
+    // sequence counts as the conversion makes it, one U+FFFD for each of its maximal parts.
+    size_t units = 0;
+    const auto size = static_cast<int64_t>(text.size());
+    const char* bytes = text.data();
+    for (int64_t i = 0; i < size;) {
+        if (i + 8 <= size) {
+            uint64_t word = 0;
+            std::memcpy(&word, bytes + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                units += 8;
+                i += 8;
+                continue;
+            }
+        }
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, size, c);
+        units += c > 0xFFFF ? 2 : 1;
+    }
+    return units;
+}
 
 std::string utf16Prefix(std::string_view text, size_t units) {
     icu::UnicodeString wide = utf16(text);

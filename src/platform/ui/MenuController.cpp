@@ -106,10 +106,9 @@ bool MenuController::handleKey(const KeyPress& press) {
         setMenuVisible(false);
         return true;
     }
-    if (press.key == Key::Return && items_.size() == 1) {
-        chooseItem(items_.front().title);
-        return true;
-    }
+    // An item is chosen by a click or by its own keys: Return closes the menu and goes on to what
+    // it would reach without it (a dialog's default button, the field).
+    if (press.key == Key::Return) setMenuVisible(false);
     return false;
 }
 

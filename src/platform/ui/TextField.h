@@ -64,7 +64,12 @@ public:
     double minimumFontSize = 0;
 
     bool isSecureTextEntry() const { return secure_; }
-    void setSecureTextEntry(bool secure) { secure_ = secure; setNeedsDisplay(); }
+    // A password keeps no history of what was typed: turning secure forgets it.
+    void setSecureTextEntry(bool secure) {
+        secure_ = secure;
+        if (secure) forgetEdits();
+        setNeedsDisplay();
+    }
     KeyboardType keyboardType = KeyboardType::Default;
     ReturnKeyType returnKeyType = ReturnKeyType::Default;
     AutocapitalizationType autocapitalizationType = AutocapitalizationType::Sentences;

@@ -299,8 +299,53 @@ bool takesNothing(const std::string& text, KeyboardType keyboard, bool multiline
 
 }  // namespace
 
+namespace {
+
+// Replaces `range` of `text` with `replacement`, and gives what it took away when `keep` says
+// so. A deletion of most of a large text keeps the text it held (moved, not copied): the part
+// it keeps is less than what it took.
+std::shared_ptr<const std::string> replaceKeeping(std::string& text, TextRange range, const std::string& replacement, bool keep) {
+    const size_t begin = std::min(utf8Offset(text, range.location), text.size());
+    const size_t end = std::clamp(utf8Offset(text, range.end()), begin, text.size());
+    static const std::shared_ptr<const std::string> nothing = std::make_shared<const std::string>();
+    // In place: a key typed into a long text moves only what follows it.
+    if (!keep || end == begin) {
+        text.replace(begin, end - begin, replacement);
+        return nothing;
+    }
+    if (2 * (end - begin) < text.size()) {
+        auto removed = std::make_shared<const std::string>(text, begin, end - begin);
+        text.replace(begin, end - begin, replacement);
+        return removed;
+    }
+    std::string rest;
+    rest.reserve(text.size() - (end - begin) + replacement.size());
+    rest.append(text, 0, begin).append(replacement).append(text, end);
+    auto held = std::make_shared<std::string>(std::move(text));
+    text = std::move(rest);
+    // What went before and after the removed part, cut from the held text in place.
+    held->erase(end);
+    held->erase(0, begin);
+    return held;
+}
+
+}  // namespace
+
 bool typeText(TextInputParts parts, TextRange range, const std::string& typed, const TextChangeQuestion& ask,
               const std::function<void(TextRange)>& select) {
+    auto* editing = dynamic_cast<TextEditing*>(parts.input);
+    if (editing && editing->replaying_ != TextEditing::Replaying::No && editing->replayed_) {
+        // An undo or a redo puts back what the input held: only the delegate is asked again.
+        TextEditing::Held back = editing->replayed_;
+        if (ask && !ask(range, *back)) return false;
+        select(range);
+        range = parts.selection;
+        TextEditing::Held removed = replaceKeeping(parts.text, range, *back, true);
+        parts.attributed.reset();
+        parts.selection = {range.location + utf16Length(*back), 0};
+        editing->recordEdit({range.location, std::move(removed), std::move(back)});
+        return true;
+    }
     std::optional<Taken> taken = takenText(typed, parts.keyboard, parts.multiline, surroundings(parts.text, range));
     if (!taken) {
         if (parts.input) showNotice(*parts.input, kPadRefusalNotice);
@@ -331,17 +376,11 @@ bool typeText(TextInputParts parts, TextRange range, const std::string& typed, c
     if (ask && !ask(range, replacement)) return false;
     select(range);
     range = parts.selection;
-    // What the change takes away is kept for undo, unless it is more than undo keeps.
-    auto* editing = dynamic_cast<TextEditing*>(parts.input);
-    const size_t begin = utf8Offset(parts.text, range.location);
-    const size_t end = std::max(begin, utf8Offset(parts.text, range.end()));
-    const bool kept = end - begin + replacement.size() <= TextEditing::kUndoBytes;
-    std::string removed = editing && kept ? parts.text.substr(begin, end - begin) : std::string();
-    parts.text = replaceRange(parts.text, range, replacement);
+    const bool records = editing && editing->allowsCopy();  // a password keeps no history
+    TextEditing::Held removed = replaceKeeping(parts.text, range, replacement, records);
     parts.attributed.reset();
     parts.selection = {range.location + utf16Length(replacement), 0};
-    if (editing && kept) editing->recordEdit({range.location, std::move(removed), replacement});
-    if (editing && !kept) editing->forgetEdits();
+    if (records) editing->recordEdit({range.location, std::move(removed), std::make_shared<const std::string>(replacement)});
     if (taken->cut && parts.input) showNotice(*parts.input, kInsertionCutNotice);
     return true;
 }
@@ -382,6 +421,11 @@ constexpr size_t kLargeTextBytes = 1 << 20;
 // times its bytes (Pango's lines, items and glyphs): the heap's free pages go back then too.
 constexpr size_t kLargeLayoutTextBytes = 64 << 10;
 
+// The slices a key, a click or a drag always lays out to find where it takes the caret, however
+// long they take (a move mostly lands within a slice or two of what is laid out): past them, only
+// within kMoveLayoutMilliseconds.
+constexpr int kMoveSlices = 2;
+
 // How long a pass of the run loop lays out a long text, slice after slice, before it leaves the
 // rest to the next: well within a frame, with room for the frame.
 constexpr std::chrono::milliseconds kLayoutPassTime{10};
@@ -394,6 +438,13 @@ constexpr std::chrono::milliseconds kLayoutPassTime{10};
 // text it ever held.
 void trimHeapSoon() {
     dispatch::main([] { malloc_trim(0); });
+}
+
+// The main thread's own time: other processes on the machine leave its work as much as ever.
+std::chrono::nanoseconds threadTime() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 std::string substring(const std::string& text, TextRange range) {
@@ -424,9 +475,9 @@ size_t TextEditing::snapped(size_t index, bool forward) const {
     const std::string& text = editedText();
     const size_t length = utf16Length(text);
     index = std::min(index, length);
-    size_t start = utf16Length(text.substr(0, utf8Offset(text, index)));
-    if (start == index) return index;
-    return forward ? std::min(length, start + 2) : start;
+    // Inside a pair, the units before and at the index start at the same byte.
+    if (index == 0 || index == length || utf8Offset(text, index) != utf8Offset(text, index - 1)) return index;
+    return forward ? index + 1 : index - 1;
 }
 
 void TextEditing::moveCaret(size_t to, bool extend) {
@@ -441,17 +492,19 @@ void TextEditing::moveCaret(size_t to, bool extend) {
         hasAnchor_ = true;
         selectEdited({to, 0});
     }
-    // A caret moved past the lines laid out so far (Ctrl+End) is shown at once: the text is laid
-    // out up to it now.
+    // Laid out past the caret as a move lays out (see layoutUntil): a caret moved far past the
+    // lines laid out so far (Control+End) is placed and shown once the slices reach it.
     layoutPast(activeEnd(editedSelection()));
     keepCaretVisible();
 }
 
+bool TextEditing::laysOut(const render::TextLayoutSource& laidOut) const { return editingLayoutSource() == laidOut; }
+
 std::shared_ptr<const render::TextLayout> TextEditing::editingLayout() const {
-    render::TextLayoutSource source = editingLayoutSource();
     if (!layout_) {
-        layout_ = std::make_shared<const render::TextLayout>(source, kLayoutSliceWork);
-    } else if (!(layout_->source() == source)) {
+        layout_ = std::make_shared<const render::TextLayout>(editingLayoutSource(), kLayoutSliceWork);
+    } else if (!laysOut(layout_->source())) {
+        render::TextLayoutSource source = editingLayoutSource();
         // A change of the text alone is laid out again only where it reaches: a key typed into
         // a long text costs the lines it reaches, not the whole text again.
         const size_t before = layout_->source().text.size();
@@ -476,7 +529,16 @@ std::shared_ptr<const render::TextLayout> TextEditing::wholeLayout() const {
 
 std::shared_ptr<const render::TextLayout> TextEditing::layoutUntil(const std::function<bool(const render::TextLayout&)>& reached) const {
     auto layout = editingLayout();
-    while (!layout->complete() && !reached(*layout)) {
+    const auto began = threadTime();
+    for (int slices = 0; !layout->complete() && !reached(*layout); ++slices) {
+        // A move mostly lands within a slice or two of what is laid out: those it always takes.
+        // What waited is done after a pass of slices, on what that laid out, and lays out nothing
+        // itself: the next pass lays out more.
+        if (doingWaiting_ ||
+            (slices >= kMoveSlices && threadTime() - began >= std::chrono::milliseconds(kMoveLayoutMilliseconds))) {
+            shortOfLines_ = true;
+            break;
+        }
         layout_ = std::make_shared<const render::TextLayout>(render::TextLayout::continuing(*layout, kLayoutSliceWork));
         layout = layout_;
     }
@@ -498,7 +560,7 @@ size_t TextEditing::foundAfter(size_t from, const std::function<size_t(const ren
     auto layout = layoutPast(from);
     for (size_t at = from;;) {
         const size_t found = find(*layout, at);
-        if (layout->complete() || found < layout->length()) return found;
+        if (layout->complete() || found < layout->length() || shortOfLines_) return found;
         // Nothing found before where the lines laid out so far end: it lies there or after.
         at = std::max(at, layout->length() - 1);
         layout = layoutPast(layout->length());
@@ -523,24 +585,20 @@ void TextEditing::layOutRestLater() const {
 
 void TextEditing::layOutNextSlice() {
     sliceScheduled_ = false;
-    // (A text view not being edited is drawn from this layout too, and laid out alike.)
-    if (!layout_ || layout_->complete()) return;
     auto keep = editingView().shared_from_this();
+    // (A text view not being edited is drawn from this layout too, and laid out alike.)
+    if (!layout_ || layout_->complete()) return doWaiting();
     // Slices until the pass has worked about a frame's part: as much as the machine lays out in
     // that time, so the rest comes soon on a fast one and no pass runs long on a slow one. The
     // thread's own time: other processes on the machine leave the pass as much work as ever.
-    auto worked = [] {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-    };
-    const auto began = worked();
+    const auto began = threadTime();
     do {
         layout_ = std::make_shared<const render::TextLayout>(render::TextLayout::continuing(*layout_, 4 * kLayoutSliceWork));
-    } while (!layout_->complete() && worked() - began < kLayoutPassTime);
+    } while (!layout_->complete() && threadTime() - began < kLayoutPassTime);
     if (!layout_->complete()) layOutRestLater();
     editingView().setNeedsDisplay();
     if (caretOwed_) keepCaretVisible();
+    doWaiting();
     // The desktop window draws again after a pass that ran a task (an idle is none): one that
     // does nothing has it draw what this slice laid out.
     dispatch::main([] {});
@@ -570,18 +628,60 @@ void TextEditing::keepCaretVisible() {
 
 void TextEditing::editingPressed(Point point) {
     if (!isEditingText()) return;
-    auto layout = layoutBelow(point);
-    Point origin = editingTextOrigin(*layout);
-    goalX_.reset();
-    moveCaret(snapped(layout->indexAt({point.x - origin.x, point.y - origin.y}), false), false);
+    inTurn([this, point] { return pressedAt(point, false); });
 }
 
 void TextEditing::editingDragged(Point point) {
     if (!isEditingText()) return;
+    inTurn([this, point] { return pressedAt(point, true); });
+}
+
+bool TextEditing::pressedAt(Point point, bool extend) {
+    if (!isEditingText()) return true;
     auto layout = layoutBelow(point);
+    if (shortOfLines_) return false;
     Point origin = editingTextOrigin(*layout);
     goalX_.reset();
-    moveCaret(snapped(layout->indexAt({point.x - origin.x, point.y - origin.y}), false), true);
+    moveCaret(snapped(layout->indexAt({point.x - origin.x, point.y - origin.y}), false), extend);
+    return true;
+}
+
+void TextEditing::inTurn(std::function<bool()> act) {
+    if (waiting_.empty() || doingWaiting_) {
+        shortOfLines_ = false;
+        if (act()) return;
+    }
+    waiting_.push_back(std::move(act));
+    layOutRestLater();
+}
+
+void TextEditing::doWaiting() {
+    if (waiting_.empty() || doingWaiting_) return;
+    if (!isEditingText()) {
+        waiting_.clear();
+        return;
+    }
+    auto keep = editingView().shared_from_this();
+    doingWaiting_ = true;
+    const auto began = threadTime();
+    while (!waiting_.empty() && isEditingText() && threadTime() - began < kLayoutPassTime) {
+        shortOfLines_ = false;
+        std::function<bool()> act = waiting_.front();
+        if (!act()) break;  // its lines come in a later pass
+        if (!waiting_.empty()) waiting_.pop_front();
+    }
+    doingWaiting_ = false;
+    if (!isEditingText()) waiting_.clear();
+    if (!waiting_.empty()) layOutRestLater();
+}
+
+bool TextEditing::typingWaits(const std::string& text) {
+    if (waiting_.empty() || !isEditingText()) return false;
+    inTurn([this, text] {
+        if (isEditingText()) replaceEdited(editedSelection(), text);
+        return true;
+    });
+    return true;
 }
 
 void TextEditing::selectAll() {
@@ -643,27 +743,67 @@ void TextEditing::pasteFrom(void (Clipboard::*read)(Clipboard::Reply) const) {
         // paste lands where the caret is now, over what is selected now. Editing that ended
         // meanwhile leaves it nowhere to land, and the person is told.
         if (!self->isEditingText() || self->session_ != session) return showNotice(*view, kPasteFailedNotice);
-        self->goalX_.reset();
-        // What a large paste brought is let go once it is in (the input keeps what it takes).
-        if (pasted.text->size() >= kLargeTextBytes) trimHeapSoon();
-        if (!self->replaceEdited(self->editedSelection(), *pasted.text)) {
-            if (takesNothing(*pasted.text, self->editedKeyboard(), self->isMultiline()))
-                showNotice(*view, kInvisiblePasteNotice);
-            return;
-        }
-        self->keepCaretVisible();
+        // Behind the keys that wait for their lines, if any: where they leave the caret.
+        self->inTurn([self, text = pasted.text, session] {
+            if (!self->isEditingText() || self->session_ != session) return true;
+            self->goalX_.reset();
+            // What a large paste brought is let go once it is in (the input keeps what it takes).
+            if (text->size() >= kLargeTextBytes) trimHeapSoon();
+            if (!self->replaceEdited(self->editedSelection(), *text)) {
+                if (takesNothing(*text, self->editedKeyboard(), self->isMultiline()))
+                    showNotice(self->editingView(), kInvisiblePasteNotice);
+                return true;
+            }
+            self->keepCaretVisible();
+            return true;
+        });
     });
 }
 
 bool TextEditing::editingKeyPressed(const KeyPress& press) {
-    if (!isEditingText()) return false;
+    if (!isEditingText() || !usesKey(press)) return false;
     auto keep = editingView().shared_from_this();
+    // Tab leaves the input: it waits for nothing.
+    if (press.key == Key::Tab) return applyKey(press);
+    inTurn([this, press] { return !isEditingText() || applyKey(press); });
+    return true;
+}
+
+bool TextEditing::usesKey(const KeyPress& press) const {
+    switch (press.key) {
+    case Key::Backspace:
+    case Key::Return:
+    case Key::Delete:
+    case Key::Left:
+    case Key::Right:
+    case Key::Home:
+    case Key::End:
+    case Key::Tab: return true;
+    case Key::Up:
+    case Key::Down: return isMultiline();
+    case Key::Insert: return press.shift && !press.control;
+    case Key::Z:
+    case Key::Y:
+    case Key::A:
+    case Key::C:
+    case Key::X:
+    case Key::V: return press.control;
+    default: return false;
+    }
+}
+
+bool TextEditing::applyKey(const KeyPress& press) {
     const TextRange selection = editedSelection();
     const size_t active = activeEnd(selection);
     const size_t length = utf16Length(editedText());
     // Up and Down keep their column only from where the last of them left the caret.
     std::optional<double> goal = goalX_;
     goalX_.reset();
+    // The lines the key needs are not laid out yet: it waits for them, as it was.
+    auto waits = [&] {
+        goalX_ = goal;
+        return false;
+    };
     switch (press.key) {
     case Key::Backspace:
         editingBackspace();
@@ -677,7 +817,9 @@ bool TextEditing::editingKeyPressed(const KeyPress& press) {
         if (selection.length > 0) {
             replaceEdited(selection, "");
         } else if (selection.location < length) {
-            size_t next = snapped(foundAfter(selection.location, [](const render::TextLayout& layout, size_t at) { return layout.nextPosition(at); }), true);
+            const size_t found = foundAfter(selection.location, [](const render::TextLayout& layout, size_t at) { return layout.nextPosition(at); });
+            if (shortOfLines_) return waits();
+            size_t next = snapped(found, true);
             if (next > selection.location) replaceEdited({selection.location, next - selection.location}, "");
         }
         keepCaretVisible();
@@ -699,6 +841,7 @@ bool TextEditing::editingKeyPressed(const KeyPress& press) {
             auto layout = layoutPast(active);
             to = press.control ? layout->previousWordStart(active) : layout->previousPosition(active);
         }
+        if (shortOfLines_) return waits();
         moveCaret(snapped(to, forward), press.shift);
         return true;
     }
@@ -708,6 +851,7 @@ bool TextEditing::editingKeyPressed(const KeyPress& press) {
         size_t to = toEnd ? length : 0;
         if (isMultiline() && !press.control) {
             auto layout = layoutPast(active);
+            if (shortOfLines_) return waits();
             to = toEnd ? layout->lineEnd(active) : layout->lineStart(active);
         }
         moveCaret(snapped(to, toEnd), press.shift);
@@ -715,12 +859,19 @@ bool TextEditing::editingKeyPressed(const KeyPress& press) {
     }
     case Key::Up:
     case Key::Down: {
-        if (!isMultiline()) return false;
         const bool down = press.key == Key::Down;
         size_t from = active;
         if (selection.length > 0 && !press.shift) from = down ? selection.end() : selection.location;
-        const double x = goal && goalIndex_ == from ? *goal : layoutPast(from)->caretRect(from).x;
+        double x = 0;
+        if (goal && goalIndex_ == from) {
+            x = *goal;
+        } else {
+            auto layout = layoutPast(from);
+            if (shortOfLines_) return waits();
+            x = layout->caretRect(from).x;
+        }
         const size_t to = foundAfter(from, [&](const render::TextLayout& layout, size_t) { return layout.indexOnLine(from, down ? 1 : -1, x); });
+        if (shortOfLines_) return waits();
         moveCaret(snapped(to, down), press.shift);
         goalX_ = x;
         goalIndex_ = activeEnd(editedSelection());
@@ -730,12 +881,10 @@ bool TextEditing::editingKeyPressed(const KeyPress& press) {
         focusNextInput(editingView(), press.shift);
         return true;
     case Key::Insert:
-        if (!press.shift || press.control) return false;
         paste();
         return true;
     case Key::Z:
     case Key::Y:
-        if (!press.control) return false;
         if (press.key == Key::Z && !press.shift) undo();
         else redo();
         keepCaretVisible();
@@ -744,14 +893,13 @@ bool TextEditing::editingKeyPressed(const KeyPress& press) {
     case Key::C:
     case Key::X:
     case Key::V:
-        if (!press.control) return false;
         if (press.key == Key::A) selectAll();
         if (press.key == Key::C) copy();
         if (press.key == Key::X) cut();
         if (press.key == Key::V) paste();
         return true;
     default:
-        return false;
+        return true;
     }
 }
 
@@ -864,6 +1012,8 @@ constexpr const char* kCutTitle = "剪切";
 constexpr const char* kCopyTitle = "拷贝";
 constexpr const char* kPasteTitle = "粘贴";
 constexpr const char* kSelectAllTitle = "全选";
+constexpr const char* kUndoTitle = "撤销";
+constexpr const char* kRedoTitle = "重做";
 
 bool isBlank(const std::string& text) {
     return !text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\t');
@@ -873,6 +1023,8 @@ bool isBlank(const std::string& text) {
 
 void TextEditing::editingSessionChanged() {
     ++session_;
+    // Keys and clicks waiting for their lines were the session's.
+    if (!doingWaiting_) waiting_.clear();
     forgetEdits();
 }
 
@@ -889,7 +1041,7 @@ void TextEditing::recordEdit(Edit edit) {
     // The menu was for the text as it was.
     auto& menu = MenuController::shared();
     if (menu.isMenuVisible() && menu.targetView().get() == &editingView()) menu.setMenuVisible(false);
-    const size_t bytes = edit.removed.size() + edit.inserted.size();
+    const size_t bytes = edit.bytes();
     if (replaying_ != Replaying::No) {
         // An undo's change is what a redo makes again, and the other way round.
         (replaying_ == Replaying::Undo ? redos_ : undos_).push_back(std::move(edit));
@@ -897,28 +1049,30 @@ void TextEditing::recordEdit(Edit edit) {
         typingRun_ = false;
         return;
     }
-    for (const auto& old : redos_) historyBytes_ -= old.removed.size() + old.inserted.size();
+    for (const auto& old : redos_) historyBytes_ -= old.bytes();
     redos_.clear();
     // Typing in a row is one change: characters typed one after another (up to the first after a
     // space or a line break), or characters taken away one after another by Backspace or Delete.
-    const size_t typedUnits = utf16Length(edit.inserted);
+    const std::string& inserted = *edit.inserted;
+    const std::string& removed = *edit.removed;
+    const size_t typedUnits = utf16Length(inserted);
     const bool typed = typedUnits > 0 && typedUnits <= 2;
-    const bool erased = edit.inserted.empty() && !edit.removed.empty() && utf16Length(edit.removed) <= 2;
+    const bool erased = inserted.empty() && !removed.empty() && utf16Length(removed) <= 2;
     bool merged = false;
     if (typingRun_ && !undos_.empty()) {
         Edit& last = undos_.back();
-        const bool typedOn = typed && edit.removed.empty() && !last.inserted.empty() &&
-                             edit.at == last.at + utf16Length(last.inserted) &&
-                             !(isBlank(last.inserted) && !isBlank(edit.inserted));
-        const bool erasedOn = erased && last.inserted.empty();
+        const bool typedOn = typed && removed.empty() && !last.inserted->empty() &&
+                             edit.at == last.at + utf16Length(*last.inserted) &&
+                             !(isBlank(*last.inserted) && !isBlank(inserted));
+        const bool erasedOn = erased && last.inserted->empty();
         merged = true;
         if (typedOn) {
-            last.inserted += edit.inserted;
-        } else if (erasedOn && edit.at + utf16Length(edit.removed) == last.at) {  // Backspace
-            last.removed.insert(0, edit.removed);
+            last.inserted = std::make_shared<const std::string>(*last.inserted + inserted);
+        } else if (erasedOn && edit.at + utf16Length(removed) == last.at) {  // Backspace
+            last.removed = std::make_shared<const std::string>(removed + *last.removed);
             last.at = edit.at;
         } else if (erasedOn && edit.at == last.at) {  // Delete
-            last.removed += edit.removed;
+            last.removed = std::make_shared<const std::string>(*last.removed + removed);
         } else {
             merged = false;
         }
@@ -929,10 +1083,11 @@ void TextEditing::recordEdit(Edit edit) {
         undos_.push_back(std::move(edit));
         historyBytes_ += bytes;
     }
-    // The oldest changes go first when the history holds too much.
+    // The oldest changes go first when the history holds too much; the latest stays whatever its
+    // size.
     size_t dropped = 0;
-    while (historyBytes_ > kUndoBytes && dropped < undos_.size()) {
-        historyBytes_ -= undos_[dropped].removed.size() + undos_[dropped].inserted.size();
+    while (historyBytes_ > kUndoBytes && dropped + 1 < undos_.size()) {
+        historyBytes_ -= undos_[dropped].bytes();
         ++dropped;
     }
     undos_.erase(undos_.begin(), undos_.begin() + static_cast<std::ptrdiff_t>(dropped));
@@ -951,18 +1106,20 @@ bool TextEditing::replay(bool undoing) {
     // A change made past the history (the clear button) leaves it nothing to go back through.
     const std::string& text = editedText();
     const size_t begin = utf8Offset(text, edit.at);
-    if (begin > text.size() || text.compare(begin, edit.inserted.size(), edit.inserted) != 0) {
+    if (begin > text.size() || text.compare(begin, edit.inserted->size(), *edit.inserted) != 0) {
         forgetEdits();
         return false;
     }
     goalX_.reset();
     replaying_ = undoing ? Replaying::Undo : Replaying::Redo;
-    const bool done = replaceEdited({edit.at, utf16Length(edit.inserted)}, edit.removed);
+    replayed_ = edit.removed;
+    const bool done = replaceEdited({edit.at, utf16Length(*edit.inserted)}, *edit.removed);
     replaying_ = Replaying::No;
+    replayed_.reset();
     // The change replayed leaves its list, unless the delegate set the text itself meanwhile
     // (the history went with it).
     if (done && from.size() == count) {
-        historyBytes_ -= from.back().removed.size() + from.back().inserted.size();
+        historyBytes_ -= from.back().bytes();
         from.pop_back();
     }
     return done;
@@ -1020,6 +1177,9 @@ void TextEditing::offerEditMenu(bool pasteable) {
     }
     if (pasteable) items.push_back(item(kPasteTitle, [](TextEditing& input) { input.paste(); }));
     if (!editedText().empty()) items.push_back(item(kSelectAllTitle, [](TextEditing& input) { input.selectAll(); }));
+    // As Control+Z and Control+Shift+Z do.
+    if (!undos_.empty()) items.push_back(item(kUndoTitle, [](TextEditing& input) { input.editingKeyPressed({Key::Z, false, true}); }));
+    if (!redos_.empty()) items.push_back(item(kRedoTitle, [](TextEditing& input) { input.editingKeyPressed({Key::Z, true, true}); }));
     if (items.empty()) return;
     // The menu points at the caret (the moving end of the selection).
     Rect target = caretRect();

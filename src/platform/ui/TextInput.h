@@ -2,6 +2,7 @@
 // What text fields and text views share: keyboard kinds, return keys, the notices they post, and
 // the typing and keyboard-focus steps both take through their delegates.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -84,6 +85,9 @@ inline constexpr size_t kMaxOneLineUnits = 131072;
 // The characters one slice of a long text's layout hands Pango: a few milliseconds of work. A
 // change lays out one slice past what it reaches; a pass of the run loop, slices for about 10 ms.
 inline constexpr size_t kLayoutSliceWork = 4096;
+// The most a key, a click or a drag lays out of a long text on its own to find where it takes the
+// caret (the main thread's own time), slice after slice: past it, the rest is left to the slices.
+inline constexpr int kMoveLayoutMilliseconds = 15;
 // What a pad says when it refuses what it was given.
 inline constexpr const char* kPadRefusalNotice = "此处只能输入数字";
 // What a paste says when the clipboard held text that could not be read, or that came once the
@@ -202,25 +206,39 @@ public:
     void selectAll();
 
     // Undo and redo of the changes made while editing (typing, pastes, cuts, deletions; typing in
-    // a row is one change), each through the input's delegate as typing is, so filters, limits
-    // and refusals hold. The history is the editing session's: it starts empty when editing
-    // begins and when the text is set in code, and keeps at most kUndoBytes of text (a change
-    // larger than that cannot be undone, nor anything before it). False when there was nothing
-    // to undo or redo, or the delegate refused.
-    static constexpr size_t kUndoBytes = 1 << 20;
+    // a row is one change), each through the input's delegate as typing is, so refusals hold (a
+    // change undone or redone puts back exactly what the input held, so the filters and limits
+    // it passed once are not applied again, nor the cut of a long insertion). The history is the
+    // editing session's: it starts empty when editing begins and when the text is set in code,
+    // and a password's keeps nothing. It keeps the latest change whatever its size (a deletion
+    // of the whole text keeps the text the input held, shared, not a copy), and of the changes
+    // before it as many as fit in kUndoBytes of text, the oldest going first. False when there
+    // was nothing to undo or redo, or the delegate refused.
+    static constexpr size_t kUndoBytes = 64 << 20;
     bool undo();
     bool redo();
+
+    // Typing that comes while keys wait for the lines they need (see editingKeyPressed) waits
+    // behind them and lands where they leave the caret: true when it waits.
+    bool typingWaits(const std::string& text);
 
     // The edit menu at `point` (bounds coordinates), as a long press or a right click shows it:
     // an input not editing first takes the keyboard as a tap there gives it. The menu holds only
     // what applies: "剪切" and "拷贝" with a selection (not in a password), "粘贴" when the
     // clipboard holds text (its owner may be another program, so that item joins once the
-    // clipboard answered), "全选" when there is text. Each goes through the same entries as the
-    // keys (cut, copy, paste, selectAll). Nothing shows when nothing applies.
+    // clipboard answered), "全选" when there is text, "撤销" and "重做" when the history holds a
+    // change to undo or to redo. Each goes through the same entries as the keys (cut, copy,
+    // paste, selectAll, undo and redo). Nothing shows when nothing applies.
     void showEditMenu(Point point);
 
 protected:
-    // A key while editing; false for keys editing does not use (they travel on).
+    // A key while editing; false for keys editing does not use (they travel on). A key whose
+    // move needs lines of a long text not laid out yet (one past the caret that lies beyond
+    // them, a word's end far on) lays out two slices, then kMoveLayoutMilliseconds at most; when
+    // that does not reach them, the key waits, and the keys, clicks, typing and pastes after
+    // it wait behind it, in order: each is done in a pass of the slices that reaches what it
+    // needs. A move whose place is known without the lines (Control+End, Control+Home) sets the
+    // caret at once; the caret is placed and shown once the slices pass it.
     bool editingKeyPressed(const KeyPress& press);
     // A press at `point` (bounds coordinates) puts the caret there; a move selects from it.
     void editingPressed(Point point);
@@ -251,6 +269,9 @@ protected:
     virtual bool editingReturn() = 0;
     virtual bool isMultiline() const = 0;
     virtual KeyboardType editedKeyboard() const = 0;
+    // Whether `laidOut` is what editingLayoutSource() gives now. Every read of the layout asks: an
+    // input holding a long text compares it where it stands rather than copy it.
+    virtual bool laysOut(const render::TextLayoutSource& laidOut) const;
     // Whether the selection may leave the input (a password may not).
     virtual bool allowsCopy() const { return true; }
     // Moves the input's content so `caret` (layout coordinates) shows.
@@ -264,6 +285,17 @@ private:
     size_t anchor(TextRange selection) const;
     size_t activeEnd(TextRange selection) const;
     void moveCaret(size_t to, bool extend);
+    // Whether editingKeyPressed uses the key.
+    bool usesKey(const KeyPress& press) const;
+    // The key's work; false when the lines it needs are not laid out yet (nothing changed).
+    bool applyKey(const KeyPress& press);
+    // A press or a drag at `point`; false as applyKey.
+    bool pressedAt(Point point, bool extend);
+    // Does `act` now, or, while other work waits or when it finds its lines not laid out yet,
+    // after what waits (see editingKeyPressed).
+    void inTurn(std::function<bool()> act);
+    // What waits, done in order as far as the lines laid out allow, within a pass's time.
+    void doWaiting();
     // A position from the layout kept on the text's own boundaries (never inside a pair).
     size_t snapped(size_t index, bool forward) const;
     // Pastes what `read` reads over the selection.
@@ -287,11 +319,14 @@ private:
     void fillPrimary() const;
 
     // A change made through typeText: `inserted` now stands at `at` (UTF-16 units) where
-    // `removed` stood.
+    // `removed` stood. Both are held shared, never null: an undo hands the text it puts back to
+    // the redo list as it is.
+    using Held = std::shared_ptr<const std::string>;
     struct Edit {
         size_t at = 0;
-        std::string removed;
-        std::string inserted;
+        Held removed;
+        Held inserted;
+        size_t bytes() const { return removed->size() + inserted->size(); }
     };
     friend bool typeText(TextInputParts, TextRange, const std::string&, const TextChangeQuestion&,
                          const std::function<void(TextRange)>&);
@@ -300,8 +335,10 @@ private:
     void offerEditMenu(bool pasteable);
     std::vector<Edit> undos_, redos_;
     size_t historyBytes_ = 0;
-    // While an undo or a redo makes its change, that change goes to the other list.
+    // While an undo or a redo makes its change, that change goes to the other list; what it
+    // puts in is `replayed_`, taken as it is.
     enum class Replaying { No, Undo, Redo } replaying_ = Replaying::No;
+    Held replayed_;
     // The last change may take more typing (a run of typed characters or of backspaces).
     bool typingRun_ = false;
     // Each showEditMenu counts: a clipboard's late answer adds "粘贴" only to the latest menu.
@@ -319,6 +356,12 @@ private:
     mutable bool sliceScheduled_ = false;
     // The caret lay past the lines laid out when it was to be shown: it is, once they reach it.
     bool caretOwed_ = false;
+    // Keys, clicks, typing and pastes waiting for lines not laid out yet, in the order they came;
+    // each says whether it was done.
+    std::deque<std::function<bool()>> waiting_;
+    bool doingWaiting_ = false;
+    // The last layoutUntil ran out of time before it reached what it was asked for.
+    mutable bool shortOfLines_ = false;
 };
 
 // Taking and giving up the keyboard: already there counts as done; an input that cannot take

@@ -181,9 +181,31 @@ void TextView::selectEdited(TextRange range) {
     setNeedsDisplay();
 }
 
-render::TextLayoutSource TextView::editingLayoutSource() const {
+namespace {
+// The source but for its text.
+render::TextLayoutSource styleOf(const render::TextLayoutSource& source) {
+    render::TextLayoutSource style;
+    style.font = source.font;
+    style.runs = source.runs;
+    style.width = source.width;
+    style.alignment = source.alignment;
+    style.lineSpacing = source.lineSpacing;
+    style.kern = source.kern;
+    return style;
+}
+}  // namespace
+
+bool TextView::laysOut(const render::TextLayoutSource& laidOut) const {
+    if (laidOut.text != text_) return false;
+    render::TextLayoutSource style = editingLayoutSource(false);
+    return style == styleOf(laidOut);
+}
+
+render::TextLayoutSource TextView::editingLayoutSource() const { return editingLayoutSource(true); }
+
+render::TextLayoutSource TextView::editingLayoutSource(bool withText) const {
     render::TextLayoutSource source;
-    source.text = text_;
+    if (withText) source.text = text_;
     source.font = font_;
     source.width = std::max(1.0, bounds().width - inset_.left - inset_.right - 2 * kLineFragmentPadding);
     source.alignment = alignment_;

@@ -96,6 +96,9 @@ public:
     bool keyPressed(const KeyPress& press) override;
     bool scrollWheel(Point point, const WheelMove& move) override;
     render::TextLayoutSource editingLayoutSource() const override;
+    bool laysOut(const render::TextLayoutSource& laidOut) const override;
+    // What the text is laid out with, its text too or not.
+    render::TextLayoutSource editingLayoutSource(bool withText) const;
     Point editingTextOrigin(const render::TextLayout& layout) const override;
 
 protected:

@@ -263,6 +263,8 @@ View* Window::keyResponder() const {
 
 bool Window::sendText(const std::string& text) {
     View* responder = keyResponder();
+    // Keys before it wait for the lines of a long text: the text lands after them.
+    if (auto* editing = dynamic_cast<TextEditing*>(responder); editing && editing->typingWaits(text)) return true;
     if (auto* field = dynamic_cast<TextField*>(responder)) return field->insertText(text);
     if (auto* view = dynamic_cast<TextView*>(responder)) return view->insertText(text);
     return false;
