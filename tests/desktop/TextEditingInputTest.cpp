@@ -52,12 +52,14 @@
 
 namespace {
 
-// Whether the window heard of the selection's owner now (another program's, say).
-bool heardOwnerOf(const char* selection) {
+// Whether the window heard of the selection's owner now (another program's, say), having heard
+// of a change since `changes` (X may give a new owner the window id of one that ended).
+bool heardOwnerOf(const char* selection, uint64_t changes) {
     Display* dpy = gdk_x11_display_get_xdisplay(gdk_display_get_default());
     const ::Window owner = XGetSelectionOwner(dpy, XInternAtom(dpy, selection, False));
     const auto serving = desktop::clipboardServing();
-    return owner != 0 && owner == (std::string(selection) == "PRIMARY" ? serving.primaryOwner : serving.clipboardOwner);
+    return owner != 0 && serving.ownerChanges > changes &&
+           owner == (std::string(selection) == "PRIMARY" ? serving.primaryOwner : serving.clipboardOwner);
 }
 
 // Counts the questions a field's delegate is asked, and refuses every change when told to.
@@ -503,6 +505,8 @@ TEST_P(TextEditingInputRows, AnotherProgramReadsACopyOrSelectionOfAnySizeAndTheW
          Case::ReadsWhole, 1, &zs, {}, {}, {"burst", "40", "STRING"}, "answered 2"},
         {"of COMPOUND_TEXT", "CLIPBOARD", Case::CopiedByTheApp, manyChinese, Case::ReadsWhole, 1, &zs, {}, {},
          {"burst", "40", "COMPOUND_TEXT"}, "answered 2"},
+        {"one program asking from eight windows at once: two transfers, its share as one reader", "CLIPBOARD",
+         Case::CopiedByTheApp, huge, Case::ReadsWhole, 1, &zs, {}, {}, {"windows", "8", "STRING"}, "answered 2"},
         {"deletions another program sends move no transfer on: the reader gets the whole text", "CLIPBOARD",
          Case::CopiedByTheApp, three, Case::WaitsWhileFaked},
         {"eight slow readers hold every place: another program's reader gets one from the oldest", "CLIPBOARD",
@@ -561,12 +565,13 @@ TEST_P(TextEditingInputRows, AnotherProgramReadsACopyOrSelectionOfAnySizeAndTheW
         if (!c.hostile.empty()) {
             std::vector<std::string> words{TALLYO_CLIPBOARD_HOSTILE, c.selection};
             words.insert(words.end(), c.hostile.begin(), c.hostile.end());
+            const uint64_t changes = desktop::clipboardServing().ownerChanges;
             OtherProgram hostile(words);
             EXPECT_EQ(hostile.line(), c.says);
             // One that took the selection: the window heard of it, and GDK read none of its list
             // (it would name each atom with a round trip of its own, holding the window).
             const bool took = c.hostile.front() == "huge-targets";
-            if (took) EXPECT_TRUE(waitFor([&] { return heardOwnerOf(c.selection); }));
+            if (took) EXPECT_TRUE(waitFor([&] { return heardOwnerOf(c.selection, changes); }));
             takesAKey();
             if (took) {
                 GdkDisplay* display = gdk_display_get_default();
@@ -1150,10 +1155,11 @@ TEST_P(TextEditingInputRows, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyR
             std::vector<std::string> words{TALLYO_CLIPBOARD_HOSTILE, "CLIPBOARD"};
             words.insert(words.end(), c.hostile.begin(), c.hostile.end());
             words.push_back(c.text);
+            const uint64_t changes = desktop::clipboardServing().ownerChanges;
             owner = std::make_unique<OtherProgram>(words);
             ASSERT_EQ(owner->line(), "owned");
             // The window heard of the new owner; it reads what it offers only when asked to paste.
-            ASSERT_TRUE(waitFor([] { return heardOwnerOf("CLIPBOARD"); }));
+            ASSERT_TRUE(waitFor([&] { return heardOwnerOf("CLIPBOARD", changes); }));
         } else if (c.fromGtk)
             input->setClipboardFromGtk(c.text);
         else if (c.how != Case::Typed)

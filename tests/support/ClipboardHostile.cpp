@@ -6,6 +6,7 @@
 //   tallyo-clipboard-hostile SELECTION multiple PAIRS TARGET
 //   tallyo-clipboard-hostile SELECTION burst REQUESTS TARGET
 //   tallyo-clipboard-hostile SELECTION storm REQUESTS TARGET
+//   tallyo-clipboard-hostile SELECTION windows COUNT TARGET
 //   tallyo-clipboard-hostile SELECTION fake-deletes WINDOW PROPERTY COUNT
 //   tallyo-clipboard-hostile SELECTION forged-clear
 //   tallyo-clipboard-hostile SELECTION destroy-owner
@@ -18,7 +19,8 @@
 // asks once for MULTIPLE with PAIRS pairs of TARGET, each into a property of its own window
 // (thirty names, over and over); burst asks REQUESTS times for TARGET, each into another property;
 // storm asks REQUESTS times at once for TARGET into those thirty, over and over, and waits until
-// each was answered (given a property or refused). None reads what it is given: its transfers stay the owner's to end. fake-deletes sends COUNT
+// each was answered (given a property or refused); windows asks once for TARGET from each of COUNT
+// windows of its own, as many readers in one program. None reads what it is given: its transfers stay the owner's to end. fake-deletes sends COUNT
 // PropertyNotify events of its own making to WINDOW (hex), each telling of a deletion of PROPERTY,
 // as a reader's deletion that asks for the next piece would. forged-clear sends the owner's window
 // SelectionClear events of its own making, one naming an atom that does not exist and one naming
@@ -31,7 +33,7 @@
 // Each then asks the owner for TARGETS and waits for that answer: the owner has handled what came
 // before it. It then writes "done", or for multiple "answered" or "refused" (the MULTIPLE's own
 // answer), or for burst "answered N" (the requests given a property), or for request-into
-// "untouched" or "written" (whether WINDOW's title changed), or for flood "flooded N" (the
+// "untouched" or "written" (whether WINDOW's title changed), or for windows "answered N", or for flood "flooded N" (the
 // requests it made) on standard output, with a line break, and waits until it is killed (or its display ends), so what it holds lives as long as it
 // does.
 //
@@ -194,6 +196,25 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
+    } else if (mode == "windows" && argc == 5) {
+        const size_t count = std::strtoul(argv[3], nullptr, 10);
+        const Atom target = XInternAtom(dpy, argv[4], False);
+        std::vector<Window> readers;
+        for (size_t i = 0; i < count; ++i) {
+            readers.push_back(XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0));
+            XConvertSelection(dpy, selection, target, property(0), readers.back(), CurrentTime);
+        }
+        XFlush(dpy);
+        size_t given = 0;
+        for (const Window reader : readers) {
+            XSelectionEvent event{};
+            if (!answer(dpy, reader, &event)) {
+                std::printf("no answer\n");
+                return 1;
+            }
+            given += event.property != None;
+        }
+        said = "answered " + std::to_string(given);
     } else if (mode == "fake-deletes" && argc == 6) {
         const Window reader = std::strtoul(argv[3], nullptr, 16);
         const Atom deleted = XInternAtom(dpy, argv[4], False);

@@ -294,6 +294,7 @@ void XInput::own(const std::string& selection, std::vector<std::string> command,
         if (!core::RunLoop::main().runUntil([&] { return heard() != last || last == 0; }, kEventSeconds))
             ADD_FAILURE() << "the window did not learn the " << selection << " lost its owner";
     }
+    const uint64_t changes = desktop::clipboardServing().ownerChanges;
     std::vector<char*> argv;
     for (auto& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -326,8 +327,13 @@ void XInput::own(const std::string& selection, std::vector<std::string> command,
         endOwner(selection);
         return;
     }
-    if (!core::RunLoop::main().runUntil([&] { return heard() != 0 && heard() == XGetSelectionOwner(dpy, named); },
-                                        kEventSeconds))
+    // X may give it the window id of the owner that ended: a change heard since it started counts.
+    if (!core::RunLoop::main().runUntil(
+            [&] {
+                return desktop::clipboardServing().ownerChanges > changes && heard() != 0 &&
+                       heard() == XGetSelectionOwner(dpy, named);
+            },
+            kEventSeconds))
         ADD_FAILURE() << "the window did not learn of the " << selection << "'s new owner";
 }
 

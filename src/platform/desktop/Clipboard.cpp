@@ -3,9 +3,12 @@
 // A paste reads the owner's bytes, up to 16 MB, in pieces when the owner sends them so. A read is
 // whole only when its owner ends it (the empty last piece of X's INCR, the end of GDK's stream);
 // one that hears nothing for three seconds after bytes, or ten before any, failed, and so did one
-// whose owner gave no text where it offered some: a part, or nothing, is never taken for the
-// whole. Bytes that hold a well-formed UTF-8 sequence of more than one byte are UTF-8, each
-// ill-formed sequence in them one U+FFFD; bytes that hold none are ISO-8859-1.
+// not whole by a deadline that grows with what came, one whose owner went, and one whose owner
+// gave no text where it offered some: a part, or nothing, is never taken for the whole. On X the
+// app reads the selections itself, and only when a paste asks: GDK would read every new owner's
+// list of targets and name each atom in it with a round trip of its own. Bytes that hold a
+// well-formed UTF-8 sequence of more than one byte are UTF-8, each ill-formed sequence in them one
+// U+FFFD; bytes that hold none are ISO-8859-1.
 //
 // What the app copies or selects is served to other programs a piece at a time, at the reader's
 // pace, and nothing the main thread does waits for a reader. Every transfer to a reader ends: when
@@ -23,8 +26,9 @@
 // costs the main thread a bounded piece of work whatever it lists, and only the server's own
 // events move a transfer on or take a selection from the app; a window of the app's that another
 // program destroyed is made again. What all the requests cost together is bounded too: they wait
-// in a queue the main loop takes below input and drawing, a few milliseconds a turn, so other
-// programs reading or flooding the selections never hold the person's keys or the window's frames.
+// in a queue the main loop takes below input and drawing, a few milliseconds a turn, their
+// refusals too, so other programs reading or flooding the selections never hold the person's keys
+// or the window's frames.
 #include "platform/desktop/Clipboard.h"
 
 #include <X11/Xatom.h>
@@ -381,7 +385,7 @@ constexpr long kMaxMultipleListed = 256;
 constexpr size_t kMaxTransfersPerReader = 2;
 constexpr size_t kMaxTransfers = 8;
 
-// The most atoms the second ask reads of an owner's list of targets: a few dozen are offered; a
+// The most atoms a read takes of an owner's list of targets: a few dozen are offered; a
 // list longer than this is the owner's fault, and the paste fails.
 constexpr long kMaxTargets = 4096;
 
@@ -572,6 +576,7 @@ public:
         for (const std::string* copy : copies) serving.bytes += copy->size();
         serving.clipboardOwner = clipboardOwner_;
         serving.primaryOwner = primaryOwner_;
+        serving.ownerChanges = ownerChanges_;
         return serving;
     }
 
@@ -609,11 +614,12 @@ private:
         Atom asked = None;  // the target asked now: TARGETS first
         Atom type = None;   // of the text that came
         gint64 began = 0;   // monotonic, in microseconds
+        unsigned long askedAt = ULONG_MAX;  // the serial of the app's last ask of the owner
         bool inPieces = false;
         std::string bytes;  // of a text in pieces, so far
         Utf8Scan scan;      // of `bytes`, as they came
     };
-    // The second ask's COMPOUND_TEXT, read into UTF-8 a slice at a step of the queue.
+    // A read's COMPOUND_TEXT, read into UTF-8 a slice at a step of the queue.
     struct Reading {
         Asked done;
         std::string bytes;
@@ -622,14 +628,14 @@ private:
         Utf8Scan scan;  // of `text`, as it came
     };
     // What waits in the queue: a request to answer, the next piece of a transfer whose reader
-    // took the last one, a piece the owner put for the second ask, or the next slice of a second
-    // ask's COMPOUND_TEXT to read. A MULTIPLE is answered a pair at a step: its list, read at its
+    // took the last one, a piece the owner put for a read, or the next slice of a read's
+    // COMPOUND_TEXT to make UTF-8. A MULTIPLE is answered a pair at a step: its list, read at its
     // first step, and how far it got.
     struct Work {
         XSelectionRequestEvent request{};
         Key transfer{None, None};  // a piece of this transfer (of `serial`), not a request
         bool reading = false;      // a slice of the first of `readings_`, not a request
-        bool checking = false;     // a piece of the second ask's text to take, not a request
+        bool checking = false;     // a piece of a read's text to take, not a request
         uint64_t serial = 0;
         bool listed = false;
         std::vector<long> pairs;
@@ -664,7 +670,7 @@ private:
     }
 
     // Another program destroyed the app's window: X gave up what it owned, and an answer to the
-    // second ask would go there. A new one takes its place for what comes next.
+    // read would go there. A new one takes its place for what comes next.
     void windowGone() {
         clipboardServed_.bytes.reset();
         primaryServed_.bytes.reset();
@@ -727,6 +733,7 @@ private:
             case SelectionRequest:
                 if (event->xselectionrequest.owner != server->window_) return FALSE;
                 if (!event->xselectionrequest.send_event) server->queue(event->xselectionrequest);
+                server->takeRequests();
                 return TRUE;
             case SelectionClear:
                 if (event->xselectionclear.window != server->window_) return FALSE;
@@ -778,20 +785,43 @@ private:
                     if (notify->window != server->window_) return FALSE;
                     if (!notify->send_event)
                         server->ownerChanged(notify->selection,
-                                             notify->subtype == XFixesSetSelectionOwnerNotify ? notify->owner : None);
+                                             notify->subtype == XFixesSetSelectionOwnerNotify ? notify->owner : None,
+                                             notify->serial);
                     return TRUE;
                 }
                 return FALSE;
         }
     }
 
-    // A selection has a new owner, or none (its owner's window or connection ended). A read of
-    // it under way hears no more once its owner is gone: it failed, at once.
-    void ownerChanged(Atom selection, ::Window owner) {
+    // A selection has a new owner, or none (its owner's window or connection ended), as the
+    // server told after it took the app's requests up to `serial`. A read of it hears no more once
+    // the owner it asked is gone: it failed, at once. An owner gone before the server took the
+    // read's ask was not asked.
+    void ownerChanged(Atom selection, ::Window owner, unsigned long serial) {
         if (selection == clipboard_) clipboardOwner_ = owner;
         else if (selection == primary_) primaryOwner_ = owner;
         else return;
-        if (owner == None && !checks_.empty() && checks_.front().selection == selection) finishCheck(false);
+        ++ownerChanges_;
+        if (owner == None && !checks_.empty() && checks_.front().selection == selection &&
+            serial >= checks_.front().askedAt)
+            finishCheck(false);
+    }
+
+    // The requests to the app's window that came behind one, already read from the server, are
+    // taken into the queue at once, a bounded number at a time: through GDK's handling each costs a
+    // few microseconds, and a hundred thousand at once held the keys behind them.
+    void takeRequests() {
+        constexpr int kMostTaken = 4096;
+        const gint64 until = g_get_monotonic_time() + 1000;
+        XEvent next;
+        for (int taken = 0; taken < kMostTaken && g_get_monotonic_time() < until; ++taken) {
+            if (!XCheckIfEvent(dpy_, &next, [](Display*, XEvent* event, XPointer self) -> Bool {
+                    return event->type == SelectionRequest &&
+                           event->xselectionrequest.owner == reinterpret_cast<SelectionServer*>(self)->window_;
+                }, reinterpret_cast<XPointer>(this)))
+                break;
+            if (!next.xselectionrequest.send_event) queue(next.xselectionrequest);
+        }
     }
 
     // A request waits its turn; past the most that wait, its refusal does.
@@ -1163,9 +1193,10 @@ private:
         servedAs(selection).bytes.reset();
     }
 
-    // The second ask: first the owner's targets, then its text in the first of them the app reads
-    // (UTF-8, then COMPOUND_TEXT, which carries Chinese, then STRING), in pieces where the owner
-    // sends them so. It ends when the owner ends the text, refuses, or is quiet for three seconds.
+    // A read: first the owner's targets, then its text in the first of them the app reads (UTF-8,
+    // then COMPOUND_TEXT, which carries Chinese, then STRING, then text without a charset), in
+    // pieces where the owner sends them so. It ends when the owner ends the text, refuses, goes,
+    // is quiet for three seconds, or passes the whole read's deadline.
     void startCheck() {
         Check& check = checks_.front();
         check.asked = targets_;
@@ -1173,9 +1204,10 @@ private:
         ask(check);
     }
 
-    void ask(const Check& check) {
+    void ask(Check& check) {
         gdk_x11_display_error_trap_push(display_);
         XDeleteProperty(dpy_, window_, check_);
+        check.askedAt = NextRequest(dpy_);
         XConvertSelection(dpy_, check.selection, check.asked, check_, window_, CurrentTime);
         gdk_x11_display_error_trap_pop_ignored(display_);
         XFlush(dpy_);
@@ -1269,7 +1301,7 @@ private:
         schedule();
     }
 
-    // A piece of the second ask's text: the owner put it in the app's property. An empty one ends
+    // A piece of a read's text: the owner put it in the app's property. An empty one ends
     // the text; at the most a paste reads, what came is taken. A text that passes the room made
     // for it is given the room the most a paste reads takes, once (memory the system gives as it
     // is written): grown piece by piece, it would be copied at each doubling and hold up to twice
@@ -1390,6 +1422,7 @@ private:
     int fixesEvent_ = -1;     // the first event of X's XFixes extension; -1 without it
     XID clientMask_ = 0;      // the bits of a resource id that name its client
     ::Window clipboardOwner_ = None, primaryOwner_ = None;  // as the app last heard
+    uint64_t ownerChanges_ = 0;                              // of either, heard so far
     Atom clipboard_, primary_, targets_, timestamp_, multiple_, atomPair_, incr_, utf8_, text_, compound_,
         utf8Text_, plainText_, stamp_, check_;
     size_t piece_ = 0;
@@ -1398,7 +1431,7 @@ private:
     Transfers transfers_;
     std::deque<Check> checks_;
     std::deque<std::unique_ptr<Reading>> readings_;  // COMPOUND_TEXT being read, in the order it came
-    bool pieceWaiting_ = false;  // a step to take the second ask's next piece is in the queue
+    bool pieceWaiting_ = false;  // a step to take a read's next piece is in the queue
     guint checkTimer_ = 0;
     std::deque<Work> work_;  // what waits for an answer or a piece, in the order it came
     std::deque<Refusal> refusals_;  // the requests past the most that wait, to refuse in turn
