@@ -47,6 +47,7 @@
 #include <X11/Xlib.h>
 
 #include "SelectionReply.h"
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -189,9 +190,15 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < requests; ++i)
             XConvertSelection(dpy, selection, target, into[i % into.size()], window, CurrentTime);
         XFlush(dpy);
-        for (size_t i = 0; i < requests; ++i) {
-            XSelectionEvent event{};
-            if (!answer(dpy, window, &event)) {
+        // Each answer as it comes, for at most a minute from the last.
+        for (size_t answered = 0; answered < requests;) {
+            while (answered < requests && XPending(dpy)) {
+                XEvent event;
+                XNextEvent(dpy, &event);
+                answered += event.type == SelectionNotify && event.xselection.requestor == window;
+            }
+            pollfd connection{ConnectionNumber(dpy), POLLIN, 0};
+            if (answered < requests && !XPending(dpy) && poll(&connection, 1, 60 * 1000) <= 0) {
                 std::printf("no answer\n");
                 return 1;
             }

@@ -832,19 +832,26 @@ private:
         } else if (refusals_.size() < kMaxRefusalsWaiting) {
             refusals_.push_back({request.requestor, request.selection, request.target, request.time});
         } else {
-            reply(request, None);
+            gdk_x11_display_error_trap_push(display_);
+            refuse({request.requestor, request.selection, request.target, request.time});
+            gdk_x11_display_error_trap_pop_ignored(display_);
         }
         schedule();
     }
 
-    // Tells a requestor there is no answer.
+    // Tells a requestor there is no answer, in an error trap its caller holds (GDK's traps cost
+    // in step with those whose requests the server has not answered yet: one each for thousands
+    // of refusals at once would cost in step with their square).
     void refuse(const Refusal& refusal) {
-        XSelectionRequestEvent request{};
-        request.requestor = refusal.requestor;
-        request.selection = refusal.selection;
-        request.target = refusal.target;
-        request.time = refusal.time;
-        reply(request, None);
+        XSelectionEvent reply{};
+        reply.type = SelectionNotify;
+        reply.display = dpy_;
+        reply.requestor = refusal.requestor;
+        reply.selection = refusal.selection;
+        reply.target = refusal.target;
+        reply.time = refusal.time;
+        reply.property = None;
+        XSendEvent(dpy_, refusal.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
     }
 
     void schedule() {
@@ -870,6 +877,7 @@ private:
     // Steps in order until the slice is spent or nothing waits, a refusal and a step in turn.
     void slice() {
         const gint64 until = g_get_monotonic_time() + kAnswerSliceUs;
+        gdk_x11_display_error_trap_push(display_);  // the refusals'
         for (bool refusing = false; !work_.empty() || !refusals_.empty(); refusing = !refusing) {
             if (!refusals_.empty() && (refusing || work_.empty())) {
                 refuse(refusals_.front());
@@ -880,6 +888,7 @@ private:
             }
             if (g_get_monotonic_time() >= until) break;
         }
+        gdk_x11_display_error_trap_pop_ignored(display_);
         XFlush(dpy_);
         lastSlice_ = g_get_monotonic_time();
         if (!work_.empty() || !refusals_.empty()) return;
