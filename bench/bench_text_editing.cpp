@@ -24,8 +24,9 @@
 // and scrolls in that text view after the paste (a key or a wheel move with its frame, or a pass
 // of the run loop). And, in the desktop window on an X server (one of its own when none is named),
 // the longest wait from a key to the frame that shows it while other programs read or flood the
-// selection the app serves, or while the app reads an older program's 16 MB of COMPOUND_TEXT, at
-// most 100 ms.
+// selection the app serves (100,000 requests at once among them), while another program owns the
+// clipboard offering a million targets and nobody pastes, or while the app reads an older
+// program's 16 MB of COMPOUND_TEXT (of Chinese lines, or of extended segments), at most 100 ms.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
@@ -50,6 +51,7 @@
 
 #include "RatioReporter.h"
 #include "platform/core/RunLoop.h"
+#include "platform/desktop/Clipboard.h"
 #include "platform/desktop/Window.h"
 #include "platform/render/Snapshot.h"
 #include "platform/render/TextLayout.h"
@@ -558,8 +560,9 @@ CaretMoves caretMoves(size_t bytes, bool landing) {
 // The longest wait from a key, sent through the X server as a person's, to the window's frame that
 // shows it, while other programs, each in a process of its own, read or flood the selection the
 // app serves: eight readers taking a 16 MB copy as COMPOUND_TEXT, ten seconds of requests for a
-// 250 KB copy, and ten seconds of MULTIPLEs of eight pairs of it; and with no other program
-// (the floor). Keys come from a thread of their own, one each 20 ms, so a held main loop does not
+// 250 KB copy, ten seconds of MULTIPLEs of eight pairs of it, 100,000 requests at once for a 1 KB
+// copy, and another program that takes the clipboard offering 1,000,000 targets (50,000 distinct)
+// while nobody pastes, for eight seconds; and with no other program (the floor). Keys come from a thread of their own, one each 20 ms, so a held main loop does not
 // hold them back; each key's wait ends at the first frame painted once the text view holds it.
 struct KeyWaits {
     double longest = 0;  // seconds
@@ -640,7 +643,7 @@ KeyWaits keysWhile(desktop::Window& shown, ui::TextView& view, const std::vector
         for (Running& program : running) {
             char buffer[256];
             for (ssize_t n; (n = read(program.out, buffer, sizeof buffer)) > 0;) program.said.append(buffer, size_t(n));
-            for (const char* end : {"read ", "failed", "flooded ", "no answer"})
+            for (const char* end : {"read ", "failed", "flooded ", "no answer", "done"})
                 if (program.said.find(end) != std::string::npos) program.done = true;
             if (waitpid(program.pid, nullptr, WNOHANG) == program.pid) {
                 program.done = true;
@@ -706,10 +709,12 @@ void keysUnderSelectionLoad() {
     std::string quarter = prose(true);
     while (quarter.size() < 250 * 1024) quarter += prose(true);
     quarter.resize(250 * 1024);
+    const std::string kilobyte = quarter.substr(0, 1024);
     struct Load {
         const char* what;
         const std::string* copy;
         std::vector<std::vector<std::string>> programs;
+        double seconds = 0;  // how long the keys come, where the programs go on until killed
     };
     std::vector<std::vector<std::string>> readers(8, {TALLYO_CLIPBOARD_READER, "--target=COMPOUND_TEXT", "CLIPBOARD"});
     const Load loads[] = {
@@ -718,6 +723,10 @@ void keysUnderSelectionLoad() {
         {"10 s of requests for 250 KB", &quarter, {{TALLYO_CLIPBOARD_HOSTILE, "CLIPBOARD", "flood", "10", "0", "UTF8_STRING"}}},
         {"10 s of MULTIPLEs of 8 pairs of 250 KB", &quarter,
          {{TALLYO_CLIPBOARD_HOSTILE, "CLIPBOARD", "flood", "10", "8", "UTF8_STRING"}}},
+        {"100,000 requests at once for 1 KB", &kilobyte,
+         {{TALLYO_CLIPBOARD_HOSTILE, "CLIPBOARD", "storm", "100000", "UTF8_STRING"}}},
+        {"another program takes the clipboard offering 1,000,000 targets (50,000 distinct), nobody pastes", &quarter,
+         {{TALLYO_CLIPBOARD_HOSTILE, "CLIPBOARD", "huge-targets", "1000000", "x", "50000"}}, 8},
     };
     // The first keys load what drawing a letter needs, once, as an app has long before.
     keysWhile(shown, *view, {}, 1);
@@ -726,7 +735,12 @@ void keysUnderSelectionLoad() {
     double floor = 0;
     for (const Load& load : loads) {
         ui::Clipboard::shared().setText(*load.copy);
-        const KeyWaits waits = keysWhile(shown, *view, load.programs, 5);
+        const gint64 began = g_get_monotonic_time();
+        const KeyWaits waits =
+            load.seconds > 0
+                ? keysWhile(shown, *view, load.programs, 0,
+                            [&] { return g_get_monotonic_time() - began > gint64(load.seconds * 1e6); })
+                : keysWhile(shown, *view, load.programs, 5);
         if (load.programs.empty()) floor = waits.longest;
         std::printf("the longest wait from a key to its frame, %s: %.0f ms (%.1f x no other program's; %zu of %zu keys "
                     "landed; at most 100%s)\n",
@@ -734,17 +748,22 @@ void keysUnderSelectionLoad() {
                     waits.longest <= 0.1 && waits.landed == waits.sent ? "" : ", OVER");
     }
     // And while the app reads a paste of 16 MB of COMPOUND_TEXT from an older program that sends it
-    // in pieces (tallyo-clipboard-owner), which GDK's reader does not take: the app asks again and
-    // makes it UTF-8 itself, a slice at a step of its queue.
+    // in pieces (tallyo-clipboard-owner): the app reads it and makes it UTF-8 itself, a slice at a
+    // step of its queue; of Chinese lines, and of extended segments of 6 bytes with no NUL.
     std::string compound = "\x1b$)A";
     const std::string line = "\xd5\xc5\xc8\xfd\xc0\xee\xcb\xc4 Agent \xbf\xcd\xbb\xa7\n";
     while (compound.size() + line.size() <= 16 * 1024 * 1024) compound += line;
+    std::string segments = "ok";
+    while (segments.size() + 6 + 2 <= 16 * 1024 * 1024) segments += "\x1b%/1\x80\x80";
+    segments += "ok";
+    auto pasteRow = [&](const char* what, const std::string& compound) {
     std::vector<std::string> words{TALLYO_CLIPBOARD_OWNER, "--strict", "--piece=65536", "CLIPBOARD", "COMPOUND_TEXT"};
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     GPid owner = 0;
     int in = -1, out = -1;
+    const uint64_t changes = desktop::clipboardServing().ownerChanges;
     if (g_spawn_async_with_pipes(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &owner,
                                  &in, &out, nullptr, nullptr)) {
         for (size_t written = 0; written < compound.size();) {
@@ -757,13 +776,12 @@ void keysUnderSelectionLoad() {
         for (char c = 0; read(out, &c, 1) == 1 && c != '\n';) {
         }
         close(out);
-        // The window knows the new owner's formats: its text, and none of the app's own (text/plain).
-        GdkClipboard* board = gdk_display_get_clipboard(gdk_display_get_default());
+        // The window heard of the new owner (X may give it the window id of the last one).
+        Display* dpy = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+        const Atom clipboard = XInternAtom(dpy, "CLIPBOARD", False);
         core::RunLoop::main().runUntil([&] {
-            GdkContentFormats* formats = gdk_clipboard_get_formats(board);
-            return !gdk_clipboard_is_local(board) &&
-                   gdk_content_formats_contain_mime_type(formats, "text/plain;charset=utf-8") &&
-                   !gdk_content_formats_contain_mime_type(formats, "text/plain");
+            const auto serving = desktop::clipboardServing();
+            return serving.ownerChanges > changes && serving.clipboardOwner == XGetSelectionOwner(dpy, clipboard);
         }, 5);
         // What the read gave: it may answer after the row gave up on it.
         struct Answer {
@@ -777,13 +795,16 @@ void keysUnderSelectionLoad() {
         });
         const KeyWaits waits = keysWhile(shown, *view, {}, 0, [&] { return answer->answered; });
         const size_t readBytes = answer->bytes;
-        std::printf("the longest wait from a key to its frame, a paste of 16 MB as COMPOUND_TEXT read meanwhile: %.0f ms "
+        std::printf("the longest wait from a key to its frame, a paste of %s read meanwhile: %.0f ms "
                     "(%.1f x no other program's; %zu of %zu keys landed; %.1f MB of UTF-8 read; at most 100%s)\n",
-                    waits.longest * 1e3, floor > 0 ? waits.longest / floor : 0.0, waits.landed, waits.sent, readBytes / 1e6,
+                    what, waits.longest * 1e3, floor > 0 ? waits.longest / floor : 0.0, waits.landed, waits.sent, readBytes / 1e6,
                     waits.longest <= 0.1 && waits.landed == waits.sent && readBytes > 0 ? "" : ", OVER");
         kill(owner, SIGKILL);
         waitpid(owner, nullptr, 0);
     }
+    };
+    pasteRow("16 MB as COMPOUND_TEXT", compound);
+    pasteRow("16 MB of COMPOUND_TEXT's extended segments of 6 bytes", segments);
     double load[1] = {0};
     if (getloadavg(load, 1) == 1) std::printf("(the machine's load average meanwhile: %.1f)\n", load[0]);
     ui::Clipboard::shared().clear();

@@ -47,7 +47,20 @@
 #include "support/LongText.h"
 #include "support/XInput.h"
 
+// After the app's headers: X's own names (None, Window…) are macros and types.
+#include <gdk/x11/gdkx.h>
+
 namespace {
+
+// Whether the window heard of the selection's owner now (another program's, say), having heard
+// of a change since `changes` (X may give a new owner the window id of one that ended).
+bool heardOwnerOf(const char* selection, uint64_t changes) {
+    Display* dpy = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+    const ::Window owner = XGetSelectionOwner(dpy, XInternAtom(dpy, selection, False));
+    const auto serving = desktop::clipboardServing();
+    return owner != 0 && serving.ownerChanges > changes &&
+           owner == (std::string(selection) == "PRIMARY" ? serving.primaryOwner : serving.clipboardOwner);
+}
 
 // Counts the questions a field's delegate is asked, and refuses every change when told to.
 class Limit : public ui::TextFieldDelegate {
@@ -534,10 +547,20 @@ TEST_P(TextEditingInputRows, AnotherProgramReadsACopyOrSelectionOfAnySizeAndTheW
          {}, {"multiple", "300", "STRING"}, "refused"},
         {"of a million pairs: refused", "PRIMARY", Case::SelectedByTheApp, huge, Case::ReadsWhole, 1, &zs, {}, {},
          {"multiple", "1000000", "STRING"}, "refused"},
+        {"100,000 requests at once: each answered or refused in the queue's turns", "CLIPBOARD",
+         Case::CopiedByTheApp, chinese, Case::ReadsWhole, 1, &zs, {}, {}, {"storm", "100000", "UTF8_STRING"}},
+        {"another program takes the clipboard offering a million targets, 50,000 distinct, and nobody pastes: none "
+         "is read",
+         "CLIPBOARD", Case::CopiedByTheApp, three, Case::ReadsWhole, 1, &zs, {}, {},
+         {"huge-targets", "1000000", "x", "50000"}, "owned"},
+        {"or the primary selection", "PRIMARY", Case::SelectedByTheApp, three, Case::ReadsWhole, 1, &zs, {}, {},
+         {"huge-targets", "1000000", "x", "50000"}, "owned"},
         {"40 STRING requests of 16 MB at once: two transfers", "CLIPBOARD", Case::CopiedByTheApp, huge,
          Case::ReadsWhole, 1, &zs, {}, {}, {"burst", "40", "STRING"}, "answered 2"},
         {"of COMPOUND_TEXT", "CLIPBOARD", Case::CopiedByTheApp, manyChinese, Case::ReadsWhole, 1, &zs, {}, {},
          {"burst", "40", "COMPOUND_TEXT"}, "answered 2"},
+        {"one program asking from eight windows at once: two transfers, its share as one reader", "CLIPBOARD",
+         Case::CopiedByTheApp, huge, Case::ReadsWhole, 1, &zs, {}, {}, {"windows", "8", "STRING"}, "answered 2"},
         {"deletions another program sends move no transfer on: the reader gets the whole text", "CLIPBOARD",
          Case::CopiedByTheApp, three, Case::WaitsWhileFaked},
         {"eight slow readers hold every place: another program's reader gets one from the oldest", "CLIPBOARD",
@@ -596,12 +619,25 @@ TEST_P(TextEditingInputRows, AnotherProgramReadsACopyOrSelectionOfAnySizeAndTheW
         if (!c.hostile.empty()) {
             std::vector<std::string> words{TALLYO_CLIPBOARD_HOSTILE, c.selection};
             words.insert(words.end(), c.hostile.begin(), c.hostile.end());
+            const uint64_t changes = desktop::clipboardServing().ownerChanges;
             OtherProgram hostile(words);
             EXPECT_EQ(hostile.line(), c.says);
+            // One that took the selection: the window heard of it, and GDK read none of its list
+            // (it would name each atom with a round trip of its own, holding the window).
+            const bool took = c.hostile.front() == "huge-targets";
+            if (took) EXPECT_TRUE(waitFor([&] { return heardOwnerOf(c.selection, changes); }));
             takesAKey();
-            // The app still serves what it did, but where another program destroyed its window.
+            if (took) {
+                GdkDisplay* display = gdk_display_get_default();
+                GdkClipboard* board = std::string(c.selection) == "PRIMARY" ? gdk_display_get_primary_clipboard(display)
+                                                                           : gdk_display_get_clipboard(display);
+                EXPECT_FALSE(gdk_content_formats_contain_mime_type(gdk_clipboard_get_formats(board),
+                                                                   "application/x-tallyo-hostile"));
+            }
+            // The app still serves what it did, but where another program destroyed its window or
+            // took the selection.
             const auto serving = desktop::clipboardServing();
-            if (c.hostile.front() != "destroy-owner") {
+            if (c.hostile.front() != "destroy-owner" && !took) {
                 EXPECT_TRUE(c.how == Case::CopiedByTheApp ? serving.clipboard : serving.primary);
             }
             // While it lives: the few transfers the app keeps for all readers at most.
@@ -1070,6 +1106,11 @@ TEST_P(TextEditingInputRows, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyR
         olderHalfRead += "张三 ";
     }
     olderHalf += "\x1b$(AU";
+    // And 16 MB of extended segments that hold nothing, between two words: Xlib reads each segment
+    // as a character it cannot convert, and leaves it out.
+    std::string segments = "ok";
+    while (segments.size() + 6 + 2 <= 16 * 1024 * 1024) segments += "\x1b%/1\x80\x80";
+    segments += "ok";
     struct Case {
         const char* name;
         ui::KeyboardType keyboard;
@@ -1199,6 +1240,15 @@ TEST_P(TextEditingInputRows, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyR
         {"72 KB of it ending inside a character: read to its end, the half left out", ui::KeyboardType::Default, "",
          olderHalf, Case::Paste, olderHalfRead, 1, SIZE_MAX, nullptr, {"COMPOUND_TEXT"}, false, true,
          {"--strict", "--piece=65536"}},
+        {"16 MB of it in extended segments of 6 bytes with no NUL: each slice costs the bytes it scans",
+         ui::KeyboardType::Default, "", segments, Case::Paste, "okok", 1, SIZE_MAX, nullptr, {"COMPOUND_TEXT"}, false,
+         true, {"--strict", "--piece=65536"}},
+        {"an older program that dies mid-way through its COMPOUND_TEXT: the paste failed, and says so",
+         ui::KeyboardType::Default, "138", olderText, Case::Paste, "138", 0, SIZE_MAX, ui::kPasteFailedNotice,
+         {"COMPOUND_TEXT"}, false, true, {"--strict", "--piece=65536", "--die-after=3"}},
+        {"an owner that sends a byte just inside the wait for each: the paste as a whole has a deadline, then fails",
+         ui::KeyboardType::Default, "138", "0013", Case::Paste, "138", 0, SIZE_MAX, ui::kPasteFailedNotice,
+         {"UTF8_STRING"}, false, true, {"--piece=1", "--pace=2900"}},
         {"an owner whose list of targets is a million atoms long: the paste failed, and says so",
          ui::KeyboardType::Default, "138", "0013", Case::Paste, "138", 0, SIZE_MAX, ui::kPasteFailedNotice, {}, false,
          true, {}, {}, false, {"huge-targets", "1000000"}},
@@ -1230,14 +1280,11 @@ TEST_P(TextEditingInputRows, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyR
             std::vector<std::string> words{TALLYO_CLIPBOARD_HOSTILE, "CLIPBOARD"};
             words.insert(words.end(), c.hostile.begin(), c.hostile.end());
             words.push_back(c.text);
+            const uint64_t changes = desktop::clipboardServing().ownerChanges;
             owner = std::make_unique<OtherProgram>(words);
             ASSERT_EQ(owner->line(), "owned");
-            // The window knows what the new owner offers: its own target among them.
-            GdkClipboard* board = gdk_display_get_clipboard(gdk_display_get_default());
-            ASSERT_TRUE(waitFor([&] {
-                return gdk_content_formats_contain_mime_type(gdk_clipboard_get_formats(board),
-                                                             "application/x-tallyo-hostile");
-            }));
+            // The window heard of the new owner; it reads what it offers only when asked to paste.
+            ASSERT_TRUE(waitFor([&] { return heardOwnerOf("CLIPBOARD", changes); }));
         } else if (c.fromGtk)
             input->setClipboardFromGtk(c.text);
         else if (c.how != Case::Typed)

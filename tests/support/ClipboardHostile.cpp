@@ -5,18 +5,22 @@
 //   tallyo-clipboard-hostile SELECTION self-request
 //   tallyo-clipboard-hostile SELECTION multiple PAIRS TARGET
 //   tallyo-clipboard-hostile SELECTION burst REQUESTS TARGET
+//   tallyo-clipboard-hostile SELECTION storm REQUESTS TARGET
+//   tallyo-clipboard-hostile SELECTION windows COUNT TARGET
 //   tallyo-clipboard-hostile SELECTION fake-deletes WINDOW PROPERTY COUNT
 //   tallyo-clipboard-hostile SELECTION forged-clear
 //   tallyo-clipboard-hostile SELECTION destroy-owner
 //   tallyo-clipboard-hostile SELECTION request-into WINDOW|focus
 //   tallyo-clipboard-hostile SELECTION flood SECONDS PAIRS TARGET
-//   tallyo-clipboard-hostile SELECTION huge-targets COUNT TEXT
+//   tallyo-clipboard-hostile SELECTION huge-targets COUNT TEXT [DISTINCT]
 //
 // poison-stamp gives the owner's window property TALLYO_TIMESTAMP the type ATOM itself;
 // self-request asks the owner to convert its TARGETS into that property of its own window. multiple
 // asks once for MULTIPLE with PAIRS pairs of TARGET, each into a property of its own window
-// (thirty names, over and over); burst asks REQUESTS times for TARGET, each into another property.
-// Neither reads what it is given: its transfers stay the owner's to end. fake-deletes sends COUNT
+// (thirty names, over and over); burst asks REQUESTS times for TARGET, each into another property;
+// storm asks REQUESTS times at once for TARGET into those thirty, over and over, and waits until
+// each was answered (given a property or refused); windows asks once for TARGET from each of COUNT
+// windows of its own, as many readers in one program. None reads what it is given: its transfers stay the owner's to end. fake-deletes sends COUNT
 // PropertyNotify events of its own making to WINDOW (hex), each telling of a deletion of PROPERTY,
 // as a reader's deletion that asks for the next piece would. forged-clear sends the owner's window
 // SelectionClear events of its own making, one naming an atom that does not exist and one naming
@@ -29,19 +33,21 @@
 // Each then asks the owner for TARGETS and waits for that answer: the owner has handled what came
 // before it. It then writes "done", or for multiple "answered" or "refused" (the MULTIPLE's own
 // answer), or for burst "answered N" (the requests given a property), or for request-into
-// "untouched" or "written" (whether WINDOW's title changed), or for flood "flooded N" (the
+// "untouched" or "written" (whether WINDOW's title changed), or for windows "answered N", or for flood "flooded N" (the
 // requests it made) on standard output, with a line break, and waits until it is killed (or its display ends), so what it holds lives as long as it
 // does.
 //
 // huge-targets takes SELECTION itself, writes "owned" and a line break, and answers until it is
 // killed: TARGETS with a list of COUNT atoms more than the few a text's owner offers (UTF8_STRING
-// and application/x-tallyo-hostile first, then the same made-up target over and over), the
+// and application/x-tallyo-hostile first, then the same made-up target over and over, or DISTINCT
+// made-up targets in turn), the
 // first request for any other target with a property that holds nothing (as an owner whose text X
 // refused), and every later one with TEXT as UTF8_STRING.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include "SelectionReply.h"
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,12 +102,20 @@ int main(int argc, char** argv) {
     std::function<std::string()> title;  // request-into: the title of the window it named
     std::string before;
 
-    if (mode == "huge-targets" && argc == 5) {
+    if (mode == "huge-targets" && (argc == 5 || argc == 6)) {
         const size_t count = std::strtoul(argv[3], nullptr, 10);
         const std::string text = argv[4];
+        const size_t distinct = argc == 6 ? std::max<size_t>(1, std::strtoul(argv[5], nullptr, 10)) : 1;
         const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
         std::vector<Atom> offered{utf8, XInternAtom(dpy, "application/x-tallyo-hostile", False)};
-        offered.resize(std::max(count, offered.size()), XInternAtom(dpy, "TALLYO_HOSTILE_TARGET", False));
+        // Made at once: one round trip for them all.
+        std::vector<std::string> names;
+        for (size_t i = 0; i < distinct; ++i) names.push_back("TALLYO_HOSTILE_TARGET_" + std::to_string(i));
+        std::vector<char*> listed;
+        for (auto& name : names) listed.push_back(name.data());
+        std::vector<Atom> made(distinct);
+        XInternAtoms(dpy, listed.data(), int(distinct), False, made.data());
+        for (size_t i = 0; offered.size() < count; ++i) offered.push_back(made[i % distinct]);
         XSetSelectionOwner(dpy, selection, window, CurrentTime);
         XSync(dpy, False);
         if (XGetSelectionOwner(dpy, selection) != window) return 1;
@@ -162,6 +176,46 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < requests; ++i) {
             XSelectionEvent event{};
             if (!answer(dpy, window, &event)) {
+                std::printf("no answer\n");
+                return 1;
+            }
+            given += event.property != None;
+        }
+        said = "answered " + std::to_string(given);
+    } else if (mode == "storm" && argc == 5) {
+        const size_t requests = std::strtoul(argv[3], nullptr, 10);
+        const Atom target = XInternAtom(dpy, argv[4], False);
+        std::vector<Atom> into;
+        for (size_t i = 0; i < 30; ++i) into.push_back(property(i));
+        for (size_t i = 0; i < requests; ++i)
+            XConvertSelection(dpy, selection, target, into[i % into.size()], window, CurrentTime);
+        XFlush(dpy);
+        // Each answer as it comes, for at most a minute from the last.
+        for (size_t answered = 0; answered < requests;) {
+            while (answered < requests && XPending(dpy)) {
+                XEvent event;
+                XNextEvent(dpy, &event);
+                answered += event.type == SelectionNotify && event.xselection.requestor == window;
+            }
+            pollfd connection{ConnectionNumber(dpy), POLLIN, 0};
+            if (answered < requests && !XPending(dpy) && poll(&connection, 1, 60 * 1000) <= 0) {
+                std::printf("no answer\n");
+                return 1;
+            }
+        }
+    } else if (mode == "windows" && argc == 5) {
+        const size_t count = std::strtoul(argv[3], nullptr, 10);
+        const Atom target = XInternAtom(dpy, argv[4], False);
+        std::vector<Window> readers;
+        for (size_t i = 0; i < count; ++i) {
+            readers.push_back(XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0));
+            XConvertSelection(dpy, selection, target, property(0), readers.back(), CurrentTime);
+        }
+        XFlush(dpy);
+        size_t given = 0;
+        for (const Window reader : readers) {
+            XSelectionEvent event{};
+            if (!answer(dpy, reader, &event)) {
                 std::printf("no answer\n");
                 return 1;
             }

@@ -1,7 +1,7 @@
 // Another program that owns an X selection, as the command-line copy tools (xclip) own it: the
 // desktop tests start it to put text on the clipboard from outside the app's process.
 //
-//   tallyo-clipboard-owner [--refuse] [--strict] [--piece=BYTES] [--die-after=PIECES] [--one-piece]
+//   tallyo-clipboard-owner [--refuse] [--strict] [--piece=BYTES] [--pace=MS] [--die-after=PIECES] [--one-piece]
 //                          [--then=incr|bad-atom|other-property] SELECTION TYPE...
 //   (the bytes come on standard input)
 //
@@ -13,7 +13,8 @@
 // a request for UTF-8 with the Latin-1 bytes it was given). A text longer than a piece goes in
 // pieces (INCR, ICCCM 2.7.2): each piece follows a deletion of a property on the requestor's
 // window, and an empty piece ends it. A piece is a quarter of the server's largest request, as
-// xclip sends them, or the given size. With --die-after it ends, without a word, once it has
+// xclip sends them, or the given size; with --pace, each piece waits that many milliseconds
+// after the deletion that asks for it (an owner that trickles its text). With --die-after it ends, without a word, once it has
 // sent that many pieces of a text: an owner that died mid-way. With --one-piece it puts a text
 // of any size in one property, as a program that never sends pieces does; where X refuses one that
 // long (past the largest request), the answer names a property that holds nothing, and the owner
@@ -42,6 +43,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 struct Transfer {
@@ -59,6 +62,7 @@ int main(int argc, char** argv) {
     bool refuse = false;
     size_t piece = 0;     // 0: a quarter of the largest request
     size_t dieAfter = 0;  // 0: never
+    unsigned pace = 0;    // milliseconds before each piece
     bool onePiece = false;
     bool strict = false;
     std::string then;
@@ -66,6 +70,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[1], "--refuse") == 0) refuse = true;
         else if (std::strncmp(argv[1], "--piece=", 8) == 0) piece = std::strtoul(argv[1] + 8, nullptr, 10);
         else if (std::strncmp(argv[1], "--die-after=", 12) == 0) dieAfter = std::strtoul(argv[1] + 12, nullptr, 10);
+        else if (std::strncmp(argv[1], "--pace=", 7) == 0) pace = unsigned(std::strtoul(argv[1] + 7, nullptr, 10));
         else if (std::strcmp(argv[1], "--one-piece") == 0) onePiece = true;
         else if (std::strcmp(argv[1], "--strict") == 0) strict = true;
         else if (std::strncmp(argv[1], "--then=", 7) == 0) then = argv[1] + 7;
@@ -73,7 +78,7 @@ int main(int argc, char** argv) {
     }
     if (argc < 3) {
         std::fprintf(stderr,
-                     "usage: %s [--refuse] [--strict] [--piece=BYTES] [--die-after=PIECES] [--one-piece] "
+                     "usage: %s [--refuse] [--strict] [--piece=BYTES] [--pace=MS] [--die-after=PIECES] [--one-piece] "
                      "[--then=incr|bad-atom|other-property] SELECTION TYPE... < BYTES\n",
                      argv[0]);
         return 2;
@@ -162,6 +167,7 @@ int main(int argc, char** argv) {
         } else if (event.type == PropertyNotify && transfer.active && event.xproperty.window == transfer.requestor &&
                    event.xproperty.state == PropertyDelete) {
             // As xclip: any deletion on the requestor's window asks for the next piece.
+            if (pace > 0) usleep(pace * 1000);
             const size_t size = std::min(chunk, bytes.size() - std::min(transfer.sent, bytes.size()));
             XChangeProperty(dpy, transfer.requestor, transfer.property, transfer.type, 8, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(bytes.data() + transfer.sent), static_cast<int>(size));

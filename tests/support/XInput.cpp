@@ -272,46 +272,33 @@ void XInput::setSelection(const std::string& selection, const std::string& bytes
     command.insert(command.end(), options.begin(), options.end());
     command.push_back(selection);
     command.insert(command.end(), targets.begin(), targets.end());
-    auto offers = [&](const char* target) { return std::find(targets.begin(), targets.end(), target) != targets.end(); };
-    own(selection, command, bytes,
-        offers("UTF8_STRING") || offers("text/plain;charset=utf-8") || offers("STRING") || offers("TEXT") ||
-            offers("COMPOUND_TEXT"),
-        offers("text/plain"));
+    own(selection, command, bytes);
 }
 
 void XInput::setClipboardFromGtk(const std::string& text) {
     // A text view's copy offers UTF-8 text alone.
-    own("CLIPBOARD", {TALLYO_GTK_CLIPBOARD_OWNER}, text, true, false);
+    own("CLIPBOARD", {TALLYO_GTK_CLIPBOARD_OWNER}, text);
 }
 
-void XInput::own(const std::string& selection, std::vector<std::string> command, const std::string& bytes, bool utf8,
-                 bool plain) {
+void XInput::own(const std::string& selection, std::vector<std::string> command, const std::string& bytes) {
     if (!display_) return;
-    auto* gtkWindow = static_cast<GtkWidget*>(window_.nativeWindow());
-    GdkDisplay* display = gtk_widget_get_display(gtkWindow);
-    GdkClipboard* known =
-        selection == "PRIMARY" ? gdk_display_get_primary_clipboard(display) : gdk_display_get_clipboard(display);
-    // GDK names the text targets X defines (UTF8_STRING, STRING…) by the one UTF-8 type, and
-    // a target named as a type by that type: the formats it knows once it asked the new owner.
-    auto knows = [&](bool utf8, bool plain) {
-        GdkContentFormats* formats = gdk_clipboard_get_formats(known);
-        return !gdk_clipboard_is_local(known) &&
-               gdk_content_formats_contain_mime_type(formats, "text/plain;charset=utf-8") == utf8 &&
-               gdk_content_formats_contain_mime_type(formats, "text/plain") == plain;
-    };
-    // The last owner goes first, and the window learns the selection has none (or is the app's
-    // own, after a copy there: the app serves its text types, or a page's copy is GDK's), so what
-    // it learns next is the new owner's.
-    auto appOwns = [&] {
+    Display* dpy = xdisplay(display_);
+    const Atom named = atom(dpy, selection.c_str());
+    // The owner the window last heard of: the app reads the selection itself, from whoever owns it
+    // then, and GDK is told of no owner (it would read every new owner's list of targets).
+    auto heard = [&] {
         const auto serving = desktop::clipboardServing();
-        return gdk_clipboard_is_local(known) ||
-               ((selection == "PRIMARY" ? serving.primary : serving.clipboard) && knows(true, true));
+        return selection == "PRIMARY" ? serving.primaryOwner : serving.clipboardOwner;
     };
+    // The last owner goes first, and the window learns it went, so what it learns next is the
+    // new owner's.
     if (owners_.count(selection)) {
+        const unsigned long last = heard();
         endOwner(selection);
-        if (!core::RunLoop::main().runUntil([&] { return appOwns() || knows(false, false); }, kEventSeconds))
+        if (!core::RunLoop::main().runUntil([&] { return heard() != last || last == 0; }, kEventSeconds))
             ADD_FAILURE() << "the window did not learn the " << selection << " lost its owner";
     }
+    const uint64_t changes = desktop::clipboardServing().ownerChanges;
     std::vector<char*> argv;
     for (auto& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -344,7 +331,13 @@ void XInput::own(const std::string& selection, std::vector<std::string> command,
         endOwner(selection);
         return;
     }
-    if (!core::RunLoop::main().runUntil([&] { return knows(utf8, plain); }, kEventSeconds))
+    // X may give it the window id of the owner that ended: a change heard since it started counts.
+    if (!core::RunLoop::main().runUntil(
+            [&] {
+                return desktop::clipboardServing().ownerChanges > changes && heard() != 0 &&
+                       heard() == XGetSelectionOwner(dpy, named);
+            },
+            kEventSeconds))
         ADD_FAILURE() << "the window did not learn of the " << selection << "'s new owner";
 }
 

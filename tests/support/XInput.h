@@ -51,7 +51,7 @@ public:
     // Puts `bytes` on the desktop's CLIPBOARD as another program does: a process of its own
     // (tallyo-clipboard-owner) owns the selection and gives them as UTF8_STRING, byte for byte (a
     // NUL and malformed UTF-8 too), in pieces past a quarter of the server's largest request.
-    // Returns once the window's clipboard knows of the new owner; the selection stays that
+    // Returns once the window heard of the new owner; the selection stays that
     // process's until the next setSelection of it or this input ends.
     void setClipboard(const std::string& bytes) { setSelection("CLIPBOARD", bytes); }
     // The same for the named selection ("PRIMARY", "CLIPBOARD"), offered as the named X targets.
@@ -78,10 +78,9 @@ private:
     void flush();
     // Another program's connection and window, opened on first use; false when it cannot be.
     bool openOther();
-    // Starts `command`, gives it `bytes` and waits until it owns `selection` and the window knows
-    // the new owner offers UTF-8 text (`utf8`) and text without a charset (`plain`) or not.
-    void own(const std::string& selection, std::vector<std::string> command, const std::string& bytes, bool utf8,
-             bool plain);
+    // Starts `command`, gives it `bytes` and waits until it owns `selection` and the window heard
+    // of its new owner.
+    void own(const std::string& selection, std::vector<std::string> command, const std::string& bytes);
     // Ends the process owning `selection`, if one does, and waits for its end.
     void endOwner(const std::string& selection);
 

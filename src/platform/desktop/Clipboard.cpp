@@ -3,9 +3,12 @@
 // A paste reads the owner's bytes, up to 16 MB, in pieces when the owner sends them so. A read is
 // whole only when its owner ends it (the empty last piece of X's INCR, the end of GDK's stream);
 // one that hears nothing for three seconds after bytes, or ten before any, failed, and so did one
-// whose owner gave no text where it offered some: a part, or nothing, is never taken for the
-// whole. Bytes that hold a well-formed UTF-8 sequence of more than one byte are UTF-8, each
-// ill-formed sequence in them one U+FFFD; bytes that hold none are ISO-8859-1.
+// not whole by a deadline that grows with what came, one whose owner went, and one whose owner
+// gave no text where it offered some: a part, or nothing, is never taken for the whole. On X the
+// app reads the selections itself, and only when a paste asks: GDK would read every new owner's
+// list of targets and name each atom in it with a round trip of its own. Bytes that hold a
+// well-formed UTF-8 sequence of more than one byte are UTF-8, each ill-formed sequence in them one
+// U+FFFD; bytes that hold none are ISO-8859-1.
 //
 // What the app copies or selects is served to other programs a piece at a time, at the reader's
 // pace, and nothing the main thread does waits for a reader. Every transfer to a reader ends: when
@@ -23,12 +26,15 @@
 // costs the main thread a bounded piece of work whatever it lists, and only the server's own
 // events move a transfer on or take a selection from the app; a window of the app's that another
 // program destroyed is made again. What all the requests cost together is bounded too: they wait
-// in a queue the main loop takes below input and drawing, a few milliseconds a turn, so other
-// programs reading or flooding the selections never hold the person's keys or the window's frames.
+// in a queue the main loop takes below input and drawing, a few milliseconds a turn, their
+// refusals too, so other programs reading or flooding the selections never hold the person's keys
+// or the window's frames.
 #include "platform/desktop/Clipboard.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 #include <gdk/x11/gdkx.h>
 #include <gtk/gtk.h>
 #include <poll.h>
@@ -71,6 +77,20 @@ constexpr const char* kPlainText = "text/plain";
 constexpr guint kQuietAfterBytesMs = 3000;
 constexpr guint kQuietBeforeBytesMs = 10000;
 
+// And how long a read may take whole: ten seconds, and a second more for each 64 KB that came, so
+// an owner that sends a byte just inside the wait above cannot keep a paste open without end.
+constexpr gint64 kWholeReadUs = 10 * 1000 * 1000;
+constexpr size_t kWholeReadBytesPerSecond = 64 * 1024;
+
+// How long a read that began at `began` (monotonic, in microseconds) and has `bytes` so far may
+// still hear nothing: the wait above, cut where the whole read's deadline comes first.
+guint quietFor(gint64 began, size_t bytes) {
+    const guint quiet = bytes == 0 ? kQuietBeforeBytesMs : kQuietAfterBytesMs;
+    const gint64 deadline = began + kWholeReadUs + gint64(bytes / kWholeReadBytesPerSecond) * 1000 * 1000;
+    const gint64 left = std::max<gint64>(0, (deadline - g_get_monotonic_time() + 999) / 1000);
+    return guint(std::min<gint64>(quiet, left));
+}
+
 // What a look over a read's bytes as UTF-8 found so far, and where it stopped: the bytes come
 // in pieces, and each piece is looked over as it comes (all but a sequence that may go on in the
 // next), so the end of a read of 16 MB does not scan them all at once.
@@ -80,12 +100,21 @@ struct Utf8Scan {
     bool wellFormed = true;
 };
 
-// Asks the owner of the clipboard (or the primary selection) once more for its text, in a type
-// it offers, and gives it (its bytes, or UTF-8 where they came as COMPOUND_TEXT), empty or not, or
-// nothing where it gave none, with what a look over them as UTF-8 found as they came; false where
-// the app does not speak to X itself (`done` is not called then).
-using Asked = std::function<void(std::optional<std::string>, Utf8Scan)>;
-bool askAgain(bool primary, Asked done);
+// What the app's own read of a selection gives: the owner's text (its bytes, or UTF-8 where they
+// came as COMPOUND_TEXT), empty or not, with what a look over them as UTF-8 found as they came;
+// `own` where the owner is the app itself (its own copy is the text); `noText` where the owner
+// offers no text (or there is none); neither, and no bytes, where the read failed.
+struct Given {
+    std::optional<std::string> bytes;
+    Utf8Scan scan;
+    bool own = false;
+    bool noText = false;
+};
+using Asked = std::function<void(Given)>;
+
+// Reads the clipboard (or the primary selection) itself, on X: false where the app does not speak
+// to X itself (`done` is not called then).
+bool readOwner(bool primary, Asked done);
 
 // One read of the desktop clipboard's text: its bytes as they come, with their length (a NUL
 // included: the input filters it as any insertion). The reply runs once. The read belongs to
@@ -97,8 +126,8 @@ struct ClipboardRead {
     std::string bytes;
     Utf8Scan scan;  // of `bytes`, as they came
     guint quiet = 0;  // the timer that ends a read hearing nothing
+    gint64 began = g_get_monotonic_time();
     bool answered = false;
-    bool primary = false;  // of the primary selection, not the clipboard
     ~ClipboardRead() {
         if (quiet) g_source_remove(quiet);
         if (stream) g_object_unref(stream);
@@ -221,7 +250,7 @@ void clipboardReadEnded(ClipboardRead* read, bool ok, bool pending = false) {
 void awaitClipboard(ClipboardRead* read) {
     if (read->quiet) g_source_remove(read->quiet);
     read->quiet = g_timeout_add_full(
-        G_PRIORITY_DEFAULT_IDLE, read->bytes.empty() ? kQuietBeforeBytesMs : kQuietAfterBytesMs,
+        G_PRIORITY_DEFAULT_IDLE, quietFor(read->began, read->bytes.size()),
         [](gpointer data) -> gboolean {
             auto* read = static_cast<ClipboardRead*>(data);
             read->quiet = 0;
@@ -232,21 +261,6 @@ void awaitClipboard(ClipboardRead* read) {
 }
 
 void clipboardChunk(GObject* source, GAsyncResult* result, gpointer data);
-
-// GDK gave no text where the owner offered one, or failed to read it (its reader cannot take
-// STRING or COMPOUND_TEXT in pieces): the owner is asked once more, by the app itself, and the
-// read takes what it gives then, or failed. False where the app does not speak to X itself.
-bool readAgain(ClipboardRead* read) {
-    if (read->quiet) g_source_remove(read->quiet);
-    read->quiet = 0;
-    return askAgain(read->primary, [read](std::optional<std::string> bytes, Utf8Scan scan) {
-        if (bytes) {
-            read->bytes = std::move(*bytes);
-            read->scan = scan;
-        }
-        clipboardReadEnded(read, bytes.has_value());
-    });
-}
 
 // Asks GDK for the next bytes, once the loop comes round: GDK's X11 reader answers a waiting read
 // from inside its own handling of a piece and forgets, once that answer returns, a read asked
@@ -275,10 +289,7 @@ void clipboardChunk(GObject* source, GAsyncResult* result, gpointer data) {
         delete read;
         return;
     }
-    if (!chunk) {
-        if (readAgain(read)) return;
-        return clipboardReadEnded(read, false);
-    }
+    if (!chunk) return clipboardReadEnded(read, false);
     gsize size = 0;
     const auto* bytes = static_cast<const char*>(g_bytes_get_data(chunk, &size));
     if (size > 0) {
@@ -291,13 +302,6 @@ void clipboardChunk(GObject* source, GAsyncResult* result, gpointer data) {
         scanUtf8(read->bytes, read->scan, false, false);
     }
     g_bytes_unref(chunk);
-    if (size == 0 && (read->bytes.empty() || read->bytes == std::string(1, '\0'))) {
-        // GDK gives an answer that holds no property (the owner's text did not fit in one and X
-        // refused it) as an empty text, and one it cannot decode (an older program's TEXT labelled
-        // TEXT, which names no encoding) as a lone NUL: the owner is asked once more, and the read
-        // failed unless it gives a text then.
-        if (readAgain(read)) return;
-    }
     if (size == 0 || read->bytes.size() >= kMaxClipboardBytes) return clipboardReadEnded(read, true);
     awaitClipboard(read);
     readNextChunk(read);
@@ -322,16 +326,29 @@ void clipboardOpened(GObject* source, GAsyncResult* result, gpointer data) {
             read->quiet = 0;
             return ended->reply({});
         }
-        if (readAgain(read)) return;
         return clipboardReadEnded(read, false);
     }
     awaitClipboard(read);
     readNextChunk(read);
 }
 
-// Reads the text of the desktop's clipboard or primary selection; without a display, the app's
-// own copy of it, shared.
-void readDesktopText(GdkClipboard* (*board)(GdkDisplay*), std::shared_ptr<const std::string> own, ui::Clipboard::Reply reply) {
+// Reads the text of the desktop's clipboard or primary selection: on X the app reads it itself
+// (GDK is never told who owns it: see SelectionServer), elsewhere through GDK; without a display,
+// or where the app owns it, the app's own copy, shared.
+void readDesktopText(bool primary, std::shared_ptr<const std::string> own, ui::Clipboard::Reply reply) {
+    auto given = [own, reply](Given given) mutable {
+        ui::ClipboardText text;
+        if (given.own) {
+            text.text = std::move(own);
+        } else if (given.bytes) {
+            const bool capped = given.bytes->size() >= kMaxClipboardBytes;
+            text.text = std::make_shared<const std::string>(clipboardText(std::move(*given.bytes), capped, given.scan));
+        } else {
+            text.failed = !given.noText;
+        }
+        reply(std::move(text));
+    };
+    if (readOwner(primary, std::move(given))) return;
     GdkDisplay* display = gdk_display_get_default();
     if (!display) {
         reply({std::move(own)});
@@ -339,7 +356,7 @@ void readDesktopText(GdkClipboard* (*board)(GdkDisplay*), std::shared_ptr<const 
     }
     static const char* kTextTypes[] = {kUtf8Text, kPlainText, nullptr};
     auto* read = new ClipboardRead{std::move(reply)};
-    read->primary = board == gdk_display_get_primary_clipboard;
+    GdkClipboard* (*board)(GdkDisplay*) = primary ? gdk_display_get_primary_clipboard : gdk_display_get_clipboard;
     awaitClipboard(read);
     gdk_clipboard_read_async(board(display), kTextTypes, G_PRIORITY_DEFAULT, nullptr, clipboardOpened, read);
 }
@@ -368,7 +385,7 @@ constexpr long kMaxMultipleListed = 256;
 constexpr size_t kMaxTransfersPerReader = 2;
 constexpr size_t kMaxTransfers = 8;
 
-// The most atoms the second ask reads of an owner's list of targets: a few dozen are offered; a
+// The most atoms a read takes of an owner's list of targets: a few dozen are offered; a
 // list longer than this is the owner's fault, and the paste fails.
 constexpr long kMaxTargets = 4096;
 
@@ -381,6 +398,9 @@ constexpr long kMaxTargets = 4096;
 constexpr gint64 kAnswerSliceUs = 4000;
 constexpr guint kAnswerEveryMs = 50;
 constexpr size_t kMaxWaiting = 4096;
+// A refusal waits its turn in the same queue, as a few bytes: past this many waiting, one is sent
+// as the request comes (a few microseconds, without a flush), so what they hold stays bounded.
+constexpr size_t kMaxRefusalsWaiting = 1 << 20;
 
 // How long taking the server's time may wait for the server's answer before the copy takes the
 // selection at the current time instead.
@@ -444,7 +464,6 @@ class SelectionServer {
 public:
     explicit SelectionServer(GdkDisplay* display)
         : display_(GDK_DISPLAY(g_object_ref(display))), dpy_(gdk_x11_display_get_xdisplay(display)) {
-        makeWindow();
         clipboard_ = atom("CLIPBOARD");
         primary_ = XA_PRIMARY;
         targets_ = atom("TARGETS");
@@ -463,7 +482,25 @@ public:
         long largest = XExtendedMaxRequestSize(dpy_);
         if (largest == 0) largest = XMaxRequestSize(dpy_);
         piece_ = std::min<size_t>(256 * 1024, size_t(largest) * 4 / 2);
+        // A client's windows share the bits above the server's mask of resource ids.
+        clientMask_ = ~XID(xcb_get_setup(XGetXCBConnection(dpy_))->resource_id_mask);
         handler_ = g_signal_connect(display_, "xevent", G_CALLBACK(onEvent), this);
+        // GDK asks each new owner of the clipboard and the primary selection for its targets, and
+        // names every atom it lists with a round trip of its own (a list of a million held the
+        // window for half a minute). The app reads a selection itself, so GDK is told of no owner:
+        // its clipboards are made now, with their ask for the owners' changes, which is taken back,
+        // and the app hears those changes on its own window.
+        gdk_display_get_clipboard(display_);
+        gdk_display_get_primary_clipboard(display_);
+        if (GdkSurface* group = gdk_x11_display_get_default_group(display_)) leader_ = gdk_x11_surface_get_xid(group);
+        int fixesError = 0;
+        if (!XFixesQueryExtension(dpy_, &fixesEvent_, &fixesError)) fixesEvent_ = -1;
+        if (fixesEvent_ >= 0 && leader_ != None) {
+            gdk_x11_display_error_trap_push(display_);
+            for (const Atom selection : {clipboard_, primary_}) XFixesSelectSelectionInput(dpy_, leader_, selection, 0);
+            gdk_x11_display_error_trap_pop_ignored(display_);
+        }
+        makeWindow();
     }
 
     ~SelectionServer() {
@@ -471,9 +508,10 @@ public:
         if (worker_) g_source_remove(worker_);
         if (overdue_) g_source_remove(overdue_);
         work_.clear();
+        refusals_.clear();
         while (!transfers_.empty()) end(transfers_.begin());
-        for (auto& check : std::exchange(checks_, {})) check.done(std::nullopt, {});
-        for (auto& reading : std::exchange(readings_, {})) reading->done(std::nullopt, {});
+        for (auto& check : std::exchange(checks_, {})) check.done({});
+        for (auto& reading : std::exchange(readings_, {})) reading->done({});
         if (checkTimer_) g_source_remove(checkTimer_);
         // Another program may have destroyed it.
         gdk_x11_display_error_trap_push(display_);
@@ -506,10 +544,10 @@ public:
         XFlush(dpy_);
     }
 
-    // Asks the owner of `selection` once more for its text, in a type it offers, and gives what it
-    // gives (UTF-8, or its bytes to be read as a paste's are), empty or not, or nothing (no answer,
-    // an answer with no property in it, or one cut off).
-    void askAgain(Atom selection, Asked done) {
+    // Asks the owner of `selection` for its text, in a type it offers, and gives what it gives
+    // (UTF-8, or its bytes to be read as a paste's are), empty or not; that it offers none; or
+    // nothing (no answer, an answer with no property in it, or one cut off).
+    void read(Atom selection, Asked done) {
         // The app answers no request of its own window (another program may name it); its own
         // copy is its text.
         gdk_x11_display_error_trap_push(display_);
@@ -517,7 +555,9 @@ public:
         gdk_x11_display_error_trap_pop_ignored(display_);
         if (owner == window_) {
             const Served* own = served(selection);
-            return done(own && own->bytes ? std::optional<std::string>(*own->bytes) : std::nullopt, {});
+            Given given;
+            given.own = own && own->bytes;
+            return done(std::move(given));
         }
         checks_.push_back({selection, std::move(done)});
         if (checks_.size() == 1) startCheck();
@@ -534,6 +574,9 @@ public:
         serving.transfers = transfers_.size();
         serving.answers = answers_;
         for (const std::string* copy : copies) serving.bytes += copy->size();
+        serving.clipboardOwner = clipboardOwner_;
+        serving.primaryOwner = primaryOwner_;
+        serving.ownerChanges = ownerChanges_;
         return serving;
     }
 
@@ -557,17 +600,26 @@ private:
         bool taken = false;     // its reader took the last piece: the next one waits in the queue
     };
     using Key = std::pair<::Window, Atom>;  // the reader's window and property
+    // A request to refuse: what the refusal names.
+    struct Refusal {
+        ::Window requestor;
+        Atom selection;
+        Atom target;
+        Time time;
+    };
     using Transfers = std::map<Key, Transfer>;
     struct Check {
         Atom selection;
         Asked done;
         Atom asked = None;  // the target asked now: TARGETS first
         Atom type = None;   // of the text that came
+        gint64 began = 0;   // monotonic, in microseconds
+        unsigned long askedAt = ULONG_MAX;  // the serial of the app's last ask of the owner
         bool inPieces = false;
         std::string bytes;  // of a text in pieces, so far
         Utf8Scan scan;      // of `bytes`, as they came
     };
-    // The second ask's COMPOUND_TEXT, read into UTF-8 a slice at a step of the queue.
+    // A read's COMPOUND_TEXT, read into UTF-8 a slice at a step of the queue.
     struct Reading {
         Asked done;
         std::string bytes;
@@ -576,14 +628,14 @@ private:
         Utf8Scan scan;  // of `text`, as it came
     };
     // What waits in the queue: a request to answer, the next piece of a transfer whose reader
-    // took the last one, a piece the owner put for the second ask, or the next slice of a second
-    // ask's COMPOUND_TEXT to read. A MULTIPLE is answered a pair at a step: its list, read at its
+    // took the last one, a piece the owner put for a read, or the next slice of a read's
+    // COMPOUND_TEXT to make UTF-8. A MULTIPLE is answered a pair at a step: its list, read at its
     // first step, and how far it got.
     struct Work {
         XSelectionRequestEvent request{};
         Key transfer{None, None};  // a piece of this transfer (of `serial`), not a request
         bool reading = false;      // a slice of the first of `readings_`, not a request
-        bool checking = false;     // a piece of the second ask's text to take, not a request
+        bool checking = false;     // a piece of a read's text to take, not a request
         uint64_t serial = 0;
         bool listed = false;
         std::vector<long> pairs;
@@ -599,17 +651,26 @@ private:
         return nullptr;
     }
 
-    // The app's own window for the selections: it owns them, hears its stamps and the owners'
-    // answers to the second ask, and hears its own end.
+    // The app's own window for the selections: it owns them, hears its stamps, the owners'
+    // answers to its reads and the owners' changes, and hears its own end.
     void makeWindow() {
         XSetWindowAttributes attributes{};
         attributes.event_mask = PropertyChangeMask | StructureNotifyMask;
         window_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
                                 CopyFromParent, CWEventMask, &attributes);
+        gdk_x11_display_error_trap_push(display_);
+        if (fixesEvent_ >= 0)
+            for (const Atom selection : {clipboard_, primary_})
+                XFixesSelectSelectionInput(dpy_, window_, selection,
+                                           XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                               XFixesSelectionClientCloseNotifyMask);
+        clipboardOwner_ = XGetSelectionOwner(dpy_, clipboard_);
+        primaryOwner_ = XGetSelectionOwner(dpy_, primary_);
+        gdk_x11_display_error_trap_pop_ignored(display_);
     }
 
     // Another program destroyed the app's window: X gave up what it owned, and an answer to the
-    // second ask would go there. A new one takes its place for what comes next.
+    // read would go there. A new one takes its place for what comes next.
     void windowGone() {
         clipboardServed_.bytes.reset();
         primaryServed_.bytes.reset();
@@ -672,12 +733,23 @@ private:
             case SelectionRequest:
                 if (event->xselectionrequest.owner != server->window_) return FALSE;
                 if (!event->xselectionrequest.send_event) server->queue(event->xselectionrequest);
+                server->takeRequests();
                 return TRUE;
             case SelectionClear:
                 if (event->xselectionclear.window != server->window_) return FALSE;
                 if (!event->xselectionclear.send_event) server->lost(event->xselectionclear.selection);
                 return TRUE;
             case SelectionNotify:
+                // GDK's own ask for an owner's targets (it makes one where it owned a selection
+                // and lost it) finds nothing: GDK would name each atom with a round trip.
+                if (event->xselection.requestor == server->leader_ && event->xselection.target == server->targets_ &&
+                    event->xselection.property != None &&
+                    (event->xselection.selection == server->clipboard_ || event->xselection.selection == server->primary_)) {
+                    gdk_x11_display_error_trap_push(server->display_);
+                    XDeleteProperty(server->dpy_, server->leader_, event->xselection.property);
+                    gdk_x11_display_error_trap_pop_ignored(server->display_);
+                    return FALSE;
+                }
                 if (event->xselection.requestor != server->window_) return FALSE;
                 server->checked(event->xselection);
                 return TRUE;
@@ -707,20 +779,79 @@ private:
                 });
                 return FALSE;
             }
-            default: return FALSE;
+            default:
+                if (server->fixesEvent_ >= 0 && event->type == server->fixesEvent_ + XFixesSelectionNotify) {
+                    const auto* notify = reinterpret_cast<const XFixesSelectionNotifyEvent*>(event);
+                    if (notify->window != server->window_) return FALSE;
+                    if (!notify->send_event)
+                        server->ownerChanged(notify->selection,
+                                             notify->subtype == XFixesSetSelectionOwnerNotify ? notify->owner : None,
+                                             notify->serial);
+                    return TRUE;
+                }
+                return FALSE;
         }
     }
 
-    // A request waits its turn; past the most that wait, it is refused at once.
+    // A selection has a new owner, or none (its owner's window or connection ended), as the
+    // server told after it took the app's requests up to `serial`. A read of it hears no more once
+    // the owner it asked is gone: it failed, at once. An owner gone before the server took the
+    // read's ask was not asked.
+    void ownerChanged(Atom selection, ::Window owner, unsigned long serial) {
+        if (selection == clipboard_) clipboardOwner_ = owner;
+        else if (selection == primary_) primaryOwner_ = owner;
+        else return;
+        ++ownerChanges_;
+        if (owner == None && !checks_.empty() && checks_.front().selection == selection &&
+            serial >= checks_.front().askedAt)
+            finishCheck(false);
+    }
+
+    // The requests to the app's window that came behind one, already read from the server, are
+    // taken into the queue at once, a bounded number at a time: through GDK's handling each costs a
+    // few microseconds, and a hundred thousand at once held the keys behind them.
+    void takeRequests() {
+        constexpr int kMostTaken = 4096;
+        const gint64 until = g_get_monotonic_time() + 1000;
+        XEvent next;
+        for (int taken = 0; taken < kMostTaken && g_get_monotonic_time() < until; ++taken) {
+            if (!XCheckIfEvent(dpy_, &next, [](Display*, XEvent* event, XPointer self) -> Bool {
+                    return event->type == SelectionRequest &&
+                           event->xselectionrequest.owner == reinterpret_cast<SelectionServer*>(self)->window_;
+                }, reinterpret_cast<XPointer>(this)))
+                break;
+            if (!next.xselectionrequest.send_event) queue(next.xselectionrequest);
+        }
+    }
+
+    // A request waits its turn; past the most that wait, its refusal does.
     void queue(const XSelectionRequestEvent& request) {
         if (request.requestor == window_) return;
-        if (work_.size() >= kMaxWaiting) {
-            reply(request, None);
-            XFlush(dpy_);
-            return;
+        if (work_.size() < kMaxWaiting) {
+            work_.push_back({request});
+        } else if (refusals_.size() < kMaxRefusalsWaiting) {
+            refusals_.push_back({request.requestor, request.selection, request.target, request.time});
+        } else {
+            gdk_x11_display_error_trap_push(display_);
+            refuse({request.requestor, request.selection, request.target, request.time});
+            gdk_x11_display_error_trap_pop_ignored(display_);
         }
-        work_.push_back({request});
         schedule();
+    }
+
+    // Tells a requestor there is no answer, in an error trap its caller holds (GDK's traps cost
+    // in step with those whose requests the server has not answered yet: one each for thousands
+    // of refusals at once would cost in step with their square).
+    void refuse(const Refusal& refusal) {
+        XSelectionEvent reply{};
+        reply.type = SelectionNotify;
+        reply.display = dpy_;
+        reply.requestor = refusal.requestor;
+        reply.selection = refusal.selection;
+        reply.target = refusal.target;
+        reply.time = refusal.time;
+        reply.property = None;
+        XSendEvent(dpy_, refusal.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
     }
 
     void schedule() {
@@ -743,16 +874,24 @@ private:
         return G_SOURCE_CONTINUE;  // the slice removes it once the queue is empty
     }
 
-    // Steps in order until the slice is spent or nothing waits.
+    // Steps in order until the slice is spent or nothing waits, a refusal and a step in turn.
     void slice() {
         const gint64 until = g_get_monotonic_time() + kAnswerSliceUs;
-        while (!work_.empty()) {
-            if (step()) ++answers_;
+        gdk_x11_display_error_trap_push(display_);  // the refusals'
+        for (bool refusing = false; !work_.empty() || !refusals_.empty(); refusing = !refusing) {
+            if (!refusals_.empty() && (refusing || work_.empty())) {
+                refuse(refusals_.front());
+                refusals_.pop_front();
+                ++answers_;
+            } else if (!work_.empty() && step()) {
+                ++answers_;
+            }
             if (g_get_monotonic_time() >= until) break;
         }
+        gdk_x11_display_error_trap_pop_ignored(display_);
         XFlush(dpy_);
         lastSlice_ = g_get_monotonic_time();
-        if (!work_.empty()) return;
+        if (!work_.empty() || !refusals_.empty()) return;
         g_source_remove(std::exchange(worker_, 0));
         g_source_remove(std::exchange(overdue_, 0));
     }
@@ -936,9 +1075,11 @@ private:
 
     // Whether a transfer to `requestor` may start: it has fewer than its share under way, and a
     // place is free, or one of a transfer that has held its place long enough is made free.
+    // A reader is the program that asks (X's client, which has made the requestor's window), not
+    // the window: one program's many windows share its share.
     bool makeRoom(::Window requestor) {
         size_t own = 0;
-        for (const auto& [other, transfer] : transfers_) own += other.first == requestor;
+        for (const auto& [other, transfer] : transfers_) own += (other.first & clientMask_) == (requestor & clientMask_);
         if (own >= kMaxTransfersPerReader) return false;
         if (transfers_.size() < kMaxTransfers) return true;
         auto oldest = std::min_element(transfers_.begin(), transfers_.end(), [](const auto& a, const auto& b) {
@@ -1061,18 +1202,21 @@ private:
         servedAs(selection).bytes.reset();
     }
 
-    // The second ask: first the owner's targets, then its text in the first of them the app reads
-    // (UTF-8, then COMPOUND_TEXT, which carries Chinese, then STRING), in pieces where the owner
-    // sends them so. It ends when the owner ends the text, refuses, or is quiet for three seconds.
+    // A read: first the owner's targets, then its text in the first of them the app reads (UTF-8,
+    // then COMPOUND_TEXT, which carries Chinese, then STRING, then text without a charset), in
+    // pieces where the owner sends them so. It ends when the owner ends the text, refuses, goes,
+    // is quiet for three seconds, or passes the whole read's deadline.
     void startCheck() {
         Check& check = checks_.front();
         check.asked = targets_;
+        check.began = g_get_monotonic_time();
         ask(check);
     }
 
-    void ask(const Check& check) {
+    void ask(Check& check) {
         gdk_x11_display_error_trap_push(display_);
         XDeleteProperty(dpy_, window_, check_);
+        check.askedAt = NextRequest(dpy_);
         XConvertSelection(dpy_, check.selection, check.asked, check_, window_, CurrentTime);
         gdk_x11_display_error_trap_pop_ignored(display_);
         XFlush(dpy_);
@@ -1082,7 +1226,7 @@ private:
     void awaitCheck() {
         if (checkTimer_) g_source_remove(checkTimer_);
         checkTimer_ = g_timeout_add_full(
-            G_PRIORITY_DEFAULT_IDLE, checks_.front().bytes.empty() ? kQuietBeforeBytesMs : kQuietAfterBytesMs,
+            G_PRIORITY_DEFAULT_IDLE, quietFor(checks_.front().began, checks_.front().bytes.size()),
             [](gpointer data) -> gboolean {
                 auto* server = static_cast<SelectionServer*>(data);
                 server->checkTimer_ = 0;
@@ -1113,9 +1257,11 @@ private:
         return *type != None && !(*format == 32 && after > 0);
     }
 
-    // The owner's answer to the second ask. Only the app's own property is read, whatever the
-    // answer names, and only bytes there are a text: a property of atoms is none. A list of
-    // targets is a few dozen atoms: one of more than a few thousand is none either.
+    // The owner's answer to the read. Only the app's own property is read, whatever the answer
+    // names, and only bytes there are a text: a property of atoms is none. A list of targets is a
+    // few dozen atoms: one of more than a few thousand is none either. An owner that gives no list
+    // (or a selection with no owner) offers no text, as one whose list names no text type; one
+    // that offers TEXT alone (which names no encoding) offers a text the app cannot read.
     void checked(const XSelectionEvent& event) {
         if (checks_.empty()) return;
         Check& check = checks_.front();
@@ -1125,14 +1271,16 @@ private:
         std::string bytes;
         std::vector<Atom> atoms;
         const long most = check.asked == targets_ ? kMaxTargets : long(kMaxClipboardBytes / 4);
+        if (check.asked == targets_ && event.property == None) return finishCheck(false, true);
         if (event.property != check_ || !takeCheck(&type, &format, &bytes, &atoms, most)) return finishCheck(false);
         if (check.asked == targets_) {
-            for (const Atom offered : {utf8_, compound_, XA_STRING})
-                if (std::find(atoms.begin(), atoms.end(), offered) != atoms.end()) {
+            auto offers = [&](Atom target) { return std::find(atoms.begin(), atoms.end(), target) != atoms.end(); };
+            for (const Atom offered : {utf8_, utf8Text_, compound_, XA_STRING, plainText_})
+                if (offers(offered)) {
                     check.asked = offered;
                     return ask(check);
                 }
-            return finishCheck(false);
+            return finishCheck(false, !offers(text_));
         }
         check.type = type;
         if (type == incr_) {
@@ -1162,7 +1310,7 @@ private:
         schedule();
     }
 
-    // A piece of the second ask's text: the owner put it in the app's property. An empty one ends
+    // A piece of a read's text: the owner put it in the app's property. An empty one ends
     // the text; at the most a paste reads, what came is taken. A text that passes the room made
     // for it is given the room the most a paste reads takes, once (memory the system gives as it
     // is written): grown piece by piece, it would be copied at each doubling and hold up to twice
@@ -1186,18 +1334,23 @@ private:
         awaitCheck();
     }
 
-    // Ends the second ask: with the text it got (`gave`), as UTF-8 where it came as COMPOUND_TEXT
-    // (read a slice at a time in the queue, below input and drawing), else as its bytes; or with
-    // nothing.
-    void finishCheck(bool gave) {
+    // Ends the read: with the text it got (`gave`), as UTF-8 where it came as COMPOUND_TEXT (read a
+    // slice at a time in the queue, below input and drawing), else as its bytes; with none where
+    // the owner offers none (`noText`); or with nothing.
+    void finishCheck(bool gave, bool noText = false) {
         if (checkTimer_) g_source_remove(checkTimer_);
         checkTimer_ = 0;
         if (checks_.empty()) return;
         Check check = std::move(checks_.front());
         checks_.pop_front();
         if (!checks_.empty()) startCheck();
-        if (!gave) return check.done(std::nullopt, {});
-        if (check.type != compound_ || check.bytes.empty()) return check.done(std::move(check.bytes), check.scan);
+        Given given;
+        given.noText = noText;
+        if (!gave) return check.done(std::move(given));
+        given.bytes = std::move(check.bytes);
+        given.scan = check.scan;
+        if (check.type != compound_ || given.bytes->empty()) return check.done(std::move(given));
+        check.bytes = std::move(*given.bytes);
         auto reading = std::make_unique<Reading>();
         reading->done = std::move(check.done);
         reading->bytes = std::move(check.bytes);
@@ -1245,9 +1398,10 @@ private:
         std::unique_ptr<Reading> done = std::move(readings_.front());
         readings_.pop_front();
         if (!readings_.empty()) queueReading();
-        std::optional<std::string> text;
-        if (part) text = std::move(done->text);
-        done->done(std::move(text), done->scan);
+        Given given;
+        if (part) given.bytes = std::move(done->text);
+        given.scan = done->scan;
+        done->done(std::move(given));
     }
 
     // UTF-8 of COMPOUND_TEXT, as Xlib reads it; a NUL parts the items of its list. Nothing where
@@ -1273,6 +1427,11 @@ private:
     Display* dpy_;
     ::Window window_ = None;
     gulong handler_ = 0;
+    ::Window leader_ = None;  // GDK's own window, which owns what GDK copies and asks for what it reads
+    int fixesEvent_ = -1;     // the first event of X's XFixes extension; -1 without it
+    XID clientMask_ = 0;      // the bits of a resource id that name its client
+    ::Window clipboardOwner_ = None, primaryOwner_ = None;  // as the app last heard
+    uint64_t ownerChanges_ = 0;                              // of either, heard so far
     Atom clipboard_, primary_, targets_, timestamp_, multiple_, atomPair_, incr_, utf8_, text_, compound_,
         utf8Text_, plainText_, stamp_, check_;
     size_t piece_ = 0;
@@ -1281,9 +1440,10 @@ private:
     Transfers transfers_;
     std::deque<Check> checks_;
     std::deque<std::unique_ptr<Reading>> readings_;  // COMPOUND_TEXT being read, in the order it came
-    bool pieceWaiting_ = false;  // a step to take the second ask's next piece is in the queue
+    bool pieceWaiting_ = false;  // a step to take a read's next piece is in the queue
     guint checkTimer_ = 0;
     std::deque<Work> work_;  // what waits for an answer or a piece, in the order it came
+    std::deque<Refusal> refusals_;  // the requests past the most that wait, to refuse in turn
     guint worker_ = 0;       // the idle that answers it
     guint overdue_ = 0;      // and the timer that answers it when input held the idle back
     gint64 lastSlice_ = 0;
@@ -1294,9 +1454,9 @@ private:
 int connections = 0;
 SelectionServer* server = nullptr;  // while connected on X
 
-bool askAgain(bool primary, Asked done) {
+bool readOwner(bool primary, Asked done) {
     if (!server) return false;
-    server->askAgain(primary ? server->primary() : server->clipboard(), std::move(done));
+    server->read(primary ? server->primary() : server->clipboard(), std::move(done));
     return true;
 }
 
@@ -1321,12 +1481,12 @@ void connectClipboard() {
     ui::Clipboard::shared().setSystem(
         [](const std::string& text) { writeDesktopText(false, text); },
         [](ui::Clipboard::Reply reply) {
-            readDesktopText(gdk_display_get_clipboard, ui::Clipboard::shared().heldText(), std::move(reply));
+            readDesktopText(false, ui::Clipboard::shared().heldText(), std::move(reply));
         });
     ui::Clipboard::shared().setSystemPrimary(
         [](const std::string& text) { writeDesktopText(true, text); },
         [](ui::Clipboard::Reply reply) {
-            readDesktopText(gdk_display_get_primary_clipboard, ui::Clipboard::shared().heldPrimaryText(), std::move(reply));
+            readDesktopText(true, ui::Clipboard::shared().heldPrimaryText(), std::move(reply));
         });
 }
 

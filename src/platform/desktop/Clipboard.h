@@ -17,12 +17,17 @@ void disconnectClipboard();
 // selection, the transfers to readers under way, and the bytes of the copies the selections and
 // those transfers keep, each copy counted once; and how many answers (a request, a pair of a
 // MULTIPLE, a piece) it has given so far.
+// And the owner of each selection (an X window; 0 for none) as the app last heard of it, and how
+// many changes of either's owner it heard so far (X may give a new owner an old one's window id).
 struct ClipboardServing {
     bool clipboard = false;
     bool primary = false;
     size_t transfers = 0;
     size_t bytes = 0;
     uint64_t answers = 0;
+    unsigned long clipboardOwner = 0;
+    unsigned long primaryOwner = 0;
+    uint64_t ownerChanges = 0;
 };
 ClipboardServing clipboardServing();
 

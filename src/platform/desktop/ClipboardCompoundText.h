@@ -12,6 +12,7 @@
 // holds at most `most` bytes of the text, and its lead at most the few escape sequences there are.
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 namespace desktop {
@@ -161,10 +162,12 @@ private:
             static_cast<unsigned char>(text_[end + 1]) >= 0x80) {
             const size_t length = (static_cast<unsigned char>(text_[end]) & 0x7F) * 128 +
                                   (static_cast<unsigned char>(text_[end + 1]) & 0x7F);
-            // A NUL inside still ends the item, and with it the segment.
+            // A NUL inside still ends the item, and with it the segment: it is looked for in the
+            // segment's bytes alone, so a slice costs the bytes it scans, however many follow.
             const size_t stop = std::min(text_.size(), end + 2 + length);
-            const size_t nul = text_.find('\0', end + 2);
-            return nul != std::string::npos && nul < stop ? nul : stop;
+            const size_t from = std::min(stop, end + 2);
+            const void* nul = std::memchr(text_.data() + from, '\0', stop - from);
+            return nul ? size_t(static_cast<const char*>(nul) - text_.data()) : stop;
         }
         state.half = false;
         const bool left = intermediates == "(" || intermediates == "$(";
