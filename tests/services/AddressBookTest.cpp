@@ -221,9 +221,10 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
          gbkNames + card("N:\xd5\xd4;\xc0\xf6;;;\nADR;TYPE=WORK:;;3\xba\xc5\xc2\xa5" "A\xd7\xf9" "B\xc7\xf8;;;;\n"
                          "ORG:3\xba\xc5\xc2\xa5" "A\xd7\xf9" "B\xc7\xf8\n"),
          gbkNamesThen({{"赵", "丽", "3号楼A座B区", {}, ""}})},
-        {"a note with a user-defined pair among GB2312 names: no set reads it, that text alone is one U+FFFD",
+        {"a note with a user-defined pair among GB2312 names: GBK cannot read it, Windows-1252 reads it as signs, and "
+         "a text some set reads is never U+FFFD",
          gbkNames + card("N:\xd5\xd4;\xc0\xf6;;;\nNOTE:\xb1\xb8\xd7\xa2\xfe\xa1\nORG:\xb1\xb8\xd7\xa2\xfe\xa1\n"),
-         gbkNamesThen({{"赵", "丽", replaced(1), {}, ""}})},
+         gbkNamesThen({{"赵", "丽", "±¸×¢þ¡", {}, ""}})},
         // A text reads in the file's set only when it reads there; else in the set that reads it.
         {"a Big5 name among six GB2312 names: 陳大文 is not GBK (a user-defined pair) and reads as Big5",
          gbkNames + card("N:\xd5\xd4;\xc0\xf6;;;\n") + card("N:\xd1\xee;\xb7\xab;;;\n") +
@@ -283,14 +284,14 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
          "BEGIN:VCARD\nVERSION:2.1\nN;CHARSET=GB2312;ENCODING=QUOTED-PRINTABLE:=CD=F5;=C3=F7\nEND:VCARD\n" +
              card("N:\xd6\xa3;\xcb\xac;;;\n") + "BEGIN:VCARD\nN;CHARSET=GB2312:\xc0\xee;\xc4\xc8\nEND:VCARD\n",
          {{"王", "明", "", {}, ""}, {"郑", "爽", "", {}, ""}, {"李", "娜", "", {}, ""}}},
-        {"GBK names, one given name a user-defined cell: no set reads that part as common characters, one U+FFFD",
-         gbkNames + card("N:\xcd\xf5;\xaa\xa1;;;\n"), gbkNamesThen({{"王", replaced(1), "", {}, ""}})},
-        {"GBK names, one of them 王 and a user-defined cell in one part: one U+FFFD for it",
-         gbkNames + card("FN:\xcd\xf5\xaa\xa1\n"), gbkNamesThen({{"", replaced(1), "", {}, ""}})},
-        {"UTF-8 names, one with a stray byte before 明: one U+FFFD for that name",
-         card("N:\xe7\x8e\x8b;\xe5\xb0\x8f\xe6\x98\x8e;;;\n") + card("N:\xb5\xe6\x98\x8e;;;;\n") +
+        {"GBK names, one given name a byte no set reads: one U+FFFD for that part, the family name as written",
+         gbkNames + card("N:\xcd\xf5;\x98;;;\n"), gbkNamesThen({{"王", replaced(1), "", {}, ""}})},
+        {"GBK names, one of them 王 and a byte no set reads in one part: one U+FFFD for it",
+         gbkNames + card("FN:\xcd\xf5\x98\n"), gbkNamesThen({{"", replaced(1), "", {}, ""}})},
+        {"UTF-8 names, one with a stray byte no set reads before 明: U+FFFD for that byte, 明 as written",
+         card("N:\xe7\x8e\x8b;\xe5\xb0\x8f\xe6\x98\x8e;;;\n") + card("N:\xff\xe6\x98\x8e;;;;\n") +
              card("N:\xe6\x9d\x8e;\xe5\xa8\x9c;;;\n"),
-         {{"王", "小明", "", {}, ""}, {replaced(1), "", "", {}, ""}, {"李", "娜", "", {}, ""}}},
+         {{"王", "小明", "", {}, ""}, {replaced(1) + "明", "", "", {}, ""}, {"李", "娜", "", {}, ""}}},
         {"GBK names with 喆 and 王喆堃, characters beyond GB2312, read as written",
          gbkNames + card("N:;\x86\xb4;;;\n") + card("FN:\xcd\xf5\x86\xb4\x88\xd2\n"),
          gbkNamesThen({{"", "喆", "", {}, ""}, {"", "王喆堃", "", {}, ""}})},
@@ -323,8 +324,8 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
         {"Latin-1 names in one file",
          card("N:M\xfcller;;;;\n") + card("N:;Ren\xe9" "e;;;\n") + card("N:Fran\xe7ois;;;;\n"),
          {{"Müller", "", "", {}, ""}, {"", "Renée", "", {}, ""}, {"François", "", "", {}, ""}}},
-        {"a Latin word of accents alone: the bytes cannot tell it from Cyrillic, one U+FFFD",
-         card("N:\xd3 Briain;;;;\n"), {{replaced(1), "", "", {}, ""}}},
+        {"a Latin word of accents alone: Windows-1252 reads it, Ó Briain", card("N:\xd3 Briain;;;;\n"),
+         {{"Ó Briain", "", "", {}, ""}}},
         // Bytes other writers make that pair as GB2312 characters cannot be told from a GBK name.
         {"Cyrillic in Windows-1251, a short name alone: words cased as words are, Петров Иван",
          card("N:\xcf\xe5\xf2\xf0\xee\xe2;\xc8\xe2\xe0\xed;;;\n"), {{"Петров", "Иван", "", {}, ""}}},
@@ -342,21 +343,22 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
          "half-width kana: ОЛЬГА, ИГОРЬ, an organization приветы",
          card("N:\xce\xcb\xdc\xc3\xc0;;;;\n") + card("N:;\xc8\xc3\xce\xd0\xdc;;;\nORG:\xd0\xd2\xc9\xd7\xc5\xd4\xd9\n"),
          {{"ОЛЬГА", "", "", {}, ""}, {"", "ИГОРЬ", "приветы", {}, ""}}},
-        {"a name of GBK-extension characters only, alone: mostly rare as GBK, one U+FFFD for 喆堃",
-         card("N:\x86\xb4\x88\xd2;;;;\n"), {{replaced(1), "", "", {}, ""}}},
+        {"a name of GBK-extension characters only, alone: GBK reads it, 喆堃", card("N:\x86\xb4\x88\xd2;;;;\n"),
+         {{"喆堃", "", "", {}, ""}}},
         {"Cyrillic in KOI8-R alone pairs as common characters and reads as Chinese: the bytes cannot tell",
          card("N:\xf0\xc5\xd4\xd2\xcf\xd7;\xe9\xd7\xc1\xce;;;\n"), {{"鹋砸献", "樽廖", "", {}, ""}}},
         {"Cyrillic in KOI8-R beside a name of odd length that only KOI8-R reads: the file is KOI8-R",
          card("N:\xf0\xc5\xd4\xd2\xcf\xd7;\xe9\xd7\xc1\xce;;;\n") + card("N:;\xef\xcc\xd8\xc7\xc1;;;\n"),
          {{"Петров", "Иван", "", {}, ""}, {"", "Ольга", "", {}, ""}}},
-        {"UTF-8 with a stray byte after, then one before, alone: one U+FFFD each (as GBK, mostly rare characters)",
-         "BEGIN:VCARD\nN:\xe6\x98\x8e\xc3;;;;\nEND:VCARD\nBEGIN:VCARD\nN:\xb5\xe6\x98\x8e;;;;\nEND:VCARD\n",
-         {{replaced(1), "", "", {}, ""}, {replaced(1), "", "", {}, ""}}},
+        {"UTF-8 with a stray byte no set reads after, then one before, alone: U+FFFD for that byte, 明 as written",
+         "BEGIN:VCARD\nN:\xe6\x98\x8e\xff;;;;\nEND:VCARD\nBEGIN:VCARD\nN:\xff\xe6\x98\x8e;;;;\nEND:VCARD\n",
+         {{"明" + replaced(1), "", "", {}, ""}, {replaced(1) + "明", "", "", {}, ""}}},
         {"a user-defined GBK cell is a common Big5 character and reads as Big5", card("N:\xaa\xa1;;;;\n"),
          {{"炕", "", "", {}, ""}}},
-        {"bytes no set reads are one U+FFFD; a labelled text keeps U+FFFD where its set fails",
+        {"bytes no set reads are U+FFFD, the characters around them as written; a labelled text keeps U+FFFD where "
+         "its set fails",
          "BEGIN:VCARD\nN:\xff\xe7\x8e\x8b;\xe6\x98\x8e\xc3\nORG;CHARSET=X-NONE:ok\xfe\nEND:VCARD\n",
-         {{replaced(1), "", "ok\xef\xbf\xbd", {}, ""}}},
+         {{replaced(1) + "王", "明" + replaced(1), "ok\xef\xbf\xbd", {}, ""}}},
         // Files join the cards of several phones: UTF-8 is told text by text, the legacy set is the
         // file's.
         {"an old phone's GBK cards, then a new phone's UTF-8 cards", cards(kOldPhone, gbk) + cards(kNewPhone, asWritten),

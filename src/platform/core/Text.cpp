@@ -735,8 +735,9 @@ private:
     Converter gbOut_ = strictConverter("gb18030");
 };
 
-// How a text reads in a card of a state: whole in that set, part by part in it (a part it cannot
-// read one U+FFFD), alone in another set, or one U+FFFD.
+// How a text reads in a card of a state: whole in that set, part by part (each part in that set
+// or aside in the set that reads it), alone in another set, or, where no set reads it, with
+// U+FFFD for the bytes no set reads.
 struct Choice {
     int cost = kImpossible;
     enum Kind { kWhole, kParts, kAsideIn, kReplaced } kind = kReplaced;
@@ -759,17 +760,40 @@ int bytesAbove(std::string_view bytes) {
     return count;
 }
 
-// What a text, or a part of one, left one U+FFFD costs: more than the bytes in a card of no set.
+// What a text, or a part of one, that no set reads costs: U+FFFD for its bytes.
 int unread(std::string_view bytes) { return kUnread + kNoSetPerByte * bytesAbove(bytes); }
 
-// A text's costs, made once: whole in each set, part by part in each set, and as UTF-8 with a
+// What reading a text in another set than its card's costs.
+int asideCost(int state) { return state == kUtf8 ? kAsideFromUtf8 : kAside; }
+
+// A text's costs, made once: whole in each set, part by part in each state, and as UTF-8 with a
 // stray byte.
 struct TextCosts {
     std::array<int, kSetCount> whole{};
-    std::array<int, kSetCount> parts{};
+    std::array<int, kStates> parts{};
+    bool anyWhole = false;  // some set reads the text with no byte it leaves undefined
     bool brokenUtf8 = false;
     int bytesAbove = 0;
 };
+
+// How one part of a text reads in a card of `state`: in that set, else aside in the set that
+// reads it at the least cost, else U+FFFD (set kNoSet).
+struct PartChoice {
+    int cost = kImpossible;
+    int set = kNoSet;
+};
+PartChoice choosePart(SetReader& reader, std::string_view part, int state, bool name) {
+    PartChoice best{unread(part), kNoSet};
+    bool read = false;
+    for (int set = 0; set < kSetCount; ++set) {
+        const auto reading = reader.read(part, set, name);
+        if (!reading) continue;
+        const int cost = reading->cost + (set == state ? 0 : asideCost(state));
+        if (!read || cost < best.cost) best = {cost, set};
+        read = true;
+    }
+    return best;
+}
 
 TextCosts costsOf(SetReader& reader, const UnlabelledText& text) {
     TextCosts costs;
@@ -784,41 +808,67 @@ TextCosts costsOf(SetReader& reader, const UnlabelledText& text) {
         } else if (const auto reading = reader.read(text.bytes, set, text.name)) {
             costs.whole[set] = reading->cost;
         }
-        if (costs.whole[set] < kImpossible || !text.parts || set == kUtf8) continue;
+        costs.anyWhole = costs.anyWhole || costs.whole[set] < kImpossible;
+    }
+    if (!text.parts) return costs;
+    for (int state = 0; state < kStates; ++state) {
+        if (state < kSetCount && costs.whole[state] < kImpossible) continue;
         int sum = 0;
-        bool anyRead = false;
-        for (std::string_view part : partsOf(text.bytes, set)) {
+        bool elsewhere = false;
+        for (std::string_view part : partsOf(text.bytes, state)) {
             if (isAscii(part)) continue;
-            const auto reading = reader.read(part, set, text.name);
-            sum += reading ? reading->cost : unread(part);
-            anyRead = anyRead || reading;
+            const PartChoice choice = choosePart(reader, part, state, text.name);
+            sum += choice.cost;
+            elsewhere = elsewhere || choice.set != state;
         }
-        if (anyRead) costs.parts[set] = sum;
+        // A part read aside or left U+FFFD only where no set reads the whole text: one that does
+        // reads it whole.
+        if (!(elsewhere && costs.anyWhole)) costs.parts[state] = sum;
     }
     return costs;
 }
 
 // The least cost of a text in a card of `state`, and how. On the card a UTF-8 mark stands
-// before, well-formed UTF-8 is UTF-8, whatever it reads as.
+// before, well-formed UTF-8 is UTF-8, whatever it reads as. U+FFFD is no reading that competes:
+// a text some set reads is read, in its card's set or aside; only a text no set reads keeps
+// U+FFFD for its bytes.
 Choice choose(const TextCosts& costs, int state, bool marked) {
     if (marked && state == kUtf8 && costs.whole[kUtf8] < kImpossible) return {0, Choice::kWhole, kUtf8};
-    Choice best{kUnread + costs.bytesAbove * kNoSetPerByte, Choice::kReplaced, kNoSet};
-    // A reading its set cannot make is never taken, however long the text (a U+FFFD for a text
-    // of millions of bytes above ASCII costs more than an impossible one).
+    Choice best;
     auto consider = [&](int cost, Choice::Kind kind, int set) {
-        if (cost < best.cost && (kind == Choice::kReplaced || cost < kImpossible)) best = {cost, kind, set};
+        if (cost < best.cost) best = {cost, kind, set};
     };
-    if (state == kNoSet) {
-        consider(costs.bytesAbove * kNoSetPerByte, Choice::kReplaced, kNoSet);
-    } else {
-        consider(costs.whole[state], Choice::kWhole, state);
-        consider(costs.parts[state], Choice::kParts, state);
-        if (state == kUtf8 && costs.brokenUtf8) consider(kUnread + kBrokenUtf8PerByte * costs.bytesAbove, Choice::kReplaced, kNoSet);
-    }
+    if (state < kSetCount) consider(costs.whole[state], Choice::kWhole, state);
+    consider(costs.parts[state], Choice::kParts, state);
     for (int set = 0; set < kSetCount; ++set)
-        if (set != state && costs.whole[set] < kImpossible)
-            consider(costs.whole[set] + (state == kUtf8 ? kAsideFromUtf8 : kAside), Choice::kAsideIn, set);
+        if (set != state && costs.whole[set] < kImpossible) consider(costs.whole[set] + asideCost(state), Choice::kAsideIn, set);
+    if (!costs.anyWhole) {
+        if (state == kUtf8 && costs.brokenUtf8) consider(kUnread + kBrokenUtf8PerByte * costs.bytesAbove, Choice::kReplaced, kUtf8);
+        // However long the text, it has a reading: U+FFFD for its bytes.
+        if (best.cost >= kImpossible || kUnread + kNoSetPerByte * costs.bytesAbove < best.cost)
+            best = {std::min(kImpossible - 1, kUnread + kNoSetPerByte * costs.bytesAbove), Choice::kReplaced, kNoSet};
+    }
     return best;
+}
+
+// Bytes no set reads: each run of bytes above ASCII one U+FFFD, the ASCII around them as written;
+// in a UTF-8 card, UTF-8 with a stray or cut byte keeps its whole characters.
+std::string replacedRuns(std::string_view bytes, bool utf8Card) {
+    if (utf8Card) {
+        std::string out;
+        icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size()))).toUTF8String(out);
+        return out;
+    }
+    std::string out;
+    for (size_t i = 0; i < bytes.size();) {
+        if (!(static_cast<unsigned char>(bytes[i]) & 0x80)) {
+            out += bytes[i++];
+            continue;
+        }
+        while (i < bytes.size() && (static_cast<unsigned char>(bytes[i]) & 0x80)) ++i;
+        out += "\xef\xbf\xbd";
+    }
+    return out;
 }
 
 }  // namespace
@@ -925,7 +975,6 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
         }
     }
 
-    const std::string replacement = "\xef\xbf\xbd";
     std::vector<std::string> out;
     out.reserve(texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {
@@ -937,7 +986,7 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
         const size_t card = cardOf(text.place);
         const Choice choice = choose(costs[i], states[card], marked[card]);
         if (choice.kind == Choice::kReplaced) {
-            out.push_back(replacement);
+            out.push_back(replacedRuns(text.bytes, choice.set == kUtf8));
         } else if (choice.kind == Choice::kParts) {
             std::string joined;
             bool first = true;
@@ -949,13 +998,14 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
                     joined += part;
                     continue;
                 }
-                const auto reading = reader.read(part, choice.set, text.name);
-                joined += reading ? reading->text : replacement;
+                const PartChoice how = choosePart(reader, part, choice.set, text.name);
+                const auto reading = how.set == kNoSet ? std::nullopt : reader.read(part, how.set, text.name);
+                joined += reading ? reading->text : replacedRuns(part, false);
             }
             out.push_back(std::move(joined));
         } else {
             auto reading = reader.read(text.bytes, choice.set, text.name);
-            out.push_back(reading ? std::move(reading->text) : replacement);
+            out.push_back(reading ? std::move(reading->text) : replacedRuns(text.bytes, false));
         }
     }
     return out;
