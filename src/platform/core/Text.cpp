@@ -182,6 +182,36 @@ Converter strictConverter(const char* name) {
     return converter;
 }
 
+// How common each Han character is in Chinese and in Japanese text, measured (see the generator,
+// tools/han-grades.py): kHanGrades holds each graded character.
+#include "platform/core/HanGrades.inc"
+
+uint32_t hanGrade(UChar32 c) {
+    const uint32_t key = uint32_t(c) << 8;
+    const auto* found = std::lower_bound(std::begin(kHanGrades), std::end(kHanGrades), key);
+    return found != std::end(kHanGrades) && (*found >> 8) == uint32_t(c) ? (*found & 0xFF) : 0;
+}
+// How common a Han character is in Chinese text: 1-5 a frequency class (its own or its
+// traditional form's), 6-8 the General Standard's level 1-3 for one of no class, 0 neither.
+uint32_t chineseClass(UChar32 c) { return hanGrade(c) & 0xF; }
+// Whether a kanji is one of Japanese's common-use or name characters.
+bool commonKanji(UChar32 c) { return (hanGrade(c) >> 4 & 3) != 0; }
+
+// A letter of an alphabet (Cyrillic, Greek) a double-byte set holds in rows of its own: it costs
+// as the letter does in a set of one byte a letter.
+constexpr int kLetter = 11;
+// In a name, a sign (a full-width "=", "÷", "∞") is what no writer puts there.
+constexpr int kSignInName = 40;
+bool isAlphabetLetter(UChar32 c) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(c, &status);
+    return u_isalpha(c) && (script == USCRIPT_CYRILLIC || script == USCRIPT_GREEK);
+}
+bool isSign(UChar32 c) {
+    const int8_t type = u_charType(c);
+    return type == U_MATH_SYMBOL || type == U_CURRENCY_SYMBOL || type == U_MODIFIER_SYMBOL || type == U_OTHER_SYMBOL;
+}
+
 bool isAsciiLetter(UChar32 c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // A character no writer puts in a name or a note: a private-use or user-defined cell, an
@@ -213,11 +243,13 @@ constexpr int kStates = kSetCount + 1;
 // reads (one U+FFFD) more still, so a set that reads every part beats one that leaves a part
 // unread. Evidence outweighs the plausibility of a few characters.
 constexpr int kImpossible = 1 << 28;
-constexpr int kSwitch = 60;        // a change of set between neighbouring cards
+// The free numbers are fitted on a corpus of real exports (fixtures/contacts/corpus): each the
+// value where the most cards read as written, and no card an earlier reader read right reads wrong.
+constexpr int kSwitch = 70;        // a change of set between neighbouring cards
 constexpr int kAside = 30;         // one text of a card read in another set than the card's
 constexpr int kAsideFromUtf8 = 90;  // one text of a UTF-8 card read in a legacy set: its export ends
-constexpr int kUnread = 30;        // a text, or a part of one, left one U+FFFD: this and its bytes
-constexpr int kNoSetPerByte = 16;  // a byte beyond ASCII of a card no set tells, or of a text left unread
+constexpr int kUnread = 30;        // a text, or a part of one, no set reads: this and its bytes
+constexpr int kNoSetPerByte = 16;  // a byte beyond ASCII of a text no set reads
 constexpr int kBrokenUtf8PerByte = 8;  // UTF-8 with a stray or cut byte, in a UTF-8 card: one U+FFFD
 constexpr int kOddUtf8 = 300;      // well-formed UTF-8 no one writes (a name beginning with a mark)
 constexpr int kMarkEvidence = 400;  // the card a byte-order mark stands before
@@ -385,7 +417,7 @@ Utf8Cost readUtf8(std::string_view text, bool name, const std::function<bool(UCh
 // there), and what the character of those bytes costs (by its level in the set's tables).
 struct DoubleByteSet {
     size_t (*length)(std::string_view text, size_t i);
-    int (*cost)(const unsigned char* bytes, size_t length, bool han);
+    int (*cost)(const unsigned char* bytes, size_t length, UChar32 c);
 };
 
 bool isLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
@@ -402,12 +434,12 @@ const DoubleByteSet kGb18030Set = {
         if (i + 1 < text.size() && byte(i + 1) >= 0x40 && byte(i + 1) != 0x7F && byte(i + 1) != 0xFF) return 2;
         return 0;
     },
-    [](const unsigned char* bytes, size_t length, bool han) {
+    [](const unsigned char*, size_t length, UChar32 c) {
         if (length == 4) return 40;
-        if (!han) return 32;
-        if (bytes[1] >= 0xA1 && bytes[0] >= 0xB0 && bytes[0] <= 0xD7) return 20;
-        if (bytes[1] >= 0xA1 && bytes[0] >= 0xD8 && bytes[0] <= 0xF7) return 24;
-        return 36;
+        if (isAlphabetLetter(c)) return kLetter;
+        if (!isHan(c)) return 32;
+        const uint32_t grade = chineseClass(c);
+        return grade >= 1 && grade <= 6 ? 20 : grade == 7 ? 24 : 36;
     }};
 
 // Big5 pairs (trail 0x40-0x7E or 0xA1-0xFE): its first level (0xA440-0xC67E) holds the 5,401
@@ -420,10 +452,15 @@ const DoubleByteSet kBig5Set = {
         const auto trail = static_cast<unsigned char>(text[i + 1]);
         return (trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE) ? 2 : 0;
     },
-    [](const unsigned char* bytes, size_t, bool han) {
+    [](const unsigned char* bytes, size_t, UChar32 c) {
+        if (isAlphabetLetter(c)) return kLetter;
+        if (!isHan(c)) return 32;
+        // A character of a frequency class, or everyday in simplified text, is frequent; one
+        // of the General Standard's rarer levels only is rare on both sides (GBK 李娜 reads 燠饑
+        // in Big5); of the others, Big5's first level is less rare than its second.
+        const uint32_t grade = chineseClass(c);
         const unsigned code = bytes[0] << 8 | bytes[1];
-        if (!han) return 32;
-        return code >= 0xA440 && code <= 0xC67E ? 22 : 48;
+        return grade >= 1 && grade <= 6 ? 22 : grade >= 7 ? 34 : code >= 0xA440 && code <= 0xC67E ? 30 : 48;
     }};
 
 // The text in a double-byte set when every character decodes to a clean one. In a name, a Han
@@ -433,12 +470,11 @@ const DoubleByteSet kBig5Set = {
 // `rareOnBothSides` tells a Big5 character that GB2312 holds in its second level: the first
 // levels of both sets hold the characters in everyday use, traditional or simplified, so one
 // that is in both but in GB2312's second level is rare on both sides (GBK 李娜 reads 燠饑 in Big5).
-std::optional<Reading> readDoubleByte(std::string_view text, UConverter* converter, const DoubleByteSet& set, bool name,
-                                      const std::function<bool(UChar32)>& rareOnBothSides = {}) {
+std::optional<Reading> readDoubleByte(std::string_view text, UConverter* converter, const DoubleByteSet& set, bool name) {
     if (!converter) return std::nullopt;
     ucnv_resetToUnicode(converter);
     Reading reading;
-    enum Kind { kOther, kLetter, kHanKind } before2 = kOther, before = kOther;
+    enum Kind { kOther, kLetter, kHanKind, kAlphabet } before2 = kOther, before = kOther;
     for (size_t i = 0; i < text.size();) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(text.data() + i);
         Kind kind = kOther;
@@ -455,8 +491,10 @@ std::optional<Reading> readDoubleByte(std::string_view text, UConverter* convert
             if (U_FAILURE(status) || at != text.data() + i + length || isUnclean(c)) return std::nullopt;
             const bool han = isHan(c);
             if (han) kind = kHanKind;
-            const int cost = set.cost(bytes, length, han);
-            reading.cost += han && cost < 30 && rareOnBothSides && rareOnBothSides(c) ? 34 : cost;
+            // A letter of an alphabet costs as a letter within a word; a word's first as a sign.
+            const int cost = isAlphabetLetter(c) && before != kAlphabet ? 32 : set.cost(bytes, length, c);
+            reading.cost += cost + (name && isSign(c) ? kSignInName : 0);
+            if (isAlphabetLetter(c)) kind = kAlphabet;
             append(reading.text, c);
             i += length;
         }
@@ -470,6 +508,8 @@ std::optional<Reading> readDoubleByte(std::string_view text, UConverter* convert
 }
 
 bool isCurlyQuote(UChar32 c) { return c == 0x2018 || c == 0x2019 || c == 0x201A || c == 0x201C || c == 0x201D || c == 0x201E; }
+
+bool wordPunctuation(unsigned char c);
 
 // Latin text in Windows-1252: no undefined byte, and in a name only letters and curly quotes above
 // ASCII, a run of more than one of them touching an ASCII letter ("Ó Briain", "Rößler"). Accents
@@ -500,6 +540,9 @@ std::optional<Reading> readWindows1252(std::string_view text, UConverter* conver
         for (; end < text.size() && byte(end) >= 0x80; ++end) latin = latin && (u_isalpha(read[end]) || isCurlyQuote(read[end]));
         const bool besideLetter = (i > 0 && isAsciiLetter(byte(i - 1))) || (end < text.size() && isAsciiLetter(byte(end)));
         if (name && !(latin && (besideLetter || end - i == 1))) return std::nullopt;
+        // A letter of a name touches letters, blanks and punctuation, not a sign ("É@" is Big5 乂).
+        auto sign = [&](size_t k) { return !isAsciiLetter(byte(k)) && !wordPunctuation(byte(k)); };
+        if (name && ((i > 0 && sign(i - 1)) || (end < text.size() && sign(end)))) return std::nullopt;
         // A lone sign outside names is ordinary ("5 €"); a letter standing apart from Latin letters
         // is not.
         const int each = latin && besideLetter ? 12 : !name && end - i == 1 && !u_isalpha(read[i]) ? 16 : 24;
@@ -515,11 +558,15 @@ std::optional<Reading> readWindows1252(std::string_view text, UConverter* conver
 // Windows-1251 both read either's bytes as letters, with the cases swapped: ОЛЬГА in Windows-1251
 // is олэцю in KOI8-R.
 bool cyrillicCase(const std::vector<UChar32>& letters, bool name) {
-    bool small = !name || u_isupper(letters.front()), capitals = true;
+    bool small = !name || u_isupper(letters.front()), capitals = true, vowel = false;
     for (size_t k = 0; k < letters.size(); ++k) {
         capitals = capitals && u_isupper(letters[k]);
         if (k > 0) small = small && u_islower(letters[k]);
+        const UChar32 lower = u_tolower(letters[k]);
+        vowel = vowel || std::u32string_view(U"аеёиоуыэюяіїєў").find(char32_t(lower)) != std::u32string_view::npos;
     }
+    // A word of a name of more than one letter holds a vowel ("Бх" is GBK 刘).
+    if (name && letters.size() > 1 && !vowel) return false;
     return small || capitals;
 }
 
@@ -537,9 +584,11 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
     std::vector<UChar32> word;
     const bool cyrillic = set == kKoi8R || set == kWindows1251;
     bool oneByteLetter = false;
+    bool alphabetBefore = false;  // the character before is a letter of an alphabet (Shift_JIS's Cyrillic rows)
     auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
     for (size_t i = 0; i <= text.size();) {
         if (i == text.size() || byte(i) < 0x80) {
+            alphabetBefore = false;
             if (!word.empty() && !cyrillicCase(word, name)) return std::nullopt;
             // Outside names, Russian is written in small letters more than in capitals.
             if (!name && word.size() > 1 && std::all_of(word.begin(), word.end(), [](UChar32 c) { return u_isupper(c); }))
@@ -566,10 +615,6 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
                 if ((lead == 0x81 && trail == 0x5B) || (lead == 0x82 && trail >= 0x9F && trail <= 0xF1) ||
                     (lead == 0x83 && trail >= 0x40 && trail <= 0x96))
                     cost = 20;
-                else if (lead >= 0x88 && lead <= 0x98 && (lead != 0x88 || trail >= 0x9F) && (lead != 0x98 || trail <= 0x72))
-                    cost = 24;
-                else if (lead >= 0x98 && lead <= 0xEA)
-                    cost = 34;
             }
             break;
         case kEucKr:
@@ -584,6 +629,12 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
         const char* at = text.data() + i;
         const UChar32 c = ucnv_getNextUChar(converter, &at, at + length, &status);
         if (U_FAILURE(status) || at != text.data() + i + length || isUnclean(c)) return std::nullopt;
+        if (set == kShiftJis && length == 2) {
+            if (isHan(c)) cost = commonKanji(c) ? 24 : 34;
+            else if (isAlphabetLetter(c)) cost = alphabetBefore ? kLetter : 32;
+            else if (name && isSign(c)) cost += kSignInName;
+        }
+        alphabetBefore = set == kShiftJis && length == 2 && isAlphabetLetter(c);
         const bool letter = (cyrillic && cost == 11) || (set == kShiftJis && length == 1 && cost == 14);
         if (letter && i > 0 && byte(i - 1) < 0x80 && (isAsciiLetter(byte(i - 1)) || !wordPunctuation(byte(i - 1))))
             return std::nullopt;
@@ -661,39 +712,9 @@ public:
         for (int set = kGb18030; set < kSetCount; ++set) converters_[set] = strictConverter(kNames[set]);
     }
 
-    // Whether a Han character is a common one: GB2312's, or in Big5's first level.
-    bool commonHan(UChar32 c) {
-        UChar units[2];
-        int32_t count = 0;
-        U16_APPEND_UNSAFE(units, count, c);
-        for (int set : {kGb18030, kBig5}) {
-            UConverter* converter = converters_[set].get();
-            if (!converter) continue;
-            char out[8];
-            UErrorCode status = U_ZERO_ERROR;
-            ucnv_resetFromUnicode(converter);
-            const int32_t length = ucnv_fromUChars(converter, out, sizeof out, units, count, &status);
-            const auto* made = reinterpret_cast<const unsigned char*>(out);
-            if (U_SUCCESS(status) && length == 2 && (set == kGb18030 ? kGb18030Set : kBig5Set).cost(made, 2, true) <= 24)
-                return true;
-        }
-        return false;
-    }
-
-    // The level of GB2312 that holds a character (1, 2), 0 where it holds none.
-    int gb2312Level(UChar32 c) {
-        if (!gbOut_) return 0;
-        UChar units[2];
-        int32_t count = 0;
-        U16_APPEND_UNSAFE(units, count, c);
-        char out[8];
-        UErrorCode status = U_ZERO_ERROR;
-        ucnv_resetFromUnicode(gbOut_.get());
-        const int32_t length = ucnv_fromUChars(gbOut_.get(), out, sizeof out, units, count, &status);
-        const auto lead = static_cast<unsigned char>(out[0]), trail = static_cast<unsigned char>(out[1]);
-        if (U_FAILURE(status) || length != 2 || trail < 0xA1 || lead < 0xB0 || lead > 0xF7) return 0;
-        return lead <= 0xD7 ? 1 : 2;
-    }
+    // Whether a Han character is a common one: of a frequency class in Chinese, or a Japanese
+    // common-use or name kanji.
+    static bool commonHan(UChar32 c) { return (hanGrade(c) & 0xF) - 1u < 5u || (hanGrade(c) >> 4 & 3) != 0; }
 
     // The text in a set, whole; nothing where the set cannot read it. UTF-8 with a stray or cut
     // byte reads nowhere whole.
@@ -705,7 +726,7 @@ public:
             return reading;
         case kGb18030: reading = readDoubleByte(bytes, converters_[set].get(), kGb18030Set, name); break;
         case kBig5:
-            reading = readDoubleByte(bytes, converters_[set].get(), kBig5Set, name, [this](UChar32 c) { return gb2312Level(c) == 2; });
+            reading = readDoubleByte(bytes, converters_[set].get(), kBig5Set, name);
             break;
         case kWindows1252: reading = readWindows1252(bytes, converters_[set].get(), name); break;
         default: reading = readOtherSet(bytes, converters_[set].get(), set, name); break;
@@ -732,7 +753,6 @@ public:
 
 private:
     std::array<Converter, kSetCount> converters_;
-    Converter gbOut_ = strictConverter("gb18030");
 };
 
 // How a text reads in a card of a state: whole in that set, part by part (each part in that set
@@ -782,12 +802,34 @@ struct PartChoice {
     int cost = kImpossible;
     int set = kNoSet;
 };
-PartChoice choosePart(SetReader& reader, std::string_view part, int state, bool name) {
+// Whether a name holds Latin letters in a part of its own ("Li;...", "Smith;..."): a Japanese or
+// Korean writer puts no kana, kanji or Hangul beside them, as a text whole they are ruled out.
+bool latinPart(const UnlabelledText& text) {
+    if (!text.name || !text.parts) return false;
+    for (std::string_view part : partsOf(text.bytes, kNoSet))
+        if (isAscii(part) && std::any_of(part.begin(), part.end(), [](char c) { return isAsciiLetter(c); })) return true;
+    return false;
+}
+
+// Whether a reading holds no character but letters of an alphabet (Cyrillic, Greek) above ASCII.
+bool alphabetOnly(std::string_view utf8) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+    const auto length = static_cast<int32_t>(utf8.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c >= 0x80 && !isAlphabetLetter(c)) return false;
+    }
+    return true;
+}
+
+PartChoice choosePart(SetReader& reader, std::string_view part, int state, bool name, bool latin) {
     PartChoice best{unread(part), kNoSet};
     bool read = false;
     for (int set = 0; set < kSetCount; ++set) {
         const auto reading = reader.read(part, set, name);
         if (!reading) continue;
+        if (latin && (set == kShiftJis || set == kEucKr) && !alphabetOnly(reading->text)) continue;
         const int cost = reading->cost + (set == state ? 0 : asideCost(state));
         if (!read || cost < best.cost) best = {cost, set};
         read = true;
@@ -815,9 +857,10 @@ TextCosts costsOf(SetReader& reader, const UnlabelledText& text) {
         if (state < kSetCount && costs.whole[state] < kImpossible) continue;
         int sum = 0;
         bool elsewhere = false;
+        const bool latin = latinPart(text);
         for (std::string_view part : partsOf(text.bytes, state)) {
             if (isAscii(part)) continue;
-            const PartChoice choice = choosePart(reader, part, state, text.name);
+            const PartChoice choice = choosePart(reader, part, state, text.name, latin);
             sum += choice.cost;
             elsewhere = elsewhere || choice.set != state;
         }
@@ -998,7 +1041,7 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
                     joined += part;
                     continue;
                 }
-                const PartChoice how = choosePart(reader, part, choice.set, text.name);
+                const PartChoice how = choosePart(reader, part, choice.set, text.name, latinPart(text));
                 const auto reading = how.set == kNoSet ? std::nullopt : reader.read(part, how.set, text.name);
                 joined += reading ? reading->text : replacedRuns(part, false);
             }
