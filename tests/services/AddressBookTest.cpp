@@ -123,6 +123,36 @@ const Export kExports[] = {{cards(kMainlandPhone, gbk), contactsOf(kMainlandPhon
 // Four cards in UTF-8, as a new phone writes them: the people of gbkNames.
 const std::string utf8Names = card("N:张;伟;;;\n") + card("N:王;芳;;;\n") + card("N:刘;洋;;;\n") + card("N:陈;静;;;\n");
 
+// A file of fixtures/contacts, whole.
+std::string fileOf(const std::string& name) {
+    std::ifstream in(std::filesystem::path(TALLYO_SOURCE_DIR) / "fixtures/contacts" / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+// A contacts file of fixtures/contacts without its TEL lines: the rows here are of names.
+std::string fixture(const std::string& name) {
+    std::string text;
+    std::istringstream lines(fileOf(name));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.starts_with("TEL")) text += line + "\n";
+    return text;
+}
+// The contacts a corpus file's .expect lines name ("family|given|organisation").
+std::vector<Contact> expected(const std::string& name) {
+    std::vector<Contact> contacts;
+    std::istringstream lines(fileOf(name.substr(0, name.size() - 4) + ".expect"));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t first = line.find('|'), second = line.find('|', first + 1);
+        contacts.push_back({line.substr(0, first), line.substr(first + 1, second - first - 1), line.substr(second + 1), {}, ""});
+    }
+    return contacts;
+}
+std::string sjis(const std::string& text) { return encoded(text, "Shift_JIS"); }
+std::string koi8(const std::string& text) { return encoded(text, "KOI8-R"); }
+
+// A Japanese phone's export: Latin and kanji together in some names.
+const std::vector<Person> kJapanPhone = {{"山田", "太郎"}, {"佐藤", "花子"}, {"王", "Jack"},   {"Lee", "王"},
+                                         {"高橋", "一郎", "IBM 中國"}, {"田中", "美咲"}, {"鈴木", "健太"}, {"渡辺", "さくら"}};
+
 const std::u16string kThreeNames =
     u"BEGIN:VCARD\r\nVERSION:3.0\r\nN:王;小明;;;\r\nTEL:13812345678\r\nEND:VCARD\r\n"
     u"BEGIN:VCARD\r\nVERSION:3.0\r\nN:李;娜;;;\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:张伟\r\nEND:VCARD\r\n";
@@ -591,6 +621,55 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
          "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Apple Inc.//iPhone OS 17.0//EN\r\nN:;Яна;;;\r\nEND:VCARD\r\n"
          "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Apple Inc.//iPhone OS 17.0//EN\r\nN:;Олег;;;\r\nEND:VCARD\r\n" + gbkNames,
          joined({{"", "Яна", "", {}, ""}, {"", "Олег", "", {}, ""}}, gbkNamesThen({}))},
+        // Texts the bytes tell, which a reading with U+FFFD or a neighbour's set took.
+        {"GBK names, then Latin beside a GBK character whose second byte is 80-9F: Jack 聙, Li;亐, IBM 偀",
+         gbkNames + cards({{"", "", "", "Jack 聙"}, {"Li", "亐"}, {"", "", "IBM 偀"}, {"Li", "聙"}}, gbk),
+         gbkNamesThen(contactsOf({{"", "", "", "Jack 聙"}, {"Li", "亐"}, {"", "", "IBM 偀"}, {"Li", "聙"}}))},
+        {"GBK: 20 cards Jack 喆 after two GB2312 names", fixture("rows/R2-gbk-20-latin-plus-ext.vcf"),
+         joined(contactsOf({{"张", "伟"}, {"王", "芳"}}), contactsOf(std::vector<Person>(20, {"", "", "", "Jack 喆"})))},
+        {"Big5 names with second-level given names beside common ones: 李;瑀珺, 王;琤瑄, 吳;旻翊",
+         fixture("rows/R1-big5-three-rare-given.vcf"),
+         contactsOf({{"陳", "大文"}, {"林", "志明"}, {"李", "瑀珺"}, {"王", "琤瑄"}, {"吳", "旻翊"}, {"黃", "美玲"}})},
+        {"Big5 names with second-level given names last", fixture("rows/R1b-big5-rare-last.vcf"),
+         contactsOf({{"陳", "大文"}, {"林", "志明"}, {"黃", "美玲"}, {"李", "瑀珺"}, {"王", "琤瑄"}, {"吳", "旻翊"}})},
+        {"a Taiwanese Big5 export of 40 cards, a quarter with second-level characters", fixture("rows/R7-big5-taiwan-40-mixed.vcf"),
+         contactsOf({{"曾", "家豪"}, {"莊", "霈媗"}, {"施", "詩涵"}, {"潘", "美玲"}, {"謝", "霈鈺"}, {"游", "冠宇"}, {"楊", "家豪"},
+                     {"鍾", "志明"}, {"盧", "家瑄"}, {"徐", "詩燊"}, {"潘", "建宏"}, {"柯", "建瑋"}, {"翁", "怡珺"}, {"莊", "家豪"},
+                     {"簡", "冠宇"}, {"蕭", "詩鋆"}, {"何", "建宏"}, {"詹", "佳穎"}, {"何", "雅婷"}, {"梁", "琤燊"}, {"施", "家妘"},
+                     {"彭", "翊旻"}, {"余", "佳燊"}, {"賴", "怡君"}, {"余", "媗媃"}, {"李", "家豪"}, {"林", "承恩"}, {"何", "瑄瑄"},
+                     {"呂", "雅鈺"}, {"廖", "志明"}, {"徐", "淑芬"}, {"施", "美玲"}, {"何", "俊傑"}, {"楊", "詩妘"}, {"周", "家豪"},
+                     {"呂", "詩涵"}, {"鍾", "詩涵"}, {"施", "淑蓁"}, {"廖", "欣怡"}, {"柯", "俊傑"}})},
+        {"UTF-8 cards, one whose ORG is GBK: read aside in GBK", fixture("rows/R3-utf8-30-one-gbk-org.vcf"),
+         contactsOf({{"上官", "婉儿"}, {"王", "芳", "人保"}, {"李", "娜"}})},
+        {"GBK names and a Russian name in GBK's own Cyrillic rows: letters read as letters", fixture("rows/R4-gbk-with-cyrillic.vcf"),
+         contactsOf({{"张", "伟"}, {"王", "芳"}, {"Иванова", "Анна"}, {"李", "娜"}})},
+        {"Shift_JIS kanji names and FN Jack 王", fixture("rows/R5-sjis-latin-kanji.vcf"),
+         contactsOf({{"山田", "太郎"}, {"佐藤", "花子"}, {"", "", "", "Jack 王"}})},
+        {"Windows-1251 Russian names and one GBK card 刘;洋", fixture("rows/R6-cp1251-with-one-gbk.vcf"),
+         contactsOf({{"Иванов", "Пётр"}, {"Соколова", "Мария"}, {"刘", "洋"}, {"Петрова", "Анна"}})},
+        {"eight Russian names of two parts in Windows-1251", fixture("rows/R8-cp1251-russian-8.vcf"),
+         contactsOf({{"Иванов", "Пётр"}, {"Смирнова", "Ольга"}, {"Кузнецов", "Дмитрий"}, {"Попова", "Анна"},
+                     {"Соколов", "Алексей"}, {"Лебедева", "Мария"}, {"Козлов", "Сергей"}, {"Новикова", "Елена"}})},
+        {"eight Russian names of two parts in KOI8-R", fixture("rows/R8-koi8-r-russian-8.vcf"),
+         contactsOf({{"Иванов", "Пётр"}, {"Смирнова", "Ольга"}, {"Кузнецов", "Дмитрий"}, {"Попова", "Анна"},
+                     {"Соколов", "Алексей"}, {"Лебедева", "Мария"}, {"Козлов", "Сергей"}, {"Новикова", "Елена"}})},
+        {"GBK names of rarer characters only after common ones", fixture("corpus/e/w26-gbk-ext-han-only-names.vcf"),
+         expected("corpus/e/w26-gbk-ext-han-only-names.vcf")},
+        {"a Big5 export with Amy 乂, whose second byte is in the ASCII range (as Windows-1252: É@)",
+         cards(kTaiwanPhone, big5) + cards({{"", "", "", "Amy 乂"}, {"", "", "", "Amy 杙"}}, big5),
+         joined(contactsOf(kTaiwanPhone), contactsOf({{"", "", "", "Amy 乂"}, {"", "", "", "Amy 杙"}}))},
+        {"a GBK file with IBM 怈, whose second byte is in the ASCII range",
+         gbkNames + cards({{"", "", "IBM 怈"}, {"", "", "IBM 怳"}}, gbk), gbkNamesThen(contactsOf({{"", "", "IBM 怈"}, {"", "", "IBM 怳"}}))},
+        {"a Shift_JIS export with Latin and Cyrillic names: Smith;Анна",
+         cards({{"山田", "太郎"}, {"佐藤", "花子"}, {"Smith", "Анна"}, {"田中", "美咲"}}, sjis),
+         contactsOf({{"山田", "太郎"}, {"佐藤", "花子"}, {"Smith", "Анна"}, {"田中", "美咲"}})},
+        {"a KOI8-R export with one Latin and Cyrillic card",
+         cards({{"Петров", "Иван"}, {"Смирнова", "Ольга"}, {"Smith", "Анна"}, {"Козлов", "Сергей"}}, koi8),
+         contactsOf({{"Петров", "Иван"}, {"Смирнова", "Ольга"}, {"Smith", "Анна"}, {"Козлов", "Сергей"}})},
+        {"a Shift_JIS export whole", cards(kJapanPhone, sjis), contactsOf(kJapanPhone)},
+        {"a Shift_JIS export cut after its sixth card: its cards read as they read whole",
+         cards(std::vector<Person>(kJapanPhone.begin(), kJapanPhone.begin() + 6), sjis),
+         contactsOf(std::vector<Person>(kJapanPhone.begin(), kJapanPhone.begin() + 6))},
         {"a byte-order mark inside a name is invisible and dropped", card("N:王\ufeff;小\ufeff明;;;\nFN:王小明\ufeff\n"),
          {{"王", "小明", "", {}, ""}}},
     };

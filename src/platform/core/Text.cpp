@@ -212,6 +212,18 @@ bool isSign(UChar32 c) {
     return type == U_MATH_SYMBOL || type == U_CURRENCY_SYMBOL || type == U_MODIFIER_SYMBOL || type == U_OTHER_SYMBOL;
 }
 
+// Whether a reading holds no character but letters of an alphabet (Cyrillic, Greek) above ASCII.
+bool alphabetOnly(std::string_view utf8) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+    const auto length = static_cast<int32_t>(utf8.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c >= 0x80 && !isAlphabetLetter(c)) return false;
+    }
+    return true;
+}
+
 bool isAsciiLetter(UChar32 c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // A character no writer puts in a name or a note: a private-use or user-defined cell, an
@@ -585,6 +597,7 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
     const bool cyrillic = set == kKoi8R || set == kWindows1251;
     bool oneByteLetter = false;
     bool alphabetBefore = false;  // the character before is a letter of an alphabet (Shift_JIS's Cyrillic rows)
+    bool latin = false;           // a name holding ASCII letters
     auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
     for (size_t i = 0; i <= text.size();) {
         if (i == text.size() || byte(i) < 0x80) {
@@ -597,7 +610,10 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
             // is Müller) or touches ASCII signs other than punctuation (an address's "@").
             if (i < text.size() && oneByteLetter && (isAsciiLetter(byte(i)) || !wordPunctuation(byte(i)))) return std::nullopt;
             oneByteLetter = false;
-            if (i < text.size() && name && isAsciiLetter(byte(i))) return std::nullopt;
+            if (i < text.size() && name && isAsciiLetter(byte(i))) {
+                if (cyrillic) return std::nullopt;
+                latin = true;
+            }
             word.clear();
             if (i == text.size()) break;
             reading.text += text[i++];
@@ -650,6 +666,9 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
         append(reading.text, c);
         i += length;
     }
+    // A Japanese or Korean name seldom holds Latin letters beside kana, kanji or Hangul
+    // ("Jack 王"): as much as a text read aside.
+    if (latin && !alphabetOnly(reading.text)) reading.cost += kAside;
     return reading;
 }
 
@@ -803,24 +822,12 @@ struct PartChoice {
     int set = kNoSet;
 };
 // Whether a name holds Latin letters in a part of its own ("Li;...", "Smith;..."): a Japanese or
-// Korean writer puts no kana, kanji or Hangul beside them, as a text whole they are ruled out.
+// Korean writer seldom puts kana, kanji or Hangul beside them, as in a text whole.
 bool latinPart(const UnlabelledText& text) {
     if (!text.name || !text.parts) return false;
     for (std::string_view part : partsOf(text.bytes, kNoSet))
         if (isAscii(part) && std::any_of(part.begin(), part.end(), [](char c) { return isAsciiLetter(c); })) return true;
     return false;
-}
-
-// Whether a reading holds no character but letters of an alphabet (Cyrillic, Greek) above ASCII.
-bool alphabetOnly(std::string_view utf8) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
-    const auto length = static_cast<int32_t>(utf8.size());
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        if (c >= 0x80 && !isAlphabetLetter(c)) return false;
-    }
-    return true;
 }
 
 PartChoice choosePart(SetReader& reader, std::string_view part, int state, bool name, bool latin) {
@@ -829,8 +836,8 @@ PartChoice choosePart(SetReader& reader, std::string_view part, int state, bool 
     for (int set = 0; set < kSetCount; ++set) {
         const auto reading = reader.read(part, set, name);
         if (!reading) continue;
-        if (latin && (set == kShiftJis || set == kEucKr) && !alphabetOnly(reading->text)) continue;
-        const int cost = reading->cost + (set == state ? 0 : asideCost(state));
+        const int cost = reading->cost + (set == state ? 0 : asideCost(state)) +
+                         (latin && (set == kShiftJis || set == kEucKr) && !alphabetOnly(reading->text) ? kAside : 0);
         if (!read || cost < best.cost) best = {cost, set};
         read = true;
     }
