@@ -182,6 +182,24 @@ Converter strictConverter(const char* name) {
     return converter;
 }
 
+// The costs, in half bits. A Han character costs by how common it is in Chinese text, as measured
+// (HanGrades.inc: 5 for the most frequent, about 20 for the everyday ones of names); a change of
+// set between cards as much as a few characters; reading one text of a card in another set than
+// its card's less. Evidence outweighs the plausibility of a few characters.
+constexpr int kImpossible = 1 << 28;
+// The free numbers are fitted on a corpus of real exports (fixtures/contacts/corpus): each the
+// value where the most cards read as written, and no card an earlier reader read right reads wrong.
+constexpr int kSwitch = 80;         // a change of set between neighbouring cards
+constexpr int kAside = 30;          // one text of a card read in another set than the card's
+constexpr int kAsideFromUtf8 = 90;  // one text of a UTF-8 card read in a legacy set: its export ends
+constexpr int kUnread = 30;         // a text, or a part of one, no set reads: this and its bytes
+constexpr int kNoSetPerByte = 16;   // a byte beyond ASCII of a text no set reads
+constexpr int kChineseOffset = 9;   // measured Chinese costs set beside the other sets' costs
+constexpr int kBrokenUtf8PerByte = 8;  // UTF-8 with a stray or cut byte, in a UTF-8 card: one U+FFFD
+constexpr int kOddUtf8 = 300;      // well-formed UTF-8 no one writes (a name beginning with a mark)
+constexpr int kMarkEvidence = 400;  // the card a byte-order mark stands before
+constexpr int kLabelEvidence = 80;  // a CHARSET label its set reads, or a vCard 3.0/4.0 card (UTF-8)
+
 // How common each Han character is in Chinese and in Japanese text, measured (see the generator,
 // tools/han-grades.py): kHanGrades holds each graded character.
 #include "platform/core/HanGrades.inc"
@@ -194,12 +212,19 @@ uint32_t hanGrade(UChar32 c) {
 // How common a Han character is in Chinese text: 1-5 a frequency class (its own or its
 // traditional form's), 6-8 the General Standard's level 1-3 for one of no class, 0 neither.
 uint32_t chineseClass(UChar32 c) { return hanGrade(c) & 0xF; }
+// What a Han character costs as Chinese: its class's measured cost, set beside the other sets'
+// costs by an offset fitted on the corpus; one in no measured list is rare.
+int chineseCost(UChar32 c) {
+    const uint32_t grade = chineseClass(c);
+    return grade == 0 ? 36 : kChineseCost[grade] - kChineseOffset;
+}
 // Whether a kanji is one of Japanese's common-use or name characters.
 bool commonKanji(UChar32 c) { return (hanGrade(c) >> 4 & 3) != 0; }
 
 // A letter of an alphabet (Cyrillic, Greek) a double-byte set holds in rows of its own: it costs
 // as the letter does in a set of one byte a letter.
 constexpr int kLetter = 11;
+
 // In a name, a sign (a full-width "=", "÷", "∞") is what no writer puts there.
 constexpr int kSignInName = 40;
 bool isAlphabetLetter(UChar32 c) {
@@ -250,22 +275,6 @@ enum Set { kUtf8, kGb18030, kBig5, kWindows1252, kShiftJis, kEucKr, kKoi8R, kWin
 constexpr int kNoSet = kSetCount;
 constexpr int kStates = kSetCount + 1;
 
-// The costs. A frequent character costs 20; a change of set between cards as much as three;
-// reading one text of a card in another set than its card's more; a part no set of its card
-// reads (one U+FFFD) more still, so a set that reads every part beats one that leaves a part
-// unread. Evidence outweighs the plausibility of a few characters.
-constexpr int kImpossible = 1 << 28;
-// The free numbers are fitted on a corpus of real exports (fixtures/contacts/corpus): each the
-// value where the most cards read as written, and no card an earlier reader read right reads wrong.
-constexpr int kSwitch = 70;        // a change of set between neighbouring cards
-constexpr int kAside = 30;         // one text of a card read in another set than the card's
-constexpr int kAsideFromUtf8 = 90;  // one text of a UTF-8 card read in a legacy set: its export ends
-constexpr int kUnread = 30;        // a text, or a part of one, no set reads: this and its bytes
-constexpr int kNoSetPerByte = 16;  // a byte beyond ASCII of a text no set reads
-constexpr int kBrokenUtf8PerByte = 8;  // UTF-8 with a stray or cut byte, in a UTF-8 card: one U+FFFD
-constexpr int kOddUtf8 = 300;      // well-formed UTF-8 no one writes (a name beginning with a mark)
-constexpr int kMarkEvidence = 400;  // the card a byte-order mark stands before
-constexpr int kLabelEvidence = 80;  // a CHARSET label its set reads, or a vCard 3.0/4.0 card (UTF-8)
 
 // A mark or a modifier cannot begin a name or a part of one: it leans on a letter before it.
 bool leansOnLetter(UChar32 c) {
@@ -450,8 +459,7 @@ const DoubleByteSet kGb18030Set = {
         if (length == 4) return 40;
         if (isAlphabetLetter(c)) return kLetter;
         if (!isHan(c)) return 32;
-        const uint32_t grade = chineseClass(c);
-        return grade >= 1 && grade <= 6 ? 20 : grade == 7 ? 24 : 36;
+        return chineseCost(c);
     }};
 
 // Big5 pairs (trail 0x40-0x7E or 0xA1-0xFE): its first level (0xA440-0xC67E) holds the 5,401
@@ -472,7 +480,7 @@ const DoubleByteSet kBig5Set = {
         // in Big5); of the others, Big5's first level is less rare than its second.
         const uint32_t grade = chineseClass(c);
         const unsigned code = bytes[0] << 8 | bytes[1];
-        return grade >= 1 && grade <= 6 ? 22 : grade >= 7 ? 34 : code >= 0xA440 && code <= 0xC67E ? 30 : 48;
+        return grade >= 1 && grade <= 6 ? chineseCost(c) : grade >= 7 ? 34 : code >= 0xA440 && code <= 0xC67E ? 30 : 48;
     }};
 
 // The text in a double-byte set when every character decodes to a clean one. In a name, a Han
