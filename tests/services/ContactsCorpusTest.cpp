@@ -71,6 +71,7 @@ std::string asExpected(const Contact& contact, const std::string& expected) {
 
 // The one card the reader leaves otherwise on purpose: it holds a U+202E in its name, and
 // directional controls leave names.
+// (baseline.tsv counts it card 6 from 1; the corpus README names it card 5.)
 bool setAside(const std::string& file, size_t card) { return file.starts_with("b/t10a-") && card == 6; }
 
 }  // namespace
