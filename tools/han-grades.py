@@ -9,13 +9,17 @@ Chinese and in Japanese, as Unihan (Debian's unicode-data, /usr/share/unicode) m
                         (common) and level 3 (names and terms), for characters of no class
   kJoyoKanji            Japanese characters for common use
   kJinmeiyoKanji        Japanese characters for personal names
+  kBigFive              Big5's code: its first level (A440-C67E) holds the characters in everyday
+                        use in traditional text
 
 The classes are ranges of frequency rank (class 1 the first 126 characters, class 5 up to the
 5,254th, then each level's remaining characters in turn). By Zipf's law a character of rank r
 has the share 1 / (r H) of written text, H = ln N + 0.577 over N = 21,886 characters (GBK's Han),
 so its cost in half bits (the unit the decision counts in) is 2 log2(r H), r taken as the
-geometric middle of its class's ranks (kChineseCost). The decision sets these beside the costs of
-the other sets' letters less one offset, fitted on a corpus of exports.
+geometric middle of its class's ranks (kChineseCost). In traditional text the characters of
+Big5's first level of no class rank next after class 5 (the General Standard's levels list
+simplified text) and cost so as a class of their own (kBig5FirstLevelCost). The decision sets
+these beside the costs of the other sets' letters less one offset, fitted on a corpus of exports.
 
 Run: python3 tools/han-grades.py [/usr/share/unicode] > src/platform/core/HanGrades.inc
 """
@@ -38,7 +42,7 @@ def lines(name):
     sys.exit("no %s under %s" % (name, root))
 
 
-frequency, level, japanese, traditional = {}, {}, {}, {}
+frequency, level, japanese, traditional, big5 = {}, {}, {}, {}, {}
 for name in ("Unihan_OtherMappings.txt", "Unihan_DictionaryLikeData.txt", "Unihan_Variants.txt"):
     for line in lines(name):
         if not line.startswith("U+"):
@@ -54,6 +58,8 @@ for name in ("Unihan_OtherMappings.txt", "Unihan_DictionaryLikeData.txt", "Uniha
             japanese[cp] = 1
         elif key == "kJinmeiyoKanji" and not value.startswith("U+"):
             japanese.setdefault(cp, 2)
+        elif key == "kBigFive":
+            big5[cp] = int(value, 16)
         elif key == "kTraditionalVariant":
             traditional[cp] = [int(v[2:].split("<")[0], 16) for v in value.split()]
 
@@ -79,6 +85,9 @@ for size in chinese_sizes:
     last = first + size - 1
     chinese_costs.append(round(2 * math.log2(math.sqrt(first * last) * h)))
     first = last + 1
+big5_first = sum(1 for cp, code in big5.items() if 0xA440 <= code <= 0xC67E and not chinese.get(cp))
+first = sum(chinese_sizes[:5]) + 1
+big5_first_cost = round(2 * math.log2(math.sqrt(first * (first + big5_first - 1)) * h))
 japanese_sizes = [sum(1 for k in japanese.values() if k == c) for c in (1, 2)]
 
 grades = {}
@@ -94,6 +103,9 @@ out.write("// Classes 1-8 hold %s characters; Japanese: common use %d, names %d.
           % (chinese_sizes, japanese_sizes[0], japanese_sizes[1]))
 out.write("// A character's cost in half bits by its Chinese class (1-8), by Zipf's law over its rank.\n")
 out.write("constexpr int kChineseCost[9] = {0, %s};\n" % ", ".join(map(str, chinese_costs)))
+out.write("// Big5's first level holds %d characters of no class: ranked after class 5 in traditional text.\n"
+          % big5_first)
+out.write("constexpr int kBig5FirstLevelCost = %d;\n" % big5_first_cost)
 out.write("// Each entry: code point << 8 | Japanese class (1 common use, 2 names) << 4 | Chinese class.\n")
 out.write("constexpr uint32_t kHanGrades[] = {\n")
 row = []

@@ -477,10 +477,14 @@ const DoubleByteSet kBig5Set = {
         if (!isHan(c)) return 32;
         // A character of a frequency class, or everyday in simplified text, is frequent; one
         // of the General Standard's rarer levels only is rare on both sides (GBK 李娜 reads 燠饑
-        // in Big5); of the others, Big5's first level is less rare than its second.
+        // in Big5); of the others, Big5's first level ranks next in traditional text, measured
+        // as a class, and its second is rare.
         const uint32_t grade = chineseClass(c);
         const unsigned code = bytes[0] << 8 | bytes[1];
-        return grade >= 1 && grade <= 6 ? chineseCost(c) : grade >= 7 ? 34 : code >= 0xA440 && code <= 0xC67E ? 30 : 48;
+        return grade >= 1 && grade <= 6           ? chineseCost(c)
+               : grade >= 7                       ? 34
+               : code >= 0xA440 && code <= 0xC67E ? kBig5FirstLevelCost - kChineseOffset
+                                                  : 48;
     }};
 
 // The text in a double-byte set when every character decodes to a clean one. In a name, a Han
@@ -1016,7 +1020,9 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
             int previous = state;
             int64_t least = total[state];
             const int64_t switched = total[best] + (startsExport[card] || card == 0 ? 0 : kSwitch);
-            if (switched < least) least = switched, previous = best;
+            // A change of set that costs as much here as at a card before comes here: a run of
+            // cards goes on over a card that reads as well in its set as in the next run's.
+            if (switched <= least) least = switched, previous = best;
             next[state] = least + cost[card][state];
             from[card][state] = uint8_t(previous);
         }
