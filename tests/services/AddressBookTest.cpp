@@ -123,6 +123,36 @@ const Export kExports[] = {{cards(kMainlandPhone, gbk), contactsOf(kMainlandPhon
 // Four cards in UTF-8, as a new phone writes them: the people of gbkNames.
 const std::string utf8Names = card("N:张;伟;;;\n") + card("N:王;芳;;;\n") + card("N:刘;洋;;;\n") + card("N:陈;静;;;\n");
 
+// A file of fixtures/contacts, whole.
+std::string fileOf(const std::string& name) {
+    std::ifstream in(std::filesystem::path(TALLYO_SOURCE_DIR) / "fixtures/contacts" / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+// A contacts file of fixtures/contacts without its TEL lines: the rows here are of names.
+std::string fixture(const std::string& name) {
+    std::string text;
+    std::istringstream lines(fileOf(name));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.starts_with("TEL")) text += line + "\n";
+    return text;
+}
+// The contacts a corpus file's .expect lines name ("family|given|organisation").
+std::vector<Contact> expected(const std::string& name) {
+    std::vector<Contact> contacts;
+    std::istringstream lines(fileOf(name.substr(0, name.size() - 4) + ".expect"));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t first = line.find('|'), second = line.find('|', first + 1);
+        contacts.push_back({line.substr(0, first), line.substr(first + 1, second - first - 1), line.substr(second + 1), {}, ""});
+    }
+    return contacts;
+}
+std::string sjis(const std::string& text) { return encoded(text, "Shift_JIS"); }
+std::string koi8(const std::string& text) { return encoded(text, "KOI8-R"); }
+
+// A Japanese phone's export: Latin and kanji together in some names.
+const std::vector<Person> kJapanPhone = {{"山田", "太郎"}, {"佐藤", "花子"}, {"王", "Jack"},   {"Lee", "王"},
+                                         {"高橋", "一郎", "IBM 中國"}, {"田中", "美咲"}, {"鈴木", "健太"}, {"渡辺", "さくら"}};
+
 const std::u16string kThreeNames =
     u"BEGIN:VCARD\r\nVERSION:3.0\r\nN:王;小明;;;\r\nTEL:13812345678\r\nEND:VCARD\r\n"
     u"BEGIN:VCARD\r\nVERSION:3.0\r\nN:李;娜;;;\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:张伟\r\nEND:VCARD\r\n";
@@ -221,9 +251,10 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
          gbkNames + card("N:\xd5\xd4;\xc0\xf6;;;\nADR;TYPE=WORK:;;3\xba\xc5\xc2\xa5" "A\xd7\xf9" "B\xc7\xf8;;;;\n"
                          "ORG:3\xba\xc5\xc2\xa5" "A\xd7\xf9" "B\xc7\xf8\n"),
          gbkNamesThen({{"赵", "丽", "3号楼A座B区", {}, ""}})},
-        {"a note with a user-defined pair among GB2312 names: no set reads it, that text alone is one U+FFFD",
+        {"a note with a user-defined pair among GB2312 names: GBK cannot read it, Windows-1252 reads it as signs, and "
+         "a text some set reads is never U+FFFD",
          gbkNames + card("N:\xd5\xd4;\xc0\xf6;;;\nNOTE:\xb1\xb8\xd7\xa2\xfe\xa1\nORG:\xb1\xb8\xd7\xa2\xfe\xa1\n"),
-         gbkNamesThen({{"赵", "丽", replaced(1), {}, ""}})},
+         gbkNamesThen({{"赵", "丽", "±¸×¢þ¡", {}, ""}})},
         // A text reads in the file's set only when it reads there; else in the set that reads it.
         {"a Big5 name among six GB2312 names: 陳大文 is not GBK (a user-defined pair) and reads as Big5",
          gbkNames + card("N:\xd5\xd4;\xc0\xf6;;;\n") + card("N:\xd1\xee;\xb7\xab;;;\n") +
@@ -283,14 +314,14 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
          "BEGIN:VCARD\nVERSION:2.1\nN;CHARSET=GB2312;ENCODING=QUOTED-PRINTABLE:=CD=F5;=C3=F7\nEND:VCARD\n" +
              card("N:\xd6\xa3;\xcb\xac;;;\n") + "BEGIN:VCARD\nN;CHARSET=GB2312:\xc0\xee;\xc4\xc8\nEND:VCARD\n",
          {{"王", "明", "", {}, ""}, {"郑", "爽", "", {}, ""}, {"李", "娜", "", {}, ""}}},
-        {"GBK names, one given name a user-defined cell: no set reads that part as common characters, one U+FFFD",
-         gbkNames + card("N:\xcd\xf5;\xaa\xa1;;;\n"), gbkNamesThen({{"王", replaced(1), "", {}, ""}})},
-        {"GBK names, one of them 王 and a user-defined cell in one part: one U+FFFD for it",
-         gbkNames + card("FN:\xcd\xf5\xaa\xa1\n"), gbkNamesThen({{"", replaced(1), "", {}, ""}})},
-        {"UTF-8 names, one with a stray byte before 明: one U+FFFD for that name",
-         card("N:\xe7\x8e\x8b;\xe5\xb0\x8f\xe6\x98\x8e;;;\n") + card("N:\xb5\xe6\x98\x8e;;;;\n") +
+        {"GBK names, one given name a byte no set reads: one U+FFFD for that part, the family name as written",
+         gbkNames + card("N:\xcd\xf5;\x98;;;\n"), gbkNamesThen({{"王", replaced(1), "", {}, ""}})},
+        {"GBK names, one of them 王 and a byte no set reads in one part: one U+FFFD for it",
+         gbkNames + card("FN:\xcd\xf5\x98\n"), gbkNamesThen({{"", replaced(1), "", {}, ""}})},
+        {"UTF-8 names, one with a stray byte no set reads before 明: U+FFFD for that byte, 明 as written",
+         card("N:\xe7\x8e\x8b;\xe5\xb0\x8f\xe6\x98\x8e;;;\n") + card("N:\xff\xe6\x98\x8e;;;;\n") +
              card("N:\xe6\x9d\x8e;\xe5\xa8\x9c;;;\n"),
-         {{"王", "小明", "", {}, ""}, {replaced(1), "", "", {}, ""}, {"李", "娜", "", {}, ""}}},
+         {{"王", "小明", "", {}, ""}, {replaced(1) + "明", "", "", {}, ""}, {"李", "娜", "", {}, ""}}},
         {"GBK names with 喆 and 王喆堃, characters beyond GB2312, read as written",
          gbkNames + card("N:;\x86\xb4;;;\n") + card("FN:\xcd\xf5\x86\xb4\x88\xd2\n"),
          gbkNamesThen({{"", "喆", "", {}, ""}, {"", "王喆堃", "", {}, ""}})},
@@ -323,8 +354,8 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
         {"Latin-1 names in one file",
          card("N:M\xfcller;;;;\n") + card("N:;Ren\xe9" "e;;;\n") + card("N:Fran\xe7ois;;;;\n"),
          {{"Müller", "", "", {}, ""}, {"", "Renée", "", {}, ""}, {"François", "", "", {}, ""}}},
-        {"a Latin word of accents alone: the bytes cannot tell it from Cyrillic, one U+FFFD",
-         card("N:\xd3 Briain;;;;\n"), {{replaced(1), "", "", {}, ""}}},
+        {"a Latin word of accents alone: Windows-1252 reads it, Ó Briain", card("N:\xd3 Briain;;;;\n"),
+         {{"Ó Briain", "", "", {}, ""}}},
         // Bytes other writers make that pair as GB2312 characters cannot be told from a GBK name.
         {"Cyrillic in Windows-1251, a short name alone: words cased as words are, Петров Иван",
          card("N:\xcf\xe5\xf2\xf0\xee\xe2;\xc8\xe2\xe0\xed;;;\n"), {{"Петров", "Иван", "", {}, ""}}},
@@ -342,21 +373,22 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
          "half-width kana: ОЛЬГА, ИГОРЬ, an organization приветы",
          card("N:\xce\xcb\xdc\xc3\xc0;;;;\n") + card("N:;\xc8\xc3\xce\xd0\xdc;;;\nORG:\xd0\xd2\xc9\xd7\xc5\xd4\xd9\n"),
          {{"ОЛЬГА", "", "", {}, ""}, {"", "ИГОРЬ", "приветы", {}, ""}}},
-        {"a name of GBK-extension characters only, alone: mostly rare as GBK, one U+FFFD for 喆堃",
-         card("N:\x86\xb4\x88\xd2;;;;\n"), {{replaced(1), "", "", {}, ""}}},
+        {"a name of GBK-extension characters only, alone: GBK reads it, 喆堃", card("N:\x86\xb4\x88\xd2;;;;\n"),
+         {{"喆堃", "", "", {}, ""}}},
         {"Cyrillic in KOI8-R alone pairs as common characters and reads as Chinese: the bytes cannot tell",
          card("N:\xf0\xc5\xd4\xd2\xcf\xd7;\xe9\xd7\xc1\xce;;;\n"), {{"鹋砸献", "樽廖", "", {}, ""}}},
         {"Cyrillic in KOI8-R beside a name of odd length that only KOI8-R reads: the file is KOI8-R",
          card("N:\xf0\xc5\xd4\xd2\xcf\xd7;\xe9\xd7\xc1\xce;;;\n") + card("N:;\xef\xcc\xd8\xc7\xc1;;;\n"),
          {{"Петров", "Иван", "", {}, ""}, {"", "Ольга", "", {}, ""}}},
-        {"UTF-8 with a stray byte after, then one before, alone: one U+FFFD each (as GBK, mostly rare characters)",
-         "BEGIN:VCARD\nN:\xe6\x98\x8e\xc3;;;;\nEND:VCARD\nBEGIN:VCARD\nN:\xb5\xe6\x98\x8e;;;;\nEND:VCARD\n",
-         {{replaced(1), "", "", {}, ""}, {replaced(1), "", "", {}, ""}}},
+        {"UTF-8 with a stray byte no set reads after, then one before, alone: U+FFFD for that byte, 明 as written",
+         "BEGIN:VCARD\nN:\xe6\x98\x8e\xff;;;;\nEND:VCARD\nBEGIN:VCARD\nN:\xff\xe6\x98\x8e;;;;\nEND:VCARD\n",
+         {{"明" + replaced(1), "", "", {}, ""}, {replaced(1) + "明", "", "", {}, ""}}},
         {"a user-defined GBK cell is a common Big5 character and reads as Big5", card("N:\xaa\xa1;;;;\n"),
          {{"炕", "", "", {}, ""}}},
-        {"bytes no set reads are one U+FFFD; a labelled text keeps U+FFFD where its set fails",
+        {"bytes no set reads are U+FFFD, the characters around them as written; a labelled text keeps U+FFFD where "
+         "its set fails",
          "BEGIN:VCARD\nN:\xff\xe7\x8e\x8b;\xe6\x98\x8e\xc3\nORG;CHARSET=X-NONE:ok\xfe\nEND:VCARD\n",
-         {{replaced(1), "", "ok\xef\xbf\xbd", {}, ""}}},
+         {{replaced(1) + "王", "明" + replaced(1), "ok\xef\xbf\xbd", {}, ""}}},
         // Files join the cards of several phones: UTF-8 is told text by text, the legacy set is the
         // file's.
         {"an old phone's GBK cards, then a new phone's UTF-8 cards", cards(kOldPhone, gbk) + cards(kNewPhone, asWritten),
@@ -589,6 +621,66 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
          "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Apple Inc.//iPhone OS 17.0//EN\r\nN:;Яна;;;\r\nEND:VCARD\r\n"
          "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Apple Inc.//iPhone OS 17.0//EN\r\nN:;Олег;;;\r\nEND:VCARD\r\n" + gbkNames,
          joined({{"", "Яна", "", {}, ""}, {"", "Олег", "", {}, ""}}, gbkNamesThen({}))},
+        // Texts the bytes tell, which a reading with U+FFFD or a neighbour's set took.
+        {"GBK names, then Latin beside a GBK character whose second byte is 80-9F: Jack 聙, Li;亐, IBM 偀",
+         gbkNames + cards({{"", "", "", "Jack 聙"}, {"Li", "亐"}, {"", "", "IBM 偀"}, {"Li", "聙"}}, gbk),
+         gbkNamesThen(contactsOf({{"", "", "", "Jack 聙"}, {"Li", "亐"}, {"", "", "IBM 偀"}, {"Li", "聙"}}))},
+        {"GBK: 20 cards Jack 喆 after two GB2312 names", fixture("rows/R2-gbk-20-latin-plus-ext.vcf"),
+         joined(contactsOf({{"张", "伟"}, {"王", "芳"}}), contactsOf(std::vector<Person>(20, {"", "", "", "Jack 喆"})))},
+        {"Big5 names with second-level given names beside common ones: 李;瑀珺, 王;琤瑄, 吳;旻翊",
+         fixture("rows/R1-big5-three-rare-given.vcf"),
+         contactsOf({{"陳", "大文"}, {"林", "志明"}, {"李", "瑀珺"}, {"王", "琤瑄"}, {"吳", "旻翊"}, {"黃", "美玲"}})},
+        {"Big5 names with second-level given names last", fixture("rows/R1b-big5-rare-last.vcf"),
+         contactsOf({{"陳", "大文"}, {"林", "志明"}, {"黃", "美玲"}, {"李", "瑀珺"}, {"王", "琤瑄"}, {"吳", "旻翊"}})},
+        {"a Taiwanese Big5 export of 40 cards, a quarter with second-level characters", fixture("rows/R7-big5-taiwan-40-mixed.vcf"),
+         contactsOf({{"曾", "家豪"}, {"莊", "霈媗"}, {"施", "詩涵"}, {"潘", "美玲"}, {"謝", "霈鈺"}, {"游", "冠宇"}, {"楊", "家豪"},
+                     {"鍾", "志明"}, {"盧", "家瑄"}, {"徐", "詩燊"}, {"潘", "建宏"}, {"柯", "建瑋"}, {"翁", "怡珺"}, {"莊", "家豪"},
+                     {"簡", "冠宇"}, {"蕭", "詩鋆"}, {"何", "建宏"}, {"詹", "佳穎"}, {"何", "雅婷"}, {"梁", "琤燊"}, {"施", "家妘"},
+                     {"彭", "翊旻"}, {"余", "佳燊"}, {"賴", "怡君"}, {"余", "媗媃"}, {"李", "家豪"}, {"林", "承恩"}, {"何", "瑄瑄"},
+                     {"呂", "雅鈺"}, {"廖", "志明"}, {"徐", "淑芬"}, {"施", "美玲"}, {"何", "俊傑"}, {"楊", "詩妘"}, {"周", "家豪"},
+                     {"呂", "詩涵"}, {"鍾", "詩涵"}, {"施", "淑蓁"}, {"廖", "欣怡"}, {"柯", "俊傑"}})},
+        {"UTF-8 cards, one whose ORG is GBK: read aside in GBK", fixture("rows/R3-utf8-30-one-gbk-org.vcf"),
+         contactsOf({{"上官", "婉儿"}, {"王", "芳", "人保"}, {"李", "娜"}})},
+        {"GBK names and a Russian name in GBK's own Cyrillic rows: letters read as letters", fixture("rows/R4-gbk-with-cyrillic.vcf"),
+         contactsOf({{"张", "伟"}, {"王", "芳"}, {"Иванова", "Анна"}, {"李", "娜"}})},
+        {"Shift_JIS kanji names and FN Jack 王", fixture("rows/R5-sjis-latin-kanji.vcf"),
+         contactsOf({{"山田", "太郎"}, {"佐藤", "花子"}, {"", "", "", "Jack 王"}})},
+        {"Windows-1251 Russian names and one GBK card 刘;洋", fixture("rows/R6-cp1251-with-one-gbk.vcf"),
+         contactsOf({{"Иванов", "Пётр"}, {"Соколова", "Мария"}, {"刘", "洋"}, {"Петрова", "Анна"}})},
+        {"eight Russian names of two parts in Windows-1251", fixture("rows/R8-cp1251-russian-8.vcf"),
+         contactsOf({{"Иванов", "Пётр"}, {"Смирнова", "Ольга"}, {"Кузнецов", "Дмитрий"}, {"Попова", "Анна"},
+                     {"Соколов", "Алексей"}, {"Лебедева", "Мария"}, {"Козлов", "Сергей"}, {"Новикова", "Елена"}})},
+        {"eight Russian names of two parts in KOI8-R", fixture("rows/R8-koi8-r-russian-8.vcf"),
+         contactsOf({{"Иванов", "Пётр"}, {"Смирнова", "Ольга"}, {"Кузнецов", "Дмитрий"}, {"Попова", "Анна"},
+                     {"Соколов", "Алексей"}, {"Лебедева", "Мария"}, {"Козлов", "Сергей"}, {"Новикова", "Елена"}})},
+        {"Big5 陳;偉 and 黃;國豪 after a GBK run whose last names both sets read",
+         fixture("corpus/c/uG3-gbk-run-ending-both-then-big5-run-starting-both.vcf"),
+         expected("corpus/c/uG3-gbk-run-ending-both-then-big5-run-starting-both.vcf")},
+        {"ORG-only GBK cards with one rarer character each", fixture("corpus/e/w25-gbk-org-only-ascii-plus-ext.vcf"),
+         expected("corpus/e/w25-gbk-org-only-ascii-plus-ext.vcf")},
+        {"vCard 3.0 cards N:王 among GBK cards with UTF-8 FN and ORG", fixture("corpus/c/uB2-okina-nfd-fn-and-org-among-gbk.vcf"),
+         expected("corpus/c/uB2-okina-nfd-fn-and-org-among-gbk.vcf")},
+        {"a Russian family name in GBK's Cyrillic rows beside a Latin given name: Петров;Ivan",
+         gbkNames + cards({{"Петров", "Ivan"}}, gbk), gbkNamesThen(contactsOf({{"Петров", "Ivan"}}))},
+        {"a Shift_JIS card 佐藤;花子 before GBK cards", cards({{"佐藤", "花子"}}, sjis) + gbkNames,
+         joined(contactsOf({{"佐藤", "花子"}}), gbkNamesThen({}))},
+        {"GBK names of rarer characters only after common ones", fixture("corpus/e/w26-gbk-ext-han-only-names.vcf"),
+         expected("corpus/e/w26-gbk-ext-han-only-names.vcf")},
+        {"a Big5 export with Amy 乂, whose second byte is in the ASCII range (as Windows-1252: É@)",
+         cards(kTaiwanPhone, big5) + cards({{"", "", "", "Amy 乂"}, {"", "", "", "Amy 杙"}}, big5),
+         joined(contactsOf(kTaiwanPhone), contactsOf({{"", "", "", "Amy 乂"}, {"", "", "", "Amy 杙"}}))},
+        {"a GBK file with IBM 怈, whose second byte is in the ASCII range",
+         gbkNames + cards({{"", "", "IBM 怈"}, {"", "", "IBM 怳"}}, gbk), gbkNamesThen(contactsOf({{"", "", "IBM 怈"}, {"", "", "IBM 怳"}}))},
+        {"a Shift_JIS export with Latin and Cyrillic names: Smith;Анна",
+         cards({{"山田", "太郎"}, {"佐藤", "花子"}, {"Smith", "Анна"}, {"田中", "美咲"}}, sjis),
+         contactsOf({{"山田", "太郎"}, {"佐藤", "花子"}, {"Smith", "Анна"}, {"田中", "美咲"}})},
+        {"a KOI8-R export with one Latin and Cyrillic card",
+         cards({{"Петров", "Иван"}, {"Смирнова", "Ольга"}, {"Smith", "Анна"}, {"Козлов", "Сергей"}}, koi8),
+         contactsOf({{"Петров", "Иван"}, {"Смирнова", "Ольга"}, {"Smith", "Анна"}, {"Козлов", "Сергей"}})},
+        {"a Shift_JIS export whole", cards(kJapanPhone, sjis), contactsOf(kJapanPhone)},
+        {"a Shift_JIS export cut after its sixth card: its cards read as they read whole",
+         cards(std::vector<Person>(kJapanPhone.begin(), kJapanPhone.begin() + 6), sjis),
+         contactsOf(std::vector<Person>(kJapanPhone.begin(), kJapanPhone.begin() + 6))},
         {"a byte-order mark inside a name is invisible and dropped", card("N:王\ufeff;小\ufeff明;;;\nFN:王小明\ufeff\n"),
          {{"王", "小明", "", {}, ""}}},
     };

@@ -205,6 +205,73 @@ Converter strictConverter(const char* name) {
     return converter;
 }
 
+// The costs, in half bits. A Han character costs by how common it is in Chinese text, as measured
+// (HanGrades.inc: 5 for the most frequent, about 20 for the everyday ones of names); a change of
+// set between cards as much as a few characters; reading one text of a card in another set than
+// its card's less. Evidence outweighs the plausibility of a few characters.
+constexpr int kImpossible = 1 << 28;
+// The free numbers are fitted on a corpus of real exports (fixtures/contacts/corpus): each the
+// value where the most cards read as written, and no card an earlier reader read right reads wrong.
+constexpr int kSwitch = 80;         // a change of set between neighbouring cards
+constexpr int kAside = 30;          // one text of a card read in another set than the card's
+constexpr int kAsideFromUtf8 = 90;  // one text of a UTF-8 card read in a legacy set: its export ends
+constexpr int kUnread = 30;         // a text, or a part of one, no set reads: this and its bytes
+constexpr int kNoSetPerByte = 16;   // a byte beyond ASCII of a text no set reads
+constexpr int kChineseOffset = 9;   // measured Chinese costs set beside the other sets' costs
+constexpr int kBrokenUtf8PerByte = 8;  // UTF-8 with a stray or cut byte, in a UTF-8 card: one U+FFFD
+constexpr int kOddUtf8 = 300;      // well-formed UTF-8 no one writes (a name beginning with a mark)
+constexpr int kMarkEvidence = 400;  // the card a byte-order mark stands before
+constexpr int kLabelEvidence = 80;  // a CHARSET label its set reads, or a vCard 3.0/4.0 card (UTF-8)
+
+// How common each Han character is in Chinese and in Japanese text, measured (see the generator,
+// tools/han-grades.py): kHanGrades holds each graded character.
+#include "platform/core/HanGrades.inc"
+
+uint32_t hanGrade(UChar32 c) {
+    const uint32_t key = uint32_t(c) << 8;
+    const auto* found = std::lower_bound(std::begin(kHanGrades), std::end(kHanGrades), key);
+    return found != std::end(kHanGrades) && (*found >> 8) == uint32_t(c) ? (*found & 0xFF) : 0;
+}
+// How common a Han character is in Chinese text: 1-5 a frequency class (its own or its
+// traditional form's), 6-8 the General Standard's level 1-3 for one of no class, 0 neither.
+uint32_t chineseClass(UChar32 c) { return hanGrade(c) & 0xF; }
+// What a Han character costs as Chinese: its class's measured cost, set beside the other sets'
+// costs by an offset fitted on the corpus; one in no measured list is rare.
+int chineseCost(UChar32 c) {
+    const uint32_t grade = chineseClass(c);
+    return grade == 0 ? 36 : kChineseCost[grade] - kChineseOffset;
+}
+// Whether a kanji is one of Japanese's common-use or name characters.
+bool commonKanji(UChar32 c) { return (hanGrade(c) >> 4 & 3) != 0; }
+
+// A letter of an alphabet (Cyrillic, Greek) a double-byte set holds in rows of its own: it costs
+// as the letter does in a set of one byte a letter.
+constexpr int kLetter = 11;
+
+// In a name, a sign (a full-width "=", "÷", "∞") is what no writer puts there.
+constexpr int kSignInName = 40;
+bool isAlphabetLetter(UChar32 c) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(c, &status);
+    return u_isalpha(c) && (script == USCRIPT_CYRILLIC || script == USCRIPT_GREEK);
+}
+bool isSign(UChar32 c) {
+    const int8_t type = u_charType(c);
+    return type == U_MATH_SYMBOL || type == U_CURRENCY_SYMBOL || type == U_MODIFIER_SYMBOL || type == U_OTHER_SYMBOL;
+}
+
+// Whether a reading holds no character but letters of an alphabet (Cyrillic, Greek) above ASCII.
+bool alphabetOnly(std::string_view utf8) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+    const auto length = static_cast<int32_t>(utf8.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c >= 0x80 && !isAlphabetLetter(c)) return false;
+    }
+    return true;
+}
+
 bool isAsciiLetter(UChar32 c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // A character no writer puts in a name or a note: a private-use or user-defined cell, an
@@ -231,20 +298,6 @@ enum Set { kUtf8, kGb18030, kBig5, kWindows1252, kShiftJis, kEucKr, kKoi8R, kWin
 constexpr int kNoSet = kSetCount;
 constexpr int kStates = kSetCount + 1;
 
-// The costs. A frequent character costs 20; a change of set between cards as much as three;
-// reading one text of a card in another set than its card's more; a part no set of its card
-// reads (one U+FFFD) more still, so a set that reads every part beats one that leaves a part
-// unread. Evidence outweighs the plausibility of a few characters.
-constexpr int kImpossible = 1 << 28;
-constexpr int kSwitch = 60;        // a change of set between neighbouring cards
-constexpr int kAside = 30;         // one text of a card read in another set than the card's
-constexpr int kAsideFromUtf8 = 90;  // one text of a UTF-8 card read in a legacy set: its export ends
-constexpr int kUnread = 30;        // a text, or a part of one, left one U+FFFD: this and its bytes
-constexpr int kNoSetPerByte = 16;  // a byte beyond ASCII of a card no set tells, or of a text left unread
-constexpr int kBrokenUtf8PerByte = 8;  // UTF-8 with a stray or cut byte, in a UTF-8 card: one U+FFFD
-constexpr int kOddUtf8 = 300;      // well-formed UTF-8 no one writes (a name beginning with a mark)
-constexpr int kMarkEvidence = 400;  // the card a byte-order mark stands before
-constexpr int kLabelEvidence = 80;  // a CHARSET label its set reads, or a vCard 3.0/4.0 card (UTF-8)
 
 // A mark or a modifier cannot begin a name or a part of one: it leans on a letter before it.
 bool leansOnLetter(UChar32 c) {
@@ -408,7 +461,7 @@ Utf8Cost readUtf8(std::string_view text, bool name, const std::function<bool(UCh
 // there), and what the character of those bytes costs (by its level in the set's tables).
 struct DoubleByteSet {
     size_t (*length)(std::string_view text, size_t i);
-    int (*cost)(const unsigned char* bytes, size_t length, bool han);
+    int (*cost)(const unsigned char* bytes, size_t length, UChar32 c);
 };
 
 bool isLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
@@ -425,12 +478,11 @@ const DoubleByteSet kGb18030Set = {
         if (i + 1 < text.size() && byte(i + 1) >= 0x40 && byte(i + 1) != 0x7F && byte(i + 1) != 0xFF) return 2;
         return 0;
     },
-    [](const unsigned char* bytes, size_t length, bool han) {
+    [](const unsigned char*, size_t length, UChar32 c) {
         if (length == 4) return 40;
-        if (!han) return 32;
-        if (bytes[1] >= 0xA1 && bytes[0] >= 0xB0 && bytes[0] <= 0xD7) return 20;
-        if (bytes[1] >= 0xA1 && bytes[0] >= 0xD8 && bytes[0] <= 0xF7) return 24;
-        return 36;
+        if (isAlphabetLetter(c)) return kLetter;
+        if (!isHan(c)) return 32;
+        return chineseCost(c);
     }};
 
 // Big5 pairs (trail 0x40-0x7E or 0xA1-0xFE): its first level (0xA440-0xC67E) holds the 5,401
@@ -443,10 +495,19 @@ const DoubleByteSet kBig5Set = {
         const auto trail = static_cast<unsigned char>(text[i + 1]);
         return (trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE) ? 2 : 0;
     },
-    [](const unsigned char* bytes, size_t, bool han) {
+    [](const unsigned char* bytes, size_t, UChar32 c) {
+        if (isAlphabetLetter(c)) return kLetter;
+        if (!isHan(c)) return 32;
+        // A character of a frequency class, or everyday in simplified text, is frequent; one
+        // of the General Standard's rarer levels only is rare on both sides (GBK 李娜 reads 燠饑
+        // in Big5); of the others, Big5's first level ranks next in traditional text, measured
+        // as a class, and its second is rare.
+        const uint32_t grade = chineseClass(c);
         const unsigned code = bytes[0] << 8 | bytes[1];
-        if (!han) return 32;
-        return code >= 0xA440 && code <= 0xC67E ? 22 : 48;
+        return grade >= 1 && grade <= 6           ? chineseCost(c)
+               : grade >= 7                       ? 34
+               : code >= 0xA440 && code <= 0xC67E ? kBig5FirstLevelCost - kChineseOffset
+                                                  : 48;
     }};
 
 // The text in a double-byte set when every character decodes to a clean one. In a name, a Han
@@ -456,12 +517,11 @@ const DoubleByteSet kBig5Set = {
 // `rareOnBothSides` tells a Big5 character that GB2312 holds in its second level: the first
 // levels of both sets hold the characters in everyday use, traditional or simplified, so one
 // that is in both but in GB2312's second level is rare on both sides (GBK 李娜 reads 燠饑 in Big5).
-std::optional<Reading> readDoubleByte(std::string_view text, UConverter* converter, const DoubleByteSet& set, bool name,
-                                      const std::function<bool(UChar32)>& rareOnBothSides = {}) {
+std::optional<Reading> readDoubleByte(std::string_view text, UConverter* converter, const DoubleByteSet& set, bool name) {
     if (!converter) return std::nullopt;
     ucnv_resetToUnicode(converter);
     Reading reading;
-    enum Kind { kOther, kLetter, kHanKind } before2 = kOther, before = kOther;
+    enum Kind { kOther, kLetter, kHanKind, kAlphabet } before2 = kOther, before = kOther;
     for (size_t i = 0; i < text.size();) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(text.data() + i);
         Kind kind = kOther;
@@ -478,8 +538,10 @@ std::optional<Reading> readDoubleByte(std::string_view text, UConverter* convert
             if (U_FAILURE(status) || at != text.data() + i + length || isUnclean(c)) return std::nullopt;
             const bool han = isHan(c);
             if (han) kind = kHanKind;
-            const int cost = set.cost(bytes, length, han);
-            reading.cost += han && cost < 30 && rareOnBothSides && rareOnBothSides(c) ? 34 : cost;
+            // A letter of an alphabet costs as a letter within a word; a word's first as a sign.
+            const int cost = isAlphabetLetter(c) && before != kAlphabet ? 32 : set.cost(bytes, length, c);
+            reading.cost += cost + (name && isSign(c) ? kSignInName : 0);
+            if (isAlphabetLetter(c)) kind = kAlphabet;
             append(reading.text, c);
             i += length;
         }
@@ -493,6 +555,8 @@ std::optional<Reading> readDoubleByte(std::string_view text, UConverter* convert
 }
 
 bool isCurlyQuote(UChar32 c) { return c == 0x2018 || c == 0x2019 || c == 0x201A || c == 0x201C || c == 0x201D || c == 0x201E; }
+
+bool wordPunctuation(unsigned char c);
 
 // Latin text in Windows-1252: no undefined byte, and in a name only letters and curly quotes above
 // ASCII, a run of more than one of them touching an ASCII letter ("Ó Briain", "Rößler"). Accents
@@ -523,6 +587,9 @@ std::optional<Reading> readWindows1252(std::string_view text, UConverter* conver
         for (; end < text.size() && byte(end) >= 0x80; ++end) latin = latin && (u_isalpha(read[end]) || isCurlyQuote(read[end]));
         const bool besideLetter = (i > 0 && isAsciiLetter(byte(i - 1))) || (end < text.size() && isAsciiLetter(byte(end)));
         if (name && !(latin && (besideLetter || end - i == 1))) return std::nullopt;
+        // A letter of a name touches letters, blanks and punctuation, not a sign ("É@" is Big5 乂).
+        auto sign = [&](size_t k) { return !isAsciiLetter(byte(k)) && !wordPunctuation(byte(k)); };
+        if (name && ((i > 0 && sign(i - 1)) || (end < text.size() && sign(end)))) return std::nullopt;
         // A lone sign outside names is ordinary ("5 €"); a letter standing apart from Latin letters
         // is not.
         const int each = latin && besideLetter ? 12 : !name && end - i == 1 && !u_isalpha(read[i]) ? 16 : 24;
@@ -538,11 +605,15 @@ std::optional<Reading> readWindows1252(std::string_view text, UConverter* conver
 // Windows-1251 both read either's bytes as letters, with the cases swapped: ОЛЬГА in Windows-1251
 // is олэцю in KOI8-R.
 bool cyrillicCase(const std::vector<UChar32>& letters, bool name) {
-    bool small = !name || u_isupper(letters.front()), capitals = true;
+    bool small = !name || u_isupper(letters.front()), capitals = true, vowel = false;
     for (size_t k = 0; k < letters.size(); ++k) {
         capitals = capitals && u_isupper(letters[k]);
         if (k > 0) small = small && u_islower(letters[k]);
+        const UChar32 lower = u_tolower(letters[k]);
+        vowel = vowel || std::u32string_view(U"аеёиоуыэюяіїєў").find(char32_t(lower)) != std::u32string_view::npos;
     }
+    // A word of a name of more than one letter holds a vowel ("Бх" is GBK 刘).
+    if (name && letters.size() > 1 && !vowel) return false;
     return small || capitals;
 }
 
@@ -560,9 +631,12 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
     std::vector<UChar32> word;
     const bool cyrillic = set == kKoi8R || set == kWindows1251;
     bool oneByteLetter = false;
+    bool alphabetBefore = false;  // the character before is a letter of an alphabet (Shift_JIS's Cyrillic rows)
+    bool latin = false;           // a name holding ASCII letters
     auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
     for (size_t i = 0; i <= text.size();) {
         if (i == text.size() || byte(i) < 0x80) {
+            alphabetBefore = false;
             if (!word.empty() && !cyrillicCase(word, name)) return std::nullopt;
             // Outside names, Russian is written in small letters more than in capitals.
             if (!name && word.size() > 1 && std::all_of(word.begin(), word.end(), [](UChar32 c) { return u_isupper(c); }))
@@ -571,7 +645,10 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
             // is Müller) or touches ASCII signs other than punctuation (an address's "@").
             if (i < text.size() && oneByteLetter && (isAsciiLetter(byte(i)) || !wordPunctuation(byte(i)))) return std::nullopt;
             oneByteLetter = false;
-            if (i < text.size() && name && isAsciiLetter(byte(i))) return std::nullopt;
+            if (i < text.size() && name && isAsciiLetter(byte(i))) {
+                if (cyrillic) return std::nullopt;
+                latin = true;
+            }
             word.clear();
             if (i == text.size()) break;
             reading.text += text[i++];
@@ -589,10 +666,6 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
                 if ((lead == 0x81 && trail == 0x5B) || (lead == 0x82 && trail >= 0x9F && trail <= 0xF1) ||
                     (lead == 0x83 && trail >= 0x40 && trail <= 0x96))
                     cost = 20;
-                else if (lead >= 0x88 && lead <= 0x98 && (lead != 0x88 || trail >= 0x9F) && (lead != 0x98 || trail <= 0x72))
-                    cost = 24;
-                else if (lead >= 0x98 && lead <= 0xEA)
-                    cost = 34;
             }
             break;
         case kEucKr:
@@ -607,6 +680,12 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
         const char* at = text.data() + i;
         const UChar32 c = ucnv_getNextUChar(converter, &at, at + length, &status);
         if (U_FAILURE(status) || at != text.data() + i + length || isUnclean(c)) return std::nullopt;
+        if (set == kShiftJis && length == 2) {
+            if (isHan(c)) cost = commonKanji(c) ? 24 : 34;
+            else if (isAlphabetLetter(c)) cost = alphabetBefore ? kLetter : 32;
+            else if (name && isSign(c)) cost += kSignInName;
+        }
+        alphabetBefore = set == kShiftJis && length == 2 && isAlphabetLetter(c);
         const bool letter = (cyrillic && cost == 11) || (set == kShiftJis && length == 1 && cost == 14);
         if (letter && i > 0 && byte(i - 1) < 0x80 && (isAsciiLetter(byte(i - 1)) || !wordPunctuation(byte(i - 1))))
             return std::nullopt;
@@ -622,6 +701,9 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
         append(reading.text, c);
         i += length;
     }
+    // A Japanese or Korean name seldom holds Latin letters beside kana, kanji or Hangul
+    // ("Jack 王"): as much as a text read aside.
+    if (latin && !alphabetOnly(reading.text)) reading.cost += kAside;
     return reading;
 }
 
@@ -684,39 +766,9 @@ public:
         for (int set = kGb18030; set < kSetCount; ++set) converters_[set] = strictConverter(kNames[set]);
     }
 
-    // Whether a Han character is a common one: GB2312's, or in Big5's first level.
-    bool commonHan(UChar32 c) {
-        UChar units[2];
-        int32_t count = 0;
-        U16_APPEND_UNSAFE(units, count, c);
-        for (int set : {kGb18030, kBig5}) {
-            UConverter* converter = converters_[set].get();
-            if (!converter) continue;
-            char out[8];
-            UErrorCode status = U_ZERO_ERROR;
-            ucnv_resetFromUnicode(converter);
-            const int32_t length = ucnv_fromUChars(converter, out, sizeof out, units, count, &status);
-            const auto* made = reinterpret_cast<const unsigned char*>(out);
-            if (U_SUCCESS(status) && length == 2 && (set == kGb18030 ? kGb18030Set : kBig5Set).cost(made, 2, true) <= 24)
-                return true;
-        }
-        return false;
-    }
-
-    // The level of GB2312 that holds a character (1, 2), 0 where it holds none.
-    int gb2312Level(UChar32 c) {
-        if (!gbOut_) return 0;
-        UChar units[2];
-        int32_t count = 0;
-        U16_APPEND_UNSAFE(units, count, c);
-        char out[8];
-        UErrorCode status = U_ZERO_ERROR;
-        ucnv_resetFromUnicode(gbOut_.get());
-        const int32_t length = ucnv_fromUChars(gbOut_.get(), out, sizeof out, units, count, &status);
-        const auto lead = static_cast<unsigned char>(out[0]), trail = static_cast<unsigned char>(out[1]);
-        if (U_FAILURE(status) || length != 2 || trail < 0xA1 || lead < 0xB0 || lead > 0xF7) return 0;
-        return lead <= 0xD7 ? 1 : 2;
-    }
+    // Whether a Han character is a common one: of a frequency class in Chinese, or a Japanese
+    // common-use or name kanji.
+    static bool commonHan(UChar32 c) { return (hanGrade(c) & 0xF) - 1u < 5u || (hanGrade(c) >> 4 & 3) != 0; }
 
     // The text in a set, whole; nothing where the set cannot read it. UTF-8 with a stray or cut
     // byte reads nowhere whole.
@@ -728,7 +780,7 @@ public:
             return reading;
         case kGb18030: reading = readDoubleByte(bytes, converters_[set].get(), kGb18030Set, name); break;
         case kBig5:
-            reading = readDoubleByte(bytes, converters_[set].get(), kBig5Set, name, [this](UChar32 c) { return gb2312Level(c) == 2; });
+            reading = readDoubleByte(bytes, converters_[set].get(), kBig5Set, name);
             break;
         case kWindows1252: reading = readWindows1252(bytes, converters_[set].get(), name); break;
         default: reading = readOtherSet(bytes, converters_[set].get(), set, name); break;
@@ -755,11 +807,11 @@ public:
 
 private:
     std::array<Converter, kSetCount> converters_;
-    Converter gbOut_ = strictConverter("gb18030");
 };
 
-// How a text reads in a card of a state: whole in that set, part by part in it (a part it cannot
-// read one U+FFFD), alone in another set, or one U+FFFD.
+// How a text reads in a card of a state: whole in that set, part by part (each part in that set
+// or aside in the set that reads it), alone in another set, or, where no set reads it, with
+// U+FFFD for the bytes no set reads.
 struct Choice {
     int cost = kImpossible;
     enum Kind { kWhole, kParts, kAsideIn, kReplaced } kind = kReplaced;
@@ -782,17 +834,50 @@ int bytesAbove(std::string_view bytes) {
     return count;
 }
 
-// What a text, or a part of one, left one U+FFFD costs: more than the bytes in a card of no set.
+// What a text, or a part of one, that no set reads costs: U+FFFD for its bytes.
 int unread(std::string_view bytes) { return kUnread + kNoSetPerByte * bytesAbove(bytes); }
 
-// A text's costs, made once: whole in each set, part by part in each set, and as UTF-8 with a
+// What reading a text in another set than its card's costs.
+int asideCost(int state) { return state == kUtf8 ? kAsideFromUtf8 : kAside; }
+
+// A text's costs, made once: whole in each set, part by part in each state, and as UTF-8 with a
 // stray byte.
 struct TextCosts {
     std::array<int, kSetCount> whole{};
-    std::array<int, kSetCount> parts{};
+    std::array<int, kStates> parts{};
+    bool anyWhole = false;  // some set reads the text with no byte it leaves undefined
     bool brokenUtf8 = false;
     int bytesAbove = 0;
 };
+
+// How one part of a text reads in a card of `state`: in that set, else aside in the set that
+// reads it at the least cost, else U+FFFD (set kNoSet).
+struct PartChoice {
+    int cost = kImpossible;
+    int set = kNoSet;
+};
+// Whether a name holds Latin letters in a part of its own ("Li;...", "Smith;..."): a Japanese or
+// Korean writer seldom puts kana, kanji or Hangul beside them, as in a text whole.
+bool latinPart(const UnlabelledText& text) {
+    if (!text.name || !text.parts) return false;
+    for (std::string_view part : partsOf(text.bytes, kNoSet))
+        if (isAscii(part) && std::any_of(part.begin(), part.end(), [](char c) { return isAsciiLetter(c); })) return true;
+    return false;
+}
+
+PartChoice choosePart(SetReader& reader, std::string_view part, int state, bool name, bool latin) {
+    PartChoice best{unread(part), kNoSet};
+    bool read = false;
+    for (int set = 0; set < kSetCount; ++set) {
+        const auto reading = reader.read(part, set, name);
+        if (!reading) continue;
+        const int cost = reading->cost + (set == state ? 0 : asideCost(state)) +
+                         (latin && (set == kShiftJis || set == kEucKr) && !alphabetOnly(reading->text) ? kAside : 0);
+        if (!read || cost < best.cost) best = {cost, set};
+        read = true;
+    }
+    return best;
+}
 
 TextCosts costsOf(SetReader& reader, const UnlabelledText& text) {
     TextCosts costs;
@@ -807,41 +892,68 @@ TextCosts costsOf(SetReader& reader, const UnlabelledText& text) {
         } else if (const auto reading = reader.read(text.bytes, set, text.name)) {
             costs.whole[set] = reading->cost;
         }
-        if (costs.whole[set] < kImpossible || !text.parts || set == kUtf8) continue;
+        costs.anyWhole = costs.anyWhole || costs.whole[set] < kImpossible;
+    }
+    if (!text.parts) return costs;
+    for (int state = 0; state < kStates; ++state) {
+        if (state < kSetCount && costs.whole[state] < kImpossible) continue;
         int sum = 0;
-        bool anyRead = false;
-        for (std::string_view part : partsOf(text.bytes, set)) {
+        bool elsewhere = false;
+        const bool latin = latinPart(text);
+        for (std::string_view part : partsOf(text.bytes, state)) {
             if (isAscii(part)) continue;
-            const auto reading = reader.read(part, set, text.name);
-            sum += reading ? reading->cost : unread(part);
-            anyRead = anyRead || reading;
+            const PartChoice choice = choosePart(reader, part, state, text.name, latin);
+            sum += choice.cost;
+            elsewhere = elsewhere || choice.set != state;
         }
-        if (anyRead) costs.parts[set] = sum;
+        // A part read aside or left U+FFFD only where no set reads the whole text: one that does
+        // reads it whole.
+        if (!(elsewhere && costs.anyWhole)) costs.parts[state] = sum;
     }
     return costs;
 }
 
 // The least cost of a text in a card of `state`, and how. On the card a UTF-8 mark stands
-// before, well-formed UTF-8 is UTF-8, whatever it reads as.
+// before, well-formed UTF-8 is UTF-8, whatever it reads as. U+FFFD is no reading that competes:
+// a text some set reads is read, in its card's set or aside; only a text no set reads keeps
+// U+FFFD for its bytes.
 Choice choose(const TextCosts& costs, int state, bool marked) {
     if (marked && state == kUtf8 && costs.whole[kUtf8] < kImpossible) return {0, Choice::kWhole, kUtf8};
-    Choice best{kUnread + costs.bytesAbove * kNoSetPerByte, Choice::kReplaced, kNoSet};
-    // A reading its set cannot make is never taken, however long the text (a U+FFFD for a text
-    // of millions of bytes above ASCII costs more than an impossible one).
+    Choice best;
     auto consider = [&](int cost, Choice::Kind kind, int set) {
-        if (cost < best.cost && (kind == Choice::kReplaced || cost < kImpossible)) best = {cost, kind, set};
+        if (cost < best.cost) best = {cost, kind, set};
     };
-    if (state == kNoSet) {
-        consider(costs.bytesAbove * kNoSetPerByte, Choice::kReplaced, kNoSet);
-    } else {
-        consider(costs.whole[state], Choice::kWhole, state);
-        consider(costs.parts[state], Choice::kParts, state);
-        if (state == kUtf8 && costs.brokenUtf8) consider(kUnread + kBrokenUtf8PerByte * costs.bytesAbove, Choice::kReplaced, kNoSet);
-    }
+    if (state < kSetCount) consider(costs.whole[state], Choice::kWhole, state);
+    consider(costs.parts[state], Choice::kParts, state);
     for (int set = 0; set < kSetCount; ++set)
-        if (set != state && costs.whole[set] < kImpossible)
-            consider(costs.whole[set] + (state == kUtf8 ? kAsideFromUtf8 : kAside), Choice::kAsideIn, set);
+        if (set != state && costs.whole[set] < kImpossible) consider(costs.whole[set] + asideCost(state), Choice::kAsideIn, set);
+    if (!costs.anyWhole) {
+        if (state == kUtf8 && costs.brokenUtf8) consider(kUnread + kBrokenUtf8PerByte * costs.bytesAbove, Choice::kReplaced, kUtf8);
+        // However long the text, it has a reading: U+FFFD for its bytes.
+        if (best.cost >= kImpossible || kUnread + kNoSetPerByte * costs.bytesAbove < best.cost)
+            best = {std::min(kImpossible - 1, kUnread + kNoSetPerByte * costs.bytesAbove), Choice::kReplaced, kNoSet};
+    }
     return best;
+}
+
+// Bytes no set reads: each run of bytes above ASCII one U+FFFD, the ASCII around them as written;
+// in a UTF-8 card, UTF-8 with a stray or cut byte keeps its whole characters.
+std::string replacedRuns(std::string_view bytes, bool utf8Card) {
+    if (utf8Card) {
+        std::string out;
+        icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size()))).toUTF8String(out);
+        return out;
+    }
+    std::string out;
+    for (size_t i = 0; i < bytes.size();) {
+        if (!(static_cast<unsigned char>(bytes[i]) & 0x80)) {
+            out += bytes[i++];
+            continue;
+        }
+        while (i < bytes.size() && (static_cast<unsigned char>(bytes[i]) & 0x80)) ++i;
+        out += "\xef\xbf\xbd";
+    }
+    return out;
 }
 
 }  // namespace
@@ -931,7 +1043,9 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
             int previous = state;
             int64_t least = total[state];
             const int64_t switched = total[best] + (startsExport[card] || card == 0 ? 0 : kSwitch);
-            if (switched < least) least = switched, previous = best;
+            // A change of set that costs as much here as at a card before comes here: a run of
+            // cards goes on over a card that reads as well in its set as in the next run's.
+            if (switched <= least) least = switched, previous = best;
             next[state] = least + cost[card][state];
             from[card][state] = uint8_t(previous);
         }
@@ -948,7 +1062,6 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
         }
     }
 
-    const std::string replacement = "\xef\xbf\xbd";
     std::vector<std::string> out;
     out.reserve(texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {
@@ -960,7 +1073,7 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
         const size_t card = cardOf(text.place);
         const Choice choice = choose(costs[i], states[card], marked[card]);
         if (choice.kind == Choice::kReplaced) {
-            out.push_back(replacement);
+            out.push_back(replacedRuns(text.bytes, choice.set == kUtf8));
         } else if (choice.kind == Choice::kParts) {
             std::string joined;
             bool first = true;
@@ -972,13 +1085,14 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
                     joined += part;
                     continue;
                 }
-                const auto reading = reader.read(part, choice.set, text.name);
-                joined += reading ? reading->text : replacement;
+                const PartChoice how = choosePart(reader, part, choice.set, text.name, latinPart(text));
+                const auto reading = how.set == kNoSet ? std::nullopt : reader.read(part, how.set, text.name);
+                joined += reading ? reading->text : replacedRuns(part, false);
             }
             out.push_back(std::move(joined));
         } else {
             auto reading = reader.read(text.bytes, choice.set, text.name);
-            out.push_back(reading ? std::move(reading->text) : replacement);
+            out.push_back(reading ? std::move(reading->text) : replacedRuns(text.bytes, false));
         }
     }
     return out;

@@ -59,11 +59,12 @@ struct CardEvidence {
 // Texts of one file, made without naming their character set, each as UTF-8, by one decision
 // over the file. Each card costs, under each set (UTF-8, GB18030, Big5, Windows-1252, Shift_JIS,
 // EUC-KR, KOI8-R, Windows-1251, or none), what its texts cost as written text there: each
-// character by its grade in the set's tables (frequent, common, rare), a byte the set leaves
-// undefined or a control, unassigned or private-use character ruling the set out for the text.
-// A text may read in another set than its card's at a cost, or be one U+FFFD at a greater one
-// (a text of parts: each part its card's set cannot read); a card of no set reads its texts
-// beyond ASCII as one U+FFFD each, at a cost by their length. A change of set between
+// character by how common it is in the set's language (measured frequency classes of Han
+// characters), a byte the set leaves undefined or a control, unassigned or private-use character
+// ruling the set out for the text. A text may read in another set than its card's at a cost
+// (where no set reads a text of parts whole, each part its card's set cannot read); a card of no
+// set reads each text aside. U+FFFD stands only for bytes no set reads, the characters around
+// them as written: a text some set reads is never replaced. A change of set between
 // neighbouring cards costs, except where an export starts; evidence lowers its set's cost on its
 // card. The reading is the assignment of sets to cards with the least total (linear in cards
 // times sets), so a run of cards reads in one set unless its bytes say otherwise. ASCII texts
