@@ -282,7 +282,12 @@ TEST_P(WebScreenParts, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneForEach
                     auto ran = web->evaluateScriptAndWait(click, kPageWait);
                     ASSERT_TRUE(ran.ok()) << ran.error();
                 } else {
-                    web->evaluateScript(click);
+                    // The page's click, and a mark it leaves once what the click queued has run:
+                    // the script that acts for the person below must not meet it.
+                    web->evaluateScript(click + "; setTimeout(function () { setTimeout(function () { "
+                                                "document.title = 'clicked'; }, 0); }, 0)");
+                    ASSERT_TRUE(waitFor([&] { return web->title() == "clicked"; }, kPageWait));
+                    ASSERT_TRUE(web->evaluateScriptAndWait("document.title = '页'").ok());
                 }
                 if (link.engineAsks || person) {
                     ASSERT_TRUE(waitFor([&] { return askedTo(link.address) > 0; }, kPageWait))
@@ -548,7 +553,9 @@ TEST_P(WebScreenParts, EveryWebScreenAnswersAPersonsRealTapOnALinkOffTheWebInIts
         ASSERT_TRUE(waitFor([&] {
             tallyo::test::showNextFrame(shown);
             ui::Rect placed;
-            return shown.webViewPlacement(web->nativeWidget(), placed) && hudText(screen->view()).empty();
+            if (!shown.webViewPlacement(web->nativeWidget(), placed) || !hudText(screen->view()).empty()) return false;
+            auto complete = web->evaluateScriptAndWait("document.readyState === 'complete'", kPageWait);
+            return complete.ok() && complete.value() == Json(true);
         }, kPageWait)) << "the page never showed";
         // The screen answers; the test notes the frame of its question.
         std::vector<ui::WebNavigation> asked;
