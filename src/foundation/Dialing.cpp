@@ -99,7 +99,22 @@ std::string dialLinkNumber(const std::string& address) {
     const size_t start = address.find_first_not_of('/', colon + 1);
     if (start == std::string::npos) return "";
     // The engine hands the link over escaped; the number is the text the page wrote.
-    return core::utf8FromCharset(services::percentDecode(address.substr(start)), "UTF-8");
+    std::string number = core::utf8FromCharset(services::percentDecode(address.substr(start)), "UTF-8");
+    // A parameter of the number (RFC 3966's ";name=value": a context, an extension, a
+    // subaddress) is no part of what is dialled. A ";" that begins no such parameter is a wait.
+    size_t semicolon = number.find(';');
+    while (semicolon != std::string::npos) {
+        size_t end = semicolon + 1;
+        while (end < number.size() && (std::isalnum(static_cast<unsigned char>(number[end])) || number[end] == '-')) ++end;
+        if (end == semicolon + 1 || end == number.size() || number[end] != '=') {
+            semicolon = number.find(';', semicolon + 1);
+            continue;
+        }
+        const size_t next = number.find(';', end);
+        number.erase(semicolon, next == std::string::npos ? std::string::npos : next - semicolon);
+        semicolon = next == std::string::npos ? next : semicolon;  // the next one now starts here
+    }
+    return number;
 }
 
 std::string dialableNumber(const std::string& text) {
@@ -155,12 +170,14 @@ namespace {
 // A text of the link, its escapes decoded, as UTF-8.
 std::string decoded(const std::string& text) { return core::utf8FromCharset(services::percentDecode(text), "UTF-8"); }
 
-// `text` without its controls, and without invisible characters too when `visibleOnly`.
-std::string withoutControls(const std::string& text, bool visibleOnly) {
+// `text` without its controls, and without invisible characters too when `visibleOnly`, or
+// without the bidi controls only (which turn a line's order around) when `bidiControls`.
+std::string withoutControls(const std::string& text, bool visibleOnly, bool bidiControls = false) {
     std::string kept;
     eachCharacter(text, [&](UChar32 c, std::string_view held) {
         if (c < 0 || u_charType(c) == U_CONTROL_CHAR) return;
         if (visibleOnly && u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) return;
+        if (bidiControls && u_hasBinaryProperty(c, UCHAR_BIDI_CONTROL)) return;
         kept += held;
     });
     return kept;
@@ -204,7 +221,7 @@ MailLink mailLink(const std::string& address) {
         const std::string value = equals == std::string::npos ? "" : decoded(field.substr(equals + 1));
         if (name == "to") addAddresses(to, value);
         else if (name == "cc") addAddresses(cc, value);
-        else if (name == "subject" && !subject) subject = withoutControls(value, false);
+        else if (name == "subject" && !subject) subject = withoutControls(value, false, true);
         else if (name == "body" && !body) body = value;
     }
     MailLink link;

@@ -19,7 +19,7 @@ bool callNumber(const std::string& text);
 // Tells the person there is no number to call: the alert "提示" / "您没有保存该用户的手机号" / "确定".
 void showNoNumberAlert();
 // The number a page's "tel:" link shows: what follows its scheme's "tel:" (or "tel://"), its
-// escapes decoded.
+// escapes decoded, without its parameters (";name=value": "phone-context", "ext"…).
 std::string dialLinkNumber(const std::string& address);
 // The longest number a link may dial, in the characters dialableNumber keeps.
 inline constexpr size_t kLongestDialableNumber = 64;
@@ -36,7 +36,7 @@ void askToDial(const std::string& address);
 // A page's "mailto:" link, as it goes to the desktop: its addresses (before "?", and the "to"
 // fields), "cc", "subject" and "body" (the first of each), every other field dropped ("bcc",
 // "attach"…), the addresses without controls or invisible characters, "cc" and "subject" without
-// controls (line breaks included), each escaped again. `recipients` are its addresses and cc, as
+// controls (line breaks included), "subject" without bidi controls too, each escaped again. `recipients` are its addresses and cc, as
 // the person reads them.
 struct MailLink {
     std::string address;

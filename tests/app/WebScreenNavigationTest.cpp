@@ -6,6 +6,7 @@
 // on every one: a dial link asks to dial what it can dial, a mail link goes to the mail program
 // with its addresses, cc, subject and body only, another scheme says it cannot open; clicked by
 // the page itself, none does anything.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include "support/InParts.h"
 #include "support/ScreenFixture.h"
 #include "support/WindowSight.h"
+#include "support/XInput.h"
 #include "web/QHWebBaseViewController.h"
 
 namespace {
@@ -120,6 +122,7 @@ struct OffTheWeb {
     std::string question;
     std::string handed;
     std::string told;  // title, a line break, message
+    bool engineAsks = true;  // false: the engine refuses it in the page's process without asking
 };
 const OffTheWeb kOffTheWeb[] = {
     // A bidi override and a zero-width space stay out of the number shown and dialled.
@@ -129,6 +132,9 @@ const OffTheWeb kOffTheWeb[] = {
     {"a mail link", "mailto:name@b.cn?subject=a%0D%0Ab&attach=/etc/passwd&bcc=storm@example.com&body=hi",
      "", "mailto:name@b.cn?subject=ab&body=hi", "无法发送邮件\n本机没有发送邮件的应用，请用其他方式发送：name@b.cn"},
     {"a link of another scheme", "sms:10086", "", "", "提示\n无法打开该链接"},
+    {"a WeChat link", "weixin://dl/chat", "", "", "提示\n无法打开该链接"},
+    // Never asked about by the engine, answered all the same.
+    {"a local file's link", "file:///etc/passwd", "", "", "提示\n无法打开该链接", false},
 };
 
 class WebScreenNavigation : public tallyo::test::ScreenFixture {
@@ -276,13 +282,22 @@ TEST_P(WebScreenParts, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneForEach
                     auto ran = web->evaluateScriptAndWait(click, kPageWait);
                     ASSERT_TRUE(ran.ok()) << ran.error();
                 } else {
-                    web->evaluateScript(click);
+                    // The page's click, and a mark it leaves once what the click queued has run:
+                    // the script that acts for the person below must not meet it.
+                    web->evaluateScript(click + "; setTimeout(function () { setTimeout(function () { "
+                                                "document.title = 'clicked'; }, 0); }, 0)");
+                    ASSERT_TRUE(waitFor([&] { return web->title() == "clicked"; }, kPageWait));
+                    ASSERT_TRUE(web->evaluateScriptAndWait("document.title = '页'").ok());
                 }
-                ASSERT_TRUE(waitFor([&] { return askedTo(link.address) > 0; }, kPageWait)) << "the link was not asked about";
+                if (link.engineAsks || person) {
+                    ASSERT_TRUE(waitFor([&] { return askedTo(link.address) > 0; }, kPageWait))
+                        << "the link was not asked about";
+                }
                 ASSERT_TRUE(web->evaluateScriptAndWait("1").ok());
                 const auto tapped = std::find_if(asked.begin(), asked.end(),
                                                  [&](const ui::WebNavigation& n) { return n.url == link.address; });
-                EXPECT_EQ(tapped->madeByPerson, person);
+                if (tapped != asked.end()) EXPECT_EQ(tapped->madeByPerson, person);
+                EXPECT_LE(askedTo(link.address), 1) << "asked twice";
                 EXPECT_EQ(nav->viewControllers().back(), screen) << "opened " << nav->topViewController()->className();
                 EXPECT_EQ(screen->presentedViewController(), nullptr);
                 if (!person) {
@@ -465,6 +480,145 @@ TEST_P(WebScreenParts, EveryViewDrawnOverAScreensPageShowsOverItAndTakesTheClick
     }
     // Some 40 screens show a page, about as many in each part.
     EXPECT_GE(tested.size(), 16u / kParts) << testing::PrintToString(tested);
+}
+
+// Every screen that shows a page, in the real window: a person's real click on a link off the web
+// (a WeChat link, a local file's the engine never asks about, a dial or mail link) is answered in
+// the window's next frames after the page's navigation question, however busy the machine: the
+// answer is up, drawn and takes the pointer over the page by the second turn of a frame-rate
+// ticker. A frame is 16 ms, as the window checks for a redraw, counted on the main loop, so a
+// starved loop counts the same.
+TEST_P(WebScreenParts, EveryWebScreenAnswersAPersonsRealTapOnALinkOffTheWebInItsNextFrames) {
+    if (!desktop::initialise()) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
+    constexpr double kLinksTop = 120, kBand = 36;
+    // Each link a band across the page below what a screen may lay over its top (a strip of
+    // tabs), the page's height beyond the window.
+    std::string links;
+    for (const OffTheWeb& link : kOffTheWeb)
+        links += "<a href='" + link.address + "' style='display:block;height:" + std::to_string(int(kBand)) + "px'>" +
+                 link.name + "</a>";
+    const std::string page = "<!DOCTYPE html><meta charset='utf-8'><body style='margin:0;padding-top:" +
+                             std::to_string(int(kLinksTop)) + "px;min-height:2000px'>" + links + "</body>";
+    server.otherwise([page](const tallyo::test::ReceivedRequest& request) {
+        if (request.header("Accept").find("text/html") == std::string::npos)
+            return Reply::envelope(0, "ok", Json::array());
+        return Reply::text(page, "text/html; charset=utf-8");
+    });
+    auto root = std::make_shared<ui::ViewController>();
+    show(root);
+    desktop::Window shown(window);
+    shown.present();
+    ASSERT_TRUE(waitFor([&] { return shown.isOpen(); }));
+    tallyo::test::XInput input(shown);
+    if (!input.available()) GTEST_SKIP() << "no X server with XTest";
+    // The frame-rate ticker: it counts frames, and notes the first one by which the window asked to
+    // draw again after the screen's answer.
+    struct Frames {
+        desktop::Window* shown = nullptr;
+        uint64_t ticks = 0;
+        std::optional<uint64_t> askedAt;       // the tick of the question
+        uint64_t redrawsAtAnswer = 0;          // the window's redraws when the screen had answered
+        std::optional<uint64_t> drawnAt;       // the tick by which it asked to draw again
+    } frames{&shown};
+    const guint ticker = g_timeout_add(16, +[](gpointer data) -> gboolean {
+        auto* f = static_cast<Frames*>(data);
+        ++f->ticks;
+        if (f->askedAt && !f->drawnAt && f->shown->redrawRequests() > f->redrawsAtAnswer) f->drawnAt = f->ticks;
+        return G_SOURCE_CONTINUE;
+    }, &frames);
+    struct Stop {
+        guint source;
+        ~Stop() { g_source_remove(source); }
+    } stopTicker{ticker};
+    // The question's tick, the frame it is in, the one the window draws the answer in and the one
+    // the ticker sees that in.
+    constexpr uint64_t kFrameBudget = 3;
+    const auto& handed = ui::Application::shared().openedURLs();
+    std::set<std::string> tested;
+    for (const auto& name : partOfNames()) {
+        auto screen = ui::ScreenRegistry::shared().make(name);
+        if (!std::dynamic_pointer_cast<WebPageDelegate>(screen)) continue;
+        if (window->rootViewController() != nav) window->setRootViewController(nav);
+        SCOPED_TRACE(name);
+        setScreenValue(screen, "url", server.url("page/" + name));
+        nav->pushViewController(screen, false);
+        waitFor([] { return net::HttpClient::shared().activeCount() == 0; });
+        ui::AlertView::removeAll();
+        ui::ActionSheet::removeAll();
+        auto web = std::dynamic_pointer_cast<ui::WebView>(ui::test::findByClass("UIWebView", screen->view()));
+        if (web) waitFor([&] { return !web->isLoading(); }, kPageWait);
+        if (nav->topViewController() != screen || !web || web->url().rfind(server.baseUrl(), 0) != 0) {
+            nav->popToRootViewController(false);
+            continue;
+        }
+        // The page in the window, with nothing over it: its loading word gone.
+        ASSERT_TRUE(waitFor([&] {
+            tallyo::test::showNextFrame(shown);
+            ui::Rect placed;
+            if (!shown.webViewPlacement(web->nativeWidget(), placed) || !hudText(screen->view()).empty()) return false;
+            auto complete = web->evaluateScriptAndWait("document.readyState === 'complete'", kPageWait);
+            return complete.ok() && complete.value() == Json(true);
+        }, kPageWait)) << "the page never showed";
+        // The screen answers; the test notes the frame of its question.
+        std::vector<ui::WebNavigation> asked;
+        auto answer = web->shouldStartLoad;
+        web->shouldStartLoad = [&asked, &frames, answer](const ui::WebNavigation& navigation) {
+            asked.push_back(navigation);
+            const uint64_t tick = frames.ticks;
+            const bool loads = !answer || answer(navigation);
+            if (!frames.askedAt) {
+                frames.redrawsAtAnswer = frames.shown->redrawRequests();
+                frames.askedAt = tick;
+            }
+            return loads;
+        };
+        for (size_t row = 0; row < std::size(kOffTheWeb); ++row) {
+            const OffTheWeb& link = kOffTheWeb[row];
+            SCOPED_TRACE(link.name);
+            // A spot along the middle of the link's band where the page takes the pointer.
+            std::optional<ui::Point> spot;
+            for (double x = 10; x < web->bounds().width && !spot; x += 20) {
+                const ui::Point at = web->convertPointTo({x, kLinksTop + kBand * double(row) + kBand / 2}, window.get());
+                if (tallyo::test::pageTakesPointerAt(shown, *web, at)) spot = at;
+            }
+            ASSERT_TRUE(spot) << "the link cannot be reached";
+            asked.clear();
+            frames.askedAt.reset();
+            frames.drawnAt.reset();
+            const size_t handedBefore = handed.size();
+            input.click(*spot);
+            ASSERT_TRUE(waitFor([&] { return frames.drawnAt.has_value(); }, kPageWait))
+                << "not answered in the window: " << asked.size() << " asked";
+            EXPECT_LE(*frames.drawnAt - *frames.askedAt, kFrameBudget) << "answered late, in frames";
+            ASSERT_TRUE(ui::test::topAlert()) << "no answer up";
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].url, link.address);
+            EXPECT_TRUE(asked[0].madeByPerson);
+            // Up in front, it takes the click over the page.
+            auto answered = ui::test::topAlert();
+            const ui::Point middle = answered->convertPointTo(
+                {answered->bounds().width / 2, answered->bounds().height / 2}, window.get());
+            EXPECT_EQ(tallyo::test::pointerTakerAt(shown, middle), tallyo::test::PointerTaker::Drawing);
+            if (!link.question.empty()) {
+                EXPECT_EQ(answered->title(), link.question);
+                ASSERT_TRUE(ui::test::answerAlert("拨打"));
+            }
+            EXPECT_EQ(handed.size(), handedBefore + (link.handed.empty() ? 0 : 1));
+            auto told = ui::test::topAlert();
+            EXPECT_EQ(told ? told->title() + "\n" + told->message() : "", link.told);
+            EXPECT_EQ(nav->topViewController(), screen);
+            ui::AlertView::removeAll();
+            tallyo::test::showNextFrame(shown);
+        }
+        tested.insert(name);
+        web->shouldStartLoad = answer;
+        nav->popToRootViewController(false);
+    }
+    const std::vector<std::string> part = partOfNames();
+    for (const auto& [name, route] : kRouted)
+        if (std::find(part.begin(), part.end(), name) != part.end()) {
+            EXPECT_TRUE(tested.count(name)) << name << " was not tried";
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, WebScreenParts, ::testing::Range(0, WebScreenParts::kParts), tallyo::test::partName);

@@ -48,6 +48,10 @@ TEST_F(CustomersTest, DialLinksAskFirstAndDialWhatTheNumberCanDial) {
         // characters; a run of letters inside the number (an extension's "转", a pause's "p") is
         // a pause.
         {"tel:1381234;javascript", "1381234;", "tel://1381234%3B"},
+        // The number's parameters (a context, an extension) are not dialled; a ";" before digits
+        // is a wait.
+        {"tel:10086;phone-context=+86;ext=1", "10086", "tel://10086"},
+        {"tel:10086;ext=1;2", "10086;2", "tel://10086%3B2"},
         {"tel:021-1234%20%E8%BD%AC8", "021-1234,8", "tel://021-1234%2C8"},
         {"tel:021-1234 %E8%BD%AC 8", "021-1234,8", "tel://021-1234%2C8"},
         {"tel:10086p123w4", "10086,123,4", "tel://10086%2C123%2C4"},

@@ -122,6 +122,10 @@ TEST(Dialing, TheDesktopsHandlerGetsTheAddressAsWrittenOrThePersonIsToldWithTheN
          "mailto:li@example.cn,wang@example.cn,zhao@example.cn?cc=qian@example.cn&subject=HiBcc%3A%20x%40evil.cn"
          "&body=a%0D%0Ab",
          ""},
+        // A bidi control would show the subject's text in another order than it is.
+        {"a mail link whose subject turns its text around", true,
+         "mailto:li@example.cn?subject=%E2%80%AE%E2%81%A6fdp.exe%E2%81%A9%E2%80%8F",
+         "mailto:li@example.cn?subject=fdp.exe", ""},
         {"no mail program on this desktop", false, "mailto:%E6%9D%8E@example.cn?subject=x",
          "mailto:%E6%9D%8E@example.cn?subject=x", "无法发送邮件\n本机没有发送邮件的应用，请用其他方式发送：李@example.cn\n"},
         {"no mail program, several recipients", false, "mailto:li@example.cn?cc=qian@example.cn&attach=x",

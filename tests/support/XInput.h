@@ -1,6 +1,6 @@
 #pragma once
 // Real input through the X server (XTest) to a desktop::Window, as a person gives it: the
-// pointer, its buttons, the wheel and the keyboard. Tests that use it live in tests/desktop.
+// pointer, its buttons, the wheel and the keyboard. Tests that use it run on an X server of their own.
 #include <map>
 #include <optional>
 #include <string>

@@ -271,8 +271,9 @@ TEST_F(GenericWebPagesTest, CommonPageRunsNoScriptOfItsTextAndAnswersEachKindOfL
         bool opensPage = false;
     };
     const Link links[] = {
-        // The engine itself refuses a local file to a page, without asking.
-        {"file", "file:///etc/passwd", "", "", ""},
+        // The engine itself refuses a local file to a page, without asking; the tap is answered
+        // all the same.
+        {"file", "file:///etc/passwd", "", "", "提示\n无法打开该链接"},
         {"ftp", "ftp://127.0.0.1/x", "", "", "提示\n无法打开该链接"},
         {"data", "data:text/html,x", "", "", "提示\n无法打开该链接"},
         {"sms", "sms:10086", "", "", "提示\n无法打开该链接"},

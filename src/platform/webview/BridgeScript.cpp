@@ -139,7 +139,15 @@ std::string personInputScript(const std::string& handler, double windowSeconds) 
            "    if (event.type !== 'click') return;\n"
            "    var target = event.target;\n"
            "    var link = target && target.closest ? target.closest('a[href], area[href]') : null;\n"
-           "    if (link && typeof link.href === 'string' && leadsHere(ownTarget(link, 'target'))) announce(link.href, true);\n"
+           "    if (!link || typeof link.href !== 'string' || !leadsHere(ownTarget(link, 'target'))) return;\n"
+           "    announce(link.href, true);\n"
+           // The engine refuses a local file to a page that is not one itself in the page's own
+           // process, and never asks about it: such a link is told apart, once the click's handlers
+           // have had their say (one of them may cancel it), with the input it answers.
+           "    if (link.protocol === 'file:' && location.protocol !== 'file:') {\n"
+           "      var by = current(), href = link.href;\n"
+           "      setTimeout(function () { if (!event.defaultPrevented) channel.postMessage('unasked:' + by + ':' + href); }, 0);\n"
+           "    }\n"
            "  }\n"
            "  window.addEventListener('submit', function (event) {\n"
            "    if (!event.isTrusted || !(event.target instanceof HTMLFormElement)) return;\n"

@@ -46,6 +46,14 @@ constexpr double kActivationSeconds = 5;
 // Announced navigations kept for their question at most; more are never in flight at once.
 constexpr size_t kAnnouncedLimit = 32;
 
+// The engine's signals and answers reach the app outside the run loop's tasks and timers, and the
+// window draws again after a turn of the loop that did work: what the app does in them (an alert a
+// screen raises at a navigation question, a HUD a finished load takes away) is drawn in the next
+// frame because each leaves the loop a task, which makes its turn one that worked.
+void engineCalledIn() {
+    core::RunLoop::main().post([] {});
+}
+
 // Monotonic seconds.
 double steadySeconds() { return static_cast<double>(g_get_monotonic_time()) / G_USEC_PER_SEC; }
 
@@ -320,6 +328,7 @@ public:
         viewSignals.push_back(g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this));
         viewSignals.push_back(g_signal_connect(view, "load-failed", G_CALLBACK(onLoadFailed), this));
         viewSignals.push_back(g_signal_connect(view, "web-process-terminated", G_CALLBACK(onTerminated), this));
+        viewSignals.push_back(g_signal_connect(view, "script-dialog", G_CALLBACK(beforeScriptDialog), nullptr));
         viewSignals.push_back(g_signal_connect(view, "script-dialog", G_CALLBACK(onScriptDialog), this));
         installScripts();
     }
@@ -391,8 +400,14 @@ public:
 
     // ---- engine signals ----
 
-    // "start:<n>", "more:<n>" and "nav:<n>:<address>" from the main document's watch (see
-    // personInputScript).
+    // Ahead of the page's dialog, which the app shows as its own alert.
+    static gboolean beforeScriptDialog(WebKitWebView*, WebKitScriptDialog*, gpointer) {
+        engineCalledIn();
+        return FALSE;  // answered by onScriptDialog
+    }
+
+    // "start:<n>", "more:<n>", "nav:<n>:<address>" and "unasked:<n>:<address>" from the main
+    // document's watch (see personInputScript).
     static void onPersonInput(WebKitUserContentManager*, JSCValue* value, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
@@ -420,7 +435,27 @@ public:
                        list.end());
             if (list.size() >= kAnnouncedLimit) list.erase(list.begin());
             list.push_back({url, input, steadySeconds()});
+        } else if (kind == "unasked" && end && *end == ':') {
+            self->askUnasked(end + 1, input);
         }
+    }
+
+    // A link the engine refused without asking (a local file from a web page), which the main
+    // document's input `input` followed: when that input is live and has made no navigation yet,
+    // the owner is asked about it as a person's tap, so the person hears of it; it loads either
+    // way never. It is the input's navigation from now on.
+    void askUnasked(const std::string& url, int64_t input) {
+        engineCalledIn();
+        const double now = steadySeconds();
+        const int64_t by = input > 0 ? (input == personInput && now - personInputHeard <= kActivationSeconds ? input : 0)
+                                     : evaluationInput;
+        if (!by || by == takenInput) return;
+        takenInput = by;
+        announced.erase(std::remove_if(announced.begin(), announced.end(), [&](const Announced& a) { return a.url == url; }),
+                        announced.end());
+        auto keep = shared_from_this();
+        if (owner)
+            if (auto ask = owner->shouldStartLoad) ask({url, WebNavigationType::LinkClicked, true});
     }
 
     // The input a navigation to `url` answers, when the main document just announced it as its
@@ -508,6 +543,7 @@ public:
             return FALSE;
         }
         auto keep = self->shared_from_this();
+        engineCalledIn();
         auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* raw = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         std::string url = raw ? raw : "";
@@ -595,6 +631,7 @@ public:
         }
         auto self = weak->lock();
         if (!self) return;
+        engineCalledIn();
         self->picturePending = false;
         if (!picture) return;
         self->pagePicture = std::move(picture);
@@ -604,6 +641,7 @@ public:
     static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         auto keep = self->shared_from_this();
+        engineCalledIn();
         if (event == WEBKIT_LOAD_STARTED) {
             self->failed = false;
             self->loadAsked = false;
@@ -635,6 +673,7 @@ public:
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         auto keep = self->shared_from_this();
+        engineCalledIn();
         self->failed = true;
         self->loadAsked = false;
         self->picturePending = false;
@@ -655,6 +694,7 @@ public:
     static void onTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         auto keep = self->shared_from_this();
+        engineCalledIn();
         self->loadAsked = false;
         self->picturePending = false;  // no process left to draw the page
         ++self->documentsGone;
@@ -779,6 +819,7 @@ public:
                 const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
                 if (error) g_error_free(error);
                 auto self = waiting->first.lock();
+                engineCalledIn();
                 if (!cancelled && self && self->owner) waiting->second();
             },
             waiting);
@@ -798,6 +839,7 @@ public:
         }
         if (value) g_object_unref(value);
         auto self = evaluation->impl.lock();
+        engineCalledIn();
         if (self) --self->evaluationsPending;
         if (cancelled || !self || !self->owner || !evaluation->completion) return;
         evaluation->completion(json, failure);

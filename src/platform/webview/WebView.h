@@ -113,6 +113,9 @@ public:
     // inside a frame, a main document's link aimed at a frame (by its target or the base target),
     // and a frame the main document's handler clicks into, moves or readdresses, move as the page's
     // own navigations, as do a timer a handler set for later and the page's scripts on their own.
+    // A person's tap on a link the engine refuses in the page's process without asking (a local
+    // file, from a page that is not one) is asked about all the same, once the click's handlers
+    // let it go, as that input's navigation; it never loads, whatever the answer.
     std::function<bool(const WebNavigation& navigation)> shouldStartLoad;
     std::function<void()> didStartLoad;
     // The main frame's load committed: the document it brings is the one running now.
