@@ -253,6 +253,7 @@ void AlertView::removeAll() {
         alert->removeFromSuperview();
         alert->overlay_.reset();
         alert->onClick = nullptr;
+        alert->onBack = nullptr;
     }
 }
 
