@@ -288,6 +288,9 @@ public:
         }
         if (view) {
             for (gulong id : viewSignals) g_signal_handler_disconnect(view, id);
+            // A page whose dialogs were stopped may be asking on in a loop that nothing else
+            // ends: its process goes with the view, not when the engine's watchdog notices it.
+            if (dialogsStopped) webkit_web_view_terminate_web_process(view);
             webkit_web_view_stop_loading(view);
             g_object_unref(view);
         }
