@@ -18,6 +18,9 @@
 #include "platform/render/Snapshot.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/PendingContent.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/Window.h"
 #include "platform/webview/WebView.h"
 #include "support/TestHome.h"
 #include "support/Waits.h"
@@ -1004,9 +1007,15 @@ TEST_F(WebViewTest, DrawingsOfTheViewTreeShowThePageOnceItsPictureIsTaken) {
 }
 
 // A page's alert, confirm and prompt are the app's alerts, titled with the page's host; the page
-// waits for the person's answer, which reaches it. A long message ends in "…".
+// waits for the person's answer, which reaches it. A long message ends in "…"; a prompt's default
+// fills its one-line field only as far as such a field holds, with a word. A dialog that comes at
+// once after the document's last one offers to stop its dialogs: stopped, that one and every
+// later one of the document is answered unshown, as a browser answers them.
 TEST_F(WebViewTest, PageDialogsAreTheAppsAlertsAndThePersonsAnswerReachesThePage) {
-    load(server.url("webview-second.html"));
+    // The alerts' window, where a cut default is told.
+    auto shownIn = std::make_shared<ui::Window>();
+    shownIn->makeKeyAndVisible();
+    const std::string stop = "禁止此页面继续弹窗";
     struct Case {
         const char* name;
         std::string script;
@@ -1016,6 +1025,10 @@ TEST_F(WebViewTest, PageDialogsAreTheAppsAlertsAndThePersonsAnswerReachesThePage
         std::optional<std::string> typed;
         std::string pressed;
         Json answer;  // what the script ends with
+        const char* notice = nullptr;  // told over the window
+        int earlier = 0;  // the page's alerts answered just before, in the same document
+        std::string after;  // run after the answer: its dialogs show nothing
+        Json afterAnswer = nullptr;
     } cases[] = {
         {"an alert", "alert('保存成功'); 'on'", "保存成功", {"确定"}, {}, {}, "确定", "on"},
         {"a confirm, confirmed", "confirm('确认删除？')", "确认删除？", {"取消", "确定"}, {}, {}, "确定", true},
@@ -1027,9 +1040,28 @@ TEST_F(WebViewTest, PageDialogsAreTheAppsAlertsAndThePersonsAnswerReachesThePage
              for (int i = 0; i < 1000; ++i) shown += "长";
              return shown + "…";
          }(), {"确定"}, {}, {}, "确定", "on"},
+        {"a prompt whose default passes what a one-line field holds", "prompt('粘贴', 'x'.repeat(1 << 20))", "粘贴",
+         {"取消", "确定"}, std::string(ui::kMaxOneLineUnits, 'x'), {}, "确定", std::string(ui::kMaxOneLineUnits, 'x'),
+         ui::kInsertionCutNotice},
+        {"a second alert at once offers to stop the page's dialogs", "alert('又来了'); 'on'", "又来了", {"确定", stop}, {},
+         {}, "确定", "on", nullptr, 1},
+        {"a second confirm, the page's dialogs stopped: false, and later ones answered unshown",
+         "confirm('确认删除？')", "确认删除？", {"取消", "确定", stop}, {}, {}, stop, false, nullptr, 1,
+         "[alert('一'), confirm('二'), prompt('三', '四')]", Json::array({nullptr, false, nullptr})},
+        {"a second prompt, the page's dialogs stopped: null", "prompt('姓名', '张三')", "姓名", {"取消", "确定", stop},
+         "张三", "李四", stop, nullptr, nullptr, 1, "confirm('再来')", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Each case on a document of its own, which showed no dialog before but its own.
+        load(server.url("webview-second.html"));
+        for (int i = 0; i < c.earlier; ++i) {
+            bool went = false;
+            web->evaluateScript("alert('先'); 1", [&](const Json&, const std::optional<std::string>&) { went = true; });
+            ASSERT_TRUE(waitFor([] { return !ui::AlertView::visibleAlerts().empty(); })) << "no earlier alert";
+            ui::AlertView::visibleAlerts().back()->pressButton(0);
+            ASSERT_TRUE(waitFor([&] { return went; }));
+        }
         std::optional<Json> answered;
         web->evaluateScript(c.script, [&](const Json& result, const std::optional<std::string>& error) {
             EXPECT_FALSE(error) << *error;
@@ -1053,6 +1085,15 @@ TEST_F(WebViewTest, PageDialogsAreTheAppsAlertsAndThePersonsAnswerReachesThePage
         ASSERT_TRUE(waitFor([&] { return answered.has_value(); })) << "the page never went on";
         EXPECT_EQ(*answered, c.answer);
         EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+        const auto notices = ui::ProgressHUD::allForView(shownIn);
+        EXPECT_EQ(notices.empty() ? "" : notices.back()->detailsLabelText().value_or(""), c.notice ? c.notice : "");
+        for (const auto& notice : notices) notice->hide(false);
+        if (!c.after.empty()) {
+            auto later = web->evaluateScriptAndWait(c.after, kWait);
+            ASSERT_TRUE(later.ok()) << later.error();
+            EXPECT_EQ(later.value(), c.afterAnswer);
+            EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << "a later dialog showed";
+        }
     }
 
     // A page that asks before it is left is left without a question: the app leaves pages so.

@@ -488,13 +488,20 @@ gboolean windowButtons(GtkEventControllerLegacy*, GdkEvent* event, gpointer data
     return FALSE;
 }
 
+// The window's back is never held by a page: the page's dialogs in front end first (see
+// ui::Window::endDialogsForBack), and the back goes on; the app's own dialogs hold it.
+void goBackPastPageDialogs(Window::Impl& impl) {
+    if (auto window = impl.target(); window && !ui::touchesHeld()) window->endDialogsForBack();
+    impl.owner->goBack();
+}
+
 // The pointer's back button goes back, as Alt+Left does, wherever the pointer is: taken before
 // a page under it sees the press (its engine would start a gesture of its own and lose the
 // clicks after it), also where there is no back to take. What GTK keeps of the press after its
 // release ends there (see windowButtons).
 void backPressed(GtkGestureClick* gesture, int, double, double, gpointer data) {
     gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_CLAIMED);
-    static_cast<Window::Impl*>(data)->owner->goBack();
+    goBackPastPageDialogs(*static_cast<Window::Impl*>(data));
 }
 
 bool isAltLeft(guint keyval, GdkModifierType state) {
@@ -582,7 +589,7 @@ gboolean keyCaptured(GtkEventControllerKey*, guint keyval, guint keycode, GdkMod
     }
     // Going back is no text: it goes before the input method, a field editing or not.
     if (isAltLeft(keyval, state)) {
-        impl->owner->goBack();
+        goBackPastPageDialogs(*impl);
         return TRUE;
     }
     // A key typed at once after a focus change by code already goes in with the right purpose.

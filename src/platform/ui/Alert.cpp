@@ -156,7 +156,14 @@ void AlertView::rebuild() {
             TouchUpInside);
         addSubview(button);
     };
-    if (buttons_.size() == 2) {
+    // Two buttons share a row only when each title fits its half; else they stand in a column.
+    auto fitsHalf = [&](const std::string& title) {
+        auto label = make<Label>();
+        label->setText(title);
+        label->setFont(Font::boldSystem(17));
+        return label->sizeThatFits({0, 0}).width <= width / 2 - 16;
+    };
+    if (buttons_.size() == 2 && fitsHalf(buttons_[0]) && fitsHalf(buttons_[1])) {
         addButton(0, {0, y, width / 2, 44});
         addButton(1, {width / 2, y, width / 2, 44});
         auto divider = make<View>(Rect{width / 2, y, 0.5, 44});
@@ -254,6 +261,7 @@ void AlertView::removeAll() {
         alert->removeFromSuperview();
         alert->overlay_.reset();
         alert->onClick = nullptr;
+        alert->onBack = nullptr;
     }
 }
 

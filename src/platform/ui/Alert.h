@@ -41,6 +41,11 @@ public:
     std::weak_ptr<AlertViewDelegate> delegate;
     // Also told of the pressed button, after the delegate (for callers without a delegate class).
     std::function<void(AlertView&, int64_t)> onClick;
+    // Set on a page's dialog, which never holds the person: the window's back (Alt+Left, the
+    // pointer's back button, a click on the back control under the dimming) calls it to end the
+    // page's dialogs, and then goes back (Window::endDialogsForBack). Null on the app's own
+    // alerts, which the back waits for.
+    std::function<void()> onBack;
 
     int64_t addButtonWithTitle(const std::string& title);
     int64_t numberOfButtons() const { return int64_t(buttons_.size()); }

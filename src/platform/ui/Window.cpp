@@ -254,6 +254,39 @@ View* Window::mainScrollView() const { return largestList(*this, *frontScreen(*t
 
 View* Window::frontDialog() const { return frontModal(*this); }
 
+bool Window::endDialogsForBack() {
+    // Each turn takes the alert in front away, or stops: as many turns as alerts are up.
+    for (auto* alert = dynamic_cast<AlertView*>(frontModal(*this)); alert && alert->onBack;) {
+        auto keep = alert->shared_from_this();
+        const auto end = alert->onBack;  // the call may clear the alert's own
+        end();
+        auto* next = dynamic_cast<AlertView*>(frontModal(*this));
+        if (next == alert) break;
+        alert = next;
+    }
+    return frontModal(*this) == nullptr;
+}
+
+namespace {
+
+// Whether a press at `location` (window points) goes down on the front screen's back control
+// under a page's alert in front: its dimming shows the control, which the alert leaves free.
+bool pressesBackUnderPageDialog(Window& window, Point location) {
+    auto* alert = dynamic_cast<AlertView*>(frontModal(window));
+    if (!alert || !alert->onBack) return false;
+    if (ViewPtr hit = window.hitTest(location); !hit || hit.get() == alert || hit->isDescendantOf(alert)) return false;
+    View* screen = frontScreen(window);
+    if (screen == &window) return false;
+    for (ViewPtr v = screen->hitTest(screen->convertPointFrom(location, nullptr)); v; v = v->superview()) {
+        auto* control = dynamic_cast<Control*>(v.get());
+        if (!control) continue;
+        return control->isEnabled() && control->accessibilityIdentifier() == "back";
+    }
+    return false;
+}
+
+}  // namespace
+
 View* Window::keyResponder() const {
     View* responder = firstResponder();
     View* modal = frontModal(*this);
@@ -421,6 +454,7 @@ void Window::sendTouch(TouchPhase phase, Point location, int tapCount, std::opti
         if (touchesHeld() || (pressedAt && touchesHeldAt(*pressedAt))) return;
         if (tracking_) sendTouch(TouchPhase::Cancelled, tracking_->touch.locationInWindow);
         MenuController::shared().pointerDown(*this, location);
+        if (pressesBackUnderPageDialog(*this, location)) endDialogsForBack();
         ViewPtr hit = hitTest(location);
         if (!hit) return;
         lastPressed_ = hit;

@@ -57,6 +57,11 @@ public:
     // The dialog in front that takes the keys alone: the alert or action sheet shown last, else
     // the popup over the front screen; null when there is none.
     View* frontDialog() const;
+    // The window's back goes past a page's dialogs: ends each alert in front that gives way to
+    // it (AlertView::onBack), front first, as long as one does; true when no dialog is in front
+    // after. A press that goes down on the front screen's back control (marked "back", enabled)
+    // under such an alert's dimming ends them so too, and presses that control.
+    bool endDialogsForBack();
     // Text an input method committed: typed into the key responder (a text field or view);
     // false when there is none or it refused the text.
     bool sendText(const std::string& text);

@@ -19,6 +19,7 @@
 #include "platform/render/Image.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/PendingContent.h"
+#include "platform/ui/TextInput.h"
 #include "platform/webview/BridgeScript.h"
 #include "platform/webview/Sandbox.h"
 
@@ -295,6 +296,9 @@ public:
         }
         if (view) {
             for (gulong id : viewSignals) g_signal_handler_disconnect(view, id);
+            // A page whose dialogs were stopped may be asking on in a loop that nothing else
+            // ends: its process goes with the view, not when the engine's watchdog notices it.
+            if (dialogsStopped) webkit_web_view_terminate_web_process(view);
             webkit_web_view_stop_loading(view);
             g_object_unref(view);
         }
@@ -656,6 +660,7 @@ public:
             self->personInput = 0;
             self->evaluationInput = 0;
             self->announced.clear();
+            self->newDocumentDialogs();
             ++self->documentsGone;
             self->committedURL = self->pageURL();
             self->outsideFrame = false;
@@ -708,13 +713,38 @@ public:
     // A page's alert, confirm and prompt are the app's alerts, titled with the page's host: the
     // engine's own dialog is neither the app's look nor in its language. The page waits for the
     // person's answer; each dialog is held until its alert is answered or this web view goes.
+    // A page never holds the person: a dialog that comes within kDialogRepeatSeconds of the
+    // answer to the document's one before also offers kStopDialogsTitle, and the window's back
+    // goes on past the page's dialogs (AlertView::onBack). Either stops the document's further
+    // dialogs, which are then answered as a browser answers a stopped page's (an alert returns,
+    // a confirm is false, a prompt null) until another document commits.
     struct PageDialog {
         WebKitScriptDialog* dialog;
         std::weak_ptr<AlertView> alert;
+        uint64_t number;
     };
     std::vector<PageDialog> pageDialogs;
+    uint64_t dialogsHeld = 0;
+    bool dialogsStopped = false;
+    // When the document's last dialog was answered (steady seconds); none yet: far back.
+    double lastDialogAnswered = -1e9;
     // The most of a page's message an alert shows; more ends in "…".
     static constexpr size_t kDialogMessageUnits = 1000;
+    static constexpr double kDialogRepeatSeconds = 3;
+    static constexpr const char* kStopDialogsTitle = "禁止此页面继续弹窗";
+
+    // A new document's dialogs are its own: none stopped, none before them.
+    void newDocumentDialogs() {
+        dialogsStopped = false;
+        lastDialogAnswered = -1e9;
+    }
+
+    // Holds `dialog` (its page waits) as number `number`.
+    uint64_t holdPageDialog(WebKitScriptDialog* dialog, std::weak_ptr<AlertView> alert) {
+        webkit_script_dialog_ref(dialog);
+        pageDialogs.push_back({dialog, std::move(alert), ++dialogsHeld});
+        return dialogsHeld;
+    }
 
     static gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
         auto* self = static_cast<Impl*>(data);
@@ -725,44 +755,78 @@ public:
             webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
             return TRUE;
         }
+        if (self->dialogsStopped) {
+            // Answered unshown, once input and drawing are done: a page that asks again at once
+            // and forever gets one answer per quiet turn of the loop.
+            const uint64_t number = self->holdPageDialog(dialog, {});
+            auto* held = new std::pair<std::weak_ptr<Impl>, uint64_t>(self->weak_from_this(), number);
+            g_idle_add_full(
+                G_PRIORITY_DEFAULT_IDLE,
+                [](gpointer data) -> gboolean {
+                    auto* held = static_cast<std::pair<std::weak_ptr<Impl>, uint64_t>*>(data);
+                    if (auto impl = held->first.lock()) impl->endPageDialog(held->second);
+                    return G_SOURCE_REMOVE;
+                },
+                held, [](gpointer data) { delete static_cast<std::pair<std::weak_ptr<Impl>, uint64_t>*>(data); });
+            return TRUE;
+        }
         const char* text = webkit_script_dialog_get_message(dialog);
         std::string message = text ? text : "";
         if (core::utf16Length(message) > kDialogMessageUnits)
             message = core::utf16Prefix(message, kDialogMessageUnits) + "…";
-        std::shared_ptr<AlertView> alert;
-        if (type == WEBKIT_SCRIPT_DIALOG_ALERT) {
-            alert = std::make_shared<AlertView>(webHostOf(self->documentURL()), message, std::weak_ptr<AlertViewDelegate>(),
-                                                std::string("确定"));
-        } else {
-            alert = std::make_shared<AlertView>(webHostOf(self->documentURL()), message, std::weak_ptr<AlertViewDelegate>(),
-                                                std::string("取消"), std::vector<std::string>{"确定"});
-        }
+        const bool repeated = steadySeconds() - self->lastDialogAnswered < kDialogRepeatSeconds;
+        std::vector<std::string> others;
+        if (type != WEBKIT_SCRIPT_DIALOG_ALERT) others.push_back("确定");
+        if (repeated) others.push_back(kStopDialogsTitle);
+        auto alert = std::make_shared<AlertView>(webHostOf(self->documentURL()), message, std::weak_ptr<AlertViewDelegate>(),
+                                                 std::string(type == WEBKIT_SCRIPT_DIALOG_ALERT ? "确定" : "取消"), others);
+        bool cut = false;
         if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {
             alert->setAlertViewStyle(AlertViewStyle::PlainTextInput);
             const char* preset = webkit_script_dialog_prompt_get_default_text(dialog);
-            if (auto field = alert->textFieldAtIndex(0)) field->setText(preset ? preset : "");
+            // The field is one line: it holds what such a field holds, the rest cut with a word.
+            std::string shown = preset ? preset : "";
+            if (core::utf16Length(shown) > kMaxOneLineUnits) {
+                shown = fittingStart("", {0, 0}, shown, kMaxOneLineUnits);
+                cut = true;
+            }
+            if (auto field = alert->textFieldAtIndex(0)) field->setText(shown);
         }
-        webkit_script_dialog_ref(dialog);
-        self->pageDialogs.push_back({dialog, alert});
+        const uint64_t number = self->holdPageDialog(dialog, alert);
         std::weak_ptr<Impl> weak = self->weak_from_this();
-        alert->onClick = [weak, dialog, type](AlertView& shown, int64_t index) {
+        alert->onClick = [weak, dialog, type, number](AlertView& shown, int64_t index) {
             auto impl = weak.lock();
             if (!impl) return;
-            const bool confirmed = index != shown.cancelButtonIndex();
-            if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM) webkit_script_dialog_confirm_set_confirmed(dialog, confirmed);
-            if (type == WEBKIT_SCRIPT_DIALOG_PROMPT && confirmed)
-                if (auto field = shown.textFieldAtIndex(0)) webkit_script_dialog_prompt_set_text(dialog, field->text().c_str());
-            impl->endPageDialog(dialog);
+            impl->lastDialogAnswered = steadySeconds();
+            if (shown.buttonTitleAtIndex(index) == kStopDialogsTitle) {
+                impl->dialogsStopped = true;
+            } else {
+                const bool confirmed = index != shown.cancelButtonIndex();
+                if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM) webkit_script_dialog_confirm_set_confirmed(dialog, confirmed);
+                if (type == WEBKIT_SCRIPT_DIALOG_PROMPT && confirmed)
+                    if (auto field = shown.textFieldAtIndex(0))
+                        webkit_script_dialog_prompt_set_text(dialog, field->text().c_str());
+            }
+            impl->endPageDialog(number);
+        };
+        alert->onBack = [weak] {
+            if (auto impl = weak.lock()) {
+                impl->dialogsStopped = true;
+                impl->endPageDialogs();
+            }
         };
         alert->show();
+        if (cut)
+            if (auto field = alert->textFieldAtIndex(0)) showInsertionCutNotice(*field);
         return TRUE;
     }
 
-    // Lets the page go on past `dialog` with the answer given (a confirm not confirmed, a prompt
-    // with no text, when none was).
-    void endPageDialog(WebKitScriptDialog* dialog) {
-        auto found = std::find_if(pageDialogs.begin(), pageDialogs.end(), [&](const PageDialog& d) { return d.dialog == dialog; });
+    // Lets the page go on past dialog `number` with the answer given (a confirm not confirmed, a
+    // prompt with no text, when none was).
+    void endPageDialog(uint64_t number) {
+        auto found = std::find_if(pageDialogs.begin(), pageDialogs.end(), [&](const PageDialog& d) { return d.number == number; });
         if (found == pageDialogs.end()) return;
+        WebKitScriptDialog* dialog = found->dialog;
         pageDialogs.erase(found);
         webkit_script_dialog_close(dialog);
         webkit_script_dialog_unref(dialog);
