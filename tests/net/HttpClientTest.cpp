@@ -49,13 +49,7 @@ class DripServer {
 public:
     DripServer() {
         listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        port_ = tallyo::test::bindLoopback(listener_);
         listen(listener_, 8);
         thread_ = std::thread([this] { serve(); });
     }
@@ -108,13 +102,7 @@ public:
     HangUpServer(bool freshAnswers, bool cutOnReuse, size_t warmConnections)
         : freshAnswers_(freshAnswers), cutOnReuse_(cutOnReuse), warmConnections_(warmConnections) {
         listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        port_ = tallyo::test::bindLoopback(listener_);
         listen(listener_, 16);
         acceptor_ = std::thread([this] { serve(); });
     }

@@ -389,9 +389,6 @@ bool LoopbackServer::waitForRequests(size_t count, double timeoutSeconds) const 
 
 // ---------------------------------------------------------------------------------------------
 
-namespace {
-
-// A socket bound to an ephemeral port of 127.0.0.1; returns the port.
 int bindLoopback(int fd) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -402,8 +399,6 @@ int bindLoopback(int fd) {
     if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
     return ntohs(address.sin_port);
 }
-
-}  // namespace
 
 std::string refusedUrl() {
     int fd = socket(AF_INET, SOCK_STREAM, 0);

@@ -130,6 +130,9 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// Binds a socket to an ephemeral port of 127.0.0.1; returns the port (0 when it cannot).
+int bindLoopback(int fd);
+
 // An address on 127.0.0.1 where nothing listens: connections are refused.
 std::string refusedUrl();
 

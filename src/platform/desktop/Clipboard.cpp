@@ -842,16 +842,19 @@ private:
     // Tells a requestor there is no answer, in an error trap its caller holds (GDK's traps cost
     // in step with those whose requests the server has not answered yet: one each for thousands
     // of refusals at once would cost in step with their square).
-    void refuse(const Refusal& refusal) {
+    void refuse(const Refusal& refusal) { notify(refusal, None); }
+
+    // Sends the requestor its SelectionNotify: where its answer is, or None.
+    void notify(const Refusal& to, Atom property) {
         XSelectionEvent reply{};
         reply.type = SelectionNotify;
         reply.display = dpy_;
-        reply.requestor = refusal.requestor;
-        reply.selection = refusal.selection;
-        reply.target = refusal.target;
-        reply.time = refusal.time;
-        reply.property = None;
-        XSendEvent(dpy_, refusal.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+        reply.requestor = to.requestor;
+        reply.selection = to.selection;
+        reply.target = to.target;
+        reply.time = to.time;
+        reply.property = property;
+        XSendEvent(dpy_, to.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
     }
 
     void schedule() {
@@ -972,16 +975,8 @@ private:
 
     // Tells the requestor where its answer is, or that there is none.
     void reply(const XSelectionRequestEvent& request, Atom property) {
-        XSelectionEvent reply{};
-        reply.type = SelectionNotify;
-        reply.display = dpy_;
-        reply.requestor = request.requestor;
-        reply.selection = request.selection;
-        reply.target = request.target;
-        reply.time = request.time;
-        reply.property = property;
         gdk_x11_display_error_trap_push(display_);
-        XSendEvent(dpy_, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+        notify({request.requestor, request.selection, request.target, request.time}, property);
         gdk_x11_display_error_trap_pop_ignored(display_);
     }
 
