@@ -1,7 +1,6 @@
 #include "foundation/HdMsgBox.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "foundation/QHBaseViewController.h"
@@ -77,7 +76,7 @@ ui::ProgressHUDPtr HdMsgBox::showHUDTextOnly(const std::optional<std::string>& t
     hud->removeFromSuperViewOnHide = true;
     hud->delegate = weak_from_this();
     hud->show(true);
-    if (std::isfinite(duration)) hud->hide(true, duration);
+    hud->hide(true, duration);
     return hud;
 }
 

@@ -141,7 +141,7 @@ void QHWebBaseViewController::webViewDidFinishLoad(ui::WebView& webView) {
 
 void QHWebBaseViewController::webViewDidFailLoad(ui::WebView&, const ui::WebError& error) {
     HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
-    showRefusedAddress(view(), error);
+    if (auto text = refusedAddressText(error)) showHttpRequestFailMessage(*text);
 }
 
 void QHWebBaseViewController::takeTitleFromPage(ui::WebView& webView) {

@@ -76,5 +76,5 @@ void QHWebPlanBaseViewController::webViewDidFinishLoad(ui::WebView& webView) {
 
 void QHWebPlanBaseViewController::webViewDidFailLoad(ui::WebView&, const ui::WebError& error) {
     HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
-    showRefusedAddress(view(), error);
+    if (auto text = refusedAddressText(error)) showHttpRequestFailMessage(*text);
 }
