@@ -335,11 +335,7 @@ TEST_F(RealInput, AltLeftAndThePointersBackButtonPopThePushedScreenInFrontWhenNo
     auto nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
     screen->setRootViewController(nav);
     settle();
-    auto altLeft = [&] {
-        input->keyDown(XK_Alt_L);
-        input->key(XK_Left);
-        input->keyUp(XK_Alt_L);
-    };
+    auto altLeft = [&] { input->altLeft(); };
     auto backButton = [&] { input->click({180, 300}, 8); };
     auto pushed = [&]() -> ui::ViewControllerPtr { return std::make_shared<ui::ViewController>(); };
     auto browser = []() -> ui::ViewControllerPtr {
@@ -571,11 +567,7 @@ TEST_F(RealInput, ABackWhileAScreenStillArrivesGoesOnceItHasArrived) {
     auto nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
     screen->setRootViewController(nav);
     settle();
-    auto altLeft = [&] {
-        input->keyDown(XK_Alt_L);
-        input->key(XK_Left);
-        input->keyUp(XK_Alt_L);
-    };
+    auto altLeft = [&] { input->altLeft(); };
     auto backButton = [&] { input->click({180, 300}, 8); };
     auto push = [&](bool animated) {
         return [&, animated] { nav->pushViewController(std::make_shared<ui::ViewController>(), animated); };

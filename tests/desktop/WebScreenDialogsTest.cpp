@@ -109,13 +109,7 @@ TEST_P(WebScreenDialogParts, EveryWebScreensPageDialogsNeverHoldThePerson) {
         bool clicksBack = false;
     } ways[] = {
         {"the pointer's back button", [&](ui::Point) { input->click({180, 400}, 8); }, true},
-        {"Alt+Left",
-         [&](ui::Point) {
-             input->keyDown(XK_Alt_L);
-             input->key(XK_Left);
-             input->keyUp(XK_Alt_L);
-         },
-         true},
+        {"Alt+Left", [&](ui::Point) { input->altLeft(); }, true},
         {"a click on the bar's back control under the alert's dimming", [&](ui::Point back) { input->click(back); }, true,
          true},
         {"a click on the alert's 禁止此页面继续弹窗",

@@ -194,6 +194,12 @@ void XInput::keyUp(unsigned keysym) {
     flush();
 }
 
+void XInput::altLeft() {
+    keyDown(XK_Alt_L);
+    key(XK_Left);
+    keyUp(XK_Alt_L);
+}
+
 void XInput::typeText(const std::string& ascii) {
     if (!display_) return;
     Display* dpy = xdisplay(display_);

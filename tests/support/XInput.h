@@ -35,6 +35,8 @@ public:
     // Holds a key down (a modifier for a click or the wheel: XK_Shift_L…) until keyUp.
     void keyDown(unsigned keysym);
     void keyUp(unsigned keysym);
+    // The window's back from the keyboard: Left with Alt held.
+    void altLeft();
     // Printable ASCII, with Shift where the keyboard needs it; '\n' is Return, '\t' Tab.
     void typeText(const std::string& ascii);
     // Waits until every event sent so far has been handled by the window (a round trip through
