@@ -1,6 +1,7 @@
 #include "foundation/HdMsgBox.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "foundation/QHBaseViewController.h"
@@ -76,7 +77,7 @@ ui::ProgressHUDPtr HdMsgBox::showHUDTextOnly(const std::optional<std::string>& t
     hud->removeFromSuperViewOnHide = true;
     hud->delegate = weak_from_this();
     hud->show(true);
-    hud->hide(true, duration);
+    if (std::isfinite(duration)) hud->hide(true, duration);
     return hud;
 }
 

@@ -20,7 +20,7 @@ public:
     // A spinner with `text` as its main label (none when nullopt); stays until hidden.
     ui::ProgressHUDPtr showHUDLoadingWithText(const std::optional<std::string>& text, const ui::ViewPtr& view);
     // Only text, in the details label (so it wraps) in the bold system font of 16; hides itself
-    // after `duration` seconds and leaves the view.
+    // after `duration` seconds and leaves the view (an infinite duration: only once hidden).
     ui::ProgressHUDPtr showHUDTextOnly(const std::optional<std::string>& text, double duration,
                                        const ui::ViewPtr& view);
     // Hides every HUD laid over `view` but a message marked to outlive clearing (it goes by its

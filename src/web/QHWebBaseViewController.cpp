@@ -141,7 +141,7 @@ void QHWebBaseViewController::webViewDidFinishLoad(ui::WebView& webView) {
 
 void QHWebBaseViewController::webViewDidFailLoad(ui::WebView&, const ui::WebError& error) {
     HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
-    if (auto text = refusedAddressText(error)) showHttpRequestFailMessage(*text);
+    showRefusedAddress(view(), error);
 }
 
 void QHWebBaseViewController::takeTitleFromPage(ui::WebView& webView) {

@@ -76,5 +76,5 @@ void QHWebPlanBaseViewController::webViewDidFinishLoad(ui::WebView& webView) {
 
 void QHWebPlanBaseViewController::webViewDidFailLoad(ui::WebView&, const ui::WebError& error) {
     HdMsgBox::sharedInstance()->hideAllHUDsInView(view());
-    if (auto text = refusedAddressText(error)) showHttpRequestFailMessage(*text);
+    showRefusedAddress(view(), error);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "foundation/AppDelegateBase.h"
@@ -148,6 +149,11 @@ std::optional<std::string> refusedAddressText(const ui::WebError& error) {
     // The web view's own refusal of an address, before the engine saw it.
     if (error.domain != "WebView" || error.code != ui::kWebViewNotAWebAddress) return std::nullopt;
     return std::string(error.url.empty() ? "网页地址为空" : "无法打开该链接");
+}
+
+void showRefusedAddress(const ui::ViewPtr& view, const ui::WebError& error) {
+    if (auto text = refusedAddressText(error))
+        HdMsgBox::sharedInstance()->showHUDTextOnly(*text, std::numeric_limits<double>::infinity(), view);
 }
 
 bool openForPerson(const ui::WebNavigation& navigation, const std::function<void()>& open) {

@@ -86,10 +86,14 @@ bool openForPerson(const ui::WebNavigation& navigation, const std::function<void
 // which then never loads.
 bool answerLinkOffTheWeb(const ui::WebNavigation& navigation);
 
-// What a page screen shows (showHttpRequestFailMessage) when its web view refused the address
-// it was given to load: "网页地址为空" for none (a screen opened without one), "无法打开该链接" for
-// one off the web; nullopt for other failures.
+// What a page screen shows when its web view refused the address it was given to load: "网页地址为空"
+// for none (a screen opened without one), "无法打开该链接" for one off the web; nullopt for other
+// failures.
 std::optional<std::string> refusedAddressText(const ui::WebError& error);
+// Shows refusedAddressText over a page screen's `view` when `error` is such a refusal: the page
+// stays empty, so the word stays with it (the screen's bar free), until the screen clears its HUDs
+// for a load of its own.
+void showRefusedAddress(const ui::ViewPtr& view, const ui::WebError& error);
 
 // Makes `delegate` the web view's delegate, its question asked after answerLinkOffTheWeb; it is not retained, and a gone delegate lets every
 // load go on and hears nothing.

@@ -5,7 +5,8 @@
 // link aimed at a frame opens none, whoever clicks it. A tapped link off the web is answered alike
 // on every one: a dial link asks to dial what it can dial, a mail link goes to the mail program
 // with its addresses, cc, subject and body only, another scheme says it cannot open; clicked by
-// the page itself, none does anything.
+// the page itself, none does anything. Opened without an address, each shows its own page or keeps
+// saying why it shows none.
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 
 #include "app/screens/AppScreens.h"
 #include "foundation/GlobalModel.h"
+#include "foundation/QHBaseViewController.h"
 #include "foundation/QHHelper.h"
 #include "platform/core/Settings.h"
 #include "platform/desktop/Window.h"
@@ -330,10 +332,90 @@ TEST_P(WebScreenParts, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneForEach
         }
 }
 
+// The web screens with no address of their own, and what each says opened by name without one:
+// those that make a page's address out of the one they were given make no web address of none.
+const std::map<std::string, std::string> kWithoutAnAddress = {
+    {"QHCarInsurancePreViewViewController", "网页地址为空"},
+    {"QHCommonWebViewController", "网页地址为空"},
+    {"QHCorrectProdectWebViewController", "网页地址为空"},
+    {"QHCustomerDataViewController", "网页地址为空"},
+    {"QHEliteWebViewController", "网页地址为空"},
+    {"QHGetProductInfoWebViewController", "无法打开该链接"},
+    {"QHGuideAdWebViewController", "网页地址为空"},
+    {"QHHomeAdWebViewController", "网页地址为空"},
+    {"QHIndustryDataWebViewController", "网页地址为空"},
+    {"QHInsuranceVideoWebViewController", "网页地址为空"},
+    {"QHMapWebViewController", "网页地址为空"},
+    {"QHMicroReadWebViewController", "网页地址为空"},
+    {"QHNearCustomersViewController", "网页地址为空"},
+    {"QHNewPlanViewController", "网页地址为空"},
+    {"QHPlanPreViewViewController", "网页地址为空"},
+    {"QHReadWebViewController", "无法打开该链接"},
+    {"QHSelectProdectWebViewController", "网页地址为空"},
+    {"QHSendRemindViewController", "无法打开该链接"},
+    {"QHVemoPermissionViewController", "网页地址为空"},
+    {"QHgetAllCompanyWebViewController", "网页地址为空"},
+};
+
+// Every web screen opened by name without an address: one with an address of its own shows its
+// page; one without says why over its empty page, and still says it after a passing word shown
+// later has gone.
+TEST_P(WebScreenParts, EveryWebScreenOpenedWithoutAnAddressShowsItsPageOrKeepsSayingWhy) {
+    struct Saying {
+        std::string name;
+        ui::ViewControllerPtr screen;
+        std::string told;
+    };
+    std::vector<Saying> saying;
+    std::vector<std::shared_ptr<ui::Window>> windows;  // the sayers' windows stay up to the end
+    const auto part = partOfNames();
+    for (const auto& name : part) {
+        auto screen = ui::ScreenRegistry::shared().make(name);
+        if (!std::dynamic_pointer_cast<WebPageDelegate>(screen)) continue;
+        SCOPED_TRACE(name);
+        auto shown = ui::test::showInWindow(std::make_shared<ui::NavigationController>(screen));
+        auto pageShown = [&] {
+            auto web = std::dynamic_pointer_cast<ui::WebView>(ui::test::findByClass("UIWebView", screen->view()));
+            return web && web->url().rfind(server.baseUrl(), 0) == 0 && !web->isLoading();
+        };
+        auto told = [&] {
+            for (const char* word : {"网页地址为空", "无法打开该链接"})
+                if (ui::test::findByText(word, screen->view())) return std::string(word);
+            return std::string();
+        };
+        ASSERT_TRUE(waitFor([&] { return !told().empty() || pageShown(); }, kPageWait)) << "neither its page nor a word";
+        const auto found = kWithoutAnAddress.find(name);
+        if (pageShown()) {
+            EXPECT_EQ(found, kWithoutAnAddress.end()) << "shows a page without an address";
+            shown->setRootViewController(nullptr);
+            continue;
+        }
+        ASSERT_NE(found, kWithoutAnAddress.end()) << "has an address of its own, yet says " << told();
+        EXPECT_EQ(told(), found->second);
+        EXPECT_EQ(ui::test::topAlert(), nullptr);
+        saying.push_back({name, screen, found->second});
+        windows.push_back(shown);
+    }
+    for (const auto& [name, word] : kWithoutAnAddress)
+        if (std::find(part.begin(), part.end(), name) != part.end())
+            EXPECT_TRUE(std::any_of(saying.begin(), saying.end(), [&](const Saying& s) { return s.name == name; }))
+                << name << " did not say " << word;
+    // A passing word, shown after all of theirs, goes; theirs stay.
+    auto passing = std::make_shared<QHBaseViewController>();
+    windows.push_back(ui::test::showInWindow(passing));
+    passing->showHttpRequestFailMessage("网络请求失败");
+    ASSERT_EQ(hudText(passing->view()), "网络请求失败");
+    ASSERT_TRUE(waitFor([&] { return hudText(passing->view()).empty(); }));
+    for (const auto& s : saying) EXPECT_EQ(hudText(s.screen->view()), s.told) << s.name << ": the word went";
+}
+
 // Each part of the walk checks the screens of its own part: a screen the tables name that left
 // the registry would be in none, so the whole registry is checked once here.
 TEST_F(WebScreenNavigation, EveryScreenTheWalkNamesIsARegisteredWebScreen) {
-    for (const auto& [name, route] : kRouted) {
+    std::set<std::string> named;
+    for (const auto& [name, route] : kRouted) named.insert(name);
+    for (const auto& [name, word] : kWithoutAnAddress) named.insert(name);
+    for (const auto& name : named) {
         SCOPED_TRACE(name);
         auto screen = ui::ScreenRegistry::shared().make(name);
         EXPECT_TRUE(screen) << "not registered";

@@ -1,12 +1,17 @@
 // The plan-book web base on real WebKit: its five bridge methods and nothing else, the values a
 // plan page reads back, and the blue background while it is shown. A page of either base opened
-// without an address it can load says so.
+// without an address it can load says so, and keeps saying so as long as it shows nothing.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "api/HTTPManager.h"
+#include "foundation/QHBaseViewController.h"
+#include "platform/core/UserDefaults.h"
+#include "support/ScreenFixture.h"
 #include "web/QHCommonWebViewController.h"
+#include "web/QHGuideAdWebViewController.h"
+#include "web/QHHomeAdWebViewController.h"
 #include "web/QHWebPlanBaseViewController.h"
 #include "web/QHWebBaseViewController.h"
 #include "web/WebPageFixture.h"
@@ -78,7 +83,8 @@ TEST_F(QHWebPlanBaseViewControllerTest, PlanPagesGetTheirFiveMethodsOnly) {
     EXPECT_EQ(plan->view()->backgroundColor(), ui::Color::rgb(0xf6f6f9));
 }
 
-TEST_F(QHWebPlanBaseViewControllerTest, APageOpenedWithoutAnAddressItCanLoadSaysSo) {
+TEST_F(QHWebPlanBaseViewControllerTest, APageOpenedWithoutAnAddressItCanLoadSaysSoAndKeepsSaying) {
+    core::UserDefaults::standard().removeObject("welcomeURL");
     struct Case {
         const char* name;
         std::function<ui::ViewControllerPtr()> make;
@@ -95,15 +101,38 @@ TEST_F(QHWebPlanBaseViewControllerTest, APageOpenedWithoutAnAddressItCanLoadSays
         {"a general page without an address", [] { return std::make_shared<AddressedPage>(); }, "网页地址为空"},
         {"the common page with neither an address nor a text", [] { return std::make_shared<QHCommonWebViewController>(); },
          "网页地址为空"},
+        {"the home advertisement without an address", [] { return std::make_shared<QHHomeAdWebViewController>(); },
+         "网页地址为空"},
+        {"the guide advertisement without a welcome address", [] { return std::make_shared<QHGuideAdWebViewController>(); },
+         "网页地址为空"},
     };
+    // Each screen in a window of its own, all of them up at once.
+    std::vector<ui::ViewControllerPtr> screens;
+    std::vector<std::shared_ptr<ui::Window>> windows;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto screen = c.make();
         show(screen);
+        screens.push_back(screen);
+        windows.push_back(window);
         ASSERT_TRUE(waitFor([&] { return ui::test::findByText(c.told, screen->view()) != nullptr; })) << "nothing said";
         EXPECT_FALSE(ui::test::findByText("网页加载中", screen->view()));
         EXPECT_EQ(ui::test::topAlert(), nullptr);
     }
+    // A passing word, shown after all of theirs, goes; theirs stay, as their pages stay empty.
+    auto passing = std::make_shared<QHBaseViewController>();
+    show(passing);
+    passing->showHttpRequestFailMessage("网络请求失败");
+    ASSERT_EQ(tallyo::test::hudText(passing->view()), "网络请求失败");
+    ASSERT_TRUE(waitFor([&] { return tallyo::test::hudText(passing->view()).empty(); }));
+    for (size_t n = 0; n < screens.size(); ++n)
+        EXPECT_EQ(tallyo::test::hudText(screens[n]->view()), cases[n].told) << cases[n].name << ": the word went";
+
+    // A page the screen loads after all takes the word away.
+    auto plan = std::static_pointer_cast<RecordingPlanPage>(screens.front());
+    plan->web->loadURL(page("web-bridge.html"));
+    ASSERT_TRUE(waitForPage(*plan->web, page("web-bridge.html")));
+    EXPECT_EQ(tallyo::test::hudText(plan->view()), "");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <glib.h>
 
 #include <optional>
+#include <string>
 
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
@@ -15,14 +16,14 @@ using tallyo::test::inOwnProcess;
 
 namespace {
 
-// A new view, which finds no usable engine, asked for a page: the failure it reports (none
+// A new view, which finds no usable engine, asked for `address`: the failure it reports (none
 // within five seconds: nullopt).
-std::optional<ui::WebError> failureOfALoadWithoutTheEngine() {
+std::optional<ui::WebError> failureOfALoadWithoutTheEngine(const std::string& address = "http://127.0.0.1:1/page.html") {
     auto web = std::make_shared<ui::WebView>(ui::Rect{0, 0, 320, 480});
     EXPECT_FALSE(web->isAvailable());
     std::optional<ui::WebError> failure;
     web->didFailLoad = [&](const ui::WebError& error) { failure = error; };
-    web->loadURL("http://127.0.0.1:1/page.html");
+    web->loadURL(address);
     core::RunLoop::main().runUntil([&] { return failure.has_value(); }, 5);
     return failure;
 }
@@ -62,6 +63,14 @@ TEST(WebEngine, WithoutADisplayWebViewsFailTheirLoadsInsteadOfAbortingTheProcess
         g_unsetenv("WAYLAND_DISPLAY");
         EXPECT_EQ(ui::WebView::defaultUserAgent(), "");
         std::optional<ui::WebError> failure = failureOfALoadWithoutTheEngine();
-        EXPECT_TRUE(failure.has_value());
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->code, ui::kWebViewUnavailable);
+        // No address, or one that is no web page, is refused as such all the same: its screen
+        // says what is wrong with the address.
+        for (const char* address : {"", "javascript:alert(1)"}) {
+            std::optional<ui::WebError> refused = failureOfALoadWithoutTheEngine(address);
+            ASSERT_TRUE(refused.has_value()) << address;
+            EXPECT_EQ(refused->code, ui::kWebViewNotAWebAddress) << address;
+        }
     });
 }

@@ -937,9 +937,12 @@ WebView::~WebView() {
 bool WebView::isAvailable() const { return impl_->view != nullptr; }
 
 void WebView::loadURL(const std::string& url) {
+    // An address that is no web page is refused as such whether or not the engine could run: the
+    // screen then tells the person what is wrong with the address.
     if (!impl_->view || !isWebAddress(url)) {
-        std::string reason = impl_->view ? "only web addresses (http, https) are opened" : unavailableText();
-        const int code = impl_->view ? kWebViewNotAWebAddress : kWebViewUnavailable;
+        const bool webAddress = isWebAddress(url);
+        std::string reason = webAddress ? unavailableText() : "only web addresses (http, https) are opened";
+        const int code = webAddress ? kWebViewUnavailable : kWebViewNotAWebAddress;
         impl_->post([url, reason, code](WebView& owner) {
             if (auto callback = owner.didFailLoad) callback({"WebView", code, reason, url, false});
         });
