@@ -218,6 +218,7 @@ constexpr int kAsideFromUtf8 = 90;  // one text of a UTF-8 card read in a legacy
 constexpr int kUnread = 30;         // a text, or a part of one, no set reads: this and its bytes
 constexpr int kNoSetPerByte = 16;   // a byte beyond ASCII of a text no set reads
 constexpr int kChineseOffset = 9;   // measured Chinese costs set beside the other sets' costs
+constexpr int kKoreanOffset = -4;   // measured Korean costs set beside them
 constexpr int kBrokenUtf8PerByte = 8;  // UTF-8 with a stray or cut byte, in a UTF-8 card: one U+FFFD
 constexpr int kOddUtf8 = 300;      // well-formed UTF-8 no one writes (a name beginning with a mark)
 constexpr int kMarkEvidence = 400;  // the card a byte-order mark stands before
@@ -243,6 +244,8 @@ int chineseCost(UChar32 c) {
 }
 // Whether a kanji is one of Japanese's common-use or name characters.
 bool commonKanji(UChar32 c) { return (hanGrade(c) >> 4 & 3) != 0; }
+// What a hanja costs as Korean: its class's measured cost, the education hanja ranked first.
+int hanjaCost(UChar32 c) { return kHanjaCost[(hanGrade(c) >> 6 & 1) ? 0 : 1] - kKoreanOffset; }
 
 // A letter of an alphabet (Cyrillic, Greek) a double-byte set holds in rows of its own: it costs
 // as the letter does in a set of one byte a letter.
@@ -670,7 +673,8 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
             break;
         case kEucKr:
             length = 2;
-            cost = lead >= 0xB0 && lead <= 0xC8 && trail >= 0xA1 ? 24 : lead >= 0xCA && lead <= 0xFD && trail >= 0xA1 ? 34 : 32;
+            // Hangul syllables by their measured cost; a hanja's below, by the character.
+            cost = lead >= 0xB0 && lead <= 0xC8 && trail >= 0xA1 ? kHangulCost - kKoreanOffset : 32;
             break;
         case kKoi8R: cost = lead >= 0xC0 || lead == 0xA3 || lead == 0xB3 ? 11 : 32; break;
         default: cost = lead >= 0xC0 || lead == 0xA8 || lead == 0xB8 ? 11 : 32; break;
@@ -685,6 +689,7 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
             else if (isAlphabetLetter(c)) cost = alphabetBefore ? kLetter : 32;
             else if (name && isSign(c)) cost += kSignInName;
         }
+        if (set == kEucKr && isHan(c)) cost = hanjaCost(c);
         alphabetBefore = set == kShiftJis && length == 2 && isAlphabetLetter(c);
         const bool letter = (cyrillic && cost == 11) || (set == kShiftJis && length == 1 && cost == 14);
         if (letter && i > 0 && byte(i - 1) < 0x80 && (isAsciiLetter(byte(i - 1)) || !wordPunctuation(byte(i - 1))))
