@@ -22,11 +22,16 @@ Big5's first level of no class rank next after class 5 (the General Standard's l
 simplified text) and cost so as a class of their own (kBig5FirstLevelCost). The decision sets
 these beside the costs of the other sets' letters less one offset, fitted on a corpus of exports.
 
-Korean text is ranked the same way (zipf_cost below, one formula for both): KS X 1001's 2,350
-Hangul syllables (the ones EUC-KR holds) as one class, then its education hanja, then its other
-hanja, H over those 7,238 characters. No package here ships a frequency list of Hangul: the class
-is the one the set itself draws (Hangul are the commonest characters of Korean text). Korean costs
-are set beside the others by an offset of their own, fitted on the corpus as the Chinese one is.
+Korean and Japanese text are ranked the same way (zipf_cost below, one formula for all):
+  Korean    KS X 1001's 2,350 Hangul syllables (the ones EUC-KR holds) as one class, then its
+            education hanja, then its other hanja; H over those 7,238 characters
+  Japanese  the 46 + 46 base kana (the syllabary's own rows in hiragana and katakana), then
+            Shift_JIS's other kana (voiced, small, the long mark), ranked before JIS X 0208's
+            kanji; H over the kana and those kanji
+No package here ships a frequency list of Hangul or kana: their classes are the ones the scripts
+and sets themselves draw (Hangul and kana are the commonest characters of their languages' text).
+Each language's costs are set beside the others by an offset of its own, fitted on the corpus as
+the Chinese one is.
 
 Run: python3 tools/han-grades.py [/usr/share/unicode] > src/platform/core/HanGrades.inc
 """
@@ -50,7 +55,7 @@ def lines(name):
 
 
 frequency, level, japanese, traditional, big5 = {}, {}, {}, {}, {}
-korean_education, korean_set = set(), set()
+korean_education, korean_set, jis = set(), set(), set()
 for name in ("Unihan_OtherMappings.txt", "Unihan_DictionaryLikeData.txt", "Unihan_Variants.txt"):
     for line in lines(name):
         if not line.startswith("U+"):
@@ -72,6 +77,8 @@ for name in ("Unihan_OtherMappings.txt", "Unihan_DictionaryLikeData.txt", "Uniha
             korean_education.add(cp)
         elif key == "kKSC0":
             korean_set.add(cp)
+        elif key == "kJis0":
+            jis.add(cp)
         elif key == "kTraditionalVariant":
             traditional[cp] = [int(v[2:].split("<")[0], 16) for v in value.split()]
 
@@ -119,6 +126,18 @@ hangul_cost = zipf_cost(1, hangul, n_korean)
 hanja_costs = [zipf_cost(hangul + 1, education, n_korean),
                zipf_cost(hangul + education + 1, len(korean_set) - education, n_korean)]
 
+# Japanese: the syllabary's 46 base kana in hiragana and in katakana, then Shift_JIS's other kana
+# (its rows 82 9F-F1 and 83 40-96, and the long mark 81 5B).
+gojuon = "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん"
+base_kana = {ord(k) for k in gojuon} | {ord(k) + 0x60 for k in gojuon}
+sjis_kana = {ord(bytes([0x82, t]).decode("shift_jis")) for t in range(0x9F, 0xF2)}
+sjis_kana |= {ord(bytes([0x83, t]).decode("shift_jis")) for t in range(0x40, 0x97) if t != 0x7F}
+sjis_kana.add(ord("ー"))
+assert base_kana <= sjis_kana and len(base_kana) == 92
+n_japanese = len(sjis_kana) + len(jis)
+kana_costs = [zipf_cost(1, len(base_kana), n_japanese),
+              zipf_cost(len(base_kana) + 1, len(sjis_kana - base_kana), n_japanese)]
+
 grades = {}
 for cp, k in chinese.items():
     grades[cp] = k
@@ -141,6 +160,12 @@ out.write("// Korean over %d characters: KS X 1001's %d Hangul; hanja: education
           % (n_korean, hangul, education, len(korean_set) - education))
 out.write("constexpr int kHangulCost = %d;\n" % hangul_cost)
 out.write("constexpr int kHanjaCost[2] = {%d, %d};\n" % tuple(hanja_costs))
+out.write("// Japanese over %d characters: %d kana, the 92 base ones first, then JIS X 0208's kanji.\n"
+          % (n_japanese, len(sjis_kana)))
+out.write("constexpr int kKanaCost[2] = {%d, %d};\n" % tuple(kana_costs))
+out.write("// The base kana (U+3041-U+30FF, by code point less 0x3041): 1 where the syllabary's 46 stand.\n")
+out.write("constexpr uint8_t kBaseKana[%d] = {%s};\n"
+          % (0x30FF - 0x3041 + 1, ",".join("1" if cp in base_kana else "0" for cp in range(0x3041, 0x3100))))
 out.write("// Each entry: code point << 8 | Korean education hanja << 6 | Japanese class (1 common use,\n"
           "// 2 names) << 4 | Chinese class.\n")
 out.write("constexpr uint32_t kHanGrades[] = {\n")

@@ -218,7 +218,8 @@ constexpr int kAsideFromUtf8 = 90;  // one text of a UTF-8 card read in a legacy
 constexpr int kUnread = 30;         // a text, or a part of one, no set reads: this and its bytes
 constexpr int kNoSetPerByte = 16;   // a byte beyond ASCII of a text no set reads
 constexpr int kChineseOffset = 9;   // measured Chinese costs set beside the other sets' costs
-constexpr int kKoreanOffset = -4;   // measured Korean costs set beside them
+constexpr int kKoreanOffset = -7;   // measured Korean costs (Hangul, hanja) set beside them
+constexpr int kJapaneseOffset = -7; // measured Japanese costs (kana) set beside them
 constexpr int kBrokenUtf8PerByte = 8;  // UTF-8 with a stray or cut byte, in a UTF-8 card: one U+FFFD
 constexpr int kOddUtf8 = 300;      // well-formed UTF-8 no one writes (a name beginning with a mark)
 constexpr int kMarkEvidence = 400;  // the card a byte-order mark stands before
@@ -244,6 +245,8 @@ int chineseCost(UChar32 c) {
 }
 // Whether a kanji is one of Japanese's common-use or name characters.
 bool commonKanji(UChar32 c) { return (hanGrade(c) >> 4 & 3) != 0; }
+// What a full-width kana costs as Japanese: the base kana's class's measured cost, or the others'.
+int kanaCost(UChar32 c) { return kKanaCost[c >= 0x3041 && c <= 0x30FF && kBaseKana[c - 0x3041] ? 0 : 1] - kJapaneseOffset; }
 // What a hanja costs as Korean: its class's measured cost, the education hanja ranked first.
 int hanjaCost(UChar32 c) { return kHanjaCost[(hanGrade(c) >> 6 & 1) ? 0 : 1] - kKoreanOffset; }
 
@@ -659,6 +662,7 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
         }
         size_t length = 1;
         int cost = 32;
+        bool kana = false;  // a full-width kana of Shift_JIS's rows: its cost by the character, below
         const unsigned char lead = byte(i), trail = i + 1 < text.size() ? byte(i + 1) : 0;
         switch (set) {
         case kShiftJis:
@@ -666,9 +670,8 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
                 cost = lead >= 0xA6 ? 14 : 32;  // half-width katakana
             } else {
                 length = 2;
-                if ((lead == 0x81 && trail == 0x5B) || (lead == 0x82 && trail >= 0x9F && trail <= 0xF1) ||
-                    (lead == 0x83 && trail >= 0x40 && trail <= 0x96))
-                    cost = 20;
+                kana = (lead == 0x81 && trail == 0x5B) || (lead == 0x82 && trail >= 0x9F && trail <= 0xF1) ||
+                       (lead == 0x83 && trail >= 0x40 && trail <= 0x96);
             }
             break;
         case kEucKr:
@@ -686,6 +689,7 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
         if (U_FAILURE(status) || at != text.data() + i + length || isUnclean(c)) return std::nullopt;
         if (set == kShiftJis && length == 2) {
             if (isHan(c)) cost = commonKanji(c) ? 24 : 34;
+            else if (kana) cost = kanaCost(c);
             else if (isAlphabetLetter(c)) cost = alphabetBefore ? kLetter : 32;
             else if (name && isSign(c)) cost += kSignInName;
         }
