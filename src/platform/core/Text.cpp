@@ -239,13 +239,13 @@ uint32_t hanGrade(UChar32 c) {
 uint32_t chineseClass(UChar32 c) { return hanGrade(c) & 0xF; }
 // What a Han character costs as Chinese: its class's measured cost, set beside the other sets'
 // costs by an offset fitted on the corpus; one in no measured list is rare.
-// The rare tails (GBK beyond the classes 36, Big5's second level 48, the General Standard's levels
-// 2-3 read in Big5 34), the kanji (24, 34) and half-width kana (14) are still chosen: ranked by Zipf's law like the
-// classes they would cost 25, 24, 22-23 and 16-22, and no value of the fitted numbers then keeps
-// every card of the corpus an earlier reader read right (GBK 李娜 reads Big5 燠饑, Shift_JIS 佐藤
-// reads GBK 嵅摗). Unihan's measured counts (kHanyuPinlu) fall faster than Zipf's law past rank
-// 2,000, so those tails are rarer than it says; ranked by those counts, one card and one row
-// still differ.
+// The rare tails (GBK beyond the classes 36, Big5's second level 48, the General Standard's
+// levels 2-3 read in Big5 34), the kanji (24, 34) and half-width kana (14) are still chosen:
+// ranked by Zipf's law like the classes, the first four would cost 25, 24, 22-23 and 16-22, and no
+// value of the fitted numbers then keeps every card of the corpus an earlier reader read right
+// (GBK 李娜 reads Big5 燠饑, Shift_JIS 佐藤 reads GBK 嵅摗). Unihan's measured counts
+// (kHanyuPinlu) fall faster than Zipf's law past rank 2,000, so those tails are rarer than it
+// says; ranked by those counts every such card reads right, but a row of the vCard table changes.
 int chineseCost(UChar32 c) {
     const uint32_t grade = chineseClass(c);
     return grade == 0 ? 36 : kChineseCost[grade] - kChineseOffset;
