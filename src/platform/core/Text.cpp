@@ -211,7 +211,8 @@ Converter strictConverter(const char* name) {
 // its card's less. Evidence outweighs the plausibility of a few characters.
 constexpr int kImpossible = 1 << 28;
 // The free numbers are fitted on a corpus of real exports (fixtures/contacts/corpus): each the
-// value where the most cards read as written, and no card an earlier reader read right reads wrong.
+// value where the most cards read as written, and no card an earlier reader read right reads wrong
+// (a value one card ahead only at a cliff's edge passed over: Chinese offset 13, UTF-8's 75).
 constexpr int kSwitch = 80;         // a change of set between neighbouring cards
 constexpr int kAside = 34;          // one text of a card read in another set than the card's
 constexpr int kAsideFromUtf8 = 90;  // one text of a UTF-8 card read in a legacy set: its export ends
