@@ -359,8 +359,8 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
         // Bytes other writers make that pair as GB2312 characters cannot be told from a GBK name.
         {"Cyrillic in Windows-1251, a short name alone: words cased as words are, Петров Иван",
          card("N:\xcf\xe5\xf2\xf0\xee\xe2;\xc8\xe2\xe0\xed;;;\n"), {{"Петров", "Иван", "", {}, ""}}},
-        {"Korean in EUC-KR reads as Chinese: the bytes cannot tell, 김민준", card("N:\xb1\xe8;\xb9\xce\xc1\xd8;;;\n"),
-         {{"辫", "刮霖", "", {}, ""}}},
+        {"Korean in EUC-KR, bytes GBK and Big5 read as Chinese too: Hangul outweighs their rarer Han, 김민준",
+         card("N:\xb1\xe8;\xb9\xce\xc1\xd8;;;\n"), {{"김", "민준", "", {}, ""}}},
         {"Japanese kanji in EUC-JP read as Chinese: the bytes cannot tell, 山田太郎", card("N:\xbb\xb3\xc5\xc4;\xc2\xc0\xcf\xba;;;\n"),
          {{"怀拍", "吕虾", "", {}, ""}}},
         {"half-width kana in Shift-JIS, an even count, read as Chinese: the bytes cannot tell, ﾔﾏﾀﾞ", card("N:\xd4\xcf\xc0\xde;;;;\n"),

@@ -211,13 +211,16 @@ Converter strictConverter(const char* name) {
 // its card's less. Evidence outweighs the plausibility of a few characters.
 constexpr int kImpossible = 1 << 28;
 // The free numbers are fitted on a corpus of real exports (fixtures/contacts/corpus): each the
-// value where the most cards read as written, and no card an earlier reader read right reads wrong.
+// value where the most cards read as written, and no card an earlier reader read right reads wrong
+// (a value one card ahead only at a cliff's edge passed over: Chinese offset 13, UTF-8's 75).
 constexpr int kSwitch = 80;         // a change of set between neighbouring cards
-constexpr int kAside = 30;          // one text of a card read in another set than the card's
+constexpr int kAside = 34;          // one text of a card read in another set than the card's
 constexpr int kAsideFromUtf8 = 90;  // one text of a UTF-8 card read in a legacy set: its export ends
 constexpr int kUnread = 30;         // a text, or a part of one, no set reads: this and its bytes
 constexpr int kNoSetPerByte = 16;   // a byte beyond ASCII of a text no set reads
-constexpr int kChineseOffset = 9;   // measured Chinese costs set beside the other sets' costs
+constexpr int kChineseOffset = 14;  // measured Chinese costs set beside the other sets' costs
+constexpr int kKoreanOffset = 2;    // measured Korean costs (Hangul, hanja) set beside them
+constexpr int kJapaneseOffset = -1; // measured Japanese costs (kana, kanji) set beside them
 constexpr int kBrokenUtf8PerByte = 8;  // UTF-8 with a stray or cut byte, in a UTF-8 card: one U+FFFD
 constexpr int kOddUtf8 = 300;      // well-formed UTF-8 no one writes (a name beginning with a mark)
 constexpr int kMarkEvidence = 400;  // the card a byte-order mark stands before
@@ -236,13 +239,20 @@ uint32_t hanGrade(UChar32 c) {
 // traditional form's), 6-8 the General Standard's level 1-3 for one of no class, 0 neither.
 uint32_t chineseClass(UChar32 c) { return hanGrade(c) & 0xF; }
 // What a Han character costs as Chinese: its class's measured cost, set beside the other sets'
-// costs by an offset fitted on the corpus; one in no measured list is rare.
+// costs by an offset fitted on the corpus; one of GBK in no class ranks after every class.
 int chineseCost(UChar32 c) {
     const uint32_t grade = chineseClass(c);
-    return grade == 0 ? 36 : kChineseCost[grade] - kChineseOffset;
+    return (grade == 0 ? kChineseRareCost : kChineseCost[grade]) - kChineseOffset;
 }
-// Whether a kanji is one of Japanese's common-use or name characters.
-bool commonKanji(UChar32 c) { return (hanGrade(c) >> 4 & 3) != 0; }
+// What a full-width kana costs as Japanese: the base kana's class's measured cost, or the others'.
+int kanaCost(UChar32 c) { return kKanaCost[c >= 0x3041 && c <= 0x30FF && kBaseKana[c - 0x3041] ? 0 : 1] - kJapaneseOffset; }
+// What a kanji costs as Japanese: its class's measured cost, common use first, then names, then the rest.
+int kanjiCost(UChar32 c) {
+    const uint32_t grade = hanGrade(c) >> 4 & 3;
+    return kKanjiCost[grade == 1 ? 0 : grade == 2 ? 1 : 2] - kJapaneseOffset;
+}
+// What a hanja costs as Korean: its class's measured cost, the education hanja ranked first.
+int hanjaCost(UChar32 c) { return kHanjaCost[(hanGrade(c) >> 6 & 1) ? 0 : 1] - kKoreanOffset; }
 
 // A letter of an alphabet (Cyrillic, Greek) a double-byte set holds in rows of its own: it costs
 // as the letter does in a set of one byte a letter.
@@ -450,7 +460,8 @@ Utf8Cost readUtf8(std::string_view text, bool name, const std::function<bool(UCh
         if (c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || c == 0x20E3 || u_hasBinaryProperty(c, UCHAR_EMOJI_MODIFIER) ||
             (c >= 0xE0020 && c <= 0xE007F))
             continue;  // an emoji's joiner, variation, skin tone or tag rides with the emoji
-        if (c < 0x800) result.cost += isMark(c) ? 4 : asciiLetter ? 12 : 16;
+        // A Cyrillic or Greek letter costs as it does in a set of one byte a letter (kLetter).
+        if (c < 0x800) result.cost += isMark(c) ? 4 : isAlphabetLetter(c) ? kLetter : asciiLetter ? 12 : 16;
         else if (isHan(c)) result.cost += c >= 0x20000 ? 32 : commonHan(c) ? 20 : 28;
         else result.cost += 20;
     }
@@ -505,9 +516,9 @@ const DoubleByteSet kBig5Set = {
         const uint32_t grade = chineseClass(c);
         const unsigned code = bytes[0] << 8 | bytes[1];
         return grade >= 1 && grade <= 6           ? chineseCost(c)
-               : grade >= 7                       ? 34
+               : grade >= 7                       ? kGeneralStandardCost[grade - 7] - kChineseOffset
                : code >= 0xA440 && code <= 0xC67E ? kBig5FirstLevelCost - kChineseOffset
-                                                  : 48;
+                                                  : kBig5SecondLevelCost - kChineseOffset;
     }};
 
 // The text in a double-byte set when every character decodes to a clean one. In a name, a Han
@@ -546,8 +557,9 @@ std::optional<Reading> readDoubleByte(std::string_view text, UConverter* convert
             i += length;
         }
         if (name && before == kHanKind && before2 == kLetter && kind == kLetter) return std::nullopt;
-        // A name seldom joins Han to a Latin letter ("驶Akaka" is UTF-8 ʻAkaka).
-        if (name && ((before == kHanKind && kind == kLetter) || (before == kLetter && kind == kHanKind))) reading.cost += 24;
+        // A name seldom joins Han to a Latin letter ("驶Akaka" is UTF-8 ʻAkaka): a join is as
+        // unlikely as a text read aside, and costs as much.
+        if (name && ((before == kHanKind && kind == kLetter) || (before == kLetter && kind == kHanKind))) reading.cost += kAside;
         before2 = before;
         before = kind;
     }
@@ -656,21 +668,23 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
         }
         size_t length = 1;
         int cost = 32;
+        bool kana = false;  // a full-width kana of Shift_JIS's rows: its cost by the character, below
         const unsigned char lead = byte(i), trail = i + 1 < text.size() ? byte(i + 1) : 0;
         switch (set) {
         case kShiftJis:
             if (lead >= 0xA1 && lead <= 0xDF) {
-                cost = lead >= 0xA6 ? 14 : 32;  // half-width katakana
+                // Half-width katakana, nearly all the base kana in another width, cost as those.
+                cost = lead >= 0xA6 ? kKanaCost[0] - kJapaneseOffset : 32;
             } else {
                 length = 2;
-                if ((lead == 0x81 && trail == 0x5B) || (lead == 0x82 && trail >= 0x9F && trail <= 0xF1) ||
-                    (lead == 0x83 && trail >= 0x40 && trail <= 0x96))
-                    cost = 20;
+                kana = (lead == 0x81 && trail == 0x5B) || (lead == 0x82 && trail >= 0x9F && trail <= 0xF1) ||
+                       (lead == 0x83 && trail >= 0x40 && trail <= 0x96);
             }
             break;
         case kEucKr:
             length = 2;
-            cost = lead >= 0xB0 && lead <= 0xC8 && trail >= 0xA1 ? 24 : lead >= 0xCA && lead <= 0xFD && trail >= 0xA1 ? 34 : 32;
+            // Hangul syllables by their measured cost; a hanja's below, by the character.
+            cost = lead >= 0xB0 && lead <= 0xC8 && trail >= 0xA1 ? kHangulCost - kKoreanOffset : 32;
             break;
         case kKoi8R: cost = lead >= 0xC0 || lead == 0xA3 || lead == 0xB3 ? 11 : 32; break;
         default: cost = lead >= 0xC0 || lead == 0xA8 || lead == 0xB8 ? 11 : 32; break;
@@ -681,10 +695,12 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
         const UChar32 c = ucnv_getNextUChar(converter, &at, at + length, &status);
         if (U_FAILURE(status) || at != text.data() + i + length || isUnclean(c)) return std::nullopt;
         if (set == kShiftJis && length == 2) {
-            if (isHan(c)) cost = commonKanji(c) ? 24 : 34;
+            if (isHan(c)) cost = kanjiCost(c);
+            else if (kana) cost = kanaCost(c);
             else if (isAlphabetLetter(c)) cost = alphabetBefore ? kLetter : 32;
             else if (name && isSign(c)) cost += kSignInName;
         }
+        if (set == kEucKr && isHan(c)) cost = hanjaCost(c);
         alphabetBefore = set == kShiftJis && length == 2 && isAlphabetLetter(c);
         const bool letter = (cyrillic && cost == 11) || (set == kShiftJis && length == 1 && cost == 14);
         if (letter && i > 0 && byte(i - 1) < 0x80 && (isAsciiLetter(byte(i - 1)) || !wordPunctuation(byte(i - 1))))
