@@ -33,6 +33,9 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
+#include <X11/Xlibint.h>  // XESetWireToEvent
+#undef min  // Xlibint's own, which std's would meet
+#undef max
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 #include <gdk/x11/gdkx.h>
@@ -485,6 +488,8 @@ public:
         // A client's windows share the bits above the server's mask of resource ids.
         clientMask_ = ~XID(xcb_get_setup(XGetXCBConnection(dpy_))->resource_id_mask);
         handler_ = g_signal_connect(display_, "xevent", G_CALLBACK(onEvent), this);
+        hooked_ = this;
+        wireToRequest_ = XESetWireToEvent(dpy_, SelectionRequest, &SelectionServer::wireRequest);
         // GDK asks each new owner of the clipboard and the primary selection for its targets, and
         // names every atom it lists with a round trip of its own (a list of a million held the
         // window for half a minute). The app reads a selection itself, so GDK is told of no owner:
@@ -505,6 +510,8 @@ public:
 
     ~SelectionServer() {
         g_signal_handler_disconnect(display_, handler_);
+        XESetWireToEvent(dpy_, SelectionRequest, wireToRequest_);
+        hooked_ = nullptr;
         if (worker_) g_source_remove(worker_);
         if (overdue_) g_source_remove(overdue_);
         work_.clear();
@@ -731,9 +738,15 @@ private:
         auto* server = static_cast<SelectionServer*>(data);
         switch (event->type) {
             case SelectionRequest:
+                // Only one past the most refusals that wait, or one to a window of the app's
+                // that another program destroyed, comes this way (see wireRequest).
                 if (event->xselectionrequest.owner != server->window_) return FALSE;
-                if (!event->xselectionrequest.send_event) server->queue(event->xselectionrequest);
-                server->takeRequests();
+                if (!event->xselectionrequest.send_event && !server->queued(event->xselectionrequest)) {
+                    gdk_x11_display_error_trap_push(server->display_);
+                    server->refuse({event->xselectionrequest.requestor, event->xselectionrequest.selection,
+                                    event->xselectionrequest.target, event->xselectionrequest.time});
+                    gdk_x11_display_error_trap_pop_ignored(server->display_);
+                }
                 return TRUE;
             case SelectionClear:
                 if (event->xselectionclear.window != server->window_) return FALSE;
@@ -807,36 +820,31 @@ private:
             finishCheck(false);
     }
 
-    // The requests to the app's window that came behind one, already read from the server, are
-    // taken into the queue at once, a bounded number at a time: through GDK's handling each costs a
-    // few microseconds, and a hundred thousand at once held the keys behind them.
-    void takeRequests() {
-        constexpr int kMostTaken = 4096;
-        const gint64 until = g_get_monotonic_time() + 1000;
-        XEvent next;
-        for (int taken = 0; taken < kMostTaken && g_get_monotonic_time() < until; ++taken) {
-            if (!XCheckIfEvent(dpy_, &next, [](Display*, XEvent* event, XPointer self) -> Bool {
-                    return event->type == SelectionRequest &&
-                           event->xselectionrequest.owner == reinterpret_cast<SelectionServer*>(self)->window_;
-                }, reinterpret_cast<XPointer>(this)))
-                break;
-            if (!next.xselectionrequest.send_event) queue(next.xselectionrequest);
-        }
+    // A request to the app's window is taken into the queue as Xlib reads it off the connection,
+    // before it is made an event: through Xlib's queue and GDK's handling each cost about a
+    // microsecond, and the hundred thousand another program sends at once, read in one go, held
+    // the keys behind them. Only the server's own go in (one another program sent is dropped), and
+    // nothing here calls X (Xlib is inside its read): one past the most refusals that wait goes on
+    // as an event, refused as it is handled.
+    static Bool wireRequest(Display* dpy, XEvent* event, xEvent* wire) {
+        SelectionServer* server = hooked_;
+        if (!server || !server->wireToRequest_(dpy, event, wire)) return False;
+        if (dpy != server->dpy_ || event->xselectionrequest.owner != server->window_) return True;
+        return !event->xselectionrequest.send_event && !server->queued(event->xselectionrequest);
     }
 
-    // A request waits its turn; past the most that wait, its refusal does.
-    void queue(const XSelectionRequestEvent& request) {
-        if (request.requestor == window_) return;
-        if (work_.size() < kMaxWaiting) {
+    // A request waits its turn; past the most that wait, its refusal does. False past a million
+    // refusals waiting: the caller refuses it now.
+    bool queued(const XSelectionRequestEvent& request) {
+        if (request.requestor == window_) return true;
+        if (work_.size() < kMaxWaiting)
             work_.push_back({request});
-        } else if (refusals_.size() < kMaxRefusalsWaiting) {
+        else if (refusals_.size() < kMaxRefusalsWaiting)
             refusals_.push_back({request.requestor, request.selection, request.target, request.time});
-        } else {
-            gdk_x11_display_error_trap_push(display_);
-            refuse({request.requestor, request.selection, request.target, request.time});
-            gdk_x11_display_error_trap_pop_ignored(display_);
-        }
+        else
+            return false;
         schedule();
+        return true;
     }
 
     // Tells a requestor there is no answer, in an error trap its caller holds (GDK's traps cost
@@ -1444,6 +1452,8 @@ private:
     gint64 lastSlice_ = 0;
     uint64_t answers_ = 0;   // steps taken so far
     uint64_t serial_ = 0;
+    Bool (*wireToRequest_)(Display*, XEvent*, xEvent*) = nullptr;  // Xlib's own, which wireRequest calls
+    static inline SelectionServer* hooked_ = nullptr;
 };
 
 int connections = 0;
