@@ -601,10 +601,12 @@ void TextEditing::layOutNextSlice() {
     if (!layout_ || layout_->complete()) return doWaiting();
     // Slices until the pass has worked about a frame's part: as much as the machine lays out in
     // that time, so the rest comes soon on a fast one and no pass runs long on a slow one. The
-    // thread's own time: other processes on the machine leave the pass as much work as ever.
+    // thread's own time: other processes on the machine leave the pass as much work as ever. A
+    // slice at a time: a pass runs past its time by one slice at most (four of text of both
+    // directions held the thread some 40 ms).
     const auto began = threadTime();
     do {
-        layout_ = std::make_shared<const render::TextLayout>(render::TextLayout::continuing(*layout_, 4 * kLayoutSliceWork));
+        layout_ = std::make_shared<const render::TextLayout>(render::TextLayout::continuing(*layout_, kLayoutSliceWork));
     } while (!layout_->complete() && threadTime() - began < kLayoutPassTime);
     if (!layout_->complete()) layOutRestLater();
     editingView().setNeedsDisplay();
