@@ -252,12 +252,13 @@ protected:
     // Editing began or ended: a paste under way then says it could not land, the history of
     // changes is forgotten and the edit menu for the input goes.
     void editingSessionChanged();
-    // The text was set in code: the changes kept for undo no longer apply.
+    // The text was set in code: the changes kept for undo no longer apply, and its length is
+    // counted anew (see editedLength).
     void forgetEdits();
     // The long press that shows the edit menu, on the input once it is in a window.
     void attachEditMenu();
     // The edited text's length in UTF-16 units and their index, kept with the text: a long text is
-    // not counted again on every key. Setting the text in code (forgetEdits) counts it anew.
+    // not counted again on every key.
     size_t editedLength() const { return units_.length(editedText()); }
     const Utf16Index& editedUnits() const { return units_; }
 
