@@ -46,9 +46,9 @@ double measured(const std::string& text, double size) {
 
 }  // namespace
 
-std::string QHFeedbackViewController::countText(const std::string& text) {
-    return std::to_string(core::utf16Length(text)) + "/180";
-}
+std::string QHFeedbackViewController::countText(const std::string& text) { return countText(core::utf16Length(text)); }
+
+std::string QHFeedbackViewController::countText(size_t units) { return std::to_string(units) + "/180"; }
 
 void QHFeedbackViewController::viewDidLoad() {
     QHBaseViewController::viewDidLoad();
@@ -102,12 +102,13 @@ void QHFeedbackViewController::getArrayAndWeChat_config() {
 }
 
 void QHFeedbackViewController::getTextViewText(ui::TextView& textView) {
-    // Into the room the text had (a long text is copied, not allocated and faulted in anew on
-    // every key), and counted where it stands.
+    // The dictionary holds the text at every change (a rebuild of the rows and the send read it):
+    // copied into the room the text had (a long text is not allocated and faulted in anew on
+    // every key), and counted by the length the text view keeps, not anew.
     Json& content = dictionary["o_content"];
     if (content.is_string()) content.get_ref<std::string&>().assign(textView.text());
     else content = textView.text();
-    if (countLabel) countLabel->setText(countText(textView.text()));
+    if (countLabel) countLabel->setText(countText(textView.textLength()));
 }
 
 void QHFeedbackViewController::navigationBarRightButtonPressed(ui::Control*) {

@@ -37,8 +37,9 @@ public:
     void getTextViewText(ui::TextView& textView);
     void navigationBarRightButtonPressed(ui::Control* sender) override;
     void submitBtnClick();
-    // "%lu/180" with the text's length in UTF-16 units.
+    // "%lu/180" with the text's length in UTF-16 units (or with the length a text view keeps).
     static std::string countText(const std::string& text);
+    static std::string countText(size_t units);
 
     // ui::TableViewDataSource / ui::TableViewDelegate
     int64_t numberOfSections(ui::TableView&) override { return 3; }

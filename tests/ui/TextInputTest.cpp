@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -41,6 +42,54 @@ TEST(Utf16, CountsAndCutsWithoutSplittingPairs) {
     }
     EXPECT_EQ(replaceRange("a😀b", {1, 2}, "x"), "axb");
     EXPECT_EQ(replaceRange("abc", {5, 2}, "x"), "abcx");  // a range past the end is cut to it
+}
+
+// An index kept through changes of a long text answers as counting the text anew does, over
+// characters of one to four bytes, malformed bytes (runs of continuation bytes longer than a
+// character too) and changes that cut characters apart.
+TEST(Utf16, AnIndexKeptThroughChangesAnswersAsCountingAnew) {
+    const std::string mixed = tallyo::test::kSentence + "😀a\xff\xe4\xb8" + "bc\n";
+    std::string text = tallyo::test::repeated(mixed, 5 * Utf16Index::kSpan);
+    Utf16Index index;
+    auto agrees = [&](const char* step) {
+        const size_t length = utf16Length(text);
+        ASSERT_EQ(index.length(text), length) << step;
+        std::vector<size_t> asked{0, 1, length / 3, length / 2, length - 1, length, length + 1};
+        for (size_t at = 0; at < length; at += 997) asked.push_back(at);
+        for (size_t units : asked) ASSERT_EQ(index.offset(text, units), utf8Offset(text, units)) << step << " at " << units;
+    };
+    agrees("counted first");
+    struct Change {
+        const char* step;
+        size_t begin;  // bytes, as a share of the text's size in thousandths
+        size_t end;
+        std::string inserted;
+    } changes[] = {
+        {"a key typed near the end", 990, 990, "字"},
+        {"a key typed at the start", 0, 0, "a"},
+        {"a deletion across several spans", 200, 600, ""},
+        {"a long insertion", 500, 500, tallyo::test::repeated("😀é字z", 3 * Utf16Index::kSpan)},
+        {"a run of continuation bytes longer than a span", 300, 301, std::string(Utf16Index::kSpan + 40, '\x80')},
+        {"a character cut apart", 701, 703, "\xf0\x9f"},
+        {"the end taken away", 900, 1000, ""},
+        {"most of it taken away", 1, 999, "x"},
+        {"short again, then long", 0, 1000, tallyo::test::repeated(mixed, 2 * Utf16Index::kSpan)},
+    };
+    for (const Change& change : changes) {
+        const size_t begin = text.size() * change.begin / 1000, end = text.size() * change.end / 1000;
+        text.replace(begin, end - begin, change.inserted);
+        index.replaced(text, begin, end, change.inserted.size());
+        agrees(change.step);
+    }
+    // In a text of continuation bytes only, a mark stands every span; a lead byte just before one
+    // makes a character of it and the three bytes after.
+    const size_t mark = Utf16Index::kSpan;
+    text.assign(5 * mark, '\x80');
+    index.reset();
+    agrees("continuation bytes only");
+    text[mark - 1] = '\xf0';
+    index.replaced(text, mark - 1, mark, 1);
+    agrees("a lead byte before a mark");
 }
 
 TEST(AttributedString, RangesOverlayAndClampToTheText) {

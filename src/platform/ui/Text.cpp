@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 namespace ui {
 
@@ -41,9 +43,11 @@ void TextAttributes::merge(const TextAttributes& o) {
 
 size_t utf16Length(const std::string& text) { return core::utf16Length(text); }
 
-size_t utf8Offset(const std::string& text, size_t utf16Index) {
-    size_t units = 0;
-    size_t i = 0;
+namespace {
+
+// From byte `i` of `text`, with `units` units before it: the byte offset of `utf16Index` (see
+// utf8Offset).
+size_t offsetFrom(const std::string& text, size_t i, size_t units, size_t utf16Index) {
     while (i < text.size()) {
         // Eight ASCII bytes are eight units: a caret at the end of a long text is found a word at
         // a time, since every key asks for it.
@@ -62,6 +66,102 @@ size_t utf8Offset(const std::string& text, size_t utf16Index) {
         i += c.bytes;
     }
     return text.size();
+}
+
+// The units utf8Offset reads in the bytes [from, to), `to` a character's start.
+size_t unitsBetween(const std::string& text, size_t from, size_t to) {
+    size_t units = 0;
+    for (size_t i = from; i < to;) {
+        if (i + 8 <= to) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                units += 8;
+                i += 8;
+                continue;
+            }
+        }
+        auto c = charAt(text, i);
+        units += c.units;
+        i += c.bytes;
+    }
+    return units;
+}
+
+bool isContinuation(const std::string& text, size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; }
+
+// Whether a character starts at `i` however the bytes are read (utf8Offset's way or utf16Length's):
+// no character runs on into a byte that is no continuation byte, nor holds more than three.
+bool startsCharacter(const std::string& text, size_t i) {
+    if (i == 0 || i >= text.size() || !isContinuation(text, i)) return true;
+    return i >= 3 && isContinuation(text, i - 1) && isContinuation(text, i - 2) && isContinuation(text, i - 3);
+}
+
+}  // namespace
+
+size_t utf8Offset(const std::string& text, size_t utf16Index) { return offsetFrom(text, 0, 0, utf16Index); }
+
+// --- Utf16Index
+
+void Utf16Index::markUntil(const std::string& text, size_t to) const {
+    while (marks_.back().bytes < to) {
+        const Mark from = marks_.back();
+        size_t next = from.bytes + kSpan;
+        while (next < to && !startsCharacter(text, next)) ++next;
+        next = std::min(next, to);
+        marks_.push_back({next, from.units + unitsBetween(text, from.bytes, next),
+                          from.counted + core::utf16Length(std::string_view(text).substr(from.bytes, next - from.bytes))});
+    }
+}
+
+bool Utf16Index::kept(const std::string& text) const {
+    if (text.size() < kSpan) {
+        marks_.clear();
+        return false;
+    }
+    if (marks_.empty() || marks_.back().bytes != text.size()) {
+        marks_.assign(1, Mark{});
+        markUntil(text, text.size());
+    }
+    return true;
+}
+
+size_t Utf16Index::length(const std::string& text) const {
+    return kept(text) ? marks_.back().counted : utf16Length(text);
+}
+
+size_t Utf16Index::offset(const std::string& text, size_t units) const {
+    if (!kept(text)) return utf8Offset(text, units);
+    // From the last mark at or before the index (the first is at 0).
+    auto after = std::upper_bound(marks_.begin(), marks_.end(), units, [](size_t u, const Mark& m) { return u < m.units; });
+    const Mark& from = *std::prev(after);
+    return offsetFrom(text, from.bytes, from.units, units);
+}
+
+void Utf16Index::replaced(const std::string& text, size_t begin, size_t end, size_t inserted) {
+    ++changes_;
+    if (marks_.empty()) return;
+    const size_t before = marks_.back().bytes;
+    if (text.size() < kSpan || begin > end || end > before || before + inserted != text.size() + (end - begin)) {
+        marks_.clear();
+        return;
+    }
+    auto at = [this](size_t bytes) {
+        return std::lower_bound(marks_.begin(), marks_.end(), bytes, [](const Mark& m, size_t b) { return m.bytes < b; });
+    };
+    // The marks before the change stay. The first three bytes or more past it stays a character's
+    // start (or it is the end): the text is counted again up to there, and the marks after it
+    // move by what that changed.
+    const auto keep = std::max<std::ptrdiff_t>(at(begin) - marks_.begin(), 1);
+    const auto last = at(std::min(end + 3, before));
+    const Mark old = *last;
+    std::vector<Mark> rest(last + 1, marks_.end());
+    marks_.resize(static_cast<size_t>(keep));
+    markUntil(text, old.bytes - (end - begin) + inserted);
+    const Mark now = marks_.back();
+    for (const Mark& mark : rest)
+        marks_.push_back({mark.bytes - old.bytes + now.bytes, mark.units - old.units + now.units,
+                          mark.counted - old.counted + now.counted});
 }
 
 std::string replaceRange(const std::string& text, TextRange range, const std::string& replacement) {

@@ -28,7 +28,7 @@ void TextField::setText(const std::string& text) {
     forgetEdits();
     text_ = text;
     attributed_.reset();
-    selection_ = {utf16Length(text_), 0};
+    selection_ = {editedLength(), 0};
     keepCaretVisible();
     setNeedsDisplay();
 }
@@ -37,7 +37,7 @@ void TextField::setAttributedText(std::optional<AttributedString> text) {
     forgetEdits();
     attributed_ = std::move(text);
     text_ = attributed_ ? attributed_->string() : std::string();
-    selection_ = {utf16Length(text_), 0};
+    selection_ = {editedLength(), 0};
     keepCaretVisible();
     setNeedsDisplay();
 }
@@ -70,7 +70,7 @@ void TextField::setRightView(const ViewPtr& view) {
 }
 
 void TextField::setSelectedRange(TextRange range) {
-    size_t len = utf16Length(text_);
+    size_t len = editedLength();
     range.location = std::min(range.location, len);
     range.length = std::min(range.length, len - range.location);
     selection_ = range;
@@ -108,7 +108,7 @@ void TextField::didBecomeFirstResponder() {
     editing_ = true;
     editingSessionChanged();
     if (clearsOnBeginEditing) text_.clear();
-    selection_ = {utf16Length(text_), 0};
+    selection_ = {editedLength(), 0};
     scrollX_ = 0;
     keepCaretVisible();
     setNeedsLayout();
@@ -159,7 +159,7 @@ bool TextField::insertText(const std::string& text) {
 
 bool TextField::deleteBackward() {
     if (!editing_ || !isEnabled()) return false;
-    auto range = backspaceRange(text_, selection_);
+    auto range = backspaceRange(text_, selection_, editedUnits());
     return range && type(*range, "");
 }
 

@@ -150,10 +150,10 @@ struct Surroundings {
     UChar32 before = -1;
 };
 
-Surroundings surroundings(const std::string& text, TextRange range) {
+Surroundings surroundings(const std::string& text, TextRange range, const Utf16Index& units) {
     Surroundings around;
     const auto size = static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX));
-    auto at = static_cast<int32_t>(std::min(utf8Offset(text, range.location), size_t(size)));
+    auto at = static_cast<int32_t>(std::min(units.offset(text, range.location), size_t(size)));
     bool first = true;
     while (at > 0 && around.marksBefore <= kMaxMarksInARow) {
         UChar32 c = 0;
@@ -164,7 +164,7 @@ Surroundings surroundings(const std::string& text, TextRange range) {
         around.marksBefore += marks.count;
         if (!marks.only || c < 0) break;
     }
-    at = static_cast<int32_t>(std::min(utf8Offset(text, range.end()), size_t(size)));
+    at = static_cast<int32_t>(std::min(units.offset(text, range.end()), size_t(size)));
     while (at < size && around.marksAfter <= kMaxMarksInARow) {
         UChar32 c = 0;
         U8_NEXT(text.data(), at, size, c);
@@ -301,21 +301,24 @@ bool takesNothing(const std::string& text, KeyboardType keyboard, bool multiline
 
 namespace {
 
-// Replaces `range` of `text` with `replacement`, and gives what it took away when `keep` says
-// so. A deletion of most of a large text keeps the text it held (moved, not copied): the part
-// it keeps is less than what it took.
-std::shared_ptr<const std::string> replaceKeeping(std::string& text, TextRange range, const std::string& replacement, bool keep) {
-    const size_t begin = std::min(utf8Offset(text, range.location), text.size());
-    const size_t end = std::clamp(utf8Offset(text, range.end()), begin, text.size());
+// Replaces `range` of `text` with `replacement`, tells the text's index, and gives what it took
+// away when `keep` says so. A deletion of most of a large text keeps the text it held (moved, not
+// copied): the part it keeps is less than what it took.
+std::shared_ptr<const std::string> replaceKeeping(std::string& text, Utf16Index& units, TextRange range,
+                                                  const std::string& replacement, bool keep) {
+    const size_t begin = std::min(units.offset(text, range.location), text.size());
+    const size_t end = std::clamp(units.offset(text, range.end()), begin, text.size());
     static const std::shared_ptr<const std::string> nothing = std::make_shared<const std::string>();
     // In place: a key typed into a long text moves only what follows it.
     if (!keep || end == begin) {
         text.replace(begin, end - begin, replacement);
+        units.replaced(text, begin, end, replacement.size());
         return nothing;
     }
     if (2 * (end - begin) < text.size()) {
         auto removed = std::make_shared<const std::string>(text, begin, end - begin);
         text.replace(begin, end - begin, replacement);
+        units.replaced(text, begin, end, replacement.size());
         return removed;
     }
     std::string rest;
@@ -326,6 +329,7 @@ std::shared_ptr<const std::string> replaceKeeping(std::string& text, TextRange r
     // What went before and after the removed part, cut from the held text in place.
     held->erase(end);
     held->erase(0, begin);
+    units.replaced(text, begin, end, replacement.size());
     return held;
 }
 
@@ -334,19 +338,21 @@ std::shared_ptr<const std::string> replaceKeeping(std::string& text, TextRange r
 bool typeText(TextInputParts parts, TextRange range, const std::string& typed, const TextChangeQuestion& ask,
               const std::function<void(TextRange)>& select) {
     auto* editing = dynamic_cast<TextEditing*>(parts.input);
+    Utf16Index none;
+    Utf16Index& units = editing ? editing->units_ : none;
     if (editing && editing->replaying_ != TextEditing::Replaying::No && editing->replayed_) {
         // An undo or a redo puts back what the input held: only the delegate is asked again.
         TextEditing::Held back = editing->replayed_;
         if (ask && !ask(range, *back)) return false;
         select(range);
         range = parts.selection;
-        TextEditing::Held removed = replaceKeeping(parts.text, range, *back, true);
+        TextEditing::Held removed = replaceKeeping(parts.text, units, range, *back, true);
         parts.attributed.reset();
         parts.selection = {range.location + utf16Length(*back), 0};
         editing->recordEdit({range.location, std::move(removed), std::move(back)});
         return true;
     }
-    std::optional<Taken> taken = takenText(typed, parts.keyboard, parts.multiline, surroundings(parts.text, range));
+    std::optional<Taken> taken = takenText(typed, parts.keyboard, parts.multiline, surroundings(parts.text, range, units));
     if (!taken) {
         if (parts.input) showNotice(*parts.input, kPadRefusalNotice);
         return false;
@@ -355,7 +361,7 @@ bool typeText(TextInputParts parts, TextRange range, const std::string& typed, c
     if (parts.maxLength > 0) {
         // A change never leaves the text longer than the limit, or than it was when it was
         // already longer (a text set in code): what does not fit goes, at a whole letter.
-        const size_t length = utf16Length(parts.text);
+        const size_t length = units.length(parts.text);
         const size_t kept = length - std::min(range.length, length);
         const size_t room = std::max(parts.maxLength, length) - kept;
         if (utf16Length(taken->text) > room) {
@@ -377,7 +383,7 @@ bool typeText(TextInputParts parts, TextRange range, const std::string& typed, c
     select(range);
     range = parts.selection;
     const bool records = editing && editing->allowsCopy();  // a password keeps no history
-    TextEditing::Held removed = replaceKeeping(parts.text, range, replacement, records);
+    TextEditing::Held removed = replaceKeeping(parts.text, units, range, replacement, records);
     parts.attributed.reset();
     parts.selection = {range.location + utf16Length(replacement), 0};
     if (records) editing->recordEdit({range.location, std::move(removed), std::make_shared<const std::string>(replacement)});
@@ -400,10 +406,12 @@ bool dragsOnlyVertically(const GestureRecognizer& recognizer) {
     return !scroll->alwaysBounceHorizontal() && scroll->maximumContentOffset().x <= scroll->minimumContentOffset().x;
 }
 
-std::optional<TextRange> backspaceRange(const std::string& text, TextRange selection) {
+std::optional<TextRange> backspaceRange(const std::string& text, TextRange selection, const Utf16Index& units) {
     if (selection.length > 0) return selection;
     if (selection.location == 0) return std::nullopt;
-    size_t start = utf16Length(text.substr(0, utf8Offset(text, selection.location - 1)));
+    // The unit before the caret, and the one before it when both start at the same byte (a pair).
+    const size_t at = selection.location - 1;
+    const size_t start = at > 0 && units.offset(text, at - 1) == units.offset(text, at) ? at - 1 : at;
     return TextRange{start, selection.location - start};
 }
 
@@ -447,9 +455,9 @@ std::chrono::nanoseconds threadTime() {
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
-std::string substring(const std::string& text, TextRange range) {
-    size_t begin = utf8Offset(text, range.location);
-    size_t end = std::max(begin, utf8Offset(text, range.end()));
+std::string substring(const std::string& text, const Utf16Index& units, TextRange range) {
+    size_t begin = units.offset(text, range.location);
+    size_t end = std::max(begin, units.offset(text, range.end()));
     return text.substr(begin, end - begin);
 }
 
@@ -473,10 +481,10 @@ size_t TextEditing::activeEnd(TextRange selection) const {
 
 size_t TextEditing::snapped(size_t index, bool forward) const {
     const std::string& text = editedText();
-    const size_t length = utf16Length(text);
+    const size_t length = editedLength();
     index = std::min(index, length);
     // Inside a pair, the units before and at the index start at the same byte.
-    if (index == 0 || index == length || utf8Offset(text, index) != utf8Offset(text, index - 1)) return index;
+    if (index == 0 || index == length || units_.offset(text, index) != units_.offset(text, index - 1)) return index;
     return forward ? index + 1 : index - 1;
 }
 
@@ -498,12 +506,13 @@ void TextEditing::moveCaret(size_t to, bool extend) {
     keepCaretVisible();
 }
 
-bool TextEditing::laysOut(const render::TextLayoutSource& laidOut) const { return editingLayoutSource() == laidOut; }
+bool TextEditing::laysOut(const render::TextLayoutSource& laidOut, bool) const { return editingLayoutSource() == laidOut; }
 
 std::shared_ptr<const render::TextLayout> TextEditing::editingLayout() const {
+    const bool sameText = layout_ && laidOutChanges_ == units_.changes() && layout_->source().text.size() == editedText().size();
     if (!layout_) {
         layout_ = std::make_shared<const render::TextLayout>(editingLayoutSource(), kLayoutSliceWork);
-    } else if (!laysOut(layout_->source())) {
+    } else if (!laysOut(layout_->source(), sameText)) {
         render::TextLayoutSource source = editingLayoutSource();
         // A change of the text alone is laid out again only where it reaches: a key typed into
         // a long text costs the lines it reaches, not the whole text again.
@@ -516,6 +525,8 @@ std::shared_ptr<const render::TextLayout> TextEditing::editingLayout() const {
         previous.reset();
         if (before >= source.text.size() + kLargeLayoutTextBytes) trimHeapSoon();
     }
+    // The layout's text is the text now: until the text changes, it is not compared again.
+    laidOutChanges_ = units_.changes();
     if (!layout_->complete()) layOutRestLater();
     return layout_;
 }
@@ -590,10 +601,12 @@ void TextEditing::layOutNextSlice() {
     if (!layout_ || layout_->complete()) return doWaiting();
     // Slices until the pass has worked about a frame's part: as much as the machine lays out in
     // that time, so the rest comes soon on a fast one and no pass runs long on a slow one. The
-    // thread's own time: other processes on the machine leave the pass as much work as ever.
+    // thread's own time: other processes on the machine leave the pass as much work as ever. A
+    // slice at a time: a pass runs past its time by one slice at most (four of text of both
+    // directions held the thread some 40 ms).
     const auto began = threadTime();
     do {
-        layout_ = std::make_shared<const render::TextLayout>(render::TextLayout::continuing(*layout_, 4 * kLayoutSliceWork));
+        layout_ = std::make_shared<const render::TextLayout>(render::TextLayout::continuing(*layout_, kLayoutSliceWork));
     } while (!layout_->complete() && threadTime() - began < kLayoutPassTime);
     if (!layout_->complete()) layOutRestLater();
     editingView().setNeedsDisplay();
@@ -689,7 +702,7 @@ void TextEditing::selectAll() {
     goalX_.reset();
     anchor_ = 0;
     hasAnchor_ = true;
-    selectEdited({0, utf16Length(editedText())});
+    selectEdited({0, editedLength()});
     fillPrimary();
     keepCaretVisible();
 }
@@ -697,13 +710,13 @@ void TextEditing::selectAll() {
 void TextEditing::fillPrimary() const {
     const TextRange selection = editedSelection();
     if (!isEditingText() || !allowsCopy() || selection.length == 0) return;
-    Clipboard::shared().setPrimaryText(substring(editedText(), selection));
+    Clipboard::shared().setPrimaryText(substring(editedText(), units_, selection));
 }
 
 void TextEditing::copy() const {
     TextRange selection = editedSelection();
     if (!isEditingText() || !allowsCopy() || selection.length == 0) return;
-    Clipboard::shared().setText(substring(editedText(), selection));
+    Clipboard::shared().setText(substring(editedText(), units_, selection));
 }
 
 void TextEditing::cut() {
@@ -711,7 +724,7 @@ void TextEditing::cut() {
     if (!isEditingText() || !allowsCopy() || selection.length == 0) return;
     // The text moves to the clipboard only when the change is taken: a refused cut leaves
     // both the input and the clipboard as they were.
-    std::string removed = substring(editedText(), selection);
+    std::string removed = substring(editedText(), units_, selection);
     goalX_.reset();
     if (replaceEdited(selection, "")) Clipboard::shared().setText(removed);
     keepCaretVisible();
@@ -795,7 +808,7 @@ bool TextEditing::usesKey(const KeyPress& press) const {
 bool TextEditing::applyKey(const KeyPress& press) {
     const TextRange selection = editedSelection();
     const size_t active = activeEnd(selection);
-    const size_t length = utf16Length(editedText());
+    const size_t length = editedLength();
     // Up and Down keep their column only from where the last of them left the caret.
     std::optional<double> goal = goalX_;
     goalX_.reset();
@@ -1029,6 +1042,7 @@ void TextEditing::editingSessionChanged() {
 }
 
 void TextEditing::forgetEdits() {
+    units_.reset();
     undos_.clear();
     redos_.clear();
     historyBytes_ = 0;
@@ -1105,7 +1119,7 @@ bool TextEditing::replay(bool undoing) {
     const size_t count = from.size();
     // A change made past the history (the clear button) leaves it nothing to go back through.
     const std::string& text = editedText();
-    const size_t begin = utf8Offset(text, edit.at);
+    const size_t begin = units_.offset(text, edit.at);
     if (begin > text.size() || text.compare(begin, edit.inserted->size(), *edit.inserted) != 0) {
         forgetEdits();
         return false;

@@ -151,8 +151,9 @@ void showInsertionCutNotice(View& input);
 bool dragsOnlyVertically(const GestureRecognizer& recognizer);
 
 // What a backspace removes: the selection, or the whole character before the caret (a character
-// outside the basic plane is two units). None at the start of the text.
-std::optional<TextRange> backspaceRange(const std::string& text, TextRange selection);
+// outside the basic plane is two units). None at the start of the text. `units` is the text's
+// index, kept by its input.
+std::optional<TextRange> backspaceRange(const std::string& text, TextRange selection, const Utf16Index& units);
 
 // The next input after `from` in its screen for Tab (before it with `backward`), wrapping round,
 // that takes the keyboard: the text fields and text views of the window's subview holding
@@ -251,10 +252,15 @@ protected:
     // Editing began or ended: a paste under way then says it could not land, the history of
     // changes is forgotten and the edit menu for the input goes.
     void editingSessionChanged();
-    // The text was set in code: the changes kept for undo no longer apply.
+    // The text was set in code: the changes kept for undo no longer apply, and its length is
+    // counted anew (see editedLength).
     void forgetEdits();
     // The long press that shows the edit menu, on the input once it is in a window.
     void attachEditMenu();
+    // The edited text's length in UTF-16 units and their index, kept with the text: a long text is
+    // not counted again on every key.
+    size_t editedLength() const { return units_.length(editedText()); }
+    const Utf16Index& editedUnits() const { return units_; }
 
     // --- What the input gives.
     virtual View& editingView() = 0;
@@ -270,8 +276,9 @@ protected:
     virtual bool isMultiline() const = 0;
     virtual KeyboardType editedKeyboard() const = 0;
     // Whether `laidOut` is what editingLayoutSource() gives now. Every read of the layout asks: an
-    // input holding a long text compares it where it stands rather than copy it.
-    virtual bool laysOut(const render::TextLayoutSource& laidOut) const;
+    // input holding a long text compares it where it stands rather than copy it, and not at all
+    // when `sameText` (no change of the text since the layout was made: see editedUnits).
+    virtual bool laysOut(const render::TextLayoutSource& laidOut, bool sameText) const;
     // Whether the selection may leave the input (a password may not).
     virtual bool allowsCopy() const { return true; }
     // Moves the input's content so `caret` (layout coordinates) shows.
@@ -333,6 +340,8 @@ private:
     void recordEdit(Edit edit);
     bool replay(bool undoing);
     void offerEditMenu(bool pasteable);
+    // Told of every change typeText makes (see editedLength).
+    mutable Utf16Index units_;
     std::vector<Edit> undos_, redos_;
     size_t historyBytes_ = 0;
     // While an undo or a redo makes its change, that change goes to the other list; what it
@@ -353,6 +362,8 @@ private:
     size_t goalIndex_ = 0;
     uint64_t session_ = 0;
     mutable std::shared_ptr<const render::TextLayout> layout_;
+    // The changes units_ had heard of when layout_'s text was taken.
+    mutable uint64_t laidOutChanges_ = 0;
     mutable bool sliceScheduled_ = false;
     // The caret lay past the lines laid out when it was to be shown: it is, once they reach it.
     bool caretOwed_ = false;

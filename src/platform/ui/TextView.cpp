@@ -34,7 +34,7 @@ void TextView::setText(const std::string& text) {
     forgetEdits();
     text_ = text;
     attributed_.reset();
-    selection_ = {utf16Length(text_), 0};
+    selection_ = {editedLength(), 0};
     scrollTo(bounds().y);
     keepCaretVisible();
     setNeedsDisplay();
@@ -44,7 +44,7 @@ void TextView::setAttributedText(std::optional<AttributedString> text) {
     forgetEdits();
     attributed_ = std::move(text);
     text_ = attributed_ ? attributed_->string() : std::string();
-    selection_ = {utf16Length(text_), 0};
+    selection_ = {editedLength(), 0};
     scrollTo(bounds().y);
     keepCaretVisible();
     setNeedsDisplay();
@@ -56,7 +56,7 @@ void TextView::setEditable(bool editable) {
 }
 
 void TextView::setSelectedRange(TextRange range) {
-    size_t len = utf16Length(text_);
+    size_t len = editedLength();
     range.location = std::min(range.location, len);
     range.length = std::min(range.length, len - range.location);
     bool differs = range != selection_;
@@ -83,7 +83,7 @@ void TextView::didBecomeFirstResponder() {
     auto keep = shared_from_this();
     editing_ = true;
     editingSessionChanged();
-    selection_ = {utf16Length(text_), 0};
+    selection_ = {editedLength(), 0};
     keepCaretVisible();
     setNeedsDisplay();
     if (auto d = delegate.lock()) d->textViewDidBeginEditing(*this);
@@ -195,8 +195,8 @@ render::TextLayoutSource styleOf(const render::TextLayoutSource& source) {
 }
 }  // namespace
 
-bool TextView::laysOut(const render::TextLayoutSource& laidOut) const {
-    if (laidOut.text != text_) return false;
+bool TextView::laysOut(const render::TextLayoutSource& laidOut, bool sameText) const {
+    if (!sameText && laidOut.text != text_) return false;
     render::TextLayoutSource style = editingLayoutSource(false);
     return style == styleOf(laidOut);
 }
@@ -264,7 +264,7 @@ bool TextView::insertText(const std::string& text) {
 
 bool TextView::deleteBackward() {
     if (!editing_ || !editable_) return false;
-    auto range = backspaceRange(text_, selection_);
+    auto range = backspaceRange(text_, selection_, editedUnits());
     return range && type(*range, "");
 }
 

@@ -33,6 +33,8 @@ public:
     const char* className() const override { return "UITextView"; }
 
     const std::string& text() const { return text_; }
+    // The text's length in UTF-16 units, kept with it: a long text is not counted on every key.
+    size_t textLength() const { return editedLength(); }
     // Setting the text in code asks no delegate and posts no notice.
     void setText(const std::string& text);
     const std::optional<AttributedString>& attributedText() const { return attributed_; }
@@ -96,7 +98,7 @@ public:
     bool keyPressed(const KeyPress& press) override;
     bool scrollWheel(Point point, const WheelMove& move) override;
     render::TextLayoutSource editingLayoutSource() const override;
-    bool laysOut(const render::TextLayoutSource& laidOut) const override;
+    bool laysOut(const render::TextLayoutSource& laidOut, bool sameText) const override;
     // What the text is laid out with, its text too or not.
     render::TextLayoutSource editingLayoutSource(bool withText) const;
     Point editingTextOrigin(const render::TextLayout& layout) const override;
