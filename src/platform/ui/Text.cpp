@@ -45,20 +45,23 @@ size_t utf16Length(const std::string& text) { return core::utf16Length(text); }
 
 namespace {
 
+// Whether the eight bytes at `i`, all before `end`, are ASCII, so eight units: a caret at the end of
+// a long text is found a word at a time, since every key asks for it.
+bool asciiWord(const std::string& text, size_t i, size_t end) {
+    if (i + 8 > end) return false;
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    return (word & 0x8080808080808080ull) == 0;
+}
+
 // From byte `i` of `text`, with `units` units before it: the byte offset of `utf16Index` (see
 // utf8Offset).
 size_t offsetFrom(const std::string& text, size_t i, size_t units, size_t utf16Index) {
     while (i < text.size()) {
-        // Eight ASCII bytes are eight units: a caret at the end of a long text is found a word at
-        // a time, since every key asks for it.
-        if (i + 8 <= text.size() && units + 8 <= utf16Index) {
-            uint64_t word;
-            std::memcpy(&word, text.data() + i, 8);
-            if ((word & 0x8080808080808080ull) == 0) {
-                units += 8;
-                i += 8;
-                continue;
-            }
+        if (units + 8 <= utf16Index && asciiWord(text, i, text.size())) {
+            units += 8;
+            i += 8;
+            continue;
         }
         auto c = charAt(text, i);
         if (units + c.units > utf16Index) return i;
@@ -72,14 +75,10 @@ size_t offsetFrom(const std::string& text, size_t i, size_t units, size_t utf16I
 size_t unitsBetween(const std::string& text, size_t from, size_t to) {
     size_t units = 0;
     for (size_t i = from; i < to;) {
-        if (i + 8 <= to) {
-            uint64_t word;
-            std::memcpy(&word, text.data() + i, 8);
-            if ((word & 0x8080808080808080ull) == 0) {
-                units += 8;
-                i += 8;
-                continue;
-            }
+        if (asciiWord(text, i, to)) {
+            units += 8;
+            i += 8;
+            continue;
         }
         auto c = charAt(text, i);
         units += c.units;
