@@ -33,6 +33,7 @@
 #include "shell/AppDelegate.h"
 #include "support/InParts.h"
 #include "support/ScreenFixture.h"
+#include "support/WebScreenWalk.h"
 #include "support/WindowSight.h"
 #include "support/XInput.h"
 #include "web/QHWebBaseViewController.h"
@@ -205,14 +206,9 @@ TEST_P(WebScreenParts, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneForEach
         auto screen = ui::ScreenRegistry::shared().make(name);
         if (!std::dynamic_pointer_cast<WebPageDelegate>(screen)) continue;
         SCOPED_TRACE(name);
-        // Opened by name, as the router and pages open screens: the address as a screen value.
-        setScreenValue(screen, "url", server.url("page/" + name));
-        nav->pushViewController(screen, false);
-        // Its page, once the loads it starts with have answered and the page has loaded.
-        waitFor([] { return net::HttpClient::shared().activeCount() == 0; });
-        auto web = std::dynamic_pointer_cast<ui::WebView>(ui::test::findByClass("UIWebView", screen->view()));
-        if (web) waitFor([&] { return !web->isLoading(); }, kPageWait);
-        if (!web || web->url().rfind(server.baseUrl(), 0) != 0) {
+        // Opened by name, on its page once the loads it starts with have answered.
+        auto web = tallyo::test::pushOnPage(*nav, screen, server.url("page/" + name), server.baseUrl());
+        if (!web) {
             EXPECT_EQ(kRouted.count(name), 0u) << "a screen that routes addresses shows no page from the server";
             nav->popToRootViewController(false);
             continue;
@@ -298,7 +294,9 @@ TEST_P(WebScreenParts, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneForEach
                 ASSERT_TRUE(web->evaluateScriptAndWait("1").ok());
                 const auto tapped = std::find_if(asked.begin(), asked.end(),
                                                  [&](const ui::WebNavigation& n) { return n.url == link.address; });
-                if (tapped != asked.end()) EXPECT_EQ(tapped->madeByPerson, person);
+                if (tapped != asked.end()) {
+                    EXPECT_EQ(tapped->madeByPerson, person);
+                }
                 EXPECT_LE(askedTo(link.address), 1) << "asked twice";
                 EXPECT_EQ(nav->viewControllers().back(), screen) << "opened " << nav->topViewController()->className();
                 EXPECT_EQ(screen->presentedViewController(), nullptr);
@@ -396,10 +394,12 @@ TEST_P(WebScreenParts, EveryWebScreenOpenedWithoutAnAddressShowsItsPageOrKeepsSa
         saying.push_back({name, screen, found->second});
         windows.push_back(shown);
     }
-    for (const auto& [name, word] : kWithoutAnAddress)
-        if (std::find(part.begin(), part.end(), name) != part.end())
+    for (const auto& [name, word] : kWithoutAnAddress) {
+        if (std::find(part.begin(), part.end(), name) != part.end()) {
             EXPECT_TRUE(std::any_of(saying.begin(), saying.end(), [&](const Saying& s) { return s.name == name; }))
                 << name << " did not say " << word;
+        }
+    }
     // A passing word, shown after all of theirs, goes; theirs stay.
     auto passing = std::make_shared<QHBaseViewController>();
     windows.push_back(ui::test::showInWindow(passing));

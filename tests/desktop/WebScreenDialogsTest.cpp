@@ -32,6 +32,7 @@
 #include "shell/AppDelegate.h"
 #include "support/InParts.h"
 #include "support/ScreenFixture.h"
+#include "support/WebScreenWalk.h"
 #include "support/WindowSight.h"
 #include "support/XInput.h"
 #include "web/WebPageSupport.h"
@@ -134,12 +135,8 @@ TEST_P(WebScreenDialogParts, EveryWebScreensPageDialogsNeverHoldThePerson) {
             SCOPED_TRACE(way.what);
             auto screen = ui::ScreenRegistry::shared().make(name);
             pageAlerts->store(way.leaves ? 0 : kShownWhenStopping);
-            setScreenValue(screen, "url", server.url("page/" + name));
-            nav->pushViewController(screen, false);
-            waitFor([] { return net::HttpClient::shared().activeCount() == 0; });
-            auto web = std::dynamic_pointer_cast<ui::WebView>(ui::test::findByClass("UIWebView", screen->view()));
-            if (web) waitFor([&] { return !web->isLoading(); }, kPageWait);
-            if (!web || web->url().rfind(server.baseUrl(), 0) != 0) {
+            auto web = tallyo::test::pushOnPage(*nav, screen, server.url("page/" + name), server.baseUrl());
+            if (!web) {
                 showsPage = false;
                 nav->popToRootViewController(false);
                 ui::AlertView::removeAll();
