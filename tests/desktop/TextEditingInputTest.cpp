@@ -625,7 +625,9 @@ TEST_P(TextEditingInputRows, AnotherProgramReadsACopyOrSelectionOfAnySizeAndTheW
             // One that took the selection: the window heard of it, and GDK read none of its list
             // (it would name each atom with a round trip of its own, holding the window).
             const bool took = c.hostile.front() == "huge-targets";
-            if (took) EXPECT_TRUE(waitFor([&] { return heardOwnerOf(c.selection, changes); }));
+            if (took) {
+                EXPECT_TRUE(waitFor([&] { return heardOwnerOf(c.selection, changes); }));
+            }
             takesAKey();
             if (took) {
                 GdkDisplay* display = gdk_display_get_default();
