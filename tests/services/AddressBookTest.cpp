@@ -120,6 +120,19 @@ const Export kExports[] = {{cards(kMainlandPhone, gbk), contactsOf(kMainlandPhon
                            {cards(kTaiwanPhone, big5), contactsOf(kTaiwanPhone)},
                            {cards(kNewPhone, asWritten), contactsOf(kNewPhone)}};
 
+// Exports merged card by card: the old phone's cards in GBK and the Taiwanese phone's in Big5 in
+// turn, `count` cards.
+Export alternating(size_t count) {
+    Export merged;
+    for (size_t i = 0; i < count; ++i) {
+        const bool taiwan = i % 2 == 1;
+        const Person& person = taiwan ? kTaiwanPhone[(i / 2) % kTaiwanPhone.size()] : kOldPhone[(i / 2) % kOldPhone.size()];
+        merged.text += cards({person}, taiwan ? big5 : gbk);
+        merged.contacts.push_back(contactsOf({person}).front());
+    }
+    return merged;
+}
+
 // Four cards in UTF-8, as a new phone writes them: the people of gbkNames.
 const std::string utf8Names = card("N:张;伟;;;\n") + card("N:王;芳;;;\n") + card("N:刘;洋;;;\n") + card("N:陈;静;;;\n");
 
@@ -425,6 +438,8 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
              cards({{"李", "娜"}}, gbk),
          {{"王", "小明", "", {}, ""}, {"陳", "大文", "", {}, ""}, {"张", "伟", "", {}, ""}, {"黃", "美玲", "", {}, ""},
           {"刘", "洋", "", {}, ""}, {"林", "志明", "", {}, ""}, {"李", "娜", "", {}, ""}}},
+        {"1,000 cards of a GBK and a Big5 export merged card by card: each reads in its own set",
+         alternating(1000).text, alternating(1000).contacts},
         {"Big5 陳國華, common GBK characters too, after Big5 cards: the run around it tells Big5",
          cards({{"陳", "大文"}, {"黃", "美玲"}, {"陳", "國華"}}, big5),
          {{"陳", "大文", "", {}, ""}, {"黃", "美玲", "", {}, ""}, {"陳", "國華", "", {}, ""}}},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
@@ -225,6 +226,10 @@ constexpr int kBrokenUtf8PerByte = 8;  // UTF-8 with a stray or cut byte, in a U
 constexpr int kOddUtf8 = 300;      // well-formed UTF-8 no one writes (a name beginning with a mark)
 constexpr int kMarkEvidence = 400;  // the card a byte-order mark stands before
 constexpr int kLabelEvidence = 80;  // a CHARSET label its set reads, or a vCard 3.0/4.0 card (UTF-8)
+// How much shorter reading each card apart must say a file than reading it in runs: more than
+// the most any file of the corpus gains by reading apart wrongly (7,036, a merged export of 901
+// cards), so only long files that change sets card by card read apart (about 10 a card).
+constexpr int64_t kApartMargin = 7100;
 
 // How common each Han character is in Chinese and in Japanese text, measured (see the generator,
 // tools/han-grades.py): kHanGrades holds each graded character.
@@ -1014,6 +1019,54 @@ bool charsetReads(std::string_view bytes, std::string_view charset) {
     return U_SUCCESS(status);
 }
 
+namespace {
+
+// What naming one of `count` things costs, in half bits.
+int64_t namingOneOf(int count) { return int64_t(std::ceil(2 * std::log2(double(count)))); }
+
+// The cards read apart: each card that tells the sets apart in the state where it costs least,
+// with what naming that state costs among the file's cards, each state's share learned from the
+// file itself (Krichevsky and Trofimov's estimate, half a card to each state to begin with).
+// `states` comes in as the runs read them (a card that tells nothing keeps its state) and goes
+// out read apart; the total is the cards' costs and the states' naming, in half bits.
+int64_t readApart(const std::vector<std::array<int, kStates>>& cost, std::vector<int>& states) {
+    std::vector<size_t> telling;
+    for (size_t card = 0; card < cost.size(); ++card)
+        if (std::any_of(cost[card].begin(), cost[card].end(), [&](int c) { return c != cost[card][0]; }))
+            telling.push_back(card);
+    std::array<double, kStates> share;
+    share.fill(1.0 / kStates);
+    std::array<size_t, kStates> counts{};
+    // Each card in its cheapest state at the shares, the shares anew from the states, until
+    // no card moves (each round lowers the total; a few rounds settle it).
+    for (int round = 0; round < 32; ++round) {
+        bool moved = false;
+        counts.fill(0);
+        for (size_t card : telling) {
+            int best = states[card];
+            double least = cost[card][best] - 2 * std::log2(share[best]);
+            for (int state = 0; state < kStates; ++state) {
+                const double c = cost[card][state] - 2 * std::log2(share[state]);
+                if (c < least) least = c, best = state;
+            }
+            moved = moved || best != states[card];
+            states[card] = best;
+            ++counts[best];
+        }
+        for (int state = 0; state < kStates; ++state)
+            share[state] = (counts[state] + 0.5) / (double(telling.size()) + kStates / 2.0);
+        if (!moved && round > 0) break;
+    }
+    // The naming of the states of all the telling cards: the estimate's code length.
+    double naming = std::lgamma(telling.size() + kStates / 2.0) - std::lgamma(kStates / 2.0);
+    for (int state = 0; state < kStates; ++state) naming -= std::lgamma(counts[state] + 0.5) - std::lgamma(0.5);
+    int64_t total = int64_t(std::ceil(2 * naming / std::log(2.0)));
+    for (size_t card = 0; card < cost.size(); ++card) total += cost[card][states[card]];
+    return total;
+}
+
+}  // namespace
+
 std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& texts, const std::vector<CardEvidence>& evidence) {
     SetReader reader;
     // The cards in file order: those of the texts and those the evidence names.
@@ -1072,10 +1125,16 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
         int state = 0;
         for (int other = 1; other < kStates; ++other)
             if (total[other] < total[state]) state = other;
+        const int64_t inRuns = total[state] + namingOneOf(kStates);
         for (size_t card = places.size(); card-- > 0;) {
             states[card] = state;
             state = from[card][state];
         }
+        // Or each card in its own set, where that says the file in far fewer bits: exports
+        // merged card by card change sets at every card, and a run's change cost would read
+        // half of them in the other's set.
+        std::vector<int> apart = states;
+        if (readApart(cost, apart) + kApartMargin < inRuns) states = std::move(apart);
     }
 
     std::vector<std::string> out;
