@@ -1,5 +1,7 @@
 #include "support/TestHome.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -13,11 +15,24 @@ namespace tallyo::test {
 
 namespace {
 fs::path currentHome;
+
+// Where homes are made: the temporary folder, or, in a test's own process (a death test, which
+// ends without tearing down), inside the home of the test that started it, which removes it
+// however the child ended.
+const fs::path& homesFolder() {
+    static const fs::path folder = [] {
+        const char* outer = std::getenv("TALLYO_HOME");
+        if (!GTEST_FLAG_GET(internal_run_death_test).empty() && outer && *outer) return fs::path(outer);
+        return fs::temp_directory_path();
+    }();
+    return folder;
 }
+
+}  // namespace
 
 fs::path freshHome() {
     removeHome();
-    std::string pattern = (fs::temp_directory_path() / "tallyo-test-XXXXXX").string();
+    std::string pattern = (homesFolder() / "tallyo-test-XXXXXX").string();
     char* made = mkdtemp(pattern.data());
     if (!made) throw std::runtime_error("cannot make a test home");
     currentHome = made;
