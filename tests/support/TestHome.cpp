@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/core/AppHome.h"
 
@@ -15,6 +16,11 @@ namespace tallyo::test {
 
 namespace {
 fs::path currentHome;
+
+std::vector<std::function<void()>>& removalSteps() {
+    static std::vector<std::function<void()>> steps;
+    return steps;
+}
 
 // Where homes are made: the temporary folder, or, in a test's own process (a death test, which
 // ends without tearing down), inside the home of the test that started it, which removes it
@@ -41,10 +47,15 @@ fs::path freshHome() {
     return currentHome;
 }
 
+void beforeHomeRemoval(std::function<void()> step) { removalSteps().push_back(std::move(step)); }
+
 void removeHome() {
     if (currentHome.empty()) return;
+    for (const auto& step : removalSteps()) step();
     std::error_code ec;
     fs::remove_all(currentHome, ec);
+    if (ec || fs::exists(currentHome))
+        ADD_FAILURE() << "the test's home " << currentHome << " could not be removed whole: " << ec.message();
     currentHome.clear();
 }
 
