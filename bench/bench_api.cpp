@@ -69,12 +69,21 @@ const Json& parameters() {
     return value;
 }
 
+// The run's app home, removed when the program ends.
+struct Home {
+    std::filesystem::path path = std::filesystem::temp_directory_path() / ("tallyo-bench-" + std::to_string(getpid()));
+    ~Home() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
 void prepareHome() {
     static bool done = false;
     if (done) return;
-    auto home = std::filesystem::temp_directory_path() / ("tallyo-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(home);
-    setenv("TALLYO_HOME", home.c_str(), 1);
+    static const Home home;
+    std::filesystem::create_directories(home.path);
+    setenv("TALLYO_HOME", home.path.c_str(), 1);
     core::Settings::shared().set("api.mainBase", server().base());
     done = true;
 }

@@ -196,7 +196,16 @@ double threadSeconds() {
 // A new app home of the run's own for an address book, and the base64 of a JPEG-like photo of
 // `kilobytes` folded in lines of 75, as phones export them.
 void useHomeForBook(const std::string& name) {
-    const auto root = std::filesystem::temp_directory_path() / (name + std::to_string(::getpid()));
+    // The run's homes lie in one folder, removed when the program ends: what a book's reads
+    // write after a benchmark removed its home goes with it.
+    static const struct Folder {
+        std::filesystem::path path = std::filesystem::temp_directory_path() / ("tallyo-bench-" + std::to_string(::getpid()));
+        ~Folder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } folder;
+    const auto root = folder.path / (name + std::to_string(::getpid()));
     std::filesystem::create_directories(root);
     std::filesystem::permissions(root, std::filesystem::perms::owner_all);
     ::setenv("TALLYO_HOME", root.c_str(), 1);

@@ -1,9 +1,12 @@
 #include "support/TestHome.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/core/AppHome.h"
 
@@ -13,11 +16,29 @@ namespace tallyo::test {
 
 namespace {
 fs::path currentHome;
+
+std::vector<std::function<void()>>& removalSteps() {
+    static std::vector<std::function<void()>> steps;
+    return steps;
 }
+
+// Where homes are made: the temporary folder, or, in a test's own process (a death test, which
+// ends without tearing down), inside the home of the test that started it, which removes it
+// however the child ended.
+const fs::path& homesFolder() {
+    static const fs::path folder = [] {
+        const char* outer = std::getenv("TALLYO_HOME");
+        if (!GTEST_FLAG_GET(internal_run_death_test).empty() && outer && *outer) return fs::path(outer);
+        return fs::temp_directory_path();
+    }();
+    return folder;
+}
+
+}  // namespace
 
 fs::path freshHome() {
     removeHome();
-    std::string pattern = (fs::temp_directory_path() / "tallyo-test-XXXXXX").string();
+    std::string pattern = (homesFolder() / "tallyo-test-XXXXXX").string();
     char* made = mkdtemp(pattern.data());
     if (!made) throw std::runtime_error("cannot make a test home");
     currentHome = made;
@@ -26,10 +47,15 @@ fs::path freshHome() {
     return currentHome;
 }
 
+void beforeHomeRemoval(std::function<void()> step) { removalSteps().push_back(std::move(step)); }
+
 void removeHome() {
     if (currentHome.empty()) return;
+    for (const auto& step : removalSteps()) step();
     std::error_code ec;
     fs::remove_all(currentHome, ec);
+    if (ec || fs::exists(currentHome))
+        ADD_FAILURE() << "the test's home " << currentHome << " could not be removed whole: " << ec.message();
     currentHome.clear();
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <list>
 #include <map>
 #include <random>
 #include <utility>
@@ -100,18 +101,26 @@ bool displayReady() {
     return gdk_display_get_default() != nullptr;
 }
 
-// GTK and the shared engine state, set up once on the main thread. False without a display.
+// The engine's context and network session web views are made with: the app's own, not the
+// engine's defaults, which live as long as the process and keep its processes running; made with
+// the first web view, and again after endEngine.
+WebKitWebContext* engineContext = nullptr;
+WebKitNetworkSession* engineSession = nullptr;
+// What endEngine let go, each until it is finalized: web views, or the engine's own work, may
+// hold it a while longer.
+std::list<GObject*> endingEngine;
+
+// GTK and the shared engine state, set up on the main thread. False without a display.
 bool engineReady() {
-    static const bool ready = [] {
-        if (!displayReady()) return false;
-        if (!webSandbox().usable) return false;
-        WebKitWebContext* context = webkit_web_context_get_default();
+    static const bool ready = displayReady() && webSandbox().usable;
+    if (ready && !engineContext) {
+        engineContext = webkit_web_context_new();
         const char* extensions = g_getenv("TALLYO_WEB_EXTENSIONS_DIR");
-        webkit_web_context_set_web_process_extensions_directory(context, extensions ? extensions : TALLYO_WEB_EXTENSIONS_DIR);
+        webkit_web_context_set_web_process_extensions_directory(engineContext,
+                                                                extensions ? extensions : TALLYO_WEB_EXTENSIONS_DIR);
         for (const char* scheme : {"kvthelper", "helper"})
-            webkit_web_context_register_uri_scheme(context, scheme, refuseCommandRequest, nullptr, nullptr);
-        return true;
-    }();
+            webkit_web_context_register_uri_scheme(engineContext, scheme, refuseCommandRequest, nullptr, nullptr);
+    }
     return ready;
 }
 
@@ -124,14 +133,15 @@ std::string unavailableText() {
 
 // Cookies and the page cache live in the app home, like the rest of the app's data.
 WebKitNetworkSession* networkSession() {
-    static WebKitNetworkSession* session = [] {
+    if (!engineSession) {
         auto data = core::AppHome::library() / "WebKit";
         auto cache = core::AppHome::caches() / "WebKit";
         if (core::makeOwnerOnlyDirectories(data) && core::makeOwnerOnlyDirectories(cache))
-            return webkit_network_session_new(data.c_str(), cache.c_str());
-        return webkit_network_session_new_ephemeral();
-    }();
-    return session;
+            engineSession = webkit_network_session_new(data.c_str(), cache.c_str());
+        else
+            engineSession = webkit_network_session_new_ephemeral();
+    }
+    return engineSession;
 }
 
 std::string randomToken() {
@@ -323,7 +333,7 @@ public:
         inputSignal = g_signal_connect(content, signal.c_str(), G_CALLBACK(onPersonInput), this);
         WebKitSettings* settings = webkit_settings_new();
         enableNavigationEvents(settings);
-        view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webkit_web_context_get_default(),
+        view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engineContext,
                                             "network-session", networkSession(), "user-content-manager",
                                             content, "settings", settings, nullptr));
         g_object_unref(settings);
@@ -1042,6 +1052,22 @@ core::Result<Json> WebView::evaluateScriptAndWait(const std::string& script, dou
     if (!outcome->done) return core::fail("the web view was released");
     if (outcome->error) return core::fail(*outcome->error);
     return outcome->value;
+}
+
+void WebView::endEngine() {
+    endingEngine.remove(nullptr);
+    for (GObject* object : {G_OBJECT(engineSession), G_OBJECT(engineContext)}) {
+        if (!object) continue;
+        GObject*& watched = endingEngine.emplace_back(object);
+        g_object_add_weak_pointer(object, reinterpret_cast<gpointer*>(&watched));
+        g_object_unref(object);
+    }
+    engineSession = nullptr;
+    engineContext = nullptr;
+}
+
+bool WebView::engineEnding() {
+    return std::any_of(endingEngine.begin(), endingEngine.end(), [](GObject* object) { return object; });
 }
 
 std::string WebView::defaultUserAgent() {

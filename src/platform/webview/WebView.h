@@ -147,6 +147,13 @@ public:
     // it with a user gesture.
     core::Result<Json> evaluateScriptAndWait(const std::string& script, double timeoutSeconds = 5);
 
+    // Lets go of the engine's context and network session; the next web view starts them anew,
+    // in the app home of that time. Once no web view holds them either, the engine ends its
+    // processes, the network process (which writes cookies, storage and the page cache into the
+    // app home) included. Ending is true until what was let go is gone.
+    static void endEngine();
+    static bool engineEnding();
+
     // ---- User agent ----
     // The engine's own user agent, what "navigator.userAgent" gives a web view without a
     // custom one; empty when there is no display for the engine.
