@@ -52,8 +52,10 @@ void beforeHomeRemoval(std::function<void()> step) { removalSteps().push_back(st
 void removeHome() {
     if (currentHome.empty()) return;
     for (const auto& step : removalSteps()) step();
+    // A file the app's last work renames or removes while the walk passes makes the walk fail
+    // with what it did not find: a walk more takes what is left.
     std::error_code ec;
-    fs::remove_all(currentHome, ec);
+    for (int walk = 0; walk < 3 && (walk == 0 || ec); ++walk) fs::remove_all(currentHome, ec);
     if (ec || fs::exists(currentHome))
         ADD_FAILURE() << "the test's home " << currentHome << " could not be removed whole: " << ec.message();
     currentHome.clear();
