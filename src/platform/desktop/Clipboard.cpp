@@ -21,19 +21,20 @@
 // piece, which for a reader that died is for ever.
 //
 // Answering them itself, the app keeps what GDK guarantees: another program may name any window,
-// property or atom in what it asks or answers, so every call on them runs in the display's error
-// trap (an error outside it ends the process), nothing waits on X without a deadline, a request
-// costs the main thread a bounded piece of work whatever it lists, and only the server's own
-// events move a transfer on or take a selection from the app; a window of the app's that another
-// program destroyed is made again. What all the requests cost together is bounded too: they wait
-// in a queue the main loop takes below input and drawing, a few milliseconds a turn, their
-// refusals too, so other programs reading or flooding the selections never hold the person's keys
-// or the window's frames.
+// property or atom in what it asks or answers, so every call on them is trapped (on the server's
+// own connection its error comes back to the server, never to a handler that ends the process),
+// nothing waits on X without a deadline, a request costs the main thread a bounded piece of work
+// whatever it lists, and only the server's own events move a transfer on or take a selection from
+// the app; a window of the app's that another program destroyed is made again. What all the
+// requests cost together is bounded too: the server reads them off a connection of its own, and
+// they wait in a queue, both taken by the main loop below input and drawing, a few milliseconds a
+// turn, their refusals too, so other programs reading or flooding the selections never hold the
+// person's keys or the window's frames.
 #include "platform/desktop/Clipboard.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib-xcb.h>
-#include <X11/Xlibint.h>  // XESetWireToEvent
+#include <X11/Xlibint.h>  // XAddExtension, XESetError
 #undef min  // Xlibint's own, which std's would meet
 #undef max
 #include <X11/Xutil.h>
@@ -52,6 +53,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -400,6 +402,10 @@ constexpr long kMaxTargets = 4096;
 // answers back for ever, one slice runs ahead of it when none ran for this long.
 constexpr gint64 kAnswerSliceUs = 4000;
 constexpr guint kAnswerEveryMs = 50;
+// The server reads the requests and other events on its connection, as they come, at most this long
+// a turn (an event is a few microseconds of work or less; an owner's answer to a read, one round
+// trip), below input and drawing too, and one slice ahead of input when it had none for 50 ms.
+constexpr gint64 kReadSliceUs = 2000;
 constexpr size_t kMaxWaiting = 4096;
 // A refusal waits its turn in the same queue, as a few bytes: past this many waiting, one is sent
 // as the request comes (a few microseconds, without a flush), so what they hold stays bounded.
@@ -459,37 +465,67 @@ std::string compoundText(Display* dpy, const std::string& utf8, bool first) {
     return bytes;
 }
 
-// The app as owner of X's CLIPBOARD and PRIMARY, through a window of its own on GDK's connection:
-// it answers each request from the copy it holds (ICCCM 2.2, 2.6.2), a long text in pieces (INCR,
-// 2.7.2), each piece once the reader deleted the last. A transfer is one reader's (window,
-// property) and lives only in `transfers_`: when it ends there, nothing answers that pair again.
+// The app as owner of X's CLIPBOARD and PRIMARY, through a window of its own on an X connection of
+// its own: it answers each request from the copy it holds (ICCCM 2.2, 2.6.2), a long text in
+// pieces (INCR, 2.7.2), each piece once the reader deleted the last. A transfer is one reader's
+// (window, property) and lives only in `transfers_`: when it ends there, nothing answers that pair
+// again.
+//
+// Its connection is not GDK's: GDK reads every event waiting on its own connection before it takes
+// a key or draws (Xlib drains the socket), so a hundred thousand requests another program sends at
+// once, on GDK's connection, held the window for tens of milliseconds whatever the server did with
+// them. On its own connection, whose event queue is XCB's, the server reads its events itself a
+// slice of a turn at a time, below input and drawing (XCB reads at most its buffer a read), and
+// talks to X through XCB: an error of a request comes back as an event (or with a reply), never to
+// an error handler that could end the process, and costs nothing where nobody waits for it.
 class SelectionServer {
 public:
-    explicit SelectionServer(GdkDisplay* display)
-        : display_(GDK_DISPLAY(g_object_ref(display))), dpy_(gdk_x11_display_get_xdisplay(display)) {
-        clipboard_ = atom("CLIPBOARD");
+    // The server, on a connection of its own to GDK's display; none where X refuses one (the app
+    // then leaves the selections to GDK).
+    static SelectionServer* open(GdkDisplay* display) {
+        Display* own = XOpenDisplay(gdk_display_get_name(display));
+        if (!own) {
+            g_warning("the clipboard has no X connection of its own; GDK serves and reads it");
+            return nullptr;
+        }
+        return new SelectionServer(display, own);
+    }
+
+    SelectionServer(GdkDisplay* display, Display* own)
+        : display_(GDK_DISPLAY(g_object_ref(display))), gdkDpy_(gdk_x11_display_get_xdisplay(display)), dpy_(own),
+          c_(XGetXCBConnection(own)) {
+        XSetEventQueueOwner(dpy_, XCBOwnsEventQueue);
+        // The few Xlib calls left on this connection (XFixes's) report their errors here, never to
+        // the process's handler.
+        XESetError(dpy_, XAddExtension(dpy_)->extension, [](Display*, xError*, XExtCodes*, int* code) -> int {
+            *code = 0;
+            return True;
+        });
+        // Interned through XCB, which takes the connection's socket back from Xlib: Xlib's next
+        // request takes it again as one that no longer owns the events, and so has XCB keep its
+        // errors for its own handler (a reply's error would otherwise end the connection).
+        const char* names[] = {"CLIPBOARD", "TARGETS", "TIMESTAMP", "MULTIPLE", "ATOM_PAIR", "INCR", "UTF8_STRING",
+                               "TEXT", "COMPOUND_TEXT", "text/plain;charset=utf-8", "text/plain", "TALLYO_TIMESTAMP",
+                               "TALLYO_CHECK"};
+        Atom* atoms[] = {&clipboard_, &targets_, &timestamp_, &multiple_, &atomPair_, &incr_, &utf8_,
+                         &text_, &compound_, &utf8Text_, &plainText_, &stamp_, &check_};
+        xcb_intern_atom_cookie_t asked[std::size(names)];
+        for (size_t i = 0; i < std::size(names); ++i)
+            asked[i] = xcb_intern_atom(c_, 0, uint16_t(std::strlen(names[i])), names[i]);
+        for (size_t i = 0; i < std::size(names); ++i) {
+            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c_, asked[i], nullptr);
+            *atoms[i] = reply ? reply->atom : None;
+            free(reply);
+        }
         primary_ = XA_PRIMARY;
-        targets_ = atom("TARGETS");
-        timestamp_ = atom("TIMESTAMP");
-        multiple_ = atom("MULTIPLE");
-        atomPair_ = atom("ATOM_PAIR");
-        incr_ = atom("INCR");
-        utf8_ = atom("UTF8_STRING");
-        text_ = atom("TEXT");
-        compound_ = atom("COMPOUND_TEXT");
-        utf8Text_ = atom("text/plain;charset=utf-8");
-        plainText_ = atom("text/plain");
-        stamp_ = atom("TALLYO_TIMESTAMP");
-        check_ = atom("TALLYO_CHECK");
         // Half the largest request, at most 256 KB: what one property holds (as GDK sizes it).
-        long largest = XExtendedMaxRequestSize(dpy_);
-        if (largest == 0) largest = XMaxRequestSize(dpy_);
-        piece_ = std::min<size_t>(256 * 1024, size_t(largest) * 4 / 2);
-        // A client's windows share the bits above the server's mask of resource ids.
-        clientMask_ = ~XID(xcb_get_setup(XGetXCBConnection(dpy_))->resource_id_mask);
-        handler_ = g_signal_connect(display_, "xevent", G_CALLBACK(onEvent), this);
-        hooked_ = this;
-        wireToRequest_ = XESetWireToEvent(dpy_, SelectionRequest, &SelectionServer::wireRequest);
+        piece_ = std::min<size_t>(256 * 1024, size_t(xcb_get_maximum_request_length(c_)) * 4 / 2);
+        // A client's windows share the bits above the server's mask of resource ids (the same for
+        // every client: the app's two connections are two readers to it).
+        clientMask_ = ~XID(xcb_get_setup(c_)->resource_id_mask);
+        int fixesError = 0;
+        if (!XFixesQueryExtension(dpy_, &fixesEvent_, &fixesError)) fixesEvent_ = -1;
+        handler_ = g_signal_connect(display_, "xevent", G_CALLBACK(onGdkEvent), this);
         // GDK asks each new owner of the clipboard and the primary selection for its targets, and
         // names every atom it lists with a round trip of its own (a list of a million held the
         // window for half a minute). The app reads a selection itself, so GDK is told of no owner:
@@ -498,20 +534,27 @@ public:
         gdk_display_get_clipboard(display_);
         gdk_display_get_primary_clipboard(display_);
         if (GdkSurface* group = gdk_x11_display_get_default_group(display_)) leader_ = gdk_x11_surface_get_xid(group);
-        int fixesError = 0;
-        if (!XFixesQueryExtension(dpy_, &fixesEvent_, &fixesError)) fixesEvent_ = -1;
-        if (fixesEvent_ >= 0 && leader_ != None) {
+        int gdkFixesEvent = 0, gdkFixesError = 0;
+        if (leader_ != None && XFixesQueryExtension(gdkDpy_, &gdkFixesEvent, &gdkFixesError)) {
             gdk_x11_display_error_trap_push(display_);
-            for (const Atom selection : {clipboard_, primary_}) XFixesSelectSelectionInput(dpy_, leader_, selection, 0);
+            for (const Atom selection : {clipboard_, primary_})
+                XFixesSelectSelectionInput(gdkDpy_, leader_, selection, 0);
             gdk_x11_display_error_trap_pop_ignored(display_);
         }
         makeWindow();
+        // Its events are read below input and drawing; and, where input kept that from running for
+        // a while, one slice ahead of it.
+        reader_ = eventSource(false, G_PRIORITY_DEFAULT_IDLE);
+        alarm_ = eventSource(true, G_PRIORITY_DEFAULT);
+        xcb_flush(c_);
     }
 
     ~SelectionServer() {
         g_signal_handler_disconnect(display_, handler_);
-        XESetWireToEvent(dpy_, SelectionRequest, wireToRequest_);
-        hooked_ = nullptr;
+        for (GSource* source : {reader_, alarm_}) {
+            g_source_destroy(source);
+            g_source_unref(source);
+        }
         if (worker_) g_source_remove(worker_);
         if (overdue_) g_source_remove(overdue_);
         work_.clear();
@@ -520,11 +563,10 @@ public:
         for (auto& check : std::exchange(checks_, {})) check.done({});
         for (auto& reading : std::exchange(readings_, {})) reading->done({});
         if (checkTimer_) g_source_remove(checkTimer_);
-        // Another program may have destroyed it.
-        gdk_x11_display_error_trap_push(display_);
-        XDestroyWindow(dpy_, window_);
-        gdk_x11_display_error_trap_pop_ignored(display_);
-        XFlush(dpy_);
+        held_.clear();
+        // Another program may have destroyed it: the error comes back as an event nobody reads.
+        xcb_destroy_window(c_, window_);
+        XCloseDisplay(dpy_);
         g_object_unref(display_);
     }
     SelectionServer(const SelectionServer&) = delete;
@@ -544,11 +586,10 @@ public:
         const Served& other = selection == primary_ ? clipboardServed_ : primaryServed_;
         served.bytes = other.bytes && *other.bytes == text ? other.bytes : std::make_shared<const std::string>(text);
         served.time = time;
-        gdk_x11_display_error_trap_push(display_);
-        XSetSelectionOwner(dpy_, selection, window_, served.time);
-        const bool owns = XGetSelectionOwner(dpy_, selection) == window_;
-        if (gdk_x11_display_error_trap_pop(display_) != Success || !owns) served.bytes.reset();
-        XFlush(dpy_);
+        const xcb_void_cookie_t set = xcb_set_selection_owner_checked(c_, window_, selection, served.time);
+        const bool owns = owner(selection) == window_;
+        if (!succeeded(set) || !owns) served.bytes.reset();  // its error, if any, came before the owner
+        xcb_flush(c_);
     }
 
     // Asks the owner of `selection` for its text, in a type it offers, and gives what it gives
@@ -557,10 +598,7 @@ public:
     void read(Atom selection, Asked done) {
         // The app answers no request of its own window (another program may name it); its own
         // copy is its text.
-        gdk_x11_display_error_trap_push(display_);
-        const ::Window owner = XGetSelectionOwner(dpy_, selection);
-        gdk_x11_display_error_trap_pop_ignored(display_);
-        if (owner == window_) {
+        if (owner(selection) == window_) {
             const Served* own = served(selection);
             Given given;
             given.own = own && own->bytes;
@@ -621,7 +659,7 @@ private:
         Atom asked = None;  // the target asked now: TARGETS first
         Atom type = None;   // of the text that came
         gint64 began = 0;   // monotonic, in microseconds
-        unsigned long askedAt = ULONG_MAX;  // the serial of the app's last ask of the owner
+        uint32_t askedAt = 0;  // the sequence number of the app's last ask of the owner
         bool inPieces = false;
         std::string bytes;  // of a text in pieces, so far
         Utf8Scan scan;      // of `bytes`, as they came
@@ -645,11 +683,27 @@ private:
         bool checking = false;     // a piece of a read's text to take, not a request
         uint64_t serial = 0;
         bool listed = false;
-        std::vector<long> pairs;
+        std::vector<uint32_t> pairs;
         size_t next = 0;
     };
+    using Event = std::unique_ptr<xcb_generic_event_t, decltype(&free)>;
 
-    Atom atom(const char* name) const { return XInternAtom(dpy_, name, False); }
+    // Whether the request behind `cookie` (one made checked) succeeded. Its answer is waited for:
+    // only where the app goes on by whether it did.
+    bool succeeded(xcb_void_cookie_t cookie) {
+        xcb_generic_error_t* error = xcb_request_check(c_, cookie);
+        free(error);
+        return !error;
+    }
+
+    // The selection's owner now; None where X gave no answer.
+    ::Window owner(Atom selection) {
+        xcb_get_selection_owner_reply_t* reply =
+            xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, selection), nullptr);
+        const ::Window found = reply ? reply->owner : None;
+        free(reply);
+        return found;
+    }
 
     Served& servedAs(Atom selection) { return selection == primary_ ? primaryServed_ : clipboardServed_; }
     const Served* served(Atom selection) const {
@@ -661,19 +715,21 @@ private:
     // The app's own window for the selections: it owns them, hears its stamps, the owners'
     // answers to its reads and the owners' changes, and hears its own end.
     void makeWindow() {
-        XSetWindowAttributes attributes{};
-        attributes.event_mask = PropertyChangeMask | StructureNotifyMask;
-        window_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
-                                CopyFromParent, CWEventMask, &attributes);
-        gdk_x11_display_error_trap_push(display_);
-        if (fixesEvent_ >= 0)
+        window_ = xcb_generate_id(c_);
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, DefaultRootWindow(dpy_), -10, -10, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        if (fixesEvent_ >= 0) {
             for (const Atom selection : {clipboard_, primary_})
                 XFixesSelectSelectionInput(dpy_, window_, selection,
                                            XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
                                                XFixesSelectionClientCloseNotifyMask);
-        clipboardOwner_ = XGetSelectionOwner(dpy_, clipboard_);
-        primaryOwner_ = XGetSelectionOwner(dpy_, primary_);
-        gdk_x11_display_error_trap_pop_ignored(display_);
+            // Xlib's requests are done with: an error of theirs goes to the connection's own
+            // handler, and Xlib holds nothing more for them.
+            XSync(dpy_, False);
+        }
+        clipboardOwner_ = owner(clipboard_);
+        primaryOwner_ = owner(primary_);
     }
 
     // Another program destroyed the app's window: X gave up what it owned, and an answer to the
@@ -682,7 +738,7 @@ private:
         clipboardServed_.bytes.reset();
         primaryServed_.bytes.reset();
         makeWindow();
-        XFlush(dpy_);
+        xcb_flush(c_);
         if (!checks_.empty()) finishCheck(false);
     }
 
@@ -690,119 +746,216 @@ private:
     // to have the app write into its own properties (its window's title). GDK's own reads in this
     // process (a page's paste) ask into a property of its making on its own window, and are
     // answered.
-    bool namesOwnWindow(::Window window, Atom property) const {
+    bool namesOwnWindow(::Window window, Atom property) {
         if (window == window_) return true;
         if (!gdk_x11_surface_lookup_for_display(display_, window)) return false;
-        gdk_x11_display_error_trap_push(display_);
-        char* name = XGetAtomName(dpy_, property);
-        gdk_x11_display_error_trap_pop_ignored(display_);
-        const bool gdks = name && std::strncmp(name, "GDK_SELECTION", 13) == 0;
-        if (name) XFree(name);
+        xcb_generic_error_t* error = nullptr;
+        xcb_get_atom_name_reply_t* name = xcb_get_atom_name_reply(c_, xcb_get_atom_name(c_, property), &error);
+        free(error);
+        static constexpr std::string_view kGdks = "GDK_SELECTION";
+        const bool gdks = name && size_t(xcb_get_atom_name_name_length(name)) >= kGdks.size() &&
+                          std::string_view(xcb_get_atom_name_name(name), kGdks.size()) == kGdks;
+        free(name);
         return !gdks;
     }
 
     // The server's time now: what a zero-length write to the app's window is stamped with. The
     // write replaces the property, whatever another program made of it (appending to one of
     // another type fails), and the wait for its stamp has a deadline: past it, the current time.
+    // The events read meanwhile are held, in order, for the reader's turns.
     Time serverTime() {
-        gdk_x11_display_error_trap_push(display_);
-        XChangeProperty(dpy_, window_, stamp_, XA_STRING, 8, PropModeReplace, nullptr, 0);
-        if (gdk_x11_display_error_trap_pop(display_) != Success) {
+        auto stamp = [&] {
+            return succeeded(xcb_change_property_checked(c_, XCB_PROP_MODE_REPLACE, window_, stamp_, XCB_ATOM_STRING,
+                                                         8, 0, nullptr));
+        };
+        if (!stamp()) {
             windowGone();
-            gdk_x11_display_error_trap_push(display_);
-            XChangeProperty(dpy_, window_, stamp_, XA_STRING, 8, PropModeReplace, nullptr, 0);
-            gdk_x11_display_error_trap_pop_ignored(display_);
+            stamp();
         }
-        XFlush(dpy_);
+        xcb_flush(c_);
         const gint64 deadline = g_get_monotonic_time() + kServerTimeWaitUs;
-        XEvent event;
         for (;;) {
-            // Only the server's own event: another program may send one of its making.
-            if (XCheckIfEvent(dpy_, &event, [](Display*, XEvent* event, XPointer self) -> Bool {
-                    auto* server = reinterpret_cast<SelectionServer*>(self);
-                    return event->type == PropertyNotify && !event->xproperty.send_event &&
-                           event->xproperty.window == server->window_ && event->xproperty.atom == server->stamp_ &&
-                           event->xproperty.state == PropertyNewValue;
-                }, reinterpret_cast<XPointer>(this)))
-                return event.xproperty.time;
+            while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+                // Only the server's own event: another program may send one of its making.
+                const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+                if (event->response_type == XCB_PROPERTY_NOTIFY && notify->window == window_ &&
+                    notify->atom == stamp_ && notify->state == XCB_PROPERTY_NEW_VALUE) {
+                    const Time time = notify->time;
+                    free(event);
+                    return time;
+                }
+                held_.emplace_back(event, &free);
+            }
             const gint64 left = deadline - g_get_monotonic_time();
-            if (left <= 0) return CurrentTime;
-            pollfd connection{ConnectionNumber(dpy_), POLLIN, 0};
+            if (left <= 0 || xcb_connection_has_error(c_)) return CurrentTime;
+            pollfd connection{xcb_get_file_descriptor(c_), POLLIN, 0};
             poll(&connection, 1, int((left + 999) / 1000));
         }
     }
 
+    // --- The connection's events.
+
+    // The reader of the connection's events (or, as `alarm`, its stand-in ahead of input, ready
+    // only when the reader has had no turn for a while and events wait).
+    struct EventSource {
+        GSource source;
+        SelectionServer* server;
+        bool alarm;
+        gpointer fd;
+    };
+
+    GSource* eventSource(bool alarm, int priority) {
+        static GSourceFuncs funcs = {
+            [](GSource* source, gint* timeout) -> gboolean {
+                auto* self = reinterpret_cast<EventSource*>(source);
+                *timeout = -1;
+                const bool waiting = self->server->eventsHeld();
+                if (!self->alarm || !waiting) return waiting;
+                const gint64 left = self->server->lastRead_ + gint64(kAnswerEveryMs) * 1000 - g_get_monotonic_time();
+                if (left <= 0) return TRUE;
+                *timeout = int((left + 999) / 1000);
+                return FALSE;
+            },
+            [](GSource* source) -> gboolean {
+                auto* self = reinterpret_cast<EventSource*>(source);
+                const bool waiting = (g_source_query_unix_fd(source, self->fd) & (G_IO_IN | G_IO_HUP | G_IO_ERR)) ||
+                                     self->server->eventsHeld();
+                return waiting && (!self->alarm || g_get_monotonic_time() - self->server->lastRead_ >=
+                                                       gint64(kAnswerEveryMs) * 1000);
+            },
+            [](GSource* source, GSourceFunc, gpointer) -> gboolean {
+                reinterpret_cast<EventSource*>(source)->server->readEvents();
+                return G_SOURCE_CONTINUE;
+            },
+            nullptr, nullptr, nullptr};
+        GSource* source = g_source_new(&funcs, sizeof(EventSource));
+        auto* self = reinterpret_cast<EventSource*>(source);
+        self->server = this;
+        self->alarm = alarm;
+        self->fd = g_source_add_unix_fd(source, xcb_get_file_descriptor(c_), GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR));
+        g_source_set_priority(source, priority);
+        g_source_attach(source, nullptr);
+        return source;
+    }
+
+    // Whether events wait that XCB has already read (while the app waited for an answer, or the
+    // server's time): held, and XCB's own queue.
+    bool eventsHeld() {
+        if (held_.empty())
+            if (xcb_generic_event_t* event = xcb_poll_for_queued_event(c_)) held_.emplace_back(event, &free);
+        return !held_.empty();
+    }
+
+    // A turn's share of the connection's events, in the order they came: those held first, then
+    // what XCB reads (a buffer of a few kilobytes a read), until the slice is spent. The rest
+    // waits on the connection for the next turn. A connection the X server ended ends the app,
+    // as GDK's does.
+    void readEvents() {
+        const gint64 until = g_get_monotonic_time() + kReadSliceUs;
+        for (;;) {
+            Event event(nullptr, &free);
+            if (!held_.empty()) {
+                event = std::move(held_.front());
+                held_.pop_front();
+            } else if (xcb_generic_event_t* next = xcb_poll_for_event(c_)) {
+                event.reset(next);
+            } else {
+                break;
+            }
+            handle(event.get());
+            if (g_get_monotonic_time() >= until) break;
+        }
+        lastRead_ = g_get_monotonic_time();
+        xcb_flush(c_);
+        // Xlib meets the ended connection and calls the process's handler, GDK's, which ends it.
+        if (xcb_connection_has_error(c_)) XSync(dpy_, False);
+    }
+
+    // What GDK hears that concerns the server: only GDK's own ask for an owner's targets (it
+    // makes one where it owned a selection and lost it), which finds nothing: GDK would name each
+    // atom with a round trip.
+    static gboolean onGdkEvent(GdkX11Display*, const XEvent* event, gpointer data) {
+        auto* server = static_cast<SelectionServer*>(data);
+        if (event->type == SelectionNotify && event->xselection.requestor == server->leader_ &&
+            event->xselection.target == server->targets_ && event->xselection.property != None &&
+            (event->xselection.selection == server->clipboard_ || event->xselection.selection == server->primary_)) {
+            gdk_x11_display_error_trap_push(server->display_);
+            XDeleteProperty(server->gdkDpy_, server->leader_, event->xselection.property);
+            gdk_x11_display_error_trap_pop_ignored(server->display_);
+        }
+        return FALSE;
+    }
+
     // What the server tells the app. Events another program made (send_event) and sent to the
     // app's window move nothing: such a SelectionClear could name any atom, a request any window.
-    static gboolean onEvent(GdkX11Display*, const XEvent* event, gpointer data) {
-        auto* server = static_cast<SelectionServer*>(data);
-        switch (event->type) {
-            case SelectionRequest:
-                // Only one past the most refusals that wait, or one to a window of the app's
-                // that another program destroyed, comes this way (see wireRequest).
-                if (event->xselectionrequest.owner != server->window_) return FALSE;
-                if (!event->xselectionrequest.send_event && !server->queued(event->xselectionrequest)) {
-                    gdk_x11_display_error_trap_push(server->display_);
-                    server->refuse({event->xselectionrequest.requestor, event->xselectionrequest.selection,
-                                    event->xselectionrequest.target, event->xselectionrequest.time});
-                    gdk_x11_display_error_trap_pop_ignored(server->display_);
+    // An error is one of a request whose failure nothing waits for (every request on another
+    // program's window or property may fail): it changes nothing.
+    void handle(const xcb_generic_event_t* event) {
+        const bool sent = event->response_type & 0x80;
+        switch (event->response_type & 0x7f) {
+            case 0:
+                return;
+            case XCB_SELECTION_REQUEST: {
+                if (sent) return;
+                const auto* wire = reinterpret_cast<const xcb_selection_request_event_t*>(event);
+                XSelectionRequestEvent request{};
+                request.type = SelectionRequest;
+                request.owner = wire->owner;
+                request.requestor = wire->requestor;
+                request.selection = wire->selection;
+                request.target = wire->target;
+                request.property = wire->property;
+                request.time = wire->time;
+                if (!queued(request)) refuse({request.requestor, request.selection, request.target, request.time});
+                return;
+            }
+            case XCB_SELECTION_CLEAR: {
+                const auto* clear = reinterpret_cast<const xcb_selection_clear_event_t*>(event);
+                if (!sent && clear->owner == window_) lost(clear->selection);
+                return;
+            }
+            case XCB_SELECTION_NOTIFY: {
+                const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
+                if (notify->requestor == window_) checked(*notify);
+                return;
+            }
+            case XCB_PROPERTY_NOTIFY: {
+                const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+                if (sent) return;
+                if (notify->window == window_) {
+                    if (notify->atom == check_ && notify->state == XCB_PROPERTY_NEW_VALUE) pieceCame();
+                    return;
                 }
-                return TRUE;
-            case SelectionClear:
-                if (event->xselectionclear.window != server->window_) return FALSE;
-                if (!event->xselectionclear.send_event) server->lost(event->xselectionclear.selection);
-                return TRUE;
-            case SelectionNotify:
-                // GDK's own ask for an owner's targets (it makes one where it owned a selection
-                // and lost it) finds nothing: GDK would name each atom with a round trip.
-                if (event->xselection.requestor == server->leader_ && event->xselection.target == server->targets_ &&
-                    event->xselection.property != None &&
-                    (event->xselection.selection == server->clipboard_ || event->xselection.selection == server->primary_)) {
-                    gdk_x11_display_error_trap_push(server->display_);
-                    XDeleteProperty(server->dpy_, server->leader_, event->xselection.property);
-                    gdk_x11_display_error_trap_pop_ignored(server->display_);
-                    return FALSE;
-                }
-                if (event->xselection.requestor != server->window_) return FALSE;
-                server->checked(event->xselection);
-                return TRUE;
-            case PropertyNotify:
-                if (event->xproperty.send_event) return FALSE;
-                if (event->xproperty.window == server->window_) {
-                    if (event->xproperty.atom == server->check_ && event->xproperty.state == PropertyNewValue)
-                        server->pieceCame();
-                    return TRUE;
-                }
-                // GDK's own readers in this process may wait for the same window's events. A
-                // deletion another program sent (not the server's own) takes no piece.
-                if (event->xproperty.state == PropertyDelete)
-                    server->taken(event->xproperty.window, event->xproperty.atom);
-                return FALSE;
-            case DestroyNotify: {
-                if (event->xdestroywindow.send_event) return FALSE;
-                const ::Window gone = event->xdestroywindow.window;
-                if (gone == server->window_) {
-                    server->windowGone();
-                    return TRUE;
-                }
-                server->endTransfers([&](const Transfer&) { return false; }, gone);
+                // A deletion another program sent (not the server's own) takes no piece.
+                if (notify->state == XCB_PROPERTY_DELETE) taken(notify->window, notify->atom);
+                return;
+            }
+            case XCB_DESTROY_NOTIFY: {
+                if (sent) return;
+                const ::Window gone = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
+                if (gone == window_) return windowGone();
+                endTransfers([&](const Transfer&) { return false; }, gone);
                 // What it asked and waits is answered to nobody: X may give its id to another.
-                std::erase_if(server->work_, [&](const Work& work) {
+                std::erase_if(work_, [&](const Work& work) {
                     return work.transfer.first == None && !work.reading && !work.checking && work.request.requestor == gone;
                 });
-                return FALSE;
+                return;
             }
             default:
-                if (server->fixesEvent_ >= 0 && event->type == server->fixesEvent_ + XFixesSelectionNotify) {
-                    const auto* notify = reinterpret_cast<const XFixesSelectionNotifyEvent*>(event);
-                    if (notify->window != server->window_) return FALSE;
-                    if (!notify->send_event)
-                        server->ownerChanged(notify->selection,
-                                             notify->subtype == XFixesSetSelectionOwnerNotify ? notify->owner : None,
-                                             notify->serial);
-                    return TRUE;
+                if (fixesEvent_ >= 0 && (event->response_type & 0x7f) == fixesEvent_ + XFixesSelectionNotify) {
+                    // XFixes's SelectionNotify, as it comes on the wire.
+                    struct Wire {
+                        uint8_t type, subtype;
+                        uint16_t sequence;
+                        uint32_t window, owner, selection, timestamp, selectionTimestamp;
+                    };
+                    Wire notify;
+                    std::memcpy(&notify, event, sizeof notify);
+                    if (!sent && notify.window == window_)
+                        ownerChanged(notify.selection, notify.subtype == XFixesSetSelectionOwnerNotify ? notify.owner : None,
+                                     event->full_sequence);
                 }
-                return FALSE;
+                return;
         }
     }
 
@@ -810,27 +963,14 @@ private:
     // server told after it took the app's requests up to `serial`. A read of it hears no more once
     // the owner it asked is gone: it failed, at once. An owner gone before the server took the
     // read's ask was not asked.
-    void ownerChanged(Atom selection, ::Window owner, unsigned long serial) {
+    void ownerChanged(Atom selection, ::Window owner, uint32_t serial) {
         if (selection == clipboard_) clipboardOwner_ = owner;
         else if (selection == primary_) primaryOwner_ = owner;
         else return;
         ++ownerChanges_;
         if (owner == None && !checks_.empty() && checks_.front().selection == selection &&
-            serial >= checks_.front().askedAt)
+            int32_t(serial - checks_.front().askedAt) >= 0)
             finishCheck(false);
-    }
-
-    // A request to the app's window is taken into the queue as Xlib reads it off the connection,
-    // before it is made an event: through Xlib's queue and GDK's handling each cost about a
-    // microsecond, and the hundred thousand another program sends at once, read in one go, held
-    // the keys behind them. Only the server's own go in (one another program sent is dropped), and
-    // nothing here calls X (Xlib is inside its read): one past the most refusals that wait goes on
-    // as an event, refused as it is handled.
-    static Bool wireRequest(Display* dpy, XEvent* event, xEvent* wire) {
-        SelectionServer* server = hooked_;
-        if (!server || !server->wireToRequest_(dpy, event, wire)) return False;
-        if (dpy != server->dpy_ || event->xselectionrequest.owner != server->window_) return True;
-        return !event->xselectionrequest.send_event && !server->queued(event->xselectionrequest);
     }
 
     // A request waits its turn; past the most that wait, its refusal does. False past a million
@@ -847,22 +987,20 @@ private:
         return true;
     }
 
-    // Tells a requestor there is no answer, in an error trap its caller holds (GDK's traps cost
-    // in step with those whose requests the server has not answered yet: one each for thousands
-    // of refusals at once would cost in step with their square).
+    // Tells a requestor there is no answer.
     void refuse(const Refusal& refusal) { notify(refusal, None); }
 
-    // Sends the requestor its SelectionNotify: where its answer is, or None.
+    // Sends the requestor its SelectionNotify: where its answer is, or None. Its window may be gone:
+    // the error comes back as an event, and costs nothing more.
     void notify(const Refusal& to, Atom property) {
-        XSelectionEvent reply{};
-        reply.type = SelectionNotify;
-        reply.display = dpy_;
+        xcb_selection_notify_event_t reply{};
+        reply.response_type = XCB_SELECTION_NOTIFY;
         reply.requestor = to.requestor;
         reply.selection = to.selection;
         reply.target = to.target;
         reply.time = to.time;
         reply.property = property;
-        XSendEvent(dpy_, to.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+        xcb_send_event(c_, 0, to.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&reply));
     }
 
     void schedule() {
@@ -888,7 +1026,6 @@ private:
     // Steps in order until the slice is spent or nothing waits, a refusal and a step in turn.
     void slice() {
         const gint64 until = g_get_monotonic_time() + kAnswerSliceUs;
-        gdk_x11_display_error_trap_push(display_);  // the refusals'
         for (bool refusing = false; !work_.empty() || !refusals_.empty(); refusing = !refusing) {
             if (!refusals_.empty() && (refusing || work_.empty())) {
                 refuse(refusals_.front());
@@ -899,8 +1036,7 @@ private:
             }
             if (g_get_monotonic_time() >= until) break;
         }
-        gdk_x11_display_error_trap_pop_ignored(display_);
-        XFlush(dpy_);
+        xcb_flush(c_);
         lastSlice_ = g_get_monotonic_time();
         if (!work_.empty() || !refusals_.empty()) return;
         g_source_remove(std::exchange(worker_, 0));
@@ -943,8 +1079,9 @@ private:
         // A request stamped before the copy is answered all the same: a paste typed at once after
         // the copy's key may carry the time of its key, which came before the copy took the
         // selection.
+        // One to a window of the app's that another program destroyed since is refused.
         const Served* served = this->served(request.selection);
-        if (!served || !served->bytes) {
+        if (!served || !served->bytes || request.owner != window_) {
             work_.pop_front();
             return reply(request, None);
         }
@@ -969,10 +1106,9 @@ private:
                     work.pairs[at + 1] = None;
                 return;
             }
-            gdk_x11_display_error_trap_push(display_);
-            XChangeProperty(dpy_, request.requestor, request.property, atomPair_, 32, PropModeReplace,
-                            reinterpret_cast<unsigned char*>(work.pairs.data()), int(work.pairs.size()));
-            const bool written = gdk_x11_display_error_trap_pop(display_) == Success;
+            const bool written = succeeded(xcb_change_property_checked(c_, XCB_PROP_MODE_REPLACE, request.requestor,
+                                                                       request.property, atomPair_, 32,
+                                                                       uint32_t(work.pairs.size()), work.pairs.data()));
             work_.pop_front();
             return reply(request, written ? request.property : None);
         }
@@ -983,29 +1119,24 @@ private:
 
     // Tells the requestor where its answer is, or that there is none.
     void reply(const XSelectionRequestEvent& request, Atom property) {
-        gdk_x11_display_error_trap_push(display_);
         notify({request.requestor, request.selection, request.target, request.time}, property);
-        gdk_x11_display_error_trap_pop_ignored(display_);
     }
 
     // MULTIPLE: the (target, property) pairs the requestor listed, each converted on its own at a
     // step of its own; false for a list longer than any reader needs, or none.
-    bool readList(::Window requestor, Atom property, std::vector<long>& pairs) {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        gdk_x11_display_error_trap_push(display_);
-        const int status = XGetWindowProperty(dpy_, requestor, property, 0, kMaxMultipleListed * 2, False,
-                                              AnyPropertyType, &type, &format, &count, &after, &data);
-        gdk_x11_display_error_trap_pop_ignored(display_);
-        if (status != Success || !data || format != 32 || after > 0) {
-            if (data) XFree(data);
-            return false;
+    bool readList(::Window requestor, Atom property, std::vector<uint32_t>& pairs) {
+        xcb_generic_error_t* error = nullptr;
+        xcb_get_property_reply_t* list = xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0, kMaxMultipleListed * 2),
+            &error);
+        free(error);
+        const bool read = list && list->type != None && list->format == 32 && list->bytes_after == 0;
+        if (read) {
+            const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(list));
+            pairs.assign(data, data + xcb_get_property_value_length(list) / 4);
         }
-        pairs.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
-        XFree(data);
-        return true;
+        free(list);
+        return read;
     }
 
     // Puts the copy as `target` in the requestor's property, or starts a transfer in pieces
@@ -1033,35 +1164,39 @@ private:
             whole = piece(form, copy, 0, copy.size());
             if (whole.empty() && !copy.empty()) return false;  // Xlib could not make it
         }
-        gdk_x11_display_error_trap_push(display_);
+        // Into the reader's window, which may be gone: the error comes back as an event.
         if (target == targets_) {
-            const Atom offered[] = {targets_, timestamp_, multiple_, utf8_,    utf8Text_,
-                                    plainText_, text_,    compound_, XA_STRING};
-            XChangeProperty(dpy_, requestor, property, XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(offered), int(G_N_ELEMENTS(offered)));
+            const uint32_t offered[] = {uint32_t(targets_), uint32_t(timestamp_), uint32_t(multiple_),
+                                        uint32_t(utf8_),    uint32_t(utf8Text_),  uint32_t(plainText_),
+                                        uint32_t(text_),    uint32_t(compound_),  XA_STRING};
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_ATOM, 32,
+                                uint32_t(std::size(offered)), offered);
         } else if (target == timestamp_) {
-            const long time = long(served.time);
-            XChangeProperty(dpy_, requestor, property, XA_INTEGER, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(&time), 1);
+            const uint32_t time = uint32_t(served.time);
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_INTEGER, 32, 1, &time);
         } else if (inOne && whole.size() <= piece_) {
             const std::string& bytes = form == Form::Utf8 ? copy : whole;
-            XChangeProperty(dpy_, requestor, property, type, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, requestor, property, type, 8, uint32_t(bytes.size()),
+                                bytes.data());
         } else {
-            if (!makeRoom(requestor)) {
-                gdk_x11_display_error_trap_pop_ignored(display_);
-                return false;
+            if (!makeRoom(requestor)) return false;
+            // The reader's deletions ask for the pieces, and its window's end ends the transfer:
+            // heard on this connection, whose own choice of the window's events this adds to.
+            xcb_generic_error_t* error = nullptr;
+            if (xcb_get_window_attributes_reply_t* attributes =
+                    xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, requestor), &error)) {
+                const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE |
+                                      XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+                xcb_change_window_attributes(c_, requestor, XCB_CW_EVENT_MASK, &mask);
+                free(attributes);
             }
-            // The reader's deletions ask for the pieces, and its window's end ends the transfer.
-            XWindowAttributes attributes{};
-            if (XGetWindowAttributes(dpy_, requestor, &attributes))
-                XSelectInput(dpy_, requestor, attributes.your_event_mask | PropertyChangeMask | StructureNotifyMask);
+            free(error);
             // At least this many bytes come: a character of UTF-8 is at most four bytes, one in
             // the older types at least one.
-            const long size = long(form == Form::Utf8 ? copy.size() : copy.size() / 4);
-            XChangeProperty(dpy_, requestor, property, incr_, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(&size), 1);
-            if (gdk_x11_display_error_trap_pop(display_) != Success) return false;  // its window is gone
+            const uint32_t size = uint32_t(form == Form::Utf8 ? copy.size() : copy.size() / 4);
+            if (!succeeded(xcb_change_property_checked(c_, XCB_PROP_MODE_REPLACE, requestor, property, incr_, 32, 1,
+                                                       &size)))
+                return false;  // its window is gone
             Transfer& transfer = transfers_[key];
             transfer.selection = selection;
             transfer.type = type;
@@ -1072,7 +1207,6 @@ private:
             awaitReader(key, transfer);
             return true;
         }
-        gdk_x11_display_error_trap_pop_ignored(display_);
         return true;
     }
 
@@ -1110,7 +1244,7 @@ private:
         if (taken) *taken = end - at;
         if (form == Form::Utf8) return copy.substr(at, end - at);
         if (form == Form::Latin1) return latin1(copy.substr(at, end - at));
-        return compoundText(dpy_, copy.substr(at, end - at), at == 0);
+        return compoundText(gdkDpy_, copy.substr(at, end - at), at == 0);
     }
 
     // The reader deleted a property: where that is a transfer's, it took the piece, and its next
@@ -1144,10 +1278,8 @@ private:
         // A part Xlib could not make: the transfer ends unfinished (an empty piece would tell the
         // reader it has the whole text).
         if (taken > 0 && bytes.empty()) return end(found);
-        gdk_x11_display_error_trap_push(display_);
-        XChangeProperty(dpy_, key.first, key.second, transfer.type, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
-        gdk_x11_display_error_trap_pop_ignored(display_);
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, key.first, key.second, transfer.type, 8, uint32_t(bytes.size()),
+                            bytes.data());
         transfer.sent += taken;
         transfer.taken = false;
         if (taken == 0)
@@ -1197,10 +1329,7 @@ private:
     // Another program took the selection: what the app served as it goes.
     void lost(Atom selection) {
         if (selection != clipboard_ && selection != primary_) return;
-        gdk_x11_display_error_trap_push(display_);
-        const ::Window owner = XGetSelectionOwner(dpy_, selection);
-        gdk_x11_display_error_trap_pop_ignored(display_);
-        if (owner == window_) return;  // taken back since
+        if (owner(selection) == window_) return;  // taken back since
         endTransfers([&](const Transfer& t) { return t.selection == selection; });
         servedAs(selection).bytes.reset();
     }
@@ -1217,12 +1346,9 @@ private:
     }
 
     void ask(Check& check) {
-        gdk_x11_display_error_trap_push(display_);
-        XDeleteProperty(dpy_, window_, check_);
-        check.askedAt = NextRequest(dpy_);
-        XConvertSelection(dpy_, check.selection, check.asked, check_, window_, CurrentTime);
-        gdk_x11_display_error_trap_pop_ignored(display_);
-        XFlush(dpy_);
+        xcb_delete_property(c_, window_, check_);
+        check.askedAt = xcb_convert_selection(c_, window_, check.selection, check.asked, check_, XCB_CURRENT_TIME).sequence;
+        xcb_flush(c_);
         awaitCheck();
     }
 
@@ -1244,19 +1370,24 @@ private:
     // more atoms than that (what it holds goes all the same).
     bool takeCheck(Atom* type, int* format, std::string* bytes, std::vector<Atom>* atoms = nullptr,
                    long most = long(kMaxClipboardBytes / 4)) {
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        gdk_x11_display_error_trap_push(display_);
-        const int status = XGetWindowProperty(dpy_, window_, check_, 0, most, True, AnyPropertyType, type, format,
-                                              &count, &after, &data);
+        xcb_generic_error_t* error = nullptr;
+        xcb_get_property_reply_t* taken = xcb_get_property_reply(
+            c_, xcb_get_property(c_, 1, window_, check_, XCB_GET_PROPERTY_TYPE_ANY, 0, uint32_t(most)), &error);
+        free(error);
+        if (!taken) return false;
+        *type = taken->type;
+        *format = taken->format;
+        const uint32_t after = taken->bytes_after;
         // X deletes it only where it was read to its end.
-        if (status == Success && after > 0) XDeleteProperty(dpy_, window_, check_);
-        gdk_x11_display_error_trap_pop_ignored(display_);
-        if (status != Success) return false;
-        if (data && *format == 8) bytes->assign(reinterpret_cast<const char*>(data), count);
-        if (data && *format == 32 && atoms)
-            atoms->assign(reinterpret_cast<const long*>(data), reinterpret_cast<const long*>(data) + count);
-        if (data) XFree(data);
+        if (after > 0) xcb_delete_property(c_, window_, check_);
+        const auto* data = static_cast<const char*>(xcb_get_property_value(taken));
+        const size_t size = size_t(xcb_get_property_value_length(taken));
+        if (*format == 8) bytes->assign(data, size);
+        if (*format == 32 && atoms) {
+            const auto* listed = reinterpret_cast<const uint32_t*>(data);
+            atoms->assign(listed, listed + size / 4);
+        }
+        free(taken);
         return *type != None && !(*format == 32 && after > 0);
     }
 
@@ -1265,7 +1396,7 @@ private:
     // few dozen atoms: one of more than a few thousand is none either. An owner that gives no list
     // (or a selection with no owner) offers no text, as one whose list names no text type; one
     // that offers TEXT alone (which names no encoding) offers a text the app cannot read.
-    void checked(const XSelectionEvent& event) {
+    void checked(const xcb_selection_notify_event_t& event) {
         if (checks_.empty()) return;
         Check& check = checks_.front();
         if (event.selection != check.selection || event.target != check.asked || check.inPieces) return;
@@ -1414,7 +1545,7 @@ private:
         char** list = nullptr;
         int count = 0;
         gdk_x11_display_error_trap_push(display_);  // it may intern the type's atom
-        const int status = Xutf8TextPropertyToTextList(dpy_, &property, &list, &count);
+        const int status = Xutf8TextPropertyToTextList(gdkDpy_, &property, &list, &count);
         gdk_x11_display_error_trap_pop_ignored(display_);
         if (status < Success) return std::nullopt;
         std::string text;
@@ -1427,7 +1558,13 @@ private:
     }
 
     GdkDisplay* display_;
-    Display* dpy_;
+    Display* gdkDpy_;        // GDK's connection
+    Display* dpy_;           // the server's own, whose events XCB queues
+    xcb_connection_t* c_;    // the same, as XCB's
+    GSource* reader_ = nullptr;
+    GSource* alarm_ = nullptr;
+    std::deque<Event> held_;  // events XCB read while the server waited, for the reader, in order
+    gint64 lastRead_ = 0;     // when the reader last had a turn
     ::Window window_ = None;
     gulong handler_ = 0;
     ::Window leader_ = None;  // GDK's own window, which owns what GDK copies and asks for what it reads
@@ -1452,8 +1589,6 @@ private:
     gint64 lastSlice_ = 0;
     uint64_t answers_ = 0;   // steps taken so far
     uint64_t serial_ = 0;
-    Bool (*wireToRequest_)(Display*, XEvent*, xEvent*) = nullptr;  // Xlib's own, which wireRequest calls
-    static inline SelectionServer* hooked_ = nullptr;
 };
 
 int connections = 0;
@@ -1479,7 +1614,7 @@ void writeDesktopText(bool primary, const std::string& text) {
 void connectClipboard() {
     if (connections++ > 0) return;
     GdkDisplay* display = gdk_display_get_default();
-    if (display && GDK_IS_X11_DISPLAY(display)) server = new SelectionServer(display);
+    if (display && GDK_IS_X11_DISPLAY(display)) server = SelectionServer::open(display);
     // Text the app copies reaches the desktop's clipboard, and what is selected its primary
     // selection (a middle click pastes it elsewhere); a paste reads the desktop's clipboard, a
     // middle click its primary selection.
