@@ -795,13 +795,14 @@ private:
 
     // --- The connection's events.
 
-    // The reader of the connection's events (or, as `alarm`, its stand-in ahead of input, ready
-    // only when the reader has had no turn for a while and events wait).
+    // The reader of the connection's events, which polls the connection; or, as `alarm`, its stand-in
+    // ahead of input, which does not (GLib would take a source whose descriptor is readable as
+    // ready, whatever its check says) but looks at it as each turn of the loop begins, and is ready
+    // once events have waited 50 ms with no turn of the reader's.
     struct EventSource {
         GSource source;
         SelectionServer* server;
         bool alarm;
-        gpointer fd;
     };
 
     GSource* eventSource(bool alarm, int priority) {
@@ -809,19 +810,15 @@ private:
             [](GSource* source, gint* timeout) -> gboolean {
                 auto* self = reinterpret_cast<EventSource*>(source);
                 *timeout = -1;
-                const bool waiting = self->server->eventsHeld();
-                if (!self->alarm || !waiting) return waiting;
-                const gint64 left = self->server->lastRead_ + gint64(kAnswerEveryMs) * 1000 - g_get_monotonic_time();
-                if (left <= 0) return TRUE;
-                *timeout = int((left + 999) / 1000);
-                return FALSE;
+                if (!self->alarm) return self->server->eventsHeld();
+                const gint64 left = self->server->overdueIn();
+                if (left > 0) *timeout = int((left + 999) / 1000);
+                return left == 0;
             },
             [](GSource* source) -> gboolean {
                 auto* self = reinterpret_cast<EventSource*>(source);
-                const bool waiting = (g_source_query_unix_fd(source, self->fd) & (G_IO_IN | G_IO_HUP | G_IO_ERR)) ||
-                                     self->server->eventsHeld();
-                return waiting && (!self->alarm || g_get_monotonic_time() - self->server->lastRead_ >=
-                                                       gint64(kAnswerEveryMs) * 1000);
+                if (!self->alarm) return self->server->eventsHeld();  // or its descriptor is readable
+                return self->server->overdueIn() == 0;
             },
             [](GSource* source, GSourceFunc, gpointer) -> gboolean {
                 reinterpret_cast<EventSource*>(source)->server->readEvents();
@@ -832,10 +829,23 @@ private:
         auto* self = reinterpret_cast<EventSource*>(source);
         self->server = this;
         self->alarm = alarm;
-        self->fd = g_source_add_unix_fd(source, xcb_get_file_descriptor(c_), GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR));
+        if (!alarm) g_source_add_unix_fd(source, xcb_get_file_descriptor(c_), GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR));
         g_source_set_priority(source, priority);
         g_source_attach(source, nullptr);
         return source;
+    }
+
+    // How long until events that wait on the connection are overdue for a turn: 0 once they have
+    // waited 50 ms with no turn of the reader's; -1 where none wait.
+    gint64 overdueIn() {
+        pollfd connection{xcb_get_file_descriptor(c_), POLLIN, 0};
+        if (!eventsHeld() && poll(&connection, 1, 0) <= 0) {
+            waitingSince_ = 0;
+            return -1;
+        }
+        const gint64 now = g_get_monotonic_time();
+        if (waitingSince_ == 0) waitingSince_ = now;
+        return std::max<gint64>(0, waitingSince_ + gint64(kAnswerEveryMs) * 1000 - now);
     }
 
     // Whether events wait that XCB has already read (while the app waited for an answer, or the
@@ -865,7 +875,7 @@ private:
             handle(event.get());
             if (g_get_monotonic_time() >= until) break;
         }
-        lastRead_ = g_get_monotonic_time();
+        waitingSince_ = 0;
         xcb_flush(c_);
         // Xlib meets the ended connection and calls the process's handler, GDK's, which ends it.
         if (xcb_connection_has_error(c_)) XSync(dpy_, False);
@@ -1564,7 +1574,7 @@ private:
     GSource* reader_ = nullptr;
     GSource* alarm_ = nullptr;
     std::deque<Event> held_;  // events XCB read while the server waited, for the reader, in order
-    gint64 lastRead_ = 0;     // when the reader last had a turn
+    gint64 waitingSince_ = 0;  // since when events wait for the reader (0: none seen waiting)
     ::Window window_ = None;
     gulong handler_ = 0;
     ::Window leader_ = None;  // GDK's own window, which owns what GDK copies and asks for what it reads
