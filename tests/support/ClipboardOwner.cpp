@@ -1,11 +1,13 @@
 // Another program that owns an X selection, as the command-line copy tools (xclip) own it: the
 // desktop tests start it to put text on the clipboard from outside the app's process.
 //
-//   tallyo-clipboard-owner [--refuse] [--strict] [--piece=BYTES] [--pace=MS] [--die-after=PIECES] [--one-piece]
+//   tallyo-clipboard-owner [--refuse] [--silent] [--strict] [--piece=BYTES] [--pace=MS] [--die-after=PIECES] [--one-piece]
 //                          [--then=incr|bad-atom|other-property] SELECTION TYPE...
 //   (the bytes come on standard input)
 //
-// With --refuse it offers its types but refuses to give the bytes (an owner that broke).
+// With --refuse it offers its types but refuses to give the bytes (an owner that broke). With
+// --silent it answers nothing at all, and writes "asked" and the target's name on a line of its
+// standard output for each request that comes (an owner stuck elsewhere, whose reader waits).
 // It reads its bytes to the end of its input, takes the selection, writes "owned" and a line
 // break on standard output, and answers each request as xclip does: TARGETS with TARGETS and its
 // types; every other target, named or not, with its bytes as they are, labelled with the
@@ -60,6 +62,7 @@ struct Transfer {
 
 int main(int argc, char** argv) {
     bool refuse = false;
+    bool silent = false;
     size_t piece = 0;     // 0: a quarter of the largest request
     size_t dieAfter = 0;  // 0: never
     unsigned pace = 0;    // milliseconds before each piece
@@ -68,6 +71,7 @@ int main(int argc, char** argv) {
     std::string then;
     for (; argc > 1 && std::strncmp(argv[1], "--", 2) == 0; ++argv, --argc) {
         if (std::strcmp(argv[1], "--refuse") == 0) refuse = true;
+        else if (std::strcmp(argv[1], "--silent") == 0) silent = true;
         else if (std::strncmp(argv[1], "--piece=", 8) == 0) piece = std::strtoul(argv[1] + 8, nullptr, 10);
         else if (std::strncmp(argv[1], "--die-after=", 12) == 0) dieAfter = std::strtoul(argv[1] + 12, nullptr, 10);
         else if (std::strncmp(argv[1], "--pace=", 7) == 0) pace = unsigned(std::strtoul(argv[1] + 7, nullptr, 10));
@@ -78,7 +82,7 @@ int main(int argc, char** argv) {
     }
     if (argc < 3) {
         std::fprintf(stderr,
-                     "usage: %s [--refuse] [--strict] [--piece=BYTES] [--pace=MS] [--die-after=PIECES] [--one-piece] "
+                     "usage: %s [--refuse] [--silent] [--strict] [--piece=BYTES] [--pace=MS] [--die-after=PIECES] [--one-piece] "
                      "[--then=incr|bad-atom|other-property] SELECTION TYPE... < BYTES\n",
                      argv[0]);
         return 2;
@@ -162,6 +166,11 @@ int main(int argc, char** argv) {
         XNextEvent(dpy, &event);
         if (event.type == SelectionClear) {
             cleared = true;
+        } else if (event.type == SelectionRequest && silent) {
+            char* name = XGetAtomName(dpy, event.xselectionrequest.target);
+            std::printf("asked %s\n", name ? name : "?");
+            std::fflush(stdout);
+            if (name) XFree(name);
         } else if (event.type == SelectionRequest) {
             waiting.push_back(event.xselectionrequest);
         } else if (event.type == PropertyNotify && transfer.active && event.xproperty.window == transfer.requestor &&

@@ -65,6 +65,12 @@ public:
     void setSelection(const std::string& selection, const std::string& bytes,
                       const std::vector<std::string>& targets = {"UTF8_STRING", "text/plain;charset=utf-8"},
                       bool answers = true, const std::vector<std::string>& options = {});
+    // The process that owns `selection` for this input (set above), or 0: a test may stop it a
+    // while, as an owner busy elsewhere keeps a reader waiting.
+    int selectionOwnerProcess(const std::string& selection) const {
+        auto found = owners_.find(selection);
+        return found == owners_.end() ? 0 : found->second;
+    }
     // Puts UTF-8 `text` on the CLIPBOARD as a GTK 4 program's text view copies it, from a process
     // of its own (tallyo-gtk-clipboard-owner), and returns as setSelection does.
     void setClipboardFromGtk(const std::string& text);

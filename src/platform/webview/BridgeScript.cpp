@@ -165,6 +165,51 @@ std::string personInputScript(const std::string& handler, double windowSeconds) 
            "})();\n";
 }
 
+std::string pasteScript(const std::string& handler) {
+    // The engine pastes the primary selection at a middle press, once the page's handlers have had
+    // the press (or its release): every other paste of the engine's follows a key or another press
+    // (the one that opened its context menu), so the last press or key tells which it is.
+    return "(function () {\n"
+           "  var handlers = window.webkit && window.webkit.messageHandlers;\n"
+           "  var channel = handlers && handlers[" + literal(handler) + "];\n"
+           "  if (!channel) return;\n"
+           "  var post = channel.postMessage.bind(channel);\n"
+           "  var middle = false;\n"
+           "  function pressed(event) {\n"
+           "    if (event.isTrusted) middle = event.type === 'mousedown' && event.button === 1;\n"
+           "  }\n"
+           "  window.addEventListener('mousedown', pressed, true);\n"
+           "  window.addEventListener('keydown', pressed, true);\n"
+           // The focused element, inside open shadow roots, when it takes typed text.
+           "  var textTypes = /^(text|search|url|tel|email|password)$/;\n"
+           "  function editable() {\n"
+           "    var element = document.activeElement;\n"
+           "    while (element && element.shadowRoot && element.shadowRoot.activeElement) element = element.shadowRoot.activeElement;\n"
+           "    if (!element) return null;\n"
+           "    if (element instanceof HTMLTextAreaElement) return element.disabled || element.readOnly ? null : element;\n"
+           "    if (element instanceof HTMLInputElement)\n"
+           "      return textTypes.test(element.type) && !element.disabled && !element.readOnly ? element : null;\n"
+           "    return element.isContentEditable ? element : null;\n"
+           "  }\n"
+           "  function land(answer) {\n"
+           "    if (!answer || typeof answer[0] !== 'string' || answer[0] === '') return;\n"
+           "    var text = answer[0], field = editable();\n"
+           "    if (!field) { post('dropped'); return; }\n"
+           "    var data = new DataTransfer();\n"
+           "    data.setData('text/plain', text);\n"
+           "    var paste = new ClipboardEvent('paste', { bubbles: true, cancelable: true, composed: true, clipboardData: data });\n"
+           "    if (field.dispatchEvent(paste)) document.execCommand('insertText', false, text);\n"
+           "    if (answer[1]) post('cut');\n"
+           "  }\n"
+           "  window.addEventListener('paste', function (event) {\n"
+           "    if (!event.isTrusted || !editable() || !document.hasFocus()) return;\n"
+           "    event.preventDefault();\n"
+           "    event.stopImmediatePropagation();\n"
+           "    post(middle ? 'primary' : 'clipboard').then(land, function () {});\n"
+           "  }, true);\n"
+           "})();\n";
+}
+
 std::string userAgentScript(const std::string& agent) {
     std::string version = agent.rfind("Mozilla/", 0) == 0 ? agent.substr(8) : agent;
     std::string s = "(function () {\n";

@@ -33,6 +33,18 @@ std::string bridgeValueRefreshScript(const std::string& object, const std::vecto
 // run, and for `windowSeconds` at most; else 0.
 std::string personInputScript(const std::string& handler, double windowSeconds);
 
+// Takes the engine's own paste (a key's, the context menu's, a middle press's) where an editable
+// place of the document has the focus (a text field, a text area, an editable element, in a shadow
+// root too) and the window is focused: it cancels the engine's paste, so the engine reads
+// nothing, and asks the message handler `handler` (registered with a reply, in a script world of
+// its own that the page's scripts cannot reach) for the text, posting "primary" after a middle
+// press, else "clipboard". The answer is [text, cut] (or null: nothing to paste). When it comes,
+// and an editable place still has the focus, the page hears a cancelable paste event whose
+// clipboardData holds the text as "text/plain", at the focused element, and unless it cancels
+// it, the text is inserted as typed. It then posts "cut" when the text was cut, or "dropped" when
+// no editable place had the focus any more and nothing was given.
+std::string pasteScript(const std::string& handler);
+
 // Makes navigator.userAgent (and appVersion, derived from it) read `agent`.
 std::string userAgentScript(const std::string& agent);
 

@@ -19,8 +19,11 @@
 #include "platform/render/Canvas.h"
 #include "platform/render/Image.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/PendingContent.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TextInput.h"
+#include "platform/ui/Window.h"
 #include "platform/webview/BridgeScript.h"
 #include "platform/webview/Sandbox.h"
 
@@ -35,6 +38,12 @@ constexpr const char* kHandlerName = "tallyoBridge";
 // input; the page's own scripts run in another world and can neither reach nor imitate them.
 constexpr const char* kInputWorld = "tallyoInput";
 constexpr const char* kInputHandlerName = "tallyoInput";
+// The script world and message handler (with a reply) through which every frame's editable
+// places take a paste's text from the app (pasteScript). The engine would read it through GDK,
+// which the desktop window tells nothing of other programs' selections: the app reads them
+// itself, with its bounds and deadlines (ui::Clipboard).
+constexpr const char* kPasteWorld = "tallyoPaste";
+constexpr const char* kPasteHandlerName = "tallyoPaste";
 // How long after the main document began answering a person's press, release, click or key a
 // navigation it starts may still be the person's, by the page's own clock, when what the input
 // queued without delay runs late (a busy or starved page): the input's dispatch and that work
@@ -93,6 +102,54 @@ void refuseCommandRequest(WebKitURISchemeRequest* request, gpointer) {
     GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED, "page command addresses are not loaded");
     webkit_uri_scheme_request_finish_error(request, error);
     g_error_free(error);
+}
+
+// A page's paste waiting for the app's read of a selection: the engine's reply, answered with the
+// text once it comes, or with an error when its web view or the engine ends first, so that
+// nothing of a paste outlives them. By the paste's number.
+struct PendingPaste {
+    WebKitScriptMessageReply* reply = nullptr;
+    JSCContext* context = nullptr;
+    const void* impl = nullptr;  // the web view's it came to
+};
+std::map<uint64_t, PendingPaste> pendingPastes;
+uint64_t pastesAsked = 0;
+
+// Answers paste `number` and lets it go: with [text, cut] where `text` is given, with null where
+// there is nothing to paste, or with an error where `ended` (no page waits for it any more).
+void settlePaste(uint64_t number, const std::string* text, bool cut, bool ended = false) {
+    auto found = pendingPastes.find(number);
+    if (found == pendingPastes.end()) return;
+    const PendingPaste paste = found->second;
+    pendingPastes.erase(found);
+    if (ended) {
+        webkit_script_message_reply_return_error_message(paste.reply, "the web view ended");
+    } else if (text) {
+        // A value, never script source: the text may hold anything.
+        GBytes* bytes = g_bytes_new(text->data(), text->size());
+        GPtrArray* items = g_ptr_array_new_with_free_func(g_object_unref);
+        g_ptr_array_add(items, jsc_value_new_string_from_bytes(paste.context, bytes));
+        g_ptr_array_add(items, jsc_value_new_boolean(paste.context, cut));
+        JSCValue* answer = jsc_value_new_array_from_garray(paste.context, items);
+        webkit_script_message_reply_return_value(paste.reply, answer);
+        g_object_unref(answer);
+        g_ptr_array_unref(items);
+        g_bytes_unref(bytes);
+    } else {
+        JSCValue* nothing = jsc_value_new_null(paste.context);
+        webkit_script_message_reply_return_value(paste.reply, nothing);
+        g_object_unref(nothing);
+    }
+    webkit_script_message_reply_unref(paste.reply);
+    g_object_unref(paste.context);
+}
+
+// Ends the pastes of the web view `impl` (null: every web view's).
+void endPastes(const void* impl) {
+    std::vector<uint64_t> ending;
+    for (const auto& [number, paste] : pendingPastes)
+        if (!impl || paste.impl == impl) ending.push_back(number);
+    for (uint64_t number : ending) settlePaste(number, nullptr, false, true);
 }
 
 // GTK with a display to draw on; WebKit aborts the process when it starts without one.
@@ -236,6 +293,7 @@ public:
     std::vector<gulong> viewSignals;
     gulong messageSignal = 0;
     gulong inputSignal = 0;
+    gulong pasteSignal = 0;
 
     std::vector<std::string> allowedHosts;
     std::vector<std::string> methods;
@@ -253,6 +311,9 @@ public:
     // Scripts the app ran in the page whose answer has not come: what a screen shows from the
     // page (its title, read once the load finishes) arrives with them.
     int evaluationsPending = 0;
+    // The app's requests to the page's process (its scripts, a picture of the page) not answered
+    // yet: each holds the engine's view until its answer.
+    int engineCallsPending = 0;
     // A load was asked for and has not started yet.
     bool loadAsked = false;
     // A new-window navigation the owner allowed, loaded in place without asking twice.
@@ -300,6 +361,7 @@ public:
 
     ~Impl() {
         endPageDialogs();
+        endPastes(this);
         if (cancellable) {
             g_cancellable_cancel(cancellable);
             g_object_unref(cancellable);
@@ -308,15 +370,20 @@ public:
             for (gulong id : viewSignals) g_signal_handler_disconnect(view, id);
             // A page whose dialogs were stopped may be asking on in a loop that nothing else
             // ends: its process goes with the view, not when the engine's watchdog notices it.
-            if (dialogsStopped) webkit_web_view_terminate_web_process(view);
+            // So does one that has yet to answer the app: it may be waiting on another program
+            // (the engine's own read of a selection, in a paste the app leaves to it, waits for
+            // the owner's answer), and the request would hold the view, and the engine, as long.
+            if (dialogsStopped || engineCallsPending > 0) webkit_web_view_terminate_web_process(view);
             webkit_web_view_stop_loading(view);
             g_object_unref(view);
         }
         if (content) {
             if (messageSignal) g_signal_handler_disconnect(content, messageSignal);
             if (inputSignal) g_signal_handler_disconnect(content, inputSignal);
+            if (pasteSignal) g_signal_handler_disconnect(content, pasteSignal);
             webkit_user_content_manager_unregister_script_message_handler(content, kHandlerName, nullptr);
             webkit_user_content_manager_unregister_script_message_handler(content, kInputHandlerName, kInputWorld);
+            webkit_user_content_manager_unregister_script_message_handler(content, kPasteHandlerName, kPasteWorld);
             g_object_unref(content);
         }
     }
@@ -331,6 +398,9 @@ public:
         webkit_user_content_manager_register_script_message_handler(content, kInputHandlerName, kInputWorld);
         signal = std::string("script-message-received::") + kInputHandlerName;
         inputSignal = g_signal_connect(content, signal.c_str(), G_CALLBACK(onPersonInput), this);
+        webkit_user_content_manager_register_script_message_handler_with_reply(content, kPasteHandlerName, kPasteWorld);
+        signal = std::string("script-message-with-reply-received::") + kPasteHandlerName;
+        pasteSignal = g_signal_connect(content, signal.c_str(), G_CALLBACK(onPaste), this);
         WebKitSettings* settings = webkit_settings_new();
         enableNavigationEvents(settings);
         view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engineContext,
@@ -391,6 +461,7 @@ public:
             webkit_user_script_unref(script);
         };
         add(personInputScript(kInputHandlerName, kPersonWindowSeconds), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, kInputWorld);
+        add(pasteScript(kPasteHandlerName), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, kPasteWorld);
         if (!customUserAgent.empty()) add(userAgentScript(customUserAgent), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
         if (!allowedHosts.empty())
             add(bridgeInstallScript(kBridgeObject, kHandlerName, token, allowedHosts, methods, values),
@@ -452,6 +523,47 @@ public:
         } else if (kind == "unasked" && end && *end == ':') {
             self->askUnasked(end + 1, input);
         }
+    }
+
+    // A page's paste (see pasteScript): "clipboard" or "primary" asks for that selection's text,
+    // read as the app's own fields read it and held to what one insertion takes, the rest cut;
+    // "cut" and "dropped" tell what became of an answer, which the person hears of as in the
+    // app's fields: a cut text, and a text that came once no editable place had the focus.
+    static gboolean onPaste(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+        const std::string message = text ? text : "";
+        g_free(text);
+        const uint64_t number = ++pastesAsked;
+        pendingPastes[number] = {webkit_script_message_reply_ref(reply),
+                                 JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))), self};
+        if (message != "clipboard" && message != "primary") {
+            if (message == "cut") self->notice(kInsertionCutNotice);
+            else if (message == "dropped") self->notice(kPasteFailedNotice);
+            settlePaste(number, nullptr, false);
+            return TRUE;
+        }
+        std::weak_ptr<Impl> weak = self->weak_from_this();
+        auto read = [number, weak](ClipboardText got) {
+            engineCalledIn();
+            if (!pendingPastes.count(number)) return;
+            if (got.failed) {
+                if (auto impl = weak.lock()) impl->notice(kPasteFailedNotice);
+                return settlePaste(number, nullptr, false);
+            }
+            if (!got.text || got.text->empty()) return settlePaste(number, nullptr, false);
+            const std::string kept = fittingStart("", {0, 0}, *got.text, kMaxInsertedUnits);
+            settlePaste(number, &kept, kept.size() < got.text->size());
+        };
+        if (message == "primary") Clipboard::shared().readPrimaryText(read);
+        else Clipboard::shared().readText(read);
+        return TRUE;
+    }
+
+    // A word about what an input did with a paste, over the window.
+    void notice(const char* text) {
+        if (owner)
+            if (auto window = owner->window()) ProgressHUD::showNotice(window, text);
     }
 
     // A link the engine refused without asking (a local file from a web page), which the main
@@ -626,6 +738,7 @@ public:
     }
 
     void takePicture(const std::shared_ptr<Impl>& self) {
+        ++engineCallsPending;
         webkit_web_view_get_snapshot(view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, cancellable,
                                      onPicture, new std::weak_ptr<Impl>(self));
     }
@@ -646,6 +759,7 @@ public:
         auto self = weak->lock();
         if (!self) return;
         engineCalledIn();
+        --self->engineCallsPending;
         self->picturePending = false;
         if (!picture) return;
         self->pagePicture = std::move(picture);
@@ -869,6 +983,7 @@ public:
         }
         auto* evaluation = new Evaluation{weak_from_this(), std::move(completion)};
         ++evaluationsPending;
+        ++engineCallsPending;
         reportPicture(shared_from_this());
         webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
                                             nullptr, cancellable, onEvaluated, evaluation);
@@ -881,6 +996,7 @@ public:
         static const char* body =
             "await new Promise(function (r) { setTimeout(function () { setTimeout(r, 0); }, 0); }); return 1;";
         auto* waiting = new std::pair<std::weak_ptr<Impl>, std::function<void()>>(weak_from_this(), std::move(then));
+        ++engineCallsPending;
         webkit_web_view_call_async_javascript_function(
             view, body, -1, nullptr, kInputWorld, nullptr, cancellable,
             [](GObject* source, GAsyncResult* result, gpointer data) {
@@ -894,6 +1010,7 @@ public:
                 if (error) g_error_free(error);
                 auto self = waiting->first.lock();
                 engineCalledIn();
+                if (self) --self->engineCallsPending;
                 if (!cancelled && self && self->owner) waiting->second();
             },
             waiting);
@@ -914,7 +1031,10 @@ public:
         if (value) g_object_unref(value);
         auto self = evaluation->impl.lock();
         engineCalledIn();
-        if (self) --self->evaluationsPending;
+        if (self) {
+            --self->evaluationsPending;
+            --self->engineCallsPending;
+        }
         if (cancelled || !self || !self->owner || !evaluation->completion) return;
         evaluation->completion(json, failure);
     }
@@ -1055,6 +1175,7 @@ core::Result<Json> WebView::evaluateScriptAndWait(const std::string& script, dou
 }
 
 void WebView::endEngine() {
+    endPastes(nullptr);
     endingEngine.remove(nullptr);
     for (GObject* object : {G_OBJECT(engineSession), G_OBJECT(engineContext)}) {
         if (!object) continue;
