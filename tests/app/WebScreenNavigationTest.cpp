@@ -6,7 +6,9 @@
 // on every one: a dial link asks to dial what it can dial, a mail link goes to the mail program
 // with its addresses, cc, subject and body only, another scheme says it cannot open; clicked by
 // the page itself, none does anything. Opened without an address, each shows its own page or keeps
-// saying why it shows none.
+// saying why it shows none. Another program's text pasted into an editable place lands there on every
+// one.
+#include <X11/keysym.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -694,6 +696,81 @@ TEST_P(WebScreenParts, EveryWebScreenAnswersAPersonsRealTapOnALinkOffTheWebInIts
         }
         tested.insert(name);
         web->shouldStartLoad = answer;
+        nav->popToRootViewController(false);
+    }
+    const std::vector<std::string> part = partOfNames();
+    for (const auto& [name, route] : kRouted)
+        if (std::find(part.begin(), part.end(), name) != part.end()) {
+            EXPECT_TRUE(tested.count(name)) << name << " was not tried";
+        }
+}
+
+// Another program's text pasted into an editable place of every web screen's page lands there:
+// the app reads the selection itself on every page (the engine, reading through GDK, would find
+// nothing of it in an editable element).
+TEST_P(WebScreenParts, EveryWebScreenTakesAnotherProgramsTextPastedIntoItsPage) {
+    if (!desktop::initialise()) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
+    constexpr double kFieldTop = 120, kFieldHeight = 80;
+    const std::string page = "<!DOCTYPE html><meta charset='utf-8'><body style='margin:0;padding-top:" +
+                             std::to_string(int(kFieldTop)) + "px'><div id='ed' contenteditable style='height:" +
+                             std::to_string(int(kFieldHeight)) + "px'></div></body>";
+    server.otherwise([page](const tallyo::test::ReceivedRequest& request) {
+        if (request.header("Accept").find("text/html") == std::string::npos)
+            return Reply::envelope(0, "ok", Json::array());
+        return Reply::text(page, "text/html; charset=utf-8");
+    });
+    auto root = std::make_shared<ui::ViewController>();
+    show(root);
+    desktop::Window shown(window);
+    shown.present();
+    ASSERT_TRUE(waitFor([&] { return shown.isOpen(); }));
+    tallyo::test::XInput input(shown);
+    if (!input.available()) GTEST_SKIP() << "no X server with XTest";
+    const std::string copied = "另一个程序复制的文字 \"引号\" </script>";
+    input.setClipboard(copied);
+    std::set<std::string> tested;
+    for (const auto& name : partOfNames()) {
+        auto screen = ui::ScreenRegistry::shared().make(name);
+        if (!std::dynamic_pointer_cast<WebPageDelegate>(screen)) continue;
+        if (window->rootViewController() != nav) window->setRootViewController(nav);
+        SCOPED_TRACE(name);
+        setScreenValue(screen, "url", server.url("page/" + name));
+        nav->pushViewController(screen, false);
+        waitFor([] { return net::HttpClient::shared().activeCount() == 0; });
+        ui::AlertView::removeAll();
+        ui::ActionSheet::removeAll();
+        auto web = std::dynamic_pointer_cast<ui::WebView>(ui::test::findByClass("UIWebView", screen->view()));
+        if (web) waitFor([&] { return !web->isLoading(); }, kPageWait);
+        if (nav->topViewController() != screen || !web || web->url().rfind(server.baseUrl(), 0) != 0) {
+            nav->popToRootViewController(false);
+            continue;
+        }
+        ASSERT_TRUE(waitFor([&] {
+            tallyo::test::showNextFrame(shown);
+            ui::Rect placed;
+            if (!shown.webViewPlacement(web->nativeWidget(), placed) || !hudText(screen->view()).empty()) return false;
+            auto complete = web->evaluateScriptAndWait("document.readyState === 'complete'", kPageWait);
+            return complete.ok() && complete.value() == Json(true);
+        }, kPageWait)) << "the page never showed";
+        std::optional<ui::Point> spot;
+        for (double x = 10; x < web->bounds().width && !spot; x += 20) {
+            const ui::Point at = web->convertPointTo({x, kFieldTop + kFieldHeight / 2}, window.get());
+            if (tallyo::test::pageTakesPointerAt(shown, *web, at)) spot = at;
+        }
+        ASSERT_TRUE(spot) << "the field cannot be reached";
+        input.click(*spot);
+        ASSERT_TRUE(waitFor([&] {
+            auto focused = web->evaluateScriptAndWait("document.activeElement.id", kPageWait);
+            return focused.ok() && focused.value() == Json("ed");
+        }, kPageWait)) << "the field took no focus";
+        input.key(XK_v, false, true);
+        std::string landed;
+        EXPECT_TRUE(waitFor([&] {
+            auto text = web->evaluateScriptAndWait("document.getElementById('ed').textContent", kPageWait);
+            landed = text.ok() && text.value().is_string() ? text.value().get<std::string>() : "";
+            return landed == copied;
+        }, kPageWait)) << "the page holds \"" << landed << "\"";
+        tested.insert(name);
         nav->popToRootViewController(false);
     }
     const std::vector<std::string> part = partOfNames();
