@@ -173,6 +173,33 @@ protected:
             if (inPart(n)) part.push_back(names[n]);
         return part;
     }
+    // Opens the web screen `name` on the test server's page for it: its web view, or null (and
+    // the screen popped) where the screen shows no page of the server's.
+    std::shared_ptr<ui::WebView> openOnPage(const std::string& name, const std::shared_ptr<ui::ViewController>& screen) {
+        if (window->rootViewController() != nav) window->setRootViewController(nav);
+        setScreenValue(screen, "url", server.url("page/" + name));
+        nav->pushViewController(screen, false);
+        waitFor([] { return net::HttpClient::shared().activeCount() == 0; });
+        ui::AlertView::removeAll();
+        ui::ActionSheet::removeAll();
+        auto web = std::dynamic_pointer_cast<ui::WebView>(ui::test::findByClass("UIWebView", screen->view()));
+        if (web) waitFor([&] { return !web->isLoading(); }, kPageWait);
+        if (nav->topViewController() != screen || !web || web->url().rfind(server.baseUrl(), 0) != 0) {
+            nav->popToRootViewController(false);
+            return nullptr;
+        }
+        return web;
+    }
+    // Whether the page is in the window with nothing over it, its loading word gone.
+    bool pageShown(desktop::Window& shown, ui::WebView& web, const std::shared_ptr<ui::ViewController>& screen) {
+        return waitFor([&] {
+            tallyo::test::showNextFrame(shown);
+            ui::Rect placed;
+            if (!shown.webViewPlacement(web.nativeWidget(), placed) || !hudText(screen->view()).empty()) return false;
+            auto complete = web.evaluateScriptAndWait("document.readyState === 'complete'", kPageWait);
+            return complete.ok() && complete.value() == Json(true);
+        }, kPageWait);
+    }
 };
 
 TEST_P(WebScreenParts, EveryWebScreenOpensOnlyForAPersonsNavigationAndOneForEach) {
@@ -622,27 +649,10 @@ TEST_P(WebScreenParts, EveryWebScreenAnswersAPersonsRealTapOnALinkOffTheWebInIts
     for (const auto& name : partOfNames()) {
         auto screen = ui::ScreenRegistry::shared().make(name);
         if (!std::dynamic_pointer_cast<WebPageDelegate>(screen)) continue;
-        if (window->rootViewController() != nav) window->setRootViewController(nav);
         SCOPED_TRACE(name);
-        setScreenValue(screen, "url", server.url("page/" + name));
-        nav->pushViewController(screen, false);
-        waitFor([] { return net::HttpClient::shared().activeCount() == 0; });
-        ui::AlertView::removeAll();
-        ui::ActionSheet::removeAll();
-        auto web = std::dynamic_pointer_cast<ui::WebView>(ui::test::findByClass("UIWebView", screen->view()));
-        if (web) waitFor([&] { return !web->isLoading(); }, kPageWait);
-        if (nav->topViewController() != screen || !web || web->url().rfind(server.baseUrl(), 0) != 0) {
-            nav->popToRootViewController(false);
-            continue;
-        }
-        // The page in the window, with nothing over it: its loading word gone.
-        ASSERT_TRUE(waitFor([&] {
-            tallyo::test::showNextFrame(shown);
-            ui::Rect placed;
-            if (!shown.webViewPlacement(web->nativeWidget(), placed) || !hudText(screen->view()).empty()) return false;
-            auto complete = web->evaluateScriptAndWait("document.readyState === 'complete'", kPageWait);
-            return complete.ok() && complete.value() == Json(true);
-        }, kPageWait)) << "the page never showed";
+        auto web = openOnPage(name, screen);
+        if (!web) continue;
+        ASSERT_TRUE(pageShown(shown, *web, screen)) << "the page never showed";
         // The screen answers; the test notes the frame of its question.
         std::vector<ui::WebNavigation> asked;
         auto answer = web->shouldStartLoad;
@@ -732,26 +742,10 @@ TEST_P(WebScreenParts, EveryWebScreenTakesAnotherProgramsTextPastedIntoItsPage) 
     for (const auto& name : partOfNames()) {
         auto screen = ui::ScreenRegistry::shared().make(name);
         if (!std::dynamic_pointer_cast<WebPageDelegate>(screen)) continue;
-        if (window->rootViewController() != nav) window->setRootViewController(nav);
         SCOPED_TRACE(name);
-        setScreenValue(screen, "url", server.url("page/" + name));
-        nav->pushViewController(screen, false);
-        waitFor([] { return net::HttpClient::shared().activeCount() == 0; });
-        ui::AlertView::removeAll();
-        ui::ActionSheet::removeAll();
-        auto web = std::dynamic_pointer_cast<ui::WebView>(ui::test::findByClass("UIWebView", screen->view()));
-        if (web) waitFor([&] { return !web->isLoading(); }, kPageWait);
-        if (nav->topViewController() != screen || !web || web->url().rfind(server.baseUrl(), 0) != 0) {
-            nav->popToRootViewController(false);
-            continue;
-        }
-        ASSERT_TRUE(waitFor([&] {
-            tallyo::test::showNextFrame(shown);
-            ui::Rect placed;
-            if (!shown.webViewPlacement(web->nativeWidget(), placed) || !hudText(screen->view()).empty()) return false;
-            auto complete = web->evaluateScriptAndWait("document.readyState === 'complete'", kPageWait);
-            return complete.ok() && complete.value() == Json(true);
-        }, kPageWait)) << "the page never showed";
+        auto web = openOnPage(name, screen);
+        if (!web) continue;
+        ASSERT_TRUE(pageShown(shown, *web, screen)) << "the page never showed";
         std::optional<ui::Point> spot;
         for (double x = 10; x < web->bounds().width && !spot; x += 20) {
             const ui::Point at = web->convertPointTo({x, kFieldTop + kFieldHeight / 2}, window.get());
