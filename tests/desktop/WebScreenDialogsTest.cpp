@@ -84,7 +84,7 @@ protected:
     std::unique_ptr<tallyo::test::XInput> input;
 };
 
-class WebScreenDialogParts : public tallyo::test::InParts<WebScreenDialogs, 4> {};
+class WebScreenDialogParts : public tallyo::test::InParts<WebScreenDialogs, 8> {};
 
 // The centre of `view` in the window.
 ui::Point centreOf(const ui::View& view) { return view.convertPointTo(view.bounds().center(), nullptr); }
