@@ -84,7 +84,7 @@ protected:
     std::unique_ptr<tallyo::test::XInput> input;
 };
 
-class WebScreenDialogParts : public tallyo::test::InParts<WebScreenDialogs, 8> {};
+class WebScreenDialogParts : public tallyo::test::InParts<WebScreenDialogs, 12> {};
 
 // The centre of `view` in the window.
 ui::Point centreOf(const ui::View& view) { return view.convertPointTo(view.bounds().center(), nullptr); }
@@ -124,11 +124,13 @@ TEST_P(WebScreenDialogParts, EveryWebScreensPageDialogsNeverHoldThePerson) {
     };
     constexpr int kShownWhenStopping = 100;
     std::vector<std::string> tested;
-    const auto names = ui::ScreenRegistry::shared().names();
+    // The parts share the web screens out evenly (the registry's order bunches them).
+    std::vector<std::string> names;
+    for (const auto& name : ui::ScreenRegistry::shared().names())
+        if (std::dynamic_pointer_cast<WebPageDelegate>(ui::ScreenRegistry::shared().make(name))) names.push_back(name);
     for (size_t n = 0; n < names.size(); ++n) {
         if (!inPart(n)) continue;
         const std::string& name = names[n];
-        if (!std::dynamic_pointer_cast<WebPageDelegate>(ui::ScreenRegistry::shared().make(name))) continue;
         SCOPED_TRACE(name);
         bool showsPage = true;
         for (const Way& way : ways) {
