@@ -16,12 +16,14 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/screens/AppScreens.h"
+#include "desktop/DesktopWindowTest.h"
 #include "foundation/GlobalModel.h"
 #include "foundation/QHBaseViewController.h"
 #include "foundation/QHHelper.h"
@@ -148,23 +150,40 @@ protected:
         setenv("GTK_A11Y", "none", 0);
         pointBasesAtServer();
         core::Settings::shared().set("microsite.siteAddress", server.baseUrl() + "storm/site/kvt{userid}/");
-        // Pages are asked for as HTML; every other request gets an empty success.
-        const std::string page = pageText(server.baseUrl());
-        server.otherwise([page](const tallyo::test::ReceivedRequest& request) {
-            if (request.header("Accept").find("text/html") == std::string::npos)
-                return Reply::envelope(0, "ok", Json::array());
-            return Reply::text(page, "text/html; charset=utf-8");
-        });
+        servePages(pageText(server.baseUrl()));
         registerAppScreens();
         delegate = std::make_shared<AppDelegate>();
         ui::Application::shared().setDelegate(delegate);
         GlobalModel::parseGlobalModelWithLoginDictionary(Json{{"userid", "77"}, {"password", "pw"}, {"realname", "张三"}});
+    }
+    // Pages are asked for as HTML, each answered with `page`; every other request gets an empty
+    // success.
+    void servePages(std::string page) {
+        server.otherwise([page = std::move(page)](const tallyo::test::ReceivedRequest& request) {
+            if (request.header("Accept").find("text/html") == std::string::npos)
+                return Reply::envelope(0, "ok", Json::array());
+            return Reply::text(page, "text/html; charset=utf-8");
+        });
     }
 };
 
 // The screens opened by name, walked in parts.
 class WebScreenParts : public tallyo::test::InParts<WebScreenNavigation, 4> {
 protected:
+    void TearDown() override {
+        input.reset();
+        desk.reset();
+        WebScreenNavigation::TearDown();
+    }
+    // Shows an empty screen in a desktop window and opens the X input to it; the caller returns
+    // when this skipped or failed.
+    void presentWithInput() {
+        show(std::make_shared<ui::ViewController>());
+        tallyo::test::presentWithInput(window, desk, input);
+    }
+    std::unique_ptr<desktop::Window> desk;
+    std::unique_ptr<tallyo::test::XInput> input;
+
     // The names of the screens in this test's part.
     std::vector<std::string> partOfNames() const {
         const auto names = ui::ScreenRegistry::shared().names();
@@ -470,11 +489,7 @@ TEST_P(WebScreenParts, EveryViewDrawnOverAScreensPageShowsOverItAndTakesTheClick
     if (!desktop::initialise()) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
     // Every page is one colour, which nothing drawn by the app is.
     const uint32_t pageColour = 0xFFFF00FF;
-    server.otherwise([](const tallyo::test::ReceivedRequest& request) {
-        if (request.header("Accept").find("text/html") == std::string::npos)
-            return Reply::envelope(0, "ok", Json::array());
-        return Reply::text("<body style='margin:0;background:#f0f;min-height:2000px'></body>", "text/html; charset=utf-8");
-    });
+    servePages("<body style='margin:0;background:#f0f;min-height:2000px'></body>");
     std::set<std::string> tested;  // the screens whose pages were checked
     auto root = std::make_shared<ui::ViewController>();
     show(root);
@@ -610,18 +625,10 @@ TEST_P(WebScreenParts, EveryWebScreenAnswersAPersonsRealTapOnALinkOffTheWebInIts
                  link.name + "</a>";
     const std::string page = "<!DOCTYPE html><meta charset='utf-8'><body style='margin:0;padding-top:" +
                              std::to_string(int(kLinksTop)) + "px;min-height:2000px'>" + links + "</body>";
-    server.otherwise([page](const tallyo::test::ReceivedRequest& request) {
-        if (request.header("Accept").find("text/html") == std::string::npos)
-            return Reply::envelope(0, "ok", Json::array());
-        return Reply::text(page, "text/html; charset=utf-8");
-    });
-    auto root = std::make_shared<ui::ViewController>();
-    show(root);
-    desktop::Window shown(window);
-    shown.present();
-    ASSERT_TRUE(waitFor([&] { return shown.isOpen(); }));
-    tallyo::test::XInput input(shown);
-    if (!input.available()) GTEST_SKIP() << "no X server with XTest";
+    servePages(page);
+    presentWithInput();
+    if (IsSkipped() || HasFatalFailure()) return;
+    desktop::Window& shown = *desk;
     // The frame-rate ticker: it counts frames, and notes the first one by which the window asked to
     // draw again after the screen's answer.
     struct Frames {
@@ -680,7 +687,7 @@ TEST_P(WebScreenParts, EveryWebScreenAnswersAPersonsRealTapOnALinkOffTheWebInIts
             frames.askedAt.reset();
             frames.drawnAt.reset();
             const size_t handedBefore = handed.size();
-            input.click(*spot);
+            input->click(*spot);
             ASSERT_TRUE(waitFor([&] { return frames.drawnAt.has_value(); }, kPageWait))
                 << "not answered in the window: " << asked.size() << " asked";
             EXPECT_LE(*frames.drawnAt - *frames.askedAt, kFrameBudget) << "answered late, in frames";
@@ -724,20 +731,12 @@ TEST_P(WebScreenParts, EveryWebScreenTakesAnotherProgramsTextPastedIntoItsPage) 
     const std::string page = "<!DOCTYPE html><meta charset='utf-8'><body style='margin:0;padding-top:" +
                              std::to_string(int(kFieldTop)) + "px'><div id='ed' contenteditable style='height:" +
                              std::to_string(int(kFieldHeight)) + "px'></div></body>";
-    server.otherwise([page](const tallyo::test::ReceivedRequest& request) {
-        if (request.header("Accept").find("text/html") == std::string::npos)
-            return Reply::envelope(0, "ok", Json::array());
-        return Reply::text(page, "text/html; charset=utf-8");
-    });
-    auto root = std::make_shared<ui::ViewController>();
-    show(root);
-    desktop::Window shown(window);
-    shown.present();
-    ASSERT_TRUE(waitFor([&] { return shown.isOpen(); }));
-    tallyo::test::XInput input(shown);
-    if (!input.available()) GTEST_SKIP() << "no X server with XTest";
+    servePages(page);
+    presentWithInput();
+    if (IsSkipped() || HasFatalFailure()) return;
+    desktop::Window& shown = *desk;
     const std::string copied = "另一个程序复制的文字 \"引号\" </script>";
-    input.setClipboard(copied);
+    input->setClipboard(copied);
     std::set<std::string> tested;
     for (const auto& name : partOfNames()) {
         auto screen = ui::ScreenRegistry::shared().make(name);
@@ -752,12 +751,12 @@ TEST_P(WebScreenParts, EveryWebScreenTakesAnotherProgramsTextPastedIntoItsPage) 
             if (tallyo::test::pageTakesPointerAt(shown, *web, at)) spot = at;
         }
         ASSERT_TRUE(spot) << "the field cannot be reached";
-        input.click(*spot);
+        input->click(*spot);
         ASSERT_TRUE(waitFor([&] {
             auto focused = web->evaluateScriptAndWait("document.activeElement.id", kPageWait);
             return focused.ok() && focused.value() == Json("ed");
         }, kPageWait)) << "the field took no focus";
-        input.key(XK_v, false, true);
+        input->key(XK_v, false, true);
         std::string landed;
         EXPECT_TRUE(waitFor([&] {
             auto text = web->evaluateScriptAndWait("document.getElementById('ed').textContent", kPageWait);
