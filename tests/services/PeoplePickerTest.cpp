@@ -6,6 +6,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/services/PeoplePicker.h"
 #include "platform/ui/test/Driver.h"
+#include "support/Waits.h"
 
 using namespace services;
 
@@ -104,17 +105,13 @@ TEST(PeoplePicker, ABookCutAtWhatOneBookMayHoldListsWhatFitsAndSaysSo) {
         {"a card of more lines than a book may hold", cards(2) + "BEGIN:VCARD\nN:b;c;;;\n" + lines + "END:VCARD\n" + cards(1), 2,
          "1", true},
     };
-    // A book read up to what one book may hold takes hundreds of MB in: under the stress run,
-    // where each page of memory taken costs many times what it costs on a quiet machine, its read
-    // of under a second takes half a minute. The bound of the other reads of a large book.
-    constexpr double kBookWait = 60;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::ofstream(AddressBook::path(), std::ios::binary | std::ios::trunc) << c.book;
         auto picker = std::make_shared<PeoplePickerController>();
         picker->view();
         ui::test::showInWindow(picker);
-        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return picker->contactsLanded(); }, kBookWait));
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return picker->contactsLanded(); }, tallyo::test::kBookWait));
         ASSERT_EQ(picker->contacts().size(), c.contacts);
         EXPECT_EQ(picker->contacts().back().firstName, c.last) << "the last whole card";
         EXPECT_EQ(ui::test::findByText(AddressBook::kCutWord, picker->view()) != nullptr, c.cut);

@@ -20,6 +20,7 @@
 
 #include "foundation/Contacts.h"
 #include "platform/core/RunLoop.h"
+#include "Waits.h"
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--photos") {
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
     bool landed = false;
     const unsigned reads = std::thread::hardware_concurrency() + 2;
     for (unsigned i = 0; i < reads; ++i) readPersonItems([&landed](Json items, bool) { landed = !items.empty(); });
-    if (!core::RunLoop::main().runUntil([&] { return landed; }, 60)) {
+    if (!core::RunLoop::main().runUntil([&] { return landed; }, tallyo::test::kBookWait)) {
         std::fprintf(stderr, "tallyo-book-reader: no read landed\n");
         return 3;
     }

@@ -7,4 +7,9 @@ namespace tallyo::test {
 
 inline constexpr double kPageWait = 60;
 
+// How long a test waits for a read of a large address book (up to what one book may hold). Such a
+// read takes hundreds of MB in, and under the stress run each page of memory taken costs many
+// times what it costs on a quiet machine: a read of under a second took more than half a minute.
+inline constexpr double kBookWait = 60;
+
 }  // namespace tallyo::test
