@@ -162,6 +162,7 @@ std::vector<Contact> expected(const std::string& name) {
 std::string sjis(const std::string& text) { return encoded(text, "Shift_JIS"); }
 std::string koi8(const std::string& text) { return encoded(text, "KOI8-R"); }
 std::string euckr(const std::string& text) { return encoded(text, "EUC-KR"); }
+std::string cp1251(const std::string& text) { return encoded(text, "windows-1251"); }
 
 // One phone's book of `count` cards in one set: its people in turn.
 Export oneSetBook(const std::vector<Person>& people, std::string (*charset)(const std::string&), size_t count) {
@@ -457,6 +458,12 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
           {"刘", "洋", "", {}, ""}, {"林", "志明", "", {}, ""}, {"李", "娜", "", {}, ""}}},
         {"1,000 cards of a GBK and a Big5 export merged card by card: each reads in its own set",
          alternating(1000).text, alternating(1000).contacts},
+        // A Latin word's bytes are the same in every set: beside Russian letters it tells nothing.
+        {"Windows-1251 Russian names, Петров;Ivan a Latin given name", cards(kRussianBook, cp1251) + cards({{"Петров", "Ivan"}}, cp1251),
+         joined(contactsOf(kRussianBook), contactsOf({{"Петров", "Ivan"}}))},
+        {"KOI8-R Smith;Анна and FN Ivan Петров among Russian names",
+         cards({{"Smith", "Анна"}, {"Новикова", "Ирина"}, {"", "", "", "Ivan Петров"}, {"Петров", "Иван"}}, koi8),
+         contactsOf({{"Smith", "Анна"}, {"Новикова", "Ирина"}, {"", "", "", "Ivan Петров"}, {"Петров", "Иван"}})},
         // A one-set book reads as its first thousand cards do, however long: more cards of its set
         // never send some of them to another.
         {"a KOI8-R book of 5,000 cards: Егоров;Владимир as written", oneSetBook(kRussianBook, koi8, 5000).text,

@@ -643,8 +643,8 @@ bool wordPunctuation(unsigned char c) { return c == ' ' || c == '\t' || std::str
 
 // The text in a set of phones of other countries: Shift_JIS (kana and first-level kanji frequent,
 // second-level kanji rare, half-width kana a byte each), EUC-KR (Hangul frequent, hanja rare) or
-// KOI8-R and Windows-1251 (Russian letters, a byte each, in words cased as words are). In a name
-// no ASCII letter stands with them.
+// KOI8-R and Windows-1251 (Russian letters, a byte each, in words cased as words are). An ASCII
+// word beside Russian ones costs nothing: its bytes are the same in every set.
 std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter, int set, bool name) {
     if (!converter) return std::nullopt;
     ucnv_resetToUnicode(converter);
@@ -662,14 +662,14 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
             // Outside names, Russian is written in small letters more than in capitals.
             if (!name && word.size() > 1 && std::all_of(word.begin(), word.end(), [](UChar32 c) { return u_isupper(c); }))
                 reading.cost += 6 * int(word.size() - 1);
+            // A Russian word of one letter in a name is an initial, written with a point: without
+            // one it costs as a sign ("Ó Briain" is no "У Briain").
+            if (name && word.size() == 1 && !(i < text.size() && byte(i) == '.')) reading.cost += 32 - 11;
             // No word of one-byte letters (Russian, half-width kana) mixes in Latin letters ("MЭller"
             // is Müller) or touches ASCII signs other than punctuation (an address's "@").
             if (i < text.size() && oneByteLetter && (isAsciiLetter(byte(i)) || !wordPunctuation(byte(i)))) return std::nullopt;
             oneByteLetter = false;
-            if (i < text.size() && name && isAsciiLetter(byte(i))) {
-                if (cyrillic) return std::nullopt;
-                latin = true;
-            }
+            if (i < text.size() && name && isAsciiLetter(byte(i))) latin = true;
             word.clear();
             if (i == text.size()) break;
             reading.text += text[i++];
@@ -711,7 +711,7 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
         }
         if (set == kEucKr && isHan(c)) cost = hanjaCost(c);
         alphabetBefore = set == kShiftJis && length == 2 && isAlphabetLetter(c);
-        const bool letter = (cyrillic && cost == 11) || (set == kShiftJis && length == 1 && cost == 14);
+        const bool letter = (cyrillic && cost == 11) || (set == kShiftJis && length == 1 && lead >= 0xA6);
         if (letter && i > 0 && byte(i - 1) < 0x80 && (isAsciiLetter(byte(i - 1)) || !wordPunctuation(byte(i - 1))))
             return std::nullopt;
         oneByteLetter = letter;
