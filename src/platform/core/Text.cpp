@@ -219,6 +219,7 @@ constexpr int kAside = 34;          // one text of a card read in another set th
 constexpr int kAsideFromUtf8 = 90;  // one text of a UTF-8 card read in a legacy set: its export ends
 constexpr int kUnread = 30;         // a text, or a part of one, no set reads: this and its bytes
 constexpr int kNoSetPerByte = 16;   // a byte beyond ASCII of a text no set reads
+constexpr int kUnknown = 80;        // a byte or pair a set does not read, in a text it reads but for them
 constexpr int kChineseOffset = 14;  // measured Chinese costs set beside the other sets' costs
 constexpr int kKoreanOffset = 2;    // measured Korean costs (Hangul, hanja) set beside them
 constexpr int kJapaneseOffset = -1; // measured Japanese costs (kana, kanji) set beside them
@@ -814,6 +815,47 @@ public:
         return reading;
     }
 
+    // The text in a set but for the bytes or pairs it does not read (an undefined or user-defined
+    // cell, a stray or cut byte), each one U+FFFD and costing kUnknown; nothing where the set reads
+    // every byte, or reads no more than that. The rest reads as it would with a blank there.
+    std::optional<Reading> readBut(std::string_view bytes, int set, bool name) {
+        std::string blanked;
+        blanked.reserve(bytes.size());
+        std::vector<bool> unread;  // for each blank of `blanked`, whether it stands for an unread unit
+        int units = 0;
+        bool read = false;
+        auto byte = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
+        for (size_t i = 0; i < bytes.size();) {
+            if (byte(i) < 0x80) {
+                if (bytes[i] == ' ') unread.push_back(false);
+                blanked += bytes[i++];
+                continue;
+            }
+            const size_t length = unitLength(bytes, i, set);
+            if (readsUnit(bytes.substr(i, length), set)) {
+                blanked.append(bytes.substr(i, length));
+                read = true;
+            } else {
+                blanked += ' ';
+                unread.push_back(true);
+                ++units;
+            }
+            i += length;
+        }
+        if (units == 0 || !read) return std::nullopt;
+        std::optional<Reading> reading = this->read(blanked, set, name);
+        if (!reading) return reading;
+        std::string text;
+        size_t blank = 0;
+        for (char c : reading->text) {
+            if (c == ' ' && blank < unread.size() && unread[blank++]) text += "\xef\xbf\xbd";
+            else text += c;
+        }
+        reading->text = std::move(text);
+        reading->cost += kUnknown * units;
+        return reading;
+    }
+
     Utf8Cost utf8(std::string_view bytes, bool name) {
         return readUtf8(bytes, name, [this](UChar32 c) { return commonHan(c); });
     }
@@ -831,6 +873,44 @@ public:
     }
 
 private:
+    // The bytes the character at `i` (above ASCII) takes in a set, or 1 where none starts there.
+    static size_t unitLength(std::string_view text, size_t i, int set) {
+        auto byte = [&](size_t k) { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u; };
+        switch (set) {
+        case kUtf8: {
+            int32_t at = int32_t(i);
+            UChar32 c;
+            U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), at, int32_t(text.size()), c);
+            return size_t(at) - i;
+        }
+        case kGb18030: return std::max<size_t>(1, kGb18030Set.length(text, i));
+        case kBig5: return std::max<size_t>(1, kBig5Set.length(text, i));
+        case kShiftJis: {
+            if (byte(i) >= 0xA1 && byte(i) <= 0xDF) return 1;
+            const unsigned trail = byte(i + 1);
+            return (trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC) ? 2 : 1;
+        }
+        case kEucKr: return byte(i + 1) >= 0xA1 && byte(i + 1) <= 0xFE ? 2 : 1;
+        default: return 1;
+        }
+    }
+    // Whether a set reads one character's bytes as a clean character.
+    bool readsUnit(std::string_view unit, int set) {
+        if (set == kUtf8) {
+            int32_t at = 0;
+            UChar32 c;
+            U8_NEXT(reinterpret_cast<const uint8_t*>(unit.data()), at, int32_t(unit.size()), c);
+            return c >= 0 && size_t(at) == unit.size() && !isUncleanUnicode(c);
+        }
+        UConverter* converter = converters_[set].get();
+        if (!converter) return false;
+        ucnv_resetToUnicode(converter);
+        UErrorCode status = U_ZERO_ERROR;
+        const char* at = unit.data();
+        const UChar32 c = ucnv_getNextUChar(converter, &at, unit.data() + unit.size(), &status);
+        return U_SUCCESS(status) && at == unit.data() + unit.size() && !isUnclean(c);
+    }
+
     std::array<Converter, kSetCount> converters_;
 };
 
@@ -839,7 +919,7 @@ private:
 // U+FFFD for the bytes no set reads.
 struct Choice {
     int cost = kImpossible;
-    enum Kind { kWhole, kParts, kAsideIn, kReplaced } kind = kReplaced;
+    enum Kind { kWhole, kParts, kBut, kAsideIn, kReplaced } kind = kReplaced;
     int set = kNoSet;
 };
 
@@ -870,6 +950,7 @@ int asideCost(int state) { return state == kUtf8 ? kAsideFromUtf8 : kAside; }
 struct TextCosts {
     std::array<int, kSetCount> whole{};
     std::array<int, kStates> parts{};
+    std::array<int, kSetCount> but{};  // in a set but for the bytes or pairs it does not read
     bool anyWhole = false;  // some set reads the text with no byte it leaves undefined
     bool brokenUtf8 = false;
     int bytesAbove = 0;
@@ -908,6 +989,7 @@ TextCosts costsOf(SetReader& reader, const UnlabelledText& text) {
     TextCosts costs;
     costs.whole.fill(kImpossible);
     costs.parts.fill(kImpossible);
+    costs.but.fill(kImpossible);
     costs.bytesAbove = bytesAbove(text.bytes);
     for (int set = 0; set < kSetCount; ++set) {
         if (set == kUtf8) {
@@ -918,6 +1000,8 @@ TextCosts costsOf(SetReader& reader, const UnlabelledText& text) {
             costs.whole[set] = reading->cost;
         }
         costs.anyWhole = costs.anyWhole || costs.whole[set] < kImpossible;
+        if (costs.whole[set] >= kImpossible)
+            if (const auto reading = reader.readBut(text.bytes, set, text.name)) costs.but[set] = reading->cost;
     }
     if (!text.parts) return costs;
     for (int state = 0; state < kStates; ++state) {
@@ -949,6 +1033,8 @@ Choice choose(const TextCosts& costs, int state, bool marked) {
         if (cost < best.cost) best = {cost, kind, set};
     };
     if (state < kSetCount) consider(costs.whole[state], Choice::kWhole, state);
+    // A byte or pair the card's set does not read spoils only itself.
+    if (state < kSetCount) consider(costs.but[state], Choice::kBut, state);
     consider(costs.parts[state], Choice::kParts, state);
     for (int set = 0; set < kSetCount; ++set)
         if (set != state && costs.whole[set] < kImpossible) consider(costs.whole[set] + asideCost(state), Choice::kAsideIn, set);
@@ -1154,7 +1240,10 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
         }
         const size_t card = cardOf(text.place);
         const Choice choice = choose(costs[i], states[card], marked[card]);
-        if (choice.kind == Choice::kReplaced) {
+        if (choice.kind == Choice::kBut) {
+            auto reading = reader.readBut(text.bytes, choice.set, text.name);
+            out.push_back(reading ? std::move(reading->text) : replacedRuns(text.bytes, choice.set == kUtf8));
+        } else if (choice.kind == Choice::kReplaced) {
             out.push_back(replacedRuns(text.bytes, choice.set == kUtf8));
         } else if (choice.kind == Choice::kParts) {
             std::string joined;
