@@ -471,6 +471,8 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
           {"刘", "洋", "", {}, ""}, {"林", "志明", "", {}, ""}, {"李", "娜", "", {}, ""}}},
         {"1,000 cards of a GBK and a Big5 export merged card by card: each reads in its own set",
          alternating(1000).text, alternating(1000).contacts},
+        {"100 cards of a GBK and a Big5 export merged card by card: each reads in its own set, as at any length",
+         alternating(100).text, alternating(100).contacts},
         // A Latin word's bytes are the same in every set: beside Russian letters it tells nothing.
         {"Windows-1251 Russian names, Петров;Ivan a Latin given name", cards(kRussianBook, cp1251) + cards({{"Петров", "Ivan"}}, cp1251),
          joined(contactsOf(kRussianBook), contactsOf({{"Петров", "Ivan"}}))},
