@@ -482,6 +482,9 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
         {"KOI8-R Smith;Анна and FN Ivan Петров among Russian names",
          cards({{"Smith", "Анна"}, {"Новикова", "Ирина"}, {"", "", "", "Ivan Петров"}, {"Петров", "Иван"}}, koi8),
          contactsOf({{"Smith", "Анна"}, {"Новикова", "Ирина"}, {"", "", "", "Ivan Петров"}, {"Петров", "Иван"}})},
+        {"EUC-KR Smith;Анна and Petrov;Иван among Korean names: EUC-KR's Cyrillic rows are letters",
+         cards({{"Smith", "Анна"}, {"김", "민준"}, {"Petrov", "Иван"}, {"박", "지훈"}}, euckr),
+         contactsOf({{"Smith", "Анна"}, {"김", "민준"}, {"Petrov", "Иван"}, {"박", "지훈"}})},
         // A one-set book reads as its first thousand cards do, however long: more cards of its set
         // never send some of them to another.
         {"a KOI8-R book of 5,000 cards: Егоров;Владимир as written", oneSetBook(kRussianBook, koi8, 5000).text,

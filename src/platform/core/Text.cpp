@@ -711,7 +711,9 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
             else if (name && isSign(c)) cost += kSignInName;
         }
         if (set == kEucKr && isHan(c)) cost = hanjaCost(c);
-        alphabetBefore = set == kShiftJis && length == 2 && isAlphabetLetter(c);
+        // EUC-KR's Cyrillic and Greek rows are letters too, as Shift_JIS's are.
+        if (set == kEucKr && isAlphabetLetter(c)) cost = alphabetBefore ? kLetter : 32;
+        alphabetBefore = (set == kShiftJis || set == kEucKr) && length == 2 && isAlphabetLetter(c);
         const bool letter = (cyrillic && cost == 11) || (set == kShiftJis && length == 1 && lead >= 0xA6);
         if (letter && i > 0 && byte(i - 1) < 0x80 && (isAsciiLetter(byte(i - 1)) || !wordPunctuation(byte(i - 1))))
             return std::nullopt;
