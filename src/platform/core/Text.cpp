@@ -267,6 +267,8 @@ int hanjaCost(UChar32 c) { return kHanjaCost[(hanGrade(c) >> 6 & 1) ? 0 : 1] - k
 // A letter of an alphabet (Cyrillic, Greek) a double-byte set holds in rows of its own: it costs
 // as the letter does in a set of one byte a letter.
 constexpr int kLetter = 11;
+// A Russian letter in KOI8-R or Windows-1251, a byte each: a letter as the double-byte sets' rows cost.
+constexpr int kRussianLetter = kLetter;
 
 // In a name, a sign (a full-width "=", "÷", "∞") is what no writer puts there.
 constexpr int kSignInName = 40;
@@ -665,7 +667,7 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
                 reading.cost += 6 * int(word.size() - 1);
             // A Russian word of one letter in a name is an initial, written with a point: without
             // one it costs as a sign ("Ó Briain" is no "У Briain").
-            if (name && word.size() == 1 && !(i < text.size() && byte(i) == '.')) reading.cost += 32 - 11;
+            if (name && word.size() == 1 && !(i < text.size() && byte(i) == '.')) reading.cost += 32 - kRussianLetter;
             // No word of one-byte letters (Russian, half-width kana) mixes in Latin letters ("MЭller"
             // is Müller) or touches ASCII signs other than punctuation (an address's "@").
             if (i < text.size() && oneByteLetter && (isAsciiLetter(byte(i)) || !wordPunctuation(byte(i)))) return std::nullopt;
@@ -696,8 +698,8 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
             // Hangul syllables by their measured cost; a hanja's below, by the character.
             cost = lead >= 0xB0 && lead <= 0xC8 && trail >= 0xA1 ? kHangulCost - kKoreanOffset : 32;
             break;
-        case kKoi8R: cost = lead >= 0xC0 || lead == 0xA3 || lead == 0xB3 ? 11 : 32; break;
-        default: cost = lead >= 0xC0 || lead == 0xA8 || lead == 0xB8 ? 11 : 32; break;
+        case kKoi8R: cost = lead >= 0xC0 || lead == 0xA3 || lead == 0xB3 ? kRussianLetter : 32; break;
+        default: cost = lead >= 0xC0 || lead == 0xA8 || lead == 0xB8 ? kRussianLetter : 32; break;
         }
         if (i + length > text.size()) return std::nullopt;
         UErrorCode status = U_ZERO_ERROR;
@@ -714,11 +716,12 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
         // EUC-KR's Cyrillic and Greek rows are letters too, as Shift_JIS's are.
         if (set == kEucKr && isAlphabetLetter(c)) cost = alphabetBefore ? kLetter : 32;
         alphabetBefore = (set == kShiftJis || set == kEucKr) && length == 2 && isAlphabetLetter(c);
-        const bool letter = (cyrillic && cost == 11) || (set == kShiftJis && length == 1 && lead >= 0xA6);
+        const bool russianLetter = cyrillic && cost == kRussianLetter;
+        const bool letter = russianLetter || (set == kShiftJis && length == 1 && lead >= 0xA6);
         if (letter && i > 0 && byte(i - 1) < 0x80 && (isAsciiLetter(byte(i - 1)) || !wordPunctuation(byte(i - 1))))
             return std::nullopt;
         oneByteLetter = letter;
-        if (cyrillic && cost == 11) {
+        if (russianLetter) {
             word.push_back(c);
         } else {
             if (!word.empty() && !cyrillicCase(word, name)) return std::nullopt;
