@@ -63,8 +63,11 @@ struct CardEvidence {
 // characters), a byte the set leaves undefined or a control, unassigned or private-use character
 // ruling the set out for the text. A text may read in another set than its card's at a cost
 // (where no set reads a text of parts whole, each part its card's set cannot read); a card of no
-// set reads each text aside. U+FFFD stands only for bytes no set reads, the characters around
-// them as written: a text some set reads is never replaced. A change of set between
+// set reads each text aside. A byte or pair its card's set does not read costs as one unknown
+// character and reads U+FFFD, the rest of the text in that set, unless another set reads the
+// whole text for less; bytes no set reads are U+FFFD, the characters around them as written.
+// A file reads apart, each card in its own set, only where that says it in fewer bits by a share
+// of each card, so a one-set book reads the same at any length. A change of set between
 // neighbouring cards costs, except where an export starts; evidence lowers its set's cost on its
 // card. The reading is the assignment of sets to cards with the least total (linear in cards
 // times sets), so a run of cards reads in one set unless its bytes say otherwise. ASCII texts
