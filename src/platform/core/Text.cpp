@@ -229,9 +229,10 @@ constexpr int kMarkEvidence = 400;  // the card a byte-order mark stands before
 constexpr int kLabelEvidence = 80;  // a CHARSET label its set reads, or a vCard 3.0/4.0 card (UTF-8)
 // How much shorter reading each card apart must say a file than reading it in runs: a share of
 // each card that tells the sets apart, so a book reads the same at any length, and a little
-// more, so a file of a few cards does not read apart on one card's say. A one-set book gains up
-// to about 6 a card where the sets' costs misjudge some of its cards alike; exports merged card
-// by card gain 10 to 30 a card. Both fitted where both corpora read the same (8 to 9 a card,
+// more, so a file of a few cards does not read apart on one card's say. A one-set book of Russian
+// or Hangul names gains up to about 6 a card where the sets' costs misjudge some of its cards
+// alike; exports merged card by card gain 10 to 30 a card (and a book of hanja names, Han to
+// GBK too, 13 to 20: it reads apart). Both fitted where both corpora read the same (8 to 9 a card,
 // 60 to 400 more), from the middle.
 constexpr int64_t kApartMarginPerTwoCards = 17;
 constexpr int64_t kApartMargin = 200;
