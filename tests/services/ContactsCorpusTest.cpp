@@ -132,7 +132,8 @@ void addCorpus(std::vector<CorpusFile>& out, const std::string& corpus, const st
     }
 }
 
-// Every file of the corpora: the first (a folder), the second and the generated one (archives).
+// Every file of the corpora: the first (a folder), the second and the one tools/contacts-gen.py
+// writes (archives; the first corpus's columns name readers of earlier commits as the second's do).
 const std::vector<CorpusFile>& corpusFiles() {
     static const std::vector<CorpusFile> files = [] {
         std::vector<CorpusFile> read;
@@ -409,21 +410,30 @@ INSTANTIATE_TEST_SUITE_P(Parts, AddressBookCorpusAsciiWord, ::testing::Range(0, 
 // it keeps that reading with one U+FFFD there, and every other part of the file reads as it did,
 // unless another set reads the whole text as ordinary text. The byte goes at the end of the
 // organisation of the file's middle card (else of its family name), where that card reads as
-// written.
+// written (every card of a file of ten or fewer).
 class AddressBookCorpusUnreadByte : public tallyo::test::InParts<::testing::Test, 2> {};
 
 namespace {
 
-// A byte the set does not read; none for a set that reads every byte.
-std::string unreadByte(const std::string& set) {
-    if (set == "GBK" || set == "Big5" || set == "Shift_JIS" || set == "EUC-KR" || set == "UTF-8") return "\xff";
-    if (set == "windows-1252") return "\x81";
-    if (set == "windows-1251") return "\x98";
+// Bytes and pairs the set does not read (a pair of a user-defined cell among them); none for a set
+// that reads every byte.
+std::vector<std::string> unreadBytes(const std::string& set) {
+    if (set == "GBK") return {"\xff", "\xaa\xa1"};
+    if (set == "EUC-KR") return {"\xff", "\xc9\xa1"};
+    if (set == "Big5" || set == "Shift_JIS" || set == "UTF-8") return {"\xff"};
+    if (set == "windows-1252") return {"\x81"};
+    if (set == "windows-1251") return {"\x98"};
     return {};
 }
 
-// Whether the set reads the bytes whole as ordinary text: letters of one script and blanks, words
-// of an alphabet cased as words are.
+std::string quoted(const std::string& bytes) {
+    std::string out;
+    for (const char c : bytes) out += std::string{'=', "0123456789ABCDEF"[uint8_t(c) >> 4], "0123456789ABCDEF"[uint8_t(c) & 15]};
+    return out;
+}
+
+// Whether the set reads the bytes whole as ordinary text: letters and blanks, of one alphabet in
+// words cased as words are, or of Han with kana or with Hangul (never kana with Hangul).
 bool ordinaryIn(const std::string& bytes, const char* set) {
     UErrorCode status = U_ZERO_ERROR;
     UConverter* converter = ucnv_open(set, &status);
@@ -432,26 +442,29 @@ bool ordinaryIn(const std::string& bytes, const char* set) {
     icu::UnicodeString text(bytes.data(), int32_t(bytes.size()), converter, status);
     ucnv_close(converter);
     if (U_FAILURE(status)) return false;
-    UScriptCode script = USCRIPT_COMMON;
-    bool wordStart = true, upperSeen = false, lowerSeen = false;
+    UScriptCode alphabet = USCRIPT_COMMON;
+    bool han = false, kana = false, hangul = false, wordStart = true, lowerSeen = false;
     for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
         const UChar32 c = text.char32At(i);
         if (c == ' ') {
             wordStart = true;
+            lowerSeen = false;
             continue;
         }
         if (!u_isalpha(c)) return false;
         UErrorCode scriptStatus = U_ZERO_ERROR;
-        UScriptCode own = uscript_getScript(c, &scriptStatus);
-        if (own == USCRIPT_HIRAGANA || own == USCRIPT_KATAKANA || own == USCRIPT_HANGUL) own = USCRIPT_HAN;
-        if (script != USCRIPT_COMMON && own != script) return false;
-        script = own;
+        const UScriptCode script = uscript_getScript(c, &scriptStatus);
+        if (script == USCRIPT_HAN) han = true;
+        else if (script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA) kana = true;
+        else if (script == USCRIPT_HANGUL) hangul = true;
+        else if (alphabet != USCRIPT_COMMON && script != alphabet) return false;
+        else alphabet = script;
         if (u_isupper(c) && !wordStart && lowerSeen) return false;
-        upperSeen = upperSeen || u_isupper(c);
         lowerSeen = lowerSeen || u_islower(c);
         wordStart = false;
     }
-    return script != USCRIPT_COMMON;
+    if (alphabet != USCRIPT_COMMON) return !han && !kana && !hangul;
+    return han || kana || hangul ? !(kana && hangul) : false;
 }
 
 std::string unquotedValue(const std::string& bytes, const ValueAt& value) {
@@ -476,49 +489,52 @@ TEST_P(AddressBookCorpusUnreadByte, CostsOneUnknownCharacter) {
     size_t checked = 0, ordinaryElsewhere = 0;
     for (size_t f = 0; f < files.size(); ++f) {
         const CorpusFile& file = files[f];
-        const std::string bad = unreadByte(file.set);
-        if (!inPart(f) || bad.empty()) continue;
+        if (!inPart(f) || unreadBytes(file.set).empty()) continue;
         const std::vector<size_t> ends = cardEnds(file);
         if (ends.size() != file.cards.size() || ends.empty()) continue;
-        const size_t card = file.cards.size() / 2;
         const std::vector<Contact> before = parseVCards(file.bytes);
         ASSERT_EQ(before.size(), file.cards.size()) << where(file);
-        if (asExpected(before[card], file.cards[card].expected) != file.cards[card].expected) continue;
-        const size_t start = card ? ends[card - 1] : 0;
-        ValueAt value = valueOf(file.bytes, start, ends[card], "ORG");
-        const bool organisation = value.start != std::string::npos && value.end > value.start;
-        if (!organisation) {
-            value = valueOf(file.bytes, start, ends[card], "N");
-            if (value.start == std::string::npos) continue;
-            const size_t semicolon = file.bytes.find(';', value.start);
-            if (semicolon == std::string::npos || semicolon == value.start || semicolon > value.end) continue;
-            value.end = semicolon;
-        } else if (const size_t semicolon = file.bytes.find(';', value.start); semicolon < value.end)
-            value.end = semicolon;
-        if (value.goesOn) continue;
-        const std::string text = unquotedValue(file.bytes, value) + bad;
-        bool elsewhere = false;
-        for (const char* other : {"GBK", "Big5", "Shift_JIS", "EUC-KR", "UTF-8", "windows-1251", "KOI8-R", "windows-1252"})
-            if (file.set != other && ordinaryIn(text, other)) elsewhere = true;
-        if (elsewhere) {
-            ++ordinaryElsewhere;
-            continue;
-        }
-        std::string bytes = file.bytes;
-        bytes.insert(value.end, value.quoted ? "=" + std::string{"0123456789ABCDEF"[(uint8_t(bad[0]) >> 4)],
-                                                                  "0123456789ABCDEF"[uint8_t(bad[0]) & 15]}
-                                             : bad);
-        const std::vector<Contact> after = parseVCards(bytes);
-        const std::string what = where(file) + " card " + std::to_string(card + 1) + " with an unread byte";
-        ASSERT_EQ(after.size(), before.size()) << what;
-        ++checked;
-        for (size_t i = 0; i < after.size(); ++i) {
-            Contact expected = before[i];
-            if (i == card) (organisation ? expected.organization : expected.lastName) += "\xef\xbf\xbd";
-            EXPECT_EQ(whole(after[i]), whole(expected)) << what << ": card " << i + 1;
+        // Every card of a small file, the middle card of a larger one.
+        const bool small = file.cards.size() <= 10;
+        const size_t first = small ? 0 : file.cards.size() / 2, last = small ? file.cards.size() : first + 1;
+        for (size_t card = first; card < last; ++card) {
+            if (asExpected(before[card], file.cards[card].expected) != file.cards[card].expected) continue;
+            const size_t start = card ? ends[card - 1] : 0;
+            ValueAt value = valueOf(file.bytes, start, ends[card], "ORG");
+            const bool organisation = value.start != std::string::npos && value.end > value.start;
+            if (!organisation) {
+                value = valueOf(file.bytes, start, ends[card], "N");
+                if (value.start == std::string::npos) continue;
+                const size_t semicolon = file.bytes.find(';', value.start);
+                if (semicolon == std::string::npos || semicolon == value.start || semicolon > value.end) continue;
+                value.end = semicolon;
+            } else if (const size_t semicolon = file.bytes.find(';', value.start); semicolon < value.end)
+                value.end = semicolon;
+            if (value.goesOn) continue;
+            for (const std::string& bad : unreadBytes(file.set)) {
+                const std::string text = unquotedValue(file.bytes, value) + bad;
+                bool elsewhere = false;
+                for (const char* other : {"GBK", "Big5", "Shift_JIS", "EUC-KR", "UTF-8", "windows-1251", "KOI8-R", "windows-1252"})
+                    if (file.set != other && ordinaryIn(text, other)) elsewhere = true;
+                if (elsewhere) {
+                    ++ordinaryElsewhere;
+                    continue;
+                }
+                std::string bytes = file.bytes;
+                bytes.insert(value.end, value.quoted ? quoted(bad) : bad);
+                const std::vector<Contact> after = parseVCards(bytes);
+                const std::string what = where(file) + " card " + std::to_string(card + 1) + " with " + quoted(bad) + " unread";
+                ASSERT_EQ(after.size(), before.size()) << what;
+                ++checked;
+                for (size_t i = 0; i < after.size(); ++i) {
+                    Contact expected = before[i];
+                    if (i == card) (organisation ? expected.organization : expected.lastName) += "\xef\xbf\xbd";
+                    EXPECT_EQ(whole(after[i]), whole(expected)) << what << ": card " << i + 1;
+                }
+            }
         }
     }
-    std::printf("unread byte: %zu files checked, %zu left where another set reads the text as ordinary text\n", checked,
+    std::printf("unread bytes: %zu texts checked, %zu left where another set reads the text as ordinary text\n", checked,
                 ordinaryElsewhere);
 }
 INSTANTIATE_TEST_SUITE_P(Parts, AddressBookCorpusUnreadByte, ::testing::Range(0, AddressBookCorpusUnreadByte::kParts),
