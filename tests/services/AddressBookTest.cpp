@@ -161,6 +161,24 @@ std::vector<Contact> expected(const std::string& name) {
 }
 std::string sjis(const std::string& text) { return encoded(text, "Shift_JIS"); }
 std::string koi8(const std::string& text) { return encoded(text, "KOI8-R"); }
+std::string euckr(const std::string& text) { return encoded(text, "EUC-KR"); }
+std::string cp1251(const std::string& text) { return encoded(text, "windows-1251"); }
+
+// One phone's book of `count` cards in one set: its people in turn.
+Export oneSetBook(const std::vector<Person>& people, std::string (*charset)(const std::string&), size_t count) {
+    Export book;
+    for (size_t i = 0; i < count; ++i) {
+        const Person& person = people[i % people.size()];
+        book.text += cards({person}, charset);
+        book.contacts.push_back(contactsOf({person}).front());
+    }
+    return book;
+}
+const std::vector<Person> kRussianBook = {{"Егоров", "Владимир"}, {"Михайлов", "Николай"}, {"Новикова", "Ирина"},
+                                          {"Петров", "Иван"},     {"Соколова", "Татьяна"}, {"Кузнецов", "Андрей"},
+                                          {"Смирнова", "Ольга"},  {"Попов", "Сергей"}};
+const std::vector<Person> kKoreanBook = {{"최", "수빈"}, {"박", "지훈"}, {"김", "민준"}, {"이", "서연"}, {"정", "하은"}, {"강", "도윤"}};
+const std::vector<Person> kMainlandBook = {{"毛", "Lily"}, {"王", "Jack"}, {"李", "娜"}, {"张", "伟"}, {"陈", "Kevin"}, {"刘", "洋"}};
 
 // A Japanese phone's export: Latin and kanji together in some names.
 const std::vector<Person> kJapanPhone = {{"山田", "太郎"}, {"佐藤", "花子"}, {"王", "Jack"},   {"Lee", "王"},
@@ -440,6 +458,20 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
           {"刘", "洋", "", {}, ""}, {"林", "志明", "", {}, ""}, {"李", "娜", "", {}, ""}}},
         {"1,000 cards of a GBK and a Big5 export merged card by card: each reads in its own set",
          alternating(1000).text, alternating(1000).contacts},
+        // A Latin word's bytes are the same in every set: beside Russian letters it tells nothing.
+        {"Windows-1251 Russian names, Петров;Ivan a Latin given name", cards(kRussianBook, cp1251) + cards({{"Петров", "Ivan"}}, cp1251),
+         joined(contactsOf(kRussianBook), contactsOf({{"Петров", "Ivan"}}))},
+        {"KOI8-R Smith;Анна and FN Ivan Петров among Russian names",
+         cards({{"Smith", "Анна"}, {"Новикова", "Ирина"}, {"", "", "", "Ivan Петров"}, {"Петров", "Иван"}}, koi8),
+         contactsOf({{"Smith", "Анна"}, {"Новикова", "Ирина"}, {"", "", "", "Ivan Петров"}, {"Петров", "Иван"}})},
+        // A one-set book reads as its first thousand cards do, however long: more cards of its set
+        // never send some of them to another.
+        {"a KOI8-R book of 5,000 cards: Егоров;Владимир as written", oneSetBook(kRussianBook, koi8, 5000).text,
+         oneSetBook(kRussianBook, koi8, 5000).contacts},
+        {"an EUC-KR book of 5,000 Hangul cards: 최;수빈 as written", oneSetBook(kKoreanBook, euckr, 5000).text,
+         oneSetBook(kKoreanBook, euckr, 5000).contacts},
+        {"a GBK book of 5,000 cards, some given names Latin: 毛;Lily as written", oneSetBook(kMainlandBook, gbk, 5000).text,
+         oneSetBook(kMainlandBook, gbk, 5000).contacts},
         {"Big5 陳國華, common GBK characters too, after Big5 cards: the run around it tells Big5",
          cards({{"陳", "大文"}, {"黃", "美玲"}, {"陳", "國華"}}, big5),
          {{"陳", "大文", "", {}, ""}, {"黃", "美玲", "", {}, ""}, {"陳", "國華", "", {}, ""}}},

@@ -226,10 +226,14 @@ constexpr int kBrokenUtf8PerByte = 8;  // UTF-8 with a stray or cut byte, in a U
 constexpr int kOddUtf8 = 300;      // well-formed UTF-8 no one writes (a name beginning with a mark)
 constexpr int kMarkEvidence = 400;  // the card a byte-order mark stands before
 constexpr int kLabelEvidence = 80;  // a CHARSET label its set reads, or a vCard 3.0/4.0 card (UTF-8)
-// How much shorter reading each card apart must say a file than reading it in runs: more than
-// the most any file of the corpus gains by reading apart wrongly (7,036, a merged export of 901
-// cards), so only long files that change sets card by card read apart (about 10 a card).
-constexpr int64_t kApartMargin = 7100;
+// How much shorter reading each card apart must say a file than reading it in runs: a share of
+// each card that tells the sets apart, so a book reads the same at any length, and a little
+// more, so a file of a few cards does not read apart on one card's say. A one-set book gains up
+// to about 6 a card where the sets' costs misjudge some of its cards alike; exports merged card
+// by card gain 10 to 30 a card. Both fitted where both corpora read the same (8 to 9 a card,
+// 60 to 400 more), from the middle.
+constexpr int64_t kApartMarginPerTwoCards = 17;
+constexpr int64_t kApartMargin = 200;
 
 // How common each Han character is in Chinese and in Japanese text, measured (see the generator,
 // tools/han-grades.py): kHanGrades holds each graded character.
@@ -639,8 +643,8 @@ bool wordPunctuation(unsigned char c) { return c == ' ' || c == '\t' || std::str
 
 // The text in a set of phones of other countries: Shift_JIS (kana and first-level kanji frequent,
 // second-level kanji rare, half-width kana a byte each), EUC-KR (Hangul frequent, hanja rare) or
-// KOI8-R and Windows-1251 (Russian letters, a byte each, in words cased as words are). In a name
-// no ASCII letter stands with them.
+// KOI8-R and Windows-1251 (Russian letters, a byte each, in words cased as words are). An ASCII
+// word beside Russian ones costs nothing: its bytes are the same in every set.
 std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter, int set, bool name) {
     if (!converter) return std::nullopt;
     ucnv_resetToUnicode(converter);
@@ -658,14 +662,14 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
             // Outside names, Russian is written in small letters more than in capitals.
             if (!name && word.size() > 1 && std::all_of(word.begin(), word.end(), [](UChar32 c) { return u_isupper(c); }))
                 reading.cost += 6 * int(word.size() - 1);
+            // A Russian word of one letter in a name is an initial, written with a point: without
+            // one it costs as a sign ("Ó Briain" is no "У Briain").
+            if (name && word.size() == 1 && !(i < text.size() && byte(i) == '.')) reading.cost += 32 - 11;
             // No word of one-byte letters (Russian, half-width kana) mixes in Latin letters ("MЭller"
             // is Müller) or touches ASCII signs other than punctuation (an address's "@").
             if (i < text.size() && oneByteLetter && (isAsciiLetter(byte(i)) || !wordPunctuation(byte(i)))) return std::nullopt;
             oneByteLetter = false;
-            if (i < text.size() && name && isAsciiLetter(byte(i))) {
-                if (cyrillic) return std::nullopt;
-                latin = true;
-            }
+            if (i < text.size() && name && isAsciiLetter(byte(i))) latin = true;
             word.clear();
             if (i == text.size()) break;
             reading.text += text[i++];
@@ -707,7 +711,7 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
         }
         if (set == kEucKr && isHan(c)) cost = hanjaCost(c);
         alphabetBefore = set == kShiftJis && length == 2 && isAlphabetLetter(c);
-        const bool letter = (cyrillic && cost == 11) || (set == kShiftJis && length == 1 && cost == 14);
+        const bool letter = (cyrillic && cost == 11) || (set == kShiftJis && length == 1 && lead >= 0xA6);
         if (letter && i > 0 && byte(i - 1) < 0x80 && (isAsciiLetter(byte(i - 1)) || !wordPunctuation(byte(i - 1))))
             return std::nullopt;
         oneByteLetter = letter;
@@ -1029,7 +1033,7 @@ int64_t namingOneOf(int count) { return int64_t(std::ceil(2 * std::log2(double(c
 // file itself (Krichevsky and Trofimov's estimate, half a card to each state to begin with).
 // `states` comes in as the runs read them (a card that tells nothing keeps its state) and goes
 // out read apart; the total is the cards' costs and the states' naming, in half bits.
-int64_t readApart(const std::vector<std::array<int, kStates>>& cost, std::vector<int>& states) {
+int64_t readApart(const std::vector<std::array<int, kStates>>& cost, std::vector<int>& states, size_t& tellingCount) {
     std::vector<size_t> telling;
     for (size_t card = 0; card < cost.size(); ++card)
         if (std::any_of(cost[card].begin(), cost[card].end(), [&](int c) { return c != cost[card][0]; }))
@@ -1060,6 +1064,7 @@ int64_t readApart(const std::vector<std::array<int, kStates>>& cost, std::vector
     // The naming of the states of all the telling cards: the estimate's code length.
     double naming = std::lgamma(telling.size() + kStates / 2.0) - std::lgamma(kStates / 2.0);
     for (int state = 0; state < kStates; ++state) naming -= std::lgamma(counts[state] + 0.5) - std::lgamma(0.5);
+    tellingCount = telling.size();
     int64_t total = int64_t(std::ceil(2 * naming / std::log(2.0)));
     for (size_t card = 0; card < cost.size(); ++card) total += cost[card][states[card]];
     return total;
@@ -1134,7 +1139,9 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
         // merged card by card change sets at every card, and a run's change cost would read
         // half of them in the other's set.
         std::vector<int> apart = states;
-        if (readApart(cost, apart) + kApartMargin < inRuns) states = std::move(apart);
+        size_t telling = 0;
+        const int64_t apartTotal = readApart(cost, apart, telling);
+        if (2 * (inRuns - apartTotal) > 2 * kApartMargin + kApartMarginPerTwoCards * int64_t(telling)) states = std::move(apart);
     }
 
     std::vector<std::string> out;
