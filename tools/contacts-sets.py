@@ -71,7 +71,7 @@ def cards_of(text):
         elif card is not None and b":" in line:
             head, value = line.split(b":", 1)
             name = head.split(b";")[0].split(b".")[-1].upper()
-            if name in (b"N", b"FN", b"ORG", b"TEL") and name not in card:
+            if name in (b"N", b"FN", b"ORG") and name not in card:
                 if b"QUOTED-PRINTABLE" in head.upper():
                     value = unquoted(value)
                 card[name] = value
