@@ -294,7 +294,8 @@ INSTANTIATE_TEST_SUITE_P(Parts, AddressBookCorpusLength, ::testing::Range(0, Add
 // An ASCII word is the same bytes in every set and tells nothing: adding one to a card's N, FN or
 // ORG, or taking one away, leaves the reading of every other part of the file as it was. The
 // word goes in before the given name, the full name and the organisation of the file's middle
-// card, and out of the first card that has one between blanks or fields.
+// card, each a read of its own, and words between blanks or fields come out of the first cards
+// that have them, one a read, four changes a file in all (a UTF-16 file writes no ASCII bytes).
 class AddressBookCorpusAsciiWord : public tallyo::test::InParts<::testing::Test, 4> {};
 
 namespace {
