@@ -231,6 +231,9 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
          {{"\u05a3", "\u02ec", "", {}, ""}}},
         {"UTF-16 little-endian, as Windows saves \"Unicode\"", utf16(kThreeNames, true), kThreeContacts},
         {"UTF-16 big-endian", utf16(kThreeNames, false), kThreeContacts},
+        {"UTF-8 cards, then stray blanks and no line end, then a UTF-16 little-endian export with its mark: no card is lost",
+         utf8Names + "   " + utf16(kThreeNames, true),
+         joined({{"张", "伟", "", {}, ""}, {"王", "芳", "", {}, ""}, {"刘", "洋", "", {}, ""}, {"陈", "静", "", {}, ""}}, kThreeContacts)},
         {"2.1 GB2312 quoted-printable, as older phones export",
          "BEGIN:VCARD\nVERSION:2.1\nN;CHARSET=GB2312;ENCODING=QUOTED-PRINTABLE:=CD=F5;=C3=F7\nEND:VCARD\n",
          {{"王", "明", "", {}, ""}}},
@@ -282,10 +285,13 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
          gbkNames + card("N:\xd5\xd4;\xc0\xf6;;;\nADR;TYPE=WORK:;;3\xba\xc5\xc2\xa5" "A\xd7\xf9" "B\xc7\xf8;;;;\n"
                          "ORG:3\xba\xc5\xc2\xa5" "A\xd7\xf9" "B\xc7\xf8\n"),
          gbkNamesThen({{"赵", "丽", "3号楼A座B区", {}, ""}})},
-        {"a note with a user-defined pair among GB2312 names: GBK cannot read it, Windows-1252 reads it as signs, and "
-         "a text some set reads is never U+FFFD",
+        {"a note with a user-defined pair among GB2312 names: GBK reads 备注 but for the pair, one U+FFFD for it "
+         "(Windows-1252 reads the whole as signs, no ordinary text)",
          gbkNames + card("N:\xd5\xd4;\xc0\xf6;;;\nNOTE:\xb1\xb8\xd7\xa2\xfe\xa1\nORG:\xb1\xb8\xd7\xa2\xfe\xa1\n"),
-         gbkNamesThen({{"赵", "丽", "±¸×¢þ¡", {}, ""}})},
+         gbkNamesThen({{"赵", "丽", "备注" + replaced(1), {}, ""}})},
+        {"an organisation of GBK names' export ending in a byte GBK leaves undefined: 中国平安 and one U+FFFD",
+         gbkNames + card("N:\xd5\xd4;\xc0\xf6;;;\nORG:" + gbk("中国平安") + "\xff\n"),
+         gbkNamesThen({{"赵", "丽", "中国平安" + replaced(1), {}, ""}})},
         // A text reads in the file's set only when it reads there; else in the set that reads it.
         {"a Big5 name among six GB2312 names: 陳大文 is not GBK (a user-defined pair) and reads as Big5",
          gbkNames + card("N:\xd5\xd4;\xc0\xf6;;;\n") + card("N:\xd1\xee;\xb7\xab;;;\n") +
@@ -345,6 +351,16 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
          "BEGIN:VCARD\nVERSION:2.1\nN;CHARSET=GB2312;ENCODING=QUOTED-PRINTABLE:=CD=F5;=C3=F7\nEND:VCARD\n" +
              card("N:\xd6\xa3;\xcb\xac;;;\n") + "BEGIN:VCARD\nN;CHARSET=GB2312:\xc0\xee;\xc4\xc8\nEND:VCARD\n",
          {{"王", "明", "", {}, ""}, {"郑", "爽", "", {}, ""}, {"李", "娜", "", {}, ""}}},
+        // A byte or pair the card's set does not read spoils only itself, though another set reads the
+        // whole text as rarer characters (Big5 reads 王 AA A1 as 卼炕, GBK B5 E6 98 8E as 垫槑).
+        {"GBK names, one given name a user-defined cell: 王 as written, one U+FFFD for the cell",
+         gbkNames + card("N:\xcd\xf5;\xaa\xa1;;;\n"), gbkNamesThen({{"王", replaced(1), "", {}, ""}})},
+        {"GBK names, one of them 王 and a user-defined cell in one part: 王 and one U+FFFD",
+         gbkNames + card("FN:\xcd\xf5\xaa\xa1\n"), gbkNamesThen({{"", "王" + replaced(1), "", {}, ""}})},
+        {"UTF-8 names, one with a stray byte before 明: one U+FFFD for that byte, 明 as written",
+         card("N:\xe7\x8e\x8b;\xe5\xb0\x8f\xe6\x98\x8e;;;\n") + card("N:\xb5\xe6\x98\x8e;;;;\n") +
+             card("N:\xe6\x9d\x8e;\xe5\xa8\x9c;;;\n"),
+         {{"王", "小明", "", {}, ""}, {replaced(1) + "明", "", "", {}, ""}, {"李", "娜", "", {}, ""}}},
         {"GBK names, one given name a byte no set reads: one U+FFFD for that part, the family name as written",
          gbkNames + card("N:\xcd\xf5;\x98;;;\n"), gbkNamesThen({{"王", replaced(1), "", {}, ""}})},
         {"GBK names, one of them 王 and a byte no set reads in one part: one U+FFFD for it",
@@ -458,12 +474,17 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
           {"刘", "洋", "", {}, ""}, {"林", "志明", "", {}, ""}, {"李", "娜", "", {}, ""}}},
         {"1,000 cards of a GBK and a Big5 export merged card by card: each reads in its own set",
          alternating(1000).text, alternating(1000).contacts},
+        {"100 cards of a GBK and a Big5 export merged card by card: each reads in its own set, as at any length",
+         alternating(100).text, alternating(100).contacts},
         // A Latin word's bytes are the same in every set: beside Russian letters it tells nothing.
         {"Windows-1251 Russian names, Петров;Ivan a Latin given name", cards(kRussianBook, cp1251) + cards({{"Петров", "Ivan"}}, cp1251),
          joined(contactsOf(kRussianBook), contactsOf({{"Петров", "Ivan"}}))},
         {"KOI8-R Smith;Анна and FN Ivan Петров among Russian names",
          cards({{"Smith", "Анна"}, {"Новикова", "Ирина"}, {"", "", "", "Ivan Петров"}, {"Петров", "Иван"}}, koi8),
          contactsOf({{"Smith", "Анна"}, {"Новикова", "Ирина"}, {"", "", "", "Ivan Петров"}, {"Петров", "Иван"}})},
+        {"EUC-KR Smith;Анна and Petrov;Иван among Korean names: EUC-KR's Cyrillic rows are letters",
+         cards({{"Smith", "Анна"}, {"김", "민준"}, {"Petrov", "Иван"}, {"박", "지훈"}}, euckr),
+         contactsOf({{"Smith", "Анна"}, {"김", "민준"}, {"Petrov", "Иван"}, {"박", "지훈"}})},
         // A one-set book reads as its first thousand cards do, however long: more cards of its set
         // never send some of them to another.
         {"a KOI8-R book of 5,000 cards: Егоров;Владимир as written", oneSetBook(kRussianBook, koi8, 5000).text,

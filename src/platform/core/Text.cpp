@@ -219,6 +219,7 @@ constexpr int kAside = 34;          // one text of a card read in another set th
 constexpr int kAsideFromUtf8 = 90;  // one text of a UTF-8 card read in a legacy set: its export ends
 constexpr int kUnread = 30;         // a text, or a part of one, no set reads: this and its bytes
 constexpr int kNoSetPerByte = 16;   // a byte beyond ASCII of a text no set reads
+constexpr int kUnknown = 80;        // a byte or pair a set does not read, in a text it reads but for them
 constexpr int kChineseOffset = 14;  // measured Chinese costs set beside the other sets' costs
 constexpr int kKoreanOffset = 2;    // measured Korean costs (Hangul, hanja) set beside them
 constexpr int kJapaneseOffset = -1; // measured Japanese costs (kana, kanji) set beside them
@@ -266,6 +267,8 @@ int hanjaCost(UChar32 c) { return kHanjaCost[(hanGrade(c) >> 6 & 1) ? 0 : 1] - k
 // A letter of an alphabet (Cyrillic, Greek) a double-byte set holds in rows of its own: it costs
 // as the letter does in a set of one byte a letter.
 constexpr int kLetter = 11;
+// A Russian letter in KOI8-R or Windows-1251, a byte each: a letter as the double-byte sets' rows cost.
+constexpr int kRussianLetter = kLetter;
 
 // In a name, a sign (a full-width "=", "÷", "∞") is what no writer puts there.
 constexpr int kSignInName = 40;
@@ -664,7 +667,7 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
                 reading.cost += 6 * int(word.size() - 1);
             // A Russian word of one letter in a name is an initial, written with a point: without
             // one it costs as a sign ("Ó Briain" is no "У Briain").
-            if (name && word.size() == 1 && !(i < text.size() && byte(i) == '.')) reading.cost += 32 - 11;
+            if (name && word.size() == 1 && !(i < text.size() && byte(i) == '.')) reading.cost += 32 - kRussianLetter;
             // No word of one-byte letters (Russian, half-width kana) mixes in Latin letters ("MЭller"
             // is Müller) or touches ASCII signs other than punctuation (an address's "@").
             if (i < text.size() && oneByteLetter && (isAsciiLetter(byte(i)) || !wordPunctuation(byte(i)))) return std::nullopt;
@@ -695,8 +698,8 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
             // Hangul syllables by their measured cost; a hanja's below, by the character.
             cost = lead >= 0xB0 && lead <= 0xC8 && trail >= 0xA1 ? kHangulCost - kKoreanOffset : 32;
             break;
-        case kKoi8R: cost = lead >= 0xC0 || lead == 0xA3 || lead == 0xB3 ? 11 : 32; break;
-        default: cost = lead >= 0xC0 || lead == 0xA8 || lead == 0xB8 ? 11 : 32; break;
+        case kKoi8R: cost = lead >= 0xC0 || lead == 0xA3 || lead == 0xB3 ? kRussianLetter : 32; break;
+        default: cost = lead >= 0xC0 || lead == 0xA8 || lead == 0xB8 ? kRussianLetter : 32; break;
         }
         if (i + length > text.size()) return std::nullopt;
         UErrorCode status = U_ZERO_ERROR;
@@ -710,12 +713,15 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
             else if (name && isSign(c)) cost += kSignInName;
         }
         if (set == kEucKr && isHan(c)) cost = hanjaCost(c);
-        alphabetBefore = set == kShiftJis && length == 2 && isAlphabetLetter(c);
-        const bool letter = (cyrillic && cost == 11) || (set == kShiftJis && length == 1 && lead >= 0xA6);
+        // EUC-KR's Cyrillic and Greek rows are letters too, as Shift_JIS's are.
+        if (set == kEucKr && isAlphabetLetter(c)) cost = alphabetBefore ? kLetter : 32;
+        alphabetBefore = (set == kShiftJis || set == kEucKr) && length == 2 && isAlphabetLetter(c);
+        const bool russianLetter = cyrillic && cost == kRussianLetter;
+        const bool letter = russianLetter || (set == kShiftJis && length == 1 && lead >= 0xA6);
         if (letter && i > 0 && byte(i - 1) < 0x80 && (isAsciiLetter(byte(i - 1)) || !wordPunctuation(byte(i - 1))))
             return std::nullopt;
         oneByteLetter = letter;
-        if (cyrillic && cost == 11) {
+        if (russianLetter) {
             word.push_back(c);
         } else {
             if (!word.empty() && !cyrillicCase(word, name)) return std::nullopt;
@@ -814,6 +820,47 @@ public:
         return reading;
     }
 
+    // The text in a set but for the bytes or pairs it does not read (an undefined or user-defined
+    // cell, a stray or cut byte), each one U+FFFD and costing kUnknown; nothing where the set reads
+    // every byte, or reads no more than that. The rest reads as it would with a blank there.
+    std::optional<Reading> readBut(std::string_view bytes, int set, bool name) {
+        std::string blanked;
+        blanked.reserve(bytes.size());
+        std::vector<bool> unread;  // for each blank of `blanked`, whether it stands for an unread unit
+        int units = 0;
+        bool read = false;
+        auto byte = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
+        for (size_t i = 0; i < bytes.size();) {
+            if (byte(i) < 0x80) {
+                if (bytes[i] == ' ') unread.push_back(false);
+                blanked += bytes[i++];
+                continue;
+            }
+            const size_t length = unitLength(bytes, i, set);
+            if (readsUnit(bytes.substr(i, length), set)) {
+                blanked.append(bytes.substr(i, length));
+                read = true;
+            } else {
+                blanked += ' ';
+                unread.push_back(true);
+                ++units;
+            }
+            i += length;
+        }
+        if (units == 0 || !read) return std::nullopt;
+        std::optional<Reading> reading = this->read(blanked, set, name);
+        if (!reading) return reading;
+        std::string text;
+        size_t blank = 0;
+        for (char c : reading->text) {
+            if (c == ' ' && blank < unread.size() && unread[blank++]) text += "\xef\xbf\xbd";
+            else text += c;
+        }
+        reading->text = std::move(text);
+        reading->cost += kUnknown * units;
+        return reading;
+    }
+
     Utf8Cost utf8(std::string_view bytes, bool name) {
         return readUtf8(bytes, name, [this](UChar32 c) { return commonHan(c); });
     }
@@ -831,6 +878,44 @@ public:
     }
 
 private:
+    // The bytes the character at `i` (above ASCII) takes in a set, or 1 where none starts there.
+    static size_t unitLength(std::string_view text, size_t i, int set) {
+        auto byte = [&](size_t k) { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u; };
+        switch (set) {
+        case kUtf8: {
+            int32_t at = int32_t(i);
+            UChar32 c;
+            U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), at, int32_t(text.size()), c);
+            return size_t(at) - i;
+        }
+        case kGb18030: return std::max<size_t>(1, kGb18030Set.length(text, i));
+        case kBig5: return std::max<size_t>(1, kBig5Set.length(text, i));
+        case kShiftJis: {
+            if (byte(i) >= 0xA1 && byte(i) <= 0xDF) return 1;
+            const unsigned trail = byte(i + 1);
+            return (trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFC) ? 2 : 1;
+        }
+        case kEucKr: return byte(i + 1) >= 0xA1 && byte(i + 1) <= 0xFE ? 2 : 1;
+        default: return 1;
+        }
+    }
+    // Whether a set reads one character's bytes as a clean character.
+    bool readsUnit(std::string_view unit, int set) {
+        if (set == kUtf8) {
+            int32_t at = 0;
+            UChar32 c;
+            U8_NEXT(reinterpret_cast<const uint8_t*>(unit.data()), at, int32_t(unit.size()), c);
+            return c >= 0 && size_t(at) == unit.size() && !isUncleanUnicode(c);
+        }
+        UConverter* converter = converters_[set].get();
+        if (!converter) return false;
+        ucnv_resetToUnicode(converter);
+        UErrorCode status = U_ZERO_ERROR;
+        const char* at = unit.data();
+        const UChar32 c = ucnv_getNextUChar(converter, &at, unit.data() + unit.size(), &status);
+        return U_SUCCESS(status) && at == unit.data() + unit.size() && !isUnclean(c);
+    }
+
     std::array<Converter, kSetCount> converters_;
 };
 
@@ -839,7 +924,7 @@ private:
 // U+FFFD for the bytes no set reads.
 struct Choice {
     int cost = kImpossible;
-    enum Kind { kWhole, kParts, kAsideIn, kReplaced } kind = kReplaced;
+    enum Kind { kWhole, kParts, kBut, kAsideIn, kReplaced } kind = kReplaced;
     int set = kNoSet;
 };
 
@@ -870,6 +955,7 @@ int asideCost(int state) { return state == kUtf8 ? kAsideFromUtf8 : kAside; }
 struct TextCosts {
     std::array<int, kSetCount> whole{};
     std::array<int, kStates> parts{};
+    std::array<int, kSetCount> but{};  // in a set but for the bytes or pairs it does not read
     bool anyWhole = false;  // some set reads the text with no byte it leaves undefined
     bool brokenUtf8 = false;
     int bytesAbove = 0;
@@ -908,6 +994,7 @@ TextCosts costsOf(SetReader& reader, const UnlabelledText& text) {
     TextCosts costs;
     costs.whole.fill(kImpossible);
     costs.parts.fill(kImpossible);
+    costs.but.fill(kImpossible);
     costs.bytesAbove = bytesAbove(text.bytes);
     for (int set = 0; set < kSetCount; ++set) {
         if (set == kUtf8) {
@@ -918,6 +1005,8 @@ TextCosts costsOf(SetReader& reader, const UnlabelledText& text) {
             costs.whole[set] = reading->cost;
         }
         costs.anyWhole = costs.anyWhole || costs.whole[set] < kImpossible;
+        if (costs.whole[set] >= kImpossible)
+            if (const auto reading = reader.readBut(text.bytes, set, text.name)) costs.but[set] = reading->cost;
     }
     if (!text.parts) return costs;
     for (int state = 0; state < kStates; ++state) {
@@ -949,6 +1038,8 @@ Choice choose(const TextCosts& costs, int state, bool marked) {
         if (cost < best.cost) best = {cost, kind, set};
     };
     if (state < kSetCount) consider(costs.whole[state], Choice::kWhole, state);
+    // A byte or pair the card's set does not read spoils only itself.
+    if (state < kSetCount) consider(costs.but[state], Choice::kBut, state);
     consider(costs.parts[state], Choice::kParts, state);
     for (int set = 0; set < kSetCount; ++set)
         if (set != state && costs.whole[set] < kImpossible) consider(costs.whole[set] + asideCost(state), Choice::kAsideIn, set);
@@ -1154,7 +1245,10 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
         }
         const size_t card = cardOf(text.place);
         const Choice choice = choose(costs[i], states[card], marked[card]);
-        if (choice.kind == Choice::kReplaced) {
+        if (choice.kind == Choice::kBut) {
+            auto reading = reader.readBut(text.bytes, choice.set, text.name);
+            out.push_back(reading ? std::move(reading->text) : replacedRuns(text.bytes, choice.set == kUtf8));
+        } else if (choice.kind == Choice::kReplaced) {
             out.push_back(replacedRuns(text.bytes, choice.set == kUtf8));
         } else if (choice.kind == Choice::kParts) {
             std::string joined;

@@ -575,10 +575,15 @@ private:
 
     // Whether a line starts at `at`: where the file starts, after a line break, or right after
     // the UTF-8 mark.
+    // Stray blanks may stand before it (exports joined with blanks between them): a line of them
+    // and a mark starts an export, and no card before it is lost to a fold.
     bool lineStartsAt(std::string_view text, size_t at) const {
-        const int before = byteBefore(text, at, 1);
+        size_t back = 1;
+        for (int blank = byteBefore(text, at, back); back <= kMostBlanks && (blank == ' ' || blank == '\t');)
+            blank = byteBefore(text, at, ++back);
+        const int before = byteBefore(text, at, back);
         return before == -1 || before == '\n' || before == '\r' ||
-               (before == 0xBF && byteBefore(text, at, 2) == 0xBB && byteBefore(text, at, 3) == 0xEF);
+               (before == 0xBF && byteBefore(text, at, back + 1) == 0xBB && byteBefore(text, at, back + 2) == 0xEF);
     }
 
     void bytesRead(std::string_view bytes) {
@@ -921,7 +926,10 @@ private:
 
     const AddressBook::HeldPictureKeeper* keep_;
     // The last bytes read (a mark or UTF-16 is told by them).
-    static constexpr size_t kHistory = 3;
+    // The blanks looked back over for a line's start; the history holds them, a line break and the
+    // UTF-8 mark.
+    static constexpr size_t kMostBlanks = 8;
+    static constexpr size_t kHistory = kMostBlanks + 3;
     std::string history_;
     bool started_ = false;
     size_t marks_ = 0, mark_ = 0;   // UTF-8 marks met, and the one whose part is under way

@@ -92,7 +92,7 @@ std::string contactName(const Contact& contact, std::string_view number = {});
 // the middle of a line) starts the next card. A UTF-8 byte-order mark at the file's start or a
 // line's start is dropped and names the set of its own export, where it stands. UTF-16 is told where it starts, part by part, as files of
 // several phones are joined: by its mark (FF FE little-endian, FE FF big-endian) where a line
-// starts and a unit of ASCII follows, or by the NUL bytes of a BEGIN:VCARD (one byte off after a unit cut in half); it ends
+// starts (stray blanks before it aside) and a unit of ASCII follows, or by the NUL bytes of a BEGIN:VCARD (one byte off after a unit cut in half); it ends
 // where another mark or a BEGIN:VCARD of other bytes starts. A unit cut in half is one U+FFFD. Otherwise texts
 // without a CHARSET are read by one decision over the file, as core::utf8FromUnlabelled reads one
 // file's texts, with N and FN as the names, each card a place, and a UTF-8 mark, CHARSET labels,
