@@ -310,10 +310,10 @@ std::string without(std::string text, const std::string& word) {
     return text.erase(from, to - from);
 }
 
-// Whether an N value holds anything but separators and blanks.
+// Whether an N value holds anything but separators, blanks and controls (which leave names).
 bool namesSomebody(const std::string& bytes, size_t start, size_t end) {
     for (size_t at = start; at < end; ++at)
-        if (bytes[at] != ';' && bytes[at] != ' ') return true;
+        if (bytes[at] != ';' && static_cast<unsigned char>(bytes[at]) > ' ' && bytes[at] != '\x7f') return true;
     return false;
 }
 
