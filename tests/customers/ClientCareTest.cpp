@@ -57,6 +57,7 @@ protected:
 TEST_F(ClientCare, SwipedRowsComeBackWhenRefusedAndTheEmptyViewWaitsForTheServer) {
     struct Answer {
         const char* id;
+        const char* sent;  // the id the delete names, as a number
         bool deleted;
     };
     struct Case {
@@ -64,10 +65,10 @@ TEST_F(ClientCare, SwipedRowsComeBackWhenRefusedAndTheEmptyViewWaitsForTheServer
         std::vector<Answer> answers;  // let go in this order
         std::vector<std::string> listed;
     } cases[] = {
-        {"both refused, the first row's answer first", {{"0601", false}, {"602", false}}, {"0601", "602"}},
-        {"both refused, the second row's answer first", {{"602", false}, {"0601", false}}, {"0601", "602"}},
-        {"one refused, the other deleted", {{"0601", false}, {"602", true}}, {"0601"}},
-        {"both deleted", {{"0601", true}, {"602", true}}, {}},
+        {"both refused, the first row's answer first", {{"0601", "601", false}, {"602", "602", false}}, {"0601", "602"}},
+        {"both refused, the second row's answer first", {{"602", "602", false}, {"0601", "601", false}}, {"0601", "602"}},
+        {"one refused, the other deleted", {{"0601", "601", false}, {"602", "602", true}}, {"0601"}},
+        {"both deleted", {{"0601", "601", true}, {"602", "602", true}}, {}},
     };
     auto ids = [&] {
         std::vector<std::string> out;
@@ -83,7 +84,7 @@ TEST_F(ClientCare, SwipedRowsComeBackWhenRefusedAndTheEmptyViewWaitsForTheServer
         EXPECT_EQ(ui::test::textOf(*std::dynamic_pointer_cast<QHClientCareCell>(list->table->cellForRow({0, 0}))->birthLabel),
                   "生日  1958-03-21");
         for (const auto& answer : c.answers)
-            server.on(std::string("/address_book?action=del&id=") + answer.id,
+            server.on(std::string("/address_book?action=del&id=") + answer.sent,
                       Reply::envelope(answer.deleted ? 0 : 1, answer.deleted ? "ok" : "删除失败", nullptr)
                           .heldUntilReleased(answer.id));
         const size_t before = server.requestCount();
@@ -100,7 +101,7 @@ TEST_F(ClientCare, SwipedRowsComeBackWhenRefusedAndTheEmptyViewWaitsForTheServer
         // Sent at once, they reach the server in either order.
         const auto sent = server.requestsTo("/address_book");
         const std::set<std::optional<std::string>> last{sent[sent.size() - 2].formValue("id"), sent.back().formValue("id")};
-        EXPECT_EQ(last, (std::set<std::optional<std::string>>{"0601", "602"}));
+        EXPECT_EQ(last, (std::set<std::optional<std::string>>{"601", "602"}));
 
         const Answer& first = c.answers.front();
         server.release(first.id);
