@@ -75,6 +75,14 @@ protected:
         ui::test::settle();
         return web() ? web()->shared_from_this() : nullptr;
     }
+    // A page that sends a quote or a proposal, in its answer mode (0, the taller bar) or another.
+    template <class Page>
+    std::shared_ptr<ui::View> openSendPage(int32_t sendType) {
+        user()->planSendType = sendType;
+        auto screen = std::make_shared<Page>();
+        screen->setScreenValue("dict", Json{{"planid", "580231"}, {"carinsureid", "4417"}});
+        return openPage(screen, [screen] { return screen->web.get(); });
+    }
 };
 
 }  // namespace
@@ -175,34 +183,10 @@ TEST_P(BarsOverListsInParts, TheLastRowOfAListLongerThanTheScreenShowsWholeAbove
              screen->setScreenValue("dict", Json{{"p_id", "3101"}, {"p_name", "平安福终身寿险"}, {"p_img", ""}});
              return openPage(screen, [screen] { return screen->web.get(); });
          }},
-        {"车险计算结果, answering", false,
-         [&]() -> std::shared_ptr<ui::View> {
-             user()->planSendType = 0;
-             auto screen = std::make_shared<QHCarInsurancePreViewViewController>();
-             screen->setScreenValue("dict", Json{{"carinsureid", "4417"}});
-             return openPage(screen, [screen] { return screen->web.get(); });
-         }},
-        {"车险计算结果, sharing", false,
-         [&]() -> std::shared_ptr<ui::View> {
-             user()->planSendType = 1;
-             auto screen = std::make_shared<QHCarInsurancePreViewViewController>();
-             screen->setScreenValue("dict", Json{{"carinsureid", "4417"}});
-             return openPage(screen, [screen] { return screen->web.get(); });
-         }},
-        {"计划书预览, answering", false,
-         [&]() -> std::shared_ptr<ui::View> {
-             user()->planSendType = 0;
-             auto screen = std::make_shared<QHPlanPreViewViewController>();
-             screen->setScreenValue("dict", Json{{"planid", "580231"}});
-             return openPage(screen, [screen] { return screen->web.get(); });
-         }},
-        {"计划书预览, sharing", false,
-         [&]() -> std::shared_ptr<ui::View> {
-             user()->planSendType = 1;
-             auto screen = std::make_shared<QHPlanPreViewViewController>();
-             screen->setScreenValue("dict", Json{{"planid", "580231"}});
-             return openPage(screen, [screen] { return screen->web.get(); });
-         }},
+        {"车险计算结果, answering", false, [&] { return openSendPage<QHCarInsurancePreViewViewController>(0); }},
+        {"车险计算结果, sharing", false, [&] { return openSendPage<QHCarInsurancePreViewViewController>(1); }},
+        {"计划书预览, answering", false, [&] { return openSendPage<QHPlanPreViewViewController>(0); }},
+        {"计划书预览, sharing", false, [&] { return openSendPage<QHPlanPreViewViewController>(1); }},
         {"微阅读", false,
          [&]() -> std::shared_ptr<ui::View> {
              auto screen = std::make_shared<QHMicroReadWebViewController>();
