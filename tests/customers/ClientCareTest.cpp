@@ -121,6 +121,32 @@ TEST_F(ClientCare, SwipedRowsComeBackWhenRefusedAndTheEmptyViewWaitsForTheServer
     }
 }
 
+// The delete names the contact by its id as a number; an id that reads as no whole number goes as
+// the server wrote it, never as another contact's number.
+TEST_F(ClientCare, TheDeleteNamesTheContactByItsIdAsANumber) {
+    struct Case {
+        Json id;
+        const char* sent;
+    } cases[] = {
+        {"0601", "601"}, {602, "602"}, {"c-9", "c-9"}, {"12ab", "12ab"}, {"99999999999999999999", "99999999999999999999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id.dump());
+        Json contact = kContacts[0];
+        contact["id"] = c.id;
+        openList(Reply::envelope(0, "ok", Json::array({contact})));
+        server.on("/address_book", "del", Reply::envelope(0, "ok", nullptr));
+        const size_t before = server.requestCount();
+        ASSERT_TRUE(ui::test::swipeToDelete(*list->table, {0, 0}));
+        ASSERT_TRUE(ui::test::confirmDelete(*list->table));
+        ASSERT_TRUE(server.waitForRequests(before + 1));
+        const auto sent = server.requestsTo("/address_book").back();
+        EXPECT_EQ(sent.formValue("action"), "del");
+        EXPECT_EQ(sent.formValue("id"), c.sent);
+        ASSERT_TRUE(waitUntil([&] { return !list->isDeleting(); }));
+    }
+}
+
 // Each row shows the picture of the phone contact holding its number, from the address book as
 // it stood when the list was last loaded: the book is read once a load, never once a row.
 TEST_F(ClientCare, RowsShowTheBooksPicturesAsTheyStoodAtTheLastLoad) {
