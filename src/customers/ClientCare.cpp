@@ -1,5 +1,6 @@
 #include "customers/ClientCare.h"
 
+#include <algorithm>
 #include <atomic>
 #include <nlohmann/json.hpp>
 
@@ -578,13 +579,26 @@ ui::ImagePtr QHClientCareViewController::pictureOf(const std::string& phone) {
     return nullptr;
 }
 
+namespace {
+
+// The contact's delete names it by its id as a number (601 for "0601"), as its server reads it;
+// an id that is no whole number goes as the server wrote it, never read as another record's.
+Json idAsNumber(const Json& id) {
+    const std::string text = json_convert::toText(id).value_or("");
+    const bool whole = !text.empty() && text.size() <= 18 &&
+                       std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return whole ? Json(std::stoll(text)) : id;
+}
+
+}  // namespace
+
 void QHClientCareViewController::commitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle,
                                                     const ui::IndexPath& indexPath) {
     std::weak_ptr<QHClientCareViewController> weak = self();
     (void)deleteItem(itemAt(indexPath.row), DeleteOrder::BeforeAnswer, [this, weak](const Json& record, DeleteReply reply) {
         Json parameters = mustParameters();
         parameters["action"] = "del";
-        parameters["id"] = recordIdentity(record);
+        parameters["id"] = idAsNumber(recordIdentity(record));
         (void)HTTPManager::del_address_book(
             parameters, [reply](bool accepted) { reply(accepted); },
             [weak, reply](bool, const api::Message& message) {

@@ -146,21 +146,15 @@ bool QHReadReplyView::shouldChangeText(ui::TextView& view, ui::TextRange range, 
 
     const std::string& old = view.text();
     std::string result = ui::replaceRange(old, range, replacement);
-    const size_t length = core::utf16Length(result);
-    if (length > kMaxEditLength) {
-        // Typed or pasted, over a selection or not: what does not fit is cut off at a whole
-        // character, the rest goes in, and the person is told; when nothing fits, the limit says so.
-        const std::string fitting = ui::fittingStart(old, range, replacement, kMaxEditLength);
-        if (!fitting.empty()) {
-            view.insertText(fitting);
-            ui::showInsertionCutNotice(view);
-            return false;
-        }
+    if (range.length == 0 && core::utf16Length(result) > kMaxEditLength) {
+        // A plain insertion (typed or pasted at the caret) that would take the text past the
+        // box's most is refused whole, and the box names the one limit it shows, the one for
+        // sending; a change over a selection is held to no length, so no typed text is ever cut.
         if (resignAfterChange_) {
             resignAfterChange_ = false;
             view.resignFirstResponder();
         }
-        if (auto window = view.window()) ui::ProgressHUD::showNotice(window, limitText(kMaxEditLength));
+        if (auto window = view.window()) ui::ProgressHUD::showNotice(window, limitText(maxCount_));
         return false;
     }
     setCount(core::utf16Length(NSString::trim(result)));

@@ -29,7 +29,8 @@ class QHReadReplyView : public ui::View, public ui::TextViewDelegate {
 public:
     // The prompt the text area holds as its text while nothing is typed.
     static constexpr const char* kPlaceholder = "我来说两句";
-    // No change may make the text longer than this, whatever the limit for sending.
+    // No insertion at the caret may make the text longer than this, whatever the limit for
+    // sending; a change over a selection may.
     static constexpr size_t kMaxEditLength = 255;
     // The keyboard height the box rises above.
     static constexpr double kKeyboardHeight = 252;

@@ -12,7 +12,7 @@ public:
 
 protected:
     Look look() const override { return {"车险计算结果", "车险计划书", "carinsureid", true}; }
-    // The answer box's 100-point bar covers the page's last 40 points; the page scrolls.
-    double webBottom(int32_t, double) const override { return 60; }
+    // The page ends where the bar begins, the answer box's taller bar too, so its end is seen.
+    double webBottom(int32_t, double barHeight) const override { return barHeight; }
     ui::ViewControllerPtr answerReturn(const std::vector<ui::ViewControllerPtr>& stack) const override;
 };

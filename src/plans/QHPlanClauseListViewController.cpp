@@ -87,7 +87,7 @@ void QHPlanClauseListViewController::viewDidLoad() {
     view()->addSubview(sortBar);
 
     const double tableTop = sortBar->frame().maxY();
-    table = std::make_shared<ui::TableView>(ui::Rect{0, tableTop, screen.width, screen.height - 50 - tableTop},
+    table = std::make_shared<ui::TableView>(ui::Rect{0, tableTop, screen.width, screen.height - 60 - tableTop},
                                             ui::TableViewStyle::Grouped);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
     table->setBackgroundColor(ui::Color::clear());

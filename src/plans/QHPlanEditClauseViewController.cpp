@@ -172,7 +172,7 @@ void QHPlanEditClauseViewController::viewDidLoad() {
     const auto screen = ui::Screen::size();
     auto self = std::static_pointer_cast<QHPlanEditClauseViewController>(shared_from_this());
 
-    table = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64 - 50}, ui::TableViewStyle::Grouped);
+    table = std::make_shared<ui::TableView>(ui::Rect{0, 64, screen.width, screen.height - 64 - 60}, ui::TableViewStyle::Grouped);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
     table->setBackgroundColor(ui::Color::clear());
     table->setTableFooterView(std::make_shared<ui::View>());

@@ -101,7 +101,8 @@ void QHPlanTermCompareViewController::viewDidLoad() {
     options.style = ui::TableViewStyle::Grouped;
     options.loadMoreFooter = false;
     options.emptyRow = false;
-    buildTable({0, 64, screen.width, screen.height - 64}, options);
+    // The list ends where the bar begins, so its last row scrolls clear of the bar.
+    buildTable({0, 64, screen.width, screen.height - 64 - 60}, options);
 
     auto bar = plans::bottomBar(60);
     auto other = plans::blueButton({10, 10, screen.width - 20, 40}, "任意对比其他公司条款");

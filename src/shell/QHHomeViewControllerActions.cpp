@@ -94,6 +94,7 @@ void QHHomeViewController::commonToolsButtonClick(const std::string& title) {
             pushScreen("QHBusinessPlanViewController");
         }
     } else if (title == "保险产品") {
+        // The home names its clicks itself: this one is "qhcp", whatever the tool's icon is named.
         logEvent("v6_sy_click_qhcp");
         if (nav) QHHelper::pushProductLibraryVCWithNavigation(nav);
     } else if (title == "同行交流") {

@@ -57,6 +57,7 @@ protected:
 TEST_F(ClientCare, SwipedRowsComeBackWhenRefusedAndTheEmptyViewWaitsForTheServer) {
     struct Answer {
         const char* id;
+        const char* sent;  // the id the delete names, as a number
         bool deleted;
     };
     struct Case {
@@ -64,10 +65,10 @@ TEST_F(ClientCare, SwipedRowsComeBackWhenRefusedAndTheEmptyViewWaitsForTheServer
         std::vector<Answer> answers;  // let go in this order
         std::vector<std::string> listed;
     } cases[] = {
-        {"both refused, the first row's answer first", {{"0601", false}, {"602", false}}, {"0601", "602"}},
-        {"both refused, the second row's answer first", {{"602", false}, {"0601", false}}, {"0601", "602"}},
-        {"one refused, the other deleted", {{"0601", false}, {"602", true}}, {"0601"}},
-        {"both deleted", {{"0601", true}, {"602", true}}, {}},
+        {"both refused, the first row's answer first", {{"0601", "601", false}, {"602", "602", false}}, {"0601", "602"}},
+        {"both refused, the second row's answer first", {{"602", "602", false}, {"0601", "601", false}}, {"0601", "602"}},
+        {"one refused, the other deleted", {{"0601", "601", false}, {"602", "602", true}}, {"0601"}},
+        {"both deleted", {{"0601", "601", true}, {"602", "602", true}}, {}},
     };
     auto ids = [&] {
         std::vector<std::string> out;
@@ -83,7 +84,7 @@ TEST_F(ClientCare, SwipedRowsComeBackWhenRefusedAndTheEmptyViewWaitsForTheServer
         EXPECT_EQ(ui::test::textOf(*std::dynamic_pointer_cast<QHClientCareCell>(list->table->cellForRow({0, 0}))->birthLabel),
                   "生日  1958-03-21");
         for (const auto& answer : c.answers)
-            server.on(std::string("/address_book?action=del&id=") + answer.id,
+            server.on(std::string("/address_book?action=del&id=") + answer.sent,
                       Reply::envelope(answer.deleted ? 0 : 1, answer.deleted ? "ok" : "删除失败", nullptr)
                           .heldUntilReleased(answer.id));
         const size_t before = server.requestCount();
@@ -100,7 +101,7 @@ TEST_F(ClientCare, SwipedRowsComeBackWhenRefusedAndTheEmptyViewWaitsForTheServer
         // Sent at once, they reach the server in either order.
         const auto sent = server.requestsTo("/address_book");
         const std::set<std::optional<std::string>> last{sent[sent.size() - 2].formValue("id"), sent.back().formValue("id")};
-        EXPECT_EQ(last, (std::set<std::optional<std::string>>{"0601", "602"}));
+        EXPECT_EQ(last, (std::set<std::optional<std::string>>{"601", "602"}));
 
         const Answer& first = c.answers.front();
         server.release(first.id);
@@ -117,6 +118,32 @@ TEST_F(ClientCare, SwipedRowsComeBackWhenRefusedAndTheEmptyViewWaitsForTheServer
         // The notice covers the list until it goes.
         ui::test::advance(3);
         EXPECT_TRUE(hudTexts(list->view()).empty());
+    }
+}
+
+// The delete names the contact by its id as a number; an id that reads as no whole number goes as
+// the server wrote it, never as another contact's number.
+TEST_F(ClientCare, TheDeleteNamesTheContactByItsIdAsANumber) {
+    struct Case {
+        Json id;
+        const char* sent;
+    } cases[] = {
+        {"0601", "601"}, {602, "602"}, {"c-9", "c-9"}, {"12ab", "12ab"}, {"99999999999999999999", "99999999999999999999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id.dump());
+        Json contact = kContacts[0];
+        contact["id"] = c.id;
+        openList(Reply::envelope(0, "ok", Json::array({contact})));
+        server.on("/address_book", "del", Reply::envelope(0, "ok", nullptr));
+        const size_t before = server.requestCount();
+        ASSERT_TRUE(ui::test::swipeToDelete(*list->table, {0, 0}));
+        ASSERT_TRUE(ui::test::confirmDelete(*list->table));
+        ASSERT_TRUE(server.waitForRequests(before + 1));
+        const auto sent = server.requestsTo("/address_book").back();
+        EXPECT_EQ(sent.formValue("action"), "del");
+        EXPECT_EQ(sent.formValue("id"), c.sent);
+        ASSERT_TRUE(waitUntil([&] { return !list->isDeleting(); }));
     }
 }
 

@@ -111,30 +111,26 @@ TEST_F(QHReadReplyViewTest, SendChecksTheText) {
     }
 }
 
-TEST_F(QHReadReplyViewTest, NoChangeMakesTheTextLongerThan255) {
+TEST_F(QHReadReplyViewTest, AnInsertionAtTheCaretPast255IsRefusedWholeAndAChangeOverASelectionGoesIn) {
     struct Case {
         std::string before;
         TextRange selection;
         std::string pasted;
         std::string after;
-        const char* notice = kInsertionCutNotice;  // what shows over the window, if anything
+        const char* notice = "最多输入40个字";  // what shows over the window, if anything
     };
-    const char* const nothingFits = "最多输入255个字";
     const std::string a250 = repeat("a", 250);
     const Case cases[] = {
-        // A paste is cut to what fits, and the box says so.
-        {"", {0, 0}, repeat("字", 300), repeat("字", 255)},
-        {a250, {250, 0}, "0123456789", a250 + "01234"},
-        // Over a selection too: only the rest of the text counts.
-        {a250, {0, 10}, repeat("b", 20), repeat("b", 15) + repeat("a", 240)},
-        // Never half a character: a pair that does not fit stays out, nor a letter without its mark.
-        {repeat("a", 254), {254, 0}, "😀x", repeat("a", 254), nothingFits},
-        {repeat("a", 253), {253, 0}, "😀x", repeat("a", 253) + "😀"},
-        {repeat("a", 253), {253, 0}, "xe\u0301", repeat("a", 253) + "x"},
-        // A full box takes nothing more, and says so in its limit's words rather than as a cut.
-        {repeat("a", 255), {255, 0}, "x", repeat("a", 255), nothingFits},
-        {repeat("a", 255), {255, 0}, repeat("字", 40), repeat("a", 255), nothingFits},
+        // At the caret, what would pass 255 stays out whole, and the box names its one limit.
+        {"", {0, 0}, repeat("字", 300), ""},
+        {a250, {250, 0}, "0123456789", a250},
+        {repeat("a", 254), {254, 0}, "😀x", repeat("a", 254)},
+        {repeat("a", 255), {255, 0}, "x", repeat("a", 255)},
+        // Over a selection nothing holds it: the text may pass 255, and nothing of it is lost.
+        {a250, {0, 10}, repeat("b", 20), repeat("b", 20) + repeat("a", 240), nullptr},
+        {repeat("a", 255), {254, 1}, "😀x", repeat("a", 254) + "😀x", nullptr},
         // What fits goes in without a word; shortening is always fine.
+        {repeat("a", 253), {253, 0}, "😀", repeat("a", 253) + "😀", nullptr},
         {a250, {250, 0}, "01234", a250 + "01234", nullptr},
         {repeat("a", 255), {0, 200}, "", repeat("a", 55), nullptr},
     };
@@ -150,7 +146,6 @@ TEST_F(QHReadReplyViewTest, NoChangeMakesTheTextLongerThan255) {
         else
             test::paste(box->editView(), c.pasted);
         EXPECT_EQ(box->editView()->text(), c.after);
-        EXPECT_LE(core::utf16Length(box->editView()->text()), QHReadReplyView::kMaxEditLength);
         EXPECT_EQ(counter(box), std::to_string(core::utf16Length(c.after)) + "/40");
         const auto notices = ProgressHUD::allForView(box->window());
         EXPECT_EQ(notices.size(), c.notice ? 1u : 0u);

@@ -213,6 +213,80 @@ TEST(StandInTest, KeepsWhatTheRunPublished) {
     }
 }
 
+// What the app sends is shown again where its screens show it: the skin applied is the one in use
+// in both skin lists, and a message sent into a conversation ends that conversation's newest
+// messages, in no other conversation and on no older page.
+TEST(StandInTest, KeepsTheSkinAppliedAndTheMessagesSentWhereTheyShowAgain) {
+    fs::path root = core::AppHome::tmp() / "stand-in-kept";
+    write(root / "stand-in/login/_.json", R"({"code":0,"data":{"userid":"77","realname":"张晓明","avatar":"a77.jpg"}})");
+    write(root / "stand-in/setmytheme/_.json", R"({"code":0,"message":"设置成功","data":null})");
+    for (const char* from : {"theme", "mytheme"})
+        write(root / "stand-in/getthemelist" / (std::string(from) + ".json"),
+              R"({"code":0,"data":[{"theme_id":1,"isdefault":1},{"theme_id":"3","isdefault":0}]})");
+    write(root / "stand-in/rest.php/rww/getqa/_.json", R"({"code":0,"data":[{"u_id":"5100","content":"您好","create_date":1}]})");
+    for (const char* route : {"rest.php/rqa/answer", "rest.php/rqa/addqa"})
+        write(root / "stand-in" / route / "_.json", R"({"code":0,"msg":"回答成功"})");
+    write(root / "stand-in/getchat/_.json", R"({"code":0,"data":[{"u_id":"405","content":"在吗","create_date":1}]})");
+    write(root / "stand-in/addchat/_.json", R"({"code":0,"message":"发送成功"})");
+    StandIn standIn(root, core::AppHome::tmp() / "stand-in-kept.log");
+    ASSERT_FALSE(standIn.baseUrl().empty());
+    const std::string base = standIn.baseUrl();
+    auto data = [&](const std::string& path, const std::map<std::string, std::string>& fields) {
+        net::Request request{Method::Post, base + path, {{"userid", "77"}}};
+        for (const auto& field : fields) request.fields.push_back(field);
+        auto result = roundTrip(request);
+        EXPECT_TRUE(result.ok());
+        return result.ok() ? nlohmann::json::parse(result.value().body)["data"] : nlohmann::json();
+    };
+
+    using Marks = std::vector<int>;
+    auto inUse = [&](const char* from) {
+        Marks marks;
+        for (const auto& record : data("getthemelist?", {{"from", from}, {"page", "1"}})) marks.push_back(record["isdefault"]);
+        return marks;
+    };
+    EXPECT_EQ(inUse("mytheme"), (Marks{1, 0})) << "as the fixture has it until one is applied";
+    data("setmytheme?", {{"theme_id", "3"}});
+    EXPECT_EQ(inUse("mytheme"), (Marks{0, 1}));
+    EXPECT_EQ(inUse("theme"), (Marks{0, 1}));
+
+    struct Step {
+        const char* what;
+        const char* path;  // a send, or a list whose contents are checked
+        std::map<std::string, std::string> fields;
+        std::vector<std::string> contents;  // of the list
+    } steps[] = {
+        {"a first answer, sent without aid", "rest.php?r=rqa/answer", {{"qid", "3001"}, {"content", "第一条"}, {"qa", "2"}}},
+        {"the consultation", "rest.php?r=rww/getqa", {{"qid", "3001"}, {"aid", "0"}, {"offset", "0"}}, {"您好", "第一条"}},
+        {"another answer", "rest.php?r=rqa/addqa", {{"qid", "3001"}, {"aid", "0"}, {"content", "第二条"}, {"qa", "2"}}},
+        {"the consultation again", "rest.php?r=rww/getqa", {{"qid", "3001"}, {"aid", "0"}, {"offset", "0"}},
+         {"您好", "第一条", "第二条"}},
+        {"its older messages", "rest.php?r=rww/getqa", {{"qid", "3001"}, {"aid", "0"}, {"offset", "3"}}, {"您好"}},
+        {"another consultation", "rest.php?r=rww/getqa", {{"qid", "3002"}, {"aid", "0"}, {"offset", "0"}}, {"您好"}},
+        {"a peer chat message", "addchat?", {{"ri_id", "12"}, {"ria_id", "34"}, {"content", "你好"}, {"ra", "1"}}},
+        {"the peer chat", "getchat?", {{"ri_id", "12"}, {"ria_id", "34"}, {"page", "0"}}, {"在吗", "你好"}},
+        {"its newest page", "getchat?", {{"ri_id", "12"}, {"ria_id", "34"}, {"page", "1"}}, {"在吗", "你好"}},
+        {"its second page", "getchat?", {{"ri_id", "12"}, {"ria_id", "34"}, {"page", "2"}}, {"在吗"}},
+        {"another peer chat", "getchat?", {{"ri_id", "12"}, {"ria_id", "35"}, {"page", "0"}}, {"在吗"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const auto records = data(step.path, step.fields);
+        if (step.contents.empty()) continue;
+        std::vector<std::string> contents;
+        for (const auto& record : records) contents.push_back(record["content"]);
+        EXPECT_EQ(contents, step.contents);
+        if (records.size() < 2 || contents.back() == "您好" || contents.back() == "在吗") continue;
+        // The sent message reads as the user's, later than what came before it.
+        const auto& sent = records.back();
+        EXPECT_EQ(sent["u_id"], "77");
+        EXPECT_EQ(sent["u_nick"], "张晓明");
+        EXPECT_EQ(sent["ue_avatar"], "a77.jpg");
+        EXPECT_GT(sent["create_date"].get<int64_t>(), records[records.size() - 2]["create_date"].get<int64_t>());
+        EXPECT_EQ(sent.contains("qa") ? sent["qa"] : sent["ra"], sent.contains("qa") ? 2 : 1);
+    }
+}
+
 // Whether the stand-in served something for a request: a 2xx answer that is not its envelope
 // for a route it has no answer for.
 bool served(const core::Result<net::Response>& result) {

@@ -81,6 +81,43 @@ TEST(ViewContent, LabelsSizedToFitDrawInsideTheirSize) {
     }
 }
 
+TEST(ViewContent, ALabelLowerThanItsLineShowsTheLineWholeCentredOnItsFrame) {
+    struct Case {
+        std::string text;
+        ui::Font font;
+        double height;
+    };
+    const Case cases[] = {
+        {"QQ好友", ui::Font::system(12), 12},  // the share panel's labels
+        {"QQ空间", ui::Font::system(12), 12},
+        {"Quality gyp", ui::Font::named("FZLanTingHeiS-R-GB", 14), 10},
+        {"Qgjpy", ui::Font::named("Arial-BoldMT", 18), 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        // The same text in a label of the height it fits, centred on the same line: its ink whole.
+        auto drawn = [&](double height) {
+            auto root = whiteRoot(300, 100);
+            auto label = ui::make<ui::Label>(ui::Rect{20, 50 - height / 2, 200, height});
+            label->setText(c.text);
+            label->setFont(c.font);
+            root->addSubview(label);
+            return inkOf(render::snapshot(*root, 2), 2);
+        };
+        auto probe = ui::make<ui::Label>(ui::Rect{0, 0, 200, 0});
+        probe->setText(c.text);
+        probe->setFont(c.font);
+        const Ink whole = drawn(probe->sizeThatFits({200, 0}).height);
+        const Ink low = drawn(c.height);
+        ASSERT_TRUE(whole.any());
+        ASSERT_TRUE(low.any());
+        EXPECT_NEAR(low.top, whole.top, 0.5);
+        EXPECT_NEAR(low.bottom, whole.bottom, 0.5) << "the letters' tails are cut";
+        EXPECT_NEAR(low.left, whole.left, 0.5);
+        EXPECT_NEAR(low.right, whole.right, 0.5);
+    }
+}
+
 TEST(ViewContent, ATextViewDrawsEachOfItsLinesAsThatLinesTextAloneInTheHeightItMeasures) {
     // However a text view lays its text out (in pieces, a long run with no break opportunity
     // broken between characters apart from Pango), every line shows exactly its own part of the

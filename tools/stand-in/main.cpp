@@ -16,7 +16,9 @@
 // and served under /uploads/, one record per picture; pieces posted to "api/jokes/add" head the
 // first page of "api/jokes/person" for the rest of the run; "MrFavq" turns an article's favourite
 // mark (those of the favourites list start marked) and answers with its new state, and
-// "MyMrfavq" lists the favourites so turned. Pages are
+// "MyMrfavq" lists the favourites so turned; a skin applied ("setmytheme") is the one in use in
+// the skin lists ("getthemelist"), and a message sent into a conversation ("rqa/answer",
+// "rqa/addqa", "addchat") ends that conversation's newest messages ("rww/getqa", "getchat"). Pages are
 // served from DIR/pages under /pages/, audio files from DIR/audio under /audio/, the sample push
 // messages from DIR/push under /push/ (so a copy of one names the address it came from). A route
 // without a fixture gets a JSON envelope with code 404 that names it. Each request is logged as one line without its
@@ -29,6 +31,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -133,6 +136,11 @@ struct Published {
     // The favourite articles' ids, latest first; read from the favourites list at first use.
     std::optional<std::vector<std::string>> favourites;
     std::map<std::string, nlohmann::json> articles;  // article records found so far, by id
+    std::optional<std::string> skin;  // the theme_id last applied ("setmytheme")
+    // Messages sent into each conversation, oldest first: "qa <qid>/<aid>" for a client's
+    // consultation, "chat <ri_id>/<ria_id>" for a peer chat.
+    std::map<std::string, nlohmann::json> messages;
+    int64_t lastMessageDate = 0;
 };
 
 Published& published() {
@@ -278,6 +286,70 @@ std::string favouritesList(const Options& options, const std::string& fixture) {
     return envelope.dump();
 }
 
+// A skin list ("getthemelist", the store's or the agent's own) with the skin the run applied as
+// the one in use ("isdefault" 1, every other 0); as the fixture has it until one is applied.
+std::string withAppliedSkin(const std::string& fixture) {
+    auto envelope = nlohmann::json::parse(fixture, nullptr, false);
+    auto& store = published();
+    std::lock_guard lock(store.mutex);
+    if (!store.skin || !envelope.is_object() || !envelope["data"].is_array()) return fixture;
+    for (auto& record : envelope["data"]) {
+        if (!record.is_object()) continue;
+        const auto id = record.value("theme_id", nlohmann::json());
+        const std::string text = id.is_string() ? id.get<std::string>() : id.is_number_integer() ? id.dump() : "";
+        record["isdefault"] = text == *store.skin ? 1 : 0;
+    }
+    return envelope.dump();
+}
+
+// The conversation a chat request names, "" when it names none.
+std::string conversationOf(const httplib::Request& req, const std::string& route) {
+    if (route == "/rest.php/rww/getqa" || route == "/rest.php/rqa/answer" || route == "/rest.php/rqa/addqa") {
+        const std::string aid = param(req, "aid");  // a send to a first answer carries none
+        return param(req, "qid").empty() ? "" : "qa " + param(req, "qid") + "/" + (aid.empty() ? "0" : aid);
+    }
+    if (req.path == "/getchat" || req.path == "/addchat")
+        return param(req, "ri_id").empty() ? "" : "chat " + param(req, "ri_id") + "/" + param(req, "ria_id");
+    return "";
+}
+
+// A sent message kept as the conversation's record: the sender as the login fixture names the
+// user, stamped now (later than the run's last one), with the sender mark it came with.
+void keepMessage(const Options& options, const httplib::Request& req, const std::string& conversation) {
+    const auto login = nlohmann::json::parse(readFile(options.fixtures / "stand-in" / "login" / "_.json").value_or(""),
+                                             nullptr, false);
+    const auto user = login.is_object() && login["data"].is_object() ? login["data"] : nlohmann::json::object();
+    const std::string markKey = conversation.starts_with("qa ") ? "qa" : "ra";
+    const std::string mark = param(req, markKey);
+    auto& store = published();
+    std::lock_guard lock(store.mutex);
+    store.lastMessageDate = std::max<int64_t>(store.lastMessageDate + 1, std::time(nullptr));
+    nlohmann::json record = {{"u_id", param(req, "userid")},
+                             {"u_nick", user.value("realname", std::string())},
+                             {"ue_avatar", user.value("avatar", std::string())},
+                             {"create_date", store.lastMessageDate},
+                             {"content", param(req, "content")}};
+    record[markKey] = !mark.empty() && mark.find_first_not_of("0123456789") == std::string::npos
+                          ? nlohmann::json(std::stoll(mark)) : nlohmann::json(mark);
+    auto& kept = store.messages[conversation];
+    if (!kept.is_array()) kept = nlohmann::json::array();
+    kept.push_back(record);
+}
+
+// A conversation's newest messages (its first page) end with those the run sent into it.
+std::string withSentMessages(const httplib::Request& req, const std::string& fixture, const std::string& conversation) {
+    const std::string page = conversation.starts_with("qa ") ? param(req, "offset") : param(req, "page");
+    if (!page.empty() && page != "0" && !(page == "1" && conversation.starts_with("chat "))) return fixture;
+    auto envelope = nlohmann::json::parse(fixture, nullptr, false);
+    auto& store = published();
+    std::lock_guard lock(store.mutex);
+    auto kept = store.messages.find(conversation);
+    if (kept == store.messages.end() || !envelope.is_object()) return fixture;
+    if (!envelope["data"].is_array()) envelope["data"] = nlohmann::json::array();
+    for (const auto& record : kept->second) envelope["data"].push_back(record);
+    return envelope.dump();
+}
+
 void answer(const Options& options, int port, const httplib::Request& req, httplib::Response& res) {
     const std::string address = ownAddress(options, port, req);
     std::string route = req.path;
@@ -312,6 +384,16 @@ void answer(const Options& options, int port, const httplib::Request& req, httpl
     }
     if (body && req.path == "/MrFavq") body = turnedFavourite(options, *body, param(req, "aid"));
     if (body && req.path == "/MyMrfavq") body = favouritesList(options, *body);
+    if (body && req.path == "/setmytheme" && !param(req, "theme_id").empty()) {
+        auto& store = published();
+        std::lock_guard lock(store.mutex);
+        store.skin = param(req, "theme_id");
+    }
+    if (body && req.path == "/getthemelist") body = withAppliedSkin(*body);
+    if (const std::string conversation = conversationOf(req, route); body && !conversation.empty()) {
+        if (route == "/rest.php/rww/getqa" || req.path == "/getchat") body = withSentMessages(req, *body, conversation);
+        else keepMessage(options, req, conversation);
+    }
     if (auto live = answerPublished(req, req.path, address)) {
         res.set_content(*live, "application/json; charset=utf-8");
         std::cerr << logLine << " -> published" << std::endl;

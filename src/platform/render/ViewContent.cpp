@@ -13,6 +13,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/render/Snapshot.h"
+#include "platform/render/TextMeasure.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
@@ -115,11 +116,22 @@ void drawLabel(const ui::Label& label, Canvas& canvas) {
             font.size *= std::max(smallest, bounds.width / natural);
         }
     }
+    // A label lower than one line of its font still shows that line whole, centred on its frame as
+    // the phone draws it past the frame: a 12 pt text in a 12 pt label keeps the tails of its
+    // letters (a "Q" is never drawn an "O").
+    // No font's line is twice its size high, so only low labels measure one (the last font kept).
+    ui::Rect rect = bounds;
+    if (rect.height < 2 * font.size) {
+        thread_local ui::Font measured{"", 0};
+        thread_local double measuredLine = 0;
+        if (!(measured == font)) measured = font, measuredLine = lineHeight(font);
+        if (rect.height < measuredLine) rect = rect.insetBy(0, (rect.height - measuredLine) / 2);
+    }
     if (label.shadowColor() && label.shadowColor()->a > 0) {
         ui::Size o = label.shadowOffset();
-        drawTextKeepingLayout(canvas, text, bounds.offsetBy(o.width, o.height), font, *label.shadowColor(), block);
+        drawTextKeepingLayout(canvas, text, rect.offsetBy(o.width, o.height), font, *label.shadowColor(), block);
     }
-    drawTextKeepingLayout(canvas, text, bounds, font, label.currentTextColor(), block);
+    drawTextKeepingLayout(canvas, text, rect, font, label.currentTextColor(), block);
 }
 
 void drawClearButton(const ui::TextField& field, Canvas& canvas) {
