@@ -2,12 +2,10 @@
 // read of the clipboard answers to the page's input event for it: 300 KB of 3,840 lines, at most
 // 100 ms, against a paste of one line in the same run (the floor). The text lands as one edit of
 // the engine's, however many lines it has. The key is a real one (XTest), as a person's.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-#include <gdk/x11/gdkx.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +22,12 @@
 #include "platform/ui/Window.h"
 #include "platform/webview/WebView.h"
 
+// After the app's headers: X's own names (None, KeyPress…) are macros.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <gdk/x11/gdkx.h>
+
 namespace {
 
 constexpr double kWait = 30;
@@ -34,14 +38,15 @@ constexpr const char* kPage =
     "<!DOCTYPE html><meta charset='utf-8'><body style='margin: 0'>"
     "<textarea style='box-sizing: border-box; width: 100%; height: 400px; font: 16px sans-serif'></textarea>"
     "<script>var area = document.querySelector('textarea'); window.inputAt = 0;"
-    " area.addEventListener('input', function () { inputAt = performance.timeOrigin + performance.now(); });</script>";
+    " area.addEventListener('input', function () { inputAt = performance.timeOrigin + performance.now(); });"
+    "</script>";
 
 // Milliseconds from the read's answer to the page's input event for a paste of `text`; negative
 // when it did not land.
 double pasteOnce(desktop::Window& shown, ui::WebView& web, const std::string& text, size_t units) {
     web.loadHTML(kPage, "http://127.0.0.1/");
     if (!core::RunLoop::main().runUntil([&] { return !web.isLoading(); }, kWait)) return -1;
-    web.evaluateScriptAndWait("area.focus(); 1", kWait);
+    if (!web.evaluateScriptAndWait("area.focus(); 1", kWait).ok()) return -1;
     gtk_widget_grab_focus(static_cast<GtkWidget*>(web.nativeWidget()));
     ui::Clipboard::shared().setText(text);
     const uint64_t reads = ui::Clipboard::shared().answeredReads();

@@ -211,20 +211,45 @@ std::string pasteScript(const std::string& handler) {
            "    return escaped(line).replace(/  /g, ' \\u00a0').replace(/^ | $/g, '\\u00a0')\n"
            "      .replace(/\\t/g, '<span style=\"white-space:pre\">\\t</span>');\n"
            "  }\n"
+           // A text area's value replaced at once, and the input the page hears of it.
+           "  function replaceValue(field, text, start, end, type) {\n"
+           "    field.setRangeText(text, start, end, 'end');\n"
+           "    field.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: type, data: type === 'insertFromPaste' ? text : null }));\n"
+           "  }\n"
+           // The last paste into each text area, while it can still be undone or made again.
+           "  var pasted = new WeakMap();\n"
            // Inserts the text over the selection as one edit. A text of many lines is one replace,
-           // never the typing of a line at a time: a text area takes it as it is (CRLF and CR as
-           // line feeds), a one-line field with spaces for its breaks, an editable element with
-           // its runs of spaces kept and its breaks as markup. A last break is marked as the
-           // engine's own paste marks it, which it would otherwise drop.
+           // never the typing of a line at a time (the engine's editing lays the text out twice
+           // before it is in: a second for 300 KB): a text area takes it as it is (CRLF and CR as
+           // line feeds) in one replace of its value, which Control+Z takes back whole while the
+           // value is as the paste left it; a one-line field with spaces for its breaks; an
+           // editable element as one edit of the engine's, its runs of spaces kept and its breaks
+           // as markup, a last one marked as the engine's own paste marks it (else it is dropped).
            "  function insert(field, text) {\n"
            "    text = text.replace(/\\r\\n?/g, '\\n');\n"
            "    if (text.indexOf('\\n') >= 0 && field instanceof HTMLInputElement) text = text.replace(/\\n/g, ' ');\n"
            "    if (text.indexOf('\\n') < 0) return document.execCommand('insertText', false, text);\n"
+           "    if (field instanceof HTMLTextAreaElement) {\n"
+           "      var start = field.selectionStart, end = field.selectionEnd, before = field.value.slice(start, end);\n"
+           "      replaceValue(field, text, start, end, 'insertFromPaste');\n"
+           "      pasted.set(field, { start: start, before: before, text: text, value: field.value, undone: false });\n"
+           "      return true;\n"
+           "    }\n"
            "    var last = text.charAt(text.length - 1) === '\\n';\n"
-           "    var markup = field.isContentEditable && !(field instanceof HTMLTextAreaElement)\n"
+           "    var markup = field.isContentEditable\n"
            "      ? (last ? text.slice(0, -1) : text).split('\\n').map(markupLine).join('<br>') : escaped(text);\n"
            "    if (last) markup += '<br class=\"Apple-interchange-newline\">';\n"
            "    return document.execCommand('insertHTML', false, markup);\n"
+           "  }\n"
+           // Undoes or makes again a text area's last paste, where its value is as that left it.
+           "  function undoPaste(field, command) {\n"
+           "    var paste = pasted.get(field);\n"
+           "    if (!paste || paste.undone !== (command === 'redo') || field.value !== paste.value) return false;\n"
+           "    if (command === 'undo') replaceValue(field, paste.before, paste.start, paste.start + paste.text.length, 'historyUndo');\n"
+           "    else replaceValue(field, paste.text, paste.start, paste.start + paste.before.length, 'historyRedo');\n"
+           "    paste.undone = command === 'undo';\n"
+           "    paste.value = field.value;\n"
+           "    return true;\n"
            "  }\n"
            "  function paste(target, text) {\n"
            "    var data = new DataTransfer();\n"
@@ -261,9 +286,10 @@ std::string pasteScript(const std::string& handler) {
            "    if (!event.isTrusted || event.defaultPrevented || !event.ctrlKey || event.altKey || event.metaKey) return;\n"
            "    var key = event.key.toLowerCase();\n"
            "    var command = key === 'z' ? (event.shiftKey ? 'redo' : 'undo') : key === 'y' && !event.shiftKey ? 'redo' : '';\n"
-           "    if (!command || !editing()) return;\n"
+           "    var field = editing();\n"
+           "    if (!command || !field) return;\n"
            "    event.preventDefault();\n"
-           "    document.execCommand(command);\n"
+           "    if (!(field instanceof HTMLTextAreaElement && undoPaste(field, command))) document.execCommand(command);\n"
            "  });\n"
            "})();\n";
 }
