@@ -624,6 +624,47 @@ TEST_F(WebPaste, ControlZUndoesAndControlShiftZOrControlYRedoesTypingInAPagesFie
     }
 }
 
+// A right click in a page's field opens the app's edit menu there, never the engine's own: its
+// items as in the app's fields (撤销 and 重做 when the page has an edit to take back or make again),
+// each acting on the field.
+TEST_F(WebPaste, ARightClickInAPagesFieldOpensTheAppsEditMenu) {
+    if (!ready()) return;
+    for (const Place* place : {&kInput, &kTextarea, &kEditable}) {
+        SCOPED_TRACE(place->name);
+        load();
+        if (HasFatalFailure()) return;
+        auto* view = static_cast<GtkWidget*>(web->nativeWidget());
+        auto engineMenu = [&] {
+            for (GtkWidget* child = gtk_widget_get_first_child(view); child; child = gtk_widget_get_next_sibling(child))
+                if (GTK_IS_POPOVER(child) && gtk_widget_get_mapped(child)) return true;
+            return false;
+        };
+        clickInto(*place);
+        if (HasFatalFailure()) return;
+        input->typeText("typed");
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return textOf(*place) == "typed"; }, kPageWait));
+        struct Step {
+            std::vector<std::string> titles;
+            const char* choose;
+            std::string after;
+        } steps[] = {
+            {{"粘贴", "全选", "撤销"}, "撤销", ""},
+            {{"粘贴", "全选", "重做"}, "重做", "typed"},
+        };
+        for (const Step& step : steps) {
+            input->click(centreOf(*place), 3);
+            EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return menuTitles() == step.titles; }, kPageWait))
+                << "the menu offers " << ::testing::PrintToString(menuTitles());
+            EXPECT_FALSE(engineMenu()) << "the engine's own menu showed";
+            chooseFromMenu(step.choose);
+            EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return textOf(*place) == step.after; }, kPageWait))
+                << step.choose << " left " << textOf(*place);
+            EXPECT_FALSE(ui::MenuController::shared().isMenuVisible());
+        }
+        EXPECT_TRUE(release()) << "the web view stayed";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(WebPaste, WebPasteRows, ::testing::Range(0, WebPasteRows::kParts), tallyo::test::partName);
 
 }  // namespace

@@ -1130,7 +1130,8 @@ TEST_F(WebViewTest, AFramesDialogIsTitledWithTheFramesOwnHost) {
     load(server.url("webview-second.html"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        run(c.script);
+        // Not waited for: the page waits on its dialog.
+        web->evaluateScript(c.script);
         ASSERT_TRUE(waitFor([] { return !ui::AlertView::visibleAlerts().empty(); })) << "no alert";
         auto alert = ui::AlertView::visibleAlerts().back();
         EXPECT_EQ(alert->title(), c.title);

@@ -590,6 +590,7 @@ public:
     // the engine's editing in the focused frame; its paste is the engine's, which the paste script
     // takes like any other. Elsewhere on the page the engine's own menu stays.
     static gboolean onContextMenu(WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestResult* hit, gpointer data) {
+        // What the engine can do with the field's selection decides the items, not the spot.
         auto* self = static_cast<Impl*>(data);
         if (!webkit_hit_test_result_context_is_editable(hit)) return FALSE;
         engineCalledIn();
@@ -606,17 +607,19 @@ public:
             if (gtk_widget_compute_point(GTK_WIDGET(native), widget, &at, &inView)) target = {inView.x, inView.y, 1, 1};
         }
         auto offer = std::make_shared<EditOffer>();
-        offer->selection = webkit_hit_test_result_context_is_selection(hit);
         offer->target = target;
+        self->askEditable(offer, WEBKIT_EDITING_COMMAND_CUT, &EditOffer::cut);
+        self->askEditable(offer, WEBKIT_EDITING_COMMAND_COPY, &EditOffer::copy);
         self->askEditable(offer, WEBKIT_EDITING_COMMAND_UNDO, &EditOffer::undo);
         self->askEditable(offer, WEBKIT_EDITING_COMMAND_REDO, &EditOffer::redo);
         return TRUE;
     }
 
-    // The edit menu about to show: what it offers, once the engine said whether it can undo and redo.
+    // The edit menu about to show: what it offers, once the engine said what it can do in the field.
     struct EditOffer {
-        bool selection = false;
         Rect target;
+        bool cut = false;
+        bool copy = false;
         bool undo = false;
         bool redo = false;
         int answers = 0;
@@ -639,7 +642,7 @@ public:
                 --self->engineCallsPending;
                 auto& offer = *std::get<1>(*asked);
                 offer.*std::get<2>(*asked) = can;
-                if (++offer.answers == 2) self->showEditMenu(offer);
+                if (++offer.answers == 4) self->showEditMenu(offer);
             },
             new Asked(weak_from_this(), offer, can));
     }
@@ -657,10 +660,8 @@ public:
                             }};
         };
         std::vector<MenuItem> items;
-        if (offer.selection) {
-            items.push_back(item(kCutTitle, WEBKIT_EDITING_COMMAND_CUT));
-            items.push_back(item(kCopyTitle, WEBKIT_EDITING_COMMAND_COPY));
-        }
+        if (offer.cut) items.push_back(item(kCutTitle, WEBKIT_EDITING_COMMAND_CUT));
+        if (offer.copy) items.push_back(item(kCopyTitle, WEBKIT_EDITING_COMMAND_COPY));
         items.push_back(item(kPasteTitle, WEBKIT_EDITING_COMMAND_PASTE));
         items.push_back(item(kSelectAllTitle, WEBKIT_EDITING_COMMAND_SELECT_ALL));
         if (offer.undo) items.push_back(item(kUndoTitle, WEBKIT_EDITING_COMMAND_UNDO));
