@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "OwnDisplay.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Text.h"
 #include "platform/desktop/Window.h"
@@ -76,14 +77,7 @@ double pasteOnce(desktop::Window& shown, ui::WebView& web, const std::string& te
 
 int main(int argc, char** argv) {
     // The key needs an X server: without one, the program runs again on one of its own.
-    if (!std::getenv("DISPLAY") && !std::getenv("TALLYO_BENCH_XVFB")) {
-        setenv("TALLYO_BENCH_XVFB", "1", 1);
-        std::vector<char*> again{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                                 const_cast<char*>("-screen 0 1280x1024x24")};
-        for (int i = 0; i < argc; ++i) again.push_back(argv[i]);
-        again.push_back(nullptr);
-        execvp("xvfb-run", again.data());
-    }
+    runOnADisplay(argc, argv);
     core::RunLoop::main();
     if (!desktop::initialise()) {
         std::printf("a paste into a web page's text area: no display, not measured\n");
