@@ -590,7 +590,6 @@ public:
     // the engine's editing in the focused frame; its paste is the engine's, which the paste script
     // takes like any other. Elsewhere on the page the engine's own menu stays.
     static gboolean onContextMenu(WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestResult* hit, gpointer data) {
-        // What the engine can do with the field's selection decides the items, not the spot.
         auto* self = static_cast<Impl*>(data);
         if (!webkit_hit_test_result_context_is_editable(hit)) return FALSE;
         engineCalledIn();
@@ -606,6 +605,7 @@ public:
             graphene_point_t at = GRAPHENE_POINT_INIT(float(x - sx), float(y - sy)), inView{};
             if (gtk_widget_compute_point(GTK_WIDGET(native), widget, &at, &inView)) target = {inView.x, inView.y, 1, 1};
         }
+        // What the engine can do with the field's selection and edits decides the items.
         auto offer = std::make_shared<EditOffer>();
         offer->target = target;
         self->askEditable(offer, WEBKIT_EDITING_COMMAND_CUT, &EditOffer::cut);
