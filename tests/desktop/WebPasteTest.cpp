@@ -401,22 +401,24 @@ TEST_P(WebPasteRows, APagesPasteOfAnotherProgramsTextGoesThroughTheAppsReadIntoE
         rows.push_back(cancelled);
     }
     rows.push_back({"an awkward text lands as it is", Gesture::ControlV, kTextarea, awkward, awkward});
-    {
-        Row textarea{"lines land in a text area at once, CRLF as LF, one undo step", Gesture::ControlV, kTextarea, crlf, lines};
-        textarea.heard = crlf;
-        textarea.undoes = true;
-        rows.push_back(textarea);
-        Row editable{"lines land in an editable element at once, one undo step", Gesture::ControlV, kEditable, lines, lines};
-        editable.undoes = true;
-        rows.push_back(editable);
-        Row input{"lines pasted into an input land as one line, one undo step", Gesture::MiddlePress, kInput, crlf,
-                  "第一行 <b>&amp;</b> 第二行  第四行"};
-        input.heard = crlf;
-        input.undoes = true;
-        rows.push_back(input);
-        Row large{"300 KB of 3,840 lines land in a text area at once", Gesture::ControlV, kTextarea, many, many};
-        large.undoes = true;
-        rows.push_back(large);
+    // Lines land at once, heard in the paste event as they were read, and are one undo step.
+    const struct {
+        const char* name;
+        Gesture how;
+        const Place& place;
+        std::string text;
+        std::string expected;
+    } lineRows[] = {
+        {"lines land in a text area at once, CRLF as LF", Gesture::ControlV, kTextarea, crlf, lines},
+        {"lines land in an editable element at once", Gesture::ControlV, kEditable, lines, lines},
+        {"lines pasted into an input land as one line", Gesture::MiddlePress, kInput, crlf, "第一行 <b>&amp;</b> 第二行  第四行"},
+        {"300 KB of 3,840 lines land in a text area at once", Gesture::ControlV, kTextarea, many, many},
+    };
+    for (const auto& line : lineRows) {
+        Row row{line.name, line.how, line.place, line.text, line.expected};
+        row.heard = line.text;
+        row.undoes = true;
+        rows.push_back(row);
     }
     {
         Row refusing{"an owner that refuses its text: nothing, and a notice", Gesture::ControlV, kEditable, copied, "",
