@@ -49,6 +49,7 @@
 #include <tuple>
 #include <vector>
 
+#include "OwnDisplay.h"
 #include "RatioReporter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/desktop/Clipboard.h"
@@ -825,14 +826,7 @@ void TypeIntoTextView(benchmark::State& state, const Sized& sized) {
 
 int main(int argc, char** argv) {
     // The keys' row needs an X server: without one, the program runs again on one of its own.
-    if (!std::getenv("DISPLAY") && !std::getenv("TALLYO_BENCH_XVFB")) {
-        setenv("TALLYO_BENCH_XVFB", "1", 1);
-        std::vector<char*> again{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                                 const_cast<char*>("-screen 0 1280x1024x24")};
-        for (int i = 0; i < argc; ++i) again.push_back(argv[i]);
-        again.push_back(nullptr);
-        execvp("xvfb-run", again.data());
-    }
+    runOnADisplay(argc, argv);
     // The keys come from a thread of their own, on a connection of its own.
     XInitThreads();
     // The ratios of a text view's own lengths and kinds compare the least of a few runs each:

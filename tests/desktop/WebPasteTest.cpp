@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,7 +22,10 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Text.h"
 #include "platform/desktop/Window.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/MenuBubble.h"
+#include "platform/ui/MenuController.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TextInput.h"
 #include "platform/webview/WebView.h"
@@ -43,28 +47,36 @@ constexpr const char* kRecorder =
     "<script>window.pastes = []; document.addEventListener('paste', function (e) {"
     " var d = e.clipboardData; pastes.push({types: d ? Array.from(d.types) : [], text: d ? d.getData('text/plain') : null});"
     " if (window.cancels) e.preventDefault(); });"
-    " window.keyups = 0; addEventListener('keyup', function () { ++keyups; });</script>";
+    " window.inputs = 0; document.addEventListener('input', function () { ++inputs; });"
+    " window.keyups = 0; addEventListener('keyup', function () { ++keyups; });"
+    " window.releases = 0; addEventListener('mouseup', function () { ++releases; });</script>";
 
 std::string mainPage() {
     return std::string("<!DOCTYPE html><meta charset='utf-8'><style>body { margin: 0 }"
                        " .f { display: block; box-sizing: border-box; width: 340px; height: 44px; margin: 8px;"
                        " font: 18px sans-serif; border: 1px solid #888; padding: 4px }</style>"
                        "<input id='input' class='f'>"
-                       "<textarea id='textarea' class='f' style='height: 88px'></textarea>"
-                       "<div id='editable' class='f' contenteditable style='height: 88px'></div>"
-                       "<iframe id='frame' class='f' style='height: 56px; border: 0; padding: 0' src='frame'></iframe>"
+                       "<p id='plain' class='f' style='border: 0; height: 30px'>页面上的文字 plain text</p>"
+                       "<textarea id='textarea' class='f' style='height: 66px'></textarea>"
+                       "<div id='editable' class='f' contenteditable style='height: 66px'></div>"
+                       "<iframe id='frame' class='f' style='height: 72px; border: 0; padding: 0' src='frame'></iframe>"
                        "<div id='host' class='f' style='border: 0; padding: 0'></div>"
-                       "<input id='number' type='number' class='f'>") +
+                       "<input id='number' type='number' class='f'>"
+                       "<div id='closed' class='f' style='border: 0; padding: 0'></div>") +
            kRecorder +
-           "<script>document.getElementById('host').attachShadow({mode: 'open'}).innerHTML = "
-           "\"<input id='inner' style='box-sizing: border-box; width: 340px; height: 44px; font: 18px sans-serif'>\";"
-           "</script>";
+           "<script>var inner = \"<input id='inner' style='box-sizing: border-box; width: 340px; height: 44px;"
+           " font: 18px sans-serif'>\";"
+           " document.getElementById('host').attachShadow({mode: 'open'}).innerHTML = inner;"
+           // The page keeps its closed root to itself; the case reaches it through the page.
+           " var closedHost = document.getElementById('closed');"
+           " closedHost.closedRoot = closedHost.attachShadow({mode: 'closed'});"
+           " closedHost.closedRoot.innerHTML = inner;</script>";
 }
 
 std::string framePage() {
     return std::string("<!DOCTYPE html><meta charset='utf-8'><body style='margin: 0'>"
                        "<input id='input' style='box-sizing: border-box; width: 340px; height: 44px; "
-                       "font: 18px sans-serif'>") +
+                       "font: 18px sans-serif'><p id='plain' style='margin: 0; font: 18px sans-serif'>广告 an ad</p>") +
            kRecorder;
 }
 
@@ -75,6 +87,7 @@ struct Place {
     const char* field;     // the element
     const char* document;  // the window whose scripts record its pastes
     const char* frame;     // the frame element it lies in, or null
+    bool plain = false;    // text no one edits, which takes no focus
 };
 const Place kInput{"an input", "document.getElementById('input')", "window", nullptr};
 const Place kTextarea{"a text area", "document.getElementById('textarea')", "window", nullptr};
@@ -83,6 +96,12 @@ const Place kFramed{"an input in a frame", "document.getElementById('frame').con
                     "document.getElementById('frame').contentWindow", "document.getElementById('frame')"};
 const Place kShadow{"an input in a shadow root", "document.getElementById('host').shadowRoot.getElementById('inner')",
                     "window", nullptr};
+const Place kClosed{"an input in a closed shadow root", "document.getElementById('closed').closedRoot.getElementById('inner')",
+                    "window", nullptr};
+const Place kNumber{"a number field", "document.getElementById('number')", "window", nullptr};
+const Place kPlain{"the page's plain text", "document.getElementById('plain')", "window", nullptr, true};
+const Place kFramedPlain{"a frame's plain text", "document.getElementById('frame').contentDocument.getElementById('plain')",
+                         "document.getElementById('frame').contentWindow", "document.getElementById('frame')", true};
 
 enum class Gesture { ControlV, ShiftInsert, MenuPaste, MiddlePress };
 
@@ -141,7 +160,8 @@ protected:
 
     std::string textOf(const Place& place) {
         const Json text =
-            run(std::string("(function (e) { return e.isContentEditable ? e.innerText : e.value; })(") + place.field + ")");
+            run(std::string("(function (e) { return e.isContentEditable || !('value' in e) ? e.innerText : e.value; })(") +
+                place.field + ")");
         return text.is_string() ? text.get<std::string>() : "(no text)";
     }
 
@@ -149,6 +169,7 @@ protected:
     bool focused(const Place& place) {
         return run(std::string("(function () { var e = document.activeElement; while (e) {"
                                " var inner = e.shadowRoot && e.shadowRoot.activeElement ||"
+                               " e.closedRoot && e.closedRoot.activeElement ||"
                                " e.contentDocument && e.contentDocument.activeElement; if (!inner) break; e = inner; }"
                                " return e === ") +
                    place.field + "; })()") == Json(true);
@@ -165,10 +186,15 @@ protected:
     }
 
     // Clicks into the field and waits until it has the focus.
+    // (Plain text: until its document had the click.)
     void clickInto(const Place& place) {
         const ui::Point at = centreOf(place);
+        const Json releases = run(std::string(place.document) + ".releases");
         input->click(at);
-        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return focused(place); }, kPageWait)) << "the field took no focus";
+        ASSERT_TRUE(core::RunLoop::main().runUntil(
+            [&] { return place.plain ? run(std::string(place.document) + ".releases") != releases : focused(place); },
+            kPageWait))
+            << (place.plain ? "the page had no click" : "the field took no focus");
     }
 
     // The notices over the window.
@@ -178,51 +204,36 @@ protected:
         return texts;
     }
 
-    // The page's context menu, opened with a right click on `at`, and its paste item clicked.
-    void pasteFromContextMenu(ui::Point at) {
-        input->click(at, 3);
-        auto* view = static_cast<GtkWidget*>(web->nativeWidget());
-        GtkWidget* item = nullptr;
-        GtkWidget* menu = nullptr;
-        ASSERT_TRUE(core::RunLoop::main().runUntil(
-            [&] {
-                menu = nullptr;
-                for (GtkWidget* child = gtk_widget_get_first_child(view); child; child = gtk_widget_get_next_sibling(child))
-                    if (GTK_IS_POPOVER(child) && gtk_widget_get_mapped(child)) menu = child;
-                item = menu ? labelled(menu, "Paste") : nullptr;
-                // Laid out, and shown on the screen.
-                if (!item || gtk_widget_get_width(item) <= 0 || gtk_widget_get_height(item) <= 0) return false;
-                GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(menu));
-                XWindowAttributes attributes{};
-                return surface && XGetWindowAttributes(gdk_x11_display_get_xdisplay(gdk_display_get_default()),
-                                                       gdk_x11_surface_get_xid(surface), &attributes) &&
-                       attributes.map_state == IsViewable;
-            },
-            kPageWait))
-            << "no context menu with a paste item";
-        // The item's middle on the X screen: the menu is a surface of its own.
-        graphene_point_t middle{};
-        const graphene_point_t centre = GRAPHENE_POINT_INIT(float(gtk_widget_get_width(item)) / 2,
-                                                            float(gtk_widget_get_height(item)) / 2);
-        ASSERT_TRUE(gtk_widget_compute_point(item, menu, &centre, &middle));
-        double sx = 0, sy = 0;
-        gtk_native_get_surface_transform(GTK_NATIVE(menu), &sx, &sy);
-        GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(menu));
-        Display* dpy = gdk_x11_display_get_xdisplay(gdk_display_get_default());
-        int rx = 0, ry = 0;
-        ::Window child = 0;
-        XTranslateCoordinates(dpy, gdk_x11_surface_get_xid(surface), DefaultRootWindow(dpy), int(middle.x + sx),
-                              int(middle.y + sy), &rx, &ry, &child);
-        const ui::Point origin = input->rootPoint({0, 0});
-        input->click({rx - origin.x, ry - origin.y});
+    // The titles of the app's edit menu while it shows, else none.
+    static std::vector<std::string> menuTitles() {
+        std::vector<std::string> titles;
+        auto& menu = ui::MenuController::shared();
+        if (auto bubble = menu.menuView(); bubble && menu.isMenuVisible())
+            for (const auto& button : bubble->buttons()) titles.push_back(button->currentTitle());
+        return titles;
     }
 
-    // The widget under `widget` that shows `label` (its mnemonic aside), or null.
-    static GtkWidget* labelled(GtkWidget* widget, const std::string& label) {
-        if (GTK_IS_LABEL(widget) && label == gtk_label_get_text(GTK_LABEL(widget))) return widget;
-        for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
-            if (GtkWidget* found = labelled(child, label)) return found;
-        return nullptr;
+    // Clicks the item titled `title` of the app's edit menu.
+    void chooseFromMenu(const std::string& title) {
+        auto bubble = ui::MenuController::shared().menuView();
+        ASSERT_TRUE(bubble) << "no edit menu";
+        for (const auto& button : bubble->buttons())
+            if (button->currentTitle() == title) return input->click(button->convertPointTo(button->bounds().center(), nullptr));
+        ADD_FAILURE() << "no " << title << " in the edit menu";
+    }
+
+    // The page's context menu, opened with a right click on `at`: the app's edit menu, drawn in the
+    // window, and its paste item clicked.
+    void pasteFromContextMenu(ui::Point at) {
+        input->click(at, 3);
+        ASSERT_TRUE(core::RunLoop::main().runUntil(
+            [&] {
+                const auto titles = menuTitles();
+                return std::find(titles.begin(), titles.end(), "粘贴") != titles.end();
+            },
+            kPageWait))
+            << "no edit menu with a paste item";
+        chooseFromMenu("粘贴");
     }
 
     void gesture(Gesture how, ui::Point at) {
@@ -320,6 +331,12 @@ TEST_P(WebPasteRows, APagesPasteOfAnotherProgramsTextGoesThroughTheAppsReadIntoE
     const std::string longest(ui::kMaxInsertedUnits - 1, 'a');
     const std::string tooLong = longest + "😀tail";
     const std::string ownCopy = "本应用复制的文字";
+    // Lines as another program writes them, and as a browser's paste gives them to a text area.
+    const std::string crlf = "第一行 <b>&amp;</b>\r\n第二行\r\n\r\n第四行";
+    const std::string lines = "第一行 <b>&amp;</b>\n第二行\n\n第四行";
+    // 300 KB of 3,840 lines, within what one insertion takes.
+    std::string many;
+    for (int i = 0; i < 3840; ++i) many += "第" + std::to_string(i) + "行：一段表单里粘贴的说明文字，共计二十多个字 OK。\n";
     struct Row {
         std::string name;
         Gesture how;
@@ -333,6 +350,13 @@ TEST_P(WebPasteRows, APagesPasteOfAnotherProgramsTextGoesThroughTheAppsReadIntoE
         bool pageScriptsOff = false;
         // What happens while the app reads the selection.
         enum Meanwhile { Nothing, FocusLeaves, ViewGoes, EngineEnds } meanwhile = Nothing;
+        // Where the gesture lands when not in the place; the person then pastes with Control+V into
+        // the place, and that paste's text alone comes, read once.
+        const Place* at = nullptr;
+        // The text the page's paste event holds, when not what the field shows.
+        std::optional<std::string> heard;
+        // Control+Z takes the paste back whole, Control+Shift+Z and Control+Y make it again.
+        bool undoes = false;
     };
     std::vector<Row> rows;
     const struct {
@@ -349,12 +373,53 @@ TEST_P(WebPasteRows, APagesPasteOfAnotherProgramsTextGoesThroughTheAppsReadIntoE
         }
     rows.push_back({"Control+V into an input in a frame", Gesture::ControlV, kFramed, copied, copied});
     rows.push_back({"Control+V into an input in a shadow root", Gesture::ControlV, kShadow, copied, copied});
+    rows.push_back({"Control+V into an input in a closed shadow root", Gesture::ControlV, kClosed, copied, copied});
+    rows.push_back({"a middle press into an input in a closed shadow root", Gesture::MiddlePress, kClosed, selected, selected});
+    rows.push_back({"Control+V into a number field", Gesture::ControlV, kNumber, "2026", "2026"});
+    rows.push_back({"a middle press into a number field", Gesture::MiddlePress, kNumber, "375", "375"});
+    rows.push_back({"the context menu's paste into a number field", Gesture::MenuPaste, kNumber, "667", "667"});
+    {
+        // As a browser gives a paste with no editable place: in the paste event alone.
+        Row plain{"Control+V on the page's plain text hands the page the clipboard in its paste event", Gesture::ControlV,
+                  kPlain, copied, "页面上的文字 plain text"};
+        plain.heard = copied;
+        rows.push_back(plain);
+        Row framed{"Control+V on a frame's plain text hands the frame the clipboard in its paste event",
+                   Gesture::ControlV, kFramedPlain, copied, "广告 an ad"};
+        framed.heard = copied;
+        rows.push_back(framed);
+    }
+    for (const Place* where : {&kPlain, &kFramedPlain}) {
+        Row middle{std::string("a middle press on ") + where->name + " reads nothing and the page hears nothing of it",
+                   Gesture::MiddlePress, kInput, selected, copied};
+        middle.at = where;
+        rows.push_back(middle);
+    }
     {
         Row cancelled{"a page that cancels the paste keeps its field as it was", Gesture::ControlV, kEditable, copied, ""};
         cancelled.cancels = true;
         rows.push_back(cancelled);
     }
     rows.push_back({"an awkward text lands as it is", Gesture::ControlV, kTextarea, awkward, awkward});
+    // Lines land at once, heard in the paste event as they were read, and are one undo step.
+    const struct {
+        const char* name;
+        Gesture how;
+        const Place& place;
+        std::string text;
+        std::string expected;
+    } lineRows[] = {
+        {"lines land in a text area at once, CRLF as LF", Gesture::ControlV, kTextarea, crlf, lines},
+        {"lines land in an editable element at once", Gesture::ControlV, kEditable, lines, lines},
+        {"lines pasted into an input land as one line", Gesture::MiddlePress, kInput, crlf, "第一行 <b>&amp;</b> 第二行  第四行"},
+        {"300 KB of 3,840 lines land in a text area at once", Gesture::ControlV, kTextarea, many, many},
+    };
+    for (const auto& line : lineRows) {
+        Row row{line.name, line.how, line.place, line.text, line.expected};
+        row.heard = line.text;
+        row.undoes = true;
+        rows.push_back(row);
+    }
     {
         Row refusing{"an owner that refuses its text: nothing, and a notice", Gesture::ControlV, kEditable, copied, "",
                      false, ui::kPasteFailedNotice, Row::Refusing};
@@ -377,6 +442,10 @@ TEST_P(WebPasteRows, APagesPasteOfAnotherProgramsTextGoesThroughTheAppsReadIntoE
         Row ended{"the engine ended while a paste's text is on its way", Gesture::ControlV, kEditable, copied, "", false};
         ended.meanwhile = Row::EngineEnds;
         rows.push_back(ended);
+        Row number{"a web view let go while a number field's paste is on its way", Gesture::ControlV, kNumber, "1", "",
+                   false};
+        number.meanwhile = Row::ViewGoes;
+        rows.push_back(number);
     }
     {
         Row own{"the app's own copy", Gesture::ControlV, kEditable, ownCopy, ownCopy};
@@ -410,7 +479,7 @@ TEST_P(WebPasteRows, APagesPasteOfAnotherProgramsTextGoesThroughTheAppsReadIntoE
         clickInto(row.place);
         if (HasFatalFailure()) return;
         const uint64_t reads = ui::Clipboard::shared().answeredReads();
-        const ui::Point at = centreOf(row.place);
+        const ui::Point at = centreOf(row.at ? *row.at : row.place);
         if (row.meanwhile != Row::Nothing) {
             // The owner answers only once the field lost the focus, the web view or the engine
             // went: the page heard the paste's key go up, so the paste asked for the text before.
@@ -424,10 +493,20 @@ TEST_P(WebPasteRows, APagesPasteOfAnotherProgramsTextGoesThroughTheAppsReadIntoE
             } else {
                 if (row.meanwhile == Row::EngineEnds) ui::WebView::endEngine();
                 EXPECT_TRUE(release()) << "the web view stayed";
-                if (row.meanwhile == Row::EngineEnds)
+                if (row.meanwhile == Row::EngineEnds) {
                     EXPECT_TRUE(core::RunLoop::main().runUntil([] { return !ui::WebView::engineEnding(); }, kPageWait))
                         << "the engine stayed";
+                }
             }
+        } else if (row.at) {
+            // The press landed elsewhere, and its page had it; then the person's own paste.
+            const std::string releases = std::string(row.at->document) + ".releases";
+            const Json before = run(releases);
+            gesture(row.how, at);
+            ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return run(releases) != before; }, kPageWait));
+            clickInto(row.place);
+            if (HasFatalFailure()) return;
+            input->key(XK_v, false, true);
         } else {
             gesture(row.how, at);
         }
@@ -441,55 +520,151 @@ TEST_P(WebPasteRows, APagesPasteOfAnotherProgramsTextGoesThroughTheAppsReadIntoE
             EXPECT_EQ(notices(), std::vector<std::string>{});
             continue;
         }
+        const std::string heard = row.heard.value_or(row.expected.empty() ? row.text : row.expected);
+        const std::string pastes = std::string(row.place.document) + ".pastes";
         if (!row.expected.empty()) {
             const Json units(core::utf16Length(row.expected));
             EXPECT_TRUE(core::RunLoop::main().runUntil(
-                [&] { return run(std::string("(function (e) { return (e.isContentEditable ? e.innerText : e.value).length; })(") +
+                [&] { return run(std::string("(function (e) { return (e.isContentEditable || !('value' in e) ? e.innerText : e.value).length; })(") +
                                  row.place.field + ")") == units; },
                 kPageWait));
         }
-        if (row.notice)
+        if (row.seen && !row.pageScriptsOff) {
+            EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return run(pastes + ".length") == Json(1); }, kPageWait));
+        }
+        if (row.notice) {
             EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return !notices().empty(); }, kPageWait)) << "no notice";
+        }
         // What the page posted after the text landed has reached the app.
         run("0");
         const std::string text = textOf(row.place);
         EXPECT_TRUE(text == row.expected) << "the field holds " << text.size() << " bytes: " << text.substr(0, 80);
         EXPECT_EQ(notices(), row.notice ? std::vector<std::string>{row.notice} : std::vector<std::string>{});
+        // One read: a middle press beside the place asked for none.
+        if (row.at) {
+            EXPECT_EQ(ui::Clipboard::shared().answeredReads(), reads + 1);
+        }
         if (!row.pageScriptsOff) {
-            const Json pastes = run(std::string(row.place.document) + ".pastes");
-            const Json expected = row.seen ? Json::array({{{"types", {"text/plain"}}, {"text", row.expected.empty() ? row.text : row.expected}}})
-                                           : Json::array();
-            EXPECT_EQ(pastes.size(), expected.size()) << "the page heard " << core::dumpJson(pastes).substr(0, 200);
-            if (pastes.size() == expected.size() && row.seen) {
-                EXPECT_EQ(pastes[0]["types"], expected[0]["types"]);
-                EXPECT_TRUE(pastes[0]["text"] == expected[0]["text"]) << "the paste event held " << core::dumpJson(pastes[0]["text"]).substr(0, 80);
+            const Json heardEvents = run(pastes);
+            const Json expected = row.seen ? Json::array({{{"types", {"text/plain"}}, {"text", heard}}}) : Json::array();
+            EXPECT_EQ(heardEvents.size(), expected.size()) << "the page heard " << core::dumpJson(heardEvents).substr(0, 200);
+            if (heardEvents.size() == expected.size() && row.seen) {
+                EXPECT_EQ(heardEvents[0]["types"], expected[0]["types"]);
+                EXPECT_TRUE(heardEvents[0]["text"] == expected[0]["text"])
+                    << "the paste event held " << core::dumpJson(heardEvents[0]["text"]).substr(0, 80);
             }
+            // What landed came in one replace, which the page heard as one input.
+            const bool landed = !row.expected.empty() && !row.place.plain;
+            EXPECT_EQ(run(std::string(row.place.document) + ".inputs"), Json(landed ? 1 : 0));
+        }
+        if (row.undoes) {
+            const std::string before = "";
+            auto holds = [&](const std::string& wanted) {
+                return core::RunLoop::main().runUntil([&] { return textOf(row.place) == wanted; }, kPageWait);
+            };
+            input->key(XK_z, false, true);
+            EXPECT_TRUE(holds(before)) << "Control+Z left " << textOf(row.place).substr(0, 80);
+            input->key(XK_z, true, true);
+            EXPECT_TRUE(holds(row.expected)) << "Control+Shift+Z left " << textOf(row.place).substr(0, 80);
+            input->key(XK_z, false, true);
+            EXPECT_TRUE(holds(before));
+            input->key(XK_y, false, true);
+            EXPECT_TRUE(holds(row.expected)) << "Control+Y left " << textOf(row.place).substr(0, 80);
         }
         ui::ProgressHUD::hideAllForView(screen, false);
         EXPECT_TRUE(release()) << "the web view stayed";
     }
 }
 
-// A paste the app leaves to the engine (a number field takes no typed text) reads the selection
-// through GDK, while the page's process waits for the owner's answer: a web view let go meanwhile,
-// a script of the app's still unanswered there, goes at once, and its engine with it.
-TEST_F(WebPaste, AWebViewLetGoWhileItsPageWaitsOnTheEnginesOwnReadGoesAtOnce) {
+// A paste where the engine would have read the selection itself (a number field, plain text) is the
+// app's read too: an owner that never answers is asked for its list of targets alone, never by the
+// engine for its text, and the paste fails at the read's deadline with a word; the page hears
+// nothing of it.
+TEST_F(WebPaste, APasteFromAnOwnerThatNeverAnswersFailsAtTheAppsDeadlineWithAWord) {
+    if (!ready()) return;
+    for (const Place* place : {&kNumber, &kPlain}) {
+        SCOPED_TRACE(place->name);
+        load();
+        if (HasFatalFailure()) return;
+        SilentOwner owner;
+        clickInto(*place);
+        if (HasFatalFailure()) return;
+        input->key(XK_v, false, true);
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return owner.said("asked TARGETS"); }, kPageWait))
+            << "the app read nothing";
+        EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return !notices().empty(); }, kPageWait)) << "no word";
+        EXPECT_EQ(notices(), std::vector<std::string>{ui::kPasteFailedNotice});
+        EXPECT_FALSE(owner.askedForText());
+        EXPECT_EQ(run("pastes.length"), Json(0));
+        ui::ProgressHUD::hideAllForView(screen, false);
+        EXPECT_TRUE(release()) << "the web view stayed";
+    }
+}
+
+// A person's undo and redo in a page's fields take back and make again what was typed there.
+TEST_F(WebPaste, ControlZUndoesAndControlShiftZOrControlYRedoesTypingInAPagesFields) {
     if (!ready()) return;
     load();
     if (HasFatalFailure()) return;
-    const Place number{"a number field", "document.getElementById('number')", "window", nullptr};
-    SilentOwner owner;
-    clickInto(number);
-    if (HasFatalFailure()) return;
-    input->key(XK_v, false, true);
-    // The engine's read asked the owner for the text, past its list of targets: the page's
-    // process waits for the answer.
-    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return owner.askedForText(); }, kPageWait))
-        << "the engine read nothing";
-    auto answered = std::make_shared<bool>(false);
-    web->evaluateScript("1", [answered](const Json&, const std::optional<std::string>&) { *answered = true; });
-    EXPECT_TRUE(release()) << "the web view stayed";
-    EXPECT_FALSE(*answered);
+    for (const Place* place : {&kInput, &kTextarea, &kEditable, &kFramed, &kClosed}) {
+        SCOPED_TRACE(place->name);
+        clickInto(*place);
+        if (HasFatalFailure()) return;
+        input->typeText("typed");
+        auto holds = [&](const std::string& wanted) {
+            return core::RunLoop::main().runUntil([&] { return textOf(*place) == wanted; }, kPageWait);
+        };
+        ASSERT_TRUE(holds("typed"));
+        input->key(XK_z, false, true);
+        EXPECT_TRUE(holds("")) << "Control+Z left " << textOf(*place);
+        input->key(XK_z, true, true);
+        EXPECT_TRUE(holds("typed")) << "Control+Shift+Z left " << textOf(*place);
+        input->key(XK_z, false, true);
+        EXPECT_TRUE(holds(""));
+        input->key(XK_y, false, true);
+        EXPECT_TRUE(holds("typed")) << "Control+Y left " << textOf(*place);
+    }
+}
+
+// A right click in a page's field opens the app's edit menu there, never the engine's own: its
+// items as in the app's fields (撤销 and 重做 when the page has an edit to take back or make again),
+// each acting on the field.
+TEST_F(WebPaste, ARightClickInAPagesFieldOpensTheAppsEditMenu) {
+    if (!ready()) return;
+    for (const Place* place : {&kInput, &kTextarea, &kEditable}) {
+        SCOPED_TRACE(place->name);
+        load();
+        if (HasFatalFailure()) return;
+        auto* view = static_cast<GtkWidget*>(web->nativeWidget());
+        auto engineMenu = [&] {
+            for (GtkWidget* child = gtk_widget_get_first_child(view); child; child = gtk_widget_get_next_sibling(child))
+                if (GTK_IS_POPOVER(child) && gtk_widget_get_mapped(child)) return true;
+            return false;
+        };
+        clickInto(*place);
+        if (HasFatalFailure()) return;
+        input->typeText("typed");
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return textOf(*place) == "typed"; }, kPageWait));
+        struct Step {
+            std::vector<std::string> titles;
+            const char* choose;
+            std::string after;
+        } steps[] = {
+            {{"粘贴", "全选", "撤销"}, "撤销", ""},
+            {{"粘贴", "全选", "重做"}, "重做", "typed"},
+        };
+        for (const Step& step : steps) {
+            input->click(centreOf(*place), 3);
+            EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return menuTitles() == step.titles; }, kPageWait))
+                << "the menu offers " << ::testing::PrintToString(menuTitles());
+            EXPECT_FALSE(engineMenu()) << "the engine's own menu showed";
+            chooseFromMenu(step.choose);
+            EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return textOf(*place) == step.after; }, kPageWait))
+                << step.choose << " left " << textOf(*place);
+            EXPECT_FALSE(ui::MenuController::shared().isMenuVisible());
+        }
+        EXPECT_TRUE(release()) << "the web view stayed";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WebPaste, WebPasteRows, ::testing::Range(0, WebPasteRows::kParts), tallyo::test::partName);

@@ -1110,6 +1110,37 @@ TEST_F(WebViewTest, PageDialogsAreTheAppsAlertsAndThePersonsAnswerReachesThePage
     EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
 }
 
+// A frame's dialog is titled with the frame's own host, the top page's dialog with the page's:
+// from another host, from the page's own, and from a blank frame the page wrote, which has none.
+TEST_F(WebViewTest, AFramesDialogIsTitledWithTheFramesOwnHost) {
+    const std::string elsewhere = server.url("webview-asking-frame.html", "localhost");
+    struct Case {
+        const char* name;
+        std::string script;  // run in the top page
+        std::string title;
+    } cases[] = {
+        {"a frame from another host", "var f = document.createElement('iframe'); f.src = '" + elsewhere +
+             "'; document.body.appendChild(f); 1", "localhost"},
+        {"a frame from the page's host", "var f = document.createElement('iframe'); f.src = '" +
+             server.url("webview-asking-frame.html") + "'; document.body.appendChild(f); 1", "127.0.0.1"},
+        {"a blank frame the page wrote", "var f = document.createElement('iframe'); document.body.appendChild(f);"
+             " f.contentWindow.setTimeout(function () { f.contentWindow.alert('框架里'); }, 0); 1", "127.0.0.1"},
+        {"the top page after a frame's", "setTimeout(function () { alert('框架里'); }, 0); 1", "127.0.0.1"},
+    };
+    load(server.url("webview-second.html"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Not waited for: the page waits on its dialog.
+        web->evaluateScript(c.script);
+        ASSERT_TRUE(waitFor([] { return !ui::AlertView::visibleAlerts().empty(); })) << "no alert";
+        auto alert = ui::AlertView::visibleAlerts().back();
+        EXPECT_EQ(alert->title(), c.title);
+        EXPECT_EQ(alert->message(), "框架里");
+        alert->pressButton(0);
+        ASSERT_TRUE(waitFor([] { return ui::AlertView::visibleAlerts().empty(); }));
+    }
+}
+
 TEST_F(WebViewTest, ReleasedWebViewCallsNothingBack) {
     load(server.url("webview-bridge.html"));
     calls.clear();

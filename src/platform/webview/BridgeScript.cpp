@@ -166,47 +166,131 @@ std::string personInputScript(const std::string& handler, double windowSeconds) 
 }
 
 std::string pasteScript(const std::string& handler) {
-    // The engine pastes the primary selection at a middle press, once the page's handlers have had
-    // the press (or its release): every other paste of the engine's follows a key or another press
-    // (the one that opened its context menu), so the last press or key tells which it is.
+    // Every paste the engine makes (a key's, the context menu's, a middle press's) dispatches a
+    // trusted paste event before it reads anything: this world's listener, the first on the window,
+    // cancels each one, so the engine reads nothing and the page hears nothing of it. A middle press
+    // pastes the primary selection only where the press itself lands in the editable place that has
+    // the caret; elsewhere (plain text, a framed ad) it pastes nothing. Any other paste asks for the
+    // clipboard: into the editable place with the caret (a text field of any type, a text area, an
+    // editable element, in a shadow root open or closed: the engine's editing decides, not the
+    // element's kind), else as a browser gives it to a page with no such place, in the paste event
+    // alone. The text lands as one edit of the engine's: one replace, one input event, one undo step.
     return "(function () {\n"
            "  var handlers = window.webkit && window.webkit.messageHandlers;\n"
            "  var channel = handlers && handlers[" + literal(handler) + "];\n"
            "  if (!channel) return;\n"
            "  var post = channel.postMessage.bind(channel);\n"
-           "  var middle = false;\n"
-           "  function pressed(event) {\n"
-           "    if (event.isTrusted) middle = event.type === 'mousedown' && event.button === 1;\n"
+           "  var middle = false, pressed = null;\n"
+           "  function press(event) {\n"
+           "    if (!event.isTrusted) return;\n"
+           "    middle = event.type === 'mousedown' && event.button === 1;\n"
+           "    pressed = middle ? event.composedPath()[0] : null;\n"
            "  }\n"
-           "  window.addEventListener('mousedown', pressed, true);\n"
-           "  window.addEventListener('keydown', pressed, true);\n"
-           // The focused element, inside open shadow roots, when it takes typed text.
-           "  var textTypes = /^(text|search|url|tel|email|password)$/;\n"
-           "  function editable() {\n"
+           "  window.addEventListener('mousedown', press, true);\n"
+           "  window.addEventListener('keydown', press, true);\n"
+           // The focused element, through open shadow roots (a closed one's host stands for it).
+           "  function focusedElement() {\n"
            "    var element = document.activeElement;\n"
            "    while (element && element.shadowRoot && element.shadowRoot.activeElement) element = element.shadowRoot.activeElement;\n"
-           "    if (!element) return null;\n"
-           "    if (element instanceof HTMLTextAreaElement) return element.disabled || element.readOnly ? null : element;\n"
-           "    if (element instanceof HTMLInputElement)\n"
-           "      return textTypes.test(element.type) && !element.disabled && !element.readOnly ? element : null;\n"
-           "    return element.isContentEditable ? element : null;\n"
+           "    return element;\n"
            "  }\n"
-           "  function land(answer) {\n"
-           "    if (!answer || typeof answer[0] !== 'string' || answer[0] === '') return;\n"
-           "    var text = answer[0], field = editable();\n"
-           "    if (!field) { post('dropped'); return; }\n"
+           // The caret (or selection) lies in a place the engine edits.
+           "  function editing() {\n"
+           "    try { return document.queryCommandEnabled('insertText') ? focusedElement() : null; } catch (e) { return null; }\n"
+           "  }\n"
+           "  function within(outer, node) {\n"
+           "    for (; node; node = node.parentNode || node.host) if (node === outer) return true;\n"
+           "    return false;\n"
+           "  }\n"
+           "  function escaped(text) {\n"
+           "    return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');\n"
+           "  }\n"
+           // A line of an editable element as a browser's paste writes it: runs of spaces kept,
+           // tabs as tabs.
+           "  function markupLine(line) {\n"
+           "    return escaped(line).replace(/  /g, ' \\u00a0').replace(/^ | $/g, '\\u00a0')\n"
+           "      .replace(/\\t/g, '<span style=\"white-space:pre\">\\t</span>');\n"
+           "  }\n"
+           // A text area's value replaced at once, and the input the page hears of it.
+           "  function replaceValue(field, text, start, end, type) {\n"
+           "    field.setRangeText(text, start, end, 'end');\n"
+           "    field.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: type, data: type === 'insertFromPaste' ? text : null }));\n"
+           "  }\n"
+           // The last paste into each text area, while it can still be undone or made again.
+           "  var pasted = new WeakMap();\n"
+           // Inserts the text over the selection as one edit. A text of many lines is one replace,
+           // never the typing of a line at a time (the engine's editing lays the text out twice
+           // before it is in: a second for 300 KB): a text area takes it as it is (CRLF and CR as
+           // line feeds) in one replace of its value, which Control+Z takes back whole while the
+           // value is as the paste left it; a one-line field with spaces for its breaks; an
+           // editable element as one edit of the engine's, its runs of spaces kept and its breaks
+           // as markup, a last one marked as the engine's own paste marks it (else it is dropped).
+           "  function insert(field, text) {\n"
+           "    text = text.replace(/\\r\\n?/g, '\\n');\n"
+           "    if (text.indexOf('\\n') >= 0 && field instanceof HTMLInputElement) text = text.replace(/\\n/g, ' ');\n"
+           "    if (text.indexOf('\\n') < 0) return document.execCommand('insertText', false, text);\n"
+           "    if (field instanceof HTMLTextAreaElement) {\n"
+           "      var start = field.selectionStart, end = field.selectionEnd, before = field.value.slice(start, end);\n"
+           "      replaceValue(field, text, start, end, 'insertFromPaste');\n"
+           "      pasted.set(field, { start: start, before: before, text: text, value: field.value, undone: false });\n"
+           "      return true;\n"
+           "    }\n"
+           "    var last = text.charAt(text.length - 1) === '\\n';\n"
+           "    var markup = field.isContentEditable\n"
+           "      ? (last ? text.slice(0, -1) : text).split('\\n').map(markupLine).join('<br>') : escaped(text);\n"
+           "    if (last) markup += '<br class=\"Apple-interchange-newline\">';\n"
+           "    return document.execCommand('insertHTML', false, markup);\n"
+           "  }\n"
+           // Undoes or makes again a text area's last paste, where its value is as that left it.
+           "  function undoPaste(field, command) {\n"
+           "    var paste = pasted.get(field);\n"
+           "    if (!paste || paste.undone !== (command === 'redo') || field.value !== paste.value) return false;\n"
+           "    if (command === 'undo') replaceValue(field, paste.before, paste.start, paste.start + paste.text.length, 'historyUndo');\n"
+           "    else replaceValue(field, paste.text, paste.start, paste.start + paste.before.length, 'historyRedo');\n"
+           "    paste.undone = command === 'undo';\n"
+           "    paste.value = field.value;\n"
+           "    return true;\n"
+           "  }\n"
+           "  function paste(target, text) {\n"
            "    var data = new DataTransfer();\n"
            "    data.setData('text/plain', text);\n"
-           "    var paste = new ClipboardEvent('paste', { bubbles: true, cancelable: true, composed: true, clipboardData: data });\n"
-           "    if (field.dispatchEvent(paste)) document.execCommand('insertText', false, text);\n"
+           "    return target.dispatchEvent(new ClipboardEvent('paste', { bubbles: true, cancelable: true, composed: true, clipboardData: data }));\n"
+           "  }\n"
+           "  function land(answer, into) {\n"
+           "    if (!answer || typeof answer[0] !== 'string' || answer[0] === '') return;\n"
+           "    var text = answer[0];\n"
+           "    if (into) {\n"
+           "      var field = editing();\n"
+           "      if (!field) { post('dropped'); return; }\n"
+           "      if (paste(field, text)) insert(field, text);\n"
+           "    } else if (into === null) {\n"
+           "      paste(document.activeElement || document.body || document.documentElement, text);\n"
+           "    }\n"
            "    if (answer[1]) post('cut');\n"
            "  }\n"
            "  window.addEventListener('paste', function (event) {\n"
-           "    if (!event.isTrusted || !editable() || !document.hasFocus()) return;\n"
+           "    if (!event.isTrusted) return;\n"
            "    event.preventDefault();\n"
            "    event.stopImmediatePropagation();\n"
-           "    post(middle ? 'primary' : 'clipboard').then(land, function () {});\n"
+           "    var field = editing();\n"
+           "    if (middle) {\n"
+           "      if (!field || !within(field, pressed)) return;\n"
+           "      post('primary').then(function (answer) { land(answer, field); }, function () {});\n"
+           "    } else {\n"
+           "      post('clipboard').then(function (answer) { land(answer, field); }, function () {});\n"
+           "    }\n"
            "  }, true);\n"
+           // Undo and redo of the engine's edits in the editable place with the caret, where the
+           // page's own handlers left the key alone.
+           "  window.addEventListener('keydown', function (event) {\n"
+           "    if (!event.isTrusted || event.defaultPrevented || !event.ctrlKey || event.altKey || event.metaKey) return;\n"
+           "    var key = event.key.toLowerCase();\n"
+           "    var command = key === 'z' ? (event.shiftKey ? 'redo' : 'undo') : key === 'y' && !event.shiftKey ? 'redo' : '';\n"
+           "    var field = editing();\n"
+           "    if (!command || !field) return;\n"
+           "    event.preventDefault();\n"
+           "    if (!(field instanceof HTMLTextAreaElement && undoPaste(field, command))) document.execCommand(command);\n"
+           "  });\n"
            "})();\n";
 }
 

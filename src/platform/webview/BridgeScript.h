@@ -33,16 +33,21 @@ std::string bridgeValueRefreshScript(const std::string& object, const std::vecto
 // run, and for `windowSeconds` at most; else 0.
 std::string personInputScript(const std::string& handler, double windowSeconds);
 
-// Takes the engine's own paste (a key's, the context menu's, a middle press's) where an editable
-// place of the document has the focus (a text field, a text area, an editable element, in a shadow
-// root too) and the window is focused: it cancels the engine's paste, so the engine reads
-// nothing, and asks the message handler `handler` (registered with a reply, in a script world of
-// its own that the page's scripts cannot reach) for the text, posting "primary" after a middle
-// press, else "clipboard". The answer is [text, cut] (or null: nothing to paste). When it comes,
-// and an editable place still has the focus, the page hears a cancelable paste event whose
-// clipboardData holds the text as "text/plain", at the focused element, and unless it cancels
-// it, the text is inserted as typed. It then posts "cut" when the text was cut, or "dropped" when
-// no editable place had the focus any more and nothing was given.
+// Takes every paste of the engine's (a key's, the context menu's, a middle press's) in a frame, in
+// a script world of its own that the page's scripts cannot reach: it cancels it before the page
+// hears it, so the engine reads nothing, and asks the message handler `handler` (registered with a
+// reply) for the text: "primary" after a middle press that landed in the editable place with the
+// caret (a middle press elsewhere asks for nothing, and the page hears nothing), else "clipboard".
+// The answer is [text, cut] (or null: nothing to paste). Where the paste had an editable place
+// (any the engine edits: a text field of any type, a text area, an editable element, in a shadow
+// root, open or closed), the page hears a cancelable paste event holding the text as "text/plain"
+// at the focused element, and unless it cancels it, the text replaces the selection as one edit of
+// the engine's (one input event, one undo step; CR and CRLF become line feeds, a one-line field
+// gets spaces for them). It posts "dropped" when the place had lost the caret when the text came
+// (nothing is given), and "cut" when the text was cut. A paste with no editable place hands the
+// page the text in the paste event alone, as a browser does. Control+Z undoes and Control+Shift+Z
+// or Control+Y redoes the engine's edits in an editable place, where the page's handlers left
+// the key alone.
 std::string pasteScript(const std::string& handler);
 
 // Makes navigator.userAgent (and appVersion, derived from it) read `agent`.

@@ -10,6 +10,7 @@
 #include <list>
 #include <map>
 #include <random>
+#include <tuple>
 #include <utility>
 
 #include "platform/core/AppHome.h"
@@ -20,6 +21,7 @@
 #include "platform/render/Image.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/MenuController.h"
 #include "platform/ui/PendingContent.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TextInput.h"
@@ -38,10 +40,10 @@ constexpr const char* kHandlerName = "tallyoBridge";
 // input; the page's own scripts run in another world and can neither reach nor imitate them.
 constexpr const char* kInputWorld = "tallyoInput";
 constexpr const char* kInputHandlerName = "tallyoInput";
-// The script world and message handler (with a reply) through which every frame's editable
-// places take a paste's text from the app (pasteScript). The engine would read it through GDK,
-// which the desktop window tells nothing of other programs' selections: the app reads them
-// itself, with its bounds and deadlines (ui::Clipboard).
+// The script world and message handler (with a reply) through which every frame takes each paste's
+// text from the app (pasteScript). The engine would read it through GDK, with no bound and no
+// deadline, and GDK is told nothing of other programs' selections: the app reads them itself, with
+// its bounds and deadlines (ui::Clipboard).
 constexpr const char* kPasteWorld = "tallyoPaste";
 constexpr const char* kPasteHandlerName = "tallyoPaste";
 // How long after the main document began answering a person's press, release, click or key a
@@ -54,6 +56,15 @@ constexpr double kPersonWindowSeconds = 0.4;
 // input's own work may run that late on a page busy in its handlers (a form's submit handler
 // checking what was typed) or in a starved process.
 constexpr double kActivationSeconds = 5;
+// The edit menu's items, as the app's own fields title them.
+constexpr const char* kCutTitle = "剪切";
+constexpr const char* kCopyTitle = "拷贝";
+constexpr const char* kPasteTitle = "粘贴";
+constexpr const char* kSelectAllTitle = "全选";
+constexpr const char* kUndoTitle = "撤销";
+constexpr const char* kRedoTitle = "重做";
+// The web-process module's message naming the frame of the dialog that follows.
+constexpr const char* kDialogFrameMessage = "tallyo-dialog-frame";
 // Announced navigations kept for their question at most; more are never in flight at once.
 constexpr size_t kAnnouncedLimit = 32;
 
@@ -370,9 +381,8 @@ public:
             for (gulong id : viewSignals) g_signal_handler_disconnect(view, id);
             // A page whose dialogs were stopped may be asking on in a loop that nothing else
             // ends: its process goes with the view, not when the engine's watchdog notices it.
-            // So does one that has yet to answer the app: it may be waiting on another program
-            // (the engine's own read of a selection, in a paste the app leaves to it, waits for
-            // the owner's answer), and the request would hold the view, and the engine, as long.
+            // So does one that has yet to answer the app: its page may be stuck in its own work,
+            // and the request would hold the view, and the engine, as long.
             if (dialogsStopped || engineCallsPending > 0) webkit_web_view_terminate_web_process(view);
             webkit_web_view_stop_loading(view);
             g_object_unref(view);
@@ -414,6 +424,8 @@ public:
         viewSignals.push_back(g_signal_connect(view, "web-process-terminated", G_CALLBACK(onTerminated), this));
         viewSignals.push_back(g_signal_connect(view, "script-dialog", G_CALLBACK(beforeScriptDialog), nullptr));
         viewSignals.push_back(g_signal_connect(view, "script-dialog", G_CALLBACK(onScriptDialog), this));
+        viewSignals.push_back(g_signal_connect(view, "context-menu", G_CALLBACK(onContextMenu), this));
+        viewSignals.push_back(g_signal_connect(view, "user-message-received", G_CALLBACK(onUserMessage), this));
         installScripts();
     }
 
@@ -484,6 +496,16 @@ public:
     }
 
     // ---- engine signals ----
+
+    // The web-process module names the frame of each dialog just before it comes.
+    static gboolean onUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        if (g_strcmp0(webkit_user_message_get_name(message), kDialogFrameMessage) != 0) return FALSE;
+        GVariant* parameters = webkit_user_message_get_parameters(message);
+        self->dialogFrameURL =
+            parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING) ? g_variant_get_string(parameters, nullptr) : "";
+        return TRUE;
+    }
 
     // Ahead of the page's dialog, which the app shows as its own alert.
     static gboolean beforeScriptDialog(WebKitWebView*, WebKitScriptDialog*, gpointer) {
@@ -558,6 +580,96 @@ public:
         if (message == "primary") Clipboard::shared().readPrimaryText(read);
         else Clipboard::shared().readText(read);
         return TRUE;
+    }
+
+    // ---- the edit menu of a page's field ----
+
+    // A person's right click (or menu key) in an editable place of the page opens the app's edit
+    // menu there, as in the app's own fields: the engine's menu is neither the app's look nor in its
+    // language, and it is placed as the toolkit likes, past the window's edge. Its items act through
+    // the engine's editing in the focused frame; its paste is the engine's, which the paste script
+    // takes like any other. Elsewhere on the page the engine's own menu stays.
+    static gboolean onContextMenu(WebKitWebView*, WebKitContextMenu* menu, WebKitHitTestResult* hit, gpointer data) {
+        auto* self = static_cast<Impl*>(data);
+        if (!webkit_hit_test_result_context_is_editable(hit)) return FALSE;
+        engineCalledIn();
+        // Where the menu points: the click, in the view's coordinates; the view's middle for a key.
+        Rect target{0, 0, 1, 1};
+        if (self->owner) target = {self->owner->bounds().width / 2, self->owner->bounds().height / 2, 1, 1};
+        GtkWidget* widget = GTK_WIDGET(self->view);
+        GtkNative* native = gtk_widget_get_native(widget);
+        double x = 0, y = 0;
+        if (GdkEvent* event = webkit_context_menu_get_event(menu); event && native && gdk_event_get_position(event, &x, &y)) {
+            double sx = 0, sy = 0;
+            gtk_native_get_surface_transform(native, &sx, &sy);
+            graphene_point_t at = GRAPHENE_POINT_INIT(float(x - sx), float(y - sy)), inView{};
+            if (gtk_widget_compute_point(GTK_WIDGET(native), widget, &at, &inView)) target = {inView.x, inView.y, 1, 1};
+        }
+        // What the engine can do with the field's selection and edits decides the items.
+        auto offer = std::make_shared<EditOffer>();
+        offer->target = target;
+        self->askEditable(offer, WEBKIT_EDITING_COMMAND_CUT, &EditOffer::cut);
+        self->askEditable(offer, WEBKIT_EDITING_COMMAND_COPY, &EditOffer::copy);
+        self->askEditable(offer, WEBKIT_EDITING_COMMAND_UNDO, &EditOffer::undo);
+        self->askEditable(offer, WEBKIT_EDITING_COMMAND_REDO, &EditOffer::redo);
+        return TRUE;
+    }
+
+    // The edit menu about to show: what it offers, once the engine said what it can do in the field.
+    struct EditOffer {
+        Rect target;
+        bool cut = false;
+        bool copy = false;
+        bool undo = false;
+        bool redo = false;
+        int answers = 0;
+    };
+
+    void askEditable(const std::shared_ptr<EditOffer>& offer, const char* command, bool EditOffer::*can) {
+        using Asked = std::tuple<std::weak_ptr<Impl>, std::shared_ptr<EditOffer>, bool EditOffer::*>;
+        ++engineCallsPending;
+        webkit_web_view_can_execute_editing_command(
+            view, command, cancellable,
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                std::unique_ptr<Asked> asked(static_cast<Asked*>(data));
+                GError* error = nullptr;
+                const bool can = webkit_web_view_can_execute_editing_command_finish(WEBKIT_WEB_VIEW(source), result, &error);
+                const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+                if (error) g_error_free(error);
+                auto self = std::get<0>(*asked).lock();
+                if (cancelled || !self) return;
+                engineCalledIn();
+                --self->engineCallsPending;
+                auto& offer = *std::get<1>(*asked);
+                offer.*std::get<2>(*asked) = can;
+                if (++offer.answers == 4) self->showEditMenu(offer);
+            },
+            new Asked(weak_from_this(), offer, can));
+    }
+
+    void showEditMenu(const EditOffer& offer) {
+        if (!owner || !owner->window()) return;
+        std::weak_ptr<Impl> weak = weak_from_this();
+        auto item = [weak](const char* title, const char* command) {
+            return MenuItem{title, [weak, command] {
+                                auto impl = weak.lock();
+                                if (!impl || !impl->view) return;
+                                // The person goes on in the page: its keys are the page's again.
+                                gtk_widget_grab_focus(GTK_WIDGET(impl->view));
+                                webkit_web_view_execute_editing_command(impl->view, command);
+                            }};
+        };
+        std::vector<MenuItem> items;
+        if (offer.cut) items.push_back(item(kCutTitle, WEBKIT_EDITING_COMMAND_CUT));
+        if (offer.copy) items.push_back(item(kCopyTitle, WEBKIT_EDITING_COMMAND_COPY));
+        items.push_back(item(kPasteTitle, WEBKIT_EDITING_COMMAND_PASTE));
+        items.push_back(item(kSelectAllTitle, WEBKIT_EDITING_COMMAND_SELECT_ALL));
+        if (offer.undo) items.push_back(item(kUndoTitle, WEBKIT_EDITING_COMMAND_UNDO));
+        if (offer.redo) items.push_back(item(kRedoTitle, WEBKIT_EDITING_COMMAND_REDO));
+        auto& menu = MenuController::shared();
+        menu.setMenuItems(std::move(items));
+        menu.setTargetRect(offer.target, owner->shared_from_this());
+        menu.setMenuVisible(true);
     }
 
     // A word about what an input did with a paste, over the window.
@@ -856,6 +968,8 @@ public:
     static constexpr size_t kDialogMessageUnits = 1000;
     static constexpr double kDialogRepeatSeconds = 3;
     static constexpr const char* kStopDialogsTitle = "禁止此页面继续弹窗";
+    // The address of the frame whose dialog comes next, as the web-process module told it.
+    std::string dialogFrameURL;
 
     // A new document's dialogs are its own: none stopped, none before them.
     void newDocumentDialogs() {
@@ -873,6 +987,7 @@ public:
     static gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
         auto* self = static_cast<Impl*>(data);
         const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
+        const std::string frameURL = std::exchange(self->dialogFrameURL, {});
         // The app leaves a page (a back, a link) without asking first, so a page's question on
         // leaving is answered "leave" for the person.
         if (type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
@@ -902,7 +1017,11 @@ public:
         std::vector<std::string> others;
         if (type != WEBKIT_SCRIPT_DIALOG_ALERT) others.push_back("确定");
         if (repeated) others.push_back(kStopDialogsTitle);
-        auto alert = std::make_shared<AlertView>(webHostOf(self->documentURL()), message, std::weak_ptr<AlertViewDelegate>(),
+        // Titled with the host of the frame that asks (a frame of no host of its own, a blank or
+        // written one, with the page's).
+        std::string host = webHostOf(frameURL);
+        if (host.empty()) host = webHostOf(self->documentURL());
+        auto alert = std::make_shared<AlertView>(host, message, std::weak_ptr<AlertViewDelegate>(),
                                                  std::string(type == WEBKIT_SCRIPT_DIALOG_ALERT ? "确定" : "取消"), others);
         bool cut = false;
         if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {

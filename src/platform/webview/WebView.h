@@ -1,8 +1,8 @@
 #pragma once
 // ui::WebView: a web page in the view tree, backed by WebKitGTK. Loads addresses or HTML text,
 // asks before every navigation, runs scripts, and offers allowed pages the "CustomJS" bridge.
-// A person's paste into the page's text fields and editable elements reads ui::Clipboard, as the
-// app's own fields do (see pasteScript).
+// Every paste a person makes in a page reads ui::Clipboard, as the app's own fields do, never the
+// engine's own read (see pasteScript); a right click in a page's field opens the app's edit menu.
 #include <functional>
 #include <memory>
 #include <optional>
