@@ -555,6 +555,76 @@ CaretMoves caretMoves(size_t bytes, bool landing) {
     return found;
 }
 
+// 16 MB of prose set into a text view being edited and laid out whole, then let go as a person
+// lets it go (Control+A, Delete) and the deletion undone (Control+Z): the longest slice the main
+// thread runs after each, by the clock on the wall (a slice that waits for a lock the freeing
+// holds is waited for by the person too), while the person goes on: after the deletion, typing
+// until the heap gave its pages back (at most 30 s); after the undo (of the typing, then of the
+// deletion), the caret sent
+// to the end (Control+End) and on from there. Each key with its frame, and the passes of the run
+// loop between them; the deletion's and the undo's own keys among them.
+struct LetGo {
+    double longestAfterDelete = 0, longestAfterUndo = 0, heapLaidOut = 0, heapAfter = 0;
+    bool trimmed = false;
+};
+LetGo letGo() {
+    auto wallSeconds = [] { return static_cast<double>(g_get_monotonic_time()) / 1e6; };
+    std::string text;
+    const std::string& prose = samples().front().text;
+    while (text.size() < 16 * 1000 * 1000) text += prose;
+    LetGo found;
+    Editing view(Sample{"view", "", true});
+    view.setText(text);
+    view.input->becomeFirstResponder();
+    view.frame();
+    view.layOutWhole();
+    found.heapLaidOut = anonymousBytes();
+    double* longest = &found.longestAfterDelete;
+    auto slice = [&](const std::function<void()>& work) {
+        const double began = wallSeconds();
+        work();
+        *longest = std::max(*longest, wallSeconds() - began);
+    };
+    auto passes = [&] {
+        for (int pass = 0; pass < 4; ++pass) slice([] { core::RunLoop::main().runOnce(0); });
+    };
+    auto key = [&](ui::Key key, bool shift, bool control) {
+        passes();
+        slice([&] {
+            view.window->sendKey({key, shift, control});
+            view.frame();
+        });
+    };
+    key(ui::Key::A, false, true);
+    key(ui::Key::Delete, false, false);
+    // What the text's layout held is given back once it is freed and the heap trimmed.
+    const double deleted = wallSeconds();
+    auto* textView = static_cast<ui::TextView*>(view.input.get());
+    for (int typed = 0; wallSeconds() - deleted < 30; ++typed) {
+        passes();
+        slice([&] {
+            textView->insertText("字");
+            view.frame();
+        });
+        if (typed % 50 == 49 && anonymousBytes() < found.heapLaidOut / 4) {
+            found.trimmed = true;
+            break;
+        }
+    }
+    found.heapAfter = anonymousBytes();
+    longest = &found.longestAfterUndo;
+    // The typing in a row is one change, the deletion the one before it.
+    key(ui::Key::Z, false, true);
+    key(ui::Key::Z, false, true);
+    if (textView->text() != text) std::printf("the undo did not give the text back, WRONG\n");
+    for (const auto& [k, shift, control] : std::initializer_list<std::tuple<ui::Key, bool, bool>>{
+             {ui::Key::End, false, true}, {ui::Key::Up, false, false}, {ui::Key::Left, false, false},
+             {ui::Key::Home, false, true}, {ui::Key::End, false, true}, {ui::Key::PageUp, false, false}})
+        key(k, shift, control);
+    passes();
+    return found;
+}
+
 // --- Keys in the window while other programs load its selection server.
 
 // The longest wait from a key, sent through the X server as a person's, to the window's frame that
@@ -842,6 +912,7 @@ int main(int argc, char** argv) {
     // Before the timings, while the heap holds only what the program started with.
     const LargePaste large = largePaste();
     const CaretMoves moves1M = caretMoves(1 << 20, true), moves16M = caretMoves(16 << 20, false);
+    const LetGo let = letGo();
     for (const Sample& sample : samples()) {
         const std::string name = sample.name;
         benchmark::RegisterBenchmark(("OneLayout/" + name).c_str(), OneLayout, sample)->Unit(benchmark::kMillisecond);
@@ -964,6 +1035,13 @@ int main(int argc, char** argv) {
                     "and on from there: %.1f ms (at most 50%s)%s\n",
                     name, moves.longestSeconds * 1e3, moves.longestSeconds <= 0.05 ? "" : ", OVER",
                     moves.landed ? "" : "; the caret did not land where it was sent, WRONG");
+    std::printf("the longest main-thread slice (on the wall's clock) while a laid-out 16 MB text is let go (Control+A, "
+                "Delete) and typing goes on: %.1f ms (at most 50%s); heap %.0f MB laid out, %.0f MB after%s\n",
+                let.longestAfterDelete * 1e3, let.longestAfterDelete <= 0.05 ? "" : ", OVER", let.heapLaidOut / 1e6,
+                let.heapAfter / 1e6, let.trimmed ? "" : " (not given back within 30 s, OVER)");
+    std::printf("the longest main-thread slice (on the wall's clock) while that deletion is undone (Control+Z) and the caret "
+                "goes to the end and on from there: %.1f ms (at most 50%s)\n",
+                let.longestAfterUndo * 1e3, let.longestAfterUndo <= 0.05 ? "" : ", OVER");
     keysUnderSelectionLoad();
     return 0;
 }

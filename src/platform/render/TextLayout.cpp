@@ -556,6 +556,33 @@ TextLayout::TextLayout(const TextLayoutSource& source, const TextLayout& previou
     impl_->build(keeps ? previous.impl_.get() : nullptr, budget);
 }
 
+void TextLayout::freeInSteps(std::shared_ptr<const TextLayout>&& layout) {
+    if (layout && layout.use_count() == 1) {
+        Impl& impl = *layout->impl_;
+        impl.open.reset();
+        std::vector<Impl::Blocked> blocks = std::move(impl.blocks);
+        impl.blocks.clear();
+        impl.count = 0;
+        while (!blocks.empty()) {
+            std::shared_ptr<const Impl::Block> block = std::move(blocks.back().block);
+            blocks.pop_back();
+            // A block no other layout shares was made as a mutable one (see build).
+            if (block.use_count() == 1) {
+                auto& pieces = const_cast<Impl::Block&>(*block).pieces;
+                while (!pieces.empty()) {
+                    PiecePtr piece = std::move(pieces.back().piece);
+                    pieces.pop_back();
+                    Measuring lock;
+                    piece.reset();
+                }
+            }
+            Measuring lock;
+            block.reset();
+        }
+    }
+    layout.reset();
+}
+
 TextLayout::~TextLayout() {
     Measuring lock;
     impl_.reset();

@@ -56,6 +56,11 @@ public:
     // The layout of `stopped`'s text from where it stopped, up to another `budget` (0: to the
     // end): its pieces, and those that follow them.
     static TextLayout continuing(const TextLayout& stopped, size_t budget);
+    // Frees `layout` a piece at a time, each under the measuring lock, where it is the layout's
+    // only holder (else only lets go of it): a thread that frees a long text's layout (millions
+    // of small blocks, seconds of work) keeps others from laying out text no longer than a
+    // piece's freeing takes. Pieces another layout shares stay with it.
+    static void freeInSteps(std::shared_ptr<const TextLayout>&& layout);
     ~TextLayout();
     TextLayout(TextLayout&&) noexcept;
     TextLayout& operator=(TextLayout&&) noexcept;
