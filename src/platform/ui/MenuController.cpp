@@ -30,14 +30,11 @@ public:
     }
 };
 
-// The navigation bar over the screen that holds `view`, in window points (empty when none
-// shows): the bar is a sibling of the screen's views, under an ancestor of the view.
-Rect barOver(const View& view) {
-    for (auto above = view.superview(); above; above = above->superview())
-        for (const auto& sibling : above->subviews())
-            if (auto* bar = dynamic_cast<NavigationBar*>(sibling.get()); bar && !bar->isHidden() && bar->alpha() > 0)
-                return bar->convertRectTo(bar->bounds(), nullptr);
-    return {};
+// The place of a screen's bar at the window's top (the status bar and the navigation bar's
+// height), whether the navigation controller's bar or a screen's own drawn there: each holds the
+// screen's back arrow.
+Rect barPlace(const Window& window) {
+    return {window.bounds().x, window.bounds().y, window.bounds().width, NavigationBar::kStatusBarHeight + NavigationBar::kHeight};
 }
 
 }  // namespace
@@ -69,7 +66,7 @@ void MenuController::setMenuVisible(bool visible, bool) {
 
     std::vector<std::string> titles;
     for (const auto& item : items_) titles.push_back(item.title);
-    auto bubble = MenuBubble::make(titles, view->convertRectTo(target_, nullptr), window->bounds(), barOver(*view));
+    auto bubble = MenuBubble::make(titles, view->convertRectTo(target_, nullptr), window->bounds(), barPlace(*window));
     bubble->onChoose = [](const std::string& title) { MenuController::shared().chooseItem(title); };
     auto anchor = std::make_shared<MenuAnchor>();
     view->addSubview(anchor);
