@@ -525,8 +525,8 @@ void TextLayout::Impl::buildFrom(Cursor at, size_t budget) {
     finish();
 }
 
-TextLayout::TextLayout(const TextLayoutSource& source, size_t budget) : impl_(std::make_unique<Impl>()) {
-    impl_->shared = std::make_shared<const TextLayoutSource>(source);
+TextLayout::TextLayout(TextLayoutSource source, size_t budget) : impl_(std::make_unique<Impl>()) {
+    impl_->shared = std::make_shared<const TextLayoutSource>(std::move(source));
     Measuring lock;
     impl_->build(nullptr, budget);
 }
@@ -546,8 +546,9 @@ TextLayout TextLayout::continuing(const TextLayout& stopped, size_t budget) {
     return layout;
 }
 
-TextLayout::TextLayout(const TextLayoutSource& source, const TextLayout& previous, size_t budget) : impl_(std::make_unique<Impl>()) {
-    impl_->shared = std::make_shared<const TextLayoutSource>(source);
+TextLayout::TextLayout(TextLayoutSource given, const TextLayout& previous, size_t budget) : impl_(std::make_unique<Impl>()) {
+    impl_->shared = std::make_shared<const TextLayoutSource>(std::move(given));
+    const TextLayoutSource& source = *impl_->shared;
     const TextLayoutSource& before = previous.source();
     const bool keeps = source.width > 0 && before.width == source.width && before.font == source.font &&
                        before.alignment == source.alignment && before.lineSpacing == source.lineSpacing &&

@@ -571,13 +571,13 @@ std::shared_ptr<const render::TextLayout> TextEditing::editingLayout() const {
         render::TextLayoutSource source = editingLayoutSource();
         // A change of the text alone is laid out again only where it reaches: a key typed into
         // a long text costs the lines it reaches, not the whole text again.
-        const size_t before = layout_->source().text.size();
+        const size_t before = layout_->source().text.size(), after = source.text.size();
         std::shared_ptr<const render::TextLayout> previous = std::move(layout_);
-        layout_ = std::make_shared<const render::TextLayout>(source, *previous, kLayoutSliceWork);
+        layout_ = std::make_shared<const render::TextLayout>(std::move(source), *previous, kLayoutSliceWork);
         // A large text deleted gives back what its layout's pieces held, once the layout before
         // the change is freed, where the person does not wait. (The text tells, not the layout:
         // one laid out a slice at a time holds less than its text until it is whole.)
-        if (before >= source.text.size() + kLargeLayoutTextBytes) {
+        if (before >= after + kLargeLayoutTextBytes) {
             LettingGo::shared().free(std::move(previous));
             trimHeapSoon();
         }
