@@ -556,6 +556,87 @@ CaretMoves caretMoves(size_t bytes, bool landing) {
     return found;
 }
 
+// 16 MB of prose set into a text view being edited, laid out whole and selected whole, then
+// let go as a person lets it go (Delete) and the deletion undone (Control+Z): the longest slice
+// the main thread runs after each, its own time (as the rows above: other work on the machine
+// only adds to a clock on the wall; the wall's clock is shown beside it, where a wait for a lock
+// the freeing holds would show), while the person goes on: after the deletion, typing until the
+// heap gave its pages back (at most 30 s); after the undo (of the typing, then of the deletion),
+// the caret sent to the end (Control+End) and on from there. Each key with its frame, and the
+// passes of the run loop between them; the deletion's and the undo's own keys among them.
+struct LetGo {
+    double longestAfterDelete = 0, longestAfterUndo = 0, wallAfterDelete = 0, wallAfterUndo = 0, heapLaidOut = 0,
+           heapAfter = 0;
+    bool trimmed = false;
+};
+LetGo letGo() {
+    auto wallSeconds = [] { return static_cast<double>(g_get_monotonic_time()) / 1e6; };
+    auto threadSeconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    };
+    std::string text;
+    const std::string& prose = samples().front().text;
+    while (text.size() < 16 * 1000 * 1000) text += prose;
+    LetGo found;
+    Editing view(Sample{"view", "", true});
+    view.setText(text);
+    view.input->becomeFirstResponder();
+    view.frame();
+    view.layOutWhole();
+    view.window->sendKey({ui::Key::A, false, true});
+    view.frame();
+    core::RunLoop::main().drain();
+    found.heapLaidOut = anonymousBytes();
+    double* longest = &found.longestAfterDelete;
+    double* wall = &found.wallAfterDelete;
+    auto slice = [&](const std::function<void()>& work) {
+        const double began = threadSeconds(), wallBegan = wallSeconds();
+        work();
+        *longest = std::max(*longest, threadSeconds() - began);
+        *wall = std::max(*wall, wallSeconds() - wallBegan);
+    };
+    auto passes = [&] {
+        for (int pass = 0; pass < 4; ++pass) slice([] { core::RunLoop::main().runOnce(0); });
+    };
+    auto key = [&](ui::Key key, bool shift, bool control) {
+        passes();
+        slice([&] {
+            view.window->sendKey({key, shift, control});
+            view.frame();
+        });
+    };
+    key(ui::Key::Delete, false, false);
+    // What the text's layout held is given back once it is freed and the heap trimmed.
+    const double deleted = wallSeconds();
+    auto* textView = static_cast<ui::TextView*>(view.input.get());
+    for (int typed = 0; wallSeconds() - deleted < 30; ++typed) {
+        passes();
+        slice([&] {
+            textView->insertText("字");
+            view.frame();
+        });
+        if (typed % 50 == 49 && anonymousBytes() < found.heapLaidOut / 4) {
+            found.trimmed = true;
+            break;
+        }
+    }
+    found.heapAfter = anonymousBytes();
+    longest = &found.longestAfterUndo;
+    wall = &found.wallAfterUndo;
+    // The typing in a row is one change, the deletion the one before it.
+    key(ui::Key::Z, false, true);
+    key(ui::Key::Z, false, true);
+    if (textView->text() != text) std::printf("the undo did not give the text back, WRONG\n");
+    for (const auto& [k, shift, control] : std::initializer_list<std::tuple<ui::Key, bool, bool>>{
+             {ui::Key::End, false, true}, {ui::Key::Up, false, false}, {ui::Key::Left, false, false},
+             {ui::Key::Home, false, true}, {ui::Key::End, false, true}, {ui::Key::PageUp, false, false}})
+        key(k, shift, control);
+    passes();
+    return found;
+}
+
 // --- Keys in the window while other programs load its selection server.
 
 // The longest wait from a key, sent through the X server as a person's, to the window's frame that
@@ -836,6 +917,7 @@ int main(int argc, char** argv) {
     // Before the timings, while the heap holds only what the program started with.
     const LargePaste large = largePaste();
     const CaretMoves moves1M = caretMoves(1 << 20, true), moves16M = caretMoves(16 << 20, false);
+    const LetGo let = letGo();
     for (const Sample& sample : samples()) {
         const std::string name = sample.name;
         benchmark::RegisterBenchmark(("OneLayout/" + name).c_str(), OneLayout, sample)->Unit(benchmark::kMillisecond);
@@ -958,6 +1040,13 @@ int main(int argc, char** argv) {
                     "and on from there: %.1f ms (at most 50%s)%s\n",
                     name, moves.longestSeconds * 1e3, moves.longestSeconds <= 0.05 ? "" : ", OVER",
                     moves.landed ? "" : "; the caret did not land where it was sent, WRONG");
+    std::printf("the longest main-thread slice while a laid-out 16 MB text is let go (Delete) and typing goes on: %.1f ms "
+                "(at most 50%s; %.0f ms on the wall's clock); heap %.0f MB laid out, %.0f MB after%s\n",
+                let.longestAfterDelete * 1e3, let.longestAfterDelete <= 0.05 ? "" : ", OVER", let.wallAfterDelete * 1e3,
+                let.heapLaidOut / 1e6, let.heapAfter / 1e6, let.trimmed ? "" : " (not given back within 30 s, OVER)");
+    std::printf("the longest main-thread slice while that deletion is undone (Control+Z) and the caret goes to the end and on "
+                "from there: %.1f ms (at most 50%s; %.0f ms on the wall's clock)\n",
+                let.longestAfterUndo * 1e3, let.longestAfterUndo <= 0.05 ? "" : ", OVER", let.wallAfterUndo * 1e3);
     keysUnderSelectionLoad();
     return 0;
 }

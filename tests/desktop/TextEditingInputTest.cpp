@@ -418,6 +418,61 @@ TEST_F(TextEditingInput, ALongPasteIntoATextViewShowsItsEndAndClicksAndKeysStill
     ui::Clipboard::shared().clear();
 }
 
+TEST_F(TextEditingInput, PageUpAndPageDownMoveTheCaretAndTheTextViewByAPageAndShiftSelects) {
+    // A page is the view's height: the view scrolls by it and the caret goes with it, in its
+    // column, as far as the text goes.
+    auto view = std::make_shared<ui::TextView>(ui::Rect{20, 260, 300, 200});
+    view->setFont(ui::Font::system(14));
+    root->addSubview(view);
+    std::string text;
+    for (int line = 0; line < 100; ++line) text += "line " + std::to_string(line + 10) + "\n";  // 8 bytes a line
+    const size_t length = text.size();
+    view->setText(text);
+    input->click(view->convertPointTo({30, 5}, nullptr));
+    input->sync();
+    ASSERT_TRUE(view->isEditing());
+    input->key(XK_Home, false, true);
+    input->sync();
+    ASSERT_EQ(view->selectedRange(), (ui::TextRange{0, 0}));
+    // The lines a page goes over, from the middle of the caret's line.
+    const double line = view->editingLayout()->caretRect(0).height;
+    ASSERT_GT(line, 0);
+    const size_t page = static_cast<size_t>((line / 2 + 200) / line);
+    auto at = [](size_t n) { return 8 * n; };  // the start of line n
+    struct Step {
+        const char* what;
+        unsigned keysym;
+        bool shift, control;
+        ui::TextRange selection;
+        std::optional<double> scrolled;  // where the view's content stands after it
+    } steps[] = {
+        {"Page Down: a page on, the view with it", XK_Page_Down, false, false, {at(page), 0}, 200},
+        {"Shift+Page Down selects a page on", XK_Page_Down, true, false, {at(page), at(2 * page) - at(page)}, 400},
+        {"Shift+Page Up takes the selection back", XK_Page_Up, true, false, {at(page), 0}, 200},
+        {"the keypad's Page Up, to the first page", XK_KP_Page_Up, false, false, {0, 0}, 0},
+        {"Page Up on the first page: the text's start", XK_Page_Up, false, false, {0, 0}, 0},
+        {"Shift+Page Down from the start", XK_Page_Down, true, false, {0, at(page)}, 200},
+        {"Control+End, then Page Down: the text's end", XK_End, false, true, {length, 0}, std::nullopt},
+        {"Page Down on the last page stays at the end", XK_Page_Down, false, false, {length, 0}, std::nullopt},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        input->key(s.keysym, s.shift, s.control);
+        if (s.control) input->key(XK_Page_Down);
+        input->sync();
+        EXPECT_EQ(view->selectedRange(), s.selection)
+            << view->selectedRange().location << "+" << view->selectedRange().length;
+        // (Within a line: the caret's whole line shows.)
+        if (s.scrolled) EXPECT_NEAR(view->bounds().y, *s.scrolled, line);
+        // The caret shows.
+        const ui::Rect caret = view->caretRect();
+        EXPECT_GE(caret.y, view->bounds().y);
+        EXPECT_LE(caret.maxY(), view->bounds().maxY());
+    }
+    EXPECT_EQ(view->text(), text);
+    view->resignFirstResponder();
+}
+
 TEST_F(TextEditingInput, AKeyThatTakesTheCaretPastTheLinesLaidOutLandsWhereItWasSentOnceTheSlicesReachIt) {
     // A long text of both directions, laid out a slice a pass: a key that takes the caret past
     // the lines laid out so far leaves the rest to the slices, and the caret lands where the key
@@ -450,6 +505,12 @@ TEST_F(TextEditingInput, AKeyThatTakesTheCaretPastTheLinesLaidOutLandsWhereItWas
         {"Control+End, Left, Backspace", keys({{XK_End, control}, {XK_Left, none}, {XK_BackSpace, none}}),
          text.substr(0, text.size() - 2) + "\n", {length - 2, 0}},
         {"Control+End, Control+Home: back at the start", keys({{XK_End, control}, {XK_Home, control}}), text, {0, 0}},
+        {"Control+End, Page Up, Page Down: the end again", keys({{XK_End, control}, {XK_Page_Up, none}, {XK_Page_Down, none}}),
+         text, {length, 0}},
+        // The whole text deleted and the deletion undone: the caret's move after it costs what
+        // its landing needs, as after a paste.
+        {"Control+A, Delete, Control+Z, Control+End", keys({{XK_a, control}, {XK_Delete, none}, {XK_z, control}, {XK_End, control}}),
+         text, {length, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -999,36 +1060,75 @@ TEST_F(TextEditingInput, ARightClickOrALongPressShowsTheEditMenuWithWhatAppliesA
     }
 }
 
-TEST_F(TextEditingInput, ReturnWithTheEditMenuUpOverAPromptsFieldClosesTheMenuAndSendsThePrompt) {
-    // A menu row is pressed by a click or its own keys: Return goes where it goes without the menu.
-    auto alert = std::make_shared<ui::AlertView>("标题", "内容", std::weak_ptr<ui::AlertViewDelegate>(), "取消",
-                                                 std::vector<std::string>{"确定"});
-    alert->setAlertViewStyle(ui::AlertViewStyle::PlainTextInput);
-    int64_t pressed = -1;
-    std::string sent;
-    alert->onClick = [&](ui::AlertView& answered, int64_t index) {
-        pressed = index;
-        sent = answered.textFieldAtIndex(0)->text();
-    };
-    alert->show();
-    input->sync();
-    auto field = alert->textFieldAtIndex(0);
-    ASSERT_TRUE(field && field->isEditing());
-    input->setClipboard("");
-    input->typeText("12345");
-    const uint64_t reads = ui::Clipboard::shared().answeredReads();
-    input->click(field->convertPointTo(field->bounds().center(), nullptr), 3);
-    ASSERT_TRUE(waitFor([&] { return ui::Clipboard::shared().answeredReads() > reads; }));
-    input->sync();
+TEST_F(TextEditingInput, ReturnWithTheEditMenuUpOnlyClosesTheMenu) {
+    // A menu row is pressed by a click or its own keys: Return, which is none, closes the menu and
+    // reaches nothing behind it (the person looked at the menu, not at the field or its prompt).
     auto& menu = ui::MenuController::shared();
-    ASSERT_TRUE(menu.isMenuVisible());
-    input->key(XK_Return);
-    input->sync();
-    EXPECT_FALSE(menu.isMenuVisible());
-    EXPECT_EQ(pressed, 1) << "确定";
-    EXPECT_EQ(sent, "12345");
-    EXPECT_EQ(field->selectedRange(), (ui::TextRange{5, 0})) << "nothing selected";
-    ui::AlertView::removeAll();
+    struct Case {
+        const char* what;
+        bool prompt;  // the field of a prompt of 取消 and 确定; else a text view in the screen
+        unsigned keysym;
+    } cases[] = {
+        {"a prompt's field: 确定 is not pressed", true, XK_Return},
+        {"a prompt's field, the keypad's Enter", true, XK_KP_Enter},
+        {"a text view: no line break", false, XK_Return},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        screen->endEditing(true);
+        int64_t pressed = -1;
+        std::shared_ptr<ui::AlertView> alert;
+        std::shared_ptr<ui::TextView> view;
+        ui::View* edited = nullptr;
+        if (c.prompt) {
+            alert = std::make_shared<ui::AlertView>("标题", "内容", std::weak_ptr<ui::AlertViewDelegate>(), "取消",
+                                                    std::vector<std::string>{"确定"});
+            alert->setAlertViewStyle(ui::AlertViewStyle::PlainTextInput);
+            alert->onClick = [&](ui::AlertView&, int64_t index) { pressed = index; };
+            alert->show();
+            input->sync();
+            auto field = alert->textFieldAtIndex(0);
+            ASSERT_TRUE(field && field->isEditing());
+            edited = field.get();
+        } else {
+            view = std::make_shared<ui::TextView>(ui::Rect{20, 260, 300, 200});
+            view->setFont(ui::Font::system(14));
+            root->addSubview(view);
+            input->click(view->convertPointTo({100, 20}, nullptr));
+            input->sync();
+            ASSERT_TRUE(view->isEditing());
+            edited = view.get();
+        }
+        auto text = [&] { return c.prompt ? alert->textFieldAtIndex(0)->text() : view->text(); };
+        input->setClipboard("");
+        input->typeText("12345");
+        input->sync();
+        ASSERT_EQ(text(), "12345");
+        const uint64_t reads = ui::Clipboard::shared().answeredReads();
+        input->click(edited->convertPointTo({40, 15}, nullptr), 3);
+        ASSERT_TRUE(waitFor([&] { return ui::Clipboard::shared().answeredReads() > reads; }));
+        input->sync();
+        ASSERT_TRUE(menu.isMenuVisible());
+        input->key(c.keysym);
+        input->sync();
+        EXPECT_FALSE(menu.isMenuVisible());
+        EXPECT_EQ(pressed, -1) << "no button pressed";
+        EXPECT_EQ(text(), "12345");
+        if (c.prompt) {
+            EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u) << "the prompt stays up";
+            EXPECT_TRUE(alert->textFieldAtIndex(0)->isEditing());
+            // The next Return, the menu gone, is the prompt's own: it sends what was typed.
+            input->key(c.keysym);
+            input->sync();
+            EXPECT_EQ(pressed, 1) << "确定";
+        } else {
+            EXPECT_TRUE(view->isEditing());
+            view->resignFirstResponder();
+            view->removeFromSuperview();
+        }
+        menu.setMenuVisible(false);
+        ui::AlertView::removeAll();
+    }
 }
 
 TEST_P(TextEditingInputRows, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyRefuseOrCutOrCouldNotRead) {
@@ -1397,6 +1497,42 @@ TEST_F(FormEditingInput, AFormFieldRefusesWholeWhatWouldPassItsLimitAndSaysSoOve
         input->sync();
         EXPECT_EQ(textOf(field), han.substr(0, (c.limit - 1) * 3) + "d");
         EXPECT_EQ(told(), notice) << "typing past the limit says so";
+        pop();
+    }
+}
+
+TEST_F(FormEditingInput, TheEditMenuOfAFieldAtTheTopOfAScreenLeavesTheBarsBackArrowUncovered) {
+    // A right click in a form's first field: the menu shows off the screen's bar (below the
+    // field where above it would cover the back arrow), pointing at the field.
+    struct Case {
+        const char* name;
+        std::function<ui::View&()> open;  // pushes the screen; its field
+    } cases[] = {
+        {"公司优势", [&]() -> ui::View& { return *push<QHAddStrengthViewController>()->contentTV; }},
+        {"风采", [&]() -> ui::View& { return *push<QHCreateFengcaiViewController>()->editTV; }},
+        {"活动名称", [&]() -> ui::View& { return titleField(*push<QHEditActivityViewController>()); }},
+    };
+    auto& menu = ui::MenuController::shared();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::View& field = c.open();
+        const ui::Rect shownField = field.convertRectTo(field.bounds(), nullptr);
+        // Some text, so the menu holds 全选.
+        clickInto(field);
+        input->typeText("abc");
+        input->click({shownField.x + 20, shownField.y + std::min(shownField.height / 2, 15.0)}, 3);
+        input->sync();
+        ASSERT_TRUE(menu.isMenuVisible());
+        auto bubble = menu.menuView();
+        ASSERT_TRUE(bubble);
+        const ui::Rect shown = bubble->convertRectTo(bubble->bounds(), nullptr);
+        auto& bar = nav->navigationBar();
+        EXPECT_FALSE(shown.intersects(bar.convertRectTo(bar.bounds(), nullptr)))
+            << "the menu at " << shown.y << " covers the bar, the field at " << shownField.y;
+        if (bubble->arrow() == ui::MenuBubble::Arrow::Up) {
+            EXPECT_GE(shown.minY(), shownField.minY());
+        }
+        menu.setMenuVisible(false);
         pop();
     }
 }

@@ -116,6 +116,7 @@ TEST_F(Menu, BubblePointsAtTheVisiblePartOfItsTargetFromAboveOrBelowInsideTheWin
         std::vector<std::string> titles;
         Arrow arrow;
         Point tip;  // window points; unchecked for Arrow::None
+        Rect bar{};  // the bar of the target's screen
     } cases[] = {
         {"mid-screen text", {15, 300, 345, 60}, {"复制"}, Arrow::Down, {187.5, 300}},
         {"text at the top", {15, 20, 345, 40}, {"复制"}, Arrow::Up, {187.5, 60}},
@@ -126,15 +127,22 @@ TEST_F(Menu, BubblePointsAtTheVisiblePartOfItsTargetFromAboveOrBelowInsideTheWin
         {"taller than the window", {0, -10, 375, 700}, {"复制"}, Arrow::None, {}},
         {"more items than fit", {15, 300, 345, 60}, std::vector<std::string>(12, "一个很长的菜单项"), Arrow::Down,
          {187.5, 300}},
+        // Above a field just under its screen's bar the bubble would cover the back arrow.
+        {"a field just under its screen's bar", {15, 70, 345, 40}, {"复制"}, Arrow::Up, {187.5, 110}, {0, 0, 375, 64}},
+        {"a field a bubble's height under the bar", {15, 120, 345, 40}, {"复制"}, Arrow::Down, {187.5, 120}, {0, 0, 375, 64}},
+        {"a field in the bar itself", {60, 24, 255, 32}, {"复制"}, Arrow::Up, {187.5, 56}, {0, 0, 375, 64}},
     };
     for (const auto& c : cases) {
-        auto bubble = MenuBubble::make(c.titles, c.target, bounds);
+        auto bubble = MenuBubble::make(c.titles, c.target, bounds, c.bar);
         Rect f = bubble->frame();
         EXPECT_EQ(bubble->arrow(), c.arrow) << c.name;
         EXPECT_GE(f.minX(), m) << c.name;
         EXPECT_LE(f.maxX(), 375 - m) << c.name;
         EXPECT_GE(f.minY(), m) << c.name;
         EXPECT_LE(f.maxY(), 667 - m) << c.name;
+        if (!c.bar.isEmpty() && c.target.maxY() > c.bar.maxY()) {
+            EXPECT_FALSE(f.intersects(c.bar)) << c.name;
+        }
         EXPECT_EQ(bubble->buttons().size(), c.titles.size()) << c.name;
         for (const auto& button : bubble->buttons()) {
             EXPECT_EQ(button->frame().height, MenuBubble::kBarHeight) << c.name;
@@ -158,9 +166,8 @@ TEST_F(Menu, EveryWayOutTakesTheBubbleAndItsAnchorAwayAndSaysSoOnce) {
         {"a right click beside it", [](Menu& t) { t.window->sendLongPress({20, 150}); }},
         {"the wheel beside it", [](Menu& t) { t.window->sendWheel({20, 150}, WheelMove{0, 40}); }},
         {"Escape", [](Menu& t) { EXPECT_TRUE(t.window->sendKey(KeyPress{Key::Escape})); }},
-        // Return closes it and chooses nothing, not even its only item: it goes on to what it
-        // would reach without the menu.
-        {"Return", [](Menu& t) { t.window->sendKey(KeyPress{Key::Return}); }},
+        // Return closes it and chooses nothing, not even its only item, and goes no further.
+        {"Return", [](Menu& t) { EXPECT_TRUE(t.window->sendKey(KeyPress{Key::Return})); }},
         {"the target taken out", [](Menu& t) { t.target->removeFromSuperview(); }},
         {"the target's screen taken out", [](Menu& t) { t.container->removeFromSuperview(); }},
         {"the bubble taken out by the window's owner", [](Menu& t) {

@@ -961,6 +961,15 @@ TEST_F(TextInput, AClickADragOrAMoveIntoALongTextStillBeingLaidOutLaysItOutOnlyU
         {"Right", [](const render::TextLayout& first) { return first.length() - 1; }, [&](TextView&) { window->sendKey(key(Key::Right)); }},
         {"Ctrl+Right", [](const render::TextLayout& first) { return first.length() - 2; }, [&](TextView&) { window->sendKey(ctrl(Key::Right)); }},
         {"Delete", [](const render::TextLayout& first) { return first.length(); }, [&](TextView&) { window->sendKey(key(Key::Delete)); }},
+        {"Page Down", lastLine, [&](TextView&) { window->sendKey(key(Key::PageDown)); }},
+        {"Shift+Page Down", lastLine, [&](TextView&) { window->sendKey(shift(Key::PageDown)); }},
+        // The text deleted whole and the deletion undone: laid out again as a paste is, a slice
+        // at a time, so a move after it lays out only up to where it lands.
+        {"Control+A, Delete, Control+Z, Control+Home, Down", lastLine,
+         [&](TextView&) {
+             for (const KeyPress& press : {ctrl(Key::A), key(Key::Delete), ctrl(Key::Z), ctrl(Key::Home), key(Key::Down)})
+                 window->sendKey(press);
+         }},
         {"a click", [](const render::TextLayout&) { return size_t(0); },
          [&](TextView& view) {
              scrolledBy(view, below);

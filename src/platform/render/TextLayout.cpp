@@ -525,8 +525,8 @@ void TextLayout::Impl::buildFrom(Cursor at, size_t budget) {
     finish();
 }
 
-TextLayout::TextLayout(const TextLayoutSource& source, size_t budget) : impl_(std::make_unique<Impl>()) {
-    impl_->shared = std::make_shared<const TextLayoutSource>(source);
+TextLayout::TextLayout(TextLayoutSource source, size_t budget) : impl_(std::make_unique<Impl>()) {
+    impl_->shared = std::make_shared<const TextLayoutSource>(std::move(source));
     Measuring lock;
     impl_->build(nullptr, budget);
 }
@@ -546,14 +546,42 @@ TextLayout TextLayout::continuing(const TextLayout& stopped, size_t budget) {
     return layout;
 }
 
-TextLayout::TextLayout(const TextLayoutSource& source, const TextLayout& previous, size_t budget) : impl_(std::make_unique<Impl>()) {
-    impl_->shared = std::make_shared<const TextLayoutSource>(source);
+TextLayout::TextLayout(TextLayoutSource given, const TextLayout& previous, size_t budget) : impl_(std::make_unique<Impl>()) {
+    impl_->shared = std::make_shared<const TextLayoutSource>(std::move(given));
+    const TextLayoutSource& source = *impl_->shared;
     const TextLayoutSource& before = previous.source();
     const bool keeps = source.width > 0 && before.width == source.width && before.font == source.font &&
                        before.alignment == source.alignment && before.lineSpacing == source.lineSpacing &&
                        before.kern == source.kern && before.runs.empty() && source.runs.empty();
     Measuring lock;
     impl_->build(keeps ? previous.impl_.get() : nullptr, budget);
+}
+
+void TextLayout::freeInSteps(std::shared_ptr<const TextLayout>&& layout) {
+    if (layout && layout.use_count() == 1) {
+        Impl& impl = *layout->impl_;
+        impl.open.reset();
+        std::vector<Impl::Blocked> blocks = std::move(impl.blocks);
+        impl.blocks.clear();
+        impl.count = 0;
+        while (!blocks.empty()) {
+            std::shared_ptr<const Impl::Block> block = std::move(blocks.back().block);
+            blocks.pop_back();
+            // A block no other layout shares was made as a mutable one (see build).
+            if (block.use_count() == 1) {
+                auto& pieces = const_cast<Impl::Block&>(*block).pieces;
+                while (!pieces.empty()) {
+                    PiecePtr piece = std::move(pieces.back().piece);
+                    pieces.pop_back();
+                    Measuring lock;
+                    piece.reset();
+                }
+            }
+            Measuring lock;
+            block.reset();
+        }
+    }
+    layout.reset();
 }
 
 TextLayout::~TextLayout() {

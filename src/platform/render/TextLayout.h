@@ -49,13 +49,19 @@ public:
     // many characters: the layout then holds the text's first lines only (complete() is false,
     // and length, size and positions are those of what it holds), and continuing() lays out
     // more. A long text is laid out so a slice at a time, each bounded, rather than in one go.
-    explicit TextLayout(const TextLayoutSource& source, size_t budget = 0);
+    // (The source is taken as it is given: a long text moved in is not copied.)
+    explicit TextLayout(TextLayoutSource source, size_t budget = 0);
     // The same, keeping what `previous` laid out where the text did not change (when only the
     // text differs and it has no runs). A `previous` that stopped early gives what it holds.
-    TextLayout(const TextLayoutSource& source, const TextLayout& previous, size_t budget = 0);
+    TextLayout(TextLayoutSource source, const TextLayout& previous, size_t budget = 0);
     // The layout of `stopped`'s text from where it stopped, up to another `budget` (0: to the
     // end): its pieces, and those that follow them.
     static TextLayout continuing(const TextLayout& stopped, size_t budget);
+    // Frees `layout` a piece at a time, each under the measuring lock, where it is the layout's
+    // only holder (else only lets go of it): a thread that frees a long text's layout (millions
+    // of small blocks, seconds of work) keeps others from laying out text no longer than a
+    // piece's freeing takes. Pieces another layout shares stay with it.
+    static void freeInSteps(std::shared_ptr<const TextLayout>&& layout);
     ~TextLayout();
     TextLayout(TextLayout&&) noexcept;
     TextLayout& operator=(TextLayout&&) noexcept;

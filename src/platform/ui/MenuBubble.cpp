@@ -52,7 +52,7 @@ void MenuBubble::leave() {
 }
 
 std::shared_ptr<MenuBubble> MenuBubble::make(const std::vector<std::string>& titles, const Rect& target,
-                                             const Rect& windowBounds) {
+                                             const Rect& windowBounds, const Rect& screenBar) {
     auto bubble = std::make_shared<MenuBubble>();
 
     // Items as wide as their titles; a bar wider than the window shares its width out.
@@ -84,8 +84,9 @@ std::shared_ptr<MenuBubble> MenuBubble::make(const std::vector<std::string>& tit
                              windowBounds.maxX() - kWindowMargin - total);
     const double top = windowBounds.minY() + kWindowMargin;
     const double bottom = windowBounds.maxY() - kWindowMargin;
+    const double above = !screenBar.isEmpty() && aim.maxY() > screenBar.maxY() ? std::max(top, screenBar.maxY()) : top;
     double barY = 0;
-    if (aim.minY() - kArrowHeight - kBarHeight >= top) {
+    if (aim.minY() - kArrowHeight - kBarHeight >= above) {
         bubble->arrow_ = Arrow::Down;
         bubble->setFrame({x, aim.minY() - kArrowHeight - kBarHeight, total, kBarHeight + kArrowHeight});
     } else if (aim.maxY() + kArrowHeight + kBarHeight <= bottom) {

@@ -27,10 +27,12 @@ public:
     // when the target fills the window's height and the bar lies over it.
     enum class Arrow { Down, Up, None };
 
-    // A bubble for the item titles pointing at `target`, placed inside `windowBounds` (both in
-    // window points): above the target when there is room, else below it, else over it.
+    // A bubble for the item titles pointing at `target`, placed inside `windowBounds` (all in
+    // window points): above the target when there is room, else below it, else over it. A
+    // target reaching below `screenBar` (the bar of its screen) keeps the bubble off the bar: over a
+    // field just under it, the bubble would cover the bar's back arrow.
     static std::shared_ptr<MenuBubble> make(const std::vector<std::string>& titles, const Rect& target,
-                                            const Rect& windowBounds);
+                                            const Rect& windowBounds, const Rect& screenBar = {});
     MenuBubble();
     ~MenuBubble() override;
     const char* className() const override { return "UICalloutBar"; }

@@ -6,6 +6,7 @@
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/MenuBubble.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -28,6 +29,13 @@ public:
         if (told) told(newWindow);
     }
 };
+
+// The place of a screen's bar at the window's top (the status bar and the navigation bar's
+// height), whether the navigation controller's bar or a screen's own drawn there: each holds the
+// screen's back arrow.
+Rect barPlace(const Window& window) {
+    return {window.bounds().x, window.bounds().y, window.bounds().width, NavigationBar::kStatusBarHeight + NavigationBar::kHeight};
+}
 
 }  // namespace
 
@@ -58,7 +66,7 @@ void MenuController::setMenuVisible(bool visible, bool) {
 
     std::vector<std::string> titles;
     for (const auto& item : items_) titles.push_back(item.title);
-    auto bubble = MenuBubble::make(titles, view->convertRectTo(target_, nullptr), window->bounds());
+    auto bubble = MenuBubble::make(titles, view->convertRectTo(target_, nullptr), window->bounds(), barPlace(*window));
     bubble->onChoose = [](const std::string& title) { MenuController::shared().chooseItem(title); };
     auto anchor = std::make_shared<MenuAnchor>();
     view->addSubview(anchor);
@@ -102,13 +110,13 @@ bool MenuController::chooseItem(const std::string& title) {
 
 bool MenuController::handleKey(const KeyPress& press) {
     if (!visible_) return false;
-    if (press.key == Key::Escape) {
+    // An item is chosen by a click or by its own keys. Escape and Return only close the menu:
+    // Return is no item, and what lies behind the menu (a line break in the field, a prompt's
+    // button) is not what the person looked at when pressing it.
+    if (press.key == Key::Escape || press.key == Key::Return) {
         setMenuVisible(false);
         return true;
     }
-    // An item is chosen by a click or by its own keys: Return closes the menu and goes on to what
-    // it would reach without it (a dialog's default button, the field).
-    if (press.key == Key::Return) setMenuVisible(false);
     return false;
 }
 

@@ -44,8 +44,8 @@ public:
     // The bubble in the window while the menu shows, else null.
     std::shared_ptr<MenuBubble> menuView() const { return bubble_.lock(); }
 
-    // A desktop key while the menu shows (Escape hides it; Return hides it and goes on, choosing
-    // no item); true when the menu used it. The window asks the menu before any view.
+    // A desktop key while the menu shows (Escape and Return hide it, choosing no item, and go no
+    // further); true when the menu used it. The window asks the menu before any view.
     bool handleKey(const KeyPress& press);
     // The window tells the menu of each touch that begins, each right click and each wheel move,
     // before any view sees it: one beside the bubble hides the menu, and then goes on to what

@@ -11,10 +11,14 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <ctime>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -438,14 +442,65 @@ constexpr int kMoveSlices = 2;
 // rest to the next: well within a frame, with room for the frame.
 constexpr std::chrono::milliseconds kLayoutPassTime{10};
 
-// Gives back what the heap holds free, in a later run-loop pass: callers let go of what they
-// free first (a layout's pieces, many small blocks, are freed when its last holder lets it go,
-// and GLib takes them from malloc from the program's start: see render/TextLayoutSlices.h).
-// glibc keeps freed memory in its heap, and after freeing a large block it takes the next large
-// ones from the heap rather than mapping them: the process would stay as large as the largest
-// text it ever held.
+// A thread of its own that frees large layouts and gives the heap's free pages back, in the
+// order it is asked: a layout of a long text holds millions of small blocks (Pango's lines,
+// items and glyphs, several a line), whose freeing, and the trim after it, held the main thread
+// for seconds. It and its queue live for the process: the app may quit while it works.
+class LettingGo {
+public:
+    static LettingGo& shared() {
+        static LettingGo* lettingGo = new LettingGo;
+        return *lettingGo;
+    }
+    // Frees `layout` there, a piece at a time (render::TextLayout::freeInSteps), when nothing
+    // else holds it: only then is nothing it frees used by another; else lets go of it here.
+    void free(std::shared_ptr<const render::TextLayout>&& layout) {
+        if (!layout) return;
+        if (layout.use_count() != 1) return layout.reset();
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(layout));
+        wake_.notify_one();
+    }
+    // Gives back what the heap holds free once what was asked before is freed.
+    void trim() {
+        std::lock_guard lock(mutex_);
+        trim_ = true;
+        wake_.notify_one();
+    }
+
+private:
+    LettingGo() { std::thread([this] { run(); }).detach(); }
+    void run() {
+        for (;;) {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return !queue_.empty() || trim_; });
+            if (!queue_.empty()) {
+                std::shared_ptr<const render::TextLayout> layout = std::move(queue_.front());
+                queue_.pop_front();
+                lock.unlock();
+                render::TextLayout::freeInSteps(std::move(layout));
+                continue;
+            }
+            trim_ = false;
+            lock.unlock();
+            malloc_trim(0);
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::shared_ptr<const render::TextLayout>> queue_;
+    bool trim_ = false;
+};
+
+// Gives back what the heap holds free, off the main thread, once a later run-loop pass came:
+// callers let go of what they free first (a layout's pieces are freed when its last holder lets
+// it go, and GLib takes them from malloc from the program's start: see
+// render/TextLayoutSlices.h). glibc keeps freed memory in its heap, and after freeing a large
+// block it takes the next large ones from the heap rather than mapping them: the process would
+// stay as large as the largest text it ever held.
 void trimHeapSoon() {
-    dispatch::main([] { malloc_trim(0); });
+    dispatch::main([] { LettingGo::shared().trim(); });
 }
 
 // The main thread's own time: other processes on the machine leave its work as much as ever.
@@ -465,7 +520,7 @@ std::string substring(const std::string& text, const Utf16Index& units, TextRang
 
 TextEditing::~TextEditing() {
     if (!layout_ || layout_->source().text.size() < kLargeLayoutTextBytes) return;
-    layout_.reset();
+    LettingGo::shared().free(std::move(layout_));
     trimHeapSoon();
 }
 
@@ -516,14 +571,16 @@ std::shared_ptr<const render::TextLayout> TextEditing::editingLayout() const {
         render::TextLayoutSource source = editingLayoutSource();
         // A change of the text alone is laid out again only where it reaches: a key typed into
         // a long text costs the lines it reaches, not the whole text again.
-        const size_t before = layout_->source().text.size();
+        const size_t before = layout_->source().text.size(), after = source.text.size();
         std::shared_ptr<const render::TextLayout> previous = std::move(layout_);
-        layout_ = std::make_shared<const render::TextLayout>(source, *previous, kLayoutSliceWork);
+        layout_ = std::make_shared<const render::TextLayout>(std::move(source), *previous, kLayoutSliceWork);
         // A large text deleted gives back what its layout's pieces held, once the layout before
-        // the change is freed. (The text tells, not the layout: one laid out a slice at a time
-        // holds less than its text until it is whole.)
-        previous.reset();
-        if (before >= source.text.size() + kLargeLayoutTextBytes) trimHeapSoon();
+        // the change is freed, where the person does not wait. (The text tells, not the layout:
+        // one laid out a slice at a time holds less than its text until it is whole.)
+        if (before >= after + kLargeLayoutTextBytes) {
+            LettingGo::shared().free(std::move(previous));
+            trimHeapSoon();
+        }
     }
     // The layout's text is the text now: until the text changes, it is not compared again.
     laidOutChanges_ = units_.changes();
@@ -793,7 +850,9 @@ bool TextEditing::usesKey(const KeyPress& press) const {
     case Key::End:
     case Key::Tab: return true;
     case Key::Up:
-    case Key::Down: return isMultiline();
+    case Key::Down:
+    case Key::PageUp:
+    case Key::PageDown: return isMultiline();
     case Key::Insert: return press.shift && !press.control;
     case Key::Z:
     case Key::Y:
@@ -885,6 +944,31 @@ bool TextEditing::applyKey(const KeyPress& press) {
         }
         const size_t to = foundAfter(from, [&](const render::TextLayout& layout, size_t) { return layout.indexOnLine(from, down ? 1 : -1, x); });
         if (shortOfLines_) return waits();
+        moveCaret(snapped(to, down), press.shift);
+        goalX_ = x;
+        goalIndex_ = activeEnd(editedSelection());
+        return true;
+    }
+    case Key::PageUp:
+    case Key::PageDown: {
+        // A page is the input's height: the content moves by it and the caret with it, keeping
+        // its place in the input and its column, as far as the text goes (to its start or end).
+        const bool down = press.key == Key::PageDown;
+        size_t from = active;
+        if (selection.length > 0 && !press.shift) from = down ? selection.end() : selection.location;
+        auto layout = layoutPast(from);
+        if (shortOfLines_) return waits();
+        const Rect caret = layout->caretRect(from);
+        const double x = goal && goalIndex_ == from ? *goal : caret.x;
+        const double page = editingView().bounds().height;
+        const double y = caret.y + caret.height / 2 + (down ? page : -page);
+        size_t to = 0;
+        if (y >= 0) {
+            layout = layoutUntil([y](const render::TextLayout& laidOut) { return laidOut.size().height > y; });
+            if (shortOfLines_) return waits();
+            to = layout->complete() && y >= layout->size().height ? length : layout->indexAt({x, y});
+        }
+        scrollEditingBy(down ? page : -page);
         moveCaret(snapped(to, down), press.shift);
         goalX_ = x;
         goalIndex_ = activeEnd(editedSelection());

@@ -283,6 +283,8 @@ protected:
     virtual bool allowsCopy() const { return true; }
     // Moves the input's content so `caret` (layout coordinates) shows.
     virtual void scrollCaretIntoView(const Rect& caret, const render::TextLayout& layout) = 0;
+    // Moves the input's content `dy` points down, as far as it goes (Page Up and Page Down).
+    virtual void scrollEditingBy(double) {}
     // Takes the keyboard as a tap at `point` does (the delegate asked) and puts the caret there;
     // false when it did not take it.
     virtual bool beginEditingAt(Point point) = 0;

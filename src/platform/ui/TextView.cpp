@@ -165,6 +165,10 @@ bool TextView::scrollWheel(Point, const WheelMove& move) {
     return bounds().y != before;
 }
 
+void TextView::scrollEditingBy(double dy) {
+    if (scrollEnabled_) scrollTo(bounds().y + dy);
+}
+
 void TextView::scrollTo(double y) {
     if (y <= 0 && bounds().y == 0) return;  // at the top already: nothing to measure
     const double most = std::max(0.0, contentSize().height - bounds().height);

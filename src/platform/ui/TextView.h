@@ -117,6 +117,7 @@ protected:
     bool isMultiline() const override { return true; }
     KeyboardType editedKeyboard() const override { return keyboardType; }
     void scrollCaretIntoView(const Rect& caret, const render::TextLayout& layout) override;
+    void scrollEditingBy(double dy) override;
     bool beginEditingAt(Point point) override;
 
 private:
