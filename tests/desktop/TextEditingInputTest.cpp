@@ -784,6 +784,51 @@ TEST_P(TextEditingInputRows, KeysLandInOrderWhileOtherProgramsReadALongCopyOrFlo
     ui::Clipboard::shared().clear();
 }
 
+TEST_F(TextEditingInput, AClipboardManagerThatEndsTheSelectionServersConnectionLeavesTheAppCopyingAndPasting) {
+    // A clipboard manager that kills a stuck owner has X end the connection the app serves and
+    // reads the selections on (XKillClient on its window, from another program in a process of its
+    // own). The app lives on and what it served is lost; a server on a new connection takes the
+    // old one's place: the window takes the next key, the next copy is read whole by another
+    // program, and another program's copy and selection paste.
+    ui::Clipboard::shared().setText("张三 13800138000");
+    const auto before = desktop::clipboardServing();
+    ASSERT_NE(before.connections, 0u);
+    ASSERT_TRUE(before.clipboard);
+    input->click(name->convertPointTo(name->bounds().center(), nullptr));
+    input->sync();
+    ASSERT_TRUE(name->isEditing());
+    OtherProgram manager({TALLYO_CLIPBOARD_HOSTILE, "CLIPBOARD", "kill-owner"});
+    EXPECT_EQ(manager.line(), "done");
+    ASSERT_TRUE(waitFor([&] { return desktop::clipboardServing().connections == before.connections + 1; }));
+    EXPECT_FALSE(desktop::clipboardServing().clipboard);
+    input->key(XK_k);
+    input->sync();
+    EXPECT_EQ(name->text(), "k");
+    // Past what one property holds: it goes in pieces.
+    const std::string copy = tallyo::test::repeated("保险代理人 Agent 客户\n", 300 * 1024);
+    ui::Clipboard::shared().setText(copy);
+    SelectionReader reader("CLIPBOARD");
+    EXPECT_EQ(reader.line(), "read " + std::to_string(copy.size()) + " " + fnv1a(copy));
+    for (const char* selection : {"CLIPBOARD", "PRIMARY"}) {
+        SCOPED_TRACE(selection);
+        const bool primary = std::string(selection) == "PRIMARY";
+        input->setSelection(selection, primary ? "李四" : "0013");
+        phone->setText("138");
+        input->click({300, 200});
+        input->sync();
+        ASSERT_TRUE(phone->isEditing());
+        const uint64_t pastes = ui::Clipboard::shared().answeredReads();
+        if (primary)
+            input->click({300, 200}, 2);
+        else
+            input->key(XK_v, false, true);
+        ASSERT_TRUE(waitFor([&] { return ui::Clipboard::shared().answeredReads() > pastes; }));
+        EXPECT_EQ(phone->text(), primary ? "138李四" : "1380013");
+        phone->resignFirstResponder();
+    }
+    EXPECT_TRUE(ui::ProgressHUD::allForView(screen).empty());
+}
+
 TEST_F(TextEditingInput, CopiedTextPastesIntoTheNextFieldThroughTabAndItsDelegate) {
     input->click({60, 120});
     input->typeText("13800138000");
