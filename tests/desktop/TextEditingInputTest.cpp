@@ -1158,6 +1158,10 @@ TEST_P(TextEditingInputRows, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyR
     std::string segments = "ok";
     while (segments.size() + 6 + 2 <= 16 * 1024 * 1024) segments += "\x1b%/1\x80\x80";
     segments += "ok";
+    // And 16 MB of extended segments of length zero alone: each holds nothing, the last too,
+    // which ends the text (Xlib alone would read that one as the letters of its escape).
+    std::string emptySegments;
+    while (emptySegments.size() + 6 <= 16 * 1024 * 1024) emptySegments += "\x1b%/1\x80\x80";
     struct Case {
         const char* name;
         ui::KeyboardType keyboard;
@@ -1290,6 +1294,11 @@ TEST_P(TextEditingInputRows, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyR
         {"16 MB of it in extended segments of 6 bytes with no NUL: each slice costs the bytes it scans",
          ui::KeyboardType::Default, "", segments, Case::Paste, "okok", 1, SIZE_MAX, nullptr, {"COMPOUND_TEXT"}, false,
          true, {"--strict", "--piece=65536"}},
+        {"16 MB of it in extended segments of length zero alone: an empty text, pasted as nothing, without a word",
+         ui::KeyboardType::Default, "138", emptySegments, Case::Paste, "138", 0, SIZE_MAX, nullptr, {"COMPOUND_TEXT"},
+         false, true, {"--strict", "--piece=65536"}},
+        {"one ending an item, before a NUL: nothing either", ui::KeyboardType::Default, "", "ok\x1b%/1\x80\x80\0ok"s,
+         Case::Paste, "okok", 1, SIZE_MAX, nullptr, {"COMPOUND_TEXT"}, false, true, {"--strict", "--piece=4"}},
         {"an older program that dies mid-way through its COMPOUND_TEXT: the paste failed, and says so",
          ui::KeyboardType::Default, "138", olderText, Case::Paste, "138", 0, SIZE_MAX, ui::kPasteFailedNotice,
          {"COMPOUND_TEXT"}, false, true, {"--strict", "--piece=65536", "--die-after=3"}},
