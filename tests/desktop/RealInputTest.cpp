@@ -562,8 +562,8 @@ struct OneRow : ui::TableViewDataSource, ui::TableViewDelegate {
 
 // A back (Alt+Left, the pointer's back button) that comes while a pushed or presented screen
 // still arrives is kept, one at most, and goes once the screen has arrived; one that comes while
-// a screen leaves does nothing more.
-TEST_F(RealInput, ABackWhileAScreenStillArrivesGoesOnceItHasArrived) {
+// a screen leaves is kept too, one at most, and goes once it has gone.
+TEST_F(RealInput, ABackWhileAScreenStillArrivesOrLeavesGoesOnceItHasArrivedOrGone) {
     auto nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
     screen->setRootViewController(nav);
     settle();
@@ -599,12 +599,25 @@ TEST_F(RealInput, ABackWhileAScreenStillArrivesGoesOnceItHasArrived) {
         {"the back button twice while it slides in: one back", push(false), push(true), backButton, 2, 2, false},
         {"Alt+Left while a screen with its own 关闭 comes up: it closes once it is up", [] {}, presentWithClose,
          altLeft, 1, 1, false},
-        {"the back button while a popped screen slides out: nothing more",
+        {"the back button while a popped screen slides out: the next goes once it has gone",
          [&] {
              push(false)();
              push(false)();
          },
-         [&] { nav->popViewController(true); }, backButton, 1, 2, false},
+         [&] { nav->popViewController(true); }, backButton, 1, 1, false},
+        {"Alt+Left twice while it slides out: one back",
+         [&] {
+             push(false)();
+             push(false)();
+             push(false)();
+         },
+         [&] { nav->popViewController(true); }, altLeft, 2, 2, false},
+        {"the back button while a presented screen goes down: the pushed one under it goes once it has gone",
+         [&] {
+             push(false)();
+             nav->presentViewController(std::make_shared<ui::ViewController>(), false);
+         },
+         [&] { nav->dismissViewController(true); }, backButton, 1, 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

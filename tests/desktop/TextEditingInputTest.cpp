@@ -845,6 +845,51 @@ TEST_P(TextEditingInputRows, KeysLandInOrderWhileOtherProgramsReadALongCopyOrFlo
     ui::Clipboard::shared().clear();
 }
 
+TEST_F(TextEditingInput, AClipboardManagerThatEndsTheSelectionServersConnectionLeavesTheAppCopyingAndPasting) {
+    // A clipboard manager that kills a stuck owner has X end the connection the app serves and
+    // reads the selections on (XKillClient on its window, from another program in a process of its
+    // own). The app lives on and what it served is lost; a server on a new connection takes the
+    // old one's place: the window takes the next key, the next copy is read whole by another
+    // program, and another program's copy and selection paste.
+    ui::Clipboard::shared().setText("张三 13800138000");
+    const auto before = desktop::clipboardServing();
+    ASSERT_NE(before.connections, 0u);
+    ASSERT_TRUE(before.clipboard);
+    input->click(name->convertPointTo(name->bounds().center(), nullptr));
+    input->sync();
+    ASSERT_TRUE(name->isEditing());
+    OtherProgram manager({TALLYO_CLIPBOARD_HOSTILE, "CLIPBOARD", "kill-owner"});
+    EXPECT_EQ(manager.line(), "done");
+    ASSERT_TRUE(waitFor([&] { return desktop::clipboardServing().connections == before.connections + 1; }));
+    EXPECT_FALSE(desktop::clipboardServing().clipboard);
+    input->key(XK_k);
+    input->sync();
+    EXPECT_EQ(name->text(), "k");
+    // Past what one property holds: it goes in pieces.
+    const std::string copy = tallyo::test::repeated("保险代理人 Agent 客户\n", 300 * 1024);
+    ui::Clipboard::shared().setText(copy);
+    SelectionReader reader("CLIPBOARD");
+    EXPECT_EQ(reader.line(), "read " + std::to_string(copy.size()) + " " + fnv1a(copy));
+    for (const char* selection : {"CLIPBOARD", "PRIMARY"}) {
+        SCOPED_TRACE(selection);
+        const bool primary = std::string(selection) == "PRIMARY";
+        input->setSelection(selection, primary ? "李四" : "0013");
+        phone->setText("138");
+        input->click({300, 200});
+        input->sync();
+        ASSERT_TRUE(phone->isEditing());
+        const uint64_t pastes = ui::Clipboard::shared().answeredReads();
+        if (primary)
+            input->click({300, 200}, 2);
+        else
+            input->key(XK_v, false, true);
+        ASSERT_TRUE(waitFor([&] { return ui::Clipboard::shared().answeredReads() > pastes; }));
+        EXPECT_EQ(phone->text(), primary ? "138李四" : "1380013");
+        phone->resignFirstResponder();
+    }
+    EXPECT_TRUE(ui::ProgressHUD::allForView(screen).empty());
+}
+
 TEST_F(TextEditingInput, CopiedTextPastesIntoTheNextFieldThroughTabAndItsDelegate) {
     input->click({60, 120});
     input->typeText("13800138000");
@@ -1213,6 +1258,10 @@ TEST_P(TextEditingInputRows, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyR
     std::string segments = "ok";
     while (segments.size() + 6 + 2 <= 16 * 1024 * 1024) segments += "\x1b%/1\x80\x80";
     segments += "ok";
+    // And 16 MB of extended segments of length zero alone: each holds nothing, the last too,
+    // which ends the text (Xlib alone would read that one as the letters of its escape).
+    std::string emptySegments;
+    while (emptySegments.size() + 6 <= 16 * 1024 * 1024) emptySegments += "\x1b%/1\x80\x80";
     struct Case {
         const char* name;
         ui::KeyboardType keyboard;
@@ -1345,6 +1394,11 @@ TEST_P(TextEditingInputRows, PastesAndTypingKeepWhatTheFieldTakesAndSayWhatTheyR
         {"16 MB of it in extended segments of 6 bytes with no NUL: each slice costs the bytes it scans",
          ui::KeyboardType::Default, "", segments, Case::Paste, "okok", 1, SIZE_MAX, nullptr, {"COMPOUND_TEXT"}, false,
          true, {"--strict", "--piece=65536"}},
+        {"16 MB of it in extended segments of length zero alone: an empty text, pasted as nothing, without a word",
+         ui::KeyboardType::Default, "138", emptySegments, Case::Paste, "138", 0, SIZE_MAX, nullptr, {"COMPOUND_TEXT"},
+         false, true, {"--strict", "--piece=65536"}},
+        {"one ending an item, before a NUL: nothing either", ui::KeyboardType::Default, "", "ok\x1b%/1\x80\x80\0ok"s,
+         Case::Paste, "okok", 1, SIZE_MAX, nullptr, {"COMPOUND_TEXT"}, false, true, {"--strict", "--piece=4"}},
         {"an older program that dies mid-way through its COMPOUND_TEXT: the paste failed, and says so",
          ui::KeyboardType::Default, "138", olderText, Case::Paste, "138", 0, SIZE_MAX, ui::kPasteFailedNotice,
          {"COMPOUND_TEXT"}, false, true, {"--strict", "--piece=65536", "--die-after=3"}},

@@ -10,6 +10,7 @@
 //   tallyo-clipboard-hostile SELECTION fake-deletes WINDOW PROPERTY COUNT
 //   tallyo-clipboard-hostile SELECTION forged-clear
 //   tallyo-clipboard-hostile SELECTION destroy-owner
+//   tallyo-clipboard-hostile SELECTION kill-owner
 //   tallyo-clipboard-hostile SELECTION request-into WINDOW|focus
 //   tallyo-clipboard-hostile SELECTION flood SECONDS PAIRS TARGET
 //   tallyo-clipboard-hostile SELECTION huge-targets COUNT TEXT [DISTINCT]
@@ -24,7 +25,8 @@
 // PropertyNotify events of its own making to WINDOW (hex), each telling of a deletion of PROPERTY,
 // as a reader's deletion that asks for the next piece would. forged-clear sends the owner's window
 // SelectionClear events of its own making, one naming an atom that does not exist and one naming
-// SELECTION, as if the owner had lost it. destroy-owner destroys the owner's window. request-into
+// SELECTION, as if the owner had lost it. destroy-owner destroys the owner's window; kill-owner
+// has X end the owner's connection (XKillClient), as a clipboard manager does to a stuck owner. request-into
 // asks for UTF8_STRING into the property WM_NAME (the title) of WINDOW (hex; focus: the window with
 // the input focus, the app's main window in the tests), naming that window as the requestor. flood asks for SECONDS seconds, again and again, for TARGET into properties of its
 // own window (with PAIRS above 0, for MULTIPLE lists of PAIRS pairs of TARGET), a few hundred
@@ -246,6 +248,8 @@ int main(int argc, char** argv) {
         }
     } else if (mode == "destroy-owner") {
         XDestroyWindow(dpy, owner);
+    } else if (mode == "kill-owner") {
+        XKillClient(dpy, owner);
     } else if (mode == "request-into" && argc == 4) {
         Window into = std::strtoul(argv[3], nullptr, 16);
         if (std::strcmp(argv[3], "focus") == 0) {

@@ -478,6 +478,39 @@ std::string compoundText(Display* dpy, const std::string& utf8, bool first) {
 // slice of a turn at a time, below input and drawing (XCB reads at most its buffer a read), and
 // talks to X through XCB: an error of a request comes back as an event (or with a reply), never to
 // an error handler that could end the process, and costs nothing where nobody waits for it.
+//
+// X may end that connection (a clipboard manager kills a stuck owner's client): the app lives on,
+// what the server served is lost, and at the end of its reader's turn a server on a connection of
+// its own takes its place (see serverLost); until then, copies are GDK's.
+class SelectionServer;
+void serverLost();
+uint64_t serversOpened = 0;  // so far, each on a connection of its own
+
+// Xlib's calls on the server's own connection (XFixes's, its close): where X has ended the
+// connection, Xlib calls the process's handler of a lost connection, GDK's, which ends the app.
+// While one runs, that handler passes over the server's connection, and Xlib then returns.
+class OwnConnectionCalls {
+public:
+    explicit OwnConnectionCalls(Display* own) {
+        own_ = own;
+        previous_ = XSetIOErrorHandler(&lost);
+    }
+    ~OwnConnectionCalls() {
+        XSetIOErrorHandler(previous_);
+        own_ = nullptr;
+    }
+    OwnConnectionCalls(const OwnConnectionCalls&) = delete;
+    OwnConnectionCalls& operator=(const OwnConnectionCalls&) = delete;
+
+private:
+    static int lost(Display* dpy) {
+        if (dpy == own_) return 0;
+        return previous_ ? previous_(dpy) : 0;
+    }
+    static inline Display* own_ = nullptr;
+    static inline XIOErrorHandler previous_ = nullptr;
+};
+
 class SelectionServer {
 public:
     // The server, on a connection of its own to GDK's display; none where X refuses one (the app
@@ -488,6 +521,7 @@ public:
             g_warning("the clipboard has no X connection of its own; GDK serves and reads it");
             return nullptr;
         }
+        ++serversOpened;
         return new SelectionServer(display, own);
     }
 
@@ -495,6 +529,9 @@ public:
         : display_(GDK_DISPLAY(g_object_ref(display))), gdkDpy_(gdk_x11_display_get_xdisplay(display)), dpy_(own),
           c_(XGetXCBConnection(own)) {
         XSetEventQueueOwner(dpy_, XCBOwnsEventQueue);
+        // Where the handler of a lost connection returns, Xlib would end the process; for this
+        // connection it returns too (see OwnConnectionCalls).
+        XSetIOErrorExitHandler(dpy_, [](Display*, void*) {}, nullptr);
         // The few Xlib calls left on this connection (XFixes's) report their errors here, never to
         // the process's handler.
         XESetError(dpy_, XAddExtension(dpy_)->extension, [](Display*, xError*, XExtCodes*, int* code) -> int {
@@ -566,9 +603,29 @@ public:
         held_.clear();
         // Another program may have destroyed it: the error comes back as an event nobody reads.
         xcb_destroy_window(c_, window_);
-        XCloseDisplay(dpy_);
+        {
+            OwnConnectionCalls calls(dpy_);
+            XCloseDisplay(dpy_);
+        }
         g_object_unref(display_);
     }
+
+    // X ended the server's connection and refused a new one: GDK hears the owners' changes again,
+    // as it does where the server was never opened, so its clipboards read the next owner's text.
+    void handBackToGdk() {
+        if (leader_ == None) return;
+        int gdkFixesEvent = 0, gdkFixesError = 0;
+        if (!XFixesQueryExtension(gdkDpy_, &gdkFixesEvent, &gdkFixesError)) return;
+        gdk_x11_display_error_trap_push(display_);
+        for (const Atom selection : {clipboard_, primary_})
+            XFixesSelectSelectionInput(gdkDpy_, leader_, selection,
+                                       XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                           XFixesSelectionClientCloseNotifyMask);
+        gdk_x11_display_error_trap_pop_ignored(display_);
+    }
+
+    // Whether X has ended the server's connection.
+    bool lostConnection() const { return xcb_connection_has_error(c_) != 0; }
     SelectionServer(const SelectionServer&) = delete;
     SelectionServer& operator=(const SelectionServer&) = delete;
 
@@ -720,6 +777,7 @@ private:
         xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, DefaultRootWindow(dpy_), -10, -10, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
         if (fixesEvent_ >= 0) {
+            OwnConnectionCalls calls(dpy_);
             for (const Atom selection : {clipboard_, primary_})
                 XFixesSelectSelectionInput(dpy_, window_, selection,
                                            XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
@@ -858,8 +916,8 @@ private:
 
     // A turn's share of the connection's events, in the order they came: those held first, then
     // what XCB reads (a buffer of a few kilobytes a read), until the slice is spent. The rest
-    // waits on the connection for the next turn. A connection the X server ended ends the app,
-    // as GDK's does.
+    // waits on the connection for the next turn. A connection the X server ended ends the server:
+    // it is deleted here, at the top of a turn of the loop, and nothing of it is touched after.
     void readEvents() {
         const gint64 until = g_get_monotonic_time() + kReadSliceUs;
         for (;;) {
@@ -877,8 +935,7 @@ private:
         }
         waitingSince_ = 0;
         xcb_flush(c_);
-        // Xlib meets the ended connection and calls the process's handler, GDK's, which ends it.
-        if (xcb_connection_has_error(c_)) XSync(dpy_, False);
+        if (lostConnection()) serverLost();
     }
 
     // What GDK hears that concerns the server: only GDK's own ask for an owner's targets (it
@@ -1604,15 +1661,29 @@ private:
 int connections = 0;
 SelectionServer* server = nullptr;  // while connected on X
 
+// X ended the server's connection: a server on a new connection takes its place, as the window's
+// connect opens one (GDK's writer, the one other way, holds the main thread while a reader takes a
+// long copy); where X refuses one, GDK serves and reads the selections from then on.
+void serverLost() {
+    std::unique_ptr<SelectionServer> lost(std::exchange(server, nullptr));
+    if (!lost) return;
+    server = SelectionServer::open(gdk_display_get_default());
+    if (!server) lost->handBackToGdk();
+}
+
 bool readOwner(bool primary, Asked done) {
-    if (!server) return false;
+    if (!server || server->lostConnection()) return false;
     server->read(primary ? server->primary() : server->clipboard(), std::move(done));
     return true;
 }
 
-// Serves the app's copy as the clipboard's or the primary selection's.
+// Serves the app's copy as the clipboard's or the primary selection's; GDK does where X
+// ended the server's connection (the copy may be what finds it so).
 void writeDesktopText(bool primary, const std::string& text) {
-    if (server) return server->serve(primary ? server->primary() : server->clipboard(), text);
+    if (server && !server->lostConnection()) {
+        server->serve(primary ? server->primary() : server->clipboard(), text);
+        if (!server->lostConnection()) return;
+    }
     GdkDisplay* display = gdk_display_get_default();
     if (!display) return;
     gdk_clipboard_set_text(primary ? gdk_display_get_primary_clipboard(display) : gdk_display_get_clipboard(display),
@@ -1647,6 +1718,11 @@ void disconnectClipboard() {
     delete std::exchange(server, nullptr);
 }
 
-ClipboardServing clipboardServing() { return server ? server->holding() : ClipboardServing{}; }
+ClipboardServing clipboardServing() {
+    if (!server) return {};
+    ClipboardServing serving = server->holding();
+    serving.connections = serversOpened;
+    return serving;
+}
 
 }  // namespace desktop

@@ -19,6 +19,9 @@ void disconnectClipboard();
 // MULTIPLE, a piece) it has given so far.
 // And the owner of each selection (an X window; 0 for none) as the app last heard of it, and how
 // many changes of either's owner it heard so far (X may give a new owner an old one's window id).
+// And how many X connections of its own the app opened for this so far: one as a window
+// connects, and one more each time X ended the last (0 where GDK serves the selections: off X,
+// or where X refused that connection; all else is 0 then too).
 struct ClipboardServing {
     bool clipboard = false;
     bool primary = false;
@@ -28,6 +31,7 @@ struct ClipboardServing {
     unsigned long clipboardOwner = 0;
     unsigned long primaryOwner = 0;
     uint64_t ownerChanges = 0;
+    uint64_t connections = 0;
 };
 ClipboardServing clipboardServing();
 

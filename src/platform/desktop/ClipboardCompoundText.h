@@ -10,10 +10,14 @@
 // ignores, an unknown charset, leaves the register as it was, in the whole as in the slice). A
 // line longer than a slice is cut between two whole characters of the charsets in force. A slice
 // holds at most `most` bytes of the text, and its lead at most the few escape sequences there are.
+// An extended segment of length zero holds nothing and is left out of the slices: Xlib reads one
+// followed by more of its item as nothing, but one that ends its item (at a NUL or the text's
+// end) as the letters of its escape sequence.
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace desktop {
 
@@ -27,6 +31,7 @@ public:
     // or a segment passes that), and whether it ends the text.
     std::string next(size_t most, bool* last) {
         const size_t limit = std::min(text_.size(), at_ + std::max<size_t>(most, 1));
+        empties_.clear();
         State state = state_;
         // The last end after a line or an item, and the last between whole characters, with the
         // state there (its designations copied only where they changed since).
@@ -92,7 +97,13 @@ public:
             atCut = std::move(atInLine);
         }
         std::string slice = state_.designations;
-        slice.append(text_, at_, cut - at_);
+        size_t from = at_;
+        for (const size_t empty : empties_) {
+            if (empty >= cut) break;
+            slice.append(text_, from, empty - from);
+            from = empty + kEmptySegment;
+        }
+        slice.append(text_, from, cut - from);
         at_ = cut;
         state_ = std::move(atCut);
         state_.half = false;
@@ -148,7 +159,7 @@ private:
 
     // Past the escape sequence at `p`, with the designation it makes; past an extended segment
     // with its bytes; past the ESC alone where no sequence follows (Xlib reads it as a control).
-    size_t escape(size_t p, State& state) const {
+    size_t escape(size_t p, State& state) {
         size_t q = p + 1;
         while (q < text_.size() && q - p <= kLongestSequence && static_cast<unsigned char>(text_[q]) >= 0x20 &&
                static_cast<unsigned char>(text_[q]) <= 0x2F)
@@ -162,6 +173,10 @@ private:
             static_cast<unsigned char>(text_[end + 1]) >= 0x80) {
             const size_t length = (static_cast<unsigned char>(text_[end]) & 0x7F) * 128 +
                                   (static_cast<unsigned char>(text_[end + 1]) & 0x7F);
+            if (length == 0) {
+                empties_.push_back(p);
+                return end + 2;
+            }
             // A NUL inside still ends the item, and with it the segment: it is looked for in the
             // segment's bytes alone, so a slice costs the bytes it scans, however many follow.
             const size_t stop = std::min(text_.size(), end + 2 + length);
@@ -198,9 +213,13 @@ private:
     // and its bytes are read one at a time, so no run of them makes a slice unbounded.
     static constexpr size_t kLongestSequence = 16;
 
+    // The bytes of an extended segment of length zero: ESC % / F, then its length (M L).
+    static constexpr size_t kEmptySegment = 6;
+
     const std::string& text_;
     size_t at_ = 0;
     State state_;
+    std::vector<size_t> empties_;  // where the extended segments of length zero the scan met start
 };
 
 }  // namespace desktop

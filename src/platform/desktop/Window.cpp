@@ -113,8 +113,9 @@ struct Window::Impl {
     // The buttons whose press landed nowhere (made before the last transition ended): their
     // releases go nowhere either.
     uint32_t pressesDropped = 0;
-    // A back that came while a pushed or presented screen arrived, for that screen: it goes once
-    // the screen has arrived (one at most; see Window::goBack).
+    // A back that came while a screen arrived or left waits for the transition's end (one at
+    // most; see Window::goBack); one that came while a screen arrived is for that screen alone.
+    bool backKept = false;
     std::weak_ptr<ui::ViewController> backWhenArrived;
     // Lives as long as this: what waits for a screen's arrival goes only while the window does.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
@@ -893,33 +894,36 @@ bool tapMarkedBack(ui::Window& window, ui::View& view) {
 
 }  // namespace
 
-// A back that comes while a pushed or presented screen still arrives is kept, one at most, and
-// goes once that screen has arrived (if it is still the one in front); one while a screen leaves
-// does nothing, as before.
-bool Window::keepBackUntilArrived(ui::Window& window) {
+// A back that comes while a screen is pushed, popped, presented or dismissed is kept, one at
+// most, and goes once the transition has ended: one that came while a screen arrived goes only if
+// that screen is still the one in front then; one that came while a screen left goes back from
+// whatever is in front then, as two backs in a row would.
+bool Window::keepBackUntilTransitionEnds(ui::Window& window) {
+    if (impl_->backKept) return true;
     ui::ViewControllerPtr arriving;
     if (auto nav = pushedStack(window); nav && nav->topViewController()->isMovingToParentViewController())
         arriving = nav->topViewController();
     else if (auto front = window.frontController(); front && front->isBeingPresented())
         arriving = front;
-    if (!arriving) return false;
-    if (impl_->backWhenArrived.lock()) return true;
+    impl_->backKept = true;
     impl_->backWhenArrived = arriving;
     std::weak_ptr<bool> alive = impl_->alive;
-    ui::whenTouchesFree([alive, impl = impl_.get()] {
+    ui::whenTouchesFree([alive, impl = impl_.get(), forArrival = arriving != nullptr] {
         if (alive.expired()) return;
+        impl->backKept = false;
         auto screen = std::exchange(impl->backWhenArrived, {}).lock();
         auto window = impl->target();
-        if (!screen || !window) return;
+        if (!window || (forArrival && !screen)) return;
         auto nav = pushedStack(*window);
-        if ((nav && nav->topViewController() == screen) || window->frontController() == screen) impl->owner->goBack();
+        if (!forArrival || (nav && nav->topViewController() == screen) || window->frontController() == screen)
+            impl->owner->goBack();
     });
     return true;
 }
 
 bool Window::goBack() {
     auto window = impl_->target();
-    if (window && ui::touchesHeld()) return keepBackUntilArrived(*window);
+    if (window && ui::touchesHeld()) return keepBackUntilTransitionEnds(*window);
     if (!window || window->frontDialog() || ui::touchesHeld()) return false;
     auto nav = pushedStack(*window);
     impl_->dirty = true;

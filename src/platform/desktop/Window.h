@@ -57,9 +57,9 @@ public:
     // The desktop's way back (Alt+Left, the pointer's back button). With no dialog up, the
     // pushed screen in front is left as a click on its back control would leave it (a screen
     // that asks before it leaves asks), or popped where its bar shows none; false when the
-    // screen in front was not pushed, a dialog is up, or a screen is still on its way out. One
-    // that comes while a screen is still on its way in is kept and goes once it has arrived (a
-    // double click of the back button goes back once).
+    // screen in front was not pushed or a dialog is up. One that comes while a screen is still
+    // on its way in or out is kept, one at most, and goes once the transition has ended (a
+    // double click of the back button goes back twice, as two clicks apart would).
     bool goBack();
     // Text an input method committed, typed where keys go (see ui::Window::sendText).
     void commitText(const std::string& text);
@@ -99,7 +99,7 @@ public:
     struct Impl;
 
 private:
-    bool keepBackUntilArrived(ui::Window& window);
+    bool keepBackUntilTransitionEnds(ui::Window& window);
 
     std::unique_ptr<Impl> impl_;
 };
