@@ -35,6 +35,7 @@ std::string foldText(const ui::Button& button) {
 }  // namespace
 
 TEST(PhotoRow, HeightsMatchTheLaidOutRow) {
+    ASSERT_EQ(ui::Screen::size().width, 375);
     const double s = ((ui::Screen::size().width - 30) * 2 / 3 - 20) / 3;
     struct Case {
         const char* what;
@@ -70,10 +71,15 @@ TEST(PhotoRow, HeightsMatchTheLaidOutRow) {
         EXPECT_EQ(cell->moreBtn->isSelected(), !folded);
         EXPECT_EQ(foldText(*cell->moreBtn), folded ? "查看更多" : "点击收起");
         EXPECT_EQ(cell->moreBtn->currentTitle(), customers::glyph(folded ? 0xE64A : 0xE64B));
-        // The label stands by the button's centre as the row sees it, right of the glyph.
+        // The label stands at the button's centre as the row sees it (25 + 345 / 2) less 40, in
+        // the button's own frame, right of the glyph: 157.5 on the 375-point screen.
         const auto label = cell->moreBtn->viewWithTag(999);
         ASSERT_TRUE(label);
-        EXPECT_DOUBLE_EQ(label->frame().x, cell->moreBtn->frame().midX() - 40);
+        const ui::Rect frame = label->frame();
+        EXPECT_EQ(frame, (ui::Rect{157.5, 0, 60, 20}))
+            << frame.x << ", " << frame.y << ", " << frame.width << " x " << frame.height;
+        EXPECT_EQ(cell->moreBtn->frame().x, 25);
+        EXPECT_EQ(cell->moreBtn->frame().width, 345);
     }
 }
 

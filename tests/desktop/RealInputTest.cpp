@@ -2,6 +2,8 @@
 // the X server (XTest), handled by GTK and the window's controllers.
 #include <X11/keysym.h>
 #include <glib.h>
+#include <gtk/gtk.h>
+#include <sstream>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1933,6 +1935,26 @@ protected:
         return {origin.x + box.value()[0].get<double>(), origin.y + box.value()[1].get<double>()};
     }
 
+    // Where a press on the nearby page stood when the page did not hear it: whether the page is still
+    // the one shown, touches were held, its engine widget shows where GTK picks, and what it heard.
+    std::string pressState(ui::WebView& web) {
+        auto nearby = std::dynamic_pointer_cast<QHNearCustomersViewController>(tab->pageContent[2]);
+        auto* widget = static_cast<GtkWidget*>(web.nativeWidget());
+        std::ostringstream state;
+        state << "the page shown " << (nearby && nearby->web.get() == &web) << ", touches held " << ui::touchesHeld()
+              << ", widget visible " << gtk_widget_get_visible(widget) << " mapped " << gtk_widget_get_mapped(widget);
+        if (GtkRoot* root = gtk_widget_get_root(widget)) {
+            double x = 0, y = 0;
+            gtk_widget_translate_coordinates(widget, GTK_WIDGET(root), 0, 0, &x, &y);
+            GtkWidget* picked = gtk_widget_pick(GTK_WIDGET(root), x + 20, y + 20, GTK_PICK_DEFAULT);
+            state << " at " << x << ", " << y << ", GTK picks " << (picked ? G_OBJECT_TYPE_NAME(picked) : "nothing")
+                  << " there";
+        }
+        auto heard = web.evaluateScriptAndWait("JSON.stringify(window.heard) + ' ' + location.href", tallyo::test::kPageWait);
+        state << ", heard " << (heard.ok() ? heard.value().dump() : std::string("nothing (no answer)"));
+        return state.str();
+    }
+
     std::shared_ptr<QHCustomerViewController> tab;
     std::unique_ptr<desktop::Window> shown;
     std::unique_ptr<tallyo::test::XInput> input;
@@ -1984,6 +2006,8 @@ TEST_F(RealCustomerTabInput, ASwipeOverTheNearbyPageTurnsTheTabAndOpensNoRowATap
             heard = before.value();
         }
         const size_t homes = server.requestsTo("/address_book_record").size();
+        // A person presses what the window shows: the frame with the page laid out where it stands.
+        tallyo::test::showNextFrame(*shown);
         if (c.move.x == 0 && c.move.y == 0)
             input->click(from);
         else
@@ -1995,7 +2019,7 @@ TEST_F(RealCustomerTabInput, ASwipeOverTheNearbyPageTurnsTheTabAndOpensNoRowATap
             ASSERT_TRUE(core::RunLoop::main().runUntil([&] {
                 auto now = web->evaluateScriptAndWait("heard.downs", tallyo::test::kPageWait);
                 return now.ok() && now.value() == Json(heard["downs"].get<int>() + 1);
-            }, tallyo::test::kPageWait)) << "the page never heard the press";
+            }, tallyo::test::kPageWait)) << "the page never heard the press: " << pressState(*web);
             auto clicks = web->evaluateScriptAndWait("heard.clicks", tallyo::test::kPageWait);
             ASSERT_TRUE(clicks.ok());
             EXPECT_EQ(clicks.value(), Json(heard["clicks"].get<int>() + c.clicks)) << "the page's clicks";

@@ -157,3 +157,78 @@ TEST(UIImageTest, BlurOverlayComesAndGoes) {
     auto label = UIView::labelWithMsg(*view, "hi");
     EXPECT_EQ(label->font(), ui::Font::named("Arial", 10));
 }
+
+// The redraws no screen calls yet, each by its stated geometry: a turn as its orientation shows
+// the picture, a crop of raw pixels, an aspect fill cut at the centre, a shadow's larger canvas,
+// a border mask and a colour mask 10 points larger.
+TEST(UIImageTest, TheOtherRedrawsKeepTheirStatedGeometry) {
+    auto raw = marked(200, 100);
+    struct Turn {
+        int orientation;
+        int width, height;
+        int quarter;  // where the raw top-left quarter lands, as the orientation shows it
+    } turns[] = {{1, 200, 100, 3}, {2, 100, 200, 2}, {3, 100, 200, 1}, {4, 200, 100, 1},
+                 {5, 200, 100, 2}, {6, 100, 200, 0}, {7, 100, 200, 3}};
+    for (const auto& t : turns) {
+        SCOPED_TRACE(t.orientation);
+        auto turned = UIImage::rotate(raw, t.orientation);
+        ASSERT_TRUE(turned);
+        EXPECT_EQ(turned->pixelWidth(), t.width);
+        EXPECT_EQ(turned->pixelHeight(), t.height);
+        EXPECT_EQ(redQuarter(turned), t.quarter);
+        EXPECT_EQ(redQuarter(UIImage::fixOrientation(raw->withOrientation(Orientation(t.orientation)))), t.quarter);
+    }
+
+    // A crop takes raw pixels, whatever the orientation flag says.
+    auto crop = UIImage::croppedImage(raw->withOrientation(Orientation::Right), {0, 0, 100, 50});
+    ASSERT_TRUE(crop);
+    EXPECT_EQ(crop->pixelWidth(), 100);
+    EXPECT_EQ(crop->pixelHeight(), 50);
+    EXPECT_TRUE(isRed(crop->pixel(90, 45)));
+
+    // 200 x 100 into 50 x 50: the larger ratio (0.5) gives 100 x 50, 25 cut off each side.
+    auto filled = UIImage::imageScaledToSizeWithSameAspectRatio(raw, {50, 50});
+    ASSERT_TRUE(filled);
+    EXPECT_EQ(filled->pixelWidth(), 50);
+    EXPECT_EQ(filled->pixelHeight(), 50);
+    EXPECT_TRUE(isRed(filled->pixel(20, 20)));
+    EXPECT_FALSE(isRed(filled->pixel(30, 20)));
+    EXPECT_FALSE(isRed(filled->pixel(20, 30)));
+
+    // A shadow's canvas is larger by the larger of the offset and twice the blur on each axis;
+    // the picture stands at the larger of the blur and the negative offset.
+    auto small = marked(20, 10);
+    const ui::Color grey = ui::Color::rgb(0x808080);
+    EXPECT_EQ(UIImage::imageWithShadow(small, &grey, {0, 0}, 0), small);
+    struct Shadow {
+        ui::Size offset;
+        double blur;
+        ui::Size size;
+        ui::Point redAt;  // inside the picture's red quarter, in the canvas
+    } shadows[] = {{{4, 6}, 0, {24, 16}, {2, 2}}, {{-4, 0}, 0, {24, 10}, {6, 2}}, {{0, 0}, 3, {26, 16}, {5, 5}}};
+    for (const auto& s : shadows) {
+        SCOPED_TRACE(s.offset.width * 100 + s.offset.height * 10 + s.blur);
+        auto shadowed = UIImage::imageWithShadow(small, &grey, s.offset, s.blur);
+        ASSERT_TRUE(shadowed);
+        EXPECT_EQ(shadowed->size(), s.size);
+        EXPECT_TRUE(isRed(shadowed->pixel(int(s.redAt.x), int(s.redAt.y))));
+    }
+
+    // The border mask: black over the border, white inside it.
+    auto mask = UIImage::newBorderMask(2, {10, 10});
+    ASSERT_TRUE(mask);
+    EXPECT_LT(mask->pixel(1, 1).r, 50);
+    EXPECT_GT(mask->pixel(2, 2).r, 200);
+    EXPECT_GT(mask->pixel(7, 7).r, 200);
+    EXPECT_LT(mask->pixel(8, 8).r, 50);
+
+    // The colour mask: the picture's shape in the colour, centred in a canvas 10 points larger.
+    auto shape = Image::drawn({10, 10}, 1, [](render::Canvas& c) { c.fillRect({0, 0, 5, 10}, ui::Color::black()); });
+    auto coloured = UIImage::maskWithColor(shape, ui::Color::rgb(0x00FF00));
+    ASSERT_TRUE(coloured);
+    EXPECT_EQ(coloured->size(), (ui::Size{20, 20}));
+    EXPECT_GT(coloured->pixel(7, 10).g, 200);
+    EXPECT_GT(coloured->pixel(7, 10).a, 200);
+    EXPECT_EQ(coloured->pixel(12, 10).a, 0);
+    EXPECT_EQ(coloured->pixel(2, 10).a, 0);
+}

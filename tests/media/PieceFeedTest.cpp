@@ -10,6 +10,7 @@
 #include "media/QHPieceCell.h"
 #include "media/QHPieceManageCell.h"
 #include "media/QHReadPieceViewController.h"
+#include "platform/render/Image.h"
 #include "platform/services/Pasteboard.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/MenuBubble.h"
@@ -88,6 +89,40 @@ TEST(PieceRows, FoldRules) {
         // The footer sits 40 points above the row's bottom, less the 6 below it.
         EXPECT_DOUBLE_EQ(ownRow->lbl->frame().maxY() + 6,
                          QHPieceManageCell::cellForHeight(c.record));
+    }
+}
+
+// The own-piece row's footer by its type: my pieces show the flower and the like count, no delete;
+// failed pieces the alert, "审核失败，不予显示" and the delete button 15 points from the right edge.
+TEST(PieceRows, TheOwnRowsFooterByType) {
+    const double width = ui::Screen::size().width;
+    struct Case {
+        const char* what;
+        int64_t type;
+        Json record;
+        const char* icon;
+        std::string text;
+        bool deletable;
+    } cases[] = {
+        {"my piece", 0, piece(kShort, nullptr), "read_flower_red", "3", false},
+        {"my piece without a like count", 0, Json{{"jok_id", "1"}, {"jok_content", kShort}}, "read_flower_red", "", false},
+        {"a failed piece", 1, piece(kShort, nullptr), "read_alert", "审核失败，不予显示", true},
+        {"a failed piece with pictures", 1, piece(longText(), R"([{"url":"http://127.0.0.1:9/a.jpg"}])"), "read_alert",
+         "审核失败，不予显示", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto row = std::make_shared<QHPieceManageCell>(ui::TableViewCellStyle::Default, "Cell", c.type);
+        row->dict = c.record;
+        row->updateData();
+        EXPECT_EQ(row->flagImgv->image(), render::Image::named(c.icon));
+        EXPECT_EQ(row->lbl->text(), c.text);
+        EXPECT_EQ(row->deleteBtn->isHidden(), !c.deletable);
+        const double line = row->hLine->frame().maxY();
+        EXPECT_EQ(row->flagImgv->frame(), (ui::Rect{15, line + 13, 14, 14}));
+        EXPECT_EQ(row->lbl->frame(), (ui::Rect{35, line, 120, 40}));
+        EXPECT_EQ(row->deleteBtn->frame(), (ui::Rect{width - 51, line, 36, 36}));
+        EXPECT_EQ(row->deleteBtn->currentImage(), render::Image::named("home_msg_delete"));
     }
 }
 

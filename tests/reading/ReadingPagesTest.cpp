@@ -314,6 +314,44 @@ TEST_F(ReadingPagesTest, FavouritesKeepTheMirrorAndTakeArticlesOutAfterALongPres
     ui::test::advance(1.5);
 }
 
+// The answer says what the article now is: still a favourite, "收藏成功" for a second and the row
+// stays, its id in the mirror; no longer one, "取消收藏成功" and the row goes, its id with it.
+TEST_F(ReadingPagesTest, AnUnfavouriteAnswerSaysWhatTheArticleNowIs) {
+    logIn();
+    struct Case {
+        const char* what;
+        Json isCollected;
+        std::string word;
+        size_t rows;
+        Json mirror;
+    } cases[] = {
+        {"still a favourite", "1", "收藏成功", 5, Json::array({1, 2, 3, 4, 5})},
+        {"still a favourite, as a number", 1, "收藏成功", 5, Json::array({1, 2, 3, 4, 5})},
+        {"no longer a favourite", "0", "取消收藏成功", 4, Json::array({1, 2, 4, 5})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::UserDefaults::standard().setObject("MicroReadCollect_77", Json::array());
+        server.on("/MyMrfavq", counted(articles(1, 5), 5));
+        auto page = std::make_shared<QHMicroReadViewController>();
+        show(page);
+        ASSERT_TRUE(waitFor([&] { return page->rows().size() == 5 && !page->list().isLoading(); }));
+        ui::test::settle();
+        server.on("/MrFavq", Reply::envelope(0, "", {{"isCollected", c.isCollected}}));
+        ASSERT_TRUE(ui::test::longPress(page->table->cellForRow({0, 2}), 1.2));
+        ASSERT_TRUE(ui::test::answerAlert("确定"));
+        ASSERT_TRUE(waitFor([&] { return !page->isDeleting(); }));
+        const auto shown = [&] { return ui::test::findByText(c.word, window) != nullptr; };
+        ASSERT_TRUE(waitFor(shown, 3));
+        EXPECT_EQ(page->rows().size(), c.rows);
+        EXPECT_EQ(core::UserDefaults::standard().objectForKey("MicroReadCollect_77"), c.mirror);
+        ui::test::advance(0.9);
+        EXPECT_TRUE(shown()) << "the word went before a second";
+        ui::test::advance(0.2);
+        EXPECT_FALSE(shown()) << "the word stayed past a second";
+    }
+}
+
 TEST_F(ReadingPagesTest, AnUnfavouriteNamesTheArticlePressedWhateverLandsMeanwhile) {
     logIn();
     auto page = std::make_shared<QHMicroReadViewController>();

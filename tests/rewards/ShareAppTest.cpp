@@ -51,3 +51,36 @@ TEST_F(ShareApp, EachNoticeIsReportedOnce) {
     notice();
     ASSERT_TRUE(waitForRequests("/v6_shareApp", 2));
 }
+
+// A report the server refuses, or that fails on the way, shows its failure word for two seconds
+// over the page, and nothing is sent again.
+TEST_F(ShareApp, AFailedReportShowsItsWordForTwoSeconds) {
+    auto page = std::make_shared<QHShareAppViewController>();
+    nav->pushViewController(page, false);
+    ui::test::settle();
+    // The page's own load ends first: its end takes the loading HUD away.
+    ASSERT_TRUE(waitFor([&] { return hudText(page->view()).empty(); }, kPageWait));
+    struct Case {
+        const char* what;
+        Reply reply;
+        std::string word;  // empty: whatever the transfer's failure says
+    } cases[] = {
+        {"refused", Reply::envelope(1, "邀请记录失败", nullptr), "邀请记录失败"},
+        {"a server fault", Reply::withStatus(502, "bad gateway"), ""},
+    };
+    size_t sent = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.on("/v6_shareApp", c.reply);
+        notice();
+        ASSERT_TRUE(waitForRequests("/v6_shareApp", ++sent));
+        ASSERT_TRUE(waitFor([&] { return !hudText(page->view()).empty(); }));
+        const std::string word = hudText(page->view());
+        if (!c.word.empty()) EXPECT_EQ(word, c.word);
+        ui::test::advance(1.9);
+        EXPECT_EQ(hudText(page->view()), word) << "the word went before two seconds";
+        ui::test::advance(0.2);
+        EXPECT_EQ(hudText(page->view()), "") << "the word stayed past two seconds";
+        EXPECT_EQ(reports(), sent) << "a failed report is sent again";
+    }
+}

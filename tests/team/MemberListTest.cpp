@@ -389,3 +389,40 @@ TEST_F(Picker, OnlyContactsShowALocalPicture) {
         marked->removeFromSuperview();
     }
 }
+
+// The member row with a select mark shows "static" as it is: 1 chosen, 0 or none open, the button
+// enabled either way; any other value leaves the button as it was, its picture and its enabled state.
+TEST(MemberSelectRow, OneChoosesZeroOrNoneOpensAnyOtherValueLeavesTheButton) {
+    const auto chosen = render::Image::named("commn_complex_selected");
+    const auto open = render::Image::named("commn_complex_unselected");
+    ASSERT_TRUE(chosen && open && chosen != open);
+    struct Case {
+        const char* what;
+        int before;   // the "static" the row showed last, its button disabled since
+        Json mark;    // the record's "static"; null: none
+        bool chosen;  // the button shows the chosen picture after
+        bool enabled;
+    } cases[] = {
+        {"1 chooses an open row", 0, 1, true, true},
+        {"1 as text chooses", 0, "1", true, true},
+        {"0 opens a chosen row", 1, 0, false, true},
+        {"no mark opens a chosen row", 1, nullptr, false, true},
+        {"2 leaves a chosen row", 1, 2, true, false},
+        {"2 leaves an open row", 0, 2, false, false},
+        {"-1 leaves a chosen row", 1, -1, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto row = QHMyTeamMemberSelectCell::make();
+        row->updateData({{"name", "王明"}, {"phone", "13800138001"}, {"static", c.before}});
+        ASSERT_EQ(row->selectBtn->currentBackgroundImage(), c.before == 1 ? chosen : open);
+        row->selectBtn->setEnabled(false);
+        Json record = {{"name", "王明"}, {"phone", "13800138001"}};
+        if (!c.mark.is_null()) record["static"] = c.mark;
+        row->updateData(record);
+        EXPECT_EQ(row->selectBtn->backgroundImageForState(ui::ControlStateNormal), c.chosen ? chosen : open);
+        EXPECT_EQ(row->selectBtn->isEnabled(), c.enabled);
+        EXPECT_EQ(row->txtLabel->text(), "王明");
+        EXPECT_EQ(row->phoneLanel->text(), "13800138001");
+    }
+}

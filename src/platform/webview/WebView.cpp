@@ -1,6 +1,7 @@
 #include "platform/webview/WebView.h"
 
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 #include <webkit/webkit.h>
 
 #include <nlohmann/json.hpp>
@@ -182,6 +183,9 @@ std::list<GObject*> endingEngine;
 bool engineReady() {
     static const bool ready = displayReady() && webSandbox().usable;
     if (ready && !engineContext) {
+        // The engine's processes inherit the mask and write the cache and storage with it: owner-only,
+        // as every file of the app's own is.
+        ::umask(S_IRWXG | S_IRWXO);
         engineContext = webkit_web_context_new();
         const char* extensions = g_getenv("TALLYO_WEB_EXTENSIONS_DIR");
         webkit_web_context_set_web_process_extensions_directory(engineContext,

@@ -1,11 +1,13 @@
 // Runs inside WebKit's web processes. WebKit accepts only user agents made of RFC 7231 product
 // tokens, and the app's own (ending in " / Tallyo Browser") is not one; so the web view gives
 // WebKit a carrier agent holding the exact text in hex, and this module puts the exact text
-// back into the header of every request the page sends. It also tells the web view which frame
-// a page's alert, confirm or prompt comes from, which the engine's dialog does not say.
+// back into the header of every request the page sends. A request whose address carries a
+// credential asks to be kept out of the disk cache. It also tells the web view which frame a
+// page's alert, confirm or prompt comes from, which the engine's dialog does not say.
 #include <libsoup/soup.h>
 #include <webkit/webkit-web-process-extension.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -40,12 +42,37 @@ bool decodeCarrier(const char* header, std::string& agent) {
     return true;
 }
 
+// An address that carries a credential: a password in its user part, or a query field that names
+// one (some of the maker's pages read the agent's password from their address).
+bool carriesCredential(const char* address) {
+    GUri* uri = address ? g_uri_parse(address, GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED), nullptr)
+                        : nullptr;
+    if (!uri) return false;
+    bool found = g_uri_get_password(uri) != nullptr;
+    const std::string query = g_uri_get_query(uri) ? g_uri_get_query(uri) : "";
+    g_uri_unref(uri);
+    // Each field's name, up to its "=", whatever the fields around it (empty ones too).
+    for (size_t start = 0; !found && start <= query.size();) {
+        const size_t end = std::min(query.find_first_of("&;", start), query.size());
+        const std::string field = query.substr(start, end - start);
+        char* name = g_uri_unescape_string(field.substr(0, field.find('=')).c_str(), nullptr);
+        for (const char* named : {"password", "passwd", "pwd", "token", "access_token"})
+            found = found || (name && g_ascii_strcasecmp(name, named) == 0);
+        g_free(name);
+        start = end + 1;
+    }
+    return found;
+}
+
 gboolean sendRequest(WebKitWebPage*, WebKitURIRequest* request, WebKitURIResponse*, gpointer) {
     SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
     if (!headers) return FALSE;
     const char* header = soup_message_headers_get_one(headers, "User-Agent");
     std::string agent;
     if (header && decodeCarrier(header, agent)) soup_message_headers_replace(headers, "User-Agent", agent.c_str());
+    // The engine's disk cache would keep the address in the clear: such a load is never stored.
+    if (carriesCredential(webkit_uri_request_get_uri(request)))
+        soup_message_headers_replace(headers, "Cache-Control", "no-store");
     return FALSE;
 }
 
