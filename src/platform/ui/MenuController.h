@@ -18,6 +18,14 @@ class MenuBubble;
 inline constexpr const char* kMenuControllerWillShowMenuNotification = "UIMenuControllerWillShowMenuNotification";
 inline constexpr const char* kMenuControllerDidHideMenuNotification = "UIMenuControllerDidHideMenuNotification";
 
+// The edit menu's titles, as the phone's text fields show them (a web page's fields too).
+inline constexpr const char* kCutTitle = "剪切";
+inline constexpr const char* kCopyTitle = "拷贝";
+inline constexpr const char* kPasteTitle = "粘贴";
+inline constexpr const char* kSelectAllTitle = "全选";
+inline constexpr const char* kUndoTitle = "撤销";
+inline constexpr const char* kRedoTitle = "重做";
+
 struct MenuItem {
     std::string title;
     std::function<void()> action;

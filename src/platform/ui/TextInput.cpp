@@ -1104,14 +1104,6 @@ bool focusNextInput(View& from, bool backward) {
 
 namespace {
 
-// The edit menu's titles, as the phone's text fields show them.
-constexpr const char* kCutTitle = "剪切";
-constexpr const char* kCopyTitle = "拷贝";
-constexpr const char* kPasteTitle = "粘贴";
-constexpr const char* kSelectAllTitle = "全选";
-constexpr const char* kUndoTitle = "撤销";
-constexpr const char* kRedoTitle = "重做";
-
 bool isBlank(const std::string& text) {
     return !text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\t');
 }

@@ -57,13 +57,6 @@ constexpr double kPersonWindowSeconds = 0.4;
 // input's own work may run that late on a page busy in its handlers (a form's submit handler
 // checking what was typed) or in a starved process.
 constexpr double kActivationSeconds = 5;
-// The edit menu's items, as the app's own fields title them.
-constexpr const char* kCutTitle = "剪切";
-constexpr const char* kCopyTitle = "拷贝";
-constexpr const char* kPasteTitle = "粘贴";
-constexpr const char* kSelectAllTitle = "全选";
-constexpr const char* kUndoTitle = "撤销";
-constexpr const char* kRedoTitle = "重做";
 // The web-process module's message naming the frame of the dialog that follows.
 constexpr const char* kDialogFrameMessage = "tallyo-dialog-frame";
 // Announced navigations kept for their question at most; more are never in flight at once.
