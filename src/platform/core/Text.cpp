@@ -206,6 +206,20 @@ Converter strictConverter(const char* name) {
     return converter;
 }
 
+// Whether a strict converter reads every byte of `bytes`, none of them as a C1 control: ICU reads
+// the bytes Windows-1252 leaves undefined (81, 8D, 8F, 90, 9D) as those controls.
+bool convertsWhole(UConverter* converter, std::string_view bytes) {
+    if (!converter) return false;
+    ucnv_resetToUnicode(converter);
+    UErrorCode status = U_ZERO_ERROR;
+    const char* at = bytes.data();
+    while (at < bytes.data() + bytes.size() && U_SUCCESS(status)) {
+        const UChar32 c = ucnv_getNextUChar(converter, &at, bytes.data() + bytes.size(), &status);
+        if (c >= 0x80 && c <= 0x9F) return false;
+    }
+    return U_SUCCESS(status);
+}
+
 // The costs, in half bits. A Han character costs by how common it is in Chinese text, as measured
 // (HanGrades.inc: 5 for the most frequent, about 20 for the everyday ones of names); a change of
 // set between cards as much as a few characters; reading one text of a card in another set than
@@ -218,7 +232,7 @@ constexpr int kSwitch = 80;         // a change of set between neighbouring card
 constexpr int kAside = 34;          // one text of a card read in another set than the card's
 constexpr int kAsideFromUtf8 = 90;  // one text of a UTF-8 card read in a legacy set: its export ends
 constexpr int kUnread = 30;         // a text, or a part of one, no set reads: this and its bytes
-constexpr int kNoSetPerByte = 16;   // a byte beyond ASCII of a text no set reads
+constexpr int kNoSetPerByte = 40;   // a byte beyond ASCII of a text no set reads
 constexpr int kUnknown = 80;        // a byte or pair a set does not read, in a text it reads but for them
 constexpr int kChineseOffset = 14;  // measured Chinese costs set beside the other sets' costs
 constexpr int kKoreanOffset = 2;    // measured Korean costs (Hangul, hanja) set beside them
@@ -281,18 +295,6 @@ bool isAlphabetLetter(UChar32 c) {
 bool isSign(UChar32 c) {
     const int8_t type = u_charType(c);
     return type == U_MATH_SYMBOL || type == U_CURRENCY_SYMBOL || type == U_MODIFIER_SYMBOL || type == U_OTHER_SYMBOL;
-}
-
-// Whether a reading holds no character but letters of an alphabet (Cyrillic, Greek) above ASCII.
-bool alphabetOnly(std::string_view utf8) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
-    const auto length = static_cast<int32_t>(utf8.size());
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        if (c >= 0x80 && !isAlphabetLetter(c)) return false;
-    }
-    return true;
 }
 
 bool isAsciiLetter(UChar32 c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -399,6 +401,13 @@ bool isHan(UChar32 c) {
     return c >= 0x2E80 && ((c >= 0x20000 && c < 0x40000) || uscript_getScript(c, &status) == USCRIPT_HAN);
 }
 
+// Han, kana or Hangul: what the double-byte sets hold beside their alphabets and signs.
+bool isEastAsian(UChar32 c) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(c, &status);
+    return isHan(c) || script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA || script == USCRIPT_HANGUL;
+}
+
 // A text as one set reads it: the UTF-8 it gives and what it costs.
 struct Reading {
     std::string text;
@@ -416,6 +425,7 @@ struct Reading {
 struct Utf8Cost {
     int cost = kImpossible;
     bool broken = false;
+    int wholeCost = 0;  // with a stray or cut byte: what its whole characters cost
 };
 Utf8Cost readUtf8(std::string_view text, bool name, const std::function<bool(UChar32)>& commonHan) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
@@ -440,7 +450,6 @@ Utf8Cost readUtf8(std::string_view text, bool name, const std::function<bool(UCh
         asciiLetter = asciiLetter || isAsciiLetter(c);
         read.push_back(c);
     }
-    if (broken > 0) return {kImpossible, whole > 0 && broken <= whole};
     Utf8Cost result{controls * 40, false};
     if (name) {
         // A part may not begin with a mark; a modifier letter (ʻ in ʻAkaka) touches a letter, and
@@ -467,6 +476,15 @@ Utf8Cost readUtf8(std::string_view text, bool name, const std::function<bool(UCh
             other = script;
         }
         if (odd) result.cost += kOddUtf8;
+        // A letter above ASCII standing alone as a word is no name but an initial, written with
+        // its point: without one it costs as a sign (GBK pairs read as UTF-8 give lone letters,
+        // "Li;À"), as a lone Russian letter does in the sets of one byte a letter.
+        for (size_t k = 0; k < read.size(); ++k) {
+            const UChar32 c = read[k];
+            auto inWord = [&](size_t j) { return j < read.size() && (u_isalpha(read[j]) || isMark(read[j])); };
+            if (c < 0x80 || !u_isalpha(c) || isEastAsian(c) || (k > 0 && inWord(k - 1)) || inWord(k + 1)) continue;
+            if (!(k + 1 < read.size() && read[k + 1] == '.')) result.cost += 32 - (isAlphabetLetter(c) ? kLetter : asciiLetter ? 12 : 16);
+        }
     }
     for (UChar32 c : read) {
         if (c < 0x80) continue;
@@ -478,6 +496,7 @@ Utf8Cost readUtf8(std::string_view text, bool name, const std::function<bool(UCh
         else if (isHan(c)) result.cost += c >= 0x20000 ? 32 : commonHan(c) ? 20 : 28;
         else result.cost += 20;
     }
+    if (broken > 0) return {kImpossible, whole > 0 && broken <= whole, result.cost};
     return result;
 }
 
@@ -534,6 +553,23 @@ const DoubleByteSet kBig5Set = {
                                                   : kBig5SecondLevelCost - kChineseOffset;
     }};
 
+// Where a name joins Han, kana or Hangul to an ASCII letter. A name seldom does ("驶Akaka" is
+// UTF-8 ʻAkaka): a join is as unlikely as a text read aside, and costs as much; one between two
+// letters is an accented Latin letter misread ("R鲞ler" for "Rößler"). Every set that reads the
+// pair as Han, kana or Hangul pays alike, so the ASCII around it tells no such set from another.
+struct LatinJoins {
+    enum Kind { kOther, kLatin, kEastAsian };
+    int count = 0;
+    bool between = false;
+    Kind before2 = kOther, before = kOther;
+    void next(Kind kind) {
+        if ((before == kEastAsian && kind == kLatin) || (before == kLatin && kind == kEastAsian)) ++count;
+        between = between || (before2 == kLatin && before == kEastAsian && kind == kLatin);
+        before2 = before;
+        before = kind;
+    }
+};
+
 // The text in a double-byte set when every character decodes to a clean one. In a name, a Han
 // character between two ASCII letters is an accented Latin letter misread ("R鲞ler" for
 // "Rößler"); one Latin letter beside Chinese is ordinary ("ABC保险", "T恤"), and an address holds
@@ -545,13 +581,16 @@ std::optional<Reading> readDoubleByte(std::string_view text, UConverter* convert
     if (!converter) return std::nullopt;
     ucnv_resetToUnicode(converter);
     Reading reading;
-    enum Kind { kOther, kLetter, kHanKind, kAlphabet } before2 = kOther, before = kOther;
+    LatinJoins joins;
+    enum Kind { kOther, kLetter, kAlphabet } before = kOther;
     for (size_t i = 0; i < text.size();) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(text.data() + i);
         Kind kind = kOther;
+        LatinJoins::Kind join = LatinJoins::kOther;
         if (bytes[0] < 0x80) {
             reading.text += text[i];
             kind = isAsciiLetter(bytes[0]) ? kLetter : kOther;
+            join = kind == kLetter ? LatinJoins::kLatin : LatinJoins::kOther;
             ++i;
         } else {
             const size_t length = set.length(text, i);
@@ -560,22 +599,19 @@ std::optional<Reading> readDoubleByte(std::string_view text, UConverter* convert
             const char* at = text.data() + i;
             const UChar32 c = ucnv_getNextUChar(converter, &at, at + length, &status);
             if (U_FAILURE(status) || at != text.data() + i + length || isUnclean(c)) return std::nullopt;
-            const bool han = isHan(c);
-            if (han) kind = kHanKind;
             // A letter of an alphabet costs as a letter within a word; a word's first as a sign.
             const int cost = isAlphabetLetter(c) && before != kAlphabet ? 32 : set.cost(bytes, length, c);
             reading.cost += cost + (name && isSign(c) ? kSignInName : 0);
             if (isAlphabetLetter(c)) kind = kAlphabet;
+            if (isEastAsian(c)) join = LatinJoins::kEastAsian;
             append(reading.text, c);
             i += length;
         }
-        if (name && before == kHanKind && before2 == kLetter && kind == kLetter) return std::nullopt;
-        // A name seldom joins Han to a Latin letter ("驶Akaka" is UTF-8 ʻAkaka): a join is as
-        // unlikely as a text read aside, and costs as much.
-        if (name && ((before == kHanKind && kind == kLetter) || (before == kLetter && kind == kHanKind))) reading.cost += kAside;
-        before2 = before;
+        joins.next(join);
         before = kind;
     }
+    if (name && joins.between) return std::nullopt;
+    if (name) reading.cost += kAside * joins.count;
     return reading;
 }
 
@@ -619,6 +655,8 @@ std::optional<Reading> readWindows1252(std::string_view text, UConverter* conver
         // is not.
         const int each = latin && besideLetter ? 12 : !name && end - i == 1 && !u_isalpha(read[i]) ? 16 : 24;
         reading.cost += each * int(end - i);
+        // A modifier standing alone after a word ("Insurance˜") is a byte no set here reads.
+        if (end - i == 1 && u_charType(read[i]) == U_MODIFIER_SYMBOL && besideLetter) reading.cost += kUnknown - each;
         i = end;
     }
     for (UChar32 c : read) append(reading.text, c);
@@ -657,9 +695,12 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
     const bool cyrillic = set == kKoi8R || set == kWindows1251;
     bool oneByteLetter = false;
     bool alphabetBefore = false;  // the character before is a letter of an alphabet (Shift_JIS's Cyrillic rows)
-    bool latin = false;           // a name holding ASCII letters
+    LatinJoins joins;
+    int russianLetters = 0, signs = 0;
+    size_t halfWidthRun = 0;  // half-width kana in a row
     auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
     for (size_t i = 0; i <= text.size();) {
+        if (i < text.size() && byte(i) < 0x80) joins.next(isAsciiLetter(byte(i)) ? LatinJoins::kLatin : LatinJoins::kOther);
         if (i == text.size() || byte(i) < 0x80) {
             alphabetBefore = false;
             if (!word.empty() && !cyrillicCase(word, name)) return std::nullopt;
@@ -669,11 +710,13 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
             // A Russian word of one letter in a name is an initial, written with a point: without
             // one it costs as a sign ("Ó Briain" is no "У Briain").
             if (name && word.size() == 1 && !(i < text.size() && byte(i) == '.')) reading.cost += 32 - kRussianLetter;
+            // So is a half-width kana alone ("ﾓ Briain" is Ó Briain).
+            if (name && halfWidthRun == 1 && !(i < text.size() && byte(i) == '.')) reading.cost += 32 - (kKanaCost[0] - kJapaneseOffset);
+            halfWidthRun = 0;
             // No word of one-byte letters (Russian, half-width kana) mixes in Latin letters ("MЭller"
             // is Müller) or touches ASCII signs other than punctuation (an address's "@").
             if (i < text.size() && oneByteLetter && (isAsciiLetter(byte(i)) || !wordPunctuation(byte(i)))) return std::nullopt;
             oneByteLetter = false;
-            if (i < text.size() && name && isAsciiLetter(byte(i))) latin = true;
             word.clear();
             if (i == text.size()) break;
             reading.text += text[i++];
@@ -719,6 +762,7 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
         alphabetBefore = (set == kShiftJis || set == kEucKr) && length == 2 && isAlphabetLetter(c);
         const bool russianLetter = cyrillic && cost == kRussianLetter;
         const bool letter = russianLetter || (set == kShiftJis && length == 1 && lead >= 0xA6);
+        halfWidthRun = set == kShiftJis && length == 1 && lead >= 0xA6 ? halfWidthRun + 1 : 0;
         if (letter && i > 0 && byte(i - 1) < 0x80 && (isAsciiLetter(byte(i - 1)) || !wordPunctuation(byte(i - 1))))
             return std::nullopt;
         oneByteLetter = letter;
@@ -729,13 +773,18 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
             word.clear();
             if (name && cyrillic) return std::nullopt;  // a name of Russian letters holds no other sign
         }
+        joins.next(length == 2 && isEastAsian(c) ? LatinJoins::kEastAsian : LatinJoins::kOther);
+        russianLetters += russianLetter;
+        signs += cyrillic && !russianLetter;
         reading.cost += cost;
         append(reading.text, c);
         i += length;
     }
-    // A Japanese or Korean name seldom holds Latin letters beside kana, kanji or Hangul
-    // ("Jack 王"): as much as a text read aside.
-    if (latin && !alphabetOnly(reading.text)) reading.cost += kAside;
+    if (name && joins.between) return std::nullopt;
+    if (name) reading.cost += kAside * joins.count;
+    // A text of no Russian letter is no Russian: its signs are bytes the set reads as nothing
+    // written ("Acme Ltd│").
+    if (russianLetters == 0) reading.cost += (kUnknown - 32) * signs;
     return reading;
 }
 
@@ -823,13 +872,12 @@ public:
 
     // The text in a set but for the bytes or pairs it does not read (an undefined or user-defined
     // cell, a stray or cut byte), each one U+FFFD and costing kUnknown; nothing where the set reads
-    // every byte, or reads no more than that. The rest reads as it would with a blank there.
+    // every byte. The rest reads as it would with a blank there.
     std::optional<Reading> readBut(std::string_view bytes, int set, bool name) {
         std::string blanked;
         blanked.reserve(bytes.size());
         std::vector<bool> unread;  // for each blank of `blanked`, whether it stands for an unread unit
         int units = 0;
-        bool read = false;
         auto byte = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
         for (size_t i = 0; i < bytes.size();) {
             if (byte(i) < 0x80) {
@@ -840,7 +888,6 @@ public:
             const size_t length = unitLength(bytes, i, set);
             if (readsUnit(bytes.substr(i, length), set)) {
                 blanked.append(bytes.substr(i, length));
-                read = true;
             } else {
                 blanked += ' ';
                 unread.push_back(true);
@@ -848,7 +895,7 @@ public:
             }
             i += length;
         }
-        if (units == 0 || !read) return std::nullopt;
+        if (units == 0) return std::nullopt;
         std::optional<Reading> reading = this->read(blanked, set, name);
         if (!reading) return reading;
         std::string text;
@@ -868,14 +915,7 @@ public:
 
     // Whether a set reads the bytes with no byte it leaves undefined.
     bool reads(std::string_view bytes, int set) {
-        if (set == kUtf8) return wellFormedUtf8(bytes);
-        UConverter* converter = converters_[set].get();
-        if (!converter) return false;
-        ucnv_resetToUnicode(converter);
-        UErrorCode status = U_ZERO_ERROR;
-        const char* at = bytes.data();
-        while (at < bytes.data() + bytes.size() && U_SUCCESS(status)) ucnv_getNextUChar(converter, &at, bytes.data() + bytes.size(), &status);
-        return U_SUCCESS(status);
+        return set == kUtf8 ? wellFormedUtf8(bytes) : convertsWhole(converters_[set].get(), bytes);
     }
 
 private:
@@ -959,6 +999,7 @@ struct TextCosts {
     std::array<int, kSetCount> but{};  // in a set but for the bytes or pairs it does not read
     bool anyWhole = false;  // some set reads the text with no byte it leaves undefined
     bool brokenUtf8 = false;
+    int brokenUtf8Cost = 0;  // its whole characters, as UTF-8
     int bytesAbove = 0;
 };
 
@@ -967,27 +1008,21 @@ struct TextCosts {
 struct PartChoice {
     int cost = kImpossible;
     int set = kNoSet;
+    bool but = false;  // read in `set` but for the bytes or pairs it does not read
 };
-// Whether a name holds Latin letters in a part of its own ("Li;...", "Smith;..."): a Japanese or
-// Korean writer seldom puts kana, kanji or Hangul beside them, as in a text whole.
-bool latinPart(const UnlabelledText& text) {
-    if (!text.name || !text.parts) return false;
-    for (std::string_view part : partsOf(text.bytes, kNoSet))
-        if (isAscii(part) && std::any_of(part.begin(), part.end(), [](char c) { return isAsciiLetter(c); })) return true;
-    return false;
-}
-
-PartChoice choosePart(SetReader& reader, std::string_view part, int state, bool name, bool latin) {
+PartChoice choosePart(SetReader& reader, std::string_view part, int state, bool name) {
     PartChoice best{unread(part), kNoSet};
     bool read = false;
     for (int set = 0; set < kSetCount; ++set) {
         const auto reading = reader.read(part, set, name);
         if (!reading) continue;
-        const int cost = reading->cost + (set == state ? 0 : asideCost(state)) +
-                         (latin && (set == kShiftJis || set == kEucKr) && !alphabetOnly(reading->text) ? kAside : 0);
+        const int cost = reading->cost + (set == state ? 0 : asideCost(state));
         if (!read || cost < best.cost) best = {cost, set};
         read = true;
     }
+    // One unread byte spoils only itself here too: the part in its card's set but for it.
+    if (!read && state < kSetCount)
+        if (const auto reading = reader.readBut(part, state, name); reading && reading->cost < best.cost) best = {reading->cost, state, true};
     return best;
 }
 
@@ -1002,6 +1037,7 @@ TextCosts costsOf(SetReader& reader, const UnlabelledText& text) {
             const Utf8Cost cost = reader.utf8(text.bytes, text.name);
             costs.whole[set] = cost.cost;
             costs.brokenUtf8 = cost.broken;
+            costs.brokenUtf8Cost = cost.wholeCost;
         } else if (const auto reading = reader.read(text.bytes, set, text.name)) {
             costs.whole[set] = reading->cost;
         }
@@ -1014,10 +1050,9 @@ TextCosts costsOf(SetReader& reader, const UnlabelledText& text) {
         if (state < kSetCount && costs.whole[state] < kImpossible) continue;
         int sum = 0;
         bool elsewhere = false;
-        const bool latin = latinPart(text);
         for (std::string_view part : partsOf(text.bytes, state)) {
             if (isAscii(part)) continue;
-            const PartChoice choice = choosePart(reader, part, state, text.name, latin);
+            const PartChoice choice = choosePart(reader, part, state, text.name);
             sum += choice.cost;
             elsewhere = elsewhere || choice.set != state;
         }
@@ -1045,7 +1080,8 @@ Choice choose(const TextCosts& costs, int state, bool marked) {
     for (int set = 0; set < kSetCount; ++set)
         if (set != state && costs.whole[set] < kImpossible) consider(costs.whole[set] + asideCost(state), Choice::kAsideIn, set);
     if (!costs.anyWhole) {
-        if (state == kUtf8 && costs.brokenUtf8) consider(kUnread + kBrokenUtf8PerByte * costs.bytesAbove, Choice::kReplaced, kUtf8);
+        if (state == kUtf8 && costs.brokenUtf8)
+            consider(kUnread + kBrokenUtf8PerByte * costs.bytesAbove + costs.brokenUtf8Cost, Choice::kReplaced, kUtf8);
         // However long the text, it has a reading: U+FFFD for its bytes.
         if (best.cost >= kImpossible || kUnread + kNoSetPerByte * costs.bytesAbove < best.cost)
             best = {std::min(kImpossible - 1, kUnread + kNoSetPerByte * costs.bytesAbove), Choice::kReplaced, kNoSet};
@@ -1105,14 +1141,7 @@ bool knowsCharset(std::string_view charset) {
 bool charsetReads(std::string_view bytes, std::string_view charset) {
     const std::string name = charsetName(charset);
     if (name == "utf-8" || name == "utf8") return wellFormedUtf8(bytes);
-    UConverter* converter = threadConverter(name);
-    if (!converter) return false;
-    ucnv_resetToUnicode(converter);
-    UErrorCode status = U_ZERO_ERROR;
-    const char* at = bytes.data();
-    while (at < bytes.data() + bytes.size() && U_SUCCESS(status))
-        ucnv_getNextUChar(converter, &at, bytes.data() + bytes.size(), &status);
-    return U_SUCCESS(status);
+    return convertsWhole(threadConverter(name), bytes);
 }
 
 namespace {
@@ -1262,8 +1291,10 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
                     joined += part;
                     continue;
                 }
-                const PartChoice how = choosePart(reader, part, choice.set, text.name, latinPart(text));
-                const auto reading = how.set == kNoSet ? std::nullopt : reader.read(part, how.set, text.name);
+                const PartChoice how = choosePart(reader, part, choice.set, text.name);
+                const auto reading = how.set == kNoSet ? std::nullopt
+                                     : how.but         ? reader.readBut(part, how.set, text.name)
+                                                       : reader.read(part, how.set, text.name);
                 joined += reading ? reading->text : replacedRuns(part, false);
             }
             out.push_back(std::move(joined));
