@@ -483,7 +483,7 @@ Utf8Cost readUtf8(std::string_view text, bool name, const std::function<bool(UCh
             const UChar32 c = read[k];
             auto inWord = [&](size_t j) { return j < read.size() && (u_isalpha(read[j]) || isMark(read[j])); };
             if (c < 0x80 || !u_isalpha(c) || isEastAsian(c) || (k > 0 && inWord(k - 1)) || inWord(k + 1)) continue;
-            if (!(k + 1 < read.size() && read[k + 1] == '.')) result.cost += 32 - (isAlphabetLetter(c) ? kLetter : asciiLetter ? 12 : 16);
+            if (!(k + 1 < read.size() && read[k + 1] == '.')) result.cost += kUnknown - (isAlphabetLetter(c) ? kLetter : asciiLetter ? 12 : 16);
         }
     }
     for (UChar32 c : read) {
@@ -658,6 +658,20 @@ std::optional<Reading> readWindows1252(std::string_view text, UConverter* conver
         // A modifier standing alone after a word ("Insurance˜") is a byte no set here reads.
         if (end - i == 1 && u_charType(read[i]) == U_MODIFIER_SYMBOL && besideLetter) reading.cost += kUnknown - each;
         i = end;
+    }
+    // A word of a name with an accented letter is cased as words are: after its first letter all
+    // small or all capitals ("ŽR“c" is Shift_JIS 山田).
+    if (name) {
+        for (size_t k = 0; k < read.size();) {
+            size_t end = k;
+            bool above = false, small = true, capitals = true;
+            for (; end < read.size() && u_isalpha(read[end]); ++end) {
+                above = above || read[end] >= 0x80;
+                if (end > k) small = small && u_islower(read[end]), capitals = capitals && u_isupper(read[end]);
+            }
+            if (above && !small && !capitals) return std::nullopt;
+            k = std::max(end, k + 1);
+        }
     }
     for (UChar32 c : read) append(reading.text, c);
     return reading;
@@ -1077,8 +1091,10 @@ Choice choose(const TextCosts& costs, int state, bool marked) {
     // A byte or pair the card's set does not read spoils only itself.
     if (state < kSetCount) consider(costs.but[state], Choice::kBut, state);
     consider(costs.parts[state], Choice::kParts, state);
-    for (int set = 0; set < kSetCount; ++set)
-        if (set != state && costs.whole[set] < kImpossible) consider(costs.whole[set] + asideCost(state), Choice::kAsideIn, set);
+    for (int set = 0; set < kSetCount; ++set) {
+        if (set == state) continue;
+        if (costs.whole[set] < kImpossible) consider(costs.whole[set] + asideCost(state), Choice::kAsideIn, set);
+    }
     if (!costs.anyWhole) {
         if (state == kUtf8 && costs.brokenUtf8)
             consider(kUnread + kBrokenUtf8PerByte * costs.bytesAbove + costs.brokenUtf8Cost, Choice::kReplaced, kUtf8);
