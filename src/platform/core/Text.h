@@ -29,8 +29,8 @@ std::string utf16Substring(std::string_view text, size_t start, size_t length);
 std::string utf8FromCharset(std::string_view bytes, std::string_view charset);
 // Whether the named set is one this library knows.
 bool knowsCharset(std::string_view charset);
-// Whether the named set is one this library knows and reads every byte of `bytes` in (UTF-8:
-// well-formed).
+// Whether the named set is one this library knows and reads every byte of `bytes` in, none as a
+// control (UTF-8: well-formed).
 bool charsetReads(std::string_view bytes, std::string_view charset);
 // A text without a charset label.
 struct UnlabelledText {
