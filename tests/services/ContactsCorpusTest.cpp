@@ -18,7 +18,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "platform/services/AddressBook.h"
@@ -85,9 +84,6 @@ struct Card {
     std::string expected;
     bool held = false;
     bool rightBefore = false;  // its `right_before` column alone
-    // Where the card's bytes read otherwise in another card that must read so (pairs.tsv): the
-    // reading they have there, and why; such a card reads one of the two.
-    std::string paired, why;
 };
 
 // A file of a corpus with its cards in order, its family (the folder it lies in) and the set it
@@ -125,10 +121,6 @@ void addCorpus(std::vector<CorpusFile>& out, const std::string& corpus, const st
     if (const auto listed = files.find("sets.tsv"); listed != files.end())
         for (const auto& row : rowsOf(listed->second))
             if (row.size() == 2 && row[1] != "mixed") sets[row[0]] = row[1].substr(0, row[1].find(','));
-    std::map<std::pair<std::string, std::string>, std::pair<std::string, std::string>> pairs;
-    if (const auto listed = files.find("pairs.tsv"); listed != files.end())
-        for (const auto& row : rowsOf(listed->second))
-            if (row.size() == 4 && row[0] != "file") pairs[{row[0], row[1]}] = {nfc(row[2]), row[3]};
     const size_t first = out.size();
     for (size_t r = 1; r < rows.size(); ++r) {
         const auto& fields = rows[r];
@@ -141,8 +133,6 @@ void addCorpus(std::vector<CorpusFile>& out, const std::string& corpus, const st
         bool held = false;
         for (size_t c : rightColumns) held = held || (c < fields.size() && fields[c] == "1");
         out.back().cards.push_back({nfc(fields[2]), held, before < fields.size() && fields[before] == "1"});
-        if (const auto paired = pairs.find({fields[0], fields[1]}); paired != pairs.end())
-            std::tie(out.back().cards.back().paired, out.back().cards.back().why) = paired->second;
     }
 }
 
@@ -190,20 +180,6 @@ bool setAside(const CorpusFile& file, size_t card) {
 }
 
 std::string where(const CorpusFile& file) { return file.corpus + "/" + file.name; }
-
-// A card an earlier reader read right: it reads as written, or, where its bytes must read
-// otherwise in another card (pairs.tsv), one of the two readings. Whether it reads as written.
-bool checkHeld(const CorpusFile& file, size_t i, const std::string& reading) {
-    const Card& card = file.cards[i];
-    if (!card.paired.empty()) {
-        EXPECT_TRUE(reading == card.expected || reading == card.paired)
-            << where(file) << " card " << i + 1 << " reads " << reading << ", neither " << card.expected << " nor "
-            << card.paired << " (" << card.why << ")";
-        return reading == card.expected;
-    }
-    EXPECT_EQ(reading, card.expected) << where(file) << " card " << i + 1;
-    return reading == card.expected;
-}
 
 // An ASCII text as the file's set writes it (UTF-16 two bytes a character).
 std::string inSet(const std::string& ascii, const std::string& set) {
@@ -274,7 +250,8 @@ TEST(AddressBookFirstCorpus, ReadsEveryCardReadersBeforeItReadRight) {
             if (!card.rightBefore || setAside(file, i + 1)) continue;
             const std::string reading = i < read.size() ? asExpected(read[i], card.expected) : "(no card)";
             ++rightBefore;
-            rightBeforeNow += checkHeld(file, i, reading);
+            rightBeforeNow += reading == card.expected;
+            EXPECT_EQ(reading, card.expected) << where(file) << " card " << i + 1;
         }
     }
     EXPECT_GT(rightBefore, 0u);
@@ -303,7 +280,8 @@ TEST_P(AddressBookCorpus, DISABLED_ReadsEveryCardEarlierReadersReadRight) {
             asWritten += reading == card.expected;
             if (!card.held || setAside(file, i + 1)) continue;
             ++held;
-            heldNow += checkHeld(file, i, reading);
+            heldNow += reading == card.expected;
+            EXPECT_EQ(reading, card.expected) << where(file) << " card " << i + 1;
         }
     }
     std::printf("contacts corpora, this part: %zu of %zu cards read as written; %zu of the %zu an earlier reader read right\n",

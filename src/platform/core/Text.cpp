@@ -250,6 +250,11 @@ constexpr int kLabelEvidence = 80;  // a CHARSET label its set reads, or a vCard
 // 60 to 400 more), from the middle.
 constexpr int64_t kApartMarginPerTwoCards = 17;
 constexpr int64_t kApartMargin = 200;
+// How much less a card must cost in a set than in every set the file tells already for it to tell
+// that set too: below it the costs misjudge a card as often as not (a rare GBK Han reads as a
+// common kanji in Shift_JIS). Fitted on half the corpora, which read alike from 20 to 34 (at 36 a
+// merge's ambiguous run joins its neighbours); the other half reads its books whole from 26.
+constexpr int kClear = 30;
 
 // How common each Han character is in Chinese and in Japanese text, measured (see the generator,
 // tools/han-grades.py): kHanGrades holds each graded character.
@@ -1165,6 +1170,34 @@ namespace {
 // What naming one of `count` things costs, in half bits.
 int64_t namingOneOf(int count) { return int64_t(std::ceil(2 * std::log2(double(count)))); }
 
+// The sets a file's cards tell: the one that reads the whole file for least, those its exports'
+// first and last cards read best in, and each that some card reads for kClear less than any set
+// told before (all such sets of a round told at once, so the order of the cards does not matter).
+std::array<bool, kStates> toldSets(const std::vector<std::array<int, kStates>>& cost, const std::vector<bool>& startsExport) {
+    std::array<int64_t, kStates> whole{};
+    std::array<bool, kStates> told{};
+    for (size_t card = 0; card < cost.size(); ++card) {
+        for (int state = 0; state < kStates; ++state) whole[state] += cost[card][state];
+        const bool end = card == 0 || startsExport[card] || card + 1 == cost.size() || startsExport[card + 1];
+        if (end) told[std::min_element(cost[card].begin(), cost[card].end()) - cost[card].begin()] = true;
+    }
+    told[std::min_element(whole.begin(), whole.end()) - whole.begin()] = true;
+    for (bool more = true; more;) {
+        std::array<bool, kStates> now = told;
+        for (const auto& card : cost) {
+            const int best = int(std::min_element(card.begin(), card.end()) - card.begin());
+            if (told[best]) continue;
+            int leastTold = kImpossible;
+            for (int state = 0; state < kStates; ++state)
+                if (told[state]) leastTold = std::min(leastTold, card[state]);
+            now[best] = now[best] || leastTold - card[best] >= kClear;
+        }
+        more = now != told;
+        told = now;
+    }
+    return told;
+}
+
 // The cards read apart: each card that tells the sets apart in the state where it costs least,
 // with what naming that state costs among the file's cards, each state's share learned from the
 // file itself (Krichevsky and Trofimov's estimate, half a card to each state to begin with).
@@ -1267,10 +1300,29 @@ std::vector<std::string> utf8FromUnlabelled(const std::vector<UnlabelledText>& t
         int state = 0;
         for (int other = 1; other < kStates; ++other)
             if (total[other] < total[state]) state = other;
-        const int64_t inRuns = total[state] + namingOneOf(kStates);
+        int64_t inRuns = total[state] + namingOneOf(kStates);
         for (size_t card = places.size(); card-- > 0;) {
             states[card] = state;
             state = from[card][state];
+        }
+        // A run in a set no card tells, between two runs of one set that reads its cards, is of
+        // their export: cards that lean alike by a little (a book's run of rare GBK Han that
+        // Shift_JIS reads as common kanji) do not cut a book in three.
+        const std::array<bool, kStates> told = toldSets(cost, startsExport);
+        for (size_t start = 0, end = 0; start < states.size(); start = end) {
+            for (end = start + 1; end < states.size() && states[end] == states[start] && !startsExport[end]; ++end) {}
+            if (told[states[start]] || start == 0 || end == states.size() || startsExport[start] || startsExport[end]) continue;
+            const int around = states[start - 1];
+            if (states[end] != around) continue;
+            bool reads = true;
+            int64_t more = 0;
+            for (size_t card = start; card < end && reads; ++card) {
+                reads = cost[card][around] < kImpossible;
+                more += cost[card][around] - cost[card][states[card]];
+            }
+            if (!reads) continue;
+            std::fill(states.begin() + long(start), states.begin() + long(end), around);
+            inRuns += more - 2 * kSwitch;
         }
         // Or each card in its own set, where that says the file in far fewer bits: exports
         // merged card by card change sets at every card, and a run's change cost would read
