@@ -628,11 +628,14 @@ LetGo letGo() {
     // The typing in a row is one change, the deletion the one before it.
     key(ui::Key::Z, false, true);
     key(ui::Key::Z, false, true);
-    if (textView->text() != text) std::printf("the undo did not give the text back, WRONG\n");
     for (const auto& [k, shift, control] : std::initializer_list<std::tuple<ui::Key, bool, bool>>{
              {ui::Key::End, false, true}, {ui::Key::Up, false, false}, {ui::Key::Left, false, false},
              {ui::Key::Home, false, true}, {ui::Key::End, false, true}, {ui::Key::PageUp, false, false}})
         key(k, shift, control);
+    // The text comes back once its copies are made (off the main thread): the passes until then
+    // count too.
+    for (const double began = wallSeconds(); textView->text() != text && wallSeconds() - began < 30;) passes();
+    if (textView->text() != text) std::printf("the undo did not give the text back, WRONG\n");
     passes();
     return found;
 }
