@@ -1175,9 +1175,10 @@ void TextEditing::recordEdit(Edit edit) {
     // space or a line break), or characters taken away one after another by Backspace or Delete.
     const std::string& inserted = *edit.inserted;
     const std::string& removed = *edit.removed;
-    const size_t typedUnits = utf16Length(inserted);
-    const bool typed = typedUnits > 0 && typedUnits <= 2;
-    const bool erased = inserted.empty() && !removed.empty() && utf16Length(removed) <= 2;
+    // (Two units are at most eight bytes: a long text is not counted for it.)
+    auto fewUnits = [](const std::string& text) { return !text.empty() && text.size() <= 8 && utf16Length(text) <= 2; };
+    const bool typed = fewUnits(inserted);
+    const bool erased = inserted.empty() && fewUnits(removed);
     bool merged = false;
     if (typingRun_ && !undos_.empty()) {
         Edit& last = undos_.back();
