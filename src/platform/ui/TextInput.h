@@ -216,7 +216,9 @@ public:
     // and a password's keeps nothing. It keeps the latest change whatever its size (a deletion
     // of the whole text keeps the text the input held, shared, not a copy), and of the changes
     // before it as many as fit in kUndoBytes of text, the oldest going first. False when there
-    // was nothing to undo or redo, or the delegate refused.
+    // was nothing to undo or redo, or the delegate refused. By key (and the menu), one putting
+    // back 1 MB or more in place of the whole text lands once its copies are made off the main
+    // thread, the keys after it waiting behind it (see restoring).
     static constexpr size_t kUndoBytes = 64 << 20;
     bool undo();
     bool redo();
