@@ -646,8 +646,9 @@ LetGo letGo() {
 // copy, and another program that takes the clipboard offering 1,000,000 targets (50,000 distinct)
 // while nobody pastes, for eight seconds; and with no other program (the floor). Keys come from a thread of their own, one each 20 ms, so a held main loop does not
 // hold them back; each key's wait ends at the first frame painted once the text view holds it.
-// Beside it, how late a thread that only sleeps, a millisecond at a time, woke meanwhile: a wait
-// that long is the machine's (its other work, or the host it runs on), whatever the app does.
+// Beside it, how late a thread of this program that only sleeps, a millisecond at a time, woke
+// meanwhile: a key may wait that long for the machine (its other work, or the host it runs on),
+// whatever the app does. The X server's own holds are not in it.
 struct KeyWaits {
     double longest = 0;  // seconds
     size_t sent = 0;
