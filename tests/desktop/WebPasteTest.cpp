@@ -357,6 +357,9 @@ TEST_P(WebPasteRows, APagesPasteOfAnotherProgramsTextGoesThroughTheAppsReadIntoE
         std::optional<std::string> heard;
         // Control+Z takes the paste back whole, Control+Shift+Z and Control+Y make it again.
         bool undoes = false;
+        // The selection's owner holds the keyboard (a terminal where the person selected the
+        // text) while the person presses into the window.
+        bool focusElsewhere = false;
     };
     std::vector<Row> rows;
     const struct {
@@ -378,6 +381,13 @@ TEST_P(WebPasteRows, APagesPasteOfAnotherProgramsTextGoesThroughTheAppsReadIntoE
     rows.push_back({"Control+V into a number field", Gesture::ControlV, kNumber, "2026", "2026"});
     rows.push_back({"a middle press into a number field", Gesture::MiddlePress, kNumber, "375", "375"});
     rows.push_back({"the context menu's paste into a number field", Gesture::MenuPaste, kNumber, "667", "667"});
+    for (const Place* place : {&kInput, &kNumber}) {
+        const std::string text = place == &kNumber ? "1280" : selected;
+        Row elsewhere{std::string("a middle press into ") + place->name + " while another program holds the keyboard",
+                      Gesture::MiddlePress, *place, text, text};
+        elsewhere.focusElsewhere = true;
+        rows.push_back(elsewhere);
+    }
     {
         // As a browser gives a paste with no editable place: in the paste event alone.
         Row plain{"Control+V on the page's plain text hands the page the clipboard in its paste event", Gesture::ControlV,
@@ -474,8 +484,14 @@ TEST_P(WebPasteRows, APagesPasteOfAnotherProgramsTextGoesThroughTheAppsReadIntoE
         if (row.source == Row::Own)
             ui::Clipboard::shared().setText(row.text);
         else
-            input->setSelection(read, row.text, {"UTF8_STRING", "text/plain;charset=utf-8"}, row.source != Row::Refusing);
+            input->setSelection(read, row.text, {"UTF8_STRING", "text/plain;charset=utf-8"}, row.source != Row::Refusing,
+                                row.focusElsewhere ? std::vector<std::string>{"--focus"} : std::vector<std::string>{});
         if (HasFatalFailure()) return;
+        auto* shown = GTK_WINDOW(window->nativeWindow());
+        if (row.focusElsewhere) {
+            ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return !gtk_window_is_active(shown); }, kPageWait))
+                << "the window kept the keyboard";
+        }
         clickInto(row.place);
         if (HasFatalFailure()) return;
         const uint64_t reads = ui::Clipboard::shared().answeredReads();
@@ -570,6 +586,11 @@ TEST_P(WebPasteRows, APagesPasteOfAnotherProgramsTextGoesThroughTheAppsReadIntoE
             EXPECT_TRUE(holds(before));
             input->key(XK_y, false, true);
             EXPECT_TRUE(holds(row.expected)) << "Control+Y left " << textOf(row.place).substr(0, 80);
+        }
+        if (row.focusElsewhere) {
+            // The press took no keyboard: the window has it back for the rows after.
+            EXPECT_FALSE(gtk_window_is_active(shown));
+            ASSERT_TRUE(input->takeFocus());
         }
         ui::ProgressHUD::hideAllForView(screen, false);
         EXPECT_TRUE(release()) << "the web view stayed";
