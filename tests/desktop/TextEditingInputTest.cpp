@@ -463,7 +463,9 @@ TEST_F(TextEditingInput, PageUpAndPageDownMoveTheCaretAndTheTextViewByAPageAndSh
         EXPECT_EQ(view->selectedRange(), s.selection)
             << view->selectedRange().location << "+" << view->selectedRange().length;
         // (Within a line: the caret's whole line shows.)
-        if (s.scrolled) EXPECT_NEAR(view->bounds().y, *s.scrolled, line);
+        if (s.scrolled) {
+            EXPECT_NEAR(view->bounds().y, *s.scrolled, line);
+        }
         // The caret shows.
         const ui::Rect caret = view->caretRect();
         EXPECT_GE(caret.y, view->bounds().y);
