@@ -360,6 +360,8 @@ TEST_P(WebPasteRows, APagesPasteOfAnotherProgramsTextGoesThroughTheAppsReadIntoE
         // The selection's owner holds the keyboard (a terminal where the person selected the
         // text) while the person presses into the window.
         bool focusElsewhere = false;
+        // The field's maxlength, when it has one.
+        int maxLength = -1;
     };
     std::vector<Row> rows;
     const struct {
@@ -435,6 +437,36 @@ TEST_P(WebPasteRows, APagesPasteOfAnotherProgramsTextGoesThroughTheAppsReadIntoE
                      false, ui::kPasteFailedNotice, Row::Refusing};
         rows.push_back(refusing);
     }
+    {
+        // A field's maxlength cuts what lands as the engine cuts its own paste: at that many UTF-16
+        // units, never inside a surrogate pair; the page's paste event still holds the whole text.
+        // The undo comes while the notice shows: a notice over the page takes none of its keys.
+        const struct {
+            const char* name;
+            Gesture how;
+            const Place& place;
+            std::string text;
+            int maxLength;
+            std::string expected;
+            bool undoes;
+        } limitRows[] = {
+            {"lines past a text area's maxlength are cut there, with a notice", Gesture::ControlV, kTextarea, crlf, 9,
+             "第一行 <b>&a", true},
+            {"a text past an input's maxlength is cut there, with a notice", Gesture::ControlV, kInput, "四个字符😀尾", 5,
+             "四个字符", false},
+            {"lines pasted into an input past its maxlength are cut as one line", Gesture::MiddlePress, kInput, crlf, 13,
+             "第一行 <b>&amp;<", false},
+            {"a text area whose maxlength leaves no room takes nothing, with a notice", Gesture::ControlV, kTextarea, lines,
+             0, "", false},
+        };
+        for (const auto& limit : limitRows) {
+            Row row{limit.name, limit.how, limit.place, limit.text, limit.expected, true, ui::kInsertionCutNotice};
+            row.heard = limit.text;
+            row.maxLength = limit.maxLength;
+            row.undoes = limit.undoes;
+            rows.push_back(row);
+        }
+    }
     rows.push_back({"an empty clipboard pastes nothing and says nothing", Gesture::ControlV, kEditable, "", "", false});
     rows.push_back({"a text past what one insertion takes is cut at a whole character, with a notice",
                     Gesture::ControlV, kTextarea, tooLong, longest, true, ui::kInsertionCutNotice});
@@ -475,6 +507,7 @@ TEST_P(WebPasteRows, APagesPasteOfAnotherProgramsTextGoesThroughTheAppsReadIntoE
         load(!row.pageScriptsOff);
         if (HasFatalFailure()) return;
         if (row.cancels) run("window.cancels = true");
+        if (row.maxLength >= 0) run(std::string(row.place.field) + ".maxLength = " + std::to_string(row.maxLength));
         // The selection the gesture reads holds the text; the other one something else, which
         // must not come.
         const bool primary = row.how == Gesture::MiddlePress;
