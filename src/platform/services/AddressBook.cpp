@@ -188,7 +188,7 @@ Property parseLine(std::string&& line) {
 }
 
 // Texts become UTF-8 before their components are split: a GBK character's second byte can be a
-// backslash. Texts without a CHARSET are read by one decision over the file
+// backslash. Texts without a CHARSET are read by one decision over each export
 // (core::utf8FromUnlabelled), each card a place: N and FN are names, N, ADR and ORG have parts.
 // What the file says of its sets counts there as evidence: a UTF-8 mark before its card, a
 // CHARSET label where its set reads the value, a vCard 3.0 or 4.0 card (UTF-8 by its standard),
@@ -206,6 +206,16 @@ void readTexts(std::vector<Property>& properties) {
             property.charset.clear();
     std::vector<core::UnlabelledText> unlabelled;
     std::vector<core::CardEvidence> evidence;
+    // Each export is read by its own bytes: where the file shows one starts (after a part in
+    // UTF-16, at a UTF-8 mark), the texts before it are decided, so no later export moves them.
+    std::vector<std::string> read;
+    const auto decide = [&] {
+        if (unlabelled.empty()) return evidence.clear();
+        std::vector<std::string> texts = core::utf8FromUnlabelled(unlabelled, evidence);
+        std::move(texts.begin(), texts.end(), std::back_inserter(read));
+        unlabelled.clear();
+        evidence.clear();
+    };
     size_t lastMark = 0, lastUnicodeCard = 0;
     for (const Property& property : properties) {
         if (property.name == "PHOTO") continue;
@@ -214,10 +224,12 @@ void readTexts(std::vector<Property>& properties) {
             continue;
         }
         if (property.card > lastUnicodeCard && lastUnicodeCard > 0) {
+            decide();
             evidence.push_back({property.card, {}, {}, false, true});
             lastUnicodeCard = 0;
         }
         if (property.mark && property.mark != lastMark && property.name == "BEGIN") {
+            decide();
             lastMark = property.mark;
             evidence.push_back({property.card, "UTF-8", {}, true, false});
         }
@@ -232,7 +244,7 @@ void readTexts(std::vector<Property>& properties) {
         unlabelled.push_back({property.value, name, property.name == "N" || property.name == "ADR" || property.name == "ORG",
                               property.card});
     }
-    std::vector<std::string> read = core::utf8FromUnlabelled(unlabelled, evidence);
+    decide();
     size_t next = 0;
     for (Property& property : properties) {
         if (property.name == "PHOTO") continue;
@@ -353,6 +365,8 @@ public:
     std::vector<Contact> finish(std::string_view rest) {
         if (!cut_) segment(rest, true);
         endSegment();
+        // The last content line is read with the others, as it is when another export follows.
+        endLogical();
         readTexts(properties_);
         return contacts();
     }
@@ -384,9 +398,13 @@ private:
             if (!order_) {
                 for (size_t at = done; !next && (at = partMayStart(text, at, limit)) < limit; ++at) {
                     const auto byte = static_cast<unsigned char>(text[at]);
+                    // A mark starts a part where a line starts, or wherever it stands right
+                    // before its order's BEGIN:VCARD (an export cut short, then another with its
+                    // mark): its bytes are never the cut card's.
                     if ((byte == 0xFF || byte == 0xFE) && at + 1 < text.size() &&
-                        static_cast<unsigned char>(text[at + 1]) == (byte ^ 1) && lineStartsAt(text, at) &&
-                        leadsUnits(text, at, byte == 0xFF)) {
+                        static_cast<unsigned char>(text[at + 1]) == (byte ^ 1) &&
+                        ((lineStartsAt(text, at) && leadsUnits(text, at, byte == 0xFF)) ||
+                         beginsCardAt(text, at + 2, byte == 0xFF))) {
                         next = byte == 0xFF, end = at, from = at + 2;
                     } else if (byte == 0 && beginsCardAt(text, at, false)) {
                         // "\0B\0E..." is big-endian, unless a NUL-paired line break stands before
@@ -874,7 +892,6 @@ private:
 
     // ---- cards ----
     std::vector<Contact> contacts() {
-        endLogical();
         std::vector<Contact> contacts;
         bool inside = false;
         Contact current;

@@ -93,9 +93,10 @@ std::string contactName(const Contact& contact, std::string_view number = {});
 // line's start is dropped and names the set of its own export, where it stands. UTF-16 is told where it starts, part by part, as files of
 // several phones are joined: by its mark (FF FE little-endian, FE FF big-endian) where a line
 // starts (stray blanks before it aside) and a unit of ASCII follows, or by the NUL bytes of a BEGIN:VCARD (one byte off after a unit cut in half); it ends
-// where another mark or a BEGIN:VCARD of other bytes starts. A unit cut in half is one U+FFFD. Otherwise texts
-// without a CHARSET are read by one decision over the file, as core::utf8FromUnlabelled reads one
-// file's texts, with N and FN as the names, each card a place, and a UTF-8 mark, CHARSET labels,
+// where another mark or a BEGIN:VCARD of other bytes starts; a mark right before its order's BEGIN:VCARD starts it
+// wherever it stands (an export cut short, then another). A unit cut in half is one U+FFFD. Otherwise texts
+// without a CHARSET are read by one decision over each export the file shows (one starts after a part in
+// UTF-16 and at a UTF-8 mark), as core::utf8FromUnlabelled reads one file's texts, with N and FN as the names, each card a place, and a UTF-8 mark, CHARSET labels,
 // vCard 3.0/4.0 cards and the UTF-16 parts as evidence. Texts come out as valid
 // UTF-8 (U+FFFD for bytes that do not decode; one U+FFFD for an unlabelled text, or part of N, ADR
 // or ORG, no candidate set reads). NUL and control characters other than tabs and line breaks,
