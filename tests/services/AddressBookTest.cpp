@@ -197,6 +197,7 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
         std::string label;
         std::string text;
         std::vector<Contact> contacts;
+        bool cut = false;  // the read says the book was cut
     };
     std::vector<Case> cases = {
         {"3.0 with folding and escapes",
@@ -800,6 +801,22 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
                              joined(joined(cyrillic.contacts, gbkNamesThen({})), alternating(merged).contacts)});
         }
     }
+    // A card whose NOTE is 50 MB of bytes above 0x7F, past what one line may hold, in one line or
+    // folded: the note is left out, the card kept with the cards after it, and the read says so.
+    {
+        std::string note(size_t(50) << 20, '\xb1');
+        for (size_t i = 1; i < note.size(); i += 2) note[i] = "\xb8\xd7\xa2"[i / 2 % 3];
+        std::string folded;
+        folded.reserve(note.size() + note.size() / 25);
+        for (size_t at = 0; at < note.size(); at += 75) folded += (at ? "\r\n " : "") + note.substr(at, 75);
+        for (const std::string* value : {&note, &folded})
+            cases.push_back({std::string("GBK cards, one with a NOTE of 50 MB of bytes above 0x7F") +
+                                 (value == &folded ? ", folded" : "") + ", then another",
+                             cards({{"张", "伟"}}, gbk) + "BEGIN:VCARD\r\nN:" + gbk("王;芳") + ";;;\r\nTEL:13800138000\r\nNOTE:" +
+                                 *value + "\r\nORG:" + gbk("平安") + "\r\nEND:VCARD\r\n" + cards({{"李", "娜"}}, gbk),
+                             {{"张", "伟", "", {}, ""}, {"王", "芳", "平安", {"13800138000"}, ""}, {"李", "娜", "", {}, ""}},
+                             true});
+    }
     // The three exports joined in each order: every name reads as written.
     for (std::array<size_t, 3> order = {0, 1, 2};;) {
         Case joinedExports{"three exports joined in the order " + std::to_string(order[0]) + std::to_string(order[1]) +
@@ -812,17 +829,24 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
         if (!std::next_permutation(order.begin(), order.end())) break;
     }
     for (const Case& c : cases) {
-        std::vector<Contact> parsed = parseVCards(c.text);
-        // A row that reads a card too many or too few fails alone: the rows after it still run.
-        EXPECT_EQ(parsed.size(), c.contacts.size()) << c.label;
-        for (size_t i = 0; i < std::min(parsed.size(), c.contacts.size()); ++i) {
-            EXPECT_EQ(parsed[i].lastName, c.contacts[i].lastName) << c.label;
-            EXPECT_EQ(parsed[i].firstName, c.contacts[i].firstName) << c.label;
-            EXPECT_EQ(parsed[i].organization, c.contacts[i].organization) << c.label;
-            EXPECT_EQ(parsed[i].phones, c.contacts[i].phones) << c.label;
-            EXPECT_EQ(parsed[i].photo, c.contacts[i].photo) << c.label;
+        // Each row read whole, and as a file is read, in pieces, which also says whether it was cut.
+        std::ofstream(AddressBook::path(), std::ios::binary | std::ios::trunc) << c.text;
+        bool cut = !c.cut;
+        const auto fromFile = AddressBook::contactsIn(AddressBook::path(), [](std::string bytes) { return bytes; }, &cut);
+        EXPECT_EQ(cut, c.cut) << c.label;
+        for (const std::vector<Contact>& parsed : {parseVCards(c.text), fromFile}) {
+            // A row that reads a card too many or too few fails alone: the rows after it still run.
+            EXPECT_EQ(parsed.size(), c.contacts.size()) << c.label;
+            for (size_t i = 0; i < std::min(parsed.size(), c.contacts.size()); ++i) {
+                EXPECT_EQ(parsed[i].lastName, c.contacts[i].lastName) << c.label;
+                EXPECT_EQ(parsed[i].firstName, c.contacts[i].firstName) << c.label;
+                EXPECT_EQ(parsed[i].organization, c.contacts[i].organization) << c.label;
+                EXPECT_EQ(parsed[i].phones, c.contacts[i].phones) << c.label;
+                EXPECT_EQ(parsed[i].photo, c.contacts[i].photo) << c.label;
+            }
         }
     }
+    std::filesystem::remove(AddressBook::path());
 }
 
 // A book is read in pieces as it comes: a part of the file in another set may start anywhere

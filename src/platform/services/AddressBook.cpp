@@ -358,8 +358,11 @@ public:
     // large book's bytes are not copied on their way.
     size_t read(std::string_view bytes) { return cut_ ? bytes.size() : segment(bytes, false); }
 
-    // Whether the book was cut at what one book may hold: nothing after it is read.
-    bool cut() const { return cut_; }
+    // Whether the book was cut at what one book may hold (nothing after it is read), or a line past
+    // what one line may hold was left out of its card.
+    bool cut() const { return cut_ || leftOut_; }
+    // Whether nothing more is read: the book was cut.
+    bool ended() const { return cut_; }
 
     // The end of the file: what no call read.
     std::vector<Contact> finish(std::string_view rest) {
@@ -670,7 +673,7 @@ private:
                     continue;
                 }
                 inLine_ = true;
-                passingOver_ = skippingPhoto_ && (text[at] == ' ' || text[at] == '\t');
+                passingOver_ = skipping_ && (text[at] == ' ' || text[at] == '\t');
             }
             // The next LF is looked for once per text, not once per line: a file of CR line ends
             // holds none.
@@ -690,7 +693,8 @@ private:
             const bool whole = line_.empty() && end != std::string_view::npos;
             if (!passingOver_ && !whole) {
                 line_.append(text.substr(at, stop - at));
-                if (!holdsAtMost()) break;
+                if (line_.size() > kMostLine) passOverLine();
+                else if (!holdsAtMost()) break;
             }
             if (end == std::string_view::npos) break;
             afterCr_ = text[end] == '\r';
@@ -710,7 +714,7 @@ private:
     // line starts with a space or tab, ends in this text, holds no ":" (so no BEGIN:VCARD), and
     // follows no "=" (a soft break). npos for any other line.
     size_t pictureLineEnd(std::string_view text, size_t at) const {
-        if (!photo_ || !keep_ || !anyLine_ || skippingPhoto_ || logical_.empty() || logical_.back() == '=' ||
+        if (!photo_ || !keep_ || !anyLine_ || skipping_ || logical_.empty() || logical_.back() == '=' ||
             (text[at] != ' ' && text[at] != '\t'))
             return std::string_view::npos;
         size_t end = at + 1;
@@ -778,29 +782,30 @@ private:
         const bool continuation = !blank && (line[0] == ' ' || line[0] == '\t');
         if (softBreak) {
             logical_.pop_back();
-            if (!skippingPhoto_) logical_ += line;
+            if (!skipping_) logical_ += line;
             holdsAtMost();
         } else if (continuation && anyLine_) {
-            if (!skippingPhoto_) logical_ += line.substr(1);
+            if (!skipping_) logical_ += line.substr(1);
             holdsAtMost();
         } else if (!blank) {
             logicalRead();
             photo_ = propertyName(line) == "PHOTO";
-            skippingPhoto_ = !keep_ && photo_;
+            skipping_ = !keep_ && photo_;
             // A kept picture's folded lines are gathered in a buffer kept from picture to picture.
             if (photo_ && keep_) logical_.swap(photoBuffer_);
-            logical_ = line;
             logicalUnicode_ = unicode_;
             logicalMark_ = mark_;
             anyLine_ = true;
             head_ = {};
+            if (line.size() > kMostLine) return leaveOut();
+            logical_ = line;
             holdsAtMost();
         }
     }
 
     // A content line has ended: parsed now, its picture made into what is kept of it.
     void logicalRead() {
-        if (cut_ || !anyLine_ || logical_.empty() || skippingPhoto_) {
+        if (cut_ || !anyLine_ || logical_.empty() || skipping_) {
             logical_.clear();
             return;
         }
@@ -838,13 +843,41 @@ private:
     }
 
     // Whether what the reader holds (its content lines, and the line under way) is within what
-    // one book may hold; past it, the book is cut.
+    // one book may hold; past it, the book is cut. A content line past what one line may hold is
+    // left out.
     bool holdsAtMost() {
+        if (logical_.size() > kMostLine) leaveOut();
         // A line is in one of the two, or on its way from one to the other.
         const size_t line = std::max(line_.size(), logical_.size());
-        if (line <= kMostLine && held_ + line <= kMostHeld) return true;
+        if (held_ + line <= kMostHeld) return true;
         cutHere();
         return false;
+    }
+
+    // A content line past what one line may hold is left out of its card, which is kept, and the
+    // read says so: the rest of it, and its folded lines, are passed over as they come.
+    void leaveOut() {
+        leftOut_ = skipping_ = true;
+        logical_.clear();
+        logical_.shrink_to_fit();
+    }
+
+    // The physical line under way has passed what one line may hold: its content line is left
+    // out (the one before it read, unless the line continues it), and the rest of the line is
+    // passed over as it comes (a BEGIN:VCARD in it still starts a card).
+    void passOverLine() {
+        const bool softBreak = !logical_.empty() && logical_.back() == '=' && head_.read(logical_).value_or(false) &&
+                               !startsWithWord(line_, "BEGIN:VCARD");
+        if (!anyLine_ || (line_[0] != ' ' && line_[0] != '\t' && !softBreak)) {
+            logicalRead();
+            anyLine_ = true;
+            photo_ = false;
+            head_ = {};
+        }
+        leaveOut();
+        line_.clear();
+        line_.shrink_to_fit();
+        passingOver_ = true;
     }
 
     // The book ends at the end of its last whole card: the card under way goes, and nothing more
@@ -856,7 +889,7 @@ private:
         std::string().swap(line_);
         std::string().swap(logical_);
         std::string().swap(photoBuffer_);
-        anyLine_ = skippingPhoto_ = photo_ = inLine_ = passingOver_ = false;
+        anyLine_ = skipping_ = photo_ = inLine_ = passingOver_ = false;
     }
 
     // A picture's line. Its value, most of a large book, is taken as the base64 it is (only the
@@ -887,7 +920,7 @@ private:
     void endLogical() {
         logicalRead();
         anyLine_ = false;
-        skippingPhoto_ = false;
+        skipping_ = false;
     }
 
     // ---- cards ----
@@ -959,7 +992,7 @@ private:
     // The content line under way.
     std::string logical_, photoBuffer_;
     size_t logicalMark_ = 0;
-    bool logicalUnicode_ = false, anyLine_ = false, skippingPhoto_ = false, photo_ = false;
+    bool logicalUnicode_ = false, anyLine_ = false, skipping_ = false, photo_ = false;
     QuotedPrintableHead head_;
     size_t cards_ = 0;
     std::vector<Property> properties_;
@@ -974,6 +1007,7 @@ private:
     // before it: a cut goes back there.
     size_t cardStart_ = 0, heldBeforeCard_ = 0;
     bool cut_ = false;
+    bool leftOut_ = false;  // a line past what one line may hold was left out
 };
 
 const AddressBook::PhotoKeeper kKeepBytes = [](std::string bytes) { return bytes; };
@@ -1005,7 +1039,7 @@ std::vector<Contact> readPieces(CardReader& reader, size_t piece, Fill fill) {
         held = size - read;
         std::memmove(buffer.data(), buffer.data() + read, held);
         // A book cut at what one book may hold is read no further.
-        if (reader.cut()) break;
+        if (reader.ended()) break;
     }
     return reader.finish(std::string_view(buffer.data(), held));
 }

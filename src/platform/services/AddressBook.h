@@ -53,7 +53,8 @@ public:
     // whole. Pictures are kept as bytes, or as `keep` makes them; a reader that shows none passes
     // an empty keeper, and they are neither decoded nor kept.
     static std::vector<Contact> contactsIn(const std::filesystem::path& file);
-    // `cut` (when given) tells whether the book was cut at what one book may hold.
+    // `cut` (when given) tells whether the book was cut at what one book may hold, or a line of it
+    // past what one line may hold was left out.
     static std::vector<Contact> contactsIn(const std::filesystem::path& file, const PhotoKeeper& keep, bool* cut = nullptr);
     // The same, each picture handed to `keep` before its bytes are made (pictureBytes makes
     // them): a large book's pictures take as long to decode as its cards to parse, so a keeper
@@ -71,7 +72,9 @@ public:
     static constexpr size_t kMostCards = 50'000;
     static constexpr size_t kMostHeldBytes = size_t(256) << 20;
     static constexpr size_t kLineBytes = 384;
-    // One content line holds at most 32 MB: a contact's picture is far smaller.
+    // One content line holds at most 32 MB: a contact's picture is far smaller. A line past it (a
+    // note another program wrote huge) is left out of its card, which is kept; the rest of the line
+    // is passed over as it is read, never held, and the read says the book was cut.
     static constexpr size_t kMostLineBytes = size_t(32) << 20;
     static constexpr const char* kCutWord = "通讯录过大，只读取了一部分联系人";
 
