@@ -692,9 +692,15 @@ private:
             // A line whole in this text is read where it stands.
             const bool whole = line_.empty() && end != std::string_view::npos;
             if (!passingOver_ && !whole) {
-                line_.append(text.substr(at, stop - at));
-                if (line_.size() > kMostLine) passOverLine();
-                else if (!holdsAtMost()) break;
+                if (line_.size() + (stop - at) > kMostLine) {
+                    passOverLine(line_.empty() ? text.substr(at, stop - at) : std::string_view(line_));
+                } else {
+                    // A long line's buffer grows by doubling, never past what one line may hold.
+                    if (const size_t size = line_.size() + (stop - at); size > line_.capacity())
+                        line_.reserve(std::min(std::max(size, 2 * line_.capacity()), kMostLine));
+                    line_.append(text.substr(at, stop - at));
+                    if (!holdsAtMost()) break;
+                }
             }
             if (end == std::string_view::npos) break;
             afterCr_ = text[end] == '\r';
@@ -864,11 +870,12 @@ private:
 
     // The physical line under way has passed what one line may hold: its content line is left
     // out (the one before it read, unless the line continues it), and the rest of the line is
-    // passed over as it comes (a BEGIN:VCARD in it still starts a card).
-    void passOverLine() {
+    // passed over as it comes (a BEGIN:VCARD in it still starts a card). `start`: what the reader
+    // has of the line.
+    void passOverLine(std::string_view start) {
         const bool softBreak = !logical_.empty() && logical_.back() == '=' && head_.read(logical_).value_or(false) &&
-                               !startsWithWord(line_, "BEGIN:VCARD");
-        if (!anyLine_ || (line_[0] != ' ' && line_[0] != '\t' && !softBreak)) {
+                               !startsWithWord(start, "BEGIN:VCARD");
+        if (!anyLine_ || (start[0] != ' ' && start[0] != '\t' && !softBreak)) {
             logicalRead();
             anyLine_ = true;
             photo_ = false;
