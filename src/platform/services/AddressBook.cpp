@@ -695,9 +695,7 @@ private:
                 if (line_.size() + (stop - at) > kMostLine) {
                     passOverLine(line_.empty() ? text.substr(at, stop - at) : std::string_view(line_));
                 } else {
-                    // A long line's buffer grows by doubling, never past what one line may hold.
-                    if (const size_t size = line_.size() + (stop - at); size > line_.capacity())
-                        line_.reserve(std::min(std::max(size, 2 * line_.capacity()), kMostLine));
+                    if (const size_t size = line_.size() + (stop - at); size > line_.capacity()) growLine(size);
                     line_.append(text.substr(at, stop - at));
                     if (!holdsAtMost()) break;
                 }
@@ -860,6 +858,17 @@ private:
         return false;
     }
 
+    // The physical line's buffer made room for `size` bytes: it doubles, and once that passes a
+    // quarter of what one line may hold it takes that bound at once, so a long line is never held
+    // twice over near the bound (the library's own growth would double past it).
+    void growLine(size_t size) {
+        const size_t doubled = std::max(size, 2 * line_.capacity());
+        std::string grown;
+        grown.reserve(doubled > kMostLine / 4 ? kMostLine : doubled);
+        grown.append(line_);
+        line_.swap(grown);
+    }
+
     // A content line past what one line may hold is left out of its card, which is kept, and the
     // read says so: the rest of it, and its folded lines, are passed over as they come.
     void leaveOut() {
@@ -996,7 +1005,8 @@ private:
     // The physical line under way.
     std::string line_;
     bool inLine_ = false, afterCr_ = false, passingOver_ = false;
-    // The content line under way.
+    // The content line under way; `skipping_`: it is passed over (a picture no one keeps, or a
+    // line left out).
     std::string logical_, photoBuffer_;
     size_t logicalMark_ = 0;
     bool logicalUnicode_ = false, anyLine_ = false, skipping_ = false, photo_ = false;
