@@ -982,6 +982,8 @@ TEST_F(TextEditingInput, ControlZUndoesTheChangesOfEditingAndControlShiftZOrCont
         if (step.pastes) {
             ASSERT_TRUE(waitFor([&] { return ui::Clipboard::shared().answeredReads() > reads; }));
         }
+        // An undo putting back a large text lands once its copies are made off the main thread.
+        (void)waitFor([&] { return view->text() == step.view; });
         EXPECT_EQ(name->text(), step.name);
         EXPECT_EQ(phone->text(), step.phone);
         EXPECT_EQ(view->text(), step.view);
