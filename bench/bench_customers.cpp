@@ -2,12 +2,14 @@
 // and the rows on screen) against a bare JSON parse of the same text, and the customer home with
 // 200 talk records (every row height, then the rows on screen) against measuring the same texts,
 // each pair in the same run. Then a contacts file with a 2 MB quoted-printable note against one
-// with a 2 MB plain note, and client care opened over a book of 1,000 contacts with photos: the
-// longest the main thread is held until the book has landed; and the people picker's heap peak
-// over a book of 10,000 contacts with photos against the same contacts without. The program ends
-// with the figures.
+// with a 2 MB plain note; a book whose card holds a 50 MB note (past what one line may hold)
+// against one pass over its bytes, and the heap it holds against that bound; client care opened
+// over a book of 1,000 contacts with photos: the longest the main thread is held until the book
+// has landed; and the people picker's heap peak over a book of 10,000 contacts with photos against
+// the same contacts without. The program ends with the figures.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <malloc.h>
@@ -275,6 +277,45 @@ void useBookOfTenThousand(bool photos) {
     }
 }
 
+// An app home whose address book holds a card with a NOTE of 50 MB of bytes above 0x7F (past what
+// one line may hold) between two cards.
+void useBookWithHugeNote() {
+    useHomeForBook("tallyo-bench-note-");
+    std::string note(size_t(50) << 20, '\xb1');
+    for (size_t i = 1; i < note.size(); i += 2) note[i] = "\xb8\xd7\xa2"[i / 2 % 3];
+    std::ofstream(services::AddressBook::path(), std::ios::binary)
+        << "BEGIN:VCARD\r\nN:Li;Na;;;\r\nEND:VCARD\r\nBEGIN:VCARD\r\nN:Wang;Fang;;;\r\nNOTE:" << note
+        << "\r\nEND:VCARD\r\nBEGIN:VCARD\r\nN:Zhang;Wei;;;\r\nEND:VCARD\r\n";
+}
+
+// That book read as the people picker reads it, against one pass over its file's bytes in the
+// reader's pieces: the note is passed over as it is read, never decided nor held past what one line
+// may hold. `heapMB`: the most the read held on the heap above what the program held before.
+void HugeNoteRead(benchmark::State& state) {
+    useBookWithHugeNote();
+    for (auto _ : state) {
+        const int64_t before = heap::held.load();
+        heap::peak.store(before);
+        bool cut = false;
+        if (services::AddressBook::contactsIn(services::AddressBook::path(), nullptr, &cut).size() != 3 || !cut)
+            state.SkipWithError("the card with the note was not kept, or the cut not said");
+        state.counters["heapMB"] = double(heap::peak.load() - before) / (1 << 20);
+    }
+    std::filesystem::remove_all(core::AppHome::root());
+}
+void HugeNoteOnePass(benchmark::State& state) {
+    useBookWithHugeNote();
+    std::string piece(1 << 20, '\0');
+    for (auto _ : state) {
+        std::ifstream file(services::AddressBook::path(), std::ios::binary);
+        size_t lines = 0;
+        while (file.read(piece.data(), std::streamsize(piece.size())) || file.gcount() > 0)
+            lines += size_t(std::count(piece.begin(), piece.begin() + file.gcount(), '\n'));
+        benchmark::DoNotOptimize(lines);
+    }
+    std::filesystem::remove_all(core::AppHome::root());
+}
+
 // The people picker opened until its contacts have landed: the most its reading held on the heap
 // above what the program held before, in MB.
 void PickerHeapPeak(benchmark::State& state) {
@@ -302,16 +343,23 @@ BENCHMARK(TalkTextsMeasured)->Unit(benchmark::kMillisecond);
 BENCHMARK(CustomerHomeRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainNote)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(QuotedPrintableNote)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(HugeNoteRead)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(HugeNoteOnePass)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(OpenClientCare)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(PickerHeapPeak)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// Keeps each benchmark's counters too.
+// Keeps each benchmark's counters too: of one run several times over, the most.
 class CountersKept : public RatioReporter {
 public:
     CountersKept() : RatioReporter(Clock::Cpu) {}
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            for (const auto& [name, counter] : run.counters) counters[run.run_name.function_name + "." + name] = counter.value;
+        for (const auto& run : runs) {
+            if (run.run_type == Run::RT_Aggregate) continue;
+            for (const auto& [name, counter] : run.counters) {
+                double& kept = counters.try_emplace(run.run_name.function_name + "." + name, counter.value).first->second;
+                kept = std::max(kept, double(counter.value));
+            }
+        }
         RatioReporter::ReportRuns(runs);
     }
     std::map<std::string, double> counters;
@@ -340,6 +388,14 @@ int main(int argc, char** argv) {
     if (plain != reporter.times.end() && quoted != reporter.times.end() && plain->second > 0)
         std::printf("contacts with a 2 MB quoted-printable note / a 2 MB plain one: %.2f (at most 2)\n",
                     quoted->second / plain->second);
+    auto hugeNote = reporter.times.find("HugeNoteRead");
+    auto onePass = reporter.times.find("HugeNoteOnePass");
+    if (hugeNote != reporter.times.end() && onePass != reporter.times.end() && onePass->second > 0)
+        std::printf("contacts with a 50 MB note past what one line may hold / one pass over its bytes: %.2f (at most 10)\n",
+                    hugeNote->second / onePass->second);
+    if (auto heapMB = reporter.counters.find("HugeNoteRead.heapMB"); heapMB != reporter.counters.end())
+        std::printf("contacts with a 50 MB note, heap peak / what one line may hold: %.2f (%.1f MB; at most 1.4)\n",
+                    heapMB->second * (1 << 20) / double(services::AddressBook::kMostLineBytes), heapMB->second);
     if (auto held = reporter.counters.find("OpenClientCare.longestMs"); held != reporter.counters.end())
         std::printf("client care over 1,000 contacts with photos, longest main-thread hold: %.1f ms (at most 50)\n",
                     held->second);

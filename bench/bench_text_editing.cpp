@@ -628,11 +628,14 @@ LetGo letGo() {
     // The typing in a row is one change, the deletion the one before it.
     key(ui::Key::Z, false, true);
     key(ui::Key::Z, false, true);
-    if (textView->text() != text) std::printf("the undo did not give the text back, WRONG\n");
     for (const auto& [k, shift, control] : std::initializer_list<std::tuple<ui::Key, bool, bool>>{
              {ui::Key::End, false, true}, {ui::Key::Up, false, false}, {ui::Key::Left, false, false},
              {ui::Key::Home, false, true}, {ui::Key::End, false, true}, {ui::Key::PageUp, false, false}})
         key(k, shift, control);
+    // The text comes back once its copies are made (off the main thread): the passes until then
+    // count too.
+    for (const double began = wallSeconds(); textView->text() != text && wallSeconds() - began < 30;) passes();
+    if (textView->text() != text) std::printf("the undo did not give the text back, WRONG\n");
     passes();
     return found;
 }
@@ -646,10 +649,14 @@ LetGo letGo() {
 // copy, and another program that takes the clipboard offering 1,000,000 targets (50,000 distinct)
 // while nobody pastes, for eight seconds; and with no other program (the floor). Keys come from a thread of their own, one each 20 ms, so a held main loop does not
 // hold them back; each key's wait ends at the first frame painted once the text view holds it.
+// Beside it, how late a thread of this program that only sleeps, a millisecond at a time, woke
+// meanwhile: a key may wait that long for the machine (its other work, or the host it runs on),
+// whatever the app does. The X server's own holds are not in it.
 struct KeyWaits {
     double longest = 0;  // seconds
     size_t sent = 0;
     size_t landed = 0;
+    double machineHeld = 0;  // seconds
 };
 
 KeyWaits keysWhile(desktop::Window& shown, ui::TextView& view, const std::vector<std::vector<std::string>>& programs,
@@ -700,6 +707,14 @@ KeyWaits keysWhile(desktop::Window& shown, ui::TextView& view, const std::vector
         }
         XCloseDisplay(dpy);
     });
+    std::atomic<gint64> heldUs{0};
+    std::thread sleeper([&] {
+        while (!stop) {
+            const gint64 before = g_get_monotonic_time();
+            g_usleep(1000);
+            heldUs = std::max<gint64>(heldUs, g_get_monotonic_time() - before - 1000);
+        }
+    });
     size_t measured = 0;
     struct Painted {
         ui::TextView* view;
@@ -745,6 +760,8 @@ KeyWaits keysWhile(desktop::Window& shown, ui::TextView& view, const std::vector
     }
     stop = true;
     keys.join();
+    sleeper.join();
+    waits.machineHeld = double(heldUs) / 1e6;
     // The last keys land and are drawn.
     const gint64 settle = g_get_monotonic_time() + 2 * 1000 * 1000;
     while (g_get_monotonic_time() < settle && (view.text().size() < sentAt.size() || measured < sentAt.size()))
@@ -825,9 +842,9 @@ void keysUnderSelectionLoad() {
                 : keysWhile(shown, *view, load.programs, 5);
         if (load.programs.empty()) floor = waits.longest;
         std::printf("the longest wait from a key to its frame, %s: %.0f ms (%.1f x no other program's; %zu of %zu keys "
-                    "landed; at most 100%s)\n",
+                    "landed; at most 100%s; a sleeping thread woke up to %.0f ms late meanwhile)\n",
                     load.what, waits.longest * 1e3, floor > 0 ? waits.longest / floor : 0.0, waits.landed, waits.sent,
-                    waits.longest <= 0.1 && waits.landed == waits.sent ? "" : ", OVER");
+                    waits.longest <= 0.1 && waits.landed == waits.sent ? "" : ", OVER", waits.machineHeld * 1e3);
     }
     // And while the app reads a paste of 16 MB of COMPOUND_TEXT from an older program that sends it
     // in pieces (tallyo-clipboard-owner): the app reads it and makes it UTF-8 itself, a slice at a
@@ -878,9 +895,10 @@ void keysUnderSelectionLoad() {
         const KeyWaits waits = keysWhile(shown, *view, {}, 0, [&] { return answer->answered; });
         const size_t readBytes = answer->bytes;
         std::printf("the longest wait from a key to its frame, a paste of %s read meanwhile: %.0f ms "
-                    "(%.1f x no other program's; %zu of %zu keys landed; %.1f MB of UTF-8 read; at most 100%s)\n",
+                    "(%.1f x no other program's; %zu of %zu keys landed; %.1f MB of UTF-8 read; at most 100%s; a sleeping "
+                    "thread woke up to %.0f ms late meanwhile)\n",
                     what, waits.longest * 1e3, floor > 0 ? waits.longest / floor : 0.0, waits.landed, waits.sent, readBytes / 1e6,
-                    waits.longest <= 0.1 && waits.landed == waits.sent && readBytes > 0 ? "" : ", OVER");
+                    waits.longest <= 0.1 && waits.landed == waits.sent && readBytes > 0 ? "" : ", OVER", waits.machineHeld * 1e3);
         kill(owner, SIGKILL);
         waitpid(owner, nullptr, 0);
     }

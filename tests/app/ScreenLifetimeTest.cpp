@@ -30,6 +30,8 @@
 #include "platform/ui/test/Driver.h"
 #include "platform/ui/ViewController.h"
 #include "shell/AppDelegate.h"
+#include "support/InParts.h"
+#include "support/LabelInk.h"
 #include "support/ScreenFixture.h"
 #include "support/StandIn.h"
 #include "support/TestHome.h"
@@ -296,8 +298,11 @@ std::vector<std::string> unreachable(ui::Window& window) {
 
 // Every screen opened by name, as it first shows and with the panel of its bar's right button
 // open (a drop-down menu, a share panel): each visible, enabled control and row is reached by a
-// click at its centre.
-TEST_F(ScreenLifetime, EveryVisibleControlAndRowOfEveryScreenIsReachedByAClickAtItsCentre) {
+// click at its centre, and each visible label's letters lie whole within the frame they are drawn in.
+// Drawing every label alone makes this walk long: it goes in parts, each a slice of the screens.
+class ScreenLifetimeParts : public tallyo::test::InParts<ScreenLifetime, 2> {};
+
+TEST_P(ScreenLifetimeParts, EveryVisibleControlAndRowOfEveryScreenIsReachedByAClickAtItsCentre) {
     auto root = std::make_shared<ui::ViewController>();
     show(root);
     // First with every answer empty, then with the stand-in server's answers, whose lists have
@@ -319,11 +324,16 @@ TEST_F(ScreenLifetime, EveryVisibleControlAndRowOfEveryScreenIsReachedByAClickAt
     for (const char* answers : {"with empty answers", "with the stand-in's answers"}) {
         SCOPED_TRACE(answers);
         if (std::string(answers) != "with empty answers") withStandIn();
-        for (const auto& name : ui::ScreenRegistry::shared().names()) {
+        const auto names = ui::ScreenRegistry::shared().names();
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (!inPart(i)) continue;
+            const std::string& name = names[i];
             SCOPED_TRACE(name);
             auto screen = pushSettled(name, root);
             ASSERT_TRUE(screen);
             EXPECT_EQ(unreachable(*window), std::vector<std::string>{}) << "as it first shows";
+            EXPECT_EQ(tallyo::test::inkOutsideFrames(*window), std::vector<std::string>{})
+                << "letters drawn out of their labels' frames, as it first shows";
             // The bar's right button, where it opens something over this screen.
             const ui::Point rightSpot{window->bounds().width - 22, 42};
             auto* control = controlAt(rightSpot);
@@ -332,6 +342,8 @@ TEST_F(ScreenLifetime, EveryVisibleControlAndRowOfEveryScreenIsReachedByAClickAt
                 letLoadsArrive();
                 if (nav->topViewController() == screen && !root->presentedViewController() && !screen->presentedViewController()) {
                     EXPECT_EQ(unreachable(*window), std::vector<std::string>{}) << "with its bar's right button pressed";
+                    EXPECT_EQ(tallyo::test::inkOutsideFrames(*window), std::vector<std::string>{})
+                        << "letters drawn out of their labels' frames, with its bar's right button pressed";
                 }
             }
             ui::AlertView::removeAll();
@@ -343,6 +355,9 @@ TEST_F(ScreenLifetime, EveryVisibleControlAndRowOfEveryScreenIsReachedByAClickAt
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, ScreenLifetimeParts, ::testing::Range(0, ScreenLifetimeParts::kParts),
+                         tallyo::test::partName);
 
 // Escape closes the menu a screen dropped down over itself, as its customer tab's does; a grid
 // presented with 关闭 as its only way back answers Escape and the window's back as that 关闭.

@@ -190,9 +190,9 @@ TEST_F(ClientCare, RowsShowTheBooksPicturesAsTheyStoodAtTheLastLoad) {
     EXPECT_EQ(picture(0), placeholder) << "the next load reads the book again, on a worker";
 }
 
-// A book past what one book may hold (here a line past what one line may) still gives the
-// pictures of the cards before the cut; the list says it was cut once, not at every load, and
-// so does a contact's page.
+// A book past what one book may hold (here a line past what one line may, left out of its card)
+// still gives the pictures of the cards it read; the list says it was cut once, not at every
+// load, and so does a contact's page.
 TEST_F(ClientCare, ABookCutAtWhatOneBookMayHoldSaysSoOnceAScreen) {
     const auto placeholder = render::Image::named("common_default_person");
     std::ofstream(services::AddressBook::path())

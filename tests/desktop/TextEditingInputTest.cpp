@@ -463,7 +463,9 @@ TEST_F(TextEditingInput, PageUpAndPageDownMoveTheCaretAndTheTextViewByAPageAndSh
         EXPECT_EQ(view->selectedRange(), s.selection)
             << view->selectedRange().location << "+" << view->selectedRange().length;
         // (Within a line: the caret's whole line shows.)
-        if (s.scrolled) EXPECT_NEAR(view->bounds().y, *s.scrolled, line);
+        if (s.scrolled) {
+            EXPECT_NEAR(view->bounds().y, *s.scrolled, line);
+        }
         // The caret shows.
         const ui::Rect caret = view->caretRect();
         EXPECT_GE(caret.y, view->bounds().y);
@@ -980,6 +982,8 @@ TEST_F(TextEditingInput, ControlZUndoesTheChangesOfEditingAndControlShiftZOrCont
         if (step.pastes) {
             ASSERT_TRUE(waitFor([&] { return ui::Clipboard::shared().answeredReads() > reads; }));
         }
+        // An undo putting back a large text lands once its copies are made off the main thread.
+        (void)waitFor([&] { return view->text() == step.view; });
         EXPECT_EQ(name->text(), step.name);
         EXPECT_EQ(phone->text(), step.phone);
         EXPECT_EQ(view->text(), step.view);

@@ -357,6 +357,11 @@ TEST_P(WebPasteRows, APagesPasteOfAnotherProgramsTextGoesThroughTheAppsReadIntoE
         std::optional<std::string> heard;
         // Control+Z takes the paste back whole, Control+Shift+Z and Control+Y make it again.
         bool undoes = false;
+        // The selection's owner holds the keyboard (a terminal where the person selected the
+        // text) while the person presses into the window.
+        bool focusElsewhere = false;
+        // The field's maxlength, when it has one.
+        int maxLength = -1;
     };
     std::vector<Row> rows;
     const struct {
@@ -378,6 +383,13 @@ TEST_P(WebPasteRows, APagesPasteOfAnotherProgramsTextGoesThroughTheAppsReadIntoE
     rows.push_back({"Control+V into a number field", Gesture::ControlV, kNumber, "2026", "2026"});
     rows.push_back({"a middle press into a number field", Gesture::MiddlePress, kNumber, "375", "375"});
     rows.push_back({"the context menu's paste into a number field", Gesture::MenuPaste, kNumber, "667", "667"});
+    for (const Place* place : {&kInput, &kNumber}) {
+        const std::string text = place == &kNumber ? "1280" : selected;
+        Row elsewhere{std::string("a middle press into ") + place->name + " while another program holds the keyboard",
+                      Gesture::MiddlePress, *place, text, text};
+        elsewhere.focusElsewhere = true;
+        rows.push_back(elsewhere);
+    }
     {
         // As a browser gives a paste with no editable place: in the paste event alone.
         Row plain{"Control+V on the page's plain text hands the page the clipboard in its paste event", Gesture::ControlV,
@@ -425,6 +437,36 @@ TEST_P(WebPasteRows, APagesPasteOfAnotherProgramsTextGoesThroughTheAppsReadIntoE
                      false, ui::kPasteFailedNotice, Row::Refusing};
         rows.push_back(refusing);
     }
+    {
+        // A field's maxlength cuts what lands as the engine cuts its own paste: at that many UTF-16
+        // units, never inside a surrogate pair; the page's paste event still holds the whole text.
+        // The undo comes while the notice shows: a notice over the page takes none of its keys.
+        const struct {
+            const char* name;
+            Gesture how;
+            const Place& place;
+            std::string text;
+            int maxLength;
+            std::string expected;
+            bool undoes;
+        } limitRows[] = {
+            {"lines past a text area's maxlength are cut there, with a notice", Gesture::ControlV, kTextarea, crlf, 9,
+             "第一行 <b>&a", true},
+            {"a text past an input's maxlength is cut there, with a notice", Gesture::ControlV, kInput, "四个字符😀尾", 5,
+             "四个字符", false},
+            {"lines pasted into an input past its maxlength are cut as one line", Gesture::MiddlePress, kInput, crlf, 13,
+             "第一行 <b>&amp;<", false},
+            {"a text area whose maxlength leaves no room takes nothing, with a notice", Gesture::ControlV, kTextarea, lines,
+             0, "", false},
+        };
+        for (const auto& limit : limitRows) {
+            Row row{limit.name, limit.how, limit.place, limit.text, limit.expected, true, ui::kInsertionCutNotice};
+            row.heard = limit.text;
+            row.maxLength = limit.maxLength;
+            row.undoes = limit.undoes;
+            rows.push_back(row);
+        }
+    }
     rows.push_back({"an empty clipboard pastes nothing and says nothing", Gesture::ControlV, kEditable, "", "", false});
     rows.push_back({"a text past what one insertion takes is cut at a whole character, with a notice",
                     Gesture::ControlV, kTextarea, tooLong, longest, true, ui::kInsertionCutNotice});
@@ -465,6 +507,7 @@ TEST_P(WebPasteRows, APagesPasteOfAnotherProgramsTextGoesThroughTheAppsReadIntoE
         load(!row.pageScriptsOff);
         if (HasFatalFailure()) return;
         if (row.cancels) run("window.cancels = true");
+        if (row.maxLength >= 0) run(std::string(row.place.field) + ".maxLength = " + std::to_string(row.maxLength));
         // The selection the gesture reads holds the text; the other one something else, which
         // must not come.
         const bool primary = row.how == Gesture::MiddlePress;
@@ -474,8 +517,14 @@ TEST_P(WebPasteRows, APagesPasteOfAnotherProgramsTextGoesThroughTheAppsReadIntoE
         if (row.source == Row::Own)
             ui::Clipboard::shared().setText(row.text);
         else
-            input->setSelection(read, row.text, {"UTF8_STRING", "text/plain;charset=utf-8"}, row.source != Row::Refusing);
+            input->setSelection(read, row.text, {"UTF8_STRING", "text/plain;charset=utf-8"}, row.source != Row::Refusing,
+                                row.focusElsewhere ? std::vector<std::string>{"--focus"} : std::vector<std::string>{});
         if (HasFatalFailure()) return;
+        auto* shown = GTK_WINDOW(window->nativeWindow());
+        if (row.focusElsewhere) {
+            ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return !gtk_window_is_active(shown); }, kPageWait))
+                << "the window kept the keyboard";
+        }
         clickInto(row.place);
         if (HasFatalFailure()) return;
         const uint64_t reads = ui::Clipboard::shared().answeredReads();
@@ -570,6 +619,11 @@ TEST_P(WebPasteRows, APagesPasteOfAnotherProgramsTextGoesThroughTheAppsReadIntoE
             EXPECT_TRUE(holds(before));
             input->key(XK_y, false, true);
             EXPECT_TRUE(holds(row.expected)) << "Control+Y left " << textOf(row.place).substr(0, 80);
+        }
+        if (row.focusElsewhere) {
+            // The press took no keyboard: the window has it back for the rows after.
+            EXPECT_FALSE(gtk_window_is_active(shown));
+            ASSERT_TRUE(input->takeFocus());
         }
         ui::ProgressHUD::hideAllForView(screen, false);
         EXPECT_TRUE(release()) << "the web view stayed";

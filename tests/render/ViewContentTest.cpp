@@ -13,6 +13,7 @@
 #include "platform/ui/Pickers.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "support/LabelInk.h"
 #include "support/LongText.h"
 
 using render::Pixel;
@@ -115,6 +116,69 @@ TEST(ViewContent, ALabelLowerThanItsLineShowsTheLineWholeCentredOnItsFrame) {
         EXPECT_NEAR(low.bottom, whole.bottom, 0.5) << "the letters' tails are cut";
         EXPECT_NEAR(low.left, whole.left, 0.5);
         EXPECT_NEAR(low.right, whole.right, 0.5);
+    }
+}
+
+// The check the walks over every screen make: a label whose letters the drawing cuts or lets run
+// out of its frame is found, with the side; one drawn whole (a low label's line by the rule, lines
+// cut whole with an ellipsis) and one not in sight are not.
+TEST(ViewContent, TheInkCheckFindsTheLabelsWhoseLettersRunOutOfTheirFrame) {
+    const std::string twoLines = "保险计划书 Insurance plan proposals for the whole family";
+    const std::string manyLines = twoLines + ", 每年保费 12,000.00 元, 保障至七十岁, quality of every policy";
+    struct Case {
+        const char* what;
+        std::string text;
+        int lines;
+        ui::LineBreakMode mode;
+        ui::Rect frame;         // in a 300 x 200 root; of no width: the text's width
+        std::string found;      // the sides reported, in order ("" for none)
+        bool hidden = false;
+    };
+    const ui::Font font = ui::Font::system(14);
+    const double line = render::lineHeight(font);
+    const Case cases[] = {
+        {"a 12 pt line in a 12 pt frame, drawn whole by the rule", "QQ好友", 1, ui::LineBreakMode::TruncatingTail,
+         {20, 20, 100, 12}, ""},
+        {"two lines in a frame of one and a half", twoLines, 2, ui::LineBreakMode::TruncatingTail,
+         {20, 20, 200, line * 1.5}, "above, below"},
+        {"lines without an ellipsis in a frame lower than them", manyLines, 0, ui::LineBreakMode::WordWrap,
+         {20, 20, 200, line * 2.5}, "above, below"},
+        {"lines with an ellipsis, as many as fit", manyLines, 0, ui::LineBreakMode::TruncatingTail,
+         {20, 20, 200, line * 2.5}, ""},
+        // Its width the text's own: the last letter leans past it.
+        {"an italic line in a frame of its width", "Proof of", 1, ui::LineBreakMode::TruncatingTail,
+         {20, 20, 0, 40}, "right of"},
+        {"a line cut with an ellipsis", twoLines, 1, ui::LineBreakMode::TruncatingTail, {20, 20, 120, line + 4}, ""},
+        {"a hidden label", twoLines, 2, ui::LineBreakMode::TruncatingTail, {20, 20, 200, line}, "", true},
+        {"a label out of sight", twoLines, 2, ui::LineBreakMode::TruncatingTail, {20, 260, 200, line}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto root = whiteRoot(300, 200);
+        root->setClipsToBounds(true);
+        auto label = ui::make<ui::Label>(c.frame);
+        label->setText(c.text);
+        label->setFont(c.text == "QQ好友"     ? ui::Font::system(12)
+                       : c.frame.width == 0 ? ui::Font::named("Times-Italic", 28)
+                                            : font);
+        if (c.frame.width == 0) label->setFrame({c.frame.x, c.frame.y, label->sizeThatFits({0, 0}).width, c.frame.height});
+        label->setNumberOfLines(c.lines);
+        label->setLineBreakMode(c.mode);
+        label->setHidden(c.hidden);
+        root->addSubview(label);
+        const auto found = tallyo::test::inkOutsideFrames(*root);
+        if (c.found.empty()) {
+            EXPECT_EQ(found, std::vector<std::string>{});
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_NE(found[0].find("\"" + c.text + "\""), std::string::npos) << found[0];
+        // The sides named, in the order the check names them.
+        std::string sides;
+        for (const char* side : {"above", "below", "left of", "right of"})
+            if (found[0].find(std::string(" pt ") + side) != std::string::npos)
+                sides += (sides.empty() ? "" : ", ") + std::string(side);
+        EXPECT_EQ(sides, c.found) << found[0];
     }
 }
 

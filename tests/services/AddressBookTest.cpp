@@ -197,6 +197,7 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
         std::string label;
         std::string text;
         std::vector<Contact> contacts;
+        bool cut = false;  // the read says the book was cut
     };
     std::vector<Case> cases = {
         {"3.0 with folding and escapes",
@@ -769,6 +770,70 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
         {"a byte-order mark inside a name is invisible and dropped", card("N:王\ufeff;小\ufeff明;;;\nFN:王小明\ufeff\n"),
          {{"王", "小明", "", {}, ""}}},
     };
+    // Each export reads by its own bytes. A GBK export whose last card is cut (inside a pair, inside
+    // a name, at a line's end) and a UTF-16 export after it, in either order, with or without its
+    // mark, after stray blanks or not: the mark and units are the next export's, the cut card is
+    // lost, and every card before it reads as written.
+    {
+        const std::vector<Person> people = {{"张", "伟"}, {"Petrov", "Иван"}, {"王", "芳"}, {"Smith", "Анна"}};
+        const std::string last = cards({{"Petrov", "Иван", "Газпром"}}, gbk);
+        const struct {
+            const char* where;
+            size_t at;
+        } cuts[] = {{"inside a pair of its ORG", last.find("ORG:") + 9},
+                    {"inside its N", last.find("N:") + 4},
+                    {"at the end of its N line", last.find("ORG:")}};
+        for (const auto& cut : cuts)
+            for (bool little : {true, false})
+                for (bool mark : {true, false})
+                    for (const char* blanks : {"", "  "}) {
+                        if (*blanks && !mark) continue;
+                        cases.push_back({std::string("a GBK export whose last card is cut ") + cut.where + ", then" +
+                                             (*blanks ? " stray blanks and" : "") + " a UTF-16 " +
+                                             (little ? "little" : "big") + "-endian export " + (mark ? "with" : "without") +
+                                             " its mark",
+                                         cards(people, gbk) + last.substr(0, cut.at) + blanks +
+                                             utf16(kThreeNames, little).substr(mark ? 0 : 2),
+                                         joined(contactsOf(people), kThreeContacts)});
+                    }
+        // The cut card's last line, whose name tells the export's set, counts whether the file
+        // ends there or another export follows.
+        const std::vector<Person> either = {{"Petrov", "Иван"}, {"Smith", "Анна"}};
+        for (const std::string& after : {std::string(), utf16(kThreeNames, true)})
+            cases.push_back({std::string("names GBK and Big5 read alike, then a card cut in its N of GBK's names, then ") +
+                                 (after.empty() ? "the file's end" : "a UTF-16 export"),
+                             cards(either, gbk) + "BEGIN:VCARD\nN:" + gbk("李;娜") + after,
+                             joined(contactsOf(either), after.empty() ? std::vector<Contact>{} : kThreeContacts)});
+        // A later export's cards never move an earlier export's set: names GBK reads as Cyrillic
+        // letters and Big5 as Han, before exports merged card by card (which read each card apart).
+        const Export cyrillic = oneSetBook({{"Petrov", "Иван"}, {"Smith", "Анна"}, {"张", "伟"}}, gbk, 30);
+        for (size_t merged : {150, 300}) {
+            cases.push_back({"GBK names with Cyrillic letters, a UTF-16 export, then " + std::to_string(merged) +
+                                 " cards of GBK and Big5 exports merged card by card",
+                             cyrillic.text + utf16(kThreeNames, false) + alternating(merged).text,
+                             joined(joined(cyrillic.contacts, kThreeContacts), alternating(merged).contacts)});
+            cases.push_back({"GBK names with Cyrillic letters, then a UTF-8 export with its mark, then " +
+                                 std::to_string(merged) + " cards of GBK and Big5 exports merged card by card",
+                             cyrillic.text + "\xef\xbb\xbf" + utf8Names + alternating(merged).text,
+                             joined(joined(cyrillic.contacts, gbkNamesThen({})), alternating(merged).contacts)});
+        }
+    }
+    // A card whose NOTE is 50 MB of bytes above 0x7F, past what one line may hold, in one line or
+    // folded: the note is left out, the card kept with the cards after it, and the read says so.
+    {
+        std::string note(size_t(50) << 20, '\xb1');
+        for (size_t i = 1; i < note.size(); i += 2) note[i] = "\xb8\xd7\xa2"[i / 2 % 3];
+        std::string folded;
+        folded.reserve(note.size() + note.size() / 25);
+        for (size_t at = 0; at < note.size(); at += 75) folded += (at ? "\r\n " : "") + note.substr(at, 75);
+        for (const std::string* value : {&note, &folded})
+            cases.push_back({std::string("GBK cards, one with a NOTE of 50 MB of bytes above 0x7F") +
+                                 (value == &folded ? ", folded" : "") + ", then another",
+                             cards({{"张", "伟"}}, gbk) + "BEGIN:VCARD\r\nN:" + gbk("王;芳") + ";;;\r\nTEL:13800138000\r\nNOTE:" +
+                                 *value + "\r\nORG:" + gbk("平安") + "\r\nEND:VCARD\r\n" + cards({{"李", "娜"}}, gbk),
+                             {{"张", "伟", "", {}, ""}, {"王", "芳", "平安", {"13800138000"}, ""}, {"李", "娜", "", {}, ""}},
+                             true});
+    }
     // The three exports joined in each order: every name reads as written.
     for (std::array<size_t, 3> order = {0, 1, 2};;) {
         Case joinedExports{"three exports joined in the order " + std::to_string(order[0]) + std::to_string(order[1]) +
@@ -781,17 +846,24 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
         if (!std::next_permutation(order.begin(), order.end())) break;
     }
     for (const Case& c : cases) {
-        std::vector<Contact> parsed = parseVCards(c.text);
-        // A row that reads a card too many or too few fails alone: the rows after it still run.
-        EXPECT_EQ(parsed.size(), c.contacts.size()) << c.label;
-        for (size_t i = 0; i < std::min(parsed.size(), c.contacts.size()); ++i) {
-            EXPECT_EQ(parsed[i].lastName, c.contacts[i].lastName) << c.label;
-            EXPECT_EQ(parsed[i].firstName, c.contacts[i].firstName) << c.label;
-            EXPECT_EQ(parsed[i].organization, c.contacts[i].organization) << c.label;
-            EXPECT_EQ(parsed[i].phones, c.contacts[i].phones) << c.label;
-            EXPECT_EQ(parsed[i].photo, c.contacts[i].photo) << c.label;
+        // Each row read whole, and as a file is read, in pieces, which also says whether it was cut.
+        std::ofstream(AddressBook::path(), std::ios::binary | std::ios::trunc) << c.text;
+        bool cut = !c.cut;
+        const auto fromFile = AddressBook::contactsIn(AddressBook::path(), [](std::string bytes) { return bytes; }, &cut);
+        EXPECT_EQ(cut, c.cut) << c.label;
+        for (const std::vector<Contact>& parsed : {parseVCards(c.text), fromFile}) {
+            // A row that reads a card too many or too few fails alone: the rows after it still run.
+            EXPECT_EQ(parsed.size(), c.contacts.size()) << c.label;
+            for (size_t i = 0; i < std::min(parsed.size(), c.contacts.size()); ++i) {
+                EXPECT_EQ(parsed[i].lastName, c.contacts[i].lastName) << c.label;
+                EXPECT_EQ(parsed[i].firstName, c.contacts[i].firstName) << c.label;
+                EXPECT_EQ(parsed[i].organization, c.contacts[i].organization) << c.label;
+                EXPECT_EQ(parsed[i].phones, c.contacts[i].phones) << c.label;
+                EXPECT_EQ(parsed[i].photo, c.contacts[i].photo) << c.label;
+            }
         }
     }
+    std::filesystem::remove(AddressBook::path());
 }
 
 // A book is read in pieces as it comes: a part of the file in another set may start anywhere

@@ -74,7 +74,8 @@ TEST(PeoplePicker, ListsGbkNamesWithPairsLedByC2Whole) {
 }
 
 // What one book may hold: its first 50,000 cards and 256 MB of content lines, no line past 32 MB.
-// A book of more lists the whole cards before the cut, reads no further, and the picker says so.
+// A book of more lists the whole cards before the cut, reads no further, and the picker says so;
+// a line past 32 MB is left out of its card, which is listed with the cards after it, said so too.
 TEST(PeoplePicker, ABookCutAtWhatOneBookMayHoldListsWhatFitsAndSaysSo) {
     core::RunLoop::main().useVirtualClock();
     const auto cards = [](size_t count) {
@@ -100,7 +101,7 @@ TEST(PeoplePicker, ABookCutAtWhatOneBookMayHoldListsWhatFitsAndSaysSo) {
          cards(1) + "BEGIN:VCARD\nN:b;c;;;\nNOTE:" + std::string(AddressBook::kMostLineBytes - 5, 'x') + "\nEND:VCARD\n" + cards(1), 3,
          "0", false},
         {"a card whose note passes what one line may hold",
-         cards(1) + "BEGIN:VCARD\nN:b;c;;;\nNOTE:" + std::string(AddressBook::kMostLineBytes, 'x') + "\nEND:VCARD\n" + cards(1), 1,
+         cards(1) + "BEGIN:VCARD\nN:b;c;;;\nNOTE:" + std::string(AddressBook::kMostLineBytes, 'x') + "\nEND:VCARD\n" + cards(1), 3,
          "0", true},
         {"a card of more lines than a book may hold", cards(2) + "BEGIN:VCARD\nN:b;c;;;\n" + lines + "END:VCARD\n" + cards(1), 2,
          "1", true},

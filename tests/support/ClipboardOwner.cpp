@@ -1,13 +1,17 @@
 // Another program that owns an X selection, as the command-line copy tools (xclip) own it: the
 // desktop tests start it to put text on the clipboard from outside the app's process.
 //
-//   tallyo-clipboard-owner [--refuse] [--silent] [--strict] [--piece=BYTES] [--pace=MS] [--die-after=PIECES] [--one-piece]
-//                          [--then=incr|bad-atom|other-property] SELECTION TYPE...
+//   tallyo-clipboard-owner [--refuse] [--silent] [--strict] [--focus] [--piece=BYTES] [--pace=MS] [--die-after=PIECES]
+//                          [--one-piece] [--then=incr|bad-atom|other-property] SELECTION TYPE...
 //   (the bytes come on standard input)
 //
 // With --refuse it offers its types but refuses to give the bytes (an owner that broke). With
 // --silent it answers nothing at all, and writes "asked" and the target's name on a line of its
 // standard output for each request that comes (an owner stuck elsewhere, whose reader waits).
+// With --focus it shows a small window of its own in the screen's far corner and takes the
+// keyboard's focus there before it takes the selection, as a terminal where the person selected
+// the text keeps the keyboard while the person presses elsewhere; the focus goes back to the
+// pointer's window when it ends.
 // It reads its bytes to the end of its input, takes the selection, writes "owned" and a line
 // break on standard output, and answers each request as xclip does: TARGETS with TARGETS and its
 // types; every other target, named or not, with its bytes as they are, labelled with the
@@ -68,6 +72,7 @@ int main(int argc, char** argv) {
     unsigned pace = 0;    // milliseconds before each piece
     bool onePiece = false;
     bool strict = false;
+    bool focus = false;
     std::string then;
     for (; argc > 1 && std::strncmp(argv[1], "--", 2) == 0; ++argv, --argc) {
         if (std::strcmp(argv[1], "--refuse") == 0) refuse = true;
@@ -77,12 +82,13 @@ int main(int argc, char** argv) {
         else if (std::strncmp(argv[1], "--pace=", 7) == 0) pace = unsigned(std::strtoul(argv[1] + 7, nullptr, 10));
         else if (std::strcmp(argv[1], "--one-piece") == 0) onePiece = true;
         else if (std::strcmp(argv[1], "--strict") == 0) strict = true;
+        else if (std::strcmp(argv[1], "--focus") == 0) focus = true;
         else if (std::strncmp(argv[1], "--then=", 7) == 0) then = argv[1] + 7;
         else break;
     }
     if (argc < 3) {
         std::fprintf(stderr,
-                     "usage: %s [--refuse] [--silent] [--strict] [--piece=BYTES] [--pace=MS] [--die-after=PIECES] [--one-piece] "
+                     "usage: %s [--refuse] [--silent] [--strict] [--focus] [--piece=BYTES] [--pace=MS] [--die-after=PIECES] [--one-piece] "
                      "[--then=incr|bad-atom|other-property] SELECTION TYPE... < BYTES\n",
                      argv[0]);
         return 2;
@@ -105,6 +111,25 @@ int main(int argc, char** argv) {
     const size_t chunk = piece > 0 ? piece : static_cast<size_t>(largest) / 4;
 
     const Window window = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    if (focus) {
+        // Away from the windows under test, which it must not cover; mapped before it can take
+        // the focus (no window manager hands it out).
+        const int screen = DefaultScreen(dpy);
+        const Window shown = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), DisplayWidth(dpy, screen) - 8,
+                                                 DisplayHeight(dpy, screen) - 8, 8, 8, 0, 0, 0);
+        XSelectInput(dpy, shown, StructureNotifyMask);
+        XMapWindow(dpy, shown);
+        for (XEvent event; XWindowEvent(dpy, shown, StructureNotifyMask, &event), event.type != MapNotify;) {
+        }
+        XSetInputFocus(dpy, shown, RevertToPointerRoot, CurrentTime);
+        Window focused = None;
+        int revert = 0;
+        XGetInputFocus(dpy, &focused, &revert);
+        if (focused != shown) {
+            std::fprintf(stderr, "%s: the window did not take the focus\n", argv[0]);
+            return 1;
+        }
+    }
     XSetSelectionOwner(dpy, selection, window, CurrentTime);
     XSync(dpy, False);
     if (XGetSelectionOwner(dpy, selection) != window) {

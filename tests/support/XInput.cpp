@@ -68,15 +68,22 @@ XInput::XInput(desktop::Window& window) : window_(window) {
     if (!surface) return;
     xid_ = gdk_x11_surface_get_xid(surface);
 
+    display_ = dpy;
+    if (!takeFocus()) display_ = nullptr;
+}
+
+bool XInput::takeFocus() {
+    auto* gtkWindow = static_cast<GtkWidget*>(window_.nativeWindow());
+    GdkDisplay* gdkDisplay = gtk_widget_get_display(gtkWindow);
     // No window manager hands out the focus under Xvfb: take it, and wait until GTK knows.
     gdk_x11_display_error_trap_push(gdkDisplay);
-    XSetInputFocus(dpy, xid_, RevertToPointerRoot, CurrentTime);
-    XSync(dpy, False);
-    if (gdk_x11_display_error_trap_pop(gdkDisplay) != 0) return;
-    gtk_widget_grab_focus(area);
+    XSetInputFocus(xdisplay(display_), xid_, RevertToPointerRoot, CurrentTime);
+    XSync(xdisplay(display_), False);
+    if (gdk_x11_display_error_trap_pop(gdkDisplay) != 0) return false;
+    gtk_widget_grab_focus(static_cast<GtkWidget*>(window_.nativeDrawingArea()));
     core::RunLoop::main().runUntil([&] { return gtk_window_is_active(GTK_WINDOW(gtkWindow)) != FALSE; },
                                    kEventSeconds);
-    display_ = dpy;
+    return true;
 }
 
 XInput::~XInput() {

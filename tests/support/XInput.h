@@ -24,6 +24,9 @@ public:
 
     // False off X11 or without XTest: a test then GTEST_SKIPs.
     bool available() const { return display_ != nullptr; }
+    // Gives the window the X input focus again (another program took it), and waits until GTK
+    // knows; false where X refused.
+    bool takeFocus();
 
     void moveTo(ui::Point windowPoint);
     void press(int button = 1);

@@ -311,25 +311,27 @@ TEST_F(Picker, NothingChosenOrNothingToChoose) {
     services::AddressBook::shared().setAccessGranted(true);
 }
 
-// A book past what one book may hold (here a line past what one line may) gives the rows of the
-// cards before the cut, and the import says so over them; a book within it says nothing.
+// A book past what one book may hold (here a line past what one line may, left out of its card,
+// which keeps its row) gives the rows it read, and the import says so over them; a book within it
+// says nothing.
 TEST_F(Picker, ABookCutAtWhatOneBookMayHoldSaysSoOverItsRows) {
     const std::string first = "BEGIN:VCARD\nN:鲍;勃;;;\nTEL:15101511001\nEND:VCARD\n";
     struct Case {
         const char* what;
         std::string book;
+        size_t rows;
         bool cut;
     } cases[] = {
-        {"within", first, false},
+        {"within", first, 1, false},
         {"cut", first + "BEGIN:VCARD\nN:王;明;;;\nTEL:13800138001\nNOTE:" + std::string(services::AddressBook::kMostLineBytes, 'x') +
                     "\nEND:VCARD\n",
-         true},
+         2, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         writeBook(c.book);
         auto picker = openPicker(Json::array());
-        EXPECT_EQ(picker->dataArray.size(), 1u);
+        EXPECT_EQ(picker->dataArray.size(), c.rows);
         EXPECT_EQ(hudText(picker->view()), c.cut ? services::AddressBook::kCutWord : "");
         nav->popViewController(false);
         ui::test::settle();

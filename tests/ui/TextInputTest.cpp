@@ -20,6 +20,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "support/LongText.h"
+#include "support/Waits.h"
 
 using namespace ui;
 
@@ -1025,6 +1026,44 @@ TEST_F(TextInput, AClickADragOrAMoveIntoALongTextStillBeingLaidOutLaysItOutOnlyU
     }
     whole->removeFromSuperview();
     sliced->removeFromSuperview();
+}
+
+TEST_F(TextInput, AnUndoPuttingBackAMegabyteTextLandsWholeAndTheKeysAfterItLandInOrder) {
+    // More than a megabyte deleted whole and the deletion undone: the text comes back byte for
+    // byte, and what the person does right after it (moves, typing, a redo and another undo)
+    // lands in the order it came, where it would on the text given back.
+    using tallyo::test::repeated;
+    const std::string text = repeated("policy 2026 for Zhang San, premium 12,000.00\nholder and insured\n\n", (1 << 20) + 4096);
+    const size_t length = utf16Length(text);
+    struct Case {
+        const char* name;
+        std::vector<KeyPress> after;  // the keys after Control+A, Delete, Control+Z
+        const char* typed;            // typed once those keys are sent ("" for none)
+        std::string expected;
+        TextRange selection;
+    } cases[] = {
+        {"sent to the end, then typed at", {ctrl(Key::End)}, "字", text + "字", {length + 1, 0}},
+        {"redone and undone again, then moved from the start",
+         {ctrl(Key::Z, true), ctrl(Key::Z), ctrl(Key::Home), key(Key::Right), key(Key::Right)}, "", text, {2, 0}},
+        {"sent to the end, then a character back", {ctrl(Key::End), key(Key::Left)}, "", text, {length - 1, 0}},
+    };
+    auto view = make<TextView>(Rect{0, 300, 200, 80});
+    window->addSubview(view);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->setText(text);
+        ASSERT_TRUE(view->becomeFirstResponder());
+        for (const KeyPress& press : {ctrl(Key::A), key(Key::Delete), ctrl(Key::Z)}) ASSERT_TRUE(window->sendKey(press));
+        for (const KeyPress& press : c.after) ASSERT_TRUE(window->sendKey(press));
+        if (*c.typed) ASSERT_TRUE(window->sendText(c.typed));
+        EXPECT_TRUE(core::RunLoop::main().runUntil(
+            [&] { return view->text().size() == c.expected.size() && view->selectedRange() == c.selection; },
+            tallyo::test::kPageWait));
+        EXPECT_TRUE(view->text() == c.expected) << "the texts differ";
+        EXPECT_EQ(view->selectedRange(), c.selection);
+        view->resignFirstResponder();
+    }
+    view->removeFromSuperview();
 }
 
 TEST_F(TextInput, TabMovesThroughTheScreensInputsInReadingOrder) {

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 #include <glib.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -10,6 +15,7 @@
 #include "platform/core/Settings.h"
 #include "platform/webview/Sandbox.h"
 #include "platform/webview/WebView.h"
+#include "support/TestHome.h"
 #include "support/TestHygiene.h"
 
 using tallyo::test::inOwnProcess;
@@ -33,6 +39,46 @@ std::optional<ui::WebError> failureOfALoadWithoutTheEngine(const std::string& ad
 TEST(WebSandbox, TheProbeReportsWhyBubblewrapCannotStart) {
     EXPECT_NE(ui::probeBubblewrap("/bin/false"), "");
     EXPECT_NE(ui::probeBubblewrap("/nonexistent/bwrap").find("did not run"), std::string::npos);
+}
+
+// The engine's sandbox leaves a folder per web process; the app clears those of processes gone,
+// and its own as it ends, and nothing else.
+TEST(WebSandbox, TheFoldersTheEngineLeavesForEachWebProcessGoWithTheProcessThatMadeThem) {
+    namespace fs = std::filesystem;
+    const fs::path cache = tallyo::test::freshHome();
+    const fs::path flatpak = cache / ".flatpak";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string ended = std::to_string(child), alive = std::to_string(getppid()),
+                      own = std::to_string(getpid());
+    struct Row {
+        std::string name;
+        bool goneAtStart, goneAtEnd;
+    };
+    const Row rows[] = {
+        {"webkit-" + ended + "-4", true, true},     // its app ended without clearing it
+        {"webkit-" + alive + "-1", false, false},   // another app's, still running
+        {"webkit-" + own + "-2", false, true},      // this app's own, while it runs
+        {"webkit-" + ended, false, false},          // not a name the engine gives
+        {"webkit-x-1", false, false},
+        {"org.example.App-" + ended + "-1", false, false},
+    };
+    const auto plant = [&] {
+        for (const Row& row : rows) {
+            fs::create_directories(flatpak / row.name);
+            std::ofstream(flatpak / row.name / "bwrapinfo.json") << "{}";
+        }
+    };
+    for (bool ending : {false, true}) {
+        plant();
+        ui::sweepSandboxFolders(cache.string(), ending);
+        for (const Row& row : rows)
+            EXPECT_EQ(!fs::exists(flatpak / row.name), ending ? row.goneAtEnd : row.goneAtStart)
+                << row.name << (ending ? " as the app ends" : " as the engine starts");
+    }
+    ui::sweepSandboxFolders((cache / "nothing-here").string(), true);  // no cache folder: nothing to do
 }
 
 TEST(WebSandbox, ASandboxThatCannotStartFailsLoadsWithItsCause) {

@@ -961,6 +961,46 @@ TEST_F(WebViewTest, CustomUserAgentIsSentAndReadExactly) {
     EXPECT_EQ(server.userAgents().back(), engine);
 }
 
+// A page whose address carries a credential runs where nothing is written to disk, which takes a
+// new engine view: the web view's agent and bridge go with it, and the cookies such pages set
+// last for the run, in this view's later pages and in other views of such pages.
+TEST_F(WebViewTest, AnAddressCarryingACredentialKeepsTheViewsAgentAndBridgeAndItsCookiesForTheRun) {
+    const std::string custom = WebView::defaultUserAgent() + " / Tallyo Browser";
+    ASSERT_TRUE(web->setCustomUserAgent(custom));
+    load(server.url("webview-second.html"));
+    // The cookies' names are this test's own: the engine of an earlier test may have left others.
+    const std::string tag = "c" + std::to_string(server.port());
+    const char* pages[] = {"webview-bridge.html?uid=7&password=p%20w", "webview-bridge.html?access_token=t",
+                           "webview-bridge.html?after=1"};
+    std::vector<std::string> set;
+    for (const char* page : pages) {
+        SCOPED_TRACE(page);
+        load(server.url(page));
+        EXPECT_EQ(server.userAgents().back(), custom);
+        EXPECT_EQ(run("navigator.userAgent"), custom);
+        const size_t shares = std::count_if(calls.begin(), calls.end(), [](const BridgeCall& c) { return c.method == "share"; });
+        run("CustomJS.share('{}'); 1");
+        EXPECT_TRUE(waitFor([&] {
+            return size_t(std::count_if(calls.begin(), calls.end(),
+                                        [](const BridgeCall& c) { return c.method == "share"; })) == shares + 1;
+        })) << "the bridge is gone";
+        const std::string cookies = run("document.cookie").get<std::string>();
+        for (const auto& name : set) EXPECT_NE(cookies.find(name + "=1"), std::string::npos) << name << " in " << cookies;
+        set.push_back(tag + "n" + std::to_string(set.size()));
+        run("document.cookie = '" + set.back() + "=1; max-age=3600'; 1");
+    }
+
+    auto other = std::make_shared<WebView>();
+    bool otherFinished = false;
+    other->didFinishLoad = [&] { otherFinished = true; };
+    other->loadURL(server.url("webview-second.html?pwd=x"));
+    ASSERT_TRUE(waitFor([&] { return otherFinished; }));
+    auto cookies = other->evaluateScriptAndWait("document.cookie", kWait);
+    ASSERT_TRUE(cookies.ok());
+    for (const auto& name : set)
+        EXPECT_NE(cookies.value().get<std::string>().find(name + "=1"), std::string::npos) << name;
+}
+
 TEST_F(WebViewTest, PagesOutsideAWindowGetTheViewsSizeAsViewport) {
     web->setFrame(ui::Rect{0, 64, 375, 603});
     load(server.url("webview-second.html"));

@@ -999,7 +999,8 @@ bool showsOnScreen(const ui::View& view, const ui::Window& window) {
 
 // A view drawn after `view` (a later sibling of it or of a container) that hides all of it:
 // a presented screen, an alert's dimming, a HUD over the page's screen. The page stays where
-// it is under it (scrolled as the person left it), but its keys go back to the drawing.
+// it is under it (scrolled as the person left it), but its keys go back to the drawing. A view
+// that takes no input (a notice, which lets clicks pass) hides nothing from the person.
 bool coveredByLaterView(const ui::View& view, const ui::Window& window, const ui::Rect& frame) {
     const ui::View* node = &view;
     while (node && node != &window) {
@@ -1011,7 +1012,7 @@ bool coveredByLaterView(const ui::View& view, const ui::Window& window, const ui
                 after = true;
                 continue;
             }
-            if (!after || !showsOnScreen(*sibling, window)) continue;
+            if (!after || !showsOnScreen(*sibling, window) || !sibling->isUserInteractionEnabled()) continue;
             ui::Rect cover = sibling->convertRectTo(sibling->bounds(), &window);
             if (cover.x <= frame.x && cover.y <= frame.y && cover.maxX() >= frame.maxX() && cover.maxY() >= frame.maxY())
                 return true;

@@ -1,5 +1,7 @@
 #include "platform/render/TextLayout.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -24,6 +26,13 @@ using layout::PieceText;
 namespace {
 
 double points(int64_t units) { return static_cast<double>(units) / PANGO_SCALE; }
+
+// The small blocks freed off the main thread go to the fast bins of the arena that handed them
+// out, the main thread's, and stay there unsorted until a larger request there sorts them all:
+// the main thread's next picture would sort the millions a long text's layout holds (20-50 ms
+// a frame while it is freed). glibc's mallopt sorts the main arena's fast bins first, whatever it
+// sets: setting their size to the one they have (the default) does only that, here.
+void sortFreedBlocks() { mallopt(M_MXFAST, 64 * sizeof(size_t) / 4); }
 int64_t pangoUnits(double points) { return std::llround(std::clamp(points, -1e12, 1e12) * PANGO_SCALE); }
 int pangoX(double points) { return static_cast<int>(std::lround(std::clamp(points, -1e6, 1e6) * PANGO_SCALE)); }
 
@@ -577,8 +586,11 @@ void TextLayout::freeInSteps(std::shared_ptr<const TextLayout>&& layout) {
                     piece.reset();
                 }
             }
-            Measuring lock;
-            block.reset();
+            {
+                Measuring lock;
+                block.reset();
+            }
+            sortFreedBlocks();
         }
     }
     layout.reset();

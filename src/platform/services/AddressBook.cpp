@@ -188,7 +188,7 @@ Property parseLine(std::string&& line) {
 }
 
 // Texts become UTF-8 before their components are split: a GBK character's second byte can be a
-// backslash. Texts without a CHARSET are read by one decision over the file
+// backslash. Texts without a CHARSET are read by one decision over each export
 // (core::utf8FromUnlabelled), each card a place: N and FN are names, N, ADR and ORG have parts.
 // What the file says of its sets counts there as evidence: a UTF-8 mark before its card, a
 // CHARSET label where its set reads the value, a vCard 3.0 or 4.0 card (UTF-8 by its standard),
@@ -206,6 +206,16 @@ void readTexts(std::vector<Property>& properties) {
             property.charset.clear();
     std::vector<core::UnlabelledText> unlabelled;
     std::vector<core::CardEvidence> evidence;
+    // Each export is read by its own bytes: where the file shows one starts (after a part in
+    // UTF-16, at a UTF-8 mark), the texts before it are decided, so no later export moves them.
+    std::vector<std::string> read;
+    const auto decide = [&] {
+        if (unlabelled.empty()) return evidence.clear();
+        std::vector<std::string> texts = core::utf8FromUnlabelled(unlabelled, evidence);
+        std::move(texts.begin(), texts.end(), std::back_inserter(read));
+        unlabelled.clear();
+        evidence.clear();
+    };
     size_t lastMark = 0, lastUnicodeCard = 0;
     for (const Property& property : properties) {
         if (property.name == "PHOTO") continue;
@@ -214,10 +224,12 @@ void readTexts(std::vector<Property>& properties) {
             continue;
         }
         if (property.card > lastUnicodeCard && lastUnicodeCard > 0) {
+            decide();
             evidence.push_back({property.card, {}, {}, false, true});
             lastUnicodeCard = 0;
         }
         if (property.mark && property.mark != lastMark && property.name == "BEGIN") {
+            decide();
             lastMark = property.mark;
             evidence.push_back({property.card, "UTF-8", {}, true, false});
         }
@@ -232,7 +244,7 @@ void readTexts(std::vector<Property>& properties) {
         unlabelled.push_back({property.value, name, property.name == "N" || property.name == "ADR" || property.name == "ORG",
                               property.card});
     }
-    std::vector<std::string> read = core::utf8FromUnlabelled(unlabelled, evidence);
+    decide();
     size_t next = 0;
     for (Property& property : properties) {
         if (property.name == "PHOTO") continue;
@@ -346,13 +358,18 @@ public:
     // large book's bytes are not copied on their way.
     size_t read(std::string_view bytes) { return cut_ ? bytes.size() : segment(bytes, false); }
 
-    // Whether the book was cut at what one book may hold: nothing after it is read.
-    bool cut() const { return cut_; }
+    // Whether the book was cut at what one book may hold (nothing after it is read), or a line past
+    // what one line may hold was left out of its card.
+    bool cut() const { return cut_ || leftOut_; }
+    // Whether nothing more is read: the book was cut.
+    bool ended() const { return cut_; }
 
     // The end of the file: what no call read.
     std::vector<Contact> finish(std::string_view rest) {
         if (!cut_) segment(rest, true);
         endSegment();
+        // The last content line is read with the others, as it is when another export follows.
+        endLogical();
         readTexts(properties_);
         return contacts();
     }
@@ -384,9 +401,13 @@ private:
             if (!order_) {
                 for (size_t at = done; !next && (at = partMayStart(text, at, limit)) < limit; ++at) {
                     const auto byte = static_cast<unsigned char>(text[at]);
+                    // A mark starts a part where a line starts, or wherever it stands right
+                    // before its order's BEGIN:VCARD (an export cut short, then another with its
+                    // mark): its bytes are never the cut card's.
                     if ((byte == 0xFF || byte == 0xFE) && at + 1 < text.size() &&
-                        static_cast<unsigned char>(text[at + 1]) == (byte ^ 1) && lineStartsAt(text, at) &&
-                        leadsUnits(text, at, byte == 0xFF)) {
+                        static_cast<unsigned char>(text[at + 1]) == (byte ^ 1) &&
+                        ((lineStartsAt(text, at) && leadsUnits(text, at, byte == 0xFF)) ||
+                         beginsCardAt(text, at + 2, byte == 0xFF))) {
                         next = byte == 0xFF, end = at, from = at + 2;
                     } else if (byte == 0 && beginsCardAt(text, at, false)) {
                         // "\0B\0E..." is big-endian, unless a NUL-paired line break stands before
@@ -652,7 +673,7 @@ private:
                     continue;
                 }
                 inLine_ = true;
-                passingOver_ = skippingPhoto_ && (text[at] == ' ' || text[at] == '\t');
+                passingOver_ = skipping_ && (text[at] == ' ' || text[at] == '\t');
             }
             // The next LF is looked for once per text, not once per line: a file of CR line ends
             // holds none.
@@ -671,8 +692,13 @@ private:
             // A line whole in this text is read where it stands.
             const bool whole = line_.empty() && end != std::string_view::npos;
             if (!passingOver_ && !whole) {
-                line_.append(text.substr(at, stop - at));
-                if (!holdsAtMost()) break;
+                if (line_.size() + (stop - at) > kMostLine) {
+                    passOverLine(line_.empty() ? text.substr(at, stop - at) : std::string_view(line_));
+                } else {
+                    if (const size_t size = line_.size() + (stop - at); size > line_.capacity()) growLine(size);
+                    line_.append(text.substr(at, stop - at));
+                    if (!holdsAtMost()) break;
+                }
             }
             if (end == std::string_view::npos) break;
             afterCr_ = text[end] == '\r';
@@ -692,7 +718,7 @@ private:
     // line starts with a space or tab, ends in this text, holds no ":" (so no BEGIN:VCARD), and
     // follows no "=" (a soft break). npos for any other line.
     size_t pictureLineEnd(std::string_view text, size_t at) const {
-        if (!photo_ || !keep_ || !anyLine_ || skippingPhoto_ || logical_.empty() || logical_.back() == '=' ||
+        if (!photo_ || !keep_ || !anyLine_ || skipping_ || logical_.empty() || logical_.back() == '=' ||
             (text[at] != ' ' && text[at] != '\t'))
             return std::string_view::npos;
         size_t end = at + 1;
@@ -760,29 +786,30 @@ private:
         const bool continuation = !blank && (line[0] == ' ' || line[0] == '\t');
         if (softBreak) {
             logical_.pop_back();
-            if (!skippingPhoto_) logical_ += line;
+            if (!skipping_) logical_ += line;
             holdsAtMost();
         } else if (continuation && anyLine_) {
-            if (!skippingPhoto_) logical_ += line.substr(1);
+            if (!skipping_) logical_ += line.substr(1);
             holdsAtMost();
         } else if (!blank) {
             logicalRead();
             photo_ = propertyName(line) == "PHOTO";
-            skippingPhoto_ = !keep_ && photo_;
+            skipping_ = !keep_ && photo_;
             // A kept picture's folded lines are gathered in a buffer kept from picture to picture.
             if (photo_ && keep_) logical_.swap(photoBuffer_);
-            logical_ = line;
             logicalUnicode_ = unicode_;
             logicalMark_ = mark_;
             anyLine_ = true;
             head_ = {};
+            if (line.size() > kMostLine) return leaveOut();
+            logical_ = line;
             holdsAtMost();
         }
     }
 
     // A content line has ended: parsed now, its picture made into what is kept of it.
     void logicalRead() {
-        if (cut_ || !anyLine_ || logical_.empty() || skippingPhoto_) {
+        if (cut_ || !anyLine_ || logical_.empty() || skipping_) {
             logical_.clear();
             return;
         }
@@ -820,13 +847,53 @@ private:
     }
 
     // Whether what the reader holds (its content lines, and the line under way) is within what
-    // one book may hold; past it, the book is cut.
+    // one book may hold; past it, the book is cut. A content line past what one line may hold is
+    // left out.
     bool holdsAtMost() {
+        if (logical_.size() > kMostLine) leaveOut();
         // A line is in one of the two, or on its way from one to the other.
         const size_t line = std::max(line_.size(), logical_.size());
-        if (line <= kMostLine && held_ + line <= kMostHeld) return true;
+        if (held_ + line <= kMostHeld) return true;
         cutHere();
         return false;
+    }
+
+    // The physical line's buffer made room for `size` bytes: it doubles, and once that passes a
+    // quarter of what one line may hold it takes that bound at once, so a long line is never held
+    // twice over near the bound (the library's own growth would double past it).
+    void growLine(size_t size) {
+        const size_t doubled = std::max(size, 2 * line_.capacity());
+        std::string grown;
+        grown.reserve(doubled > kMostLine / 4 ? kMostLine : doubled);
+        grown.append(line_);
+        line_.swap(grown);
+    }
+
+    // A content line past what one line may hold is left out of its card, which is kept, and the
+    // read says so: the rest of it, and its folded lines, are passed over as they come.
+    void leaveOut() {
+        leftOut_ = skipping_ = true;
+        logical_.clear();
+        logical_.shrink_to_fit();
+    }
+
+    // The physical line under way has passed what one line may hold: its content line is left
+    // out (the one before it read, unless the line continues it), and the rest of the line is
+    // passed over as it comes (a BEGIN:VCARD in it still starts a card). `start`: what the reader
+    // has of the line.
+    void passOverLine(std::string_view start) {
+        const bool softBreak = !logical_.empty() && logical_.back() == '=' && head_.read(logical_).value_or(false) &&
+                               !startsWithWord(start, "BEGIN:VCARD");
+        if (!anyLine_ || (start[0] != ' ' && start[0] != '\t' && !softBreak)) {
+            logicalRead();
+            anyLine_ = true;
+            photo_ = false;
+            head_ = {};
+        }
+        leaveOut();
+        line_.clear();
+        line_.shrink_to_fit();
+        passingOver_ = true;
     }
 
     // The book ends at the end of its last whole card: the card under way goes, and nothing more
@@ -838,7 +905,7 @@ private:
         std::string().swap(line_);
         std::string().swap(logical_);
         std::string().swap(photoBuffer_);
-        anyLine_ = skippingPhoto_ = photo_ = inLine_ = passingOver_ = false;
+        anyLine_ = skipping_ = photo_ = inLine_ = passingOver_ = false;
     }
 
     // A picture's line. Its value, most of a large book, is taken as the base64 it is (only the
@@ -869,12 +936,11 @@ private:
     void endLogical() {
         logicalRead();
         anyLine_ = false;
-        skippingPhoto_ = false;
+        skipping_ = false;
     }
 
     // ---- cards ----
     std::vector<Contact> contacts() {
-        endLogical();
         std::vector<Contact> contacts;
         bool inside = false;
         Contact current;
@@ -939,10 +1005,11 @@ private:
     // The physical line under way.
     std::string line_;
     bool inLine_ = false, afterCr_ = false, passingOver_ = false;
-    // The content line under way.
+    // The content line under way; `skipping_`: it is passed over (a picture no one keeps, or a
+    // line left out).
     std::string logical_, photoBuffer_;
     size_t logicalMark_ = 0;
-    bool logicalUnicode_ = false, anyLine_ = false, skippingPhoto_ = false, photo_ = false;
+    bool logicalUnicode_ = false, anyLine_ = false, skipping_ = false, photo_ = false;
     QuotedPrintableHead head_;
     size_t cards_ = 0;
     std::vector<Property> properties_;
@@ -957,6 +1024,7 @@ private:
     // before it: a cut goes back there.
     size_t cardStart_ = 0, heldBeforeCard_ = 0;
     bool cut_ = false;
+    bool leftOut_ = false;  // a line past what one line may hold was left out
 };
 
 const AddressBook::PhotoKeeper kKeepBytes = [](std::string bytes) { return bytes; };
@@ -988,7 +1056,7 @@ std::vector<Contact> readPieces(CardReader& reader, size_t piece, Fill fill) {
         held = size - read;
         std::memmove(buffer.data(), buffer.data() + read, held);
         // A book cut at what one book may hold is read no further.
-        if (reader.cut()) break;
+        if (reader.ended()) break;
     }
     return reader.finish(std::string_view(buffer.data(), held));
 }

@@ -53,7 +53,8 @@ public:
     // whole. Pictures are kept as bytes, or as `keep` makes them; a reader that shows none passes
     // an empty keeper, and they are neither decoded nor kept.
     static std::vector<Contact> contactsIn(const std::filesystem::path& file);
-    // `cut` (when given) tells whether the book was cut at what one book may hold.
+    // `cut` (when given) tells whether the book was cut at what one book may hold, or a line of it
+    // past what one line may hold was left out.
     static std::vector<Contact> contactsIn(const std::filesystem::path& file, const PhotoKeeper& keep, bool* cut = nullptr);
     // The same, each picture handed to `keep` before its bytes are made (pictureBytes makes
     // them): a large book's pictures take as long to decode as its cards to parse, so a keeper
@@ -71,7 +72,9 @@ public:
     static constexpr size_t kMostCards = 50'000;
     static constexpr size_t kMostHeldBytes = size_t(256) << 20;
     static constexpr size_t kLineBytes = 384;
-    // One content line holds at most 32 MB: a contact's picture is far smaller.
+    // One content line holds at most 32 MB: a contact's picture is far smaller. A line past it (a
+    // note another program wrote huge) is left out of its card, which is kept; the rest of the line
+    // is passed over as it is read, never held, and the read says the book was cut.
     static constexpr size_t kMostLineBytes = size_t(32) << 20;
     static constexpr const char* kCutWord = "通讯录过大，只读取了一部分联系人";
 
@@ -93,9 +96,10 @@ std::string contactName(const Contact& contact, std::string_view number = {});
 // line's start is dropped and names the set of its own export, where it stands. UTF-16 is told where it starts, part by part, as files of
 // several phones are joined: by its mark (FF FE little-endian, FE FF big-endian) where a line
 // starts (stray blanks before it aside) and a unit of ASCII follows, or by the NUL bytes of a BEGIN:VCARD (one byte off after a unit cut in half); it ends
-// where another mark or a BEGIN:VCARD of other bytes starts. A unit cut in half is one U+FFFD. Otherwise texts
-// without a CHARSET are read by one decision over the file, as core::utf8FromUnlabelled reads one
-// file's texts, with N and FN as the names, each card a place, and a UTF-8 mark, CHARSET labels,
+// where another mark or a BEGIN:VCARD of other bytes starts; a mark right before its order's BEGIN:VCARD starts it
+// wherever it stands (an export cut short, then another). A unit cut in half is one U+FFFD. Otherwise texts
+// without a CHARSET are read by one decision over each export the file shows (one starts after a part in
+// UTF-16 and at a UTF-8 mark), as core::utf8FromUnlabelled reads one file's texts, with N and FN as the names, each card a place, and a UTF-8 mark, CHARSET labels,
 // vCard 3.0/4.0 cards and the UTF-16 parts as evidence. Texts come out as valid
 // UTF-8 (U+FFFD for bytes that do not decode; one U+FFFD for an unlabelled text, or part of N, ADR
 // or ORG, no candidate set reads). NUL and control characters other than tabs and line breaks,

@@ -105,6 +105,11 @@ public:
         marks_.clear();
         ++changes_;
     }
+    // The text is now the one `counted` was asked of (counted elsewhere, off the main thread).
+    void took(Utf16Index&& counted) {
+        marks_ = std::move(counted.marks_);
+        ++changes_;
+    }
     // How many changes and resets it has heard of: while that stays, so does the text.
     uint64_t changes() const { return changes_; }
 

@@ -350,9 +350,23 @@ bool typeText(TextInputParts parts, TextRange range, const std::string& typed, c
         if (ask && !ask(range, *back)) return false;
         select(range);
         range = parts.selection;
-        TextEditing::Held removed = replaceKeeping(parts.text, units, range, *back, true);
+        std::shared_ptr<TextEditing::Restored> restored = std::move(editing->restored_);
+        TextEditing::Held removed;
+        size_t putBack = 0;
+        if (restored && restored->from == back && range.location == 0 && units.length(parts.text) <= range.end()) {
+            // The whole text goes: the copy made ready off the main thread takes its place.
+            removed = std::make_shared<const std::string>(std::move(parts.text));
+            parts.text = std::move(restored->text);
+            units.took(std::move(restored->units));
+            putBack = units.length(parts.text);
+            editing->restoredLayoutText_ = std::move(restored->laidOut);
+            editing->restoredChanges_ = units.changes();
+        } else {
+            removed = replaceKeeping(parts.text, units, range, *back, true);
+            putBack = utf16Length(*back);
+        }
         parts.attributed.reset();
-        parts.selection = {range.location + utf16Length(*back), 0};
+        parts.selection = {range.location + putBack, 0};
         editing->recordEdit({range.location, std::move(removed), std::move(back)});
         return true;
     }
@@ -563,12 +577,22 @@ void TextEditing::moveCaret(size_t to, bool extend) {
 
 bool TextEditing::laysOut(const render::TextLayoutSource& laidOut, bool) const { return editingLayoutSource() == laidOut; }
 
+render::TextLayoutSource TextEditing::editingLayoutSourceTaking(std::string&& text) const {
+    render::TextLayoutSource source = editingLayoutSource();
+    source.text = std::move(text);
+    return source;
+}
+
 std::shared_ptr<const render::TextLayout> TextEditing::editingLayout() const {
     const bool sameText = layout_ && laidOutChanges_ == units_.changes() && layout_->source().text.size() == editedText().size();
     if (!layout_) {
         layout_ = std::make_shared<const render::TextLayout>(editingLayoutSource(), kLayoutSliceWork);
     } else if (!laysOut(layout_->source(), sameText)) {
-        render::TextLayoutSource source = editingLayoutSource();
+        // (The text an undo put back comes with its copy for the layout, made off the main thread.)
+        render::TextLayoutSource source = restoredLayoutText_ && restoredChanges_ == units_.changes()
+                                              ? editingLayoutSourceTaking(std::move(*restoredLayoutText_))
+                                              : editingLayoutSource();
+        restoredLayoutText_.reset();
         // A change of the text alone is laid out again only where it reaches: a key typed into
         // a long text costs the lines it reaches, not the whole text again.
         const size_t before = layout_->source().text.size(), after = source.text.size();
@@ -742,7 +766,8 @@ void TextEditing::doWaiting() {
     }
     doingWaiting_ = false;
     if (!isEditingText()) waiting_.clear();
-    if (!waiting_.empty()) layOutRestLater();
+    // (What waits for a restore's copies goes on once they come.)
+    if (!waiting_.empty() && !restoringUnderWay_) layOutRestLater();
 }
 
 bool TextEditing::typingWaits(const std::string& text) {
@@ -981,11 +1006,14 @@ bool TextEditing::applyKey(const KeyPress& press) {
         paste();
         return true;
     case Key::Z:
-    case Key::Y:
-        if (press.key == Key::Z && !press.shift) undo();
+    case Key::Y: {
+        const bool undoing = press.key == Key::Z && !press.shift;
+        if (restoring(undoing)) return waits();
+        if (undoing) undo();
         else redo();
         keepCaretVisible();
         return true;
+    }
     case Key::A:
     case Key::C:
     case Key::X:
@@ -1123,6 +1151,8 @@ void TextEditing::forgetEdits() {
     redos_.clear();
     historyBytes_ = 0;
     typingRun_ = false;
+    restored_.reset();
+    restoredLayoutText_.reset();
     auto& menu = MenuController::shared();
     if (menu.isMenuVisible() && menu.targetView().get() == &editingView()) menu.setMenuVisible(false);
 }
@@ -1145,9 +1175,10 @@ void TextEditing::recordEdit(Edit edit) {
     // space or a line break), or characters taken away one after another by Backspace or Delete.
     const std::string& inserted = *edit.inserted;
     const std::string& removed = *edit.removed;
-    const size_t typedUnits = utf16Length(inserted);
-    const bool typed = typedUnits > 0 && typedUnits <= 2;
-    const bool erased = inserted.empty() && !removed.empty() && utf16Length(removed) <= 2;
+    // (Two units are at most eight bytes: a long text is not counted for it.)
+    auto fewUnits = [](const std::string& text) { return !text.empty() && text.size() <= 8 && utf16Length(text) <= 2; };
+    const bool typed = fewUnits(inserted);
+    const bool erased = inserted.empty() && fewUnits(removed);
     bool merged = false;
     if (typingRun_ && !undos_.empty()) {
         Edit& last = undos_.back();
@@ -1181,6 +1212,37 @@ void TextEditing::recordEdit(Edit edit) {
         ++dropped;
     }
     undos_.erase(undos_.begin(), undos_.begin() + static_cast<std::ptrdiff_t>(dropped));
+}
+
+bool TextEditing::restoring(bool undoing) {
+    const auto& from = undoing ? undos_ : redos_;
+    if (!isEditingText() || from.empty()) return false;
+    // A large text put back in place of the whole text (a deletion of all of it undone).
+    const Edit& edit = from.back();
+    if (edit.removed->size() < kLargeTextBytes || edit.at != 0 || edit.inserted->size() != editedText().size()) return false;
+    if (restored_ && restored_->from == edit.removed) return false;
+    if (restoringUnderWay_) return true;
+    restoringUnderWay_ = true;
+    auto job = std::make_shared<Restored>();
+    job->from = edit.removed;
+    std::weak_ptr<View> weak = editingView().weak_from_this();
+    // The held text is never changed: the copies read it as the main thread goes on.
+    dispatch::global([job, weak] {
+        job->text = *job->from;
+        job->laidOut = *job->from;
+        job->units.length(job->text);
+        dispatch::main([job, weak] {
+            auto view = weak.lock();
+            auto* self = dynamic_cast<TextEditing*>(view.get());
+            if (!self) return;
+            self->restoringUnderWay_ = false;
+            // Only while that change is still the one to undo or redo.
+            auto next = [&](const std::vector<Edit>& edits) { return !edits.empty() && edits.back().removed == job->from; };
+            if (next(self->undos_) || next(self->redos_)) self->restored_ = job;
+            self->layOutRestLater();
+        });
+    });
+    return true;
 }
 
 bool TextEditing::undo() { return replay(true); }

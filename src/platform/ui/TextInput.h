@@ -183,6 +183,8 @@ public:
     // The text as it is laid out and drawn while editing, and where its top left lies in the
     // input's bounds. render draws the text, the selection and the caret from these.
     virtual render::TextLayoutSource editingLayoutSource() const = 0;
+    // The same, its text `text` (the input's own, copied already) taken as it is.
+    virtual render::TextLayoutSource editingLayoutSourceTaking(std::string&& text) const;
     virtual Point editingTextOrigin(const render::TextLayout& layout) const = 0;
     // That text laid out. The layout is kept and given again until what it lays out changes
     // (the text, its attributes, the font, the width), so however long the text, one change
@@ -214,7 +216,9 @@ public:
     // and a password's keeps nothing. It keeps the latest change whatever its size (a deletion
     // of the whole text keeps the text the input held, shared, not a copy), and of the changes
     // before it as many as fit in kUndoBytes of text, the oldest going first. False when there
-    // was nothing to undo or redo, or the delegate refused.
+    // was nothing to undo or redo, or the delegate refused. By key (and the menu), one putting
+    // back 1 MB or more in place of the whole text lands once its copies are made off the main
+    // thread, the keys after it waiting behind it (see restoring).
     static constexpr size_t kUndoBytes = 64 << 20;
     bool undo();
     bool redo();
@@ -341,6 +345,23 @@ private:
                          const std::function<void(TextRange)>&);
     void recordEdit(Edit edit);
     bool replay(bool undoing);
+    // Whether the undo (or redo) to come puts back a large text in place of the whole text, and
+    // its copies are not ready yet: they are then made off the main thread (see Restored), and
+    // the key waits for them.
+    bool restoring(bool undoing);
+    // What such an undo or redo puts in, made ready off the main thread: the text (`from`'s copy,
+    // counted) and the copy its layout takes. Copying and counting megabytes into memory the
+    // system has to hand out page by page held the main thread for a tenth of a second and more.
+    struct Restored {
+        Held from;
+        std::string text, laidOut;
+        Utf16Index units;
+    };
+    std::shared_ptr<Restored> restored_;
+    bool restoringUnderWay_ = false;
+    // The copy the layout takes of the text a restore put in, while the text is as it left it.
+    mutable std::optional<std::string> restoredLayoutText_;
+    mutable uint64_t restoredChanges_ = 0;
     void offerEditMenu(bool pasteable);
     // Told of every change typeText makes (see editedLength).
     mutable Utf16Index units_;

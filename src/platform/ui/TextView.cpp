@@ -207,6 +207,12 @@ bool TextView::laysOut(const render::TextLayoutSource& laidOut, bool sameText) c
 
 render::TextLayoutSource TextView::editingLayoutSource() const { return editingLayoutSource(true); }
 
+render::TextLayoutSource TextView::editingLayoutSourceTaking(std::string&& text) const {
+    render::TextLayoutSource source = editingLayoutSource(false);
+    source.text = std::move(text);
+    return source;
+}
+
 render::TextLayoutSource TextView::editingLayoutSource(bool withText) const {
     render::TextLayoutSource source;
     if (withText) source.text = text_;

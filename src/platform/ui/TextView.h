@@ -98,6 +98,7 @@ public:
     bool keyPressed(const KeyPress& press) override;
     bool scrollWheel(Point point, const WheelMove& move) override;
     render::TextLayoutSource editingLayoutSource() const override;
+    render::TextLayoutSource editingLayoutSourceTaking(std::string&& text) const override;
     bool laysOut(const render::TextLayoutSource& laidOut, bool sameText) const override;
     // What the text is laid out with, its text too or not.
     render::TextLayoutSource editingLayoutSource(bool withText) const;

@@ -216,6 +216,20 @@ std::string pasteScript(const std::string& handler) {
            "    field.setRangeText(text, start, end, 'end');\n"
            "    field.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: type, data: type === 'insertFromPaste' ? text : null }));\n"
            "  }\n"
+           // The text cut to what a field's maxlength leaves beside the rest of its value, in UTF-16
+           // units and never inside a surrogate pair, as the engine cuts a paste of its own; a cut is
+           // told (and a field of no limit, or one the limit does not apply to, takes it whole).
+           "  var limited = false;\n"
+           "  function withinLimit(field, text) {\n"
+           "    if (!(field instanceof HTMLInputElement || field instanceof HTMLTextAreaElement) || field.maxLength < 0) return text;\n"
+           "    var start = field.selectionStart, end = field.selectionEnd;\n"
+           "    if (typeof start !== 'number' || typeof end !== 'number') return text;\n"
+           "    var room = Math.max(0, field.maxLength - (field.value.length - (end - start)));\n"
+           "    if (text.length <= room) return text;\n"
+           "    limited = true;\n"
+           "    var last = text.charCodeAt(room - 1);\n"
+           "    return text.slice(0, room > 0 && last >= 0xd800 && last <= 0xdbff ? room - 1 : room);\n"
+           "  }\n"
            // The last paste into each text area, while it can still be undone or made again.
            "  var pasted = new WeakMap();\n"
            // Inserts the text over the selection as one edit. A text of many lines is one replace,
@@ -228,6 +242,8 @@ std::string pasteScript(const std::string& handler) {
            "  function insert(field, text) {\n"
            "    text = text.replace(/\\r\\n?/g, '\\n');\n"
            "    if (text.indexOf('\\n') >= 0 && field instanceof HTMLInputElement) text = text.replace(/\\n/g, ' ');\n"
+           "    text = withinLimit(field, text);\n"
+           "    if (text === '') return true;\n"
            "    if (text.indexOf('\\n') < 0) return document.execCommand('insertText', false, text);\n"
            "    if (field instanceof HTMLTextAreaElement) {\n"
            "      var start = field.selectionStart, end = field.selectionEnd, before = field.value.slice(start, end);\n"
@@ -262,11 +278,12 @@ std::string pasteScript(const std::string& handler) {
            "    if (into) {\n"
            "      var field = editing();\n"
            "      if (!field) { post('dropped'); return; }\n"
+           "      limited = false;\n"
            "      if (paste(field, text)) insert(field, text);\n"
            "    } else if (into === null) {\n"
            "      paste(document.activeElement || document.body || document.documentElement, text);\n"
            "    }\n"
-           "    if (answer[1]) post('cut');\n"
+           "    if (answer[1] || limited) post('cut');\n"
            "  }\n"
            "  window.addEventListener('paste', function (event) {\n"
            "    if (!event.isTrusted) return;\n"

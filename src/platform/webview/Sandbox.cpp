@@ -2,8 +2,16 @@
 
 #include <glib.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 
 #include "platform/core/Settings.h"
 
@@ -42,6 +50,28 @@ std::string probeBubblewrap(const std::string& bwrap) {
     return problem;
 }
 
+void sweepSandboxFolders(const std::string& cacheFolder, bool ownToo) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::directory_iterator folders(fs::path(cacheFolder) / ".flatpak", error);
+    if (error) return;
+    for (; folders != fs::directory_iterator(); folders.increment(error)) {
+        if (error) return;
+        const std::string name = folders->path().filename().string();
+        if (name.rfind("webkit-", 0) != 0) continue;
+        const char* first = name.data() + 7;
+        const char* last = name.data() + name.size();
+        long pid = 0;
+        auto [end, problem] = std::from_chars(first, last, pid);
+        if (problem != std::errc() || end == first || end == last || *end != '-' || pid <= 0) continue;
+        struct stat info {};
+        if (::lstat(folders->path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+            continue;
+        const bool ended = ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+        if (ended || (ownToo && pid == ::getpid())) fs::remove_all(folders->path(), error);
+    }
+}
+
 const SandboxState& webSandbox() {
     static const SandboxState state = [] {
         SandboxState s;
@@ -53,6 +83,8 @@ const SandboxState& webSandbox() {
         std::string problem = probeBubblewrap(bwrap && *bwrap ? bwrap : "bwrap");
         if (problem.empty()) {
             s.usable = true;
+            sweepSandboxFolders(g_get_user_cache_dir(), false);
+            std::atexit([] { sweepSandboxFolders(g_get_user_cache_dir(), true); });
             return s;
         }
         if (core::Settings::shared().boolean(kAllowSetting)) {

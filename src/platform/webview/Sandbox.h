@@ -22,4 +22,11 @@ const SandboxState& webSandbox();
 // bound read-only); empty when it started, else bubblewrap's own words or why it did not run.
 std::string probeBubblewrap(const std::string& bwrap = "bwrap");
 
+// The engine's sandbox leaves a folder for each web process it starts (`webkit-<pid>-<n>` under
+// `.flatpak` in the user's cache folder, <pid> the app's process) and never removes it: an app
+// running all day would leave thousands. Removes those of processes that have ended, and with
+// `ownToo` this process's as well (it is ending, and its web processes with it). Only folders of
+// this user's, named so.
+void sweepSandboxFolders(const std::string& cacheFolder, bool ownToo);
+
 }  // namespace ui

@@ -29,6 +29,7 @@
 #include "platform/ui/Window.h"
 #include "platform/webview/BridgeScript.h"
 #include "platform/webview/Sandbox.h"
+#include "platform/webview/extension/CredentialAddress.h"
 
 namespace ui {
 
@@ -163,11 +164,12 @@ bool displayReady() {
     return gdk_display_get_default() != nullptr;
 }
 
-// The engine's context and network session web views are made with: the app's own, not the
+// The engine's context and network sessions web views are made with: the app's own, not the
 // engine's defaults, which live as long as the process and keep its processes running; made with
 // the first web view, and again after endEngine.
 WebKitWebContext* engineContext = nullptr;
 WebKitNetworkSession* engineSession = nullptr;
+WebKitNetworkSession* credentialEngineSession = nullptr;
 // What endEngine let go, each until it is finalized: web views, or the engine's own work, may
 // hold it a while longer.
 std::list<GObject*> endingEngine;
@@ -207,6 +209,13 @@ WebKitNetworkSession* networkSession() {
             engineSession = webkit_network_session_new_ephemeral();
     }
     return engineSession;
+}
+
+// Pages whose address carries a credential: one session, in memory only, for the run's views of
+// them, so their cookies last as long as the run.
+WebKitNetworkSession* credentialSession() {
+    if (!credentialEngineSession) credentialEngineSession = webkit_network_session_new_ephemeral();
+    return credentialEngineSession;
 }
 
 std::string randomToken() {
@@ -374,16 +383,7 @@ public:
             g_cancellable_cancel(cancellable);
             g_object_unref(cancellable);
         }
-        if (view) {
-            for (gulong id : viewSignals) g_signal_handler_disconnect(view, id);
-            // A page whose dialogs were stopped may be asking on in a loop that nothing else
-            // ends: its process goes with the view, not when the engine's watchdog notices it.
-            // So does one that has yet to answer the app: its page may be stuck in its own work,
-            // and the request would hold the view, and the engine, as long.
-            if (dialogsStopped || engineCallsPending > 0) webkit_web_view_terminate_web_process(view);
-            webkit_web_view_stop_loading(view);
-            g_object_unref(view);
-        }
+        dropView();
         if (content) {
             if (messageSignal) g_signal_handler_disconnect(content, messageSignal);
             if (inputSignal) g_signal_handler_disconnect(content, inputSignal);
@@ -410,10 +410,15 @@ public:
         pasteSignal = g_signal_connect(content, signal.c_str(), G_CALLBACK(onPaste), this);
         WebKitSettings* settings = webkit_settings_new();
         enableNavigationEvents(settings);
-        view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engineContext,
-                                            "network-session", networkSession(), "user-content-manager",
-                                            content, "settings", settings, nullptr));
+        makeView(networkSession(), settings);
         g_object_unref(settings);
+        installScripts();
+    }
+
+    // The engine's view, in `session`, with `settings` and this web view's scripts.
+    void makeView(WebKitNetworkSession* session, WebKitSettings* settings) {
+        view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engineContext, "network-session",
+                                            session, "user-content-manager", content, "settings", settings, nullptr));
         g_object_ref_sink(view);
         viewSignals.push_back(g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), this));
         viewSignals.push_back(g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this));
@@ -423,7 +428,42 @@ public:
         viewSignals.push_back(g_signal_connect(view, "script-dialog", G_CALLBACK(onScriptDialog), this));
         viewSignals.push_back(g_signal_connect(view, "context-menu", G_CALLBACK(onContextMenu), this));
         viewSignals.push_back(g_signal_connect(view, "user-message-received", G_CALLBACK(onUserMessage), this));
-        installScripts();
+    }
+
+    // Lets the engine's view go, and its page with it.
+    void dropView() {
+        if (!view) return;
+        for (gulong id : std::exchange(viewSignals, {})) g_signal_handler_disconnect(view, id);
+        // A page whose dialogs were stopped may be asking on in a loop that nothing else
+        // ends: its process goes with the view, not when the engine's watchdog notices it.
+        // So does one that has yet to answer the app: its page may be stuck in its own work,
+        // and the request would hold the view, and the engine, as long.
+        if (dialogsStopped || engineCallsPending > 0) webkit_web_view_terminate_web_process(view);
+        webkit_web_view_stop_loading(view);
+        g_object_unref(std::exchange(view, nullptr));
+    }
+
+    // A page whose address carries a credential is loaded in the session that writes nothing to
+    // disk: the engine's disk cache, and its record of which subresources a page loads (kept
+    // whatever the page's own request asks), would hold the address in the clear. A view cannot
+    // change session, so the engine's view is made again there, with the same settings and
+    // scripts; the page it showed goes. It stays there for what it loads after.
+    void takeSessionFor(const std::string& url) {
+        if (!view || !carriesCredential(url.c_str())) return;
+        WebKitNetworkSession* session = credentialSession();
+        if (webkit_web_view_get_network_session(view) == session) return;
+        auto* settings = WEBKIT_SETTINGS(g_object_ref(webkit_web_view_get_settings(view)));
+        endPageDialogs();
+        endPastes(this);
+        dropView();
+        ++documentsGone;
+        committedURL.clear();
+        makeView(session, settings);
+        g_object_unref(settings);
+        if (owner) {
+            fitViewport(owner->bounds());
+            owner->setNeedsDisplay();  // the window lays the new view where the old one was
+        }
     }
 
     // A widget with no parent gets no size from GTK; give it the view's, so the page has a
@@ -1194,6 +1234,7 @@ void WebView::loadURL(const std::string& url) {
         });
         return;
     }
+    impl_->takeSessionFor(url);
     impl_->expectPicture();
     webkit_web_view_load_uri(impl_->view, url.c_str());
 }
@@ -1293,13 +1334,14 @@ core::Result<Json> WebView::evaluateScriptAndWait(const std::string& script, dou
 void WebView::endEngine() {
     endPastes(nullptr);
     endingEngine.remove(nullptr);
-    for (GObject* object : {G_OBJECT(engineSession), G_OBJECT(engineContext)}) {
+    for (GObject* object : {G_OBJECT(engineSession), G_OBJECT(credentialEngineSession), G_OBJECT(engineContext)}) {
         if (!object) continue;
         GObject*& watched = endingEngine.emplace_back(object);
         g_object_add_weak_pointer(object, reinterpret_cast<gpointer*>(&watched));
         g_object_unref(object);
     }
     engineSession = nullptr;
+    credentialEngineSession = nullptr;
     engineContext = nullptr;
 }
 

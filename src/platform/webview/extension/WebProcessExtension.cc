@@ -7,8 +7,9 @@
 #include <libsoup/soup.h>
 #include <webkit/webkit-web-process-extension.h>
 
-#include <algorithm>
 #include <string>
+
+#include "CredentialAddress.h"
 
 namespace {
 
@@ -42,28 +43,6 @@ bool decodeCarrier(const char* header, std::string& agent) {
     return true;
 }
 
-// An address that carries a credential: a password in its user part, or a query field that names
-// one (some of the maker's pages read the agent's password from their address).
-bool carriesCredential(const char* address) {
-    GUri* uri = address ? g_uri_parse(address, GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED), nullptr)
-                        : nullptr;
-    if (!uri) return false;
-    bool found = g_uri_get_password(uri) != nullptr;
-    const std::string query = g_uri_get_query(uri) ? g_uri_get_query(uri) : "";
-    g_uri_unref(uri);
-    // Each field's name, up to its "=", whatever the fields around it (empty ones too).
-    for (size_t start = 0; !found && start <= query.size();) {
-        const size_t end = std::min(query.find_first_of("&;", start), query.size());
-        const std::string field = query.substr(start, end - start);
-        char* name = g_uri_unescape_string(field.substr(0, field.find('=')).c_str(), nullptr);
-        for (const char* named : {"password", "passwd", "pwd", "token", "access_token"})
-            found = found || (name && g_ascii_strcasecmp(name, named) == 0);
-        g_free(name);
-        start = end + 1;
-    }
-    return found;
-}
-
 gboolean sendRequest(WebKitWebPage*, WebKitURIRequest* request, WebKitURIResponse*, gpointer) {
     SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
     if (!headers) return FALSE;
@@ -71,7 +50,7 @@ gboolean sendRequest(WebKitWebPage*, WebKitURIRequest* request, WebKitURIRespons
     std::string agent;
     if (header && decodeCarrier(header, agent)) soup_message_headers_replace(headers, "User-Agent", agent.c_str());
     // The engine's disk cache would keep the address in the clear: such a load is never stored.
-    if (carriesCredential(webkit_uri_request_get_uri(request)))
+    if (ui::carriesCredential(webkit_uri_request_get_uri(request)))
         soup_message_headers_replace(headers, "Cache-Control", "no-store");
     return FALSE;
 }
