@@ -13,6 +13,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "platform/core/Dispatch.h"
 #include "platform/core/Settings.h"
 
 namespace ui {
@@ -83,7 +84,8 @@ const SandboxState& webSandbox() {
         std::string problem = probeBubblewrap(bwrap && *bwrap ? bwrap : "bwrap");
         if (problem.empty()) {
             s.usable = true;
-            sweepSandboxFolders(g_get_user_cache_dir(), false);
+            // How many folders ended runs left is not the app's to size: off the main thread.
+            dispatch::global([cache = std::string(g_get_user_cache_dir())] { sweepSandboxFolders(cache, false); });
             std::atexit([] { sweepSandboxFolders(g_get_user_cache_dir(), true); });
             return s;
         }
