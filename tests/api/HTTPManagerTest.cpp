@@ -20,6 +20,7 @@
 #include "platform/render/Image.h"
 #include "platform/ui/Color.h"
 #include "support/LoopbackServer.h"
+#include "support/Waits.h"
 
 namespace fs = std::filesystem;
 using tallyo::test::LoopbackServer;
@@ -285,7 +286,7 @@ TEST_F(HTTPManagerTest, FailureCarriesTheHttpStatusAndTheServersCode) {
         if (std::string(c.method) == "my_plans") (void)HTTPManager::my_plans({}, nullptr, record);
         else if (std::string(c.method) == "company") (void)HTTPManager::company({}, nullptr, record);
         else (void)HTTPManager::certification({}, nullptr, record);
-        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return failure.has_value(); }, 15)) << c.label;
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return failure.has_value(); }, tallyo::test::kPageWait)) << c.label;
         EXPECT_EQ(failure->httpStatus, c.httpStatus) << c.label;
         EXPECT_EQ(failure->serverCode, c.serverCode) << c.label;
         EXPECT_EQ(failure->shown, c.shown) << c.label;
@@ -296,7 +297,7 @@ TEST_F(HTTPManagerTest, FailureCarriesTheHttpStatusAndTheServersCode) {
     core::Settings::shared().set("api.mainBase", tallyo::test::refusedUrl());
     std::optional<api::Failure> refused;
     (void)HTTPManager::my_plans({}, nullptr, [&](const api::Failure& f) { refused = f; });
-    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return refused.has_value(); }, 15));
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return refused.has_value(); }, tallyo::test::kPageWait));
     EXPECT_EQ(refused->httpStatus, 0);
     EXPECT_EQ(refused->serverCode, std::nullopt);
 }
@@ -315,7 +316,7 @@ TEST_F(HTTPManagerTest, RequestHandlesCancelAndTellRequestsApart) {
     EXPECT_TRUE(first.isUnderWay());
     first.cancel();
     EXPECT_TRUE(first.isCancelled());
-    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return second.isFinished(); }, 15));
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return second.isFinished(); }, tallyo::test::kPageWait));
     EXPECT_EQ(calls, 1) << "the cancelled request called a block";
 
     // Refused before sending (no picture to upload): cancelled before the main loop ran.

@@ -31,6 +31,7 @@
 #include "platform/core/AppHomeLock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/desktop/AppInstance.h"
+#include "support/Waits.h"
 
 extern char** environ;
 
@@ -192,7 +193,7 @@ protected:
 
     // Waits until a run holds `home` (it takes the lock before anything else).
     static bool heldSoon(const fs::path& home, const TallyoRun& run) {
-        return run.started() && core::RunLoop::main().runUntil([&] { return core::AppHomeLock::isHeld(home); }, 30);
+        return run.started() && core::RunLoop::main().runUntil([&] { return core::AppHomeLock::isHeld(home); }, tallyo::test::kPageWait);
     }
 
     fs::path root;
@@ -391,7 +392,7 @@ TEST_F(OneRunPerHome, ASecondWindowStartPresentsTheRunningWindowThroughTheSessio
             connection, desktop::applicationId(home).c_str(), G_BUS_NAME_WATCHER_FLAGS_NONE,
             [](GDBusConnection*, const gchar*, const gchar*, gpointer seen) { *static_cast<bool*>(seen) = true; },
             nullptr, &appeared, nullptr);
-        EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return appeared; }, 30));
+        EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return appeared; }, tallyo::test::kPageWait));
         g_bus_unwatch_name(watch);
         g_dbus_connection_close_sync(connection, nullptr, nullptr);
         g_object_unref(connection);

@@ -11,6 +11,7 @@
 #include "FloodServer.h"
 #include "support/LoopbackServer.h"
 #include "support/TestHome.h"
+#include "support/Waits.h"
 
 using audio::AudioStream;
 using audio::StreamState;
@@ -144,11 +145,11 @@ TEST_F(AudioStreamTest, SeeksToARelativePosition) {
     stream->pause();
     ASSERT_TRUE(waitFor(StreamState::Paused));
     stream->seek(0.6);
-    EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return stream->currentTime().seconds > 1.1; }, 30))
+    EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return stream->currentTime().seconds > 1.1; }, tallyo::test::kPageWait))
         << stream->currentTime().seconds;
     stream->pause();  // goes on
     stream->seek(7);  // clamped to the end: the file finishes
-    ASSERT_TRUE(waitFor(StreamState::Stopped, 3));
+    ASSERT_TRUE(waitFor(StreamState::Stopped, tallyo::test::kPageWait));
     EXPECT_EQ(completions, 1);
 }
 

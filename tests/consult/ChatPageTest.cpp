@@ -11,6 +11,7 @@
 #include "platform/ui/Popup.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
+#include "support/Waits.h"
 
 using namespace consult_test;
 using tallyo::test::ReceivedRequest;
@@ -297,7 +298,7 @@ TEST_F(ChatPage, APictureMeasuredLateKeepsTheThreadAtItsEnd) {
         }
         server.release(path);
         // The clock stands still: a scroll under way is still under way when the size comes.
-        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return !QHChatImageCell::needsMeasuring(server.url(path)); }, 10));
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return !QHChatImageCell::needsMeasuring(server.url(path)); }, tallyo::test::kPageWait));
         ui::test::settle();
         if (c.where == Where::ScrolledUp) {
             EXPECT_DOUBLE_EQ(table.contentOffset().y, 40);

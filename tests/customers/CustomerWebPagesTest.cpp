@@ -3,6 +3,7 @@
 #include "CustomersTestSupport.h"
 #include "customers/CustomerWebPages.h"
 #include "platform/webview/WebView.h"
+#include "support/Waits.h"
 
 using namespace customers_test;
 
@@ -141,17 +142,17 @@ TEST_F(CustomersTest, OnlyATappedDialLinkAsksToDial) {
             auto web = std::dynamic_pointer_cast<ui::WebView>(ui::test::findByClass("UIWebView", screen->view()));
             ASSERT_TRUE(web);
             auto run = [&](const std::string& script) {
-                auto result = web->evaluateScriptAndWait(script, 20);
+                auto result = web->evaluateScriptAndWait(script, tallyo::test::kPageWait);
                 return result.ok() ? result.value() : Json();
             };
-            ASSERT_TRUE(waitUntil([&] { return run("document.title") == (tapped ? "客户" : "点过了"); }, 20));
+            ASSERT_TRUE(waitUntil([&] { return run("document.title") == (tapped ? "客户" : "点过了"); }, tallyo::test::kPageWait));
             // The page's own click was asked about before the title it set could be read.
             if (!tapped) {
                 EXPECT_EQ(ui::test::topAlert(), nullptr);
                 continue;
             }
             run("document.getElementById('tel').click(); 1");
-            ASSERT_TRUE(waitUntil([] { return ui::test::topAlert() != nullptr; }, 20));
+            ASSERT_TRUE(waitUntil([] { return ui::test::topAlert() != nullptr; }, tallyo::test::kPageWait));
             EXPECT_EQ(ui::test::topAlert()->title(), "021-1234,8");
             ASSERT_TRUE(ui::test::answerAlert("取消"));
             EXPECT_EQ(nav->viewControllers().size(), 1u);

@@ -25,6 +25,7 @@
 #include "platform/ui/test/Driver.h"
 #include "support/LoopbackServer.h"
 #include "support/ScreenFixture.h"
+#include "support/Waits.h"
 
 namespace customers_test {
 
@@ -69,7 +70,7 @@ protected:
         return nav;
     }
 
-    bool waitUntil(const std::function<bool()>& done, double seconds = 10) {
+    bool waitUntil(const std::function<bool()>& done, double seconds = tallyo::test::kPageWait) {
         bool ok = core::RunLoop::main().runUntil(done, seconds);
         ui::test::settle();
         return ok;

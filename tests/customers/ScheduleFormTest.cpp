@@ -6,6 +6,7 @@
 #include "platform/core/Text.h"
 #include "platform/ui/Pickers.h"
 #include "platform/ui/test/Lists.h"
+#include "support/Waits.h"
 
 using namespace customers_test;
 
@@ -195,7 +196,7 @@ TEST_F(ScheduleForm, ThePolicyDayPageSharesAsAWebPageWhileShown) {
     ASSERT_TRUE(core::RunLoop::main().runUntil([&] {
         shown = hudTexts(page->view());
         return !shown.empty() && shown[0] != "";
-    }, 10));
+    }, tallyo::test::kPageWait));
     EXPECT_EQ(shown, (std::vector<std::string>{"地址获取失败"}));
     EXPECT_FALSE(page->web);
     EXPECT_EQ(server.lastRequestTo("/geturl").formValue("action"), "msgbaodan");

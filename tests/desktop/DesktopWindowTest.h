@@ -11,6 +11,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "support/XInput.h"
+#include "support/Waits.h"
 
 namespace tallyo::test {
 
@@ -18,7 +19,7 @@ namespace tallyo::test {
 inline void present(const std::shared_ptr<ui::Window>& screen, std::unique_ptr<desktop::Window>& shown) {
     shown = std::make_unique<desktop::Window>(screen);
     shown->present();
-    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return shown->isOpen(); }, 5));
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return shown->isOpen(); }, tallyo::test::kPageWait));
 }
 
 // present(), then opens the X input to the window; the test is skipped where XTest is missing.

@@ -19,6 +19,7 @@
 #include "platform/ui/MenuBubble.h"
 #include "platform/ui/MenuController.h"
 #include "support/XInput.h"
+#include "support/Waits.h"
 
 using tallyo::test::Reply;
 
@@ -102,7 +103,7 @@ TEST_F(MenuInput, ALongPressOrARightClickOnTheTextThenAClickOnCopyCopiesIt) {
     for (const auto& c : cases) {
         ui::Clipboard::shared().clear();
         c.press(*input, centreOf(*cell->contentLbl));
-        ASSERT_TRUE(waitUntil([&] { return menu.isMenuVisible(); }, 5)) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return menu.isMenuVisible(); }, tallyo::test::kPageWait)) << c.name;
         EXPECT_NE(cell->contentLbl->backgroundColor(), ui::Color::clear()) << c.name;
         auto item = copyItem();
         ASSERT_TRUE(item) << c.name;

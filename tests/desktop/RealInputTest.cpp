@@ -1714,7 +1714,7 @@ TEST_F(RealWebInput, APersonTypingIntoAPageGoesOnTypingThereOnceTheAppsDialogHas
             (*static_cast<std::function<void()>*>(data))();
             return G_SOURCE_REMOVE;
         }, &raise);
-        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return screen->frontDialog() != nullptr; }, 5));
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return screen->frontDialog() != nullptr; }, tallyo::test::kPageWait));
         // As the window's next drawing would place the page under the dialog.
         window->placeWebViews();
         c.close();

@@ -24,6 +24,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/RunLoop.h"
 #include "platform/services/AddressBook.h"
+#include "support/Waits.h"
 
 extern "C" char** environ;
 
@@ -323,7 +324,7 @@ TEST(Contacts, AReadThatEndsLeavesThePicturesOfAReadUnderWay) {
         // whole while the read goes on.
         slow << card(0, early) << "BEGIN:VCARD\nNOTE:" << std::string(3 << 20, 'x') << std::flush;
         const auto holdsEarly = [&] { return folderHolds().contains(early); };
-        ASSERT_TRUE(core::RunLoop::main().runUntil(holdsEarly, 10));
+        ASSERT_TRUE(core::RunLoop::main().runUntil(holdsEarly, tallyo::test::kPageWait));
 
         writeBook(card(1, later));
         const Json items = getPersonItem();

@@ -18,6 +18,7 @@
 #include "platform/core/AppHome.h"
 #include "platform/core/Files.h"
 #include "platform/core/RunLoop.h"
+#include "support/Waits.h"
 
 extern "C" char** environ;
 
@@ -149,7 +150,7 @@ TEST(Dialing, TheDesktopsHandlerGetsTheAddressAsWrittenOrThePersonIsToldWithTheN
         EXPECT_EQ(WEXITSTATUS(run.status), 0);
         EXPECT_EQ(run.output, c.shown);
         if (c.handler && c.address) {
-            ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return fs::exists(called); }, 30)) << "the handler never ran";
+            ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return fs::exists(called); }, tallyo::test::kPageWait)) << "the handler never ran";
             auto got = core::readFile(called);
             ASSERT_TRUE(got.ok());
             EXPECT_EQ(got.value(), *c.address) << "the handler got the address";

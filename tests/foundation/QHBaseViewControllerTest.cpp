@@ -35,6 +35,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/test/Driver.h"
 #include "support/ReferencePicture.h"
+#include "support/Waits.h"
 
 using namespace ui;
 
@@ -363,7 +364,7 @@ TEST(BaseScreenLifetime, TrackedLoadsEndWithTheScreen) {
     net::RequestHandle letGo = request();
     screen->track(request());
     screen.reset();
-    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return letGo.isFinished(); }, 5));
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return letGo.isFinished(); }, tallyo::test::kPageWait));
     EXPECT_EQ(calls, 1);
 }
 

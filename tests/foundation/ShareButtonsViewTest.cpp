@@ -19,6 +19,7 @@
 #include "platform/ui/test/Driver.h"
 #include "support/LoopbackServer.h"
 #include "support/ReferencePicture.h"
+#include "support/Waits.h"
 
 using tallyo::test::LoopbackServer;
 using tallyo::test::Reply;
@@ -269,7 +270,7 @@ TEST_F(ShareButtonsViewTest, ThumbnailIsFetchedScaledAndRecompressed) {
         ASSERT_TRUE(core::RunLoop::main().runUntil([&] {
             ++passes;
             return called;
-        }, 10));
+        }, tallyo::test::kPageWait));
         EXPECT_GT(passes, 1);
         ASSERT_EQ(result != nullptr, c.image);
         if (result) {

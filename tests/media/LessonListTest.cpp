@@ -16,6 +16,7 @@
 #include "platform/ui/Screen.h"
 #include "support/TestHome.h"
 #include "media/MediaTestSupport.h"
+#include "support/Waits.h"
 
 using audio::AudioStream;
 using tallyo::test::Reply;
@@ -151,7 +152,7 @@ TEST_F(LessonList, ARowsFavouriteButtonFollowsTheServer) {
         EXPECT_EQ(cell->favBtn->isSelected(), c.loggedIn) << "flips at once";
         if (c.loggedIn) {
             ASSERT_TRUE(waitUntil([&] { return server.requestsTo("/api/collect/add").size() == before + 1; }));
-            ASSERT_TRUE(waitUntil([&] { return cell->favBtn->isSelected() == c.selected && (!c.code || ui::test::findByText("收藏失败")); }, 5));
+            ASSERT_TRUE(waitUntil([&] { return cell->favBtn->isSelected() == c.selected && (!c.code || ui::test::findByText("收藏失败")); }, tallyo::test::kPageWait));
             const auto sent = server.lastRequestTo("/api/collect/add");
             EXPECT_EQ(sent.param("c_id"), "301");
             EXPECT_EQ(sent.param("uc_type"), "4");

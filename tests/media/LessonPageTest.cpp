@@ -14,6 +14,7 @@
 #include "platform/ui/Screen.h"
 #include "support/TestHome.h"
 #include "media/MediaTestSupport.h"
+#include "support/Waits.h"
 
 using audio::AudioStream;
 using tallyo::test::Reply;
@@ -192,7 +193,7 @@ TEST_F(LessonPage, FavouriteFollowsTheServer) {
         EXPECT_TRUE(page->favBtn->isSelected()) << "flips at once";
         ASSERT_TRUE(waitUntil([&] {
             return c.code ? !page->favBtn->isSelected() : intValue(page->item(), "is_collected") == 1;
-        }, 5));
+        }, tallyo::test::kPageWait));
         EXPECT_EQ(page->favBtn->isSelected(), c.selected);
         EXPECT_EQ(intValue(page->item(), "is_collected"), c.selected ? 1 : 0);
         const auto sent = server.lastRequestTo("/api/collect/add");
@@ -273,7 +274,7 @@ TEST_F(LessonPage, TimeFollowsThePlayAfterAPresentation) {
     ui::test::settle();
     const std::string before = page->timeLabel->text();
     const double slider = page->voiceSlider->value();
-    ASSERT_TRUE(waitUntil([&] { return page->voiceSlider->value() > slider; }, 3)) << before;
+    ASSERT_TRUE(waitUntil([&] { return page->voiceSlider->value() > slider; }, tallyo::test::kPageWait)) << before;
     EXPECT_EQ(media::sharedStream(), page->voiceStream);
 }
 

@@ -65,7 +65,7 @@ protected:
     }
 
     Json run(ui::WebView& web, const std::string& script) {
-        auto result = web.evaluateScriptAndWait(script, 10);
+        auto result = web.evaluateScriptAndWait(script, tallyo::test::kPageWait);
         EXPECT_TRUE(result.ok()) << script;
         return result.ok() ? result.value() : Json();
     }
@@ -78,20 +78,20 @@ protected:
     }
 
     bool panelShown(QHMyVemoKvtViewController& screen) {
-        return waitFor([&] { return ui::Popup::current(screen) != nullptr; }, 5);
+        return waitFor([&] { return ui::Popup::current(screen) != nullptr; }, tallyo::test::kPageWait);
     }
 
     void closePanel(QHMyVemoKvtViewController& screen) {
         screen.dismissShareButtonsView();
         ui::test::settle();
-        ASSERT_TRUE(waitFor([&] { return ui::Popup::current(screen) == nullptr; }, 5));
+        ASSERT_TRUE(waitFor([&] { return ui::Popup::current(screen) == nullptr; }, tallyo::test::kPageWait));
     }
 
     bool tapTarget(QHMyVemoKvtViewController& screen, int index) {
         return waitFor([&] {
             auto button = screen.shareButtonsView ? screen.shareButtonsView->viewWithTag(100 + index) : nullptr;
             return button && ui::test::tap(button);
-        }, 5);
+        }, tallyo::test::kPageWait);
     }
 };
 
@@ -157,7 +157,7 @@ TEST_F(SitePage, EveryTargetIsReportedFirstAndTextMessagesComposeTitleAndAddress
     // A refused report shows "操作失败"; the share went all the same.
     server.on("/shareinterface", Reply::envelope(1, "服务器忙", nullptr));
     core::Settings::shared().set("services.sms.canSendText", true);
-    ASSERT_TRUE(waitFor([&] { return ui::Popup::current(*screen) == nullptr; }, 5));
+    ASSERT_TRUE(waitFor([&] { return ui::Popup::current(*screen) == nullptr; }, tallyo::test::kPageWait));
     ui::test::tap(screen->navBarRightBtn);
     ASSERT_TRUE(panelShown(*screen));
     ASSERT_TRUE(tapTarget(*screen, 5));
@@ -166,7 +166,7 @@ TEST_F(SitePage, EveryTargetIsReportedFirstAndTextMessagesComposeTitleAndAddress
     EXPECT_EQ(composer->body, "平安人寿_张晓明的移动微站，竭诚为您服务。" + micrositeAddress());
     EXPECT_EQ(user()->shareDict["platform"], "ShortMessage");
     ASSERT_TRUE(waitForRequests("/shareinterface", 2));
-    ASSERT_TRUE(waitFor([&] { return ui::test::findByText("操作失败") != nullptr; }, 5));
+    ASSERT_TRUE(waitFor([&] { return ui::test::findByText("操作失败") != nullptr; }, tallyo::test::kPageWait));
     composer->send();
     settle(0.5);
     EXPECT_TRUE(run(*screen->web, "received.length").get<int>() == 0) << "an SMS share posts nothing back";
@@ -176,7 +176,7 @@ TEST_F(SitePage, CustomPagesOpenApartAndUnknownCommandsDoNothing) {
     auto screen = open();
     const size_t before = events();
     run(*screen->web, "document.getElementById('custom').click(); 1");
-    ASSERT_TRUE(waitFor([&] { return topName() == "QHCommonWebViewController"; }, 5));
+    ASSERT_TRUE(waitFor([&] { return topName() == "QHCommonWebViewController"; }, tallyo::test::kPageWait));
     auto page = std::static_pointer_cast<QHCommonWebViewController>(nav->topViewController());
     EXPECT_EQ(page->url, server.baseUrl() + "mcustomv2/plan?uid=77");
     EXPECT_EQ(screen->web->url(), micrositeAddress()) << "the site stays where it was";
@@ -238,13 +238,13 @@ TEST_F(SitePage, CardPageCommandsOpenThePersonalSettings) {
     for (const char* command : {"PersonData", "buttonClick"}) {
         SCOPED_TRACE(command);
         run(*card->web, std::string("command('") + command + "'); 1");
-        ASSERT_TRUE(waitFor([&] { return topName() == "QHMineSettingViewController"; }, 5));
+        ASSERT_TRUE(waitFor([&] { return topName() == "QHMineSettingViewController"; }, tallyo::test::kPageWait));
         nav->popViewController(false);
         ui::test::settle();
     }
     // The page's showActivity call became the PersonData command once the page loaded.
     run(*card->web, "CustomJS.showActivity(); 1");
-    EXPECT_TRUE(waitFor([&] { return topName() == "QHMineSettingViewController"; }, 5));
+    EXPECT_TRUE(waitFor([&] { return topName() == "QHMineSettingViewController"; }, tallyo::test::kPageWait));
 }
 
 TEST_F(SitePage, ATargetChosenBeforeTheAvatarArrivesWaitsForIt) {

@@ -23,6 +23,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
 #include "support/LoopbackServer.h"
+#include "support/Waits.h"
 
 using core::RunLoop;
 using net::Fields;
@@ -504,7 +505,7 @@ TEST(HttpClientTest, ARequestWhoseReusedConnectionClosedWithoutAnAnswerGoesOnceM
                 EXPECT_TRUE(r.ok()) << r.error();
                 ++warm;
             });
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return warm == kIdle; }, 10));
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return warm == kIdle; }, tallyo::test::kPageWait));
 
         auto result = roundTrip({c.method, server.url("/add_message"), {{"content", "你好"}}});
         EXPECT_EQ(server.received("/add_message"), c.sends);
@@ -585,7 +586,7 @@ TEST(HttpClientTest, CancelledOrOrphanedRequestsNeverCallBack) {
             waitUntilAllAnswered();
             if (ending == Ending::CancelAfterAnswerArrived) task->cancel();
         }
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return task->isFinished() && (!other || other->isFinished()); }, 5));
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return task->isFinished() && (!other || other->isFinished()); }, tallyo::test::kPageWait));
         RunLoop::main().runUntil([] { return false; }, 0.5);
         if (together) {
             EXPECT_NE(called, otherCalled) << "exactly one of the two completions runs";

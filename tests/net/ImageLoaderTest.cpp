@@ -16,6 +16,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/net/HttpClient.h"
 #include "support/LoopbackServer.h"
+#include "support/Waits.h"
 
 using core::RunLoop;
 using net::Bytes;
@@ -101,7 +102,7 @@ TEST(ImageLoaderTest, OneTransferPerAddressThenMemoryThenDisk) {
 
     // From disk once memory is gone; the file name is a hash of the address.
     auto path = ImageLoader::diskPath(url);
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return std::filesystem::exists(path); }, 5));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return std::filesystem::exists(path); }, tallyo::test::kPageWait));
     EXPECT_EQ(path.filename().string().size(), 40u);
     EXPECT_EQ(core::readFile(path).value(), "picture-bytes");
     ImageLoader::shared().clearMemory();
@@ -179,11 +180,11 @@ TEST(ImageLoaderTest, CancelledCallersHearNothingAndTheLastOneStopsTheTransfer) 
     std::string other = server.url("slower.png");
     {
         auto token = loadInto(other, abandoned);
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return server.requestCount() >= 2; }, 5));
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return server.requestCount() >= 2; }, tallyo::test::kPageWait));
     }
     EXPECT_EQ(ImageLoader::shared().loadsInFlight(), 0u);
     // The transfer ends long before the server would have answered.
-    EXPECT_TRUE(RunLoop::main().runUntil([] { return net::HttpClient::shared().activeCount() == 0; }, 2));
+    EXPECT_TRUE(RunLoop::main().runUntil([] { return net::HttpClient::shared().activeCount() == 0; }, tallyo::test::kPageWait));
     RunLoop::main().runUntil([] { return false; }, 0.3);
     EXPECT_EQ(abandoned.calls, 0);
     EXPECT_FALSE(ImageLoader::shared().memoryCached(other));
@@ -268,7 +269,7 @@ TEST(ImageLoaderTest, OneDecodeServesTheLargestFitAskedBeforeItBeganAndALargerOn
     ASSERT_TRUE(RunLoop::main().runUntil([&] {
         std::lock_guard lock(mutex);
         return !fits.empty();
-    }, 5));
+    }, tallyo::test::kPageWait));
     auto whole = ImageLoader::shared().loadDecoded(url, {}, listen(2));
     {
         std::lock_guard lock(mutex);
@@ -341,7 +342,7 @@ TEST(ImageLoaderTest, OnlyAFewDecodesRunAtOnceAndTheRestWaitTheirTurn) {
     ASSERT_TRUE(RunLoop::main().runUntil([&] {
         return gate.runningNow() == ImageLoader::kMaxConcurrentDecodes &&
                ImageLoader::shared().decodesWaiting() == size_t(kPictures - ImageLoader::kMaxConcurrentDecodes);
-    }, 10));
+    }, tallyo::test::kPageWait));
     EXPECT_EQ(gate.mostAtOnce(), ImageLoader::kMaxConcurrentDecodes);
     // A small picture asked now lands while every large one still decodes or waits.
     bool smallLanded = false;
@@ -349,7 +350,7 @@ TEST(ImageLoaderTest, OnlyAFewDecodesRunAtOnceAndTheRestWaitTheirTurn) {
                                                         [&](const core::Result<Bytes>&, const net::Decoded& picture) {
                                                             smallLanded = picture != nullptr;
                                                         });
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return smallLanded; }, 10));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return smallLanded; }, tallyo::test::kPageWait));
     EXPECT_EQ(gate.runningNow(), ImageLoader::kMaxConcurrentDecodes);
     EXPECT_EQ(ImageLoader::shared().decodesWaiting(), size_t(kPictures - ImageLoader::kMaxConcurrentDecodes));
     // The views of three waiting pictures go (a screen closed): theirs are never decoded, and
@@ -365,12 +366,12 @@ TEST(ImageLoaderTest, OnlyAFewDecodesRunAtOnceAndTheRestWaitTheirTurn) {
         }
     }
     gate.letGo();
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return landed == kPictures - 3; }, 10));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return landed == kPictures - 3; }, tallyo::test::kPageWait));
     // The turns of the pictures gone still come after the last landing, on the workers: each
     // ends at once, and the line empties.
     ASSERT_TRUE(RunLoop::main().runUntil([] {
         return ImageLoader::shared().loadsInFlight() == 0 && ImageLoader::shared().decodesWaiting() == 0;
-    }, 10));
+    }, tallyo::test::kPageWait));
     EXPECT_EQ(gate.mostAtOnce(), ImageLoader::kMaxConcurrentDecodes);
     std::lock_guard lock(mutex);
     EXPECT_EQ(begun.size(), size_t(kPictures - 3));
@@ -402,10 +403,10 @@ TEST(ImageLoaderTest, LocalDecodesShareTheLineAndOnesCancelledBeforeTheirTurnNev
     for (const char* name : {"first", "second", "skipped", "last"}) tokens.push_back(ImageLoader::shared().decode(holding(name), listen));
     ASSERT_TRUE(RunLoop::main().runUntil([&] {
         return gate.runningNow() == ImageLoader::kMaxConcurrentDecodes && ImageLoader::shared().decodesWaiting() == 2u;
-    }, 10));
+    }, tallyo::test::kPageWait));
     tokens[2].cancel();  // scrolled past before its turn
     gate.letGo();
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return heard.size() == 3; }, 10));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return heard.size() == 3; }, tallyo::test::kPageWait));
     std::sort(heard.begin(), heard.end());
     EXPECT_EQ(heard, (std::vector<std::string>{"first", "last", "second"}));
     EXPECT_EQ(ran.load(), 3);
@@ -415,5 +416,5 @@ TEST(ImageLoaderTest, LocalDecodesShareTheLineAndOnesCancelledBeforeTheirTurnNev
     bool called = false;
     auto token = ImageLoader::shared().decode([] { return net::Decoded(); }, [&](const net::Decoded&) { called = true; });
     EXPECT_FALSE(called);
-    EXPECT_TRUE(RunLoop::main().runUntil([&] { return called; }, 10));
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return called; }, tallyo::test::kPageWait));
 }

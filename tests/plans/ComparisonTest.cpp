@@ -15,6 +15,7 @@
 #include "plans/QHPlanTermCompareViewController.h"
 #include "platform/webview/WebView.h"
 #include "web/QHCommonWebViewController.h"
+#include "support/Waits.h"
 
 using namespace plans_test;
 
@@ -147,9 +148,9 @@ TEST_F(Comparison, ComparedPageOpensAGeneralPageOnlyForATappedWebLink) {
     auto compared = std::dynamic_pointer_cast<QHPlanCompareWebController>(pager->pager->pages()[1]);
     ASSERT_TRUE(compared && compared->view());
     auto& web = *compared->web;
-    ASSERT_TRUE(waitFor([&] { return web.url() == address && !web.isLoading(); }, 20));
+    ASSERT_TRUE(waitFor([&] { return web.url() == address && !web.isLoading(); }, tallyo::test::kPageWait));
     auto run = [&](const std::string& script) {
-        auto result = web.evaluateScriptAndWait(script, 20);
+        auto result = web.evaluateScriptAndWait(script, tallyo::test::kPageWait);
         return result.ok() ? result.value() : Json(result.error());
     };
     EXPECT_EQ(run("typeof CustomJS"), "object");
@@ -157,7 +158,7 @@ TEST_F(Comparison, ComparedPageOpensAGeneralPageOnlyForATappedWebLink) {
     // Tapped in order; the web link, last, shows when the others have been answered.
     for (const char* link : {"command", "tel", "web"})
         run(std::string("document.getElementById('") + link + "').click(); 1");
-    ASSERT_TRUE(waitFor([&] { return nav->viewControllers().size() >= 2; }, 20));
+    ASSERT_TRUE(waitFor([&] { return nav->viewControllers().size() >= 2; }, tallyo::test::kPageWait));
     core::RunLoop::main().runUntil([] { return false; }, 0.3);
     ASSERT_EQ(nav->viewControllers().size(), 2u);
     auto opened = std::dynamic_pointer_cast<QHCommonWebViewController>(nav->topViewController());
@@ -175,7 +176,7 @@ TEST_F(Comparison, ComparedPageOpensAGeneralPageOnlyForATappedWebLink) {
 
     // The app's own script is no tap: the page goes there in place.
     web.evaluateScript("document.getElementById('web').click()");
-    ASSERT_TRUE(waitFor([&] { return web.url() == server.url("pages/other") && !web.isLoading(); }, 20));
+    ASSERT_TRUE(waitFor([&] { return web.url() == server.url("pages/other") && !web.isLoading(); }, tallyo::test::kPageWait));
     EXPECT_EQ(nav->viewControllers().size(), 1u);
 }
 

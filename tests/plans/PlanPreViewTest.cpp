@@ -228,7 +228,7 @@ TEST_F(PlanPreview, ThePagesOwnLinksAndShareButton) {
 TEST_F(PlanPreview, SharePanelAndTextMessagesWithoutSms) {
     open(3);
     ASSERT_TRUE(ui::test::tapText("发送计划书"));
-    ASSERT_TRUE(waitFor([&] { return ui::Popup::current(*preview) != nullptr; }, 2));
+    ASSERT_TRUE(waitFor([&] { return ui::Popup::current(*preview) != nullptr; }, tallyo::test::kPageWait));
     EXPECT_EQ(ui::Popup::current(*preview), preview->shareButtonsView);
     EXPECT_EQ(preview->shareContent->title, "Tallyo为您打造经典保险方案[Tallyo]");
     EXPECT_EQ(preview->shareContent->descrip, "这是平安人寿张晓明为您精心制作的保险计划书,Tallyo,因专业而贴心");

@@ -25,6 +25,7 @@
 #include "plans/QHPlanPicChooseViewControllerDelegate.h"
 #include "plans/QHPlanVideoChooseViewControllerDelegate.h"
 #include "support/LoopbackServer.h"
+#include "support/Waits.h"
 
 namespace plans_test {
 
@@ -121,7 +122,7 @@ protected:
         return std::dynamic_pointer_cast<T>(top());
     }
 
-    bool waitFor(const std::function<bool()>& done, double seconds = 10) {
+    bool waitFor(const std::function<bool()>& done, double seconds = tallyo::test::kPageWait) {
         return core::RunLoop::main().runUntil(done, seconds);
     }
     // Waits until `count` requests reached `path` and lets their answers arrive.

@@ -18,6 +18,7 @@
 #include "web/QHCommonWebViewController.h"
 #include "web/QHMapWebViewController.h"
 #include "ProfileFixture.h"
+#include "support/Waits.h"
 
 using namespace profiletest;
 
@@ -179,8 +180,8 @@ TEST_F(MessageCentre, PagesOpenedFromMessagesGetTheirContent) {
     EXPECT_EQ(page->titleStr, "公告");
     auto web = std::dynamic_pointer_cast<ui::WebView>(ui::test::findByClass("UIWebView", page->view()));
     ASSERT_TRUE(web);
-    ASSERT_TRUE(waitFor([&] { return web->url() == "about:blank" && !web->isLoading(); }, 20));
-    auto shown = web->evaluateScriptAndWait("document.getElementById('p').textContent", 20);
+    ASSERT_TRUE(waitFor([&] { return web->url() == "about:blank" && !web->isLoading(); }, tallyo::test::kPageWait));
+    auto shown = web->evaluateScriptAndWait("document.getElementById('p').textContent", tallyo::test::kPageWait);
     ASSERT_TRUE(shown.ok()) << shown.error();
     EXPECT_EQ(shown.value(), "正文");
 

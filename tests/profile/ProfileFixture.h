@@ -24,6 +24,7 @@
 #include "shell/AppDelegate.h"
 #include "support/LoopbackServer.h"
 #include "support/ScreenFixture.h"
+#include "support/Waits.h"
 
 namespace profiletest {
 
@@ -96,7 +97,7 @@ protected:
         return navigation ? navigation->topViewController() : nullptr;
     }
     std::shared_ptr<OtherScreen> topOther() { return std::dynamic_pointer_cast<OtherScreen>(top()); }
-    bool waitFor(const std::function<bool()>& done, double seconds = 10) {
+    bool waitFor(const std::function<bool()>& done, double seconds = tallyo::test::kPageWait) {
         return core::RunLoop::main().runUntil(done, seconds);
     }
 

@@ -22,6 +22,7 @@
 #include "reading/ReadingScreens.h"
 #include "shell/AppDelegate.h"
 #include "support/LoopbackServer.h"
+#include "support/Waits.h"
 
 namespace tallyo::test {
 
@@ -75,7 +76,7 @@ protected:
         return navigation;
     }
 
-    bool waitFor(const std::function<bool()>& done, double seconds = 10) {
+    bool waitFor(const std::function<bool()>& done, double seconds = tallyo::test::kPageWait) {
         return core::RunLoop::main().runUntil(done, seconds);
     }
     bool waitForRequests(const std::string& path, size_t count) {
@@ -87,7 +88,7 @@ protected:
         return navigation ? navigation->topViewController() : nullptr;
     }
     bool showsText(const std::string& text) {
-        return waitFor([&] { return ui::test::findByText(text, window) != nullptr; }, 3);
+        return waitFor([&] { return ui::test::findByText(text, window) != nullptr; }, tallyo::test::kPageWait);
     }
 
     LoopbackServer server;

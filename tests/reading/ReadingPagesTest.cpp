@@ -34,6 +34,7 @@
 #include "reading/ReadingFixture.h"
 #include "tools/Extensions/UIFontAdditions.h"
 #include "web/QHCommonWebViewController.h"
+#include "support/Waits.h"
 
 namespace {
 
@@ -342,7 +343,7 @@ TEST_F(ReadingPagesTest, AnUnfavouriteAnswerSaysWhatTheArticleNowIs) {
         ASSERT_TRUE(ui::test::answerAlert("确定"));
         ASSERT_TRUE(waitFor([&] { return !page->isDeleting(); }));
         const auto shown = [&] { return ui::test::findByText(c.word, window) != nullptr; };
-        ASSERT_TRUE(waitFor(shown, 3));
+        ASSERT_TRUE(waitFor(shown, tallyo::test::kPageWait));
         EXPECT_EQ(page->rows().size(), c.rows);
         EXPECT_EQ(core::UserDefaults::standard().objectForKey("MicroReadCollect_77"), c.mirror);
         ui::test::advance(0.9);

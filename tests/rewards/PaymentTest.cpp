@@ -19,6 +19,7 @@
 #include "rewards/QHCertificationViewController.h"
 #include "rewards/QHTallyoActivateViewController.h"
 #include "rewards/RewardsFixture.h"
+#include "support/Waits.h"
 
 using tallyo::test::Reply;
 using tallyo::test::RewardsFixture;
@@ -360,7 +361,7 @@ TEST_F(AlipayPage, OnlyTheCommittedSuccessPageSettles) {
     auto page = open(0);
     auto& web = *page->web;
     auto shows = [&](const std::string& url) { return web.url() == url && !web.isLoading(); };
-    ASSERT_TRUE(waitFor([&] { return shows(checkout); }, 20));
+    ASSERT_TRUE(waitFor([&] { return shows(checkout); }, tallyo::test::kPageWait));
     // The scripts' reports, counted once the page has taken them.
     auto reports = std::make_shared<int>(0);
     web.onBridgeCall = [reports, pass = web.onBridgeCall](const std::string& method, const Json& arguments) {
@@ -397,9 +398,9 @@ TEST_F(AlipayPage, OnlyTheCommittedSuccessPageSettles) {
         auto ran = web.evaluateScriptAndWait(c.script + "; 1", 10);
         ASSERT_TRUE(ran.ok()) << ran.error();
         if (!c.landed.empty()) {
-            ASSERT_TRUE(waitFor([&] { return shows(c.landed); }, 20)) << web.url();
+            ASSERT_TRUE(waitFor([&] { return shows(c.landed); }, tallyo::test::kPageWait)) << web.url();
             if (c.reports) {
-                ASSERT_TRUE(waitFor([&] { return *reports > reportsBefore; }, 20));
+                ASSERT_TRUE(waitFor([&] { return *reports > reportsBefore; }, tallyo::test::kPageWait));
             }
         } else {
             // The frame has loaded (the checkout says so), or the answer that brings no page has
@@ -408,18 +409,18 @@ TEST_F(AlipayPage, OnlyTheCommittedSuccessPageSettles) {
             ASSERT_TRUE(waitFor([&] {
                 if (framed) return web.title() == "framed";
                 return server.requestsTo("/zhifu/success").size() > before && !web.isLoading();
-            }, 20));
+            }, tallyo::test::kPageWait));
         }
         EXPECT_FALSE(page->settled());
         web.loadURL(checkout);
-        ASSERT_TRUE(waitFor([&] { return shows(checkout); }, 20));
+        ASSERT_TRUE(waitFor([&] { return shows(checkout); }, tallyo::test::kPageWait));
     }
     EXPECT_TRUE(server.requestsTo("/activate_account").empty());
 
     // The checkout's own link to the success page, committed with 200, is the payment.
     server.on("/zhifu/success", html("<title>支付成功</title>"));
     ASSERT_TRUE(web.evaluateScriptAndWait("document.getElementById('pay').click(); 1", 10).ok());
-    ASSERT_TRUE(waitFor([&] { return shows(success); }, 20));
+    ASSERT_TRUE(waitFor([&] { return shows(success); }, tallyo::test::kPageWait));
     EXPECT_TRUE(page->settled());
     ASSERT_TRUE(waitForRequests("/activate_account", 1));
     EXPECT_EQ(server.requestsTo("/activate_account").back().param("r_id"), "7");

@@ -30,6 +30,7 @@
 #include "shell/QHVerifyLoginViewController.h"
 #include "support/LoopbackServer.h"
 #include "support/TestHome.h"
+#include "support/Waits.h"
 
 using tallyo::test::LoopbackServer;
 using Reply = tallyo::test::Reply;
@@ -74,7 +75,7 @@ protected:
         return screen;
     }
     // Runs the loop in real time until `condition` holds; the virtual clock stands still.
-    static bool waitFor(const std::function<bool()>& condition) { return core::RunLoop::main().runUntil(condition, 10); }
+    static bool waitFor(const std::function<bool()>& condition) { return core::RunLoop::main().runUntil(condition, tallyo::test::kPageWait); }
     ui::ViewControllerPtr top() const { return stack()->viewControllers().back(); }
     static bool shows(const std::string& text, const ui::ViewPtr& root) { return ui::test::findByText(text, root) != nullptr; }
     static void type(const std::shared_ptr<ui::TextField>& field, const std::string& text) { field->setText(text); }

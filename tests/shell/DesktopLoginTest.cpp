@@ -22,6 +22,7 @@
 #include "shell/QHLoginViewController.h"
 #include "support/LoopbackServer.h"
 #include "support/TestHome.h"
+#include "support/Waits.h"
 
 using tallyo::test::LoopbackServer;
 using Reply = tallyo::test::Reply;
@@ -43,7 +44,7 @@ protected:
         ASSERT_TRUE(ui::Application::shared().launch(Json::object()));
         window = std::make_unique<desktop::Window>();
         window->present();
-        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return window->isOpen(); }, 5));
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return window->isOpen(); }, tallyo::test::kPageWait));
     }
     void TearDown() override { ui::test::screenshotIfFailed(HasFailure(), "desktop-login"); }
 
@@ -57,7 +58,7 @@ protected:
         window->pointerReleased(frame.center());
         return true;
     }
-    bool waitFor(const std::function<bool()>& condition, double seconds = 10) {
+    bool waitFor(const std::function<bool()>& condition, double seconds = tallyo::test::kPageWait) {
         return core::RunLoop::main().runUntil(condition, seconds);
     }
     std::shared_ptr<QHLoginViewController> presentedLogin() const {
@@ -100,7 +101,7 @@ TEST_F(DesktopLoginTest, PersonLogsInThroughTheWindowAndReachesTheTabs) {
 
     // Logged in, the Mine tab now opens.
     ASSERT_TRUE(click("我的"));
-    EXPECT_TRUE(waitFor([&] { return delegate->tabBar->selectedIndex() == 3; }, 5));
+    EXPECT_TRUE(waitFor([&] { return delegate->tabBar->selectedIndex() == 3; }, tallyo::test::kPageWait));
     window->redrawIfNeeded();
     EXPECT_GT(window->redrawRequests(), 0u);
 }

@@ -22,6 +22,7 @@
 #include "shell/ShellScreens.h"
 #include "support/LoopbackServer.h"
 #include "support/TestHome.h"
+#include "support/Waits.h"
 
 using audio::AudioStream;
 using audio::StreamState;
@@ -76,7 +77,7 @@ protected:
         auto nav = std::dynamic_pointer_cast<ui::NavigationController>(delegate->tabBar->viewControllers()[0]);
         home = std::dynamic_pointer_cast<QHHomeViewController>(nav->viewControllers().front());
         ASSERT_TRUE(home);
-        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return home->listenArray.size() == 3; }, 10));
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return home->listenArray.size() == 3; }, tallyo::test::kPageWait));
         ui::test::settle();
     }
     void TearDown() override {

@@ -39,6 +39,7 @@
 #include "shell/ShellScreens.h"
 #include "support/LoopbackServer.h"
 #include "support/TestHome.h"
+#include "support/Waits.h"
 
 using tallyo::test::LoopbackServer;
 using tallyo::test::ReceivedRequest;
@@ -271,7 +272,7 @@ TEST_F(HomeScreenTest, FirstContentIsTheCachedProductsOrElseTheFirstAnswer) {
         if (cached) {
             EXPECT_EQ(home->table->numberOfRows(QHHomeViewController::kProductSection), 2);
         }
-        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return home->hotProductArr == products(3); }, 10))
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return home->hotProductArr == products(3); }, tallyo::test::kPageWait))
             << "then the answer shows";
         EXPECT_TRUE(home->isFirstContentDrawn());
         ASSERT_TRUE(waitUntil([&] { return home->isContentDrawn(); }));

@@ -28,6 +28,7 @@
 #include "shell/ShellScreens.h"
 #include "support/LoopbackServer.h"
 #include "support/TestHome.h"
+#include "support/Waits.h"
 
 namespace {
 
@@ -309,7 +310,7 @@ TEST_F(LaunchScreensTest, SilentLoginAtStartUsesTheSavedAccountAndPassword) {
         delegate->window->setRootViewController(nullptr);  // the root of the main interface file
         delegate->autoLogin();
         if (!c.password.empty()) {
-            ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return rootClass() == c.root; }, 10)) << rootClass();
+            ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return rootClass() == c.root; }, tallyo::test::kPageWait)) << rootClass();
             auto sent = server.lastRequestTo("/login");
             EXPECT_EQ(sent.param("account"), c.account);
             EXPECT_EQ(sent.param("password"), c.password);

@@ -22,6 +22,7 @@
 #include "platform/core/Settings.h"
 #include "support/LoopbackServer.h"
 #include "support/TestHome.h"
+#include "support/Waits.h"
 
 namespace {
 
@@ -218,7 +219,7 @@ TEST_F(PushMessageTest, DeviceTokenReachesThePushClient) {
     auto before = push.deviceTokens().size();
     delegate->didRegisterForRemoteNotifications({0xab, 0x01, 0xff, 0x00});
     EXPECT_EQ(delegate->deviceTokenString, "ab01ff00");
-    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return push.deviceTokens().size() == before + 1; }, 5));
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return push.deviceTokens().size() == before + 1; }, tallyo::test::kPageWait));
     EXPECT_EQ(push.deviceTokens().back(), "ab01ff00");
 
     push.registerClient("client");
@@ -253,7 +254,7 @@ TEST_F(PushMessageTest, ProfileChangingTypesLogInAgainSilently) {
         SCOPED_TRACE(type);
         deliver(Json{{"type", type}, {"title", "资料已更新"}}.dump());
         ++expected;
-        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return server.requestCount() == expected; }, 10));
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return server.requestCount() == expected; }, tallyo::test::kPageWait));
         auto sent = server.lastRequestTo("/login");
         EXPECT_EQ(sent.param("account"), "13800138000");
         EXPECT_EQ(sent.param("password"), "secret");

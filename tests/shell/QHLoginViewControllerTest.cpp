@@ -22,6 +22,7 @@
 #include "shell/QHLoginViewController.h"
 #include "support/LoopbackServer.h"
 #include "support/TestHome.h"
+#include "support/Waits.h"
 
 using tallyo::test::LoopbackServer;
 using Reply = tallyo::test::Reply;
@@ -164,7 +165,7 @@ TEST_F(QHLoginViewControllerTest, ARefusedLoginKeepsTheScreenAndTheUser) {
     login->phoneTF->setText("13800138000");
     login->pwdTF->setText("wrong");
     ASSERT_TRUE(submit(*login));
-    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return ui::test::findByText("密码错误", login->view()) != nullptr; }, 10));
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return ui::test::findByText("密码错误", login->view()) != nullptr; }, tallyo::test::kPageWait));
     EXPECT_TRUE(delegate->tabBar->presentedViewController());
     EXPECT_FALSE(delegate->globalModel->isLogin());
     EXPECT_FALSE(core::UserDefaults::standard().stringForKey("account"));
@@ -196,7 +197,7 @@ TEST_F(QHLoginViewControllerTest, AnAnswerAfterTheScreenClosedLogsNobodyIn) {
     }
     ASSERT_TRUE(waitForDismissal());
     EXPECT_TRUE(closed.expired()) << "the request does not keep the screen";
-    ASSERT_TRUE(core::RunLoop::main().runUntil([] { return net::HttpClient::shared().activeCount() == 0; }, 10));
+    ASSERT_TRUE(core::RunLoop::main().runUntil([] { return net::HttpClient::shared().activeCount() == 0; }, tallyo::test::kPageWait));
     core::RunLoop::main().drain();
     EXPECT_FALSE(delegate->globalModel->isLogin());
     EXPECT_FALSE(core::Keychain::shared().read(kService, "13800138000"));
@@ -211,7 +212,7 @@ TEST_F(QHLoginViewControllerTest, TheCodeCountdown) {
 
     ASSERT_TRUE(ui::test::tap(login->forgetBtn));
     EXPECT_FALSE(login->isCanGetVCode());
-    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return title() == "60秒重新获取"; }, 10));
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return title() == "60秒重新获取"; }, tallyo::test::kPageWait));
     EXPECT_EQ(server.lastRequestTo("/vcode").param("phone"), "13800138000");
     ui::test::advance(1);
     EXPECT_EQ(title(), "59秒重新获取");
@@ -226,7 +227,7 @@ TEST_F(QHLoginViewControllerTest, TheCodeCountdown) {
 
     // A second request counts from 60 again; leaving the screen stops the count.
     ASSERT_TRUE(ui::test::tap(login->forgetBtn));
-    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return title() == "60秒重新获取"; }, 10));
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return title() == "60秒重新获取"; }, tallyo::test::kPageWait));
     ui::test::advance(3);
     EXPECT_EQ(title(), "57秒重新获取");
     login->cancelBtnClick();
@@ -239,7 +240,7 @@ TEST_F(QHLoginViewControllerTest, TheCodeCountdown) {
     auto again = present();
     again->changeToOtherLogin();
     ASSERT_TRUE(ui::test::tap(again->forgetBtn));
-    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return again->isCanGetVCode(); }, 10));
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return again->isCanGetVCode(); }, tallyo::test::kPageWait));
     EXPECT_TRUE(ui::test::findByText("手机号有误", again->view()));
     EXPECT_EQ(ui::test::textOf(*again->forgetBtn), "获取验证码");
 }

@@ -87,14 +87,14 @@ protected:
 
     static constexpr double kPageWait = tallyo::test::kPageWait;
 
-    bool waitFor(const std::function<bool()>& done, double seconds = 10) {
+    bool waitFor(const std::function<bool()>& done, double seconds = tallyo::test::kPageWait) {
         return core::RunLoop::main().runUntil(done, seconds);
     }
     // Lets what is under way arrive.
     void settle(double seconds = 0.2) {
         core::RunLoop::main().runUntil([] { return false; }, seconds);
     }
-    bool waitForRequests(const std::string& path, size_t count, double seconds = 10) {
+    bool waitForRequests(const std::string& path, size_t count, double seconds = tallyo::test::kPageWait) {
         return waitFor([&] { return server.requestsTo(path).size() >= count; }, seconds);
     }
 

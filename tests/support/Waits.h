@@ -1,8 +1,11 @@
 #pragma once
-// How long a test waits for what a web page does (a load, a script's answer, a navigation) before
-// it gives up. The engine's processes start with the first page, and on a loaded machine (the
-// whole suite at twice as many tests at once as there are cores) that outlasts the other waits'
-// ten seconds by far. A wait ends as soon as its event comes: the bound costs only on failure.
+// How long a test waits for what the app or a page does (a load, a script's answer, a navigation,
+// a screen's answer to its request, a HUD that goes once its page is in) before it gives up. The
+// engine's processes start with the first page, and on a loaded machine (the whole suite at twice
+// as many tests at once as there are cores) a page took more than ten seconds to come in: every
+// fixture's wait defaults to this bound, and a wait given a bound of its own takes no less. A wait
+// ends as soon as its event comes: the bound costs only on failure. What a test checks does not
+// happen is let run for a short time of its own, never this bound.
 namespace tallyo::test {
 
 inline constexpr double kPageWait = 60;

@@ -14,6 +14,7 @@
 #include "team/QHMyTeamJobPlanController.h"
 #include "team/QHMyTeamJobReportCell.h"
 #include "TeamTestSupport.h"
+#include "support/Waits.h"
 
 using namespace teamtest;
 
@@ -157,7 +158,7 @@ TEST_F(JobLists, ReportPhotoOpensTheBrowserAtItsPlace) {
     server.on("/team?action=check_report", Reply::envelope(0, "ok", Json{report}));
     auto screen = show(std::make_shared<QHMyTeamJobReportController>());
     answered(2, screen->view());
-    EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return !screen->list().isLoading(); }, 5));
+    EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return !screen->list().isLoading(); }, tallyo::test::kPageWait));
     ui::test::settle();
     // The member and list requests go together and the photos' own downloads may follow:
     // the list request is found by its action.

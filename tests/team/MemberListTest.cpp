@@ -16,6 +16,7 @@
 #include "team/TeamSupport.h"
 #include "support/TestHome.h"
 #include "TeamTestSupport.h"
+#include "support/Waits.h"
 
 using namespace teamtest;
 
@@ -146,10 +147,10 @@ TEST_F(MemberList, ASwipedMemberIsListedOnceWhateverTheServerAnswers) {
         EXPECT_EQ(server.lastRequestTo("/team").param("is_own"), std::nullopt);  // a clean parameter set
         if (c.reloadMeanwhile) {
             screen->reloadMember();
-            ASSERT_TRUE(loop.runUntil([&] { return names(*screen).size() == 4; }, 5));
+            ASSERT_TRUE(loop.runUntil([&] { return names(*screen).size() == 4; }, tallyo::test::kPageWait));
         }
         server.release("delete");
-        ASSERT_TRUE(loop.runUntil([&] { return !screen->isDeleting(); }, 5));
+        ASSERT_TRUE(loop.runUntil([&] { return !screen->isDeleting(); }, tallyo::test::kPageWait));
         EXPECT_EQ(names(*screen), c.names);
         EXPECT_EQ(screen->sections.titles.back(), c.deleted ? "L" : "W");
         EXPECT_EQ(hudText(screen->view()), c.notice);
@@ -227,7 +228,7 @@ protected:
     }
     // The book is read on a worker: waits for it to land.
     static void landed(const QHMyTeamAddressBookController& picker) {
-        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return picker.hasLoaded(); }, 10));
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return picker.hasLoaded(); }, tallyo::test::kPageWait));
     }
     std::shared_ptr<QHMyTeamAddressBookCell> row(QHMyTeamAddressBookController& picker, ui::IndexPath path) {
         ui::test::scrollToRow(*picker.table, path);
@@ -349,7 +350,7 @@ TEST_F(Picker, OnlyContactsShowALocalPicture) {
     auto picker = openPicker(Json::array());
     auto contact = row(*picker, {0, 0});
     ASSERT_TRUE(contact);
-    EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return contact->icon->image() && contact->icon->image() != placeholder; }, 10))
+    EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return contact->icon->image() && contact->icon->image() != placeholder; }, tallyo::test::kPageWait))
         << "a contact's own picture, once decoded off the main thread";
 
     server.on("/avatar/7.jpg", Reply::text(jpeg, "image/jpeg"));

@@ -19,6 +19,7 @@
 #include "platform/ui/test/Lists.h"
 #include "support/LoopbackServer.h"
 #include "support/ScreenFixture.h"
+#include "support/Waits.h"
 
 namespace teamtest {
 
@@ -60,7 +61,7 @@ protected:
     // waits for the requests: a request sent only after an answer needs its own call.
     void answered(size_t count, const ui::ViewPtr& view) {
         ASSERT_TRUE(server.waitForRequests(count));
-        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return !spinnerShown(view); }, 5));
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return !spinnerShown(view); }, tallyo::test::kPageWait));
     }
     static bool spinnerShown(const ui::ViewPtr& view) {
         for (const auto& hud : ui::ProgressHUD::allForView(view))

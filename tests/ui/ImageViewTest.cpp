@@ -15,6 +15,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "support/LoopbackServer.h"
+#include "support/Waits.h"
 
 using render::Image;
 using tallyo::test::LoopbackServer;
@@ -94,7 +95,7 @@ std::string declaring(std::string bytes, uint32_t width, uint32_t height) {
 ui::ImagePtr shownAfterLoad(ui::ImageView& view, const std::string& url, const ui::ImagePtr& placeholder) {
     bool heard = false;
     view.setImageWithURL(url, placeholder, [&](const ui::ImagePtr&) { heard = true; });
-    EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return heard; }, 10)) << url;
+    EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return heard; }, tallyo::test::kPageWait)) << url;
     return view.image();
 }
 
@@ -158,7 +159,7 @@ TEST(ImageView, NetworkPicturesAreRasterOnlyDecodedOnceAndForTheViewSize) {
             view->setImageWithURL(url, placeholder, [&](const ui::ImagePtr&) { heard = true; });
             EXPECT_EQ(net::ImageLoader::shared().loadsInFlight(), 0u);
             view->setFrame({0, 0, 30, 10});
-            EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return heard; }, 10));
+            EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return heard; }, tallyo::test::kPageWait));
             shown = view->image();
         } else {
             auto button = std::make_shared<ui::Button>(ui::Rect{0, 0, 30, 10});
@@ -168,7 +169,7 @@ TEST(ImageView, NetworkPicturesAreRasterOnlyDecodedOnceAndForTheViewSize) {
             else
                 button->setImageWithURL(url, placeholder);
             auto current = [&] { return background ? button->currentBackgroundImage() : button->currentImage(); };
-            EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return current() != placeholder; }, 10));
+            EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return current() != placeholder; }, tallyo::test::kPageWait));
             shown = current();
         }
         EXPECT_EQ(render::codecs::decodesStarted() - before, c.decodes);
@@ -207,7 +208,7 @@ TEST(ImageView, ViewsOfOneAddressShareAPictureThatGoesWithThem) {
         const uint64_t before = render::codecs::decodesStarted();
         int heard = 0;
         for (auto& view : views) view->setImageWithURL(url, nullptr, [&](const ui::ImagePtr&) { ++heard; });
-        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return heard == 3; }, 10));
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return heard == 3; }, tallyo::test::kPageWait));
         auto later = ui::make<ui::ImageView>(ui::Rect{0, 0, 100, 50});
         later->setContentMode(ui::ContentMode::Center);
         ASSERT_NE(shownAfterLoad(*later, url, nullptr), nullptr);

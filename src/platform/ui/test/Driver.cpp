@@ -283,10 +283,11 @@ void settle() {
     finishPendingTransitions();
 }
 
-std::string screenshot(const std::string& name, ViewPtr root) {
+namespace {
+
+std::string writeScreenshot(const std::string& name, ViewPtr root, const char* dir) {
     root = rootOr(root);
     if (!root) return {};
-    const char* dir = std::getenv("TALLYO_SCREENSHOTS");
     std::filesystem::path folder =
         dir && *dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path() / "tallyo-screenshots";
     std::error_code ec;
@@ -296,9 +297,17 @@ std::string screenshot(const std::string& name, ViewPtr root) {
     return written.ok() ? path : std::string();
 }
 
+}  // namespace
+
+std::string screenshot(const std::string& name, ViewPtr root) {
+    // A passing test leaves nothing behind: its pictures are written only for whoever asks.
+    const char* dir = std::getenv("TALLYO_SCREENSHOTS");
+    return dir && *dir ? writeScreenshot(name, root, dir) : std::string();
+}
+
 void screenshotIfFailed(bool failed, const std::string& name, ViewPtr root) {
     if (!failed) return;
-    auto path = screenshot(name, root);
+    auto path = writeScreenshot(name, root, std::getenv("TALLYO_SCREENSHOTS"));
     if (!path.empty()) std::fprintf(stderr, "screenshot of the failed screen: %s\n", path.c_str());
 }
 

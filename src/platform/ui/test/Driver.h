@@ -69,7 +69,8 @@ void advance(double seconds);
 void settle();
 
 // --- Pictures of the screen.
-// Writes `root` (the key window by default) as a PNG; the path is returned.
+// Writes `root` (the key window by default) as a PNG into $TALLYO_SCREENSHOTS when that is set
+// (to look at what a test shows); the path is returned, empty when nothing was written.
 std::string screenshot(const std::string& name, ViewPtr root = nullptr);
 // In a test's TearDown: screenshotIfFailed(HasFailure(), "login") keeps a picture of a failed
 // screen and prints where it is. Pictures go to $TALLYO_SCREENSHOTS, else the system's temporary
