@@ -565,10 +565,12 @@ CaretMoves caretMoves(size_t bytes, bool landing) {
 // the caret sent to the end (Control+End) and on from there. Each key with its frame, and the
 // passes of the run loop between them; the deletion's and the undo's own keys among them. And how
 // long after the undo's key the Up and Left after Control+End land, on the wall's clock, where
-// they land on the text laid out whole (before the text is laid out again).
+// they land on the text laid out whole (before the text is laid out again). And the frame after
+// the text laid out whole is selected whole (Control+A) against the one after the caret goes to
+// its start (Control+Home), nothing selected: the least of five each.
 struct LetGo {
     double longestAfterDelete = 0, longestAfterUndo = 0, wallAfterDelete = 0, wallAfterUndo = 0, heapLaidOut = 0,
-           heapAfter = 0, upLeftLanded = 0;
+           heapAfter = 0, upLeftLanded = 0, selectedFrame = 0, plainFrame = 0;
     bool trimmed = false, upLeftRight = false, upLeftBeforeLaidOut = false;
 };
 LetGo letGo() {
@@ -595,8 +597,16 @@ LetGo letGo() {
         const size_t length = whole->length();
         upLeft = whole->previousPosition(whole->indexOnLine(length, -1, whole->caretRect(length).x));
     }
-    view.window->sendKey({ui::Key::A, false, true});
-    view.frame();
+    found.plainFrame = found.selectedFrame = 1e9;
+    for (int frame = 0; frame < 5; ++frame) {
+        for (const bool all : {false, true}) {
+            view.window->sendKey({all ? ui::Key::A : ui::Key::Home, false, true});
+            const double began = threadSeconds();
+            view.frame();
+            double& least = all ? found.selectedFrame : found.plainFrame;
+            least = std::min(least, threadSeconds() - began);
+        }
+    }
     core::RunLoop::main().drain();
     found.heapLaidOut = anonymousBytes();
     double* longest = &found.longestAfterDelete;
@@ -1082,6 +1092,9 @@ int main(int argc, char** argv) {
     std::printf("the longest main-thread slice while that deletion is undone (Control+Z) and the caret goes to the end and on "
                 "from there: %.1f ms (at most 50%s; %.0f ms on the wall's clock)\n",
                 let.longestAfterUndo * 1e3, let.longestAfterUndo <= 0.05 ? "" : ", OVER", let.wallAfterUndo * 1e3);
+    std::printf("a frame of a laid-out 16 MB text selected whole / with nothing selected: %.2f (%.1f ms / %.1f ms; at most 4%s)\n",
+                let.selectedFrame / let.plainFrame, let.selectedFrame * 1e3, let.plainFrame * 1e3,
+                let.selectedFrame <= 4 * let.plainFrame ? "" : ", OVER");
     std::printf("Up and Left after that undo and Control+End land %.0f ms after the undo's key on the wall's clock%s%s\n",
                 let.upLeftLanded * 1e3, let.upLeftRight ? "" : ", not where they land on the text laid out whole, WRONG",
                 let.upLeftBeforeLaidOut ? ", before the text is laid out again" : ", once the text was laid out again whole, WRONG");

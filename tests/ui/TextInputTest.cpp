@@ -10,7 +10,10 @@
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
+#include "platform/render/Image.h"
+#include "platform/render/Snapshot.h"
 #include "platform/render/TextLayout.h"
+#include "platform/render/Canvas.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/ProgressHUD.h"
@@ -1054,6 +1057,67 @@ TEST_F(TextInput, AClickADragOrAMoveIntoALongTextStillBeingLaidOutLaysItOutOnlyU
     }
     whole->removeFromSuperview();
     sliced->removeFromSuperview();
+}
+
+TEST_F(TextInput, ATextViewsSelectionShowsOnTheLinesInSightAsTheWholeSelectionHighlightsThem) {
+    // A text view scrolled into a long text, its selection running on past what shows, above,
+    // below or both, or ending in sight: the view draws, pixel for pixel, the highlight of the
+    // whole selection under its text (the lines in sight alone are highlighted: a long text
+    // selected whole has millions of lines).
+    using tallyo::test::repeated;
+    const std::string prose = repeated("policy 2026 for Zhang San, premium 12,000.00 holder and insured\n", 256 << 10);
+    const std::string bidi = repeated("policy 2026 \u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645 for Zhang San, \u05E9\u05DC\u05D5\u05DD "
+                                      "premium\n\u0633\u0644\u0627\u0645 \u0639\u0644\u064A\u0643\u0645 plan A-2026\n",
+                                      256 << 10);
+    auto view = make<TextView>(Rect{0, 300, 200, 80});
+    view->setBackgroundColor(Color::white());
+    window->addSubview(view);
+    struct Case {
+        const char* name;
+        const std::string& text;
+        // The selection, given the text's length and a position in the middle of what shows.
+        std::function<TextRange(size_t length, size_t shown)> selection;
+    } cases[] = {
+        {"the whole text", prose, [](size_t length, size_t) { return TextRange{0, length}; }},
+        {"from a line above what shows to one below it", prose, [](size_t, size_t shown) { return TextRange{shown - 300, 600}; }},
+        {"from what shows to the end", prose, [](size_t length, size_t shown) { return TextRange{shown, length - shown}; }},
+        {"from the start to what shows", prose, [](size_t, size_t shown) { return TextRange{0, shown}; }},
+        {"the whole text, paragraphs running both ways", bidi, [](size_t length, size_t) { return TextRange{0, length}; }},
+        {"from above to below, paragraphs running both ways", bidi, [](size_t, size_t shown) { return TextRange{shown - 290, 577}; }},
+        {"from what shows to the end, paragraphs running both ways", bidi,
+         [](size_t length, size_t shown) { return TextRange{shown, length - shown}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->setText(c.text);
+        ASSERT_TRUE(view->becomeFirstResponder());
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return view->editingLayout()->complete(); }));
+        const auto layout = view->editingLayout();
+        Rect bounds = view->bounds();
+        bounds.y = std::floor(layout->size().height / 2);
+        view->setBounds(bounds);
+        const Point origin = view->editingTextOrigin(*layout);
+        const size_t shown = layout->indexAt({60, bounds.y + 40 - origin.y});
+        const TextRange selection = c.selection(layout->length(), shown);
+        view->setSelectedRange(selection);
+        const render::ImagePtr drawn = render::snapshot(*view, 2);
+        const render::ImagePtr whole = render::Image::drawn({bounds.width, bounds.height}, 2, [&](render::Canvas& canvas) {
+            canvas.fill(Color::white());
+            for (const Rect& r : layout->selectionRects(selection))
+                canvas.fillRect(r.offsetBy(origin.x, origin.y - bounds.y), view->tintColor().withAlpha(0.25));
+            layout->draw(canvas, {origin.x, origin.y - bounds.y}, view->textColor());
+        });
+        int differing = 0, highlighted = 0;
+        for (int y = 0; y < drawn->pixelHeight(); ++y)
+            for (int x = 0; x < drawn->pixelWidth(); ++x) {
+                differing += drawn->pixel(x, y) != whole->pixel(x, y);
+                highlighted += drawn->pixel(x, y).b > drawn->pixel(x, y).r + 20;
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(highlighted, 0) << "no highlight drawn";
+        view->resignFirstResponder();
+    }
+    view->removeFromSuperview();
 }
 
 TEST_F(TextInput, AnUndoPuttingBackAMegabyteTextLandsWholeAndTheKeysAfterItLandInOrder) {
