@@ -240,9 +240,10 @@ protected:
     // A key while editing; false for keys editing does not use (they travel on). A key whose
     // move needs lines of a long text not laid out yet (one past the caret that lies beyond
     // them, a word's end far on) lays out two slices, then kMoveLayoutMilliseconds at most; when
-    // that does not reach them, the key waits, and the keys, clicks, typing and pastes after
-    // it wait behind it, in order: each is done in a pass of the slices that reaches what it
-    // needs. A move whose place is known without the lines (Control+End, Control+Home) sets the
+    // that does not reach them, it lands by the lines around where it lands laid out apart from
+    // the rest where they can be (see layoutPast), else the key waits, and the keys, clicks,
+    // typing and pastes after it wait behind it, in order: each is done in a pass of the slices
+    // that reaches what it needs. A move whose place is known without the lines (Control+End, Control+Home) sets the
     // caret at once; the caret is placed and shown once the slices pass it.
     bool editingKeyPressed(const KeyPress& press);
     // A press at `point` (bounds coordinates) puts the caret there; a move selects from it.
