@@ -185,6 +185,62 @@ hangul_cost = rank_cost(1, hangul)
 hanja_costs = [rank_cost(hangul + 1, education),
                rank_cost(hangul + education + 1, len(korean_set) - education)]
 
+# Where a name's pairs fall. A Russian word in KOI8-R or Windows-1251 is a byte a letter, all of
+# them C0-FF, cased as words are (a capital, then small letters): read as pairs of a double-byte set
+# its bytes fall in one quarter of C0-FF x C0-FF each (lead C0-DF or E0-FF, trail likewise), and
+# most quarters hold little of Chinese text. Each quarter's cost is -2 log2 of the share of text
+# its Han hold in the set, each character at its class's share.
+def share(cost):
+    return 2.0 ** (-cost / 2.0)
+
+
+def quarter_costs(pairs):
+    """pairs: (lead, trail, cost) of each character a set writes in two bytes. The costs of the
+    quarters lead C0-DF / E0-FF by trail C0-DF / E0-FF, in that order."""
+    total = sum(share(c) for _, _, c in pairs)
+    held = [0.0] * 4
+    for lead, trail, c in pairs:
+        if lead >= 0xC0 and trail >= 0xC0:
+            held[(lead >= 0xE0) * 2 + (trail >= 0xE0)] += share(c)
+    return [round(-2 * math.log2(h / total)) for h in held]
+
+
+def pairs_of(codec, leads, trails, cost):
+    out = []
+    for lead in leads:
+        for trail in trails:
+            try:
+                c = bytes([lead, trail]).decode(codec)
+            except UnicodeDecodeError:
+                continue
+            k = cost(ord(c))
+            if k is not None:
+                out.append((lead, trail, k))
+    return out
+
+
+def gbk_cost(cp):
+    if not (0x3400 <= cp < 0x4DC0 or 0x4E00 <= cp < 0xA000):
+        return None
+    k = chinese.get(cp, 0)
+    return chinese_costs[k - 1] if k else chinese_rare_cost
+
+
+def big5_cost(cp):
+    if cp not in big5 or not (0x3400 <= cp < 0x4DC0 or 0x4E00 <= cp < 0xA000):
+        return None
+    k = chinese.get(cp, 0)
+    if 1 <= k <= 6:
+        return chinese_costs[k - 1]
+    if k >= 7:
+        return general_standard_costs[k - 7]
+    return big5_first_cost if 0xA440 <= big5[cp] <= 0xC67E else big5_second_cost
+
+
+trails = list(range(0x40, 0x7F)) + list(range(0x80, 0xFF))
+shape_costs = [quarter_costs(pairs_of("gbk", range(0x81, 0xFF), trails, gbk_cost)),
+               quarter_costs(pairs_of("big5", range(0x81, 0xFF), trails, big5_cost))]
+
 grades = {}
 for cp, k in chinese.items():
     grades[cp] = k
@@ -221,6 +277,9 @@ out.write("// Korean, %d characters: KS X 1001's %d Hangul; hanja: education (%d
           % (n_korean, hangul, education, len(korean_set) - education))
 out.write("constexpr int kHangulCost = %d;\n" % hangul_cost)
 out.write("constexpr int kHanjaCost[2] = {%d, %d};\n" % tuple(hanja_costs))
+out.write("// The cost of a pair of GBK and Big5 whose bytes fall in a quarter of C0-FF x C0-FF\n"
+          "// (lead C0-DF or E0-FF by trail C0-DF or E0-FF): its share of the set's Han.\n")
+out.write("constexpr int kRussianShapeCost[2][4] = {%s};\n" % ", ".join("{%s}" % ", ".join(map(str, q)) for q in shape_costs))
 out.write("// The base kana (U+3041-U+30FF, by code point less 0x3041): 1 where the syllabary's 46 stand.\n")
 out.write("constexpr uint8_t kBaseKana[%d] = {%s};\n"
           % (0x30FF - 0x3041 + 1, ",".join("1" if cp in base_kana else "0" for cp in range(0x3041, 0x3100))))
