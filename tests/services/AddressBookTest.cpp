@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 #include <unicode/ucnv.h>
 #include <unicode/utf8.h>
@@ -827,6 +828,12 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
                              joined(joined(cyrillic.contacts, gbkNamesThen({})), alternating(merged).contacts)});
         }
     }
+    // Korean names are written in the syllables hanja read: a GBK or Big5 name, alone, that EUC-KR
+    // reads as syllables no hanja reads (秦;娟 is 해;얘 there) reads in its own set.
+    for (const auto& [family, given, set] : std::vector<std::tuple<std::string, std::string, std::string (*)(const std::string&)>>{
+             {"秦", "娟", gbk}, {"曹", "芳", gbk}, {"邓", "杰", gbk}, {"潘", "娟", gbk}, {"侯", "娜", gbk}, {"Wu", "瞻", big5}})
+        cases.push_back({"a name alone that EUC-KR reads as Hangul no hanja reads: " + family + ";" + given,
+                         card("N:" + set(family) + ";" + set(given) + ";;;\n"), {{family, given, "", {}, ""}}});
     // A card whose NOTE is 50 MB of bytes above 0x7F, past what one line may hold, in one line or
     // folded: the note is left out, the card kept with the cards after it, and the read says so.
     {

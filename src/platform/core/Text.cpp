@@ -284,6 +284,14 @@ int kanjiCost(UChar32 c) {
 // What a hanja costs as Korean: its class's measured cost, the education hanja ranked first.
 int hanjaCost(UChar32 c) { return kHanjaCost[(hanGrade(c) >> 6 & 1) ? 0 : 1] - kKoreanOffset; }
 
+// What a Hangul syllable of KS X 1001 (EUC-KR lead B0-C8, trail A1-FE) costs as Korean: a syllable
+// a hanja reads (the Sino-Korean syllables names and most words are written in) first, the others
+// after them.
+int hangulCost(unsigned lead, unsigned trail) {
+    const unsigned k = (lead - 0xB0) * 94 + trail - 0xA1;
+    return kHangulCost[(kSinoKoreanSyllables[k / 8] >> (k % 8) & 1) ? 0 : 1] - kKoreanOffset;
+}
+
 // A letter of an alphabet (Cyrillic, Greek) a double-byte set holds in rows of its own: it costs
 // as the letter does in a set of one byte a letter.
 constexpr int kLetter = 11;
@@ -809,8 +817,8 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
             break;
         case kEucKr:
             length = 2;
-            // Hangul syllables by their measured cost; a hanja's below, by the character.
-            cost = lead >= 0xB0 && lead <= 0xC8 && trail >= 0xA1 ? kHangulCost - kKoreanOffset : 32;
+            // Hangul syllables by their class's measured cost; a hanja's below, by the character.
+            cost = lead >= 0xB0 && lead <= 0xC8 && trail >= 0xA1 ? hangulCost(lead, trail) : 32;
             break;
         case kKoi8R: cost = lead >= 0xC0 || lead == 0xA3 || lead == 0xB3 ? kRussianLetter : 32; break;
         default: cost = lead >= 0xC0 || lead == 0xA8 || lead == 0xB8 ? kRussianLetter : 32; break;
