@@ -563,11 +563,15 @@ CaretMoves caretMoves(size_t bytes, bool landing) {
 // the freeing holds would show), while the person goes on: after the deletion, typing until the
 // heap gave its pages back (at most 30 s); after the undo (of the typing, then of the deletion),
 // the caret sent to the end (Control+End) and on from there. Each key with its frame, and the
-// passes of the run loop between them; the deletion's and the undo's own keys among them.
+// passes of the run loop between them; the deletion's and the undo's own keys among them. And how
+// long after the undo's key the Up and Left after Control+End land, on the wall's clock, where
+// they land on the text laid out whole (before the text is laid out again). And the frame after
+// the text laid out whole is selected whole (Control+A) against the one after the caret goes to
+// its start (Control+Home), nothing selected: the least of five each.
 struct LetGo {
     double longestAfterDelete = 0, longestAfterUndo = 0, wallAfterDelete = 0, wallAfterUndo = 0, heapLaidOut = 0,
-           heapAfter = 0;
-    bool trimmed = false;
+           heapAfter = 0, upLeftLanded = 0, selectedFrame = 0, plainFrame = 0;
+    bool trimmed = false, upLeftRight = false, upLeftBeforeLaidOut = false;
 };
 LetGo letGo() {
     auto wallSeconds = [] { return static_cast<double>(g_get_monotonic_time()) / 1e6; };
@@ -585,8 +589,24 @@ LetGo letGo() {
     view.input->becomeFirstResponder();
     view.frame();
     view.layOutWhole();
-    view.window->sendKey({ui::Key::A, false, true});
-    view.frame();
+    auto* textView = static_cast<ui::TextView*>(view.input.get());
+    // Where Control+End, Up and Left land on the text laid out whole.
+    size_t upLeft = 0;
+    {
+        const auto whole = textView->editingLayout();
+        const size_t length = whole->length();
+        upLeft = whole->previousPosition(whole->indexOnLine(length, -1, whole->caretRect(length).x));
+    }
+    found.plainFrame = found.selectedFrame = 1e9;
+    for (int frame = 0; frame < 5; ++frame) {
+        for (const bool all : {false, true}) {
+            view.window->sendKey({all ? ui::Key::A : ui::Key::Home, false, true});
+            const double began = threadSeconds();
+            view.frame();
+            double& least = all ? found.selectedFrame : found.plainFrame;
+            least = std::min(least, threadSeconds() - began);
+        }
+    }
     core::RunLoop::main().drain();
     found.heapLaidOut = anonymousBytes();
     double* longest = &found.longestAfterDelete;
@@ -610,7 +630,6 @@ LetGo letGo() {
     key(ui::Key::Delete, false, false);
     // What the text's layout held is given back once it is freed and the heap trimmed.
     const double deleted = wallSeconds();
-    auto* textView = static_cast<ui::TextView*>(view.input.get());
     for (int typed = 0; wallSeconds() - deleted < 30; ++typed) {
         passes();
         slice([&] {
@@ -627,9 +646,17 @@ LetGo letGo() {
     wall = &found.wallAfterUndo;
     // The typing in a row is one change, the deletion the one before it.
     key(ui::Key::Z, false, true);
+    const double undone = wallSeconds();
     key(ui::Key::Z, false, true);
     for (const auto& [k, shift, control] : std::initializer_list<std::tuple<ui::Key, bool, bool>>{
-             {ui::Key::End, false, true}, {ui::Key::Up, false, false}, {ui::Key::Left, false, false},
+             {ui::Key::End, false, true}, {ui::Key::Up, false, false}, {ui::Key::Left, false, false}})
+        key(k, shift, control);
+    // Up and Left land (at most 60 s).
+    while (textView->selectedRange() != ui::TextRange{upLeft, 0} && wallSeconds() - undone < 60) passes();
+    found.upLeftLanded = wallSeconds() - undone;
+    found.upLeftRight = textView->selectedRange() == ui::TextRange{upLeft, 0} && textView->text() == text;
+    found.upLeftBeforeLaidOut = !textView->editingLayout()->complete();
+    for (const auto& [k, shift, control] : std::initializer_list<std::tuple<ui::Key, bool, bool>>{
              {ui::Key::Home, false, true}, {ui::Key::End, false, true}, {ui::Key::PageUp, false, false}})
         key(k, shift, control);
     // The text comes back once its copies are made (off the main thread): the passes until then
@@ -1065,6 +1092,12 @@ int main(int argc, char** argv) {
     std::printf("the longest main-thread slice while that deletion is undone (Control+Z) and the caret goes to the end and on "
                 "from there: %.1f ms (at most 50%s; %.0f ms on the wall's clock)\n",
                 let.longestAfterUndo * 1e3, let.longestAfterUndo <= 0.05 ? "" : ", OVER", let.wallAfterUndo * 1e3);
+    std::printf("a frame of a laid-out 16 MB text selected whole / with nothing selected: %.2f (%.1f ms / %.1f ms; at most 4%s)\n",
+                let.selectedFrame / let.plainFrame, let.selectedFrame * 1e3, let.plainFrame * 1e3,
+                let.selectedFrame <= 4 * let.plainFrame ? "" : ", OVER");
+    std::printf("Up and Left after that undo and Control+End land %.0f ms after the undo's key on the wall's clock%s%s\n",
+                let.upLeftLanded * 1e3, let.upLeftRight ? "" : ", not where they land on the text laid out whole, WRONG",
+                let.upLeftBeforeLaidOut ? ", before the text is laid out again" : ", once the text was laid out again whole, WRONG");
     keysUnderSelectionLoad();
     return 0;
 }

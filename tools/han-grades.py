@@ -13,6 +13,8 @@ Chinese and in Japanese, as Unihan (Debian's unicode-data, /usr/share/unicode) m
                         use in traditional text, its second (C940-F9D5) the less common
   kKoreanEducationHanja the 1,800 hanja Korean schools teach; kKSC0, KS X 1001's 4,888 hanja
   kJis0                 JIS X 0208's kanji
+  kHangul               the Hangul syllables a hanja reads: those of KS X 1001's hanja are the
+                        Sino-Korean syllables, in which Korean names and most words are written
 
 The classes are ranges of frequency rank (class 1 the first 126 characters, class 5 up to the
 5,254th, then each level's remaining characters in turn). A character's cost in half bits (the
@@ -35,8 +37,9 @@ Every class is ranked after the ones before it, its size counted from the data:
   Japanese             the 46 + 46 base kana (the syllabary's own rows, hiragana and katakana), then
                        Shift_JIS's other kana (voiced, small, the long mark), then common-use kanji,
                        name kanji and the rest of JIS X 0208's kanji (kKanaCost, kKanjiCost)
-  Korean               KS X 1001's 2,350 Hangul syllables (the ones EUC-KR holds), then its education
-                       hanja, then its other hanja (kHangulCost, kHanjaCost)
+  Korean               KS X 1001's 2,350 Hangul syllables (the ones EUC-KR holds), those its hanja
+                       read (kHangul) first, then its education hanja, then its other hanja
+                       (kHangulCost, kHanjaCost)
 No package here ships frequency lists of kana or Hangul: their ranks are the classes the scripts and
 sets themselves draw (kana are the commonest characters of Japanese text, Hangul of Korean text).
 
@@ -177,13 +180,80 @@ kanji_costs = [rank_cost(first, japanese_common),
                rank_cost(first + japanese_common, japanese_names),
                rank_cost(first + japanese_common + japanese_names, jis_other)]
 
-# Korean: KS X 1001's Hangul (lead B0-C8 of EUC-KR), then its education hanja, then its other hanja.
-hangul = 25 * 94
+# Korean: KS X 1001's Hangul (lead B0-C8 of EUC-KR), first the syllables its hanja read (Unihan's
+# kHangul: the Sino-Korean syllables, in which names and most words are written), then the others;
+# then its education hanja, then its other hanja.
+readings = set()
+for line in lines("Unihan_Readings.txt"):
+    if line.startswith("U+") and "\tkHangul\t" in line:
+        cp, _, value = line.rstrip("\n").split("\t")
+        if int(cp[2:], 16) in korean_set:
+            readings |= {reading.split(":")[0] for reading in value.split()}
+hangul_syllables = [bytes([lead, trail]).decode("euc_kr") for lead in range(0xB0, 0xC9) for trail in range(0xA1, 0xFF)]
+sino = [syllable in readings for syllable in hangul_syllables]
+hangul = len(hangul_syllables)
+n_sino = sum(sino)
 education = len(korean_education & korean_set)
 n_korean = hangul + len(korean_set)
-hangul_cost = rank_cost(1, hangul)
+hangul_costs = [rank_cost(1, n_sino), rank_cost(n_sino + 1, hangul - n_sino)]
 hanja_costs = [rank_cost(hangul + 1, education),
                rank_cost(hangul + education + 1, len(korean_set) - education)]
+
+# Where a name's pairs fall. A Russian word in KOI8-R or Windows-1251 is a byte a letter, all of
+# them C0-FF, cased as words are (a capital, then small letters): read as pairs of a double-byte set
+# its bytes fall in one quarter of C0-FF x C0-FF each (lead C0-DF or E0-FF, trail likewise), and
+# most quarters hold little of Chinese text. Each quarter's cost is -2 log2 of the share of text
+# its Han hold in the set, each character at its class's share.
+def share(cost):
+    return 2.0 ** (-cost / 2.0)
+
+
+def quarter_costs(pairs):
+    """pairs: (lead, trail, cost) of each character a set writes in two bytes. The costs of the
+    quarters lead C0-DF / E0-FF by trail C0-DF / E0-FF, in that order."""
+    total = sum(share(c) for _, _, c in pairs)
+    held = [0.0] * 4
+    for lead, trail, c in pairs:
+        if lead >= 0xC0 and trail >= 0xC0:
+            held[(lead >= 0xE0) * 2 + (trail >= 0xE0)] += share(c)
+    return [round(-2 * math.log2(h / total)) for h in held]
+
+
+def pairs_of(codec, leads, trails, cost):
+    out = []
+    for lead in leads:
+        for trail in trails:
+            try:
+                c = bytes([lead, trail]).decode(codec)
+            except UnicodeDecodeError:
+                continue
+            k = cost(ord(c))
+            if k is not None:
+                out.append((lead, trail, k))
+    return out
+
+
+def gbk_cost(cp):
+    if not (0x3400 <= cp < 0x4DC0 or 0x4E00 <= cp < 0xA000):
+        return None
+    k = chinese.get(cp, 0)
+    return chinese_costs[k - 1] if k else chinese_rare_cost
+
+
+def big5_cost(cp):
+    if cp not in big5 or not (0x3400 <= cp < 0x4DC0 or 0x4E00 <= cp < 0xA000):
+        return None
+    k = chinese.get(cp, 0)
+    if 1 <= k <= 6:
+        return chinese_costs[k - 1]
+    if k >= 7:
+        return general_standard_costs[k - 7]
+    return big5_first_cost if 0xA440 <= big5[cp] <= 0xC67E else big5_second_cost
+
+
+trails = list(range(0x40, 0x7F)) + list(range(0x80, 0xFF))
+shape_costs = [quarter_costs(pairs_of("gbk", range(0x81, 0xFF), trails, gbk_cost)),
+               quarter_costs(pairs_of("big5", range(0x81, 0xFF), trails, big5_cost))]
 
 grades = {}
 for cp, k in chinese.items():
@@ -219,8 +289,16 @@ out.write("constexpr int kKanaCost[2] = {%d, %d};\n" % tuple(kana_costs))
 out.write("constexpr int kKanjiCost[3] = {%d, %d, %d};\n" % tuple(kanji_costs))
 out.write("// Korean, %d characters: KS X 1001's %d Hangul; hanja: education (%d), the rest (%d).\n"
           % (n_korean, hangul, education, len(korean_set) - education))
-out.write("constexpr int kHangulCost = %d;\n" % hangul_cost)
+out.write("// KS X 1001's Hangul: the %d its hanja read, then the other %d.\n" % (n_sino, hangul - n_sino))
+out.write("constexpr int kHangulCost[2] = {%d, %d};\n" % tuple(hangul_costs))
+out.write("// Bit k (byte k / 8, bit k % 8) of syllable k of KS X 1001 (lead B0-C8, trail A1-FE: (lead - 0xB0) * 94 +\n"
+          "// trail - 0xA1): 1 where a hanja reads it.\n")
+packed = [sum(1 << b for b in range(8) if k * 8 + b < hangul and sino[k * 8 + b]) for k in range((hangul + 7) // 8)]
+out.write("constexpr uint8_t kSinoKoreanSyllables[%d] = {%s};\n" % (len(packed), ",".join(map(str, packed))))
 out.write("constexpr int kHanjaCost[2] = {%d, %d};\n" % tuple(hanja_costs))
+out.write("// The cost of a pair of GBK and Big5 whose bytes fall in a quarter of C0-FF x C0-FF\n"
+          "// (lead C0-DF or E0-FF by trail C0-DF or E0-FF): its share of the set's Han.\n")
+out.write("constexpr int kRussianShapeCost[2][4] = {%s};\n" % ", ".join("{%s}" % ", ".join(map(str, q)) for q in shape_costs))
 out.write("// The base kana (U+3041-U+30FF, by code point less 0x3041): 1 where the syllabary's 46 stand.\n")
 out.write("constexpr uint8_t kBaseKana[%d] = {%s};\n"
           % (0x30FF - 0x3041 + 1, ",".join("1" if cp in base_kana else "0" for cp in range(0x3041, 0x3100))))

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 #include <unicode/ucnv.h>
 #include <unicode/utf8.h>
@@ -423,8 +424,9 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
          {{"ОЛЬГА", "", "", {}, ""}, {"", "ИГОРЬ", "приветы", {}, ""}}},
         {"a name of GBK-extension characters only, alone: GBK reads it, 喆堃", card("N:\x86\xb4\x88\xd2;;;;\n"),
          {{"喆堃", "", "", {}, ""}}},
-        {"Cyrillic in KOI8-R alone pairs as common characters and reads as Chinese: the bytes cannot tell",
-         card("N:\xf0\xc5\xd4\xd2\xcf\xd7;\xe9\xd7\xc1\xce;;;\n"), {{"鹋砸献", "樽廖", "", {}, ""}}},
+        {"Cyrillic in KOI8-R alone, which pairs as common characters: words of a capital then small letters fall where "
+         "GBK's Han seldom do, Петров Иван",
+         card("N:\xf0\xc5\xd4\xd2\xcf\xd7;\xe9\xd7\xc1\xce;;;\n"), {{"Петров", "Иван", "", {}, ""}}},
         {"Cyrillic in KOI8-R beside a name of odd length that only KOI8-R reads: the file is KOI8-R",
          card("N:\xf0\xc5\xd4\xd2\xcf\xd7;\xe9\xd7\xc1\xce;;;\n") + card("N:;\xef\xcc\xd8\xc7\xc1;;;\n"),
          {{"Петров", "Иван", "", {}, ""}, {"", "Ольга", "", {}, ""}}},
@@ -480,6 +482,14 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
         // A Latin word's bytes are the same in every set: beside Russian letters it tells nothing.
         {"Windows-1251 Russian names, Петров;Ivan a Latin given name", cards(kRussianBook, cp1251) + cards({{"Петров", "Ivan"}}, cp1251),
          joined(contactsOf(kRussianBook), contactsOf({{"Петров", "Ivan"}}))},
+        // A Russian name's words, a capital then small letters, fall where GBK's Han seldom do,
+        // though each pair is a common character there.
+        {"KOI8-R Russian names GBK pairs as common Han, with FN: Васильев;Андрей, Жукова;Яна, Иванов;Сергей",
+         cards({{"Васильев", "Андрей", "", "Андрей Васильев"}, {"Жукова", "Яна", "", "Яна Жукова"},
+                {"Иванов", "Сергей", "", "Сергей Иванов"}}, koi8),
+         contactsOf({{"Васильев", "Андрей"}, {"Жукова", "Яна"}, {"Иванов", "Сергей"}})},
+        {"Windows-1251 Иванов;Пётр and Петров;Ivan alone", cards({{"Иванов", "Пётр"}, {"Петров", "Ivan"}}, cp1251),
+         contactsOf({{"Иванов", "Пётр"}, {"Петров", "Ivan"}})},
         {"KOI8-R Smith;Анна and FN Ivan Петров among Russian names",
          cards({{"Smith", "Анна"}, {"Новикова", "Ирина"}, {"", "", "", "Ivan Петров"}, {"Петров", "Иван"}}, koi8),
          contactsOf({{"Smith", "Анна"}, {"Новикова", "Ирина"}, {"", "", "", "Ivan Петров"}, {"Петров", "Иван"}})},
@@ -818,6 +828,12 @@ TEST(AddressBook, ParsesTheCardFormatsPhonesExport) {
                              joined(joined(cyrillic.contacts, gbkNamesThen({})), alternating(merged).contacts)});
         }
     }
+    // Korean names are written in the syllables hanja read: a GBK or Big5 name, alone, that EUC-KR
+    // reads as syllables no hanja reads (秦;娟 is 해;얘 there) reads in its own set.
+    for (const auto& [family, given, set] : std::vector<std::tuple<std::string, std::string, std::string (*)(const std::string&)>>{
+             {"秦", "娟", gbk}, {"曹", "芳", gbk}, {"邓", "杰", gbk}, {"潘", "娟", gbk}, {"侯", "娜", gbk}, {"Wu", "瞻", big5}})
+        cases.push_back({"a name alone that EUC-KR reads as Hangul no hanja reads: " + family + ";" + given,
+                         card("N:" + set(family) + ";" + set(given) + ";;;\n"), {{family, given, "", {}, ""}}});
     // A card whose NOTE is 50 MB of bytes above 0x7F, past what one line may hold, in one line or
     // folded: the note is left out, the card kept with the cards after it, and the read says so.
     {

@@ -10,7 +10,10 @@
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
+#include "platform/render/Image.h"
+#include "platform/render/Snapshot.h"
 #include "platform/render/TextLayout.h"
+#include "platform/render/Canvas.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/ProgressHUD.h"
@@ -929,7 +932,9 @@ TEST_F(TextInput, AClickADragOrAMoveIntoALongTextStillBeingLaidOutLaysItOutOnlyU
     // A text view holding the longest paste, of paragraphs running both ways, laid out so far
     // only in its first slice. A click, a drag or a key that moves the caret past the lines laid
     // out so far lays out only up to where it lands (and a slice at most past it), and lands
-    // where it lands in the same text laid out whole.
+    // where it lands in the same text laid out whole. A move far past them (from the text's
+    // end) lands there at once by the lines around it, the text before them still to be laid
+    // out, and the caret shows there once they are.
     using tallyo::test::repeated;
     const std::string text = repeated("policy 2026 \u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645 for Zhang San, "
                                       "\u05E9\u05DC\u05D5\u05DD premium 12,000.00\n\u0633\u0644\u0627\u0645 "
@@ -953,6 +958,7 @@ TEST_F(TextInput, AClickADragOrAMoveIntoALongTextStillBeingLaidOutLaysItOutOnlyU
         // Where the caret is before the move, in the first slice laid out.
         std::function<size_t(const render::TextLayout&)> from;
         std::function<void(TextView&)> move;
+        bool far = false;
     };
     auto lastLine = [](const render::TextLayout& first) { return first.lineStart(first.length() - 1); };
     const Case cases[] = {
@@ -971,6 +977,23 @@ TEST_F(TextInput, AClickADragOrAMoveIntoALongTextStillBeingLaidOutLaysItOutOnlyU
              for (const KeyPress& press : {ctrl(Key::A), key(Key::Delete), ctrl(Key::Z), ctrl(Key::Home), key(Key::Down)})
                  window->sendKey(press);
          }},
+        {"Control+End, Up, Left", lastLine,
+         [&](TextView&) {
+             for (const KeyPress& press : {ctrl(Key::End), key(Key::Up), key(Key::Left)}) window->sendKey(press);
+         },
+         true},
+        {"Control+End, up three lines, Home, Shift+Right, Shift+Down", lastLine,
+         [&](TextView&) {
+             for (const KeyPress& press : {ctrl(Key::End), key(Key::Up), key(Key::Up), key(Key::Up), key(Key::Home),
+                                           shift(Key::Right), shift(Key::Down)})
+                 window->sendKey(press);
+         },
+         true},
+        {"Control+End, Page Up, End, Control+Left", lastLine,
+         [&](TextView&) {
+             for (const KeyPress& press : {ctrl(Key::End), key(Key::PageUp), key(Key::End), ctrl(Key::Left)}) window->sendKey(press);
+         },
+         true},
         {"a click", [](const render::TextLayout&) { return size_t(0); },
          [&](TextView& view) {
              scrolledBy(view, below);
@@ -1008,7 +1031,15 @@ TEST_F(TextInput, AClickADragOrAMoveIntoALongTextStillBeingLaidOutLaysItOutOnlyU
             scrolledBy(*view, 0);
             view->setSelectedRange({from, 0});
             c.move(*view);
-            if (view == sliced) {
+            if (view == sliced && c.far) {
+                EXPECT_FALSE(sliced->editingLayout()->complete()) << "laid out whole";
+                EXPECT_EQ(sliced->caretRect(), Rect{}) << "a caret drawn where the lines laid out so far end";
+                selection = sliced->selectedRange();
+                changed = sliced->text();
+                ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return sliced->editingLayout()->complete(); }));
+                EXPECT_EQ(sliced->selectedRange(), selection) << "moved by the slices";
+                caret = sliced->caretRect();
+            } else if (view == sliced) {
                 const auto laid = sliced->editingLayout();
                 EXPECT_FALSE(laid->complete()) << "laid out whole";
                 EXPECT_GT(laid->length(), sliced->selectedRange().end()) << "not laid out to where the caret is";
@@ -1028,13 +1059,85 @@ TEST_F(TextInput, AClickADragOrAMoveIntoALongTextStillBeingLaidOutLaysItOutOnlyU
     sliced->removeFromSuperview();
 }
 
+TEST_F(TextInput, ATextViewsSelectionShowsOnTheLinesInSightAsTheWholeSelectionHighlightsThem) {
+    // A text view scrolled into a long text, its selection running on past what shows, above,
+    // below or both, or ending in sight: the view draws, pixel for pixel, the highlight of the
+    // whole selection under its text (the lines in sight alone are highlighted: a long text
+    // selected whole has millions of lines).
+    using tallyo::test::repeated;
+    const std::string prose = repeated("policy 2026 for Zhang San, premium 12,000.00 holder and insured\n", 256 << 10);
+    const std::string bidi = repeated("policy 2026 \u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645 for Zhang San, \u05E9\u05DC\u05D5\u05DD "
+                                      "premium\n\u0633\u0644\u0627\u0645 \u0639\u0644\u064A\u0643\u0645 plan A-2026\n",
+                                      256 << 10);
+    auto view = make<TextView>(Rect{0, 300, 200, 80});
+    view->setBackgroundColor(Color::white());
+    window->addSubview(view);
+    struct Case {
+        const char* name;
+        const std::string& text;
+        // The selection, given the text's length and a position in the middle of what shows.
+        std::function<TextRange(size_t length, size_t shown)> selection;
+    } cases[] = {
+        {"the whole text", prose, [](size_t length, size_t) { return TextRange{0, length}; }},
+        {"from a line above what shows to one below it", prose, [](size_t, size_t shown) { return TextRange{shown - 300, 600}; }},
+        {"from what shows to the end", prose, [](size_t length, size_t shown) { return TextRange{shown, length - shown}; }},
+        {"from the start to what shows", prose, [](size_t, size_t shown) { return TextRange{0, shown}; }},
+        {"the whole text, paragraphs running both ways", bidi, [](size_t length, size_t) { return TextRange{0, length}; }},
+        {"from above to below, paragraphs running both ways", bidi, [](size_t, size_t shown) { return TextRange{shown - 290, 577}; }},
+        {"from what shows to the end, paragraphs running both ways", bidi,
+         [](size_t length, size_t shown) { return TextRange{shown, length - shown}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->setText(c.text);
+        ASSERT_TRUE(view->becomeFirstResponder());
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return view->editingLayout()->complete(); }));
+        const auto layout = view->editingLayout();
+        Rect bounds = view->bounds();
+        bounds.y = std::floor(layout->size().height / 2);
+        view->setBounds(bounds);
+        const Point origin = view->editingTextOrigin(*layout);
+        const size_t shown = layout->indexAt({60, bounds.y + 40 - origin.y});
+        const TextRange selection = c.selection(layout->length(), shown);
+        view->setSelectedRange(selection);
+        const render::ImagePtr drawn = render::snapshot(*view, 2);
+        const render::ImagePtr whole = render::Image::drawn({bounds.width, bounds.height}, 2, [&](render::Canvas& canvas) {
+            canvas.fill(Color::white());
+            for (const Rect& r : layout->selectionRects(selection))
+                canvas.fillRect(r.offsetBy(origin.x, origin.y - bounds.y), view->tintColor().withAlpha(0.25));
+            layout->draw(canvas, {origin.x, origin.y - bounds.y}, view->textColor());
+        });
+        int differing = 0, highlighted = 0;
+        for (int y = 0; y < drawn->pixelHeight(); ++y)
+            for (int x = 0; x < drawn->pixelWidth(); ++x) {
+                differing += drawn->pixel(x, y) != whole->pixel(x, y);
+                highlighted += drawn->pixel(x, y).b > drawn->pixel(x, y).r + 20;
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(highlighted, 0) << "no highlight drawn";
+        view->resignFirstResponder();
+    }
+    view->removeFromSuperview();
+}
+
 TEST_F(TextInput, AnUndoPuttingBackAMegabyteTextLandsWholeAndTheKeysAfterItLandInOrder) {
     // More than a megabyte deleted whole and the deletion undone: the text comes back byte for
     // byte, and what the person does right after it (moves, typing, a redo and another undo)
-    // lands in the order it came, where it would on the text given back.
+    // lands in the order it came, where it would on the text given back laid out whole, and
+    // before that text is laid out again whole: a move near its end lands by the lines there.
     using tallyo::test::repeated;
     const std::string text = repeated("policy 2026 for Zhang San, premium 12,000.00\nholder and insured\n\n", (1 << 20) + 4096);
-    const size_t length = utf16Length(text);
+    const size_t length = utf16Length(text);  // (the text is ASCII: a unit is a byte)
+    auto view = make<TextView>(Rect{0, 300, 200, 80});
+    window->addSubview(view);
+    view->setText(text);
+    // Where the moves land in the text laid out whole: up from the end in its column, a page up.
+    const render::TextLayout whole(view->editingLayoutSource());
+    const Rect end = whole.caretRect(length);
+    const size_t up1 = whole.indexOnLine(length, -1, end.x), up2 = whole.indexOnLine(up1, -1, end.x),
+                 up3 = whole.indexOnLine(up2, -1, end.x);
+    const size_t pageUp = whole.indexAt({end.x, end.y + end.height / 2 - view->bounds().height});
+    auto typedAt = [&](size_t at) { return text.substr(0, at) + "字" + text.substr(at); };
     struct Case {
         const char* name;
         std::vector<KeyPress> after;  // the keys after Control+A, Delete, Control+Z
@@ -1046,9 +1149,22 @@ TEST_F(TextInput, AnUndoPuttingBackAMegabyteTextLandsWholeAndTheKeysAfterItLandI
         {"redone and undone again, then moved from the start",
          {ctrl(Key::Z, true), ctrl(Key::Z), ctrl(Key::Home), key(Key::Right), key(Key::Right)}, "", text, {2, 0}},
         {"sent to the end, then a character back", {ctrl(Key::End), key(Key::Left)}, "", text, {length - 1, 0}},
+        {"sent to the end, then a word back", {ctrl(Key::End), ctrl(Key::Left)}, "", text, {whole.previousWordStart(length), 0}},
+        {"sent to the end, then up two lines and typed at", {ctrl(Key::End), key(Key::Up), key(Key::Up)}, "字", typedAt(up2),
+         {up2 + 1, 0}},
+        {"sent to the end, then selected up a line", {ctrl(Key::End), shift(Key::Up)}, "", text, {up1, length - up1}},
+        {"sent to the end, up three lines, down one and a character on",
+         {ctrl(Key::End), key(Key::Up), key(Key::Up), key(Key::Up), key(Key::Down), key(Key::Right)}, "", text,
+         {whole.nextPosition(whole.indexOnLine(up3, 1, end.x)), 0}},
+        {"sent to the end, up two lines and to that line's end", {ctrl(Key::End), key(Key::Up), key(Key::Up), key(Key::End)},
+         "", text, {whole.lineEnd(up2), 0}},
+        {"sent to the end, up two lines and to that line's start", {ctrl(Key::End), key(Key::Up), key(Key::Up), key(Key::Home)},
+         "", text, {whole.lineStart(up2), 0}},
+        {"sent to the end, then a page up", {ctrl(Key::End), key(Key::PageUp)}, "", text, {pageUp, 0}},
+        {"sent to the end, up a line, a character back and the one after it deleted",
+         {ctrl(Key::End), key(Key::Up), key(Key::Left), key(Key::Delete)}, "",
+         text.substr(0, whole.previousPosition(up1)) + text.substr(up1), {whole.previousPosition(up1), 0}},
     };
-    auto view = make<TextView>(Rect{0, 300, 200, 80});
-    window->addSubview(view);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         view->setText(text);
@@ -1059,6 +1175,7 @@ TEST_F(TextInput, AnUndoPuttingBackAMegabyteTextLandsWholeAndTheKeysAfterItLandI
         EXPECT_TRUE(core::RunLoop::main().runUntil(
             [&] { return view->text().size() == c.expected.size() && view->selectedRange() == c.selection; },
             tallyo::test::kPageWait));
+        EXPECT_FALSE(view->editingLayout()->complete()) << "landed only once the text was laid out whole again";
         EXPECT_TRUE(view->text() == c.expected) << "the texts differ";
         EXPECT_EQ(view->selectedRange(), c.selection);
         view->resignFirstResponder();

@@ -284,6 +284,14 @@ int kanjiCost(UChar32 c) {
 // What a hanja costs as Korean: its class's measured cost, the education hanja ranked first.
 int hanjaCost(UChar32 c) { return kHanjaCost[(hanGrade(c) >> 6 & 1) ? 0 : 1] - kKoreanOffset; }
 
+// What a Hangul syllable of KS X 1001 (EUC-KR lead B0-C8, trail A1-FE) costs as Korean: a syllable
+// a hanja reads (the Sino-Korean syllables names and most words are written in) first, the others
+// after them.
+int hangulCost(unsigned lead, unsigned trail) {
+    const unsigned k = (lead - 0xB0) * 94 + trail - 0xA1;
+    return kHangulCost[(kSinoKoreanSyllables[k / 8] >> (k % 8) & 1) ? 0 : 1] - kKoreanOffset;
+}
+
 // A letter of an alphabet (Cyrillic, Greek) a double-byte set holds in rows of its own: it costs
 // as the letter does in a set of one byte a letter.
 constexpr int kLetter = 11;
@@ -505,11 +513,15 @@ Utf8Cost readUtf8(std::string_view text, bool name, const std::function<bool(UCh
     return result;
 }
 
+// The sets whose pairs kRussianShapeCost prices, by its rows.
+enum RussianShapeSet { kShapeGbk, kShapeBig5 };
+
 // How a double-byte set cuts its text: the bytes the character at `i` takes (0: none starts
 // there), and what the character of those bytes costs (by its level in the set's tables).
 struct DoubleByteSet {
     size_t (*length)(std::string_view text, size_t i);
     int (*cost)(const unsigned char* bytes, size_t length, UChar32 c);
+    RussianShapeSet shape;  // its row of kRussianShapeCost
 };
 
 bool isLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
@@ -531,7 +543,8 @@ const DoubleByteSet kGb18030Set = {
         if (isAlphabetLetter(c)) return kLetter;
         if (!isHan(c)) return 32;
         return chineseCost(c);
-    }};
+    },
+    kShapeGbk};
 
 // Big5 pairs (trail 0x40-0x7E or 0xA1-0xFE): its first level (0xA440-0xC67E) holds the 5,401
 // characters in everyday use, its second level the less common. Its user-defined rows read as
@@ -556,7 +569,53 @@ const DoubleByteSet kBig5Set = {
                : grade >= 7                       ? kGeneralStandardCost[grade - 7] - kChineseOffset
                : code >= 0xA440 && code <= 0xC67E ? kBig5FirstLevelCost - kChineseOffset
                                                   : kBig5SecondLevelCost - kChineseOffset;
-    }};
+    },
+    kShapeBig5};
+
+bool wordPunctuation(unsigned char c);
+
+// What a double-byte set's reading of a name pays for words whose bytes are Russian words as a
+// name writes them in KOI8-R or Windows-1251: every byte a letter (C0-FF), a capital, then small
+// letters, a vowel among them, four letters or more. Each pair costs the measured cost of its
+// quarter of C0-FF x C0-FF in the set (kRussianShapeCost). The costs of characters see which
+// character a pair is, not where its bytes fall; such a word's bytes fall where a name's Han seldom
+// do (a capital of KOI8-R, then its small letters, is a pair led by E0-FF, trail C0-DF: 1 in 1,200
+// of GBK's Han), and the longer the word, the less often.
+int russianShapeCost(std::string_view text, RussianShapeSet set) {
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    int total = 0;
+    for (size_t i = 0; i < text.size();) {
+        if (byte(i) < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && byte(end) >= 0x80) ++end;
+        const size_t start = i;
+        i = end;
+        if (end - start < 4 || (end - start) % 2 != 0 || (start > 0 && !wordPunctuation(byte(start - 1))) ||
+            (end < text.size() && !wordPunctuation(byte(end))))
+            continue;
+        if (!std::all_of(text.begin() + long(start), text.begin() + long(end), [](char c) { return static_cast<unsigned char>(c) >= 0xC0; }))
+            continue;
+        // KOI8-R writes small letters C0-DF and capitals E0-FF; Windows-1251 the other way round.
+        static constexpr std::string_view kKoi8Vowels = "\xC0\xC1\xC5\xC9\xCF\xD1\xD5\xD9\xDC";
+        static constexpr std::string_view kWindows1251Vowels = "\xE0\xE5\xE8\xEE\xF3\xFB\xFD\xFE\xFF";
+        bool shaped = false;
+        for (const bool koi8 : {true, false}) {
+            auto capital = [&](size_t k) { return (byte(k) >= 0xE0) == koi8; };
+            bool cased = capital(start), vowel = false;
+            for (size_t k = start; k < end; ++k) {
+                if (k > start) cased = cased && !capital(k);
+                vowel = vowel || (koi8 ? kKoi8Vowels : kWindows1251Vowels).find(static_cast<char>(byte(k))) != std::string_view::npos;
+            }
+            shaped = shaped || (cased && vowel);
+        }
+        if (!shaped) continue;
+        for (size_t k = start; k < end; k += 2) total += kRussianShapeCost[set][(byte(k) >= 0xE0) * 2 + (byte(k + 1) >= 0xE0)];
+    }
+    return total;
+}
 
 // Where a name joins Han, kana or Hangul to an ASCII letter. A name seldom does ("驶Akaka" is
 // UTF-8 ʻAkaka): a join is as unlikely as a text read aside, and costs as much; one between two
@@ -617,12 +676,12 @@ std::optional<Reading> readDoubleByte(std::string_view text, UConverter* convert
     }
     if (name && joins.between) return std::nullopt;
     if (name) reading.cost += kAside * joins.count;
+    if (name) reading.cost += russianShapeCost(text, set.shape);
     return reading;
 }
 
 bool isCurlyQuote(UChar32 c) { return c == 0x2018 || c == 0x2019 || c == 0x201A || c == 0x201C || c == 0x201D || c == 0x201E; }
 
-bool wordPunctuation(unsigned char c);
 
 // Latin text in Windows-1252: no undefined byte, and in a name only letters and curly quotes above
 // ASCII, a run of more than one of them touching an ASCII letter ("Ó Briain", "Rößler"). Accents
@@ -758,8 +817,8 @@ std::optional<Reading> readOtherSet(std::string_view text, UConverter* converter
             break;
         case kEucKr:
             length = 2;
-            // Hangul syllables by their measured cost; a hanja's below, by the character.
-            cost = lead >= 0xB0 && lead <= 0xC8 && trail >= 0xA1 ? kHangulCost - kKoreanOffset : 32;
+            // Hangul syllables by their class's measured cost; a hanja's below, by the character.
+            cost = lead >= 0xB0 && lead <= 0xC8 && trail >= 0xA1 ? hangulCost(lead, trail) : 32;
             break;
         case kKoi8R: cost = lead >= 0xC0 || lead == 0xA3 || lead == 0xB3 ? kRussianLetter : 32; break;
         default: cost = lead >= 0xC0 || lead == 0xA8 || lead == 0xB8 ? kRussianLetter : 32; break;

@@ -555,6 +555,39 @@ TextLayout TextLayout::continuing(const TextLayout& stopped, size_t budget) {
     return layout;
 }
 
+std::optional<TextLayout> TextLayout::apart(const TextLayout& of, size_t byte, size_t unit, size_t farthest, size_t budget) {
+    const std::string& text = of.impl_->shared->text;
+    if (of.impl_->shared->width <= 0 || byte > text.size()) return std::nullopt;
+    const size_t floor = byte - std::min(byte, farthest);
+    // The start of the paragraph holding byte `i`, when it lies within reach.
+    auto paragraphStart = [&](size_t i) -> std::optional<size_t> {
+        for (; i > floor; --i)
+            if (layout::startsParagraph(text, i)) return i;
+        if (floor == 0) return size_t(0);
+        return std::nullopt;
+    };
+    std::optional<size_t> from = paragraphStart(byte);
+    while (from && *from > 0 && layout::firstLetter(text, *from, true, *from + farthest).direction == PANGO_DIRECTION_NEUTRAL)
+        from = paragraphStart(*from - 1);
+    if (!from) return std::nullopt;
+    Cursor at;
+    at.byte = *from;
+    at.unit = unit - std::min(unit, layout::unitsBetween(text, *from, byte));
+    // A paragraph with a letter runs its way; at the text's start, the way of its first letter.
+    const PangoDirection way =
+        *from == 0 ? of.impl_->firstLetter.direction : layout::firstLetter(text, *from, true).direction;
+    at.direction = way == PANGO_DIRECTION_RTL ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR;
+    TextLayout apart;
+    apart.impl_ = std::make_unique<Impl>();
+    Impl& impl = *apart.impl_;
+    impl.shared = of.impl_->shared;
+    impl.spacing = layout::lineSpacing(*impl.shared);
+    impl.firstLetter = of.impl_->firstLetter;
+    Measuring lock;
+    impl.buildFrom(at, budget);
+    return apart;
+}
+
 TextLayout::TextLayout(TextLayoutSource given, const TextLayout& previous, size_t budget) : impl_(std::make_unique<Impl>()) {
     impl_->shared = std::make_shared<const TextLayoutSource>(std::move(given));
     const TextLayoutSource& source = *impl_->shared;
@@ -617,6 +650,8 @@ bool TextLayout::complete() const { return !impl_->stopped; }
 size_t TextLayout::length() const { return impl_->length; }
 
 size_t TextLayout::work() const { return impl_->work; }
+
+size_t TextLayout::start() const { return impl_->blocks.front().start.unit; }
 
 ui::Size TextLayout::size() const { return {points(impl_->right - impl_->left), points(impl_->height)}; }
 

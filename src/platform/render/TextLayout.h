@@ -14,6 +14,7 @@
 // the lines a change reaches and keeps the rest.
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,16 @@ public:
     // The layout of `stopped`'s text from where it stopped, up to another `budget` (0: to the
     // end): its pieces, and those that follow them.
     static TextLayout continuing(const TextLayout& stopped, size_t budget);
+    // The lines of `of`'s wrapped text laid out apart from the rest, from the start of the
+    // paragraph holding byte `byte` (unit `unit`, a character's start), up to `budget`
+    // characters handed to Pango: a paragraph's lines are the same whatever precedes it, so
+    // positions there (the next and previous ones, words, lines' ends, a column on another of
+    // its lines) are answered as the whole layout answers them, while the lines before it are
+    // still to be laid out. Its points are its own (its first line's top is 0), and it answers
+    // only within what it holds, from start() on. Paragraphs with no letter before it are taken
+    // in, as they run the way the one before them does; none when the paragraph starts more than
+    // `farthest` bytes before `byte`, or the text is a field's one line.
+    static std::optional<TextLayout> apart(const TextLayout& of, size_t byte, size_t unit, size_t farthest, size_t budget);
     // Frees `layout` a piece at a time, each under the measuring lock, where it is the layout's
     // only holder (else only lets go of it): a thread that frees a long text's layout (millions
     // of small blocks, seconds of work) keeps others from laying out text no longer than a
@@ -72,6 +83,8 @@ public:
     bool complete() const;
     // UTF-16 units of the text (of its part laid out, when not complete).
     size_t length() const;
+    // Where its first line starts: 0 but for lines laid out apart.
+    size_t start() const;
     // Characters Pango was handed to make this layout's own pieces (not those it kept from the
     // layout before it): a bounded number per piece, each piece holding some of the text.
     size_t work() const;

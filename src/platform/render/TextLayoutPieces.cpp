@@ -854,6 +854,16 @@ bool startsParagraph(const std::string& text, size_t byte) {
     return c == '\n' || (byte >= 3 && text.compare(byte - 3, 3, "\xE2\x80\xA9") == 0);
 }
 
+size_t unitsBetween(const std::string& text, size_t from, size_t to) {
+    size_t units = 0;
+    for (size_t i = from; i < std::min(to, text.size());) {
+        const Char c = readChar(text, i);
+        units += c.units;
+        i += c.bytes;
+    }
+    return units;
+}
+
 Letter firstLetter(const std::string& text, size_t byte, bool paragraph, size_t end) {
     size_t i = byte;
     end = std::min(end, text.size());

@@ -81,6 +81,9 @@ size_t paragraphStart(const std::string& text, size_t byte);
 // Whether a paragraph starts at byte `byte`: the text's start, or right after a paragraph break
 // (not between the CR and the LF of one).
 bool startsParagraph(const std::string& text, size_t byte);
+// The UTF-16 units the layout counts for the bytes [from, to) of `text`, whole characters (a
+// malformed byte is one unit, as ui::utf8Offset reads it).
+size_t unitsBetween(const std::string& text, size_t from, size_t to);
 
 // A hash of the up to `count` bytes of `text` from `byte` (FNV-1a, begun from `seed`): how the
 // layout knows a place by the text there.

@@ -145,11 +145,18 @@ void drawClearButton(const ui::TextField& field, Canvas& canvas) {
     }
 }
 
-// The selection's highlight, behind the text.
+// The selection's highlight, behind the text: over the lines the clip reaches only (a long text
+// selected whole has millions), as far as the line after them, whose highlight the last of them
+// shows going on to the edge.
 void drawSelection(const TextLayout& layout, ui::Point origin, ui::TextRange selection, const ui::Color& tint,
                    Canvas& canvas) {
     if (selection.length == 0) return;
-    for (const ui::Rect& r : layout.selectionRects(selection))
+    double left = 0, top = 0, right = 0, bottom = 0;
+    cairo_clip_extents(canvas.native(), &left, &top, &right, &bottom);
+    const size_t first = std::max(selection.location, layout.lineStart(layout.indexAt({0, top - origin.y})));
+    const size_t last = std::min(selection.end(), layout.indexOnLine(layout.indexAt({0, bottom - origin.y}), 2, 0));
+    if (last <= first) return;
+    for (const ui::Rect& r : layout.selectionRects({first, last - first}))
         canvas.fillRect(r.offsetBy(origin.x, origin.y), tint.withAlpha(0.25));
 }
 

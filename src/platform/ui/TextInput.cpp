@@ -452,6 +452,18 @@ constexpr size_t kLargeLayoutTextBytes = 64 << 10;
 // within kMoveLayoutMilliseconds.
 constexpr int kMoveSlices = 2;
 
+// A move landing this far past the lines laid out so far (UTF-16 units) is answered by the lines
+// around where it lands laid out apart from the rest (render::TextLayout::apart), without first
+// laying out on towards it: laying out the text between would take seconds or minutes.
+constexpr size_t kApartFar = 8 * kLayoutSliceWork;
+// Lines laid out apart start at the paragraph holding the position half a slice before where a
+// move starts (so a move up a line or back a word stays within them), no more than four slices'
+// bytes before it, and are laid out a slice at a time until they hold where it starts, six
+// slices at most.
+constexpr size_t kApartBefore = kLayoutSliceWork / 2;
+constexpr size_t kApartFarthest = 4 * kLayoutSliceWork;
+constexpr int kApartSlices = 6;
+
 // How long a pass of the run loop lays out a long text, slice after slice, before it leaves the
 // rest to the next: well within a frame, with room for the frame.
 constexpr std::chrono::milliseconds kLayoutPassTime{10};
@@ -597,6 +609,7 @@ std::shared_ptr<const render::TextLayout> TextEditing::editingLayout() const {
         // a long text costs the lines it reaches, not the whole text again.
         const size_t before = layout_->source().text.size(), after = source.text.size();
         std::shared_ptr<const render::TextLayout> previous = std::move(layout_);
+        apart_.reset();
         layout_ = std::make_shared<const render::TextLayout>(std::move(source), *previous, kLayoutSliceWork);
         // A large text deleted gives back what its layout's pieces held, once the layout before
         // the change is freed, where the person does not wait. (The text tells, not the layout:
@@ -638,7 +651,34 @@ std::shared_ptr<const render::TextLayout> TextEditing::layoutUntil(const std::fu
 }
 
 std::shared_ptr<const render::TextLayout> TextEditing::layoutPast(size_t index) const {
-    return layoutUntil([index](const render::TextLayout& layout) { return layout.length() > index; });
+    auto reaches = [index](const render::TextLayout& layout) { return layout.length() > index; };
+    auto layout = editingLayout();
+    const bool far = !layout->complete() && index > layout->length() + kApartFar;
+    if (!far) {
+        layout = layoutUntil(reaches);
+        if (!shortOfLines_) return layout;
+    }
+    if (auto apart = linesApart(index)) {
+        shortOfLines_ = false;
+        return apart;
+    }
+    return far ? layoutUntil(reaches) : layout;
+}
+
+std::shared_ptr<const render::TextLayout> TextEditing::linesApart(size_t index) const {
+    auto layout = editingLayout();
+    auto reaches = [index](const render::TextLayout& apart) { return apart.complete() || apart.length() > index; };
+    auto holds = [&](const render::TextLayout& apart) {
+        return &apart.source() == &layout->source() && (apart.start() == 0 || apart.start() + kApartBefore <= index) && reaches(apart);
+    };
+    if (apart_ && holds(*apart_)) return apart_;
+    const size_t from = snapped(index - std::min(index, kApartBefore), false);
+    auto apart = render::TextLayout::apart(*layout, units_.offset(editedText(), from), from, kApartFarthest, kLayoutSliceWork);
+    for (int slices = 1; apart && !reaches(*apart) && slices < kApartSlices; ++slices)
+        apart = render::TextLayout::continuing(*apart, kLayoutSliceWork);
+    if (!apart || !holds(*apart)) return nullptr;
+    apart_ = std::make_shared<const render::TextLayout>(std::move(*apart));
+    return apart_;
 }
 
 std::shared_ptr<const render::TextLayout> TextEditing::layoutBelow(Point point) const {
@@ -937,6 +977,8 @@ bool TextEditing::applyKey(const KeyPress& press) {
         } else {
             auto layout = layoutPast(active);
             to = press.control ? layout->previousWordStart(active) : layout->previousPosition(active);
+            // Lines laid out apart answer only after their start.
+            if (to <= layout->start() && layout->start() > 0) shortOfLines_ = true;
         }
         if (shortOfLines_) return waits();
         moveCaret(snapped(to, forward), press.shift);
@@ -988,7 +1030,11 @@ bool TextEditing::applyKey(const KeyPress& press) {
         const double page = editingView().bounds().height;
         const double y = caret.y + caret.height / 2 + (down ? page : -page);
         size_t to = 0;
-        if (y >= 0) {
+        if (layout->start() > 0) {
+            // Lines laid out apart: the page lands within them, or it waits.
+            if (y < 0 || (!layout->complete() && y >= layout->size().height)) return waits();
+            to = y >= layout->size().height ? length : layout->indexAt({x, y});
+        } else if (y >= 0) {
             layout = layoutUntil([y](const render::TextLayout& laidOut) { return laidOut.size().height > y; });
             if (shortOfLines_) return waits();
             to = layout->complete() && y >= layout->size().height ? length : layout->indexAt({x, y});

@@ -240,9 +240,10 @@ protected:
     // A key while editing; false for keys editing does not use (they travel on). A key whose
     // move needs lines of a long text not laid out yet (one past the caret that lies beyond
     // them, a word's end far on) lays out two slices, then kMoveLayoutMilliseconds at most; when
-    // that does not reach them, the key waits, and the keys, clicks, typing and pastes after
-    // it wait behind it, in order: each is done in a pass of the slices that reaches what it
-    // needs. A move whose place is known without the lines (Control+End, Control+Home) sets the
+    // that does not reach them, it lands by the lines around where it lands laid out apart from
+    // the rest where they can be (see layoutPast), else the key waits, and the keys, clicks,
+    // typing and pastes after it wait behind it, in order: each is done in a pass of the slices
+    // that reaches what it needs. A move whose place is known without the lines (Control+End, Control+Home) sets the
     // caret at once; the caret is placed and shown once the slices pass it.
     bool editingKeyPressed(const KeyPress& press);
     // A press at `point` (bounds coordinates) puts the caret there; a move selects from it.
@@ -317,8 +318,14 @@ private:
     // what a move of the caret by lines, words or to a point reads, laid out up to where the
     // move lands and no further (the rest follows in passes of the run loop).
     std::shared_ptr<const render::TextLayout> layoutUntil(const std::function<bool(const render::TextLayout&)>& reached) const;
-    // Laid out past `index`: the lines holding it and the position after it.
+    // Laid out past `index`: the lines holding it and the position after it. Where the layout
+    // is far from reaching it, or does not within a move's bounds, the lines around it laid out
+    // apart from the rest (render::TextLayout::apart) when they can be: a move lands by them at
+    // once, whatever is still to be laid out before it.
     std::shared_ptr<const render::TextLayout> layoutPast(size_t index) const;
+    // The lines around `index` laid out apart from the rest, from a slice's half before it on,
+    // kept while the text is the same (null where they cannot be).
+    std::shared_ptr<const render::TextLayout> linesApart(size_t index) const;
     // The layout laid out past the point (bounds coordinates): the line level with it is whole.
     std::shared_ptr<const render::TextLayout> layoutBelow(Point point) const;
     // What `find` answers (given the layout and where to search from), laid out until the
@@ -385,6 +392,8 @@ private:
     size_t goalIndex_ = 0;
     uint64_t session_ = 0;
     mutable std::shared_ptr<const render::TextLayout> layout_;
+    // The last lines laid out apart, of layout_'s text.
+    mutable std::shared_ptr<const render::TextLayout> apart_;
     // The changes units_ had heard of when layout_'s text was taken.
     mutable uint64_t laidOutChanges_ = 0;
     mutable bool sliceScheduled_ = false;
