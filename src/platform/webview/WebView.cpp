@@ -701,29 +701,8 @@ public:
     // released first; a page without the script, or one that fails, answers no.
     void askPasteEdit(const char* command, bool act, std::function<void(bool)> then) {
         if (!view) return;
-        const std::string body = std::string("return tallyoPasteEdit('") + command + "', " + (act ? "true" : "false") + ") === true;";
-        auto* waiting = new std::pair<std::weak_ptr<Impl>, std::function<void(bool)>>(weak_from_this(), std::move(then));
-        ++engineCallsPending;
-        webkit_web_view_call_async_javascript_function(
-            view, body.c_str(), -1, nullptr, kPasteWorld, nullptr, cancellable,
-            [](GObject* source, GAsyncResult* result, gpointer data) {
-                std::unique_ptr<std::pair<std::weak_ptr<Impl>, std::function<void(bool)>>> waiting(
-                    static_cast<std::pair<std::weak_ptr<Impl>, std::function<void(bool)>>*>(data));
-                GError* error = nullptr;
-                bool yes = false;
-                if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
-                                                                                           result, &error)) {
-                    yes = jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
-                    g_object_unref(value);
-                }
-                const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-                if (error) g_error_free(error);
-                auto self = waiting->first.lock();
-                engineCalledIn();
-                if (self) --self->engineCallsPending;
-                if (!cancelled && self) waiting->second(yes);
-            },
-            waiting);
+        callInWorld(std::string("return tallyoPasteEdit('") + command + "', " + (act ? "true" : "false") + ") === true;",
+                    kPasteWorld, std::move(then));
     }
 
     void showEditMenu(const EditOffer& offer) {
@@ -1201,25 +1180,34 @@ public:
     // say: it is gone or being replaced). Not called when this web view is released first.
     void afterQueuedWork(std::function<void()> then) {
         if (!view) return post([then](WebView&) { then(); });
-        static const char* body =
-            "await new Promise(function (r) { setTimeout(function () { setTimeout(r, 0); }, 0); }); return 1;";
-        auto* waiting = new std::pair<std::weak_ptr<Impl>, std::function<void()>>(weak_from_this(), std::move(then));
+        callInWorld("await new Promise(function (r) { setTimeout(function () { setTimeout(r, 0); }, 0); }); return 1;",
+                    kInputWorld, [then](bool) { then(); });
+    }
+
+    // Runs the function body `body` in the top frame's script world `world`; `then` hears whether it
+    // returned true (no, where it failed or the page went). Not called when this web view or its
+    // owner goes first.
+    void callInWorld(const std::string& body, const char* world, std::function<void(bool)> then) {
+        auto* waiting = new std::pair<std::weak_ptr<Impl>, std::function<void(bool)>>(weak_from_this(), std::move(then));
         ++engineCallsPending;
         webkit_web_view_call_async_javascript_function(
-            view, body, -1, nullptr, kInputWorld, nullptr, cancellable,
+            view, body.c_str(), -1, nullptr, world, nullptr, cancellable,
             [](GObject* source, GAsyncResult* result, gpointer data) {
-                std::unique_ptr<std::pair<std::weak_ptr<Impl>, std::function<void()>>> waiting(
-                    static_cast<std::pair<std::weak_ptr<Impl>, std::function<void()>>*>(data));
+                std::unique_ptr<std::pair<std::weak_ptr<Impl>, std::function<void(bool)>>> waiting(
+                    static_cast<std::pair<std::weak_ptr<Impl>, std::function<void(bool)>>*>(data));
                 GError* error = nullptr;
+                bool yes = false;
                 if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
-                                                                                           result, &error))
+                                                                                           result, &error)) {
+                    yes = jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
                     g_object_unref(value);
+                }
                 const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
                 if (error) g_error_free(error);
                 auto self = waiting->first.lock();
                 engineCalledIn();
                 if (self) --self->engineCallsPending;
-                if (!cancelled && self && self->owner) waiting->second();
+                if (!cancelled && self && self->owner) waiting->second(yes);
             },
             waiting);
     }
