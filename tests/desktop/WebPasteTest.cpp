@@ -357,11 +357,15 @@ TEST_P(WebPasteRows, APagesPasteOfAnotherProgramsTextGoesThroughTheAppsReadIntoE
         std::optional<std::string> heard;
         // Control+Z takes the paste back whole, Control+Shift+Z and Control+Y make it again.
         bool undoes = false;
+        // So do the edit menu's 撤销 and 重做, in place of the keys.
+        bool undoesByMenu = false;
         // The selection's owner holds the keyboard (a terminal where the person selected the
         // text) while the person presses into the window.
         bool focusElsewhere = false;
         // The field's maxlength, when it has one.
         int maxLength = -1;
+        // The field's type, when the row sets one.
+        std::string type;
     };
     std::vector<Row> rows;
     const struct {
@@ -432,6 +436,13 @@ TEST_P(WebPasteRows, APagesPasteOfAnotherProgramsTextGoesThroughTheAppsReadIntoE
         row.undoes = true;
         rows.push_back(row);
     }
+    for (const Place* place : {&kTextarea, &kEditable}) {
+        Row row{std::string("lines pasted into ") + place->name + " are taken back and made again by the edit menu",
+                Gesture::ControlV, *place, crlf, lines};
+        row.heard = crlf;
+        row.undoes = row.undoesByMenu = true;
+        rows.push_back(row);
+    }
     {
         Row refusing{"an owner that refuses its text: nothing, and a notice", Gesture::ControlV, kEditable, copied, "",
                      false, ui::kPasteFailedNotice, Row::Refusing};
@@ -449,6 +460,7 @@ TEST_P(WebPasteRows, APagesPasteOfAnotherProgramsTextGoesThroughTheAppsReadIntoE
             int maxLength;
             std::string expected;
             bool undoes;
+            const char* type = nullptr;  // the field's type, when the row sets it
         } limitRows[] = {
             {"lines past a text area's maxlength are cut there, with a notice", Gesture::ControlV, kTextarea, crlf, 9,
              "第一行 <b>&a", true},
@@ -458,12 +470,22 @@ TEST_P(WebPasteRows, APagesPasteOfAnotherProgramsTextGoesThroughTheAppsReadIntoE
              "第一行 <b>&amp;<", false},
             {"a text area whose maxlength leaves no room takes nothing, with a notice", Gesture::ControlV, kTextarea, lines,
              0, "", false},
+            // The engine cuts these itself, where the page's selection is out of sight.
+            {"a text past an email field's maxlength is cut there, with a notice", Gesture::ControlV, kInput,
+             "name@example.com", 8, "name@exa", false, "email"},
+            {"a text past the maxlength of a field in a closed shadow root is cut there, with a notice", Gesture::ControlV,
+             kClosed, "四个字符😀尾", 5, "四个字符", false},
+            {"a text that fits an email field's maxlength lands whole, with no notice", Gesture::ControlV, kInput,
+             "a@b.cn", 6, "a@b.cn", false, "email"},
         };
         for (const auto& limit : limitRows) {
-            Row row{limit.name, limit.how, limit.place, limit.text, limit.expected, true, ui::kInsertionCutNotice};
+            const bool cut = core::utf16Length(limit.text) > size_t(limit.maxLength);
+            Row row{limit.name, limit.how, limit.place, limit.text, limit.expected, true,
+                    cut ? ui::kInsertionCutNotice : nullptr};
             row.heard = limit.text;
             row.maxLength = limit.maxLength;
             row.undoes = limit.undoes;
+            if (limit.type) row.type = limit.type;
             rows.push_back(row);
         }
     }
@@ -508,6 +530,7 @@ TEST_P(WebPasteRows, APagesPasteOfAnotherProgramsTextGoesThroughTheAppsReadIntoE
         if (HasFatalFailure()) return;
         if (row.cancels) run("window.cancels = true");
         if (row.maxLength >= 0) run(std::string(row.place.field) + ".maxLength = " + std::to_string(row.maxLength));
+        if (!row.type.empty()) run(std::string(row.place.field) + ".type = " + core::dumpJson(Json(row.type)));
         // The selection the gesture reads holds the text; the other one something else, which
         // must not come.
         const bool primary = row.how == Gesture::MiddlePress;
@@ -611,14 +634,30 @@ TEST_P(WebPasteRows, APagesPasteOfAnotherProgramsTextGoesThroughTheAppsReadIntoE
             auto holds = [&](const std::string& wanted) {
                 return core::RunLoop::main().runUntil([&] { return textOf(row.place) == wanted; }, kPageWait);
             };
-            input->key(XK_z, false, true);
-            EXPECT_TRUE(holds(before)) << "Control+Z left " << textOf(row.place).substr(0, 80);
-            input->key(XK_z, true, true);
-            EXPECT_TRUE(holds(row.expected)) << "Control+Shift+Z left " << textOf(row.place).substr(0, 80);
-            input->key(XK_z, false, true);
-            EXPECT_TRUE(holds(before));
-            input->key(XK_y, false, true);
-            EXPECT_TRUE(holds(row.expected)) << "Control+Y left " << textOf(row.place).substr(0, 80);
+            if (row.undoesByMenu) {
+                // The menu offers each only when it would act, and it acts on the paste.
+                for (const auto& [title, after] : {std::pair<std::string, std::string>{"撤销", before}, {"重做", row.expected}}) {
+                    input->click(centreOf(row.place), 3);
+                    EXPECT_TRUE(core::RunLoop::main().runUntil(
+                        [&] {
+                            const auto titles = menuTitles();
+                            return std::find(titles.begin(), titles.end(), title) != titles.end();
+                        },
+                        kPageWait))
+                        << "the menu offers " << ::testing::PrintToString(menuTitles());
+                    chooseFromMenu(title);
+                    EXPECT_TRUE(holds(after)) << title << " left " << textOf(row.place).substr(0, 80);
+                }
+            } else {
+                input->key(XK_z, false, true);
+                EXPECT_TRUE(holds(before)) << "Control+Z left " << textOf(row.place).substr(0, 80);
+                input->key(XK_z, true, true);
+                EXPECT_TRUE(holds(row.expected)) << "Control+Shift+Z left " << textOf(row.place).substr(0, 80);
+                input->key(XK_z, false, true);
+                EXPECT_TRUE(holds(before));
+                input->key(XK_y, false, true);
+                EXPECT_TRUE(holds(row.expected)) << "Control+Y left " << textOf(row.place).substr(0, 80);
+            }
         }
         if (row.focusElsewhere) {
             // The press took no keyboard: the window has it back for the rows after.

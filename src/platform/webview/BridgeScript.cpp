@@ -230,6 +230,19 @@ std::string pasteScript(const std::string& handler) {
            "    var last = text.charCodeAt(room - 1);\n"
            "    return text.slice(0, room > 0 && last >= 0xd800 && last <= 0xdbff ? room - 1 : room);\n"
            "  }\n"
+           // A line inserted by the engine, which cuts it at a maxlength where the script cannot see
+           // the field's selection (an email field, a field in a closed shadow root): the input event
+           // of the insertion says what landed, shorter than the line when the engine cut it.
+           "  var heard = null;\n"
+           "  window.addEventListener('input', function (event) {\n"
+           "    if (event.isTrusted && heard === false && typeof event.data === 'string') heard = event.data;\n"
+           "  }, true);\n"
+           "  function insertLine(text) {\n"
+           "    heard = false;\n"
+           "    try { var done = document.execCommand('insertText', false, text); } finally { var landed = heard; heard = null; }\n"
+           "    if (typeof landed === 'string' && landed.length < text.length) limited = true;\n"
+           "    return done;\n"
+           "  }\n"
            // The last paste into each text area, while it can still be undone or made again.
            "  var pasted = new WeakMap();\n"
            // Inserts the text over the selection as one edit. A text of many lines is one replace,
@@ -239,12 +252,19 @@ std::string pasteScript(const std::string& handler) {
            // value is as the paste left it; a one-line field with spaces for its breaks; an
            // editable element as one edit of the engine's, its runs of spaces kept and its breaks
            // as markup, a last one marked as the engine's own paste marks it (else it is dropped).
+           // Its lines go in as one block: the engine's replace puts in each node it is given by a
+           // step of its own, which with a bare break a line costs more than laying the text out,
+           // and then moves only the first and last lines into the paragraphs around the caret.
+           // Empty lines before the first stay bare breaks, which the block would swallow; the last
+           // line, unless a break ends the text, follows the block (after a break of its own where
+           // the line before it is empty, as a block's last break starts no line), so that no block
+           // ends the element, which the engine's innerText would read with one more break.
            "  function insert(field, text) {\n"
            "    text = text.replace(/\\r\\n?/g, '\\n');\n"
            "    if (text.indexOf('\\n') >= 0 && field instanceof HTMLInputElement) text = text.replace(/\\n/g, ' ');\n"
            "    text = withinLimit(field, text);\n"
            "    if (text === '') return true;\n"
-           "    if (text.indexOf('\\n') < 0) return document.execCommand('insertText', false, text);\n"
+           "    if (text.indexOf('\\n') < 0) return insertLine(text);\n"
            "    if (field instanceof HTMLTextAreaElement) {\n"
            "      var start = field.selectionStart, end = field.selectionEnd, before = field.value.slice(start, end);\n"
            "      replaceValue(field, text, start, end, 'insertFromPaste');\n"
@@ -252,15 +272,23 @@ std::string pasteScript(const std::string& handler) {
            "      return true;\n"
            "    }\n"
            "    var last = text.charAt(text.length - 1) === '\\n';\n"
-           "    var markup = field.isContentEditable\n"
-           "      ? (last ? text.slice(0, -1) : text).split('\\n').map(markupLine).join('<br>') : escaped(text);\n"
+           "    var markup = escaped(text);\n"
+           "    if (field.isContentEditable) {\n"
+           "      var lines = (last ? text.slice(0, -1) : text).split('\\n').map(markupLine), lead = 0;\n"
+           "      while (lead < lines.length - 1 && lines[lead] === '') ++lead;\n"
+           "      var rest = lines.slice(lead), after = last || rest.length < 2 ? '' : rest.pop();\n"
+           "      markup = '<br>'.repeat(lead) + (rest.length < 2 && !after ? rest[0]\n"
+           "        : '<div>' + rest.join('<br>') + (after && rest[rest.length - 1] === '' ? '<br>' : '') + '</div>' + after);\n"
+           "    }\n"
            "    if (last) markup += '<br class=\"Apple-interchange-newline\">';\n"
            "    return document.execCommand('insertHTML', false, markup);\n"
            "  }\n"
-           // Undoes or makes again a text area's last paste, where its value is as that left it.
-           "  function undoPaste(field, command) {\n"
+           // Undoes or makes again a text area's last paste, where its value is as that left it (or,
+           // `asking`, tells whether it would).
+           "  function undoPaste(field, command, asking) {\n"
            "    var paste = pasted.get(field);\n"
            "    if (!paste || paste.undone !== (command === 'redo') || field.value !== paste.value) return false;\n"
+           "    if (asking) return true;\n"
            "    if (command === 'undo') replaceValue(field, paste.before, paste.start, paste.start + paste.text.length, 'historyUndo');\n"
            "    else replaceValue(field, paste.text, paste.start, paste.start + paste.before.length, 'historyRedo');\n"
            "    paste.undone = command === 'undo';\n"
@@ -297,6 +325,17 @@ std::string pasteScript(const std::string& handler) {
            "      post('clipboard').then(function (answer) { land(answer, field); }, function () {});\n"
            "    }\n"
            "  }, true);\n"
+           // The edit menu's undo and redo, asked of the top document's script by the app: whether
+           // the text area with the caret, in this document or a frame this world reaches, has a
+           // paste to take back or make again, and (`act`) doing it. Otherwise the app asks the engine.
+           "  window.tallyoPasteEdit = function (command, act) {\n"
+           "    var element = document.activeElement;\n"
+           "    if (element instanceof HTMLIFrameElement || element instanceof HTMLFrameElement) {\n"
+           "      try { return element.contentWindow.tallyoPasteEdit(command, act) === true; } catch (e) { return false; }\n"
+           "    }\n"
+           "    var field = editing();\n"
+           "    return field instanceof HTMLTextAreaElement && undoPaste(field, command, !act);\n"
+           "  };\n"
            // Undo and redo of the engine's edits in the editable place with the caret, where the
            // page's own handlers left the key alone.
            "  window.addEventListener('keydown', function (event) {\n"

@@ -649,6 +649,13 @@ public:
         self->askEditable(offer, WEBKIT_EDITING_COMMAND_COPY, &EditOffer::copy);
         self->askEditable(offer, WEBKIT_EDITING_COMMAND_UNDO, &EditOffer::undo);
         self->askEditable(offer, WEBKIT_EDITING_COMMAND_REDO, &EditOffer::redo);
+        std::weak_ptr<Impl> weak = self->weak_from_this();
+        self->askPasteEdit("undo", false, [weak, offer](bool can) {
+            if (auto impl = weak.lock()) impl->answered(*offer, &EditOffer::undo, can);
+        });
+        self->askPasteEdit("redo", false, [weak, offer](bool can) {
+            if (auto impl = weak.lock()) impl->answered(*offer, &EditOffer::redo, can);
+        });
         return TRUE;
     }
 
@@ -677,11 +684,25 @@ public:
                 if (cancelled || !self) return;
                 engineCalledIn();
                 --self->engineCallsPending;
-                auto& offer = *std::get<1>(*asked);
-                offer.*std::get<2>(*asked) = can;
-                if (++offer.answers == 4) self->showEditMenu(offer);
+                self->answered(*std::get<1>(*asked), std::get<2>(*asked), can);
             },
             new Asked(weak_from_this(), offer, can));
+    }
+
+    // The menu shows once the engine and the paste script have answered; an item is offered when
+    // either can act.
+    void answered(EditOffer& offer, bool EditOffer::*item, bool can) {
+        offer.*item = offer.*item || can;
+        if (++offer.answers == 6) showEditMenu(offer);
+    }
+
+    // Asks the paste script whether a text area's paste can be undone or made again (`command`),
+    // or (`act`) has it done; `then` hears whether it can (did). Not called when this web view is
+    // released first; a page without the script, or one that fails, answers no.
+    void askPasteEdit(const char* command, bool act, std::function<void(bool)> then) {
+        if (!view) return;
+        callInWorld(std::string("return tallyoPasteEdit('") + command + "', " + (act ? "true" : "false") + ") === true;",
+                    kPasteWorld, std::move(then));
     }
 
     void showEditMenu(const EditOffer& offer) {
@@ -693,7 +714,17 @@ public:
                                 if (!impl || !impl->view) return;
                                 // The person goes on in the page: its keys are the page's again.
                                 gtk_widget_grab_focus(GTK_WIDGET(impl->view));
-                                webkit_web_view_execute_editing_command(impl->view, command);
+                                // A text area's paste is undone and made again by the paste script,
+                                // as by the keys: it is not in the engine's list.
+                                const bool edit = command == std::string(WEBKIT_EDITING_COMMAND_UNDO) ||
+                                                  command == std::string(WEBKIT_EDITING_COMMAND_REDO);
+                                if (!edit) return webkit_web_view_execute_editing_command(impl->view, command);
+                                impl->askPasteEdit(command == std::string(WEBKIT_EDITING_COMMAND_UNDO) ? "undo" : "redo",
+                                                   true, [weak, command](bool done) {
+                                                       auto impl = weak.lock();
+                                                       if (!done && impl && impl->view)
+                                                           webkit_web_view_execute_editing_command(impl->view, command);
+                                                   });
                             }};
         };
         std::vector<MenuItem> items;
@@ -1149,25 +1180,34 @@ public:
     // say: it is gone or being replaced). Not called when this web view is released first.
     void afterQueuedWork(std::function<void()> then) {
         if (!view) return post([then](WebView&) { then(); });
-        static const char* body =
-            "await new Promise(function (r) { setTimeout(function () { setTimeout(r, 0); }, 0); }); return 1;";
-        auto* waiting = new std::pair<std::weak_ptr<Impl>, std::function<void()>>(weak_from_this(), std::move(then));
+        callInWorld("await new Promise(function (r) { setTimeout(function () { setTimeout(r, 0); }, 0); }); return 1;",
+                    kInputWorld, [then](bool) { then(); });
+    }
+
+    // Runs the function body `body` in the top frame's script world `world`; `then` hears whether it
+    // returned true (no, where it failed or the page went). Not called when this web view or its
+    // owner goes first.
+    void callInWorld(const std::string& body, const char* world, std::function<void(bool)> then) {
+        auto* waiting = new std::pair<std::weak_ptr<Impl>, std::function<void(bool)>>(weak_from_this(), std::move(then));
         ++engineCallsPending;
         webkit_web_view_call_async_javascript_function(
-            view, body, -1, nullptr, kInputWorld, nullptr, cancellable,
+            view, body.c_str(), -1, nullptr, world, nullptr, cancellable,
             [](GObject* source, GAsyncResult* result, gpointer data) {
-                std::unique_ptr<std::pair<std::weak_ptr<Impl>, std::function<void()>>> waiting(
-                    static_cast<std::pair<std::weak_ptr<Impl>, std::function<void()>>*>(data));
+                std::unique_ptr<std::pair<std::weak_ptr<Impl>, std::function<void(bool)>>> waiting(
+                    static_cast<std::pair<std::weak_ptr<Impl>, std::function<void(bool)>>*>(data));
                 GError* error = nullptr;
+                bool yes = false;
                 if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
-                                                                                           result, &error))
+                                                                                           result, &error)) {
+                    yes = jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
                     g_object_unref(value);
+                }
                 const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
                 if (error) g_error_free(error);
                 auto self = waiting->first.lock();
                 engineCalledIn();
                 if (self) --self->engineCallsPending;
-                if (!cancelled && self && self->owner) waiting->second();
+                if (!cancelled && self && self->owner) waiting->second(yes);
             },
             waiting);
     }
